@@ -1,0 +1,307 @@
+// Data.Binary.Get
+//
+// The decoder for its users: `runGetIncremental` starts a `Get` as a public `Decoder` whose
+// results carry the byte offset where decoding ended; `pushChunk`, `pushChunks` and
+// `pushEndOfInput` feed it; `runGet`, `runGetOrFail` and `runGetState` run it over a whole lazy
+// byte string. Here too are the fixed-width number readers and the byte-string readers.
+//
+//   namespace g = data_binary_get;
+//   auto pair = g::bindG(g::getWord16be(), [](platform::Word16 a) {
+//     return g::fmapG([a](platform::Word8 b) { return a + b; }, g::getWord8());
+//   });
+//   g::runGet(pair, platform::LazyByteString::fromString("\x01\x02\x03"));   // 0x0102 + 3 = 261
+//   auto d = g::pushChunk(g::runGetIncremental(g::getWord32le()), platform::ByteString::pack({1, 0}));
+//   d.isPartial();                                                               // true
+#pragma once
+
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include <platform/bytestring.hpp>
+#include <platform/exception.hpp>
+
+#include "Data/Binary/Get/Internal.hpp"
+
+namespace data_binary_get {
+
+using platform::ByteString;
+using platform::Either;
+using platform::Int;
+using platform::Int64;
+using platform::LazyByteString;
+using platform::String;
+using platform::Unit;
+
+using data_binary_get_internal::Get;
+using data_binary_get_internal::GetK;
+using data_binary_get_internal::Kont;
+using data_binary_get_internal::Result;
+
+// The decoder computation and its combinators, offered here under the same names.
+using data_binary_get_internal::altG;
+using data_binary_get_internal::apG;
+using data_binary_get_internal::bindG;
+using data_binary_get_internal::bytesRead;
+using data_binary_get_internal::emptyG;
+using data_binary_get_internal::failG;
+using data_binary_get_internal::fmapG;
+using data_binary_get_internal::getByteString;
+using data_binary_get_internal::getBytes;
+using data_binary_get_internal::isEmpty;
+using data_binary_get_internal::isolate;
+using data_binary_get_internal::label;
+using data_binary_get_internal::liftA2G;
+using data_binary_get_internal::lookAhead;
+using data_binary_get_internal::lookAheadE;
+using data_binary_get_internal::lookAheadM;
+using data_binary_get_internal::manyG;
+using data_binary_get_internal::pureG;
+using data_binary_get_internal::remaining;
+using data_binary_get_internal::replaceG;
+using data_binary_get_internal::someG;
+using data_binary_get_internal::thenG;
+using data_binary_get_internal::thenLeftG;
+
+// ---- The public decoder -----------------------------------------------------------------------
+
+// A decoder's state for its users: `Fail` (unconsumed input, offset, message), `Partial`
+// (continuation: the next chunk, or `std::nullopt` for end of input) or `Done` (unconsumed input,
+// offset, value). The offset counts the bytes consumed since decoding began.
+template <class A>
+class Decoder {
+ public:
+  using value_type = A;
+  enum class Tag { Fail, Partial, Done };
+  struct FailV {
+    ByteString input;
+    Int64 offset;
+    String message;
+  };
+  struct PartialV {
+    std::function<Decoder(std::optional<ByteString>)> k;
+  };
+  struct DoneV {
+    ByteString input;
+    Int64 offset;
+    A value;
+  };
+
+  static Decoder Fail(ByteString input, Int64 offset, String message) {
+    return Decoder(FailV{std::move(input), offset, std::move(message)});
+  }
+  static Decoder Partial(std::function<Decoder(std::optional<ByteString>)> k) {
+    return Decoder(PartialV{std::move(k)});
+  }
+  static Decoder Done(ByteString input, Int64 offset, A value) {
+    return Decoder(DoneV{std::move(input), offset, std::move(value)});
+  }
+
+  [[nodiscard]] Tag tag() const noexcept { return static_cast<Tag>(v_.index()); }
+  [[nodiscard]] bool isFail() const noexcept { return tag() == Tag::Fail; }
+  [[nodiscard]] bool isPartial() const noexcept { return tag() == Tag::Partial; }
+  [[nodiscard]] bool isDone() const noexcept { return tag() == Tag::Done; }
+  [[nodiscard]] const FailV& fail() const { return std::get<FailV>(v_); }
+  [[nodiscard]] const PartialV& partial() const { return std::get<PartialV>(v_); }
+  [[nodiscard]] const DoneV& done() const { return std::get<DoneV>(v_); }
+
+ private:
+  template <class V>
+  explicit Decoder(V v) : v_(std::move(v)) {}
+  std::variant<FailV, PartialV, DoneV> v_;
+};
+
+// Turns an internal decoder into a public one, counting the bytes fed (starting at `fed`) and
+// answering every position request. The end-of-input answer of each `Partial` is computed once.
+template <class A>
+Decoder<A> trackOffsets(data_binary_get_internal::Decoder<A> r, Int64 fed) {
+  using I = data_binary_get_internal::Decoder<A>;
+  while (true) {
+    r = data_binary_get_internal::detail::resolve(std::move(r));
+    switch (r.tag()) {
+      case I::Tag::Done:
+        return Decoder<A>::Done(r.done().input, fed - r.done().input.length(), r.done().value);
+      case I::Tag::Fail:
+        return Decoder<A>::Fail(r.fail().input, fed - r.fail().input.length(), r.fail().message);
+      case I::Tag::BytesRead: {
+        Int64 consumed = fed - r.bytesRead().count;
+        I next = r.bytesRead().k(consumed);
+        r = std::move(next);
+        continue;
+      }
+      case I::Tag::Partial: {
+        auto k = r.partial().k;
+        platform::Lazy<Decoder<A>> atEnd([k, fed] { return trackOffsets(k(std::nullopt), fed); });
+        return Decoder<A>::Partial([k, fed, atEnd](std::optional<ByteString> c) -> Decoder<A> {
+          if (!c) return atEnd.force();
+          Int64 more = fed + c->length();
+          return trackOffsets(k(std::move(c)), more);
+        });
+      }
+      case I::Tag::Bounce:
+        break;  // resolved above
+    }
+  }
+}
+
+// Starts g: on the empty chunk, latched, offsets counted from 0.
+template <class A>
+Decoder<A> runGetIncremental(const Get<A>& g) {
+  return trackOffsets(data_binary_get_internal::runGetIncremental(g), 0);
+}
+
+// Feeds one chunk (also an empty one) to a `Partial`; a finished decoder keeps it as input.
+template <class A>
+Decoder<A> pushChunk(const Decoder<A>& d, const ByteString& c) {
+  switch (d.tag()) {
+    case Decoder<A>::Tag::Partial:
+      return d.partial().k(c);
+    case Decoder<A>::Tag::Done:
+      return Decoder<A>::Done(d.done().input + c, d.done().offset, d.done().value);
+    case Decoder<A>::Tag::Fail:
+      break;
+  }
+  return Decoder<A>::Fail(d.fail().input + c, d.fail().offset, d.fail().message);
+}
+
+// Feeds the chunks of s in order while the decoder waits; chunks left over when it finishes
+// become one chunk after its input. End of input is not signalled.
+template <class A>
+Decoder<A> pushChunks(Decoder<A> d, const LazyByteString& s) {
+  LazyByteString rest = s;
+  while (true) {
+    auto step = rest.uncons();
+    if (!step) return d;
+    if (d.isPartial()) {
+      Decoder<A> next = d.partial().k(step->first);
+      d = std::move(next);
+      rest = step->second;
+      continue;
+    }
+    std::vector<ByteString> parts{d.isDone() ? d.done().input : d.fail().input};
+    for (const ByteString& c : rest.chunks()) parts.push_back(c);
+    ByteString joined = ByteString::concat(parts);
+    if (d.isDone()) return Decoder<A>::Done(std::move(joined), d.done().offset, d.done().value);
+    return Decoder<A>::Fail(std::move(joined), d.fail().offset, d.fail().message);
+  }
+}
+
+// Signals end of input to a `Partial`; a finished decoder is returned unchanged.
+template <class A>
+Decoder<A> pushEndOfInput(const Decoder<A>& d) {
+  if (d.isPartial()) return d.partial().k(std::nullopt);
+  return d;
+}
+
+// The first chunk of a lazy byte string, or nothing when it is empty.
+std::optional<ByteString> takeHeadChunk(const LazyByteString& s);
+
+namespace detail {
+
+// Runs g over s chunk by chunk; gives the final decoder and the part of s not yet fed.
+template <class A>
+std::pair<Decoder<A>, LazyByteString> feedAll(const Get<A>& g, LazyByteString s) {
+  Decoder<A> d = data_binary_get::runGetIncremental(g);
+  while (d.isPartial()) {
+    auto step = s.uncons();
+    Decoder<A> next = step ? d.partial().k(step->first) : d.partial().k(std::nullopt);
+    d = std::move(next);
+    if (step) s = step->second;
+  }
+  return {std::move(d), std::move(s)};
+}
+
+// The unconsumed input of a result: its chunk, when not empty, before what was not fed.
+LazyByteString unconsumed(const ByteString& input, const LazyByteString& rest);
+
+[[noreturn]] void runGetFailed(Int64 offset, const String& message);
+[[noreturn]] void runGetStateFailed(Int64 offset, const String& message);
+
+}  // namespace detail
+
+// The value that g decodes from s. Raises a program error "Data.Binary.Get.runGet at position "
+// offset ": " message when decoding fails.
+template <class A>
+A runGet(const Get<A>& g, const LazyByteString& s) {
+  auto [d, rest] = detail::feedAll(g, s);
+  if (d.isFail()) detail::runGetFailed(d.fail().offset, d.fail().message);
+  return d.done().value;
+}
+
+// `Right` (unconsumed input, offset, value) or `Left` (unconsumed input, offset, message).
+template <class A>
+Either<std::tuple<LazyByteString, Int64, String>, std::tuple<LazyByteString, Int64, A>>
+runGetOrFail(const Get<A>& g, const LazyByteString& s) {
+  auto [d, rest] = detail::feedAll(g, s);
+  if (d.isFail()) {
+    return platform::Left(std::tuple{detail::unconsumed(d.fail().input, rest), d.fail().offset, d.fail().message});
+  }
+  return platform::Right(std::tuple{detail::unconsumed(d.done().input, rest), d.done().offset, d.done().value});
+}
+
+// (value, unconsumed input, offset plus start). Raises "Data.Binary.Get.runGetState at position "
+// offset ": " message on failure, the position counted from the start of s.
+template <class A>
+std::tuple<A, LazyByteString, Int64> runGetState(const Get<A>& g, const LazyByteString& s, Int64 start) {
+  auto [d, rest] = detail::feedAll(g, s);
+  if (d.isFail()) detail::runGetStateFailed(d.fail().offset, d.fail().message);
+  return {d.done().value, detail::unconsumed(d.done().input, rest), d.done().offset + start};
+}
+
+// The call sites of the runners' program errors.
+inline constexpr platform::SrcLoc kRunGetCallSite{"wirecodec", "Data.Binary.Get", "Data/Binary/Get", 345, 5, 345, 10};
+inline constexpr platform::SrcLoc kRunGetStateCallSite{"wirecodec", "Data.Binary.Get", "Data/Binary/Get", 306, 5, 306, 10};
+
+// ---- Fixed-width readers ----------------------------------------------------------------------
+
+// Each consumes exactly its width and gives the number; `be` big-endian, `le` little-endian, `host`
+// the machine's order. Running out of input fails with "not enough bytes".
+const Get<platform::Word8>& getWord8();
+const Get<platform::Int8>& getInt8();
+const Get<platform::Word16>& getWord16be();
+const Get<platform::Word16>& getWord16le();
+const Get<platform::Word16>& getWord16host();
+const Get<platform::Word32>& getWord32be();
+const Get<platform::Word32>& getWord32le();
+const Get<platform::Word32>& getWord32host();
+const Get<platform::Word64>& getWord64be();
+const Get<platform::Word64>& getWord64le();
+const Get<platform::Word64>& getWord64host();
+const Get<platform::Int16>& getInt16be();
+const Get<platform::Int16>& getInt16le();
+const Get<platform::Int16>& getInt16host();
+const Get<platform::Int32>& getInt32be();
+const Get<platform::Int32>& getInt32le();
+const Get<platform::Int32>& getInt32host();
+const Get<platform::Int64>& getInt64be();
+const Get<platform::Int64>& getInt64le();
+const Get<platform::Int64>& getInt64host();
+const Get<platform::Word>& getWordhost();
+const Get<platform::Int>& getInthost();
+const Get<platform::Float>& getFloatbe();
+const Get<platform::Float>& getFloatle();
+const Get<platform::Float>& getFloathost();
+const Get<platform::Double>& getDoublebe();
+const Get<platform::Double>& getDoublele();
+const Get<platform::Double>& getDoublehost();
+
+// ---- Byte-string readers ----------------------------------------------------------------------
+
+// The request of `getLazyByteString` and `skip`: `Right` (the split of c at wanted) when c holds
+// the bytes still wanted, else `Left` (wanted minus length(c)).
+Either<Int64, std::pair<ByteString, ByteString>> consumeBytes(Int64 wanted, const ByteString& c);
+// `Right` (bytes before the first zero byte, bytes after it) or `Left` when c has no zero byte.
+Either<Unit, std::pair<ByteString, ByteString>> consumeUntilNul(Unit, const ByteString& c);
+// Never completes: every chunk is collected.
+Either<Unit, std::pair<ByteString, ByteString>> consumeAll(Unit, const ByteString& c);
+
+// The next n bytes as a lazy byte string of the input's chunks; nothing for n <= 0.
+Get<LazyByteString> getLazyByteString(Int64 n);
+// The bytes before the next zero byte; the zero byte is dropped.
+Get<LazyByteString> getLazyByteStringNul();
+// All bytes up to end of input. Never fails.
+Get<LazyByteString> getRemainingLazyByteString();
+// Drops n bytes (nothing for n <= 0).
+Get<Unit> skip(Int n);
+
+}  // namespace data_binary_get

@@ -1,0 +1,1152 @@
+// Data.Binary.Get.Internal
+//
+// The engine of the incremental decoder. A `Get<A>` consumes strict input chunks as they arrive
+// and ends in a `Decoder`: `Fail` (unconsumed input, message), `Partial` (give me the next chunk,
+// or `std::nullopt` for end of input), `Done` (unconsumed input, value) or `BytesRead` (how many
+// bytes have been consumed so far?). Decoding never blocks and never reads further than its
+// readers ask. Here are the decoder computation, its internal result, the chunk-gathering reader
+// `withInputChunks` with the n-byte readers built on it, and the combinators that shape how a
+// decoder consumes its input (`isolate`, `lookAhead`, `label`, `remaining`, ...).
+//
+//   namespace gi = data_binary_get_internal;
+//   auto sum2 = gi::readN(2, [](const platform::ByteString& b) { return b[0] + b[1]; });
+//   auto d = gi::runGetIncremental(sum2);                       // Partial: waits for input
+//   d = d.partial().k(platform::ByteString::pack({1}));         // Partial: one byte short
+//   d = d.partial().k(platform::ByteString::pack({2, 9}));      // Done: value 3, input {9}
+//
+// Continuations are multi-shot: a `Partial` may be resumed any number of times, with the same or
+// different chunks, each resumption independent of the others. Decoders, `Get` values and chunks
+// are immutable and may be shared between threads. Stack depth is constant in the length of the
+// input and of the chain of binds: the engine bounces back to its driver every few dozen nested
+// steps.
+#pragma once
+
+#include <any>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <platform/base.hpp>
+#include <platform/bytestring.hpp>
+#include <platform/exception.hpp>
+#include <platform/lazy.hpp>
+#include <platform/monad.hpp>
+#include <platform/release.hpp>
+#include <platform/show.hpp>
+
+namespace data_binary_get_internal {
+
+using platform::ByteString;
+using platform::Either;
+using platform::Int;
+using platform::Int64;
+using platform::String;
+using platform::Unit;
+using platform::Word8;
+
+// ---- The internal decoder ---------------------------------------------------------------------
+
+// The state of a running decoder. `Bounce` is the engine's own step back to its driver and never
+// reaches a caller of `runGetIncremental`, `latchEndOfInput` or the continuations they return.
+template <class A>
+class Decoder {
+ public:
+  using value_type = A;
+  enum class Tag { Fail, Partial, Done, BytesRead, Bounce };
+
+  struct FailV {
+    ByteString input;
+    String message;
+  };
+  struct PartialV {
+    std::function<Decoder(std::optional<ByteString>)> k;
+  };
+  struct DoneV {
+    ByteString input;
+    A value;
+  };
+  struct BytesReadV {
+    Int64 count;
+    std::function<Decoder(Int64)> k;
+  };
+  struct BounceV {
+    std::function<Decoder()> next;
+  };
+
+  static Decoder Fail(ByteString input, String message) {
+    return Decoder(FailV{std::move(input), std::move(message)});
+  }
+  static Decoder Partial(std::function<Decoder(std::optional<ByteString>)> k) {
+    return Decoder(PartialV{std::move(k)});
+  }
+  static Decoder Done(ByteString input, A value) {
+    return Decoder(DoneV{std::move(input), std::move(value)});
+  }
+  static Decoder BytesRead(Int64 count, std::function<Decoder(Int64)> k) {
+    return Decoder(BytesReadV{count, std::move(k)});
+  }
+  static Decoder bounce(std::function<Decoder()> next) { return Decoder(BounceV{std::move(next)}); }
+
+  [[nodiscard]] Tag tag() const noexcept { return static_cast<Tag>(v_.index()); }
+  [[nodiscard]] bool isFail() const noexcept { return tag() == Tag::Fail; }
+  [[nodiscard]] bool isPartial() const noexcept { return tag() == Tag::Partial; }
+  [[nodiscard]] bool isDone() const noexcept { return tag() == Tag::Done; }
+  [[nodiscard]] bool isBytesRead() const noexcept { return tag() == Tag::BytesRead; }
+  [[nodiscard]] bool isBounce() const noexcept { return tag() == Tag::Bounce; }
+  // The fields of the constructor the decoder holds; asking for another is a program fault.
+  [[nodiscard]] const FailV& fail() const { return std::get<FailV>(v_); }
+  [[nodiscard]] const PartialV& partial() const { return std::get<PartialV>(v_); }
+  [[nodiscard]] const DoneV& done() const { return std::get<DoneV>(v_); }
+  [[nodiscard]] const BytesReadV& bytesRead() const { return std::get<BytesReadV>(v_); }
+  [[nodiscard]] const BounceV& bounced() const { return std::get<BounceV>(v_); }
+
+ private:
+  template <class V>
+  explicit Decoder(V v) : v_(std::move(v)) {}
+  std::variant<FailV, PartialV, DoneV, BytesReadV, BounceV> v_;
+};
+
+// The value a running `Get` hands to the end of its run, whatever type the runner chose.
+using Box = std::any;
+// What a running `Get` answers.
+using Result = Decoder<Box>;
+
+template <class A>
+class Kont;
+template <class A>
+class Get;
+
+namespace detail {
+
+inline constexpr int kMaxDepth = 48;
+inline thread_local int depth = 0;
+
+// Counts nested engine steps on this thread; `deep` tells a step to bounce to the driver.
+struct DepthGuard {
+  bool deep;
+  DepthGuard() noexcept : deep(++depth > kMaxDepth) {}
+  ~DepthGuard() { --depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+// Runs bounces until the decoder is in one of its four visible states.
+template <class A>
+Decoder<A> resolve(Decoder<A> d) {
+  if (!d.isBounce()) return d;
+  int saved = depth;
+  depth = 0;
+  try {
+    while (d.isBounce()) {
+      Decoder<A> next = d.bounced().next();
+      d = std::move(next);
+    }
+  } catch (...) {
+    depth = saved;
+    throw;
+  }
+  depth = saved;
+  return d;
+}
+
+struct ImplBase : std::enable_shared_from_this<ImplBase> {
+  virtual ~ImplBase() = default;
+};
+
+}  // namespace detail
+
+// A success continuation: given the remaining input and a value, it goes on decoding. Engine code
+// receives continuations by reference and calls `share()` for a copy that outlives the call
+// (a suspended `Partial` or `BytesRead`); it never keeps the reference itself.
+template <class A>
+class Kont {
+ public:
+  virtual ~Kont() = default;
+  Result operator()(ByteString in, A value) const {
+    detail::DepthGuard g;
+    if (g.deep) {
+      std::shared_ptr<const Kont> k = share();
+      return Result::bounce([k, in, value] { return k->invoke(in, value); });
+    }
+    return invoke(std::move(in), std::move(value));
+  }
+  // The continuation's body; call it through operator(), which keeps the stack shallow.
+  virtual Result invoke(ByteString in, A value) const = 0;
+  [[nodiscard]] virtual std::shared_ptr<const Kont> share() const = 0;
+};
+template <class A>
+using KontPtr = std::shared_ptr<const Kont<A>>;
+
+namespace detail {
+
+template <class A, class B, class F>
+class SharedKont final : public Kont<A>, public std::enable_shared_from_this<SharedKont<A, B, F>> {
+ public:
+  SharedKont(F f, KontPtr<B> outer, std::shared_ptr<const ImplBase> keep)
+      : f_(std::move(f)), outer_(std::move(outer)), keep_(std::move(keep)) {}
+  // A long chain of continuations is released link by link.
+  ~SharedKont() override {
+    platform::releaseIteratively(std::move(outer_));
+    platform::releaseIteratively(std::move(keep_));
+  }
+  Result invoke(ByteString in, A a) const override { return f_(std::move(in), std::move(a), *outer_); }
+  KontPtr<A> share() const override { return this->shared_from_this(); }
+
+ private:
+  F f_;
+  KontPtr<B> outer_;
+  std::shared_ptr<const ImplBase> keep_;  // the node whose members f_ refers to
+};
+
+// A continuation that lives on the stack of the step that made it: f(in, a, outer) with outer
+// the continuation of the enclosing step. `owner` is the node f refers to, kept alive by copies.
+template <class A, class B, class F>
+class LocalKont final : public Kont<A> {
+ public:
+  LocalKont(F f, const Kont<B>& outer, const ImplBase* owner)
+      : f_(std::move(f)), outer_(outer), owner_(owner) {}
+  Result invoke(ByteString in, A a) const override { return f_(std::move(in), std::move(a), outer_); }
+  KontPtr<A> share() const override {
+    return std::make_shared<SharedKont<A, B, F>>(f_, outer_.share(),
+                                                 owner_ ? owner_->shared_from_this() : nullptr);
+  }
+
+ private:
+  F f_;
+  const Kont<B>& outer_;
+  const ImplBase* owner_;
+};
+
+template <class B, class A, class F>
+LocalKont<A, B, F> localKont(F f, const Kont<B>& outer, const ImplBase* owner) {
+  return LocalKont<A, B, F>(std::move(f), outer, owner);
+}
+
+// A self-contained continuation on the heap: f(in, a).
+template <class A, class F>
+class FnKont final : public Kont<A>, public std::enable_shared_from_this<FnKont<A, F>> {
+ public:
+  explicit FnKont(F f) : f_(std::move(f)) {}
+  Result invoke(ByteString in, A a) const override { return f_(std::move(in), std::move(a)); }
+  KontPtr<A> share() const override { return this->shared_from_this(); }
+
+ private:
+  F f_;
+};
+
+}  // namespace detail
+
+template <class A, class F>
+KontPtr<A> makeKont(F f) {
+  return std::make_shared<detail::FnKont<A, F>>(std::move(f));
+}
+
+// The `Done` continuation: ends the run with the remaining input and the value.
+template <class A>
+class DoneKont final : public Kont<A> {
+ public:
+  Result invoke(ByteString in, A a) const override { return Result::Done(std::move(in), Box(std::move(a))); }
+  KontPtr<A> share() const override { return instance(); }
+  static const std::shared_ptr<const DoneKont>& instance() {
+    static const std::shared_ptr<const DoneKont> k = std::make_shared<const DoneKont>();
+    return k;
+  }
+};
+
+// ---- The decoder computation ------------------------------------------------------------------
+
+// A decoder computation producing an A. Running it means calling `run` with the current input
+// chunk and the success continuation; it answers a `Result`. A `Get` has no side effects and may be
+// run any number of times, from any thread.
+template <class A>
+class Get {
+ public:
+  using value_type = A;
+  struct Impl : detail::ImplBase {
+    virtual Result run(ByteString in, const Kont<A>& ks) const = 0;
+  };
+
+  explicit Get(std::shared_ptr<const Impl> impl) noexcept : impl_(std::move(impl)) {}
+  // The Get whose function is f(chunk, ks) -> Result.
+  template <class F>
+    requires(std::is_invocable_r_v<Result, const F&, ByteString, const Kont<A>&> &&
+             !std::is_same_v<std::decay_t<F>, Get>)
+  explicit Get(F f);
+
+  Get(const Get&) = default;
+  Get(Get&&) noexcept = default;
+  Get& operator=(Get other) noexcept {
+    impl_.swap(other.impl_);
+    return *this;
+  }
+  ~Get() { platform::releaseIteratively(std::move(impl_)); }
+
+  Result run(ByteString in, const Kont<A>& ks) const { return impl_->run(std::move(in), ks); }
+  [[nodiscard]] const std::shared_ptr<const Impl>& impl() const noexcept { return impl_; }
+
+ private:
+  std::shared_ptr<const Impl> impl_;
+};
+
+// The function of a Get: (chunk, success continuation) -> Result.
+template <class A>
+auto runCont(const Get<A>& g) {
+  return [impl = g.impl()](ByteString in, const Kont<A>& ks) { return impl->run(std::move(in), ks); };
+}
+
+namespace detail {
+
+template <class A, class F>
+struct FnGet final : Get<A>::Impl {
+  explicit FnGet(F fn) : f(std::move(fn)) {}
+  Result run(ByteString in, const Kont<A>& ks) const override { return f(std::move(in), ks); }
+  F f;
+};
+
+// Suspends a node's run as a bounce, so that the stack unwinds before it goes on.
+template <class A, class Node>
+Result bounceRun(const Node* node, ByteString in, const Kont<A>& ks) {
+  std::shared_ptr<const ImplBase> keep = node->shared_from_this();
+  KontPtr<A> k = ks.share();
+  return Result::bounce([keep, node, in, k] { return node->run(in, *k); });
+}
+
+}  // namespace detail
+
+template <class A>
+template <class F>
+  requires(std::is_invocable_r_v<Result, const F&, ByteString, const Kont<A>&> &&
+           !std::is_same_v<std::decay_t<F>, Get<A>>)
+Get<A>::Get(F f) : impl_(std::make_shared<detail::FnGet<A, F>>(std::move(f))) {}
+
+template <class T>
+struct IsGet : std::false_type {};
+template <class T>
+struct IsGet<Get<T>> : std::true_type {};
+
+// ---- Sequencing -------------------------------------------------------------------------------
+
+namespace detail {
+
+template <class A>
+struct PureGet final : Get<A>::Impl {
+  explicit PureGet(A v) : x(std::move(v)) {}
+  Result run(ByteString in, const Kont<A>& ks) const override { return ks(std::move(in), x); }
+  A x;
+};
+
+template <class A, class B, class F>
+struct FmapGet final : Get<B>::Impl {
+  FmapGet(Get<A> mm, F ff) : m(std::move(mm)), f(std::move(ff)) {}
+  Result run(ByteString in, const Kont<B>& ks) const override {
+    DepthGuard g;
+    if (g.deep) return bounceRun(this, std::move(in), ks);
+    auto step = [this](ByteString i, A a, const Kont<B>& outer) { return outer(std::move(i), f(std::move(a))); };
+    auto kk = localKont<B, A>(step, ks, this);
+    return m.run(std::move(in), kk);
+  }
+  Get<A> m;
+  F f;
+};
+
+template <class A, class B, class F>
+struct BindGet final : Get<B>::Impl {
+  BindGet(Get<A> mm, F kk) : m(std::move(mm)), k(std::move(kk)) {}
+  Result run(ByteString in, const Kont<B>& ks) const override {
+    DepthGuard g;
+    if (g.deep) return bounceRun(this, std::move(in), ks);
+    auto step = [this](ByteString i, A a, const Kont<B>& outer) {
+      return Get<B>(k(std::move(a))).run(std::move(i), outer);
+    };
+    auto kk = localKont<B, A>(step, ks, this);
+    return m.run(std::move(in), kk);
+  }
+  Get<A> m;
+  F k;
+};
+
+template <class A, class B>
+struct ThenGet final : Get<B>::Impl {
+  ThenGet(Get<A> mm, Get<B> nn) : m(std::move(mm)), n(std::move(nn)) {}
+  Result run(ByteString in, const Kont<B>& ks) const override {
+    DepthGuard g;
+    if (g.deep) return bounceRun(this, std::move(in), ks);
+    auto step = [this](ByteString i, A, const Kont<B>& outer) { return n.run(std::move(i), outer); };
+    auto kk = localKont<B, A>(step, ks, this);
+    return m.run(std::move(in), kk);
+  }
+  Get<A> m;
+  Get<B> n;
+};
+
+template <class A, class B>
+struct ThenLeftGet final : Get<A>::Impl {
+  ThenLeftGet(Get<A> mm, Get<B> nn) : m(std::move(mm)), n(std::move(nn)) {}
+  Result run(ByteString in, const Kont<A>& ks) const override {
+    DepthGuard g;
+    if (g.deep) return bounceRun(this, std::move(in), ks);
+    auto step = [this](ByteString i, A a, const Kont<A>& outer) {
+      auto keepA = [a](ByteString i2, B, const Kont<A>& outer2) { return outer2(std::move(i2), a); };
+      auto k2 = localKont<A, B>(keepA, outer, this);
+      return n.run(std::move(i), k2);
+    };
+    auto kk = localKont<A, A>(step, ks, this);
+    return m.run(std::move(in), kk);
+  }
+  Get<A> m;
+  Get<B> n;
+};
+
+}  // namespace detail
+
+template <class A>
+Get<std::decay_t<A>> pureG(A&& x) {
+  return Get<std::decay_t<A>>(std::make_shared<detail::PureGet<std::decay_t<A>>>(std::forward<A>(x)));
+}
+
+// `fmap`: f applied to the value of m.
+template <class F, class A, class B = std::decay_t<std::invoke_result_t<const F&, A>>>
+Get<B> fmapG(F f, const Get<A>& m) {
+  return Get<B>(std::make_shared<detail::FmapGet<A, B, F>>(m, std::move(f)));
+}
+
+// `>>=`: m, then the Get that k makes from its value.
+template <class A, class F, class GB = std::decay_t<std::invoke_result_t<const F&, A>>>
+  requires IsGet<GB>::value
+GB bindG(const Get<A>& m, F k) {
+  using B = typename GB::value_type;
+  return GB(std::make_shared<detail::BindGet<A, B, F>>(m, std::move(k)));
+}
+
+// `*>`: m, then n; n's value.
+template <class A, class B>
+Get<B> thenG(const Get<A>& m, const Get<B>& n) {
+  return Get<B>(std::make_shared<detail::ThenGet<A, B>>(m, n));
+}
+
+// `<*`: m, then n; m's value.
+template <class A, class B>
+Get<A> thenLeftG(const Get<A>& m, const Get<B>& n) {
+  return Get<A>(std::make_shared<detail::ThenLeftGet<A, B>>(m, n));
+}
+
+// `<*>`: the function of mf applied to the value of mx, mf running first.
+template <class FN, class A>
+auto apG(const Get<FN>& mf, const Get<A>& mx) {
+  return bindG(mf, [mx](FN f) { return fmapG([f](A a) { return f(std::move(a)); }, mx); });
+}
+
+template <class F, class A, class B>
+auto liftA2G(F f, const Get<A>& ma, const Get<B>& mb) {
+  return bindG(ma, [f, mb](A a) { return fmapG([f, a](B b) { return f(a, std::move(b)); }, mb); });
+}
+
+// `<$`: m's value replaced by x.
+template <class X, class A>
+Get<std::decay_t<X>> replaceG(X&& x, const Get<A>& m) {
+  return fmapG([v = std::decay_t<X>(std::forward<X>(x))](const A&) { return v; }, m);
+}
+
+// `fail`: a Get that fails with the message, the current input unconsumed.
+template <class A>
+Get<A> failG(String message) {
+  return Get<A>([message = std::move(message)](ByteString in, const Kont<A>&) {
+    return Result::Fail(std::move(in), message);
+  });
+}
+
+// The current input chunk, and its replacement.
+Get<ByteString> get();
+Get<Unit> put(ByteString s);
+
+// ---- Start and the end-of-input latch ---------------------------------------------------------
+
+namespace detail {
+
+template <class A>
+Decoder<A> closedForm(Decoder<A> d) {
+  while (true) {
+    d = resolve(std::move(d));
+    if (d.isPartial()) {
+      Decoder<A> next = d.partial().k(std::nullopt);
+      d = std::move(next);
+      continue;
+    }
+    if (d.isBytesRead()) {
+      auto k = d.bytesRead().k;
+      return Decoder<A>::BytesRead(d.bytesRead().count,
+                                   [k](Int64 m) { return closedForm(k(m)); });
+    }
+    return d;
+  }
+}
+
+}  // namespace detail
+
+// The decoder with the end-of-input latch: once end of input has been given to one of its
+// `Partial` states, every later request for input inside it is answered with end of input at
+// once, so the caller never sees `Partial` again. The end-of-input answer of each `Partial` is
+// computed at most once.
+template <class A>
+Decoder<A> latchEndOfInput(Decoder<A> d) {
+  d = detail::resolve(std::move(d));
+  if (d.isPartial()) {
+    auto k = d.partial().k;
+    platform::Lazy<Decoder<A>> closed([k] { return detail::closedForm(k(std::nullopt)); });
+    return Decoder<A>::Partial([k, closed](std::optional<ByteString> c) -> Decoder<A> {
+      if (!c) return closed.force();
+      return latchEndOfInput(k(std::move(c)));
+    });
+  }
+  if (d.isBytesRead()) {
+    auto k = d.bytesRead().k;
+    return Decoder<A>::BytesRead(d.bytesRead().count,
+                                 [k](Int64 m) { return latchEndOfInput(k(m)); });
+  }
+  return d;
+}
+
+// `fmap` over a decoder: the value of `Done` mapped, every continuation's result mapped too.
+template <class F, class A, class B = std::decay_t<std::invoke_result_t<const F&, const A&>>>
+Decoder<B> fmapDecoder(F f, const Decoder<A>& d) {
+  switch (d.tag()) {
+    case Decoder<A>::Tag::Fail:
+      return Decoder<B>::Fail(d.fail().input, d.fail().message);
+    case Decoder<A>::Tag::Done:
+      return Decoder<B>::Done(d.done().input, f(d.done().value));
+    case Decoder<A>::Tag::Partial: {
+      auto k = d.partial().k;
+      return Decoder<B>::Partial([f, k](std::optional<ByteString> c) { return fmapDecoder(f, k(std::move(c))); });
+    }
+    case Decoder<A>::Tag::BytesRead: {
+      auto k = d.bytesRead().k;
+      return Decoder<B>::BytesRead(d.bytesRead().count, [f, k](Int64 n) { return fmapDecoder(f, k(n)); });
+    }
+    case Decoder<A>::Tag::Bounce: {
+      auto next = d.bounced().next;
+      return Decoder<B>::bounce([f, next] { return fmapDecoder(f, next()); });
+    }
+  }
+  PLATFORM_ASSERT(false);
+  return Decoder<B>::Fail({}, {});
+}
+
+// `<$`: the value of `Done` replaced by x.
+template <class X, class A>
+Decoder<std::decay_t<X>> replaceDecoder(X&& x, const Decoder<A>& d) {
+  return fmapDecoder([v = std::decay_t<X>(std::forward<X>(x))](const A&) { return v; }, d);
+}
+
+// The value a run handed to the `Done` continuation of a Get<A>.
+template <class A>
+A unbox(const Box& b) {
+  return std::any_cast<const A&>(b);
+}
+
+// The decoder started on the empty chunk with the `Done` continuation, latched.
+template <class A>
+Decoder<A> runGetIncremental(const Get<A>& g) {
+  Result r = latchEndOfInput(g.run(ByteString(), *DoneKont<A>::instance()));
+  return fmapDecoder([](const Box& b) { return unbox<A>(b); }, r);
+}
+
+// ---- Asking for input -------------------------------------------------------------------------
+
+// A `Partial` that answers end of input with `atEnd` and a non-empty chunk with `onChunk`; an
+// empty chunk gives back the same `Partial`, so an empty chunk never reaches a reader.
+Result awaitInput(platform::Lazy<Result> atEnd, std::function<Result(ByteString)> onChunk);
+
+// A persistent list of chunks in arrival order (newest last), shared between the states of a
+// suspended decoder so that resuming one state never changes another.
+class ChunkList {
+ public:
+  ChunkList() = default;
+  [[nodiscard]] ChunkList snoc(ByteString c) const;
+  [[nodiscard]] bool empty() const noexcept { return !last_; }
+  [[nodiscard]] std::vector<ByteString> toVector() const;
+
+ private:
+  struct Cell;
+  std::shared_ptr<const Cell> last_;
+};
+
+namespace detail {
+
+template <class S, class B, class Consume, class OnSuccess, class OnFailure>
+struct GatherFns {
+  Consume consume;
+  OnSuccess onSuccess;
+  OnFailure onFailure;
+};
+
+template <class S, class B, class Fns>
+Result gatherAwait(S s, ChunkList collected, KontPtr<B> ks, std::shared_ptr<const Fns> fns) {
+  platform::Lazy<Result> atEnd([collected, ks, fns] {
+    return resolve(fns->onFailure(collected.toVector()).run(ByteString(), *ks));
+  });
+  return awaitInput(std::move(atEnd), [s = std::move(s), collected, ks, fns](ByteString c) -> Result {
+    auto r = fns->consume(s, c);
+    if (r.isRight()) {
+      std::vector<ByteString> chunks = collected.toVector();
+      chunks.push_back(r.fromRight().first);
+      return (*ks)(r.fromRight().second, fns->onSuccess(chunks));
+    }
+    return gatherAwait<S, B, Fns>(r.fromLeft(), collected.snoc(std::move(c)), ks, fns);
+  });
+}
+
+}  // namespace detail
+
+// The chunk-gathering reader. consume(state, chunk) answers `Left` new state (the chunk does not
+// complete the request) or `Right` (want, rest) (it does; want belongs to the request, rest
+// follows it). It is called for the current chunk, then for each arriving non-empty chunk. On
+// completion the value is onSuccess(collected chunks, then want) and decoding goes on with rest;
+// at end of input the Get onFailure(collected chunks) runs on the empty chunk with the same
+// continuation (computed at most once). Nothing is copied.
+template <class S, class Consume, class OnSuccess, class OnFailure,
+          class B = std::decay_t<std::invoke_result_t<OnSuccess&, const std::vector<ByteString>&>>>
+Get<B> withInputChunks(S s0, Consume consume, OnSuccess onSuccess, OnFailure onFailure) {
+  using Fns = detail::GatherFns<S, B, Consume, OnSuccess, OnFailure>;
+  auto fns = std::make_shared<const Fns>(Fns{std::move(consume), std::move(onSuccess), std::move(onFailure)});
+  return Get<B>([s0 = std::move(s0), fns](ByteString in, const Kont<B>& ks) -> Result {
+    auto r = fns->consume(s0, in);
+    if (r.isRight()) {
+      std::vector<ByteString> chunks{r.fromRight().first};
+      return ks(r.fromRight().second, fns->onSuccess(chunks));
+    }
+    return detail::gatherAwait<S, B, Fns>(r.fromLeft(), ChunkList().snoc(std::move(in)), ks.share(), fns);
+  });
+}
+
+// A Get that fails with the chunks joined and "not enough bytes".
+template <class A>
+Get<A> failOnEOF(const std::vector<ByteString>& chunks) {
+  ByteString all = ByteString::concat(chunks);
+  return Get<A>([all](ByteString, const Kont<A>&) { return Result::Fail(all, U"not enough bytes"); });
+}
+
+// The n-byte gather: wants n bytes in all; a chunk that completes the request is taken whole.
+Either<Int, std::pair<ByteString, ByteString>> consumeAtLeast(Int wanted, const ByteString& c);
+// Drops the empty chunks at the front, then joins the rest (a single chunk is used itself).
+ByteString joinChunks(const std::vector<ByteString>& chunks);
+// The gathering Get of n bytes: one contiguous chunk holding them at its start.
+Get<ByteString> gatherN(Int n);
+
+namespace detail {
+
+template <class A, class F>
+struct ReadNGet final : Get<A>::Impl {
+  ReadNGet(Int nn, F ff) : n(nn), f(std::move(ff)) {}
+  Result run(ByteString in, const Kont<A>& ks) const override {
+    if (in.length() >= n) {
+      A v = f(in);
+      in.unsafeDropInPlace(static_cast<std::size_t>(n));
+      return ks(std::move(in), std::move(v));
+    }
+    auto step = [this](ByteString, ByteString j, const Kont<A>& outer) {
+      A v = f(j);
+      j.unsafeDropInPlace(static_cast<std::size_t>(n));
+      return outer(std::move(j), std::move(v));
+    };
+    auto kk = localKont<A, ByteString>(step, ks, this);
+    return gatherN(n).run(std::move(in), kk);
+  }
+  Int n;
+  F f;
+};
+
+}  // namespace detail
+
+// Reads n bytes (n not negative) with f, which receives a chunk holding them at its start: the
+// current chunk when it has enough, else the gathered chunks joined. The input goes on after them.
+template <class F, class A = std::decay_t<std::invoke_result_t<const F&, const ByteString&>>>
+Get<A> readN(Int n, F f) {
+  return Get<A>(std::make_shared<detail::ReadNGet<A, F>>(n, std::move(f)));
+}
+
+// As `readN`, but f receives the address of the first of the n bytes.
+template <class F, class A = std::decay_t<std::invoke_result_t<const F&, const Word8*>>>
+Get<A> readNWith(Int n, F f) {
+  return readN(n, [f = std::move(f)](const ByteString& b) { return f(b.data()); });
+}
+
+// Makes sure n bytes are in the current chunk, gathering them into one chunk if needed; consumes
+// nothing.
+Get<Unit> ensureN(Int n);
+
+// ---- Choice -----------------------------------------------------------------------------------
+
+namespace detail {
+
+// Drives an inner decoder, recording every chunk fed to it; at `Done` or `Fail` it hands the final
+// state and the recorded chunks to onEnd. Position requests pass through unchanged.
+template <class OnEnd>
+Result driveRecording(Result d, ChunkList recorded, std::shared_ptr<const OnEnd> onEnd) {
+  switch (d.tag()) {
+    case Result::Tag::Done:
+    case Result::Tag::Fail:
+      return (*onEnd)(d, recorded);
+    case Result::Tag::Partial: {
+      auto k = d.partial().k;
+      platform::Lazy<Result> atEnd([k, recorded, onEnd] {
+        return resolve(driveRecording(k(std::nullopt), recorded, onEnd));
+      });
+      return Result::Partial([k, recorded, onEnd, atEnd](std::optional<ByteString> c) -> Result {
+        if (!c) return atEnd.force();
+        ChunkList more = recorded.snoc(*c);
+        return driveRecording(k(std::move(c)), std::move(more), onEnd);
+      });
+    }
+    case Result::Tag::BytesRead: {
+      auto k = d.bytesRead().k;
+      return Result::BytesRead(d.bytesRead().count, [k, recorded, onEnd](Int64 n) {
+        return driveRecording(k(n), recorded, onEnd);
+      });
+    }
+    case Result::Tag::Bounce: {
+      auto next = d.bounced().next;
+      return Result::bounce([next, recorded, onEnd] { return driveRecording(next(), recorded, onEnd); });
+    }
+  }
+  PLATFORM_ASSERT(false);
+  return d;
+}
+
+// The input as it was before the recording began: i itself, or i and the recorded chunks joined.
+ByteString restoreInput(const ByteString& i, const ChunkList& recorded);
+
+template <class A, class OnDone, class OnFail>
+Result runRecording(const Get<A>& g, ByteString in, OnDone onDone, OnFail onFail) {
+  Result d = g.run(in, *DoneKont<A>::instance());
+  if (d.isDone()) return onDone(d.done().input, unbox<A>(d.done().value), ChunkList(), in);
+  if (d.isFail()) return onFail(d.fail(), ChunkList(), in);
+  auto onEnd = [onDone, onFail, in](const Result& fin, const ChunkList& recorded) -> Result {
+    if (fin.isDone()) return onDone(fin.done().input, unbox<A>(fin.done().value), recorded, in);
+    return onFail(fin.fail(), recorded, in);
+  };
+  return driveRecording(std::move(d), ChunkList(), std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+}
+
+template <class A>
+struct AltGet final : Get<A>::Impl {
+  AltGet(Get<A> ff, Get<A> gg) : f(std::move(ff)), g(std::move(gg)) {}
+  Result run(ByteString in, const Kont<A>& ks) const override {
+    Result d = f.run(in, *DoneKont<A>::instance());
+    if (d.isDone()) return ks(d.done().input, unbox<A>(d.done().value));
+    if (d.isFail()) return g.run(std::move(in), ks);
+    KontPtr<A> k = ks.share();
+    Get<A> second = g;
+    auto onEnd = [k, second, in](const Result& fin, const ChunkList& recorded) -> Result {
+      if (fin.isDone()) return (*k)(fin.done().input, unbox<A>(fin.done().value));
+      return second.run(restoreInput(in, recorded), *k);
+    };
+    return driveRecording(std::move(d), ChunkList(), std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+  }
+  Get<A> f;
+  Get<A> g;
+};
+
+// The values found so far by `many`, newest first.
+template <class A>
+struct ValueCell {
+  A value;
+  std::shared_ptr<const ValueCell> prev;
+  ValueCell(A v, std::shared_ptr<const ValueCell> p) : value(std::move(v)), prev(std::move(p)) {}
+  ~ValueCell() { platform::releaseIteratively(std::move(prev)); }
+};
+
+template <class A>
+std::vector<A> valuesInOrder(const std::shared_ptr<const ValueCell<A>>& last) {
+  std::vector<A> out;
+  for (const ValueCell<A>* c = last.get(); c; c = c->prev.get()) out.push_back(c->value);
+  return {std::make_move_iterator(out.rbegin()), std::make_move_iterator(out.rend())};
+}
+
+template <class A>
+Result manyFrom(const Get<A>& p, ByteString in, std::shared_ptr<const ValueCell<A>> acc,
+                const Kont<std::vector<A>>& ks) {
+  while (true) {
+    Result d = p.run(in, *DoneKont<A>::instance());
+    if (d.isDone()) {
+      acc = std::make_shared<const ValueCell<A>>(unbox<A>(d.done().value), std::move(acc));
+      in = d.done().input;
+      continue;
+    }
+    if (d.isFail()) return ks(std::move(in), valuesInOrder(acc));
+    KontPtr<std::vector<A>> k = ks.share();
+    auto onEnd = [p, in, acc, k](const Result& fin, const ChunkList& recorded) -> Result {
+      if (fin.isFail()) return (*k)(restoreInput(in, recorded), valuesInOrder(acc));
+      auto more = std::make_shared<const ValueCell<A>>(unbox<A>(fin.done().value), acc);
+      return manyFrom(p, fin.done().input, std::move(more), *k);
+    };
+    return driveRecording(std::move(d), ChunkList(), std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+  }
+}
+
+}  // namespace detail
+
+// `empty`: fails with "Data.Binary.Get(Alternative).empty".
+template <class A>
+Get<A> emptyG() {
+  return failG<A>(U"Data.Binary.Get(Alternative).empty");
+}
+
+// `<|>`: f, or, when f fails, g on exactly the input f saw. f's failure is never reported.
+template <class A>
+Get<A> altG(const Get<A>& f, const Get<A>& g) {
+  return Get<A>(std::make_shared<detail::AltGet<A>>(f, g));
+}
+
+// Runs p as often as it succeeds; the input consumed by the failed attempt is given back.
+// Never fails.
+template <class A>
+Get<std::vector<A>> manyG(const Get<A>& p) {
+  return Get<std::vector<A>>([p](ByteString in, const Kont<std::vector<A>>& ks) {
+    return detail::manyFrom<A>(p, std::move(in), nullptr, ks);
+  });
+}
+
+// Runs p at least once, then as often as it succeeds; fails with p's failure when the first fails.
+template <class A>
+Get<std::vector<A>> someG(const Get<A>& p) {
+  Get<std::vector<A>> rest = manyG(p);
+  return bindG(p, [rest](A x) {
+    return fmapG([x](std::vector<A> xs) {
+      xs.insert(xs.begin(), x);
+      return xs;
+    }, rest);
+  });
+}
+
+// ---- Combinators ------------------------------------------------------------------------------
+
+// Confines act to exactly n bytes: it sees end of input after n bytes and must consume all of
+// them. Fails with "isolate: negative size" for a negative n.
+template <class A>
+Get<A> isolate(Int n, const Get<A>& act);
+
+// Runs g, then gives back the input it consumed. A failure of g is the result, with g's input.
+template <class A>
+Get<A> lookAhead(const Get<A>& g) {
+  return Get<A>([g](ByteString in, const Kont<A>& ks) -> Result {
+    Result d = g.run(in, *DoneKont<A>::instance());
+    if (d.isDone()) return ks(in, unbox<A>(d.done().value));
+    if (d.isFail()) return d;
+    KontPtr<A> k = ks.share();
+    auto onEnd = [k, in](const Result& fin, const ChunkList& recorded) -> Result {
+      if (fin.isDone()) return (*k)(detail::restoreInput(in, recorded), unbox<A>(fin.done().value));
+      return fin;
+    };
+    return detail::driveRecording(std::move(d), ChunkList(), std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+  });
+}
+
+// Runs g; on `Left` the input is given back, on `Right` g's consumption stands.
+template <class L, class R>
+Get<Either<L, R>> lookAheadE(const Get<Either<L, R>>& g) {
+  using E = Either<L, R>;
+  return Get<E>([g](ByteString in, const Kont<E>& ks) -> Result {
+    Result d = g.run(in, *DoneKont<E>::instance());
+    if (d.isDone()) {
+      E e = unbox<E>(d.done().value);
+      return e.isLeft() ? ks(in, std::move(e)) : ks(d.done().input, std::move(e));
+    }
+    if (d.isFail()) return d;
+    KontPtr<E> k = ks.share();
+    auto onEnd = [k, in](const Result& fin, const ChunkList& recorded) -> Result {
+      if (fin.isFail()) return fin;
+      E e = unbox<E>(fin.done().value);
+      if (e.isLeft()) return (*k)(detail::restoreInput(in, recorded), std::move(e));
+      return (*k)(fin.done().input, std::move(e));
+    };
+    return detail::driveRecording(std::move(d), ChunkList(), std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+  });
+}
+
+// Runs g; `Nothing` gives the input back, `Just` consumes it.
+template <class B>
+Get<std::optional<B>> lookAheadM(const Get<std::optional<B>>& g) {
+  auto toE = fmapG([](std::optional<B> m) -> Either<Unit, B> {
+    if (m) return platform::Right(std::move(*m));
+    return platform::Left(platform::unit);
+  }, g);
+  return fmapG([](Either<Unit, B> e) -> std::optional<B> {
+    if (e.isLeft()) return std::nullopt;
+    return std::move(e.fromRight());
+  }, lookAheadE(toE));
+}
+
+// Adds a line to g's failure message: the message, a line feed, then text. Labels nest inner first.
+template <class A>
+Get<A> label(String text, const Get<A>& g);
+
+// The number of bytes consumed so far, counted by the driver.
+Get<Int64> bytesRead();
+// The number of bytes left up to end of input; all of them become the current chunk.
+Get<Int64> remaining();
+// True when no input is left; consumes nothing.
+Get<bool> isEmpty();
+// The next n bytes as one chunk (a view when the current chunk holds them).
+Get<ByteString> getByteString(Int n);
+inline Get<ByteString> getBytes(Int n) { return getByteString(n); }
+
+// ---- Implementation details of the walkers ----------------------------------------------------
+
+namespace detail {
+
+String isolateShortMessage(Int consumed, Int expected);
+
+template <class A>
+Result isolateWalk(Int n, Result r, Int left, ByteString i, const Kont<A>& ks) {
+  while (true) {
+    switch (r.tag()) {
+      case Result::Tag::Done: {
+        const auto& dn = r.done();
+        if (left == 0 && dn.input.empty()) return ks(std::move(i), unbox<A>(dn.value));
+        Int consumed = n - left - dn.input.length();
+        return Result::Fail(ByteString::concat({dn.input, i}), isolateShortMessage(consumed, n));
+      }
+      case Result::Tag::Fail:
+        return Result::Fail(ByteString::concat({r.fail().input, i}), r.fail().message);
+      case Result::Tag::BytesRead: {
+        Result next = r.bytesRead().k(n - left - r.bytesRead().count);
+        r = std::move(next);
+        continue;
+      }
+      case Result::Tag::Bounce: {
+        KontPtr<A> k = ks.share();
+        auto next = r.bounced().next;
+        return Result::bounce([n, next, left, i, k] { return isolateWalk<A>(n, next(), left, i, *k); });
+      }
+      case Result::Tag::Partial: {
+        auto k = r.partial().k;
+        if (left == 0) {
+          Result next = k(std::nullopt);
+          r = std::move(next);
+          continue;
+        }
+        if (!i.empty()) {
+          if (i.length() <= left) {
+            left -= i.length();
+            Result next = k(std::move(i));
+            i = ByteString();
+            r = std::move(next);
+          } else {
+            ByteString first = i.take(left);
+            i = i.drop(left);
+            left = 0;
+            Result next = k(std::move(first));
+            r = std::move(next);
+          }
+          continue;
+        }
+        KontPtr<A> outer = ks.share();
+        platform::Lazy<Result> atEnd([n, k, left, outer] {
+          return resolve(isolateWalk<A>(n, k(std::nullopt), left, ByteString(), *outer));
+        });
+        return awaitInput(std::move(atEnd), [n, r, left, outer](ByteString c) {
+          return isolateWalk<A>(n, r, left, std::move(c), *outer);
+        });
+      }
+    }
+  }
+}
+
+template <class A>
+Result labelWalk(const String& text, Result r, const Kont<A>& ks) {
+  switch (r.tag()) {
+    case Result::Tag::Done:
+      return ks(r.done().input, unbox<A>(r.done().value));
+    case Result::Tag::Fail: {
+      String msg = r.fail().message;
+      msg += U'\n';
+      msg += text;
+      return Result::Fail(r.fail().input, std::move(msg));
+    }
+    case Result::Tag::Partial: {
+      KontPtr<A> outer = ks.share();
+      auto k = r.partial().k;
+      return Result::Partial([text, k, outer](std::optional<ByteString> c) {
+        return labelWalk<A>(text, k(std::move(c)), *outer);
+      });
+    }
+    case Result::Tag::BytesRead: {
+      KontPtr<A> outer = ks.share();
+      auto k = r.bytesRead().k;
+      return Result::BytesRead(r.bytesRead().count, [text, k, outer](Int64 m) {
+        return labelWalk<A>(text, k(m), *outer);
+      });
+    }
+    case Result::Tag::Bounce: {
+      KontPtr<A> outer = ks.share();
+      auto next = r.bounced().next;
+      return Result::bounce([text, next, outer] { return labelWalk<A>(text, next(), *outer); });
+    }
+  }
+  PLATFORM_ASSERT(false);
+  return r;
+}
+
+}  // namespace detail
+
+template <class A>
+Get<A> isolate(Int n, const Get<A>& act) {
+  if (n < 0) return failG<A>(U"isolate: negative size");
+  return Get<A>([n, act](ByteString in, const Kont<A>& ks) {
+    Result r = act.run(ByteString(), *DoneKont<A>::instance());
+    return detail::isolateWalk<A>(n, std::move(r), n, std::move(in), ks);
+  });
+}
+
+template <class A>
+Get<A> label(String text, const Get<A>& g) {
+  return Get<A>([text = std::move(text), g](ByteString in, const Kont<A>& ks) {
+    return detail::labelWalk<A>(text, g.run(std::move(in), *DoneKont<A>::instance()), ks);
+  });
+}
+
+}  // namespace data_binary_get_internal
+
+// ---- Interface implementations ----------------------------------------------------------------
+
+namespace data_binary_get_internal {
+struct GetK {
+  template <class A>
+  using of = Get<A>;
+};
+struct DecoderK {
+  template <class A>
+  using of = Decoder<A>;
+};
+}  // namespace data_binary_get_internal
+
+template <class A>
+struct platform::KindOf<data_binary_get_internal::Get<A>> {
+  using type = data_binary_get_internal::GetK;
+  using value = A;
+};
+template <class A>
+struct platform::KindOf<data_binary_get_internal::Decoder<A>> {
+  using type = data_binary_get_internal::DecoderK;
+  using value = A;
+};
+
+template <>
+struct platform::Functor<data_binary_get_internal::GetK> {
+  template <class F, class A>
+  static auto fmap(F f, const data_binary_get_internal::Get<A>& m) {
+    return data_binary_get_internal::fmapG(std::move(f), m);
+  }
+  template <class X, class A>
+  static auto replace(const X& x, const data_binary_get_internal::Get<A>& m) {
+    return data_binary_get_internal::replaceG(x, m);
+  }
+};
+
+template <>
+struct platform::Applicative<data_binary_get_internal::GetK> {
+  template <class A>
+  static auto pure(A&& x) {
+    return data_binary_get_internal::pureG(std::forward<A>(x));
+  }
+  template <class FN, class A>
+  static auto ap(const data_binary_get_internal::Get<FN>& mf, const data_binary_get_internal::Get<A>& mx) {
+    return data_binary_get_internal::apG(mf, mx);
+  }
+  template <class F, class A, class B>
+  static auto liftA2(F f, const data_binary_get_internal::Get<A>& ma, const data_binary_get_internal::Get<B>& mb) {
+    return data_binary_get_internal::liftA2G(std::move(f), ma, mb);
+  }
+  template <class A, class B>
+  static auto then(const data_binary_get_internal::Get<A>& m, const data_binary_get_internal::Get<B>& n) {
+    return data_binary_get_internal::thenG(m, n);
+  }
+  template <class A, class B>
+  static auto thenLeft(const data_binary_get_internal::Get<A>& m, const data_binary_get_internal::Get<B>& n) {
+    return data_binary_get_internal::thenLeftG(m, n);
+  }
+};
+
+template <>
+struct platform::Monad<data_binary_get_internal::GetK> {
+  template <class A, class F>
+  static auto bind(const data_binary_get_internal::Get<A>& m, F k) {
+    return data_binary_get_internal::bindG(m, std::move(k));
+  }
+};
+
+template <>
+struct platform::MonadFail<data_binary_get_internal::GetK> {
+  template <class A>
+  static auto fail(const String& message) {
+    return data_binary_get_internal::failG<A>(message);
+  }
+};
+
+template <>
+struct platform::Alternative<data_binary_get_internal::GetK> {
+  template <class A>
+  static auto empty() {
+    return data_binary_get_internal::emptyG<A>();
+  }
+  template <class A>
+  static auto alt(const data_binary_get_internal::Get<A>& f, const data_binary_get_internal::Get<A>& g) {
+    return data_binary_get_internal::altG(f, g);
+  }
+  template <class A>
+  static auto many(const data_binary_get_internal::Get<A>& p) {
+    return data_binary_get_internal::manyG(p);
+  }
+  template <class A>
+  static auto some(const data_binary_get_internal::Get<A>& p) {
+    return data_binary_get_internal::someG(p);
+  }
+};
+
+template <>
+struct platform::MonadPlus<data_binary_get_internal::GetK> {};
+
+template <>
+struct platform::Functor<data_binary_get_internal::DecoderK> {
+  template <class F, class A>
+  static auto fmap(F f, const data_binary_get_internal::Decoder<A>& d) {
+    return data_binary_get_internal::fmapDecoder(std::move(f), d);
+  }
+  template <class X, class A>
+  static auto replace(const X& x, const data_binary_get_internal::Decoder<A>& d) {
+    return data_binary_get_internal::replaceDecoder(x, d);
+  }
+};
+
+// "Fail: " and the message, "Partial _", "Done: " and the value's own text, "BytesRead"; never
+// parenthesised.
+template <class A>
+struct platform::Show<data_binary_get_internal::Decoder<A>> {
+  static void showsPrec(int, const data_binary_get_internal::Decoder<A>& d, String& out) {
+    using D = data_binary_get_internal::Decoder<A>;
+    switch (d.tag()) {
+      case D::Tag::Fail:
+        out += U"Fail: ";
+        out += d.fail().message;
+        return;
+      case D::Tag::Partial:
+        out += U"Partial _";
+        return;
+      case D::Tag::Done:
+        out += U"Done: ";
+        out += platform::show(d.done().value);
+        return;
+      case D::Tag::BytesRead:
+      case D::Tag::Bounce:
+        out += U"BytesRead";
+        return;
+    }
+  }
+};

@@ -1,0 +1,74 @@
+// Helpers for driving decoders in tests: byte-string literals and feeding chunk by chunk.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Data/Binary/Get.hpp"
+
+namespace fixture {
+
+using platform::ByteString;
+using platform::Word8;
+
+inline ByteString bytes(std::initializer_list<int> xs) {
+  std::vector<Word8> v;
+  for (int x : xs) v.push_back(static_cast<Word8>(x));
+  return ByteString::pack(v);
+}
+
+inline ByteString zeros(std::size_t n, Word8 fill = 0) {
+  return ByteString::create(n, [&](Word8* p) {
+    for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<Word8>(fill + i);
+  });
+}
+
+inline std::string hex(const ByteString& b) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (Word8 x : b) {
+    if (!out.empty()) out += ' ';
+    out += digits[x >> 4];
+    out += digits[x & 15];
+  }
+  return out;
+}
+
+// Feeds the chunks in order to an internal decoder while it waits, then end of input if `eof`.
+template <class A>
+data_binary_get_internal::Decoder<A> feed(data_binary_get_internal::Decoder<A> d,
+                                          const std::vector<ByteString>& chunks, bool eof) {
+  for (const auto& c : chunks) {
+    if (!d.isPartial()) return d;
+    auto next = d.partial().k(c);
+    d = std::move(next);
+  }
+  if (eof && d.isPartial()) {
+    auto next = d.partial().k(std::nullopt);
+    d = std::move(next);
+  }
+  return d;
+}
+
+template <class A>
+data_binary_get::Decoder<A> feed(data_binary_get::Decoder<A> d, const std::vector<ByteString>& chunks,
+                                 bool eof) {
+  for (const auto& c : chunks) {
+    if (!d.isPartial()) return d;
+    auto next = d.partial().k(c);
+    d = std::move(next);
+  }
+  if (eof && d.isPartial()) {
+    auto next = d.partial().k(std::nullopt);
+    d = std::move(next);
+  }
+  return d;
+}
+
+// Runs f on a thread with a small stack, so that recursion that grows with the input crashes.
+void onSmallStack(const std::function<void()>& f, std::size_t stackBytes = 256 * 1024);
+
+}  // namespace fixture
