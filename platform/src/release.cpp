@@ -4,21 +4,28 @@
 
 namespace platform::detail {
 
-void releaseQueued(std::shared_ptr<const void> node) {
-  thread_local bool draining = false;
-  thread_local std::vector<std::shared_ptr<const void>> pending;
-  if (draining) {
-    pending.push_back(std::move(node));
-    return;
+thread_local ReleaseState releaseState;
+
+namespace {
+std::vector<std::shared_ptr<const void>>& pending() {
+  thread_local std::vector<std::shared_ptr<const void>> nodes;
+  return nodes;
+}
+}  // namespace
+
+void queueRelease(std::shared_ptr<const void> node) {
+  pending().push_back(std::move(node));
+  releaseState.queued = true;
+}
+
+void drainReleases() {
+  auto& nodes = pending();
+  while (!nodes.empty()) {
+    std::shared_ptr<const void> next = std::move(nodes.back());
+    nodes.pop_back();
+    next.reset();  // may queue more
   }
-  draining = true;
-  node.reset();
-  while (!pending.empty()) {
-    std::shared_ptr<const void> next = std::move(pending.back());
-    pending.pop_back();
-    next.reset();
-  }
-  draining = false;
+  releaseState.queued = false;
 }
 
 }  // namespace platform::detail

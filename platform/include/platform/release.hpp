@@ -15,17 +15,31 @@
 namespace platform {
 
 namespace detail {
-void releaseQueued(std::shared_ptr<const void> node);
-}
+struct ReleaseState {
+  bool draining = false;
+  bool queued = false;
+};
+[[gnu::tls_model("initial-exec")]] extern thread_local ReleaseState releaseState;
+void queueRelease(std::shared_ptr<const void> node);
+void drainReleases();
+}  // namespace detail
 
 // Drops p; the pointee, if this was its last reference, is destroyed without nesting.
 template <class T>
 void releaseIteratively(std::shared_ptr<T>&& p) {
-  if (p && p.use_count() == 1) {
-    detail::releaseQueued(std::shared_ptr<const void>(std::move(p)));
-  } else {
+  if (!p || p.use_count() != 1) {
     p.reset();
+    return;
   }
+  detail::ReleaseState& st = detail::releaseState;
+  if (st.draining) {
+    detail::queueRelease(std::shared_ptr<const void>(std::move(p)));
+    return;
+  }
+  st.draining = true;
+  p.reset();
+  if (st.queued) detail::drainReleases();
+  st.draining = false;
 }
 
 }  // namespace platform

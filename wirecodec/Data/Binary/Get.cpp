@@ -83,7 +83,7 @@ Get<T> hostReader() {
 
 #define WIRECODEC_READER(name, T, expr) \
   const Get<T>& name() {                \
-    static const Get<T> g = expr;       \
+    static const Get<T> g = Get<T>::immortal(expr); \
     return g;                           \
   }
 

@@ -2,6 +2,10 @@
 
 namespace data_binary_get_internal {
 
+namespace detail {
+thread_local int depth = 0;
+}  // namespace detail
+
 Get<ByteString> get() {
   static const Get<ByteString> g([](ByteString in, const Kont<ByteString>& ks) {
     ByteString copy = in;

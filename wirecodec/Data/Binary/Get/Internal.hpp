@@ -125,8 +125,8 @@ class Get;
 
 namespace detail {
 
-inline constexpr int kMaxDepth = 48;
-inline thread_local int depth = 0;
+inline constexpr int kMaxDepth = 32;
+[[gnu::tls_model("initial-exec")]] extern thread_local int depth;
 
 // Counts nested engine steps on this thread; `deep` tells a step to bounce to the driver.
 struct DepthGuard {
@@ -215,7 +215,7 @@ class LocalKont final : public Kont<A> {
   Result invoke(ByteString in, A a) const override { return f_(std::move(in), std::move(a), outer_); }
   KontPtr<A> share() const override {
     return std::make_shared<SharedKont<A, B, F>>(f_, outer_.share(),
-                                                 owner_ ? owner_->shared_from_this() : nullptr);
+                                                 owner_ ? owner_->weak_from_this().lock() : nullptr);
   }
 
  private:
@@ -274,6 +274,12 @@ class Get {
   };
 
   explicit Get(std::shared_ptr<const Impl> impl) noexcept : impl_(std::move(impl)) {}
+  // A handle on g's node that is never released, so that copying it costs no reference
+  // counting: for decoders kept for the life of the process (the fixed readers).
+  static Get immortal(const Get& g) {
+    static_cast<void>(new std::shared_ptr<const Impl>(g.impl_));  // the node's lasting reference
+    return Get(std::shared_ptr<const Impl>(std::shared_ptr<const Impl>(), g.impl_.get()));
+  }
   // The Get whose function is f(chunk, ks) -> Result.
   template <class F>
     requires(std::is_invocable_r_v<Result, const F&, ByteString, const Kont<A>&> &&
@@ -313,7 +319,7 @@ struct FnGet final : Get<A>::Impl {
 // Suspends a node's run as a bounce, so that the stack unwinds before it goes on.
 template <class A, class Node>
 Result bounceRun(const Node* node, ByteString in, const Kont<A>& ks) {
-  std::shared_ptr<const ImplBase> keep = node->shared_from_this();
+  std::shared_ptr<const ImplBase> keep = node->weak_from_this().lock();
   KontPtr<A> k = ks.share();
   return Result::bounce([keep, node, in, k] { return node->run(in, *k); });
 }
