@@ -125,7 +125,9 @@ class Get;
 
 namespace detail {
 
-inline constexpr int kMaxDepth = 32;
+// Small enough that a run of nested steps stays within the processor's return-address prediction;
+// deeper nesting costs a mispredicted return per frame when it unwinds.
+inline constexpr int kMaxDepth = 10;
 [[gnu::tls_model("initial-exec")]] extern thread_local int depth;
 
 // Counts nested engine steps on this thread; `deep` tells a step to bounce to the driver.
@@ -156,9 +158,12 @@ Decoder<A> resolve(Decoder<A> d) {
   return d;
 }
 
-struct ImplBase : std::enable_shared_from_this<ImplBase> {
+struct ImplBase {
   virtual ~ImplBase() = default;
 };
+// The owning handle of a running node, handed to its run so that it can keep itself alive when a
+// continuation or a bounce outlives the call.
+using Owner = std::shared_ptr<const ImplBase>;
 
 }  // namespace detail
 
@@ -189,7 +194,7 @@ namespace detail {
 template <class A, class B, class F>
 class SharedKont final : public Kont<A>, public std::enable_shared_from_this<SharedKont<A, B, F>> {
  public:
-  SharedKont(F f, KontPtr<B> outer, std::shared_ptr<const ImplBase> keep)
+  SharedKont(F f, KontPtr<B> outer, Owner keep)
       : f_(std::move(f)), outer_(std::move(outer)), keep_(std::move(keep)) {}
   // A long chain of continuations is released link by link.
   ~SharedKont() override {
@@ -202,7 +207,7 @@ class SharedKont final : public Kont<A>, public std::enable_shared_from_this<Sha
  private:
   F f_;
   KontPtr<B> outer_;
-  std::shared_ptr<const ImplBase> keep_;  // the node whose members f_ refers to
+  Owner keep_;  // the node whose members f_ refers to
 };
 
 // A continuation that lives on the stack of the step that made it: f(in, a, outer) with outer
@@ -210,22 +215,22 @@ class SharedKont final : public Kont<A>, public std::enable_shared_from_this<Sha
 template <class A, class B, class F>
 class LocalKont final : public Kont<A> {
  public:
-  LocalKont(F f, const Kont<B>& outer, const ImplBase* owner)
+  LocalKont(F f, const Kont<B>& outer, const Owner* owner)
       : f_(std::move(f)), outer_(outer), owner_(owner) {}
   Result invoke(ByteString in, A a) const override { return f_(std::move(in), std::move(a), outer_); }
   KontPtr<A> share() const override {
     return std::make_shared<SharedKont<A, B, F>>(f_, outer_.share(),
-                                                 owner_ ? owner_->weak_from_this().lock() : nullptr);
+                                                 owner_ ? *owner_ : nullptr);
   }
 
  private:
   F f_;
   const Kont<B>& outer_;
-  const ImplBase* owner_;
+  const Owner* owner_;
 };
 
 template <class B, class A, class F>
-LocalKont<A, B, F> localKont(F f, const Kont<B>& outer, const ImplBase* owner) {
+LocalKont<A, B, F> localKont(F f, const Kont<B>& outer, const Owner* owner) {
   return LocalKont<A, B, F>(std::move(f), outer, owner);
 }
 
@@ -270,15 +275,16 @@ class Get {
  public:
   using value_type = A;
   struct Impl : detail::ImplBase {
-    virtual Result run(ByteString in, const Kont<A>& ks) const = 0;
+    // self is the handle this node is run through.
+    virtual Result run(const detail::Owner& self, ByteString in, const Kont<A>& ks) const = 0;
   };
 
   explicit Get(std::shared_ptr<const Impl> impl) noexcept : impl_(std::move(impl)) {}
   // A handle on g's node that is never released, so that copying it costs no reference
   // counting: for decoders kept for the life of the process (the fixed readers).
   static Get immortal(const Get& g) {
-    static_cast<void>(new std::shared_ptr<const Impl>(g.impl_));  // the node's lasting reference
-    return Get(std::shared_ptr<const Impl>(std::shared_ptr<const Impl>(), g.impl_.get()));
+    static_cast<void>(new detail::Owner(g.impl_));  // the node's lasting reference
+    return Get(std::shared_ptr<const Impl>(std::shared_ptr<const Impl>(), static_cast<const Impl*>(g.impl_.get())));
   }
   // The Get whose function is f(chunk, ks) -> Result.
   template <class F>
@@ -294,17 +300,18 @@ class Get {
   }
   ~Get() { platform::releaseIteratively(std::move(impl_)); }
 
-  Result run(ByteString in, const Kont<A>& ks) const { return impl_->run(std::move(in), ks); }
-  [[nodiscard]] const std::shared_ptr<const Impl>& impl() const noexcept { return impl_; }
+  Result run(ByteString in, const Kont<A>& ks) const {
+    return static_cast<const Impl*>(impl_.get())->run(impl_, std::move(in), ks);
+  }
 
  private:
-  std::shared_ptr<const Impl> impl_;
+  detail::Owner impl_;
 };
 
 // The function of a Get: (chunk, success continuation) -> Result.
 template <class A>
 auto runCont(const Get<A>& g) {
-  return [impl = g.impl()](ByteString in, const Kont<A>& ks) { return impl->run(std::move(in), ks); };
+  return [g](ByteString in, const Kont<A>& ks) { return g.run(std::move(in), ks); };
 }
 
 namespace detail {
@@ -312,16 +319,15 @@ namespace detail {
 template <class A, class F>
 struct FnGet final : Get<A>::Impl {
   explicit FnGet(F fn) : f(std::move(fn)) {}
-  Result run(ByteString in, const Kont<A>& ks) const override { return f(std::move(in), ks); }
+  Result run(const Owner&, ByteString in, const Kont<A>& ks) const override { return f(std::move(in), ks); }
   F f;
 };
 
 // Suspends a node's run as a bounce, so that the stack unwinds before it goes on.
 template <class A, class Node>
-Result bounceRun(const Node* node, ByteString in, const Kont<A>& ks) {
-  std::shared_ptr<const ImplBase> keep = node->weak_from_this().lock();
+Result bounceRun(const Node* node, const Owner& self, ByteString in, const Kont<A>& ks) {
   KontPtr<A> k = ks.share();
-  return Result::bounce([keep, node, in, k] { return node->run(in, *k); });
+  return Result::bounce([self, node, in, k] { return node->run(self, in, *k); });
 }
 
 }  // namespace detail
@@ -344,18 +350,18 @@ namespace detail {
 template <class A>
 struct PureGet final : Get<A>::Impl {
   explicit PureGet(A v) : x(std::move(v)) {}
-  Result run(ByteString in, const Kont<A>& ks) const override { return ks(std::move(in), x); }
+  Result run(const Owner&, ByteString in, const Kont<A>& ks) const override { return ks(std::move(in), x); }
   A x;
 };
 
 template <class A, class B, class F>
 struct FmapGet final : Get<B>::Impl {
   FmapGet(Get<A> mm, F ff) : m(std::move(mm)), f(std::move(ff)) {}
-  Result run(ByteString in, const Kont<B>& ks) const override {
+  Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
-    if (g.deep) return bounceRun(this, std::move(in), ks);
+    if (g.deep) return bounceRun(this, self, std::move(in), ks);
     auto step = [this](ByteString i, A a, const Kont<B>& outer) { return outer(std::move(i), f(std::move(a))); };
-    auto kk = localKont<B, A>(step, ks, this);
+    auto kk = localKont<B, A>(step, ks, &self);
     return m.run(std::move(in), kk);
   }
   Get<A> m;
@@ -365,13 +371,13 @@ struct FmapGet final : Get<B>::Impl {
 template <class A, class B, class F>
 struct BindGet final : Get<B>::Impl {
   BindGet(Get<A> mm, F kk) : m(std::move(mm)), k(std::move(kk)) {}
-  Result run(ByteString in, const Kont<B>& ks) const override {
+  Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
-    if (g.deep) return bounceRun(this, std::move(in), ks);
+    if (g.deep) return bounceRun(this, self, std::move(in), ks);
     auto step = [this](ByteString i, A a, const Kont<B>& outer) {
       return Get<B>(k(std::move(a))).run(std::move(i), outer);
     };
-    auto kk = localKont<B, A>(step, ks, this);
+    auto kk = localKont<B, A>(step, ks, &self);
     return m.run(std::move(in), kk);
   }
   Get<A> m;
@@ -381,11 +387,11 @@ struct BindGet final : Get<B>::Impl {
 template <class A, class B>
 struct ThenGet final : Get<B>::Impl {
   ThenGet(Get<A> mm, Get<B> nn) : m(std::move(mm)), n(std::move(nn)) {}
-  Result run(ByteString in, const Kont<B>& ks) const override {
+  Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
-    if (g.deep) return bounceRun(this, std::move(in), ks);
+    if (g.deep) return bounceRun(this, self, std::move(in), ks);
     auto step = [this](ByteString i, A, const Kont<B>& outer) { return n.run(std::move(i), outer); };
-    auto kk = localKont<B, A>(step, ks, this);
+    auto kk = localKont<B, A>(step, ks, &self);
     return m.run(std::move(in), kk);
   }
   Get<A> m;
@@ -395,15 +401,15 @@ struct ThenGet final : Get<B>::Impl {
 template <class A, class B>
 struct ThenLeftGet final : Get<A>::Impl {
   ThenLeftGet(Get<A> mm, Get<B> nn) : m(std::move(mm)), n(std::move(nn)) {}
-  Result run(ByteString in, const Kont<A>& ks) const override {
+  Result run(const Owner& self, ByteString in, const Kont<A>& ks) const override {
     DepthGuard g;
-    if (g.deep) return bounceRun(this, std::move(in), ks);
+    if (g.deep) return bounceRun(this, self, std::move(in), ks);
     auto step = [this](ByteString i, A a, const Kont<A>& outer) {
       auto keepA = [a](ByteString i2, B, const Kont<A>& outer2) { return outer2(std::move(i2), a); };
-      auto k2 = localKont<A, B>(keepA, outer, this);
+      auto k2 = localKont<A, B>(keepA, outer, nullptr);
       return n.run(std::move(i), k2);
     };
-    auto kk = localKont<A, A>(step, ks, this);
+    auto kk = localKont<A, A>(step, ks, &self);
     return m.run(std::move(in), kk);
   }
   Get<A> m;
@@ -650,7 +656,7 @@ namespace detail {
 template <class A, class F>
 struct ReadNGet final : Get<A>::Impl {
   ReadNGet(Int nn, F ff) : n(nn), f(std::move(ff)) {}
-  Result run(ByteString in, const Kont<A>& ks) const override {
+  Result run(const Owner& self, ByteString in, const Kont<A>& ks) const override {
     if (in.length() >= n) {
       A v = f(in);
       in.unsafeDropInPlace(static_cast<std::size_t>(n));
@@ -661,7 +667,7 @@ struct ReadNGet final : Get<A>::Impl {
       j.unsafeDropInPlace(static_cast<std::size_t>(n));
       return outer(std::move(j), std::move(v));
     };
-    auto kk = localKont<A, ByteString>(step, ks, this);
+    auto kk = localKont<A, ByteString>(step, ks, &self);
     return gatherN(n).run(std::move(in), kk);
   }
   Int n;
@@ -743,7 +749,7 @@ Result runRecording(const Get<A>& g, ByteString in, OnDone onDone, OnFail onFail
 template <class A>
 struct AltGet final : Get<A>::Impl {
   AltGet(Get<A> ff, Get<A> gg) : f(std::move(ff)), g(std::move(gg)) {}
-  Result run(ByteString in, const Kont<A>& ks) const override {
+  Result run(const Owner&, ByteString in, const Kont<A>& ks) const override {
     Result d = f.run(in, *DoneKont<A>::instance());
     if (d.isDone()) return ks(d.done().input, unbox<A>(d.done().value));
     if (d.isFail()) return g.run(std::move(in), ks);
