@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <platform/handle.hpp>
+
+#include "expect_throw.hpp"
+
+using namespace platform;
+
+namespace {
+
+// A fresh directory per test, removed afterwards.
+class HandleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/handle_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  String path(const char* name) const { return fromUtf8(dir_ + "/" + name); }
+  std::string contents(const String& p) const {
+    std::ifstream in(utf8(p), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void writeFile(const String& p, const std::string& bytes) const {
+    std::ofstream(utf8(p), std::ios::binary) << bytes;
+  }
+
+  std::string dir_;
+};
+
+std::string pattern(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return s;
+}
+
+void putString(const Handle& h, const std::string& s) {
+  hPutBuf(h, s.data(), static_cast<Int>(s.size()));
+}
+
+std::string getString(const Handle& h, Int n) {
+  std::string s(static_cast<std::size_t>(n), '\0');
+  Int got = hGetBuf(h, s.data(), n);
+  s.resize(static_cast<std::size_t>(got));
+  return s;
+}
+
+}  // namespace
+
+TEST_F(HandleTest, WriteThenReadBack) {
+  String p = path("a");
+  Handle w = openBinaryFile(p, IOMode::WriteMode);
+  putString(w, "hello, world");
+  hClose(w);
+  Handle r = openBinaryFile(p, IOMode::ReadMode);
+  EXPECT_EQ(getString(r, 5), "hello");
+  // A short count only at the end of the input, then 0.
+  EXPECT_EQ(getString(r, 100), ", world");
+  EXPECT_EQ(getString(r, 100), "");
+  EXPECT_TRUE(hIsEOF(r));
+}
+
+TEST_F(HandleTest, TransfersAcrossTheBufferInEveryRequestSize) {
+  // Requests below, at and above the buffer's size, in a mixed order, in both directions.
+  const std::string data = pattern(100000);
+  const std::vector<std::size_t> sizes = {1, 7, 8191, 8192, 8193, 3, 20000, 100, 65536};
+  String p = path("big");
+  {
+    Handle w = openBinaryFile(p, IOMode::WriteMode);
+    std::size_t off = 0;
+    for (std::size_t i = 0; off < data.size(); ++i) {
+      std::size_t n = std::min(sizes[i % sizes.size()], data.size() - off);
+      hPutBuf(w, data.data() + off, static_cast<Int>(n));
+      off += n;
+    }
+    hClose(w);
+  }
+  ASSERT_EQ(contents(p), data);
+  Handle r = openBinaryFile(p, IOMode::ReadMode);
+  std::string back;
+  for (std::size_t i = 0;; ++i) {
+    std::string piece = getString(r, static_cast<Int>(sizes[(i + 4) % sizes.size()]));
+    back += piece;
+    if (piece.empty()) break;
+  }
+  EXPECT_EQ(back, data);
+}
+
+TEST_F(HandleTest, ZeroCountTouchesNothing) {
+  Handle h = openBinaryFile(path("z"), IOMode::WriteMode);
+  hClose(h);
+  char c = 'x';
+  EXPECT_EQ(hGetBuf(h, &c, 0), 0);
+  hPutBuf(h, &c, 0);
+}
+
+TEST_F(HandleTest, ClosedHandleFails) {
+  String p = path("c");
+  Handle h = openBinaryFile(p, IOMode::ReadWriteMode);
+  hClose(h);
+  hClose(h);  // closing again does nothing
+  char c = 0;
+  const String prefix = U"{handle: " + p + U"}: ";
+  EXPECT_THROW_TEXT(hGetBuf(h, &c, 1), IOException,
+                    prefix + U"hGetBuf: illegal operation (handle is closed)");
+  EXPECT_THROW_TEXT(hPutBuf(h, &c, 1), IOException,
+                    prefix + U"hPutBuf: illegal operation (handle is closed)");
+  EXPECT_THROW_TEXT(hFlush(h), IOException,
+                    prefix + U"hFlush: illegal operation (handle is closed)");
+  EXPECT_THROW_TEXT(hSeek(h, SeekMode::AbsoluteSeek, 0), IOException,
+                    prefix + U"hSeek: illegal operation (handle is closed)");
+  EXPECT_THROW_TEXT(hTell(h), IOException, prefix + U"hTell: illegal operation (handle is closed)");
+  EXPECT_THROW_TEXT(hFileSize(h), IOException,
+                    prefix + U"hFileSize: illegal operation (handle is closed)");
+  EXPECT_THROW_TEXT(hIsEOF(h), IOException,
+                    prefix + U"hIsEOF: illegal operation (handle is closed)");
+  EXPECT_THROW_TEXT(hSetBinaryMode(h, true), IOException,
+                    prefix + U"hSetBinaryMode: illegal operation (handle is closed)");
+}
+
+TEST_F(HandleTest, FailureRecordNamesTheHandle) {
+  String p = path("r");
+  writeFile(p, "abc");
+  Handle r = openBinaryFile(p, IOMode::ReadMode);
+  char c = 0;
+  try {
+    hPutBuf(r, &c, 1);
+    FAIL() << "expected IOException";
+  } catch (const IOException& e) {
+    EXPECT_EQ(e.ioe_handle(), p);
+    EXPECT_EQ(e.ioe_type(), IOErrorType::IllegalOperation);
+    EXPECT_EQ(e.ioe_location(), U"hPutBuf");
+    EXPECT_EQ(e.ioe_description(), U"handle is not open for writing");
+    EXPECT_EQ(e.ioe_errno(), std::nullopt);
+    EXPECT_EQ(e.ioe_filename(), std::nullopt);
+  }
+  EXPECT_THROW_TEXT(
+      hFlush(r), IOException,
+      U"{handle: " + p + U"}: hFlush: illegal operation (handle is not open for writing)");
+  Handle w = openBinaryFile(path("w"), IOMode::AppendMode);
+  EXPECT_THROW_TEXT(hGetBuf(w, &c, 1), IOException,
+                    U"{handle: " + path("w") +
+                        U"}: hGetBuf: illegal operation (handle is not open for reading)");
+}
+
+TEST_F(HandleTest, NegativeCountIsAnIllegalBufferSize) {
+  Handle h = openBinaryFile(path("n"), IOMode::ReadWriteMode);
+  char c = 0;
+  const String prefix = U"{handle: " + path("n") + U"}: ";
+  EXPECT_THROW_TEXT(hGetBuf(h, &c, -1), IOException,
+                    prefix + U"hGetBuf: invalid argument (illegal buffer size (-1))");
+  EXPECT_THROW_TEXT(hPutBuf(h, &c, -3), IOException,
+                    prefix + U"hPutBuf: invalid argument (illegal buffer size (-3))");
+}
+
+TEST_F(HandleTest, OpenFailures) {
+  String missing = path("missing");
+  EXPECT_THROW_TEXT(openBinaryFile(missing, IOMode::ReadMode), IOException,
+                    missing + U": openBinaryFile: does not exist (No such file or directory)");
+  String d = fromUtf8(dir_);
+  EXPECT_THROW_TEXT(openBinaryFile(d, IOMode::ReadMode), IOException,
+                    d + U": openBinaryFile: inappropriate type (is a directory)");
+  String withNul = path("a");
+  withNul += U'\0';
+  withNul += U"b";
+  EXPECT_THROW_TEXT(
+      openBinaryFile(withNul, IOMode::WriteMode), IOException,
+      withNul + U": openBinaryFile: invalid argument (path contains a NUL character)");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/a"));
+}
+
+TEST_F(HandleTest, ModesCreateTruncateAndAppend) {
+  String p = path("m");
+  writeFile(p, "0123456789");
+  hClose(openBinaryFile(p, IOMode::ReadWriteMode));  // neither truncates nor creates content
+  EXPECT_EQ(contents(p), "0123456789");
+  Handle a = openBinaryFile(p, IOMode::AppendMode);
+  putString(a, "ab");
+  hClose(a);
+  EXPECT_EQ(contents(p), "0123456789ab");
+  hClose(openBinaryFile(p, IOMode::WriteMode));
+  EXPECT_EQ(contents(p), "");
+}
+
+TEST_F(HandleTest, SeekTellAndSizeAccountForBuffering) {
+  String p = path("s");
+  Handle h = openBinaryFile(p, IOMode::ReadWriteMode);
+  putString(h, "0123456789");
+  EXPECT_EQ(hTell(h), 10);      // still in the buffer
+  EXPECT_EQ(hFileSize(h), 10);  // written out first
+  hSeek(h, SeekMode::AbsoluteSeek, 2);
+  EXPECT_EQ(getString(h, 3), "234");
+  EXPECT_EQ(hTell(h), 5);  // the rest of the file was read ahead
+  hSeek(h, SeekMode::RelativeSeek, -1);
+  EXPECT_EQ(getString(h, 2), "45");
+  hSeek(h, SeekMode::SeekFromEnd, -2);
+  EXPECT_EQ(getString(h, 5), "89");
+  EXPECT_TRUE(hIsEOF(h));
+  EXPECT_THROW_TEXT(hSeek(h, SeekMode::AbsoluteSeek, -1), IOException,
+                    U"{handle: " + p + U"}: hSeek: invalid argument (Invalid argument)");
+}
+
+TEST_F(HandleTest, WriteAfterReadLandsAtTheCallersPosition) {
+  String p = path("rw");
+  writeFile(p, "abcdefgh");
+  Handle h = openBinaryFile(p, IOMode::ReadWriteMode);
+  EXPECT_EQ(getString(h, 2), "ab");  // the whole file is now read ahead
+  putString(h, "XY");
+  EXPECT_EQ(getString(h, 2), "ef");
+  hClose(h);
+  EXPECT_EQ(contents(p), "abXYefgh");
+}
+
+TEST_F(HandleTest, CopiesShareTheOpenFile) {
+  String p = path("share");
+  Handle h = openBinaryFile(p, IOMode::WriteMode);
+  Handle copy = h;
+  EXPECT_EQ(copy, h);
+  EXPECT_NE(openBinaryFile(p, IOMode::ReadMode), h);
+  putString(copy, "ab");
+  putString(h, "cd");
+  hClose(copy);
+  char c = 0;
+  EXPECT_THROW(hPutBuf(h, &c, 1), IOException);
+  EXPECT_EQ(contents(p), "abcd");
+}
+
+TEST_F(HandleTest, LastReferenceWritesOutAndCloses) {
+  String p = path("last");
+  { putString(openBinaryFile(p, IOMode::WriteMode), "pending"); }
+  EXPECT_EQ(contents(p), "pending");
+}
+
+TEST_F(HandleTest, WithBinaryFileClosesOnEveryExit) {
+  String p = path("with");
+  std::optional<Handle> seen;
+  Int n = withBinaryFile(p, IOMode::WriteMode, [&](const Handle& h) {
+    seen = h;
+    putString(h, "xyz");
+    return Int{3};
+  });
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(contents(p), "xyz");
+  char c = 0;
+  EXPECT_THROW(hPutBuf(*seen, &c, 1), IOException);
+  seen.reset();
+  EXPECT_THROW(withBinaryFile(p, IOMode::ReadMode,
+                              [&](const Handle& h) {
+                                seen = h;
+                                throw std::runtime_error("inner");
+                              }),
+               std::runtime_error);
+  EXPECT_THROW((void)hGetBuf(*seen, &c, 1), IOException);
+}
+
+TEST_F(HandleTest, TempFilesAreNewAndUnique) {
+  String d = fromUtf8(dir_);
+  auto [p1, h1] = openBinaryTempFile(d, U"t.bin");
+  auto [p2, h2] = openBinaryTempFile(d + U"/", U"t.bin");
+  EXPECT_NE(p1, p2);
+  for (const String& p : {p1, p2}) {
+    SCOPED_TRACE(utf8(p));
+    EXPECT_EQ(p.substr(0, d.size() + 2), d + U"/t");
+    EXPECT_EQ(p.substr(p.size() - 4), U".bin");
+    EXPECT_EQ(p.size(), d.size() + 1 + 1 + 6 + 4);
+    struct stat st;
+    ASSERT_EQ(::stat(utf8(p).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  EXPECT_EQ(show(h1), U"{handle: " + p1 + U"}");
+  putString(h1, "data");
+  hSeek(h1, SeekMode::AbsoluteSeek, 0);
+  EXPECT_EQ(getString(h1, 10), "data");
+  EXPECT_THROW_TEXT(openBinaryTempFile(d, U"a/b"), IOException,
+                    d + U": openBinaryTempFile: invalid argument (template must not contain a path "
+                        U"separator)");
+  EXPECT_THROW_TEXT(openBinaryTempFile(d + U"/nodir", U"t"), IOException,
+                    d + U"/nodir: openBinaryTempFile: does not exist (No such file or directory)");
+}
+
+TEST(StandardHandles, NamesAndDisplay) {
+  EXPECT_EQ(show(stdin_()), U"{handle: <stdin>}");
+  EXPECT_EQ(show(stdout_()), U"{handle: <stdout>}");
+  EXPECT_EQ(stderr_().name(), U"<stderr>");
+  EXPECT_EQ(stdout_(), stdout_());
+  char c = 0;
+  EXPECT_THROW_TEXT(
+      hGetBuf(stdout_(), &c, 1), IOException,
+      U"{handle: <stdout>}: hGetBuf: illegal operation (handle is not open for reading)");
+}
+
+TEST_F(HandleTest, ConcurrentWritesDoNotInterleave) {
+  String p = path("threads");
+  Handle h = openBinaryFile(p, IOMode::WriteMode);
+  constexpr int kRecords = 2000;
+  auto writer = [&](char tag) {
+    std::string rec(100, tag);
+    for (int i = 0; i < kRecords; ++i) putString(h, rec);
+  };
+  std::thread a(writer, 'a'), b(writer, 'b');
+  a.join();
+  b.join();
+  hClose(h);
+  std::string all = contents(p);
+  ASSERT_EQ(all.size(), 2u * kRecords * 100);
+  for (std::size_t i = 0; i < all.size(); i += 100) {
+    ASSERT_EQ(all.substr(i, 100), std::string(100, all[i])) << "record at " << i;
+  }
+}
+
+namespace {
+void onSignal(int) {}
+}  // namespace
+
+TEST_F(HandleTest, InterruptedOpenAndReadAreRetried) {
+  // The reader blocks in open and then in read on a FIFO while signals without SA_RESTART keep
+  // arriving; neither call may report the interruption.
+  String p = path("fifo");
+  ASSERT_EQ(::mkfifo(utf8(p).c_str(), 0600), 0);
+  struct sigaction sa {}, old {};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  ASSERT_EQ(::sigaction(SIGUSR1, &sa, &old), 0);
+
+  std::atomic<bool> done{false};
+  std::string got;
+  std::string failure;
+  pthread_t readerThread = ::pthread_self();
+  std::atomic<bool> started{false};
+  std::thread reader([&] {
+    readerThread = ::pthread_self();
+    started = true;
+    try {
+      Handle r = openBinaryFile(p, IOMode::ReadMode);
+      got = getString(r, 6);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    done = true;
+  });
+  while (!started) std::this_thread::yield();
+  auto kick = [&] {
+    for (int i = 0; i < 5 && !done; ++i) {
+      ::pthread_kill(readerThread, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  kick();  // while it waits in open
+  Handle w = openBinaryFile(p, IOMode::WriteMode);
+  putString(w, "abc");
+  hFlush(w);
+  kick();  // while it waits in read for the other three bytes
+  putString(w, "def");
+  hClose(w);
+  reader.join();
+  ::sigaction(SIGUSR1, &old, nullptr);
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(got, "abcdef");
+}
+
+TEST_F(HandleTest, PipesAreNotSeekable) {
+  String p = path("fifo2");
+  ASSERT_EQ(::mkfifo(utf8(p).c_str(), 0600), 0);
+  std::thread opener([&] { hClose(openBinaryFile(p, IOMode::ReadMode)); });
+  Handle w = openBinaryFile(p, IOMode::WriteMode);
+  opener.join();
+  const String prefix = U"{handle: " + p + U"}: ";
+  EXPECT_THROW_TEXT(hFileSize(w), IOException,
+                    prefix + U"hFileSize: inappropriate type (not a regular file)");
+  EXPECT_THROW_TEXT(hTell(w), IOException,
+                    prefix + U"hTell: unsupported operation (Illegal seek)");
+}
