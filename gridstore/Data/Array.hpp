@@ -1,0 +1,41 @@
+// Data.Array
+//
+// Immutable boxed arrays: the platform's `Array`, built from associations, lists or by
+// accumulation, indexed with bounds checks, listed, updated and remapped, with the index
+// interface.
+//
+//   using namespace data_array;
+//   using B = std::pair<Int, Int>;
+//   auto a = listArray<Array<Int, platform::String>>(B{1, 3}, std::vector<platform::String>{U"a", U"b", U"c"});
+//   at(a, 2);                                                 // U"b"
+//   elems(update(a, std::vector<std::pair<Int, platform::String>>{{3, U"z"}}));   // {U"a", U"b", U"z"}
+//   bounds(ixmap(B{0, 1}, [](Int i) { return i + 2; }, a));   // (0,1), elements U"b", U"c"
+#pragma once
+
+#include <platform/array.hpp>
+#include <platform/ix.hpp>
+
+#include "Data/Array/Base.hpp"
+
+namespace data_array {
+
+using platform::Int;
+using data_array_base::Array;
+using data_array_base::accum;
+using data_array_base::accumArray;
+using data_array_base::array;
+using data_array_base::assocs;
+using data_array_base::at;
+using data_array_base::bounds;
+using data_array_base::elems;
+using data_array_base::indices;
+using data_array_base::ixmap;
+using data_array_base::listArray;
+using data_array_base::update;
+using platform::index;
+using platform::inRange;
+using platform::Ix;
+using platform::range;
+using platform::rangeSize;
+
+}  // namespace data_array

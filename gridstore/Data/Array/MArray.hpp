@@ -1,0 +1,47 @@
+// Data.Array.MArray
+//
+// The public face of mutable arrays: the `MArray` interface and the generic operations on any
+// mutable array (making, reading, writing, modifying, listing, mapping, freezing and thawing), with
+// the index interface. `unsafeFreeze` and `unsafeThaw` are offered too; like `freeze` and `thaw`
+// they copy.
+//
+//   using namespace data_array_marray;
+//   auto io = platform::ioContext;
+//   auto m = newListArray<data_array_io::IOUArray<Int, Int>>(io, {1, 3}, std::vector<Int>{4, 5, 6});
+//   modifyArray(io, m, 2, [](Int x) { return x * 10; });
+//   getElems(io, m);                                         // {4, 50, 6}
+#pragma once
+
+#include <platform/ix.hpp>
+
+#include "Data/Array/Base.hpp"
+
+namespace data_array_marray {
+
+using platform::Int;
+using data_array_base::freeze;
+using data_array_base::getAssocs;
+using data_array_base::getBounds;
+using data_array_base::getElems;
+using data_array_base::getNumElements;
+using data_array_base::mapArray;
+using data_array_base::mapIndices;
+using data_array_base::MArray;
+using data_array_base::modifyArray;
+using data_array_base::modifyArrayPrime;
+using data_array_base::newArray;
+using data_array_base::newArray_;
+using data_array_base::newGenArray;
+using data_array_base::newListArray;
+using data_array_base::readArray;
+using data_array_base::thaw;
+using data_array_base::writeArray;
+using platform::index;
+using platform::inRange;
+using platform::Ix;
+using platform::range;
+using platform::rangeSize;
+using data_array_base::unsafeFreeze;
+using data_array_base::unsafeThaw;
+
+}  // namespace data_array_marray

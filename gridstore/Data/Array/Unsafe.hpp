@@ -1,0 +1,24 @@
+// Data.Array.Unsafe
+//
+// The conversions that skip a guarantee of their plain forms: `castSTUArray` and `castIOUArray`
+// (another element type over the same buffer, unchecked), `unsafeFreeze` and `unsafeThaw` (which,
+// in their generic form, copy like `freeze` and `thaw`) and `unsafeForeignPtrToStorableArray`
+// (an array over memory the caller vouches for).
+//
+//   using namespace data_array_unsafe;
+//   auto bytes = castIOUArray<Word8>(words);                  // the same buffer, read as bytes
+#pragma once
+
+#include "Data/Array/Base.hpp"
+#include "Data/Array/IO/Internals.hpp"
+#include "Data/Array/Storable/Internals.hpp"
+
+namespace data_array_unsafe {
+
+using data_array_base::castSTUArray;
+using data_array_base::unsafeFreeze;
+using data_array_base::unsafeThaw;
+using data_array_io_internals::castIOUArray;
+using data_array_storable_internals::unsafeForeignPtrToStorableArray;
+
+}  // namespace data_array_unsafe

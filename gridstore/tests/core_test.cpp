@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Data/Array/Base.hpp"
+#include "array_fixture.hpp"
+#include "expect_throw.hpp"
+
+using namespace data_array_base;
+using namespace fixture;
+using platform::ErrorCall;
+
+namespace {
+
+// A mutable array that logs its operations and gives only `unsafeNewArray_` for making arrays,
+// so that `newArray` and `newArray_` are the interface's defaults.
+struct LogArray {
+  std::vector<Int>* cells;
+  B b;
+};
+struct LogArrayK {
+  template <class I, class E>
+  using of = LogArray;
+};
+std::vector<std::string> logged;
+
+// An immutable array that gives only the four required operations.
+struct Plain {
+  B b;
+  std::vector<String> xs;
+};
+struct PlainK {
+  template <class I, class E>
+  using of = Plain;
+};
+
+}  // namespace
+
+template <>
+struct platform::KindOf<LogArray> {
+  using type = LogArrayK;
+  using value = Int;
+  using index = Int;
+};
+template <>
+struct platform::KindOf<Plain> {
+  using type = PlainK;
+  using value = String;
+  using index = Int;
+};
+
+template <class S>
+struct data_array_base::MArray<LogArrayK, Int, platform::STK<S>> {
+  using Computation = platform::STK<S>;
+  static B getBounds(Computation, const LogArray& a) { return a.b; }
+  static Int getNumElements(Computation, const LogArray& a) { return static_cast<Int>(a.cells->size()); }
+  static LogArray unsafeNewArray_(Computation, const B& b) {
+    logged.push_back("new");
+    return {new std::vector<Int>(static_cast<std::size_t>(platform::rangeSize(b))), b};
+  }
+  static Int unsafeRead(Computation, const LogArray& a, Int k) { return (*a.cells)[static_cast<std::size_t>(k)]; }
+  static void unsafeWrite(Computation, const LogArray& a, Int k, Int e) {
+    logged.push_back("write " + std::to_string(k) + " " + std::to_string(e));
+    (*a.cells)[static_cast<std::size_t>(k)] = e;
+  }
+};
+
+template <>
+struct data_array_base::IArray<PlainK, String> {
+  static B bounds(const Plain& a) { return a.b; }
+  static Int numElements(const Plain& a) { return static_cast<Int>(a.xs.size()); }
+  template <class R>
+  static Plain unsafeArray(const B& b, R&& pairs) {
+    Plain a{b, std::vector<String>(static_cast<std::size_t>(platform::rangeSize(b)))};
+    for (auto&& p : pairs) a.xs[static_cast<std::size_t>(p.first)] = p.second;
+    return a;
+  }
+  static String unsafeAt(const Plain& a, Int k) { return a.xs[static_cast<std::size_t>(k)]; }
+};
+
+TEST(SafeRangeSize, EmptyIsZeroNegativeFails) {
+  EXPECT_EQ(safeRangeSize(B{1, 0}), 0);
+  EXPECT_EQ(safeRangeSize(B{1, 5}), 5);
+  Skewed::size = -2;
+  EXPECT_THROW_TEXT(safeRangeSize(std::pair<Skewed, Skewed>{{0}, {1}}), ErrorCall, negRangeText());
+}
+
+TEST(SafeIndex, OffsetsOfTheBoundsAndTheFailureText) {
+  EXPECT_EQ(safeIndex(B{10, 14}, 5, Int{10}), 0);
+  EXPECT_EQ(safeIndex(B{10, 14}, 5, Int{14}), 4);
+  // An offset equal to the count: the count appears in the message.
+  EXPECT_THROW_TEXT(safeIndex(B{10, 14}, 4, Int{14}), ErrorCall, indexText(4, 4));
+  EXPECT_THROW_TEXT(safeIndex(B{0, 9}, 5, Int{7}), ErrorCall, indexText(7, 5));
+  // The index type's own failure comes first.
+  EXPECT_THROW_TEXT(safeIndex(B{10, 14}, 5, Int{15}), ErrorCall,
+                    U"Ix{Int}.index: Index (15) out of range ((10,14))");
+  Crooked::offset = -3;
+  EXPECT_THROW_TEXT(safeIndex(std::pair<Crooked, Crooked>{{0}, {4}}, 5, Crooked{1}), ErrorCall,
+                    indexText(-3, 5));
+}
+
+TEST(ArrEleBottom, FailsEachTimeItIsUsed) {
+  platform::Lazy<Int> held = arrEleBottom<platform::Lazy<Int>>();
+  platform::Lazy<Int> again = arrEleBottom<platform::Lazy<Int>>();
+  EXPECT_FALSE(held.isEvaluated());
+  EXPECT_THROW_TEXT(held.force(), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(again.force(), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(arrEleBottom<Int>(), ErrorCall, bottomText());
+}
+
+TEST(MArrayDefaults, NewArrayWritesEveryOffsetInAscendingOrder) {
+  logged.clear();
+  LogArray a = platform::runST([](auto st) { return newArray<LogArray>(st, B{5, 7}, Int{9}); });
+  EXPECT_EQ(logged, (std::vector<std::string>{"new", "write 0 9", "write 1 9", "write 2 9"}));
+  logged.clear();
+  platform::runST([&](auto st) {
+    writeArray(st, a, 6, Int{4});
+    return readArray(st, a, 6);
+  });
+  EXPECT_EQ(logged, std::vector<std::string>{"write 1 4"});
+  delete a.cells;
+  // The default `newArray_` stores the placeholder, which a plain element type cannot hold.
+  EXPECT_THROW_TEXT(platform::runST([](auto st) { return newArray_<LogArray>(st, B{0, 1}); }),
+                    ErrorCall, bottomText());
+}
+
+TEST(IArrayDefaults, ReplaceKeepsTheLaterPairAccumAppliesInListOrder) {
+  auto concat = [](const String& x, const String& v) { return U"(" + x + U"+" + v + U")"; };
+  Plain a = listArray<Plain>(B{0, 1}, std::vector<String>{U"p", U"q"});
+  Plain r = unsafeReplace(a, std::vector<std::pair<Int, String>>{{1, U"x"}, {1, U"y"}});
+  EXPECT_EQ(r.xs, (std::vector<String>{U"p", U"y"}));
+  Plain c = unsafeAccum(concat, a, std::vector<std::pair<Int, String>>{{0, U"a"}, {0, U"b"}});
+  EXPECT_EQ(c.xs, (std::vector<String>{U"((p+a)+b)", U"q"}));
+  EXPECT_EQ(a.xs, (std::vector<String>{U"p", U"q"}));
+  Plain d = accumArray<Plain>(concat, String(U"0"), B{0, 1},
+                              std::vector<std::pair<Int, String>>{{1, U"a"}, {1, U"b"}});
+  EXPECT_EQ(d.xs, (std::vector<String>{U"0", U"((0+a)+b)"}));
+}
