@@ -1,4 +1,5 @@
 #include <platform/bytestring.hpp>
+#include <platform/pool.hpp>
 
 #include <new>
 
@@ -51,9 +52,7 @@ std::strong_ordering operator<=>(const ByteString& a, const ByteString& b) noexc
 // built evaluated (a chunk and the rest), or it holds a thunk that yields the lazy byte string
 // standing at this position.
 struct LazyByteString::Node {
-  explicit Node(ByteString c, LazyByteString r) : evaluated(true), head(std::move(c)), rest(std::move(r)) {
-    std::call_once(once, [] {});
-  }
+  explicit Node(ByteString c, LazyByteString r) : state(kDone), head(std::move(c)), rest(std::move(r)) {}
   explicit Node(std::function<LazyByteString()> t) : thunk(std::move(t)) {}
 
   // Unlinks the chain iteratively so that dropping a long string cannot exhaust the stack.
@@ -67,7 +66,21 @@ struct LazyByteString::Node {
 
   // Makes the node evaluated: empty (head empty and rest null) or a chunk with its rest.
   void force() {
-    std::call_once(once, [this] {
+    if (state.load(std::memory_order_acquire) != kDone) evaluate();
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  // One thread runs the thunk; others that arrive meanwhile wait for it.
+  void evaluate() {
+    int expected = kIdle;
+    if (!state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire)) {
+      while (expected != kDone) {
+        state.wait(expected, std::memory_order_acquire);
+        expected = state.load(std::memory_order_acquire);
+      }
+      return;
+    }
+    {
       try {
         // A thunk may yield another deferred string: walk to its first evaluated node.
         LazyByteString s = thunk();
@@ -87,13 +100,13 @@ struct LazyByteString::Node {
         failure = std::current_exception();
         thunk = nullptr;
       }
-      evaluated = true;
-    });
-    if (failure) std::rethrow_exception(failure);
+    }
+    state.store(kDone, std::memory_order_release);
+    state.notify_all();
   }
 
-  std::once_flag once;
-  std::atomic<bool> evaluated{false};
+  static constexpr int kIdle = 0, kRunning = 1, kDone = 2;
+  std::atomic<int> state{kIdle};
   std::function<LazyByteString()> thunk;
   ByteString head;
   LazyByteString rest;
@@ -102,11 +115,11 @@ struct LazyByteString::Node {
 
 LazyByteString LazyByteString::chunk(ByteString c, LazyByteString rest) {
   if (c.empty()) return rest;
-  return LazyByteString(std::make_shared<Node>(std::move(c), std::move(rest)));
+  return LazyByteString(makePooled<Node>(std::move(c), std::move(rest)));
 }
 
 LazyByteString LazyByteString::deferred(std::function<LazyByteString()> thunk) {
-  return LazyByteString(std::make_shared<Node>(std::move(thunk)));
+  return LazyByteString(makePooled<Node>(std::move(thunk)));
 }
 
 LazyByteString LazyByteString::fromChunks(const std::vector<ByteString>& chunks) {

@@ -9,6 +9,7 @@
 //   platform::whnf(y);                              // 5
 //
 // Thread-safety: any number of threads may force the same value; one computes it, the others wait.
+// Forcing a value from inside its own computation is a program fault (it waits forever).
 #pragma once
 
 #include <atomic>
@@ -20,6 +21,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <platform/pool.hpp>
+
 namespace platform {
 
 template <class T>
@@ -30,23 +33,15 @@ class Lazy {
   // A value computed by `thunk` when first forced.
   template <class F>
     requires std::is_invocable_r_v<T, F&> && (!std::is_same_v<std::decay_t<F>, Lazy>)
-  explicit Lazy(F thunk) : cell_(std::make_shared<Cell>(std::function<T()>(std::move(thunk)))) {}
+  explicit Lazy(F thunk) : cell_(makePooled<Deferred<F>>(std::move(thunk))) {}
 
   // A value that is already computed.
-  static Lazy ready(T value) { return Lazy(std::make_shared<Cell>(std::move(value))); }
+  static Lazy ready(T value) { return Lazy(makePooled<Ready>(std::move(value))); }
 
   // The value, computed now if it has not been; rethrows the computation's failure.
   const T& force() const {
     Cell& c = *cell_;
-    std::call_once(c.once, [&c] {
-      try {
-        c.value.emplace(c.thunk());
-      } catch (...) {
-        c.failure = std::current_exception();
-      }
-      c.thunk = nullptr;  // drop what the computation captured
-      c.done.store(true, std::memory_order_release);
-    });
+    if (!c.done.load(std::memory_order_acquire)) c.evaluate();
     if (c.failure) std::rethrow_exception(c.failure);
     return *c.value;
   }
@@ -54,19 +49,58 @@ class Lazy {
   const T* operator->() const { return &force(); }
 
   // True once the value (or its failure) has been computed.
-  [[nodiscard]] bool isEvaluated() const {
-    return cell_->done.load(std::memory_order_acquire);
-  }
+  [[nodiscard]] bool isEvaluated() const { return cell_->done.load(std::memory_order_acquire); }
 
  private:
   struct Cell {
-    explicit Cell(std::function<T()> f) : thunk(std::move(f)) {}
-    explicit Cell(T v) : value(std::move(v)), done(true) { std::call_once(once, [] {}); }
-    std::once_flag once;
-    std::function<T()> thunk;
+    virtual ~Cell() = default;
+    virtual void compute() = 0;  // fills value or failure, drops the thunk
+    // One thread computes; others that arrive meanwhile wait for it.
+    void evaluate() {
+      int expected = kIdle;
+      if (state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire)) {
+        try {
+          compute();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        done.store(true, std::memory_order_release);
+        state.store(kDone, std::memory_order_release);
+        state.notify_all();
+        return;
+      }
+      while (expected != kDone) {
+        state.wait(expected, std::memory_order_acquire);
+        expected = state.load(std::memory_order_acquire);
+      }
+    }
+    static constexpr int kIdle = 0, kRunning = 1, kDone = 2;
+    std::atomic<int> state{kIdle};
     std::optional<T> value;
     std::exception_ptr failure;
     std::atomic<bool> done{false};
+  };
+  struct Ready final : Cell {
+    explicit Ready(T v) {
+      this->value.emplace(std::move(v));
+      this->state.store(Cell::kDone, std::memory_order_relaxed);
+      this->done.store(true, std::memory_order_relaxed);
+    }
+    void compute() override {}
+  };
+  template <class F>
+  struct Deferred final : Cell {
+    explicit Deferred(F f) : thunk(std::move(f)) {}
+    void compute() override {
+      try {
+        this->value.emplace(thunk->operator()());
+      } catch (...) {
+        thunk.reset();
+        throw;
+      }
+      thunk.reset();  // drop what the computation captured
+    }
+    std::optional<F> thunk;
   };
   explicit Lazy(std::shared_ptr<Cell> c) : cell_(std::move(c)) {}
   std::shared_ptr<Cell> cell_;

@@ -83,7 +83,8 @@ Get<T> hostReader() {
 
 #define WIRECODEC_READER(name, T, expr) \
   const Get<T>& name() {                \
-    static const Get<T> g = Get<T>::immortal(expr); \
+    static const Get<T> owner = expr;             \
+    static const Get<T> g = Get<T>::unowned(owner); \
     return g;                           \
   }
 

@@ -20,6 +20,7 @@
 
 #include <platform/bytestring.hpp>
 #include <platform/exception.hpp>
+#include <platform/shared_function.hpp>
 
 #include "Data/Binary/Get/Internal.hpp"
 
@@ -79,7 +80,7 @@ class Decoder {
     String message;
   };
   struct PartialV {
-    std::function<Decoder(std::optional<ByteString>)> k;
+    platform::SharedFunction<Decoder(std::optional<ByteString>)> k;
   };
   struct DoneV {
     ByteString input;
@@ -90,7 +91,7 @@ class Decoder {
   static Decoder Fail(ByteString input, Int64 offset, String message) {
     return Decoder(FailV{std::move(input), offset, std::move(message)});
   }
-  static Decoder Partial(std::function<Decoder(std::optional<ByteString>)> k) {
+  static Decoder Partial(platform::SharedFunction<Decoder(std::optional<ByteString>)> k) {
     return Decoder(PartialV{std::move(k)});
   }
   static Decoder Done(ByteString input, Int64 offset, A value) {

@@ -22,7 +22,7 @@ namespace {
 
 struct AwaitState {
   platform::Lazy<Result> atEnd;
-  std::function<Result(ByteString)> onChunk;
+  platform::SharedFunction<Result(ByteString)> onChunk;
 };
 
 Result awaitFrom(std::shared_ptr<const AwaitState> st) {
@@ -35,8 +35,8 @@ Result awaitFrom(std::shared_ptr<const AwaitState> st) {
 
 }  // namespace
 
-Result awaitInput(platform::Lazy<Result> atEnd, std::function<Result(ByteString)> onChunk) {
-  return awaitFrom(std::make_shared<const AwaitState>(AwaitState{std::move(atEnd), std::move(onChunk)}));
+Result awaitInput(platform::Lazy<Result> atEnd, platform::SharedFunction<Result(ByteString)> onChunk) {
+  return awaitFrom(platform::makePooled<const AwaitState>(AwaitState{std::move(atEnd), std::move(onChunk)}));
 }
 
 struct ChunkList::Cell {

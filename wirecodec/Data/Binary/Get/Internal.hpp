@@ -38,6 +38,8 @@
 #include <platform/exception.hpp>
 #include <platform/lazy.hpp>
 #include <platform/monad.hpp>
+#include <platform/pool.hpp>
+#include <platform/shared_function.hpp>
 #include <platform/release.hpp>
 #include <platform/show.hpp>
 
@@ -66,7 +68,7 @@ class Decoder {
     String message;
   };
   struct PartialV {
-    std::function<Decoder(std::optional<ByteString>)> k;
+    platform::SharedFunction<Decoder(std::optional<ByteString>)> k;
   };
   struct DoneV {
     ByteString input;
@@ -74,25 +76,25 @@ class Decoder {
   };
   struct BytesReadV {
     Int64 count;
-    std::function<Decoder(Int64)> k;
+    platform::SharedFunction<Decoder(Int64)> k;
   };
   struct BounceV {
-    std::function<Decoder()> next;
+    platform::SharedFunction<Decoder()> next;
   };
 
   static Decoder Fail(ByteString input, String message) {
     return Decoder(FailV{std::move(input), std::move(message)});
   }
-  static Decoder Partial(std::function<Decoder(std::optional<ByteString>)> k) {
+  static Decoder Partial(platform::SharedFunction<Decoder(std::optional<ByteString>)> k) {
     return Decoder(PartialV{std::move(k)});
   }
   static Decoder Done(ByteString input, A value) {
     return Decoder(DoneV{std::move(input), std::move(value)});
   }
-  static Decoder BytesRead(Int64 count, std::function<Decoder(Int64)> k) {
+  static Decoder BytesRead(Int64 count, platform::SharedFunction<Decoder(Int64)> k) {
     return Decoder(BytesReadV{count, std::move(k)});
   }
-  static Decoder bounce(std::function<Decoder()> next) { return Decoder(BounceV{std::move(next)}); }
+  static Decoder bounce(platform::SharedFunction<Decoder()> next) { return Decoder(BounceV{std::move(next)}); }
 
   [[nodiscard]] Tag tag() const noexcept { return static_cast<Tag>(v_.index()); }
   [[nodiscard]] bool isFail() const noexcept { return tag() == Tag::Fail; }
@@ -219,7 +221,7 @@ class LocalKont final : public Kont<A> {
       : f_(std::move(f)), outer_(outer), owner_(owner) {}
   Result invoke(ByteString in, A a) const override { return f_(std::move(in), std::move(a), outer_); }
   KontPtr<A> share() const override {
-    return std::make_shared<SharedKont<A, B, F>>(f_, outer_.share(),
+    return platform::makePooled<SharedKont<A, B, F>>(f_, outer_.share(),
                                                  owner_ ? *owner_ : nullptr);
   }
 
@@ -280,10 +282,9 @@ class Get {
   };
 
   explicit Get(std::shared_ptr<const Impl> impl) noexcept : impl_(std::move(impl)) {}
-  // A handle on g's node that is never released, so that copying it costs no reference
-  // counting: for decoders kept for the life of the process (the fixed readers).
-  static Get immortal(const Get& g) {
-    static_cast<void>(new detail::Owner(g.impl_));  // the node's lasting reference
+  // A handle on g's node that holds no reference, so that copying it costs no reference
+  // counting; g must outlive every copy (a process-wide decoder such as a fixed reader).
+  static Get unowned(const Get& g) {
     return Get(std::shared_ptr<const Impl>(std::shared_ptr<const Impl>(), static_cast<const Impl*>(g.impl_.get())));
   }
   // The Get whose function is f(chunk, ks) -> Result.
@@ -336,7 +337,7 @@ template <class A>
 template <class F>
   requires(std::is_invocable_r_v<Result, const F&, ByteString, const Kont<A>&> &&
            !std::is_same_v<std::decay_t<F>, Get<A>>)
-Get<A>::Get(F f) : impl_(std::make_shared<detail::FnGet<A, F>>(std::move(f))) {}
+Get<A>::Get(F f) : impl_(platform::makePooled<detail::FnGet<A, F>>(std::move(f))) {}
 
 template <class T>
 struct IsGet : std::false_type {};
@@ -420,13 +421,13 @@ struct ThenLeftGet final : Get<A>::Impl {
 
 template <class A>
 Get<std::decay_t<A>> pureG(A&& x) {
-  return Get<std::decay_t<A>>(std::make_shared<detail::PureGet<std::decay_t<A>>>(std::forward<A>(x)));
+  return Get<std::decay_t<A>>(platform::makePooled<detail::PureGet<std::decay_t<A>>>(std::forward<A>(x)));
 }
 
 // `fmap`: f applied to the value of m.
 template <class F, class A, class B = std::decay_t<std::invoke_result_t<const F&, A>>>
 Get<B> fmapG(F f, const Get<A>& m) {
-  return Get<B>(std::make_shared<detail::FmapGet<A, B, F>>(m, std::move(f)));
+  return Get<B>(platform::makePooled<detail::FmapGet<A, B, F>>(m, std::move(f)));
 }
 
 // `>>=`: m, then the Get that k makes from its value.
@@ -434,19 +435,19 @@ template <class A, class F, class GB = std::decay_t<std::invoke_result_t<const F
   requires IsGet<GB>::value
 GB bindG(const Get<A>& m, F k) {
   using B = typename GB::value_type;
-  return GB(std::make_shared<detail::BindGet<A, B, F>>(m, std::move(k)));
+  return GB(platform::makePooled<detail::BindGet<A, B, F>>(m, std::move(k)));
 }
 
 // `*>`: m, then n; n's value.
 template <class A, class B>
 Get<B> thenG(const Get<A>& m, const Get<B>& n) {
-  return Get<B>(std::make_shared<detail::ThenGet<A, B>>(m, n));
+  return Get<B>(platform::makePooled<detail::ThenGet<A, B>>(m, n));
 }
 
 // `<*`: m, then n; m's value.
 template <class A, class B>
 Get<A> thenLeftG(const Get<A>& m, const Get<B>& n) {
-  return Get<A>(std::make_shared<detail::ThenLeftGet<A, B>>(m, n));
+  return Get<A>(platform::makePooled<detail::ThenLeftGet<A, B>>(m, n));
 }
 
 // `<*>`: the function of mf applied to the value of mx, mf running first.
@@ -573,7 +574,7 @@ Decoder<A> runGetIncremental(const Get<A>& g) {
 
 // A `Partial` that answers end of input with `atEnd` and a non-empty chunk with `onChunk`; an
 // empty chunk gives back the same `Partial`, so an empty chunk never reaches a reader.
-Result awaitInput(platform::Lazy<Result> atEnd, std::function<Result(ByteString)> onChunk);
+Result awaitInput(platform::Lazy<Result> atEnd, platform::SharedFunction<Result(ByteString)> onChunk);
 
 // A persistent list of chunks in arrival order (newest last), shared between the states of a
 // suspended decoder so that resuming one state never changes another.
@@ -680,7 +681,7 @@ struct ReadNGet final : Get<A>::Impl {
 // current chunk when it has enough, else the gathered chunks joined. The input goes on after them.
 template <class F, class A = std::decay_t<std::invoke_result_t<const F&, const ByteString&>>>
 Get<A> readN(Int n, F f) {
-  return Get<A>(std::make_shared<detail::ReadNGet<A, F>>(n, std::move(f)));
+  return Get<A>(platform::makePooled<detail::ReadNGet<A, F>>(n, std::move(f)));
 }
 
 // As `readN`, but f receives the address of the first of the n bytes.
@@ -787,7 +788,7 @@ Result manyFrom(const Get<A>& p, ByteString in, std::shared_ptr<const ValueCell<
   while (true) {
     Result d = p.run(in, *DoneKont<A>::instance());
     if (d.isDone()) {
-      acc = std::make_shared<const ValueCell<A>>(unbox<A>(d.done().value), std::move(acc));
+      acc = platform::makePooled<ValueCell<A>>(unbox<A>(d.done().value), std::move(acc));
       in = d.done().input;
       continue;
     }
@@ -795,7 +796,7 @@ Result manyFrom(const Get<A>& p, ByteString in, std::shared_ptr<const ValueCell<
     KontPtr<std::vector<A>> k = ks.share();
     auto onEnd = [p, in, acc, k](const Result& fin, const ChunkList& recorded) -> Result {
       if (fin.isFail()) return (*k)(restoreInput(in, recorded), valuesInOrder(acc));
-      auto more = std::make_shared<const ValueCell<A>>(unbox<A>(fin.done().value), acc);
+      std::shared_ptr<const ValueCell<A>> more = platform::makePooled<ValueCell<A>>(unbox<A>(fin.done().value), acc);
       return manyFrom(p, fin.done().input, std::move(more), *k);
     };
     return driveRecording(std::move(d), ChunkList(), std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
@@ -813,7 +814,7 @@ Get<A> emptyG() {
 // `<|>`: f, or, when f fails, g on exactly the input f saw. f's failure is never reported.
 template <class A>
 Get<A> altG(const Get<A>& f, const Get<A>& g) {
-  return Get<A>(std::make_shared<detail::AltGet<A>>(f, g));
+  return Get<A>(platform::makePooled<detail::AltGet<A>>(f, g));
 }
 
 // Runs p as often as it succeeds; the input consumed by the failed attempt is given back.
