@@ -14,6 +14,8 @@
 
 #include <platform/handle.hpp>
 
+#include "bench_compare.hpp"
+
 using platform::Handle;
 using platform::Int;
 using platform::IOMode;
@@ -21,27 +23,6 @@ using platform::IOMode;
 namespace {
 
 constexpr std::size_t kBytes = 16 << 20;
-
-// Runs work and then the baseline once per iteration, so that both meet the same conditions
-// (page cache, write-back), and reports the baseline's mean time and the ratio to it.
-template <class Work, class Baseline>
-void compare(benchmark::State& state, Work&& work, Baseline&& baseline) {
-  using Clock = std::chrono::steady_clock;
-  double total = 0, base = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    work();
-    auto t1 = Clock::now();
-    state.PauseTiming();
-    baseline();
-    base += std::chrono::duration<double>(Clock::now() - t1).count();
-    state.ResumeTiming();
-    total += std::chrono::duration<double>(t1 - t0).count();
-  }
-  auto n = static_cast<double>(state.iterations());
-  state.counters["baseline_ms"] = base / n * 1e3;
-  state.counters["ratio"] = total / base;
-}
 
 const std::string& path() {
   static const std::string p = [] {
@@ -63,7 +44,7 @@ void BM_hPutBuf(benchmark::State& state) {
   const auto piece = static_cast<std::size_t>(state.range(0));
   std::vector<char> data(piece, 'x');
   const platform::String out = platform::fromUtf8(path() + ".out");
-  compare(
+  bench::compare(
       state,
       [&] {
         Handle h = platform::openBinaryFile(out, IOMode::WriteMode);
@@ -83,7 +64,7 @@ void BM_hGetBuf(benchmark::State& state) {
   const auto piece = static_cast<std::size_t>(state.range(0));
   std::vector<char> buf(piece);
   const platform::String in = platform::fromUtf8(path());
-  compare(
+  bench::compare(
       state,
       [&] {
         Handle h = platform::openBinaryFile(in, IOMode::ReadMode);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Data/Binary/Get.hpp"
-#include "bench_ratio.hpp"
+#include "bench_compare.hpp"
 
 namespace g = data_binary_get;
 using platform::ByteString;
