@@ -37,25 +37,10 @@ inline std::string hex(const ByteString& b) {
   return out;
 }
 
-// Feeds the chunks in order to an internal decoder while it waits, then end of input if `eof`.
-template <class A>
-data_binary_get_internal::Decoder<A> feed(data_binary_get_internal::Decoder<A> d,
-                                          const std::vector<ByteString>& chunks, bool eof) {
-  for (const auto& c : chunks) {
-    if (!d.isPartial()) return d;
-    auto next = d.partial().k(c);
-    d = std::move(next);
-  }
-  if (eof && d.isPartial()) {
-    auto next = d.partial().k(std::nullopt);
-    d = std::move(next);
-  }
-  return d;
-}
-
-template <class A>
-data_binary_get::Decoder<A> feed(data_binary_get::Decoder<A> d, const std::vector<ByteString>& chunks,
-                                 bool eof) {
+// Feeds the chunks in order to a decoder (internal or public) while it waits, then end of input
+// if `eof`.
+template <class Decoder>
+Decoder feed(Decoder d, const std::vector<ByteString>& chunks, bool eof) {
   for (const auto& c : chunks) {
     if (!d.isPartial()) return d;
     auto next = d.partial().k(c);
