@@ -53,7 +53,4 @@ Decoder feed(Decoder d, const std::vector<ByteString>& chunks, bool eof) {
   return d;
 }
 
-// Runs f on a thread with a small stack, so that recursion that grows with the input crashes.
-void onSmallStack(const std::function<void()>& f, std::size_t stackBytes = 256 * 1024);
-
 }  // namespace fixture

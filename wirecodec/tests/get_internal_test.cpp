@@ -2,6 +2,7 @@
 
 #include "Data/Binary/Get/Internal.hpp"
 #include "decoder_fixture.hpp"
+#include "stack_depth.hpp"
 
 namespace gi = data_binary_get_internal;
 using fixture::bytes;
@@ -277,7 +278,7 @@ gi::Get<platform::Word64> sumWords(Int n, platform::Word64 acc) {
 }  // namespace
 
 TEST(StackDepth, LongChainsRunInConstantStack) {
-  fixture::onSmallStack([] {
+  platform::testing::onSmallStack([] {
     constexpr Int n = 200000;
     ByteString input = fixture::zeros(n, 1);
     // A recursive loop of binds.

@@ -8,6 +8,7 @@
 
 #include "Data/Binary/Put.hpp"
 #include "decoder_fixture.hpp"
+#include "stack_depth.hpp"
 
 namespace dbp = data_binary_put;
 using dbp::Put;
@@ -372,7 +373,7 @@ TEST(Put, LongChainsKeepTheStackFlat) {
   // Each chain is encoded and dropped on a thread with a 256 KiB stack: a step or a destructor
   // that nests per link would overflow it.
   static constexpr int n = 1000000;
-  fixture::onSmallStack([] {
+  platform::testing::onSmallStack([] {
     Put left = platform::mempty<Put>();
     for (int i = 0; i < n; ++i) left = platform::then(left, dbp::putWord8(1));
     EXPECT_EQ(dbp::runPut(left).length(), n);

@@ -1,0 +1,39 @@
+// Runs a function on a thread with a small stack (256 KiB), so that code whose stack depth grows
+// with its input crashes the test instead of passing by luck.
+#pragma once
+
+#include <pthread.h>
+
+#include <exception>
+#include <stdexcept>
+
+namespace platform::testing {
+
+inline constexpr std::size_t smallStack = 256 * 1024;
+
+template <class F>
+void onSmallStack(F f) {
+  struct Box {
+    F* f;
+    std::exception_ptr failure;
+  } box{&f, nullptr};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, smallStack);
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    auto* b = static_cast<Box*>(arg);
+    try {
+      (*b->f)();
+    } catch (...) {
+      b->failure = std::current_exception();
+    }
+    return nullptr;
+  };
+  if (pthread_create(&thread, &attr, body, &box) != 0) throw std::runtime_error("pthread_create failed");
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  if (box.failure) std::rethrow_exception(box.failure);
+}
+
+}  // namespace platform::testing
