@@ -46,7 +46,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-export CCACHE_DIR=${CCACHE_DIR:-$PWD/.cache/ccache}
+# ccache keeps its cache in the user's cache directory, shared by every clone on the machine.
 
 build_preset() {
   cmake --preset "$1" >/dev/null
