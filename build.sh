@@ -7,41 +7,26 @@ cd "$(dirname "$0")"
 mode=${1:-build}
 case "$mode" in build|test) ;; *) echo "usage: ./build.sh [test]" >&2; exit 2 ;; esac
 
-# Debian packages the build needs, each with a file that shows it is installed.
-packages=(
-  "cmake:/usr/bin/cmake"
-  "ninja-build:/usr/bin/ninja"
-  "g++:/usr/bin/g++"
-  "ccache:/usr/bin/ccache"
-  "libgmp-dev:/usr/include/gmp.h"
-  "zlib1g-dev:/usr/include/zlib.h"
-  "libncurses-dev:/usr/include/term.h"
-  "libgtest-dev:/usr/include/gtest/gtest.h"
-  "libgmock-dev:/usr/include/gmock/gmock.h"
-  "libbenchmark-dev:/usr/include/benchmark/benchmark.h"
-)
+# Debian packages the build needs; ccache only speeds the build up.
+required=(cmake ninja-build g++ libgmp-dev zlib1g-dev libncurses-dev libgtest-dev libgmock-dev
+          libbenchmark-dev)
+optional=(ccache)
 
-missing=()
-for entry in "${packages[@]}"; do
-  [ -e "${entry#*:}" ] || missing+=("${entry%%:*}")
-done
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
+missing_of() { for p in "$@"; do installed "$p" || echo "$p"; done; }
 
+mapfile -t missing < <(missing_of "${required[@]}" "${optional[@]}")
 if [ ${#missing[@]} -gt 0 ]; then
   echo "build.sh: installing ${missing[*]}"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"; } >/dev/null 2>&1; then
-    still=()
-    for entry in "${packages[@]}"; do
-      [ -e "${entry#*:}" ] || still+=("${entry%%:*}")
-    done
-    # ccache only speeds the build up; everything else is required.
-    still=("${still[@]/ccache}")
-    if [ -n "${still[*]// /}" ]; then
-      echo "build.sh: these Debian packages are needed and could not be installed: ${still[*]}" >&2
-      echo "build.sh: install them (apt-get install ${still[*]}) and run ./build.sh again" >&2
-      exit 1
-    fi
+  { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"; } \
+    >/dev/null 2>&1 || true
+  mapfile -t still < <(missing_of "${required[@]}")
+  if [ ${#still[@]} -gt 0 ]; then
+    echo "build.sh: these Debian packages are needed and could not be installed: ${still[*]}" >&2
+    echo "build.sh: install them (apt-get install ${still[*]}) and run ./build.sh again" >&2
+    exit 1
   fi
 fi
 
