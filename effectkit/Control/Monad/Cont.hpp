@@ -1,0 +1,36 @@
+// Control.Monad.Cont
+//
+// The continuation interface together with `ContT`, its run functions and the lifting
+// operations; no definitions of its own.
+//
+//   namespace ct = control_monad_cont;
+//   using K = ct::ContTK<int, platform::IdentityK>;
+//   platform::runIdentity(ct::evalContT(ct::callCC<K, int>([](auto k) { return k.template to<int>(4); })));   // 4
+#pragma once
+
+#include <platform/trans.hpp>
+#include <platform/transformers/cont.hpp>
+
+#include "Control/Monad/Cont/Class.hpp"
+
+namespace control_monad_cont {
+
+using control_monad_cont_class::MonadCont;
+using control_monad_cont_class::IsMonadCont;
+using control_monad_cont_class::callCC;
+using control_monad_cont_class::label;
+using control_monad_cont_class::label_;
+using control_monad_cont_class::liftCallCC;
+using control_monad_cont_class::LabelJump;
+using platform::ContT;
+using platform::ContTK;
+using platform::ContTT;
+using platform::ContEscape;
+using platform::runContT;
+using platform::evalContT;
+using platform::MonadTrans;
+using platform::lift;
+using platform::MonadIO;
+using platform::liftIO;
+
+}  // namespace control_monad_cont

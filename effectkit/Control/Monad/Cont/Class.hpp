@@ -1,0 +1,340 @@
+// Control.Monad.Cont.Class
+//
+// `MonadCont<K>`: computations of the tag K that can capture the rest of themselves as an escape
+// (`callCC`), with `label`, `label_` and `liftCallCC`. Implemented by `ContT` and passed through
+// every other transformer but `SelectT`.
+//
+//   namespace c = control_monad_cont_class;
+//   using K = platform::StateTK<int, platform::ContTK<platform::Unit, platform::IdentityK>>;
+//   auto m = c::callCC<K, int>([](auto escape) {
+//     return platform::then(platform::StateTK<int, platform::ContTK<platform::Unit, platform::IdentityK>>::put(1),
+//                           platform::bind(escape(7), [](platform::Unit) { return platform::pure<K>(0); }));
+//   });
+//   // run from state 0: the value is 7 and the state 1, which the jump keeps
+//
+// An escape is a function object: `escape(a)` is a computation of result `Unit` and
+// `escape.template operator()<B>(a)` (or `escape.template to<B>(a)` for the platform's own) one of
+// result B; it can be kept and used after `callCC` has finished. Implementing the interface:
+// specialise `MonadCont<K>` with `template <class A, class F> static auto callCC(F)`, handing f an
+// escape of that shape; its required interface is `platform::Monad<K>`.
+#pragma once
+
+#include <memory>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include <platform/base.hpp>
+#include <platform/monad.hpp>
+#include <platform/monoid.hpp>
+#include <platform/trans.hpp>
+#include <platform/transformers/accum.hpp>
+#include <platform/transformers/cont.hpp>
+#include <platform/transformers/except.hpp>
+#include <platform/transformers/identity.hpp>
+#include <platform/transformers/maybe.hpp>
+#include <platform/transformers/reader.hpp>
+#include <platform/transformers/rws.hpp>
+#include <platform/transformers/state.hpp>
+#include <platform/transformers/writer.hpp>
+
+namespace control_monad_cont_class {
+
+template <class K>
+struct MonadCont;
+
+template <class K>
+concept IsMonadCont = requires { sizeof(MonadCont<K>); } && platform::IsMonad<K>;
+
+// Runs the computation f makes of the escape to the point where `callCC` gives its value (of
+// type A).
+template <class K, class A, class F>
+  requires IsMonadCont<K>
+platform::Of<K, A> callCC(F f) {
+  return MonadCont<K>::template callCC<A>(std::move(f));
+}
+
+namespace detail {
+
+// Calls an escape for a result of type B.
+template <class B, class Esc, class X>
+auto jump(const Esc& escape, const X& x) {
+  if constexpr (requires { escape.template operator()<B>(x); }) {
+    return escape.template operator()<B>(x);
+  } else {
+    return escape(x);
+  }
+}
+
+// An escape of a transformer: the inner escape c and how to make the transformer's computation
+// of result B from it and the escaped value.
+template <class A, class C, class Make>
+struct Escape {
+  C c;
+  Make make;
+  template <class B = platform::Unit>
+  auto operator()(const A& a) const {
+    return make.template operator()<B>(c, a);
+  }
+  template <class B>
+  auto to(const A& a) const {
+    return make.template operator()<B>(c, a);
+  }
+};
+template <class A, class C, class Make>
+Escape<A, C, Make> escape(C c, Make make) {
+  return {std::move(c), std::move(make)};
+}
+
+}  // namespace detail
+
+// The jump of `label`: a function from a value to a computation of result B.
+template <class K, class A, class B>
+struct LabelJump {
+  struct Impl {
+    virtual ~Impl() = default;
+    virtual platform::Of<K, B> jump(const LabelJump& self, const A& a) const = 0;
+  };
+  std::shared_ptr<const Impl> impl;
+  // Returns control to where `label` gave its pair, which now gives (this jump, a).
+  platform::Of<K, B> operator()(const A& a) const { return impl->jump(*this, a); }
+};
+
+// A computation giving (jump, a); see `LabelJump`.
+template <class K, class B = platform::Unit, class A>
+  requires IsMonadCont<K>
+auto label(A a) {
+  using J = LabelJump<K, A, B>;
+  using P = std::pair<J, A>;
+  return callCC<K, P>([a = std::move(a)](auto k) {
+    struct Impl final : J::Impl {
+      explicit Impl(decltype(k) e) : escape(std::move(e)) {}
+      platform::Of<K, B> jump(const J& self, const A& b) const override {
+        return detail::jump<B>(escape, P(self, b));
+      }
+      decltype(k) escape;
+    };
+    return platform::pure<K>(P(J{std::make_shared<const Impl>(std::move(k))}, a));
+  });
+}
+
+// A computation giving an action go: running go returns control to where `label_` gave it, which
+// gives go again.
+template <class K, class B = platform::Unit>
+  requires IsMonadCont<K>
+auto label_() {
+  using J = LabelJump<K, platform::Unit, B>;
+  return platform::fmap([](const std::pair<J, platform::Unit>& p) { return p.first(platform::unit); },
+                        label<K, B>(platform::unit));
+}
+
+// The `callCC` of t over MK made from an operation f of MK of the shape of `callCC` whose results
+// are computations of t over MK: f receives a function h of an inner escape `exit` and gives an
+// inner computation; g receives the escape of t and gives the computation of t to run.
+template <class TT, class MK, class A, class B = platform::Unit, class F, class G>
+  requires platform::IsMonadTrans<TT> && platform::IsMonad<MK>
+auto liftCallCC(F f, G g) {
+  using TK = typename TT::template on<MK>;
+  using X = platform::Of<TK, A>;
+  auto h = [g = std::move(g)](const auto& exit) {
+    auto e = [exit](const A& x) -> platform::Of<TK, B> {
+      return platform::lift<TT>(detail::jump<B>(exit, platform::pure<TK>(x)));
+    };
+    return platform::pure<MK>(X(g(e)));
+  };
+  return platform::join(platform::lift<TT>(f(std::move(h))));
+}
+
+// ---- Implementations --------------------------------------------------------------------------
+
+template <class R, class MK>
+struct MonadCont<platform::ContTK<R, MK>> {
+  template <class A, class F>
+  static platform::ContT<R, MK, A> callCC(F f) {
+    return platform::ContTK<R, MK>::template callCC<A>(std::move(f));
+  }
+};
+
+// Escape a resumes the inner continuation with `Right a`.
+template <class E, class MK>
+  requires IsMonadCont<MK>
+struct MonadCont<platform::ExceptTK<E, MK>> {
+  template <class A, class F>
+  static platform::ExceptT<E, MK, A> callCC(F f) {
+    return {control_monad_cont_class::callCC<MK, platform::Either<E, A>>([f = std::move(f)](const auto& c) {
+      return f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
+               return platform::ExceptT<E, MK, B>{
+                   detail::jump<platform::Either<E, B>>(inner, platform::Either<E, A>(platform::Right(a)))};
+             })).run;
+    })};
+  }
+};
+template <class MK>
+  requires IsMonadCont<MK>
+struct MonadCont<platform::IdentityTK<MK>> {
+  template <class A, class F>
+  static platform::IdentityT<MK, A> callCC(F f) {
+    return {control_monad_cont_class::callCC<MK, A>([f = std::move(f)](const auto& c) {
+      return f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
+               return platform::IdentityT<MK, B>{detail::jump<B>(inner, a)};
+             })).run;
+    })};
+  }
+};
+template <class MK>
+  requires IsMonadCont<MK>
+struct MonadCont<platform::MaybeTK<MK>> {
+  template <class A, class F>
+  static platform::MaybeT<MK, A> callCC(F f) {
+    return {control_monad_cont_class::callCC<MK, platform::Maybe<A>>([f = std::move(f)](const auto& c) {
+      return f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
+               return platform::MaybeT<MK, B>{detail::jump<platform::Maybe<B>>(inner, platform::Maybe<A>(a))};
+             })).run;
+    })};
+  }
+};
+// The escape ignores the environment where it is used.
+template <class R, class MK>
+  requires IsMonadCont<MK>
+struct MonadCont<platform::ReaderTK<R, MK>> {
+  template <class A, class F>
+  static platform::ReaderT<R, MK, A> callCC(F f) {
+    return platform::ReaderT<R, MK, A>([f = std::move(f)](const R& r) {
+      return control_monad_cont_class::callCC<MK, A>([f, r](const auto& c) {
+        return platform::runReaderT(f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
+                                      return platform::ReaderT<R, MK, B>(
+                                          [inner, a](const R&) { return detail::jump<B>(inner, a); });
+                                    })),
+                                    r);
+      });
+    });
+  }
+};
+
+namespace detail {
+// The state transformers: the escape resumes with the state current where it is used.
+template <class TK, class S, class MK>
+struct StateCallCC {
+  template <class A, class F>
+  static platform::Of<TK, A> callCC(F f) {
+    using P = std::pair<A, S>;
+    return platform::Of<TK, A>([f = std::move(f)](const S& s) {
+      return control_monad_cont_class::callCC<MK, P>([f, s](const auto& c) {
+        return platform::runStateT(f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
+                                     return platform::Of<TK, B>([inner, a](const S& now) {
+                                       return detail::jump<std::pair<B, S>>(inner, P(a, now));
+                                     });
+                                   })),
+                                   s);
+      });
+    });
+  }
+};
+// The lazy and strict RWST: the escape resumes with the current state and the empty log.
+template <class TK, class R, class W, class S, class MK>
+struct RWSCallCC {
+  template <class A, class F>
+  static platform::Of<TK, A> callCC(F f) {
+    using T = std::tuple<A, S, W>;
+    return platform::Of<TK, A>([f = std::move(f)](const R& r, const S& s) {
+      return control_monad_cont_class::callCC<MK, T>([f, r, s](const auto& c) {
+        return f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
+          return platform::Of<TK, B>([inner, a](const R&, const S& now) {
+            return detail::jump<std::tuple<B, S, W>>(inner, T(a, now, platform::mempty<W>()));
+          });
+        }))(r, s);
+      });
+    });
+  }
+};
+// The lazy and strict WriterT: the escape resumes with the empty log.
+template <class TK, class W, class MK>
+struct PairWriterCallCC {
+  template <class A, class F>
+  static platform::Of<TK, A> callCC(F f) {
+    using P = std::pair<A, W>;
+    return platform::Of<TK, A>{control_monad_cont_class::callCC<MK, P>([f = std::move(f)](const auto& c) {
+      return f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
+               return platform::Of<TK, B>{detail::jump<std::pair<B, W>>(inner, P(a, platform::mempty<W>()))};
+             })).run;
+    })};
+  }
+};
+}  // namespace detail
+
+template <class S, class MK>
+  requires IsMonadCont<MK>
+struct MonadCont<platform::StateTK<S, MK>> : detail::StateCallCC<platform::StateTK<S, MK>, S, MK> {};
+template <class S, class MK>
+  requires IsMonadCont<MK>
+struct MonadCont<platform::StrictStateTK<S, MK>> : detail::StateCallCC<platform::StrictStateTK<S, MK>, S, MK> {};
+template <class R, class W, class S, class MK>
+  requires IsMonadCont<MK> && platform::IsMonoid<W>
+struct MonadCont<platform::RWSTK<R, W, S, MK>> : detail::RWSCallCC<platform::RWSTK<R, W, S, MK>, R, W, S, MK> {};
+template <class R, class W, class S, class MK>
+  requires IsMonadCont<MK> && platform::IsMonoid<W>
+struct MonadCont<platform::StrictRWSTK<R, W, S, MK>>
+    : detail::RWSCallCC<platform::StrictRWSTK<R, W, S, MK>, R, W, S, MK> {};
+// The continuation-passing RWST: the escape resumes with the current state and the log at entry.
+template <class R, class W, class S, class MK>
+  requires IsMonadCont<MK> && platform::IsMonoid<W>
+struct MonadCont<platform::CPSRWSTK<R, W, S, MK>> {
+  template <class A, class F>
+  static platform::CPSRWST<R, W, S, MK, A> callCC(F f) {
+    using T = std::tuple<A, S, W>;
+    return platform::CPSRWST<R, W, S, MK, A>([f = std::move(f)](const R& r, const S& s, const W& w) {
+      return control_monad_cont_class::callCC<MK, T>([f, r, s, w](const auto& c) {
+        return f(detail::escape<A>(c, [w]<class B>(const auto& inner, const A& a) {
+          return platform::CPSRWST<R, W, S, MK, B>([inner, a, w](const R&, const S& now, const W&) {
+            return detail::jump<std::tuple<B, S, W>>(inner, T(a, now, w));
+          });
+        }))(r, s, w);
+      });
+    });
+  }
+};
+template <class W, class MK>
+  requires IsMonadCont<MK> && platform::IsMonoid<W>
+struct MonadCont<platform::WriterTK<W, MK>> : detail::PairWriterCallCC<platform::WriterTK<W, MK>, W, MK> {};
+template <class W, class MK>
+  requires IsMonadCont<MK> && platform::IsMonoid<W>
+struct MonadCont<platform::StrictWriterTK<W, MK>>
+    : detail::PairWriterCallCC<platform::StrictWriterTK<W, MK>, W, MK> {};
+// The continuation-passing WriterT: the escape resumes with the log at entry.
+template <class W, class MK>
+  requires IsMonadCont<MK> && platform::IsMonoid<W>
+struct MonadCont<platform::CPSWriterTK<W, MK>> {
+  template <class A, class F>
+  static platform::CPSWriterT<W, MK, A> callCC(F f) {
+    using P = std::pair<A, W>;
+    return platform::CPSWriterT<W, MK, A>([f = std::move(f)](const W& w) {
+      return control_monad_cont_class::callCC<MK, P>([f, w](const auto& c) {
+        return platform::runWriterTFrom(f(detail::escape<A>(c, [w]<class B>(const auto& inner, const A& a) {
+                                          return platform::CPSWriterT<W, MK, B>(
+                                              [inner, a, w](const W&) { return detail::jump<std::pair<B, W>>(inner, P(a, w)); });
+                                        })),
+                                        w);
+      });
+    });
+  }
+};
+// AccumT: the escape resumes with the escaped value and the empty amount (`mempty`): the block's
+// additions before the jump are dropped, and the total the block started from is not added again.
+template <class W, class MK>
+  requires IsMonadCont<MK> && platform::IsMonoid<W>
+struct MonadCont<platform::AccumTK<W, MK>> {
+  template <class A, class F>
+  static platform::AccumT<W, MK, A> callCC(F f) {
+    using P = std::pair<A, W>;
+    return platform::AccumT<W, MK, A>([f = std::move(f)](const W& w) {
+      return control_monad_cont_class::callCC<MK, P>([f, w](const auto& c) {
+        return f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
+          return platform::AccumT<W, MK, B>(
+              [inner, a](const W&) { return detail::jump<std::pair<B, W>>(inner, P(a, platform::mempty<W>())); });
+        }))(w);
+      });
+    });
+  }
+};
+
+}  // namespace control_monad_cont_class

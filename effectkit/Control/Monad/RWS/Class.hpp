@@ -1,0 +1,66 @@
+// Control.Monad.RWS.Class
+//
+// `MonadRWS<K>`: computations of the tag K that are at once a reader, a writer and a state holder.
+// It has no operations of its own: it names the three interfaces of K (`reader`, `writer`,
+// `state`) and their types, so that code can ask for all three at once. Implemented for the three
+// `RWST` forms and passed through `ExceptT`, `IdentityT` and `MaybeT`.
+//
+//   template <class K> requires control_monad_rws_class::IsMonadRWS<K>
+//   auto step() {   // reads, logs and counts in one computation
+//     return platform::bind(control_monad_reader_class::ask<K>(), [](int r) {
+//       return platform::then(control_monad_writer_class::tell<K>(U"step"),
+//                             control_monad_state_class::modify<K>([r](int s) { return s + r; }));
+//     });
+//   }
+#pragma once
+
+#include <platform/transformers/except.hpp>
+#include <platform/transformers/identity.hpp>
+#include <platform/transformers/maybe.hpp>
+#include <platform/transformers/rws.hpp>
+
+#include "Control/Monad/Reader/Class.hpp"
+#include "Control/Monad/State/Class.hpp"
+#include "Control/Monad/Writer/Class.hpp"
+
+namespace control_monad_rws_class {
+
+template <class K>
+struct MonadRWS;
+
+template <class K>
+concept IsMonadRWS = requires {
+  sizeof(MonadRWS<K>);
+} && control_monad_reader_class::IsMonadReader<K> && control_monad_writer_class::IsMonadWriter<K> &&
+                     control_monad_state_class::IsMonadState<K>;
+
+namespace detail {
+// The bundle of K's reader, writer and state implementations.
+template <class K>
+struct Bundle {
+  using reader = control_monad_reader_class::MonadReader<K>;
+  using writer = control_monad_writer_class::MonadWriter<K>;
+  using state = control_monad_state_class::MonadState<K>;
+  using env_type = typename reader::env_type;
+  using log_type = typename writer::log_type;
+  using state_type = typename state::state_type;
+};
+}  // namespace detail
+
+template <class R, platform::IsMonoid W, class S, class MK>
+struct MonadRWS<platform::RWSTK<R, W, S, MK>> : detail::Bundle<platform::RWSTK<R, W, S, MK>> {};
+template <class R, platform::IsMonoid W, class S, class MK>
+struct MonadRWS<platform::StrictRWSTK<R, W, S, MK>> : detail::Bundle<platform::StrictRWSTK<R, W, S, MK>> {};
+template <class R, platform::IsMonoid W, class S, class MK>
+struct MonadRWS<platform::CPSRWSTK<R, W, S, MK>> : detail::Bundle<platform::CPSRWSTK<R, W, S, MK>> {};
+template <class E, class MK>
+  requires IsMonadRWS<MK>
+struct MonadRWS<platform::ExceptTK<E, MK>> : detail::Bundle<platform::ExceptTK<E, MK>> {};
+template <class MK>
+  requires IsMonadRWS<MK>
+struct MonadRWS<platform::IdentityTK<MK>> : detail::Bundle<platform::IdentityTK<MK>> {};
+template <class MK>
+  requires IsMonadRWS<MK>
+struct MonadRWS<platform::MaybeTK<MK>> : detail::Bundle<platform::MaybeTK<MK>> {};
+
+}  // namespace control_monad_rws_class

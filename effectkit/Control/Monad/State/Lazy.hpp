@@ -1,0 +1,39 @@
+// Control.Monad.State.Lazy
+//
+// The state interface together with the lazy state transformer `StateT`, its run functions and
+// the lifting operations; no definitions of its own.
+//
+//   namespace st = control_monad_state_lazy;
+//   using K = st::StateTK<int, platform::IdentityK>;
+//   platform::runIdentity(st::execStateT(st::modify<K>([](int s) { return s + 1; }), 1));   // 2
+#pragma once
+
+#include <platform/trans.hpp>
+#include <platform/transformers/state.hpp>
+
+#include "Control/Monad/State/Class.hpp"
+
+namespace control_monad_state_lazy {
+
+using control_monad_state_class::MonadState;
+using control_monad_state_class::IsMonadState;
+using control_monad_state_class::get;
+using control_monad_state_class::put;
+using control_monad_state_class::state;
+using control_monad_state_class::modify;
+using control_monad_state_class::modifyPrime;
+using control_monad_state_class::gets;
+using platform::StateT;
+using platform::StateTK;
+using platform::StateTT;
+using platform::runStateT;
+using platform::evalStateT;
+using platform::execStateT;
+using platform::mapStateT;
+using platform::withStateT;
+using platform::MonadTrans;
+using platform::lift;
+using platform::MonadIO;
+using platform::liftIO;
+
+}  // namespace control_monad_state_lazy

@@ -1,0 +1,37 @@
+// Control.Monad.Writer.Strict
+//
+// The log interface together with the strict writer transformer `StrictWriterT`, its run functions and
+// the lifting operations; no definitions of its own.
+//
+//   namespace wr = control_monad_writer_strict;
+//   using K = wr::StrictWriterTK<platform::String, platform::IdentityK>;
+//   platform::runIdentity(wr::execWriterT(wr::tell<K>(U"ab")));   // U"ab"
+#pragma once
+
+#include <platform/trans.hpp>
+#include <platform/transformers/writer.hpp>
+
+#include "Control/Monad/Writer/Class.hpp"
+
+namespace control_monad_writer_strict {
+
+using control_monad_writer_class::MonadWriter;
+using control_monad_writer_class::IsMonadWriter;
+using control_monad_writer_class::writer;
+using control_monad_writer_class::tell;
+using control_monad_writer_class::listen;
+using control_monad_writer_class::pass;
+using control_monad_writer_class::listens;
+using control_monad_writer_class::censor;
+using platform::StrictWriterT;
+using platform::StrictWriterTK;
+using platform::StrictWriterTT;
+using platform::runWriterT;
+using platform::execWriterT;
+using platform::mapWriterT;
+using platform::MonadTrans;
+using platform::lift;
+using platform::MonadIO;
+using platform::liftIO;
+
+}  // namespace control_monad_writer_strict

@@ -1,0 +1,76 @@
+// 10^7 `modifyPrime` steps in a strict StateT over Identity, and the same loop through a ReaderT
+// over that StateT, each against a plain C++ loop doing the same updates in the same run
+// (`bench::compare`: counters `baseline_ms` and `ratio`).
+#include <benchmark/benchmark.h>
+
+#include <platform/identity.hpp>
+#include <platform/transformers/reader.hpp>
+#include <platform/transformers/state.hpp>
+
+#include "Control/Monad/State/Class.hpp"
+#include "bench_compare.hpp"
+
+namespace p = platform;
+namespace st = control_monad_state_class;
+
+namespace {
+
+constexpr p::Int kSteps = 10'000'000;
+
+p::Int step(p::Int s) { return s + 1; }
+
+void plainLoop() {
+  p::Int s = 0;
+  for (p::Int i = 0; i < kSteps; ++i) {
+    s = step(s);
+    benchmark::DoNotOptimize(s);
+  }
+}
+
+// The loop written with bind: each step is a `modifyPrime` followed by the rest of the loop.
+template <class K>
+struct Loop {
+  const p::Of<K, p::Unit>* tick;
+  const p::Of<K, p::Unit>* done;
+  p::Int n;
+  p::Of<K, p::Unit> operator()(p::Unit) const {
+    if (n == 0) return *done;
+    return p::bind(*tick, Loop{tick, done, n - 1});
+  }
+};
+
+template <class K, class Run>
+void runLoop(benchmark::State& state, Run run) {
+  const auto tick = st::modifyPrime<K>(step);
+  const auto done = p::pure<K>(p::unit);
+  bench::compare(
+      state,
+      [&] {
+        p::Int final = run(Loop<K>{&tick, &done, kSteps}(p::unit));
+        if (final != kSteps) state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(final);
+      },
+      plainLoop);
+}
+
+using Strict = p::StrictStateTK<p::Int, p::IdentityK>;
+using Reader = p::ReaderTK<p::Int, Strict>;
+
+void BM_StrictStateT(benchmark::State& state) {
+  runLoop<Strict>(state, [](const p::StrictStateT<p::Int, p::IdentityK, p::Unit>& m) {
+    return p::runIdentity(p::execStateT(m, 0));
+  });
+}
+
+void BM_ReaderTOverStrictStateT(benchmark::State& state) {
+  runLoop<Reader>(state, [](const p::ReaderT<p::Int, Strict, p::Unit>& m) {
+    return p::runIdentity(p::execStateT(p::runReaderT(m, 0), 0));
+  });
+}
+
+}  // namespace
+
+BENCHMARK(BM_StrictStateT)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderTOverStrictStateT)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

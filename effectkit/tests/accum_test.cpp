@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+#include <vector>
+
+#include "Control/Monad/Accum.hpp"
+
+using platform::IdentityK;
+using platform::Int;
+using platform::String;
+using platform::Unit;
+namespace p = platform;
+namespace a = control_monad_accum;
+
+namespace {
+
+// look, add, accum and looks: from the total "t" gives ("t", 3, 4) and adds "xyz".
+using Seen = std::tuple<String, std::size_t, std::size_t>;
+template <class K>
+p::Of<K, Seen> program() {
+  return p::bind(a::look<K>(), [](const String& t) {
+    return p::then(a::add<K>(U"x"), p::bind(a::accum<K>([](const String& total) { return std::make_pair(total.size() + 1, String(U"y")); }),
+                                            [t](std::size_t n) {
+                                              return p::then(a::add<K>(U"z"), p::fmap([t, n](std::size_t m) { return Seen(t, n, m); },
+                                                                                    a::looks<K>([](const String& total) { return total.size(); })));
+                                            }));
+  });
+}
+const Seen expected{U"t", 3, 4};
+
+using Base = p::AccumTK<String, IdentityK>;
+template <class A>
+std::pair<A, String> runBase(const p::AccumT<String, IdentityK, A>& m) {
+  return p::runIdentity(p::runAccumT(m, U"t"));
+}
+using W = std::vector<int>;
+
+struct Case {
+  const char* form;
+  std::function<std::pair<Seen, String>()> run;
+};
+
+}  // namespace
+
+TEST(MonadAccum, EveryFormRunsTheSameProgram) {
+  auto firstOf = [](auto r) { return std::make_pair(r.first.first, r.second); };
+  auto tuple0 = [](auto r) { return std::make_pair(std::get<0>(r.first), r.second); };
+  const std::vector<Case> cases = {
+      {"AccumT", [] { return runBase(program<Base>()); }},
+      {"LiftingAccum", [&] { return firstOf(runBase(p::runStateT(program<a::LiftingAccumK<p::StateTT<int>, Base>>().run, 0))); }},
+      {"MaybeT", [] {
+         auto r = runBase(p::runMaybeT(program<p::MaybeTK<Base>>()));
+         return std::make_pair(*r.first, r.second);
+       }},
+      {"ContT", [] { return runBase(p::evalContT(program<p::ContTK<Seen, Base>>())); }},
+      {"ExceptT", [] {
+         auto r = runBase(p::runExceptT(program<p::ExceptTK<String, Base>>()));
+         return std::make_pair(r.first.fromRight(), r.second);
+       }},
+      {"IdentityT", [] { return runBase(p::runIdentityT(program<p::IdentityTK<Base>>())); }},
+      {"RWST", [&] { return tuple0(runBase(p::runRWST(program<p::RWSTK<int, W, int, Base>>(), 0, 0))); }},
+      {"StrictRWST", [&] { return tuple0(runBase(p::runRWST(program<p::StrictRWSTK<int, W, int, Base>>(), 0, 0))); }},
+      {"CPSRWST", [&] { return tuple0(runBase(p::runRWST(program<p::CPSRWSTK<int, W, int, Base>>(), 0, 0))); }},
+      {"ReaderT", [] { return runBase(p::runReaderT(program<p::ReaderTK<int, Base>>(), 0)); }},
+      {"SelectT", [] { return runBase(p::runSelectT(program<p::SelectTK<int, Base>>(), [](const Seen&) { return p::pure<Base>(0); })); }},
+      {"StateT", [&] { return firstOf(runBase(p::runStateT(program<p::StateTK<int, Base>>(), 0))); }},
+      {"StrictStateT", [&] { return firstOf(runBase(p::runStateT(program<p::StrictStateTK<int, Base>>(), 0))); }},
+      {"WriterT", [&] { return firstOf(runBase(p::runWriterT(program<p::WriterTK<W, Base>>()))); }},
+      {"StrictWriterT", [&] { return firstOf(runBase(p::runWriterT(program<p::StrictWriterTK<W, Base>>()))); }},
+      {"CPSWriterT", [&] { return firstOf(runBase(p::runWriterT(program<p::CPSWriterTK<W, Base>>()))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    EXPECT_EQ(c.run(), std::make_pair(expected, String(U"xyz")));
+  }
+}
+
+TEST(MonadAccum, OwnOperationsOverIdentity) {
+  using L = std::vector<int>;
+  using K = p::AccumTK<L, IdentityK>;
+  EXPECT_EQ(p::runIdentity(p::runAccumT(a::look<K>(), L{1, 2})), std::make_pair(L{1, 2}, L{}));
+  EXPECT_EQ(p::runIdentity(p::runAccumT(a::add<K>(L{3}), L{1, 2})), std::make_pair(p::unit, L{3}));
+  auto counted = a::accum<K>([](const L& t) { return std::make_pair(t.size(), L{9}); });
+  EXPECT_EQ(p::runIdentity(p::runAccumT(counted, L{1, 2})), std::make_pair(std::size_t{2}, L{9}));
+}
+
+TEST(MonadAccum, OuterLayersKeepTheAccumulationInside) {
+  // Through MaybeT: what was added before a failure stays.
+  using M = p::MaybeTK<Base>;
+  auto failed = p::then(a::add<M>(U"x"), M::nothing<Unit>());
+  EXPECT_EQ(runBase(p::runMaybeT(failed)), std::make_pair(platform::Maybe<Unit>(), String(U"x")));
+  // Through lazy WriterT: the writer's own log gets the empty log.
+  using Wt = p::WriterTK<W, Base>;
+  EXPECT_EQ(runBase(p::runWriterT(a::add<Wt>(U"x"))), std::make_pair(std::make_pair(p::unit, W{}), String(U"x")));
+  // AccumT over anything but Identity owns no MonadAccum, nor does one AccumT lift through another.
+  static_assert(!a::IsMonadAccum<p::AccumTK<String, p::IOK>>);
+  static_assert(!a::IsMonadAccum<p::AccumTK<String, Base>>);
+}
+
+namespace {
+struct OnlyAccumK {
+  template <class A>
+  using of = p::AccumT<String, IdentityK, A>;
+};
+struct OnlyLookAddK {
+  template <class A>
+  using of = p::AccumT<String, IdentityK, A>;
+};
+}  // namespace
+template <>
+struct platform::Functor<OnlyAccumK> : platform::Functor<Base> {};
+template <>
+struct platform::Applicative<OnlyAccumK> : platform::Applicative<Base> {};
+template <>
+struct platform::Monad<OnlyAccumK> : platform::Monad<Base> {};
+template <>
+struct platform::Functor<OnlyLookAddK> : platform::Functor<Base> {};
+template <>
+struct platform::Applicative<OnlyLookAddK> : platform::Applicative<Base> {};
+template <>
+struct platform::Monad<OnlyLookAddK> : platform::Monad<Base> {};
+template <>
+struct control_monad_accum::MonadAccum<OnlyAccumK> {
+  using accum_type = String;
+  template <class F>
+  static auto accum(F f) {
+    return Base::accum(std::move(f));
+  }
+};
+template <>
+struct control_monad_accum::MonadAccum<OnlyLookAddK> {
+  using accum_type = String;
+  static auto look() { return Base::look(); }
+  static auto add(const String& x) { return Base::add(x); }
+};
+
+TEST(MonadAccum, DefaultsAreDefinedThroughEachOther) {
+  EXPECT_EQ(runBase(program<OnlyAccumK>()), std::make_pair(expected, String(U"xyz")));
+  EXPECT_EQ(runBase(program<OnlyLookAddK>()), std::make_pair(expected, String(U"xyz")));
+  EXPECT_EQ(runBase(a::look<OnlyAccumK>()), std::make_pair(String(U"t"), String()));
+  int applied = 0;
+  auto once = a::accum<OnlyLookAddK>([&applied](const String& t) {
+    ++applied;
+    return std::make_pair(t.size(), String(U"!"));
+  });
+  EXPECT_EQ(runBase(once), std::make_pair(std::size_t{1}, String(U"!")));
+  EXPECT_EQ(applied, 1);
+}

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Control/Monad/State.hpp"
+#include "Control/Monad/State/Class.hpp"
+#include "Control/Monad/State/Strict.hpp"
+
+using platform::Identity;
+using platform::IdentityK;
+using platform::Int;
+using platform::String;
+using platform::Unit;
+namespace p = platform;
+namespace s = control_monad_state_class;
+
+namespace {
+
+// get, put, modify, modifyPrime, state and gets in one computation: from state 1 it gives 78 and
+// leaves the state 8.
+template <class K>
+p::Of<K, Int> program() {
+  return p::bind(s::get<K>(), [](Int x) {
+    return p::then(s::put<K>(x + 1), p::then(s::modify<K>([](Int v) { return v * 2; }),
+                   p::then(s::modifyPrime<K>([](Int v) { return v + 3; }),
+                           p::bind(s::state<K>([](Int v) { return std::make_pair(v * 10, v + 1); }),
+                                   [](Int a) { return s::gets<K>([a](Int v) { return a + v; }); }))));
+  });
+}
+
+using Base = p::StrictStateTK<Int, IdentityK>;
+template <class A>
+std::pair<A, Int> runBase(const p::StrictStateT<Int, IdentityK, A>& m) {
+  return p::runIdentity(p::runStateT(m, 1));
+}
+
+struct Case {
+  const char* form;
+  std::function<std::pair<Int, Int>()> run;  // (value, final state)
+};
+
+}  // namespace
+
+TEST(MonadState, EveryFormRunsTheSameProgram) {
+  using W = std::vector<int>;
+  const std::vector<Case> cases = {
+      {"StateT", [] { return p::runIdentity(p::runStateT(program<p::StateTK<Int, IdentityK>>(), 1)); }},
+      {"StrictStateT", [] { return runBase(program<Base>()); }},
+      {"RWST", [] {
+         auto t = p::runIdentity(p::runRWST(program<p::RWSTK<int, W, Int, IdentityK>>(), 0, 1));
+         return std::make_pair(std::get<0>(t), std::get<1>(t));
+       }},
+      {"StrictRWST", [] {
+         auto t = p::runIdentity(p::runRWST(program<p::StrictRWSTK<int, W, Int, IdentityK>>(), 0, 1));
+         return std::make_pair(std::get<0>(t), std::get<1>(t));
+       }},
+      {"CPSRWST", [] {
+         auto t = p::runIdentity(p::runRWST(program<p::CPSRWSTK<int, W, Int, IdentityK>>(), 0, 1));
+         return std::make_pair(std::get<0>(t), std::get<1>(t));
+       }},
+      {"ContT", [] {
+         using K = p::ContTK<Int, Base>;
+         return runBase(p::evalContT(program<K>()));
+       }},
+      {"ExceptT", [] {
+         auto r = runBase(p::runExceptT(program<p::ExceptTK<String, Base>>()));
+         return std::make_pair(r.first.fromRight(), r.second);
+       }},
+      {"IdentityT", [] { return runBase(p::runIdentityT(program<p::IdentityTK<Base>>())); }},
+      {"MaybeT", [] {
+         auto r = runBase(p::runMaybeT(program<p::MaybeTK<Base>>()));
+         return std::make_pair(*r.first, r.second);
+       }},
+      {"ReaderT", [] { return runBase(p::runReaderT(program<p::ReaderTK<String, Base>>(), U"env")); }},
+      {"WriterT", [] {
+         auto r = runBase(p::runWriterT(program<p::WriterTK<W, Base>>()));
+         return std::make_pair(r.first.first, r.second);
+       }},
+      {"StrictWriterT", [] {
+         auto r = runBase(p::runWriterT(program<p::StrictWriterTK<W, Base>>()));
+         return std::make_pair(r.first.first, r.second);
+       }},
+      {"CPSWriterT", [] {
+         auto r = runBase(p::runWriterT(program<p::CPSWriterTK<W, Base>>()));
+         return std::make_pair(r.first.first, r.second);
+       }},
+      {"AccumT", [] {
+         auto r = runBase(p::runAccumT(program<p::AccumTK<W, Base>>(), W{}));
+         return std::make_pair(r.first.first, r.second);
+       }},
+      {"SelectT", [] {
+         auto m = program<p::SelectTK<int, Base>>();
+         return runBase(p::runSelectT(m, [](Int) { return s::gets<Base>([](Int) { return 0; }); }));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    EXPECT_EQ(c.run(), std::make_pair(Int{78}, Int{8}));
+  }
+}
+
+TEST(MonadState, PassThroughLeavesTheOuterLayerAlone) {
+  // The lifted operations add the empty log in the lazy and strict writers and keep the log as it
+  // was in the continuation-passing one; a transition reaches the state layer as one step.
+  using W = std::vector<int>;
+  using L = p::WriterTK<W, Base>;
+  using C = p::CPSWriterTK<W, Base>;
+  auto lazy = p::then(L::tell(W{1}), s::state<L>([](Int v) { return std::make_pair(v, v + 1); }));
+  auto cps = p::then(C::tell(W{1}), s::state<C>([](Int v) { return std::make_pair(v, v + 1); }));
+  EXPECT_EQ(runBase(p::runWriterT(lazy)), std::make_pair(std::make_pair(Int{1}, W{1}), Int{2}));
+  EXPECT_EQ(runBase(p::runWriterT(cps)), std::make_pair(std::make_pair(Int{1}, W{1}), Int{2}));
+  using R = p::RWSTK<int, W, Int, IdentityK>;
+  auto logged = p::then(R::tell(W{5}), s::get<R>());
+  EXPECT_EQ(p::runIdentity(p::runRWST(logged, 0, 3)), std::make_tuple(Int{3}, Int{3}, W{5}));
+}
+
+TEST(MonadState, ModifyDefersAndModifyPrimeEvaluates) {
+  using K = p::StateTK<p::Lazy<int>, IdentityK>;
+  auto failing = [](const p::Lazy<int>&) { return p::Lazy<int>([]() -> int { throw p::ErrorCall(U"no state"); }); };
+  auto ready = [](int v) { return p::Lazy<int>::ready(v); };
+  // modify: the failing state is only stored; a later put removes it unseen.
+  auto replaced = p::then(s::modify<K>(failing), s::put<K>(ready(3)));
+  EXPECT_EQ(p::runIdentity(p::execStateT(replaced, ready(0))).force(), 3);
+  auto kept = p::runIdentity(p::execStateT(s::modify<K>(failing), ready(0)));
+  EXPECT_THROW(kept.force(), p::ErrorCall);
+  // modifyPrime: the failure surfaces at the step.
+  EXPECT_THROW(p::runIdentity(p::execStateT(s::modifyPrime<K>(failing), ready(0))), p::ErrorCall);
+  // Only the outermost constructor is evaluated: a pair holding a failing value passes.
+  using P = std::pair<int, p::Lazy<int>>;
+  using PK = p::StrictStateTK<P, IdentityK>;
+  auto fine = s::modifyPrime<PK>([&](const P& x) { return P(x.first + 1, failing(x.second)); });
+  EXPECT_EQ(p::runIdentity(p::execStateT(fine, P(1, ready(0)))).first, 2);
+  // gets with a deferred failure succeeds as a step.
+  auto deferred = s::gets<K>([&](const p::Lazy<int>& v) { return failing(v); });
+  auto value = p::runIdentity(p::evalStateT(deferred, ready(0)));
+  EXPECT_THROW(value.force(), p::ErrorCall);
+}
+
+namespace {
+// Implementations that give only some of the operations; the front doors supply the rest.
+struct OnlyStateK {
+  template <class A>
+  using of = p::StateT<Int, IdentityK, A>;
+};
+struct OnlyGetPutK {
+  template <class A>
+  using of = p::StateT<Int, IdentityK, A>;
+};
+struct OnlyGetK {
+  template <class A>
+  using of = p::StateT<Int, IdentityK, A>;
+};
+using Own = p::StateTK<Int, IdentityK>;
+}  // namespace
+
+template <>
+struct platform::Functor<OnlyStateK> : platform::Functor<Own> {};
+template <>
+struct platform::Applicative<OnlyStateK> : platform::Applicative<Own> {};
+template <>
+struct platform::Monad<OnlyStateK> : platform::Monad<Own> {};
+template <>
+struct platform::Functor<OnlyGetPutK> : platform::Functor<Own> {};
+template <>
+struct platform::Applicative<OnlyGetPutK> : platform::Applicative<Own> {};
+template <>
+struct platform::Monad<OnlyGetPutK> : platform::Monad<Own> {};
+template <>
+struct platform::Functor<OnlyGetK> : platform::Functor<Own> {};
+template <>
+struct platform::Applicative<OnlyGetK> : platform::Applicative<Own> {};
+template <>
+struct platform::Monad<OnlyGetK> : platform::Monad<Own> {};
+
+template <>
+struct control_monad_state_class::MonadState<OnlyStateK> {
+  using state_type = Int;
+  template <class F>
+  static auto state(F f) {
+    return Own::state(std::move(f));
+  }
+};
+template <>
+struct control_monad_state_class::MonadState<OnlyGetPutK> {
+  using state_type = Int;
+  static auto get() { return Own::get(); }
+  static auto put(Int v) { return Own::put(v); }
+};
+template <>
+struct control_monad_state_class::MonadState<OnlyGetK> {
+  using state_type = Int;
+  static auto get() { return Own::get(); }
+};
+
+static_assert(!control_monad_state_class::IsMonadState<OnlyGetK>);
+
+TEST(MonadState, DefaultsFillInTheMissingOperations) {
+  EXPECT_EQ(p::runIdentity(p::runStateT(program<OnlyStateK>(), 1)), std::make_pair(Int{78}, Int{8}));
+  EXPECT_EQ(p::runIdentity(p::runStateT(program<OnlyGetPutK>(), 1)), std::make_pair(Int{78}, Int{8}));
+  EXPECT_EQ(p::runIdentity(p::runStateT(s::get<OnlyStateK>(), 4)), std::make_pair(Int{4}, Int{4}));
+  EXPECT_EQ(p::runIdentity(p::runStateT(s::put<OnlyStateK>(6), 4)).second, 6);
+}
+
+TEST(StateModules, ReExportTheirForm) {
+  namespace lazy = control_monad_state;
+  namespace strict = control_monad_state_strict;
+  auto a = lazy::execStateT(lazy::modify<lazy::StateTK<int, IdentityK>>([](int v) { return v + 1; }), 1);
+  auto b = strict::execStateT(strict::modify<strict::StrictStateTK<int, IdentityK>>([](int v) { return v + 1; }), 1);
+  EXPECT_EQ(p::runIdentity(a), 2);
+  EXPECT_EQ(p::runIdentity(b), 2);
+}
