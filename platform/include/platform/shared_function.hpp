@@ -17,6 +17,7 @@
 #include <utility>
 
 #include <platform/pool.hpp>
+#include <platform/release.hpp>
 
 namespace platform {
 
@@ -33,6 +34,15 @@ class SharedFunction<R(Args...)> {
              std::is_invocable_r_v<R, const std::decay_t<F>&, Args...>)
   SharedFunction(F&& f)  // NOLINT: implicit, like std::function
       : impl_(makePooled<Impl<std::decay_t<F>>>(std::forward<F>(f))) {}
+
+  SharedFunction(const SharedFunction&) = default;
+  SharedFunction(SharedFunction&&) noexcept = default;
+  SharedFunction& operator=(SharedFunction other) noexcept {
+    impl_.swap(other.impl_);
+    return *this;
+  }
+  // Callables that capture other shared functions form chains; they are released link by link.
+  ~SharedFunction() { releaseIteratively(std::move(impl_)); }
 
   R operator()(Args... args) const { return impl_->call(std::forward<Args>(args)...); }
   explicit operator bool() const noexcept { return impl_ != nullptr; }
