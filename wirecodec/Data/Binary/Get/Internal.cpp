@@ -26,10 +26,10 @@ struct AwaitState {
 };
 
 Result awaitFrom(std::shared_ptr<const AwaitState> st) {
-  return Result::Partial([st](std::optional<ByteString> c) -> Result {
+  return Result::Partial([st](const std::optional<ByteString>& c) -> Result {
     if (!c) return st->atEnd.force();
     if (c->empty()) return awaitFrom(st);
-    return st->onChunk(std::move(*c));
+    return st->onChunk(*c);
   });
 }
 
