@@ -1,5 +1,7 @@
 // Parse speed: read of a list of integers and of a list of pairs against a strtoll loop over
-// the same text.
+// the same text; and of values inside deep parentheses against a loop that counts them. For the
+// latter, items_per_second counts parenthesis levels: it stays flat as the depth grows when the
+// time that parentheses take is linear in their number.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -70,6 +72,85 @@ std::vector<std::pair<Int, bool>> handPairs(const std::string& text) {
   return out;
 }
 
+// "(((a,b)))" by hand: the opening parentheses, the two numbers, as many closing ones.
+std::pair<Int, Int> handNestedPair(const std::string& text) {
+  const char* p = text.c_str();
+  std::size_t open = 0;
+  while (*p == '(') ++p, ++open;
+  char* end;
+  Int a = std::strtoll(p, &end, 10);
+  Int b = std::strtoll(end + 1, &end, 10);
+  p = end;
+  while (*p == ')') ++p, --open;
+  if (open != 0 || *p != '\0') std::abort();
+  return {a, b};
+}
+
+std::string repeat(std::size_t n, const std::string& s) {
+  std::string out;
+  out.reserve(n * s.size());
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A pair inside depth parentheses.
+void BM_ReadNestedPair(benchmark::State& state) {
+  auto depth = static_cast<std::size_t>(state.range(0));
+  std::string bytes = repeat(depth, "(") + "(1,2)" + repeat(depth, ")");
+  platform::String text = platform::fromUtf8(bytes);
+  std::pair<Int, Int> v{1, 2};
+  if (platform::read<std::pair<Int, Int>>(text) != v || handNestedPair(bytes) != v)
+    state.SkipWithError("mismatch");
+  compare(
+      state, [&] { benchmark::DoNotOptimize(platform::read<std::pair<Int, Int>>(text)); },
+      [&] { benchmark::DoNotOptimize(handNestedPair(bytes)); });
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A constructor form inside depth parentheses whose field is a pair inside depth more:
+// "((Just ((1,2))))".
+void BM_ReadNestedConstructor(benchmark::State& state) {
+  auto depth = static_cast<std::size_t>(state.range(0));
+  std::string inner = repeat(depth, "(") + "(1,2)" + repeat(depth, ")");
+  std::string bytes = repeat(depth, "(") + "Just " + inner + repeat(depth, ")");
+  platform::String text = platform::fromUtf8(bytes);
+  using M = platform::Maybe<std::pair<Int, Int>>;
+  if (platform::read<M>(text) != M(std::pair<Int, Int>(1, 2))) state.SkipWithError("mismatch");
+  compare(
+      state, [&] { benchmark::DoNotOptimize(platform::read<M>(text)); },
+      [&] {
+        std::size_t at = bytes.find('J');
+        if (bytes.compare(at, 5, "Just ") != 0) std::abort();
+        benchmark::DoNotOptimize(handNestedPair(bytes.substr(at + 5, inner.size())));
+      });
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A pair whose first field, a list of depth numbers, stands inside depth parentheses:
+// "(((([1,2,3]))),7)". Each depth tried for the pair finds the list, so the list must not be
+// copied (let alone read) once per depth.
+void BM_ReadNestedLongField(benchmark::State& state) {
+  auto depth = static_cast<std::size_t>(state.range(0));
+  std::vector<Int> list(depth);
+  for (std::size_t i = 0; i < depth; ++i) list[i] = static_cast<Int>(i);
+  std::string bytes = "(" + repeat(depth, "(") + platform::utf8(platform::show(list)) +
+                      repeat(depth, ")") + ",7)";
+  platform::String text = platform::fromUtf8(bytes);
+  using P = std::pair<std::vector<Int>, Int>;
+  if (platform::read<P>(text) != P(list, 7)) state.SkipWithError("mismatch");
+  compare(
+      state, [&] { benchmark::DoNotOptimize(platform::read<P>(text)); },
+      [&] {
+        std::size_t from = bytes.find('['), to = bytes.find(']');
+        P p(handInts(bytes.substr(from, to - from + 1)), 0);
+        const char* q = bytes.c_str() + to + 1;
+        while (*q == ')') ++q;
+        p.second = std::strtoll(q + 1, nullptr, 10);
+        benchmark::DoNotOptimize(p);
+      });
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_ReadIntList(benchmark::State& state) {
   std::vector<Int> v(kValues);
   for (std::size_t i = 0; i < kValues; ++i) v[i] = static_cast<Int>(i * 7919 % 100000) - 50000;
@@ -100,5 +181,17 @@ void BM_ReadPairList(benchmark::State& state) {
 
 BENCHMARK(BM_ReadIntList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPairList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNestedPair)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNestedConstructor)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNestedLongField)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

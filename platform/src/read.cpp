@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -270,11 +274,11 @@ std::optional<F> convertFloating(const Lexeme& l, bool negative) {
 // A parser that yields the text of a string-literal lexeme, converted by make.
 template <class S, class Make>
 ReadPrec<S> stringLiteral(Make make) {
-  return parens(ReadPrec<S>([make](int, View in, ReadResults<S>& out) {
+  return detail::bothPaths<S>([make](int, View in, auto& out) {
     auto l = detail::lexOne(in);
     if (l && l->first.kind == Lexeme::Kind::String)
-      out.emplace_back(make(std::move(l->first.text)), l->second);
-  }));
+      detail::put(out, make(std::move(l->first.text)), l->second);
+  });
 }
 
 }  // namespace
@@ -350,6 +354,171 @@ float numberToFloat(const LexNumber& n, bool negative) {
   return negative ? -v : v;
 }
 
+
+// ---- Shared work of parens --------------------------------------------------------------------
+
+void MaxTree::push(std::size_t key) {
+  if (size_ == cap_) {
+    std::size_t cap = cap_ == 0 ? 16 : cap_ * 2;
+    std::vector<std::size_t> tree(2 * cap, 0);
+    std::copy(tree_.begin() + static_cast<std::ptrdiff_t>(cap_), tree_.end(),
+              tree.begin() + static_cast<std::ptrdiff_t>(cap));
+    for (std::size_t i = cap; i-- > 1;) tree[i] = std::max(tree[2 * i], tree[2 * i + 1]);
+    tree_ = std::move(tree);
+    cap_ = cap;
+  }
+  std::size_t i = cap_ + size_++;
+  tree_[i] = key;
+  for (i /= 2; i >= 1; i /= 2) tree_[i] = std::max(tree_[2 * i], tree_[2 * i + 1]);
+}
+
+void MaxTree::collect(std::size_t limit, std::size_t threshold,
+                      std::vector<std::size_t>& out) const {
+  if (cap_ != 0) visit(1, 0, cap_, limit, threshold, out);
+}
+
+void MaxTree::visit(std::size_t node, std::size_t lo, std::size_t hi, std::size_t limit,
+                    std::size_t threshold, std::vector<std::size_t>& out) const {
+  // Empty leaves hold 0, below every threshold. The depth is log2 of the capacity.
+  if (lo >= limit || tree_[node] < threshold) return;
+  if (hi - lo == 1) {
+    out.push_back(lo);
+    return;
+  }
+  std::size_t mid = lo + (hi - lo) / 2;
+  visit(2 * node, lo, mid, limit, threshold, out);
+  visit(2 * node + 1, mid, hi, limit, threshold, out);
+}
+
+namespace {
+
+// A run with the tables of the `parens` that have run in it.
+struct RunRecord : PuncRun {
+  std::vector<std::pair<const void*, std::unique_ptr<ParenTableBase>>> tables;
+};
+
+}  // namespace
+
+class ParenSession : public SessionLink {
+ public:
+  ParenSession(const Char* end, SessionLink* prev) : SessionLink{end, prev} {}
+
+  View view(const Char* at) const { return View(at, static_cast<std::size_t>(end - at)); }
+
+  // The run of c that x (just after a c) belongs to, and x's index: the number of c that follow.
+  // Each position is scanned once per parse: a walk stops at the first position already known.
+  std::pair<PuncRun*, std::size_t> chain(Char c, const Char* x) {
+    auto& known = c == U'(' ? opens_ : closes_;
+    if (RunRecord* r = containing(known, x)) {
+      if (auto i = indexIn(*r, x)) return {r, *i};
+    }
+    path_.clear();
+    const Char* cur = x;
+    RunRecord* run = nullptr;
+    for (;;) {
+      path_.push_back(cur);
+      std::optional<View> next = expectPunc(c, view(cur));
+      if (!next) {
+        runs_.push_back(std::make_unique<RunRecord>());
+        run = runs_.back().get();
+        known.emplace(cur, run);
+        break;
+      }
+      cur = next->data();
+      if ((run = containing(known, cur))) {
+        // The walk met the first position of a run seen before: it extends that run.
+        PLATFORM_ASSERT(cur == run->pos.back());
+        break;
+      }
+    }
+    run->pos.reserve(run->pos.size() + path_.size());
+    for (std::size_t i = path_.size(); i-- > 0;) run->pos.push_back(path_[i]);
+    return {run, run->pos.size() - 1};
+  }
+
+  // x's run and index, when x is a position of the run of "(" whose readers are running.
+  std::optional<std::pair<PuncRun*, std::size_t>> findActive(const Char* x) const {
+    if (active_.empty()) return std::nullopt;
+    PuncRun* r = active_.back();
+    if (auto i = indexIn(*r, x)) return std::pair<PuncRun*, std::size_t>{r, *i};
+    return std::nullopt;
+  }
+  void activate(PuncRun* run) { active_.push_back(run); }
+  void deactivate() { active_.pop_back(); }
+
+ private:
+  // Runs by their last position; a run covers the addresses from its first position to that.
+  using Runs = std::map<const Char*, RunRecord*>;
+
+  static RunRecord* containing(const Runs& runs, const Char* x) {
+    auto it = runs.lower_bound(x);
+    if (it == runs.end() || x < it->second->pos.back()) return nullptr;
+    return it->second;
+  }
+  static std::optional<std::size_t> indexIn(const PuncRun& r, const Char* x) {
+    // The positions fall as the index grows.
+    auto it = std::lower_bound(r.pos.begin(), r.pos.end(), x, std::greater<>());
+    if (it == r.pos.end() || *it != x) return std::nullopt;
+    return static_cast<std::size_t>(it - r.pos.begin());
+  }
+
+  Runs opens_, closes_;
+  std::vector<std::unique_ptr<RunRecord>> runs_;
+  std::vector<PuncRun*> active_;
+  std::vector<const Char*> path_;
+};
+
+SessionLink* makeSession(const Char* end, SessionLink* prev) {
+  return new ParenSession(end, prev);
+}
+
+void destroySession(SessionLink* s) { delete static_cast<ParenSession*>(s); }
+
+ParenSession& sessionOf(SessionLink* s) { return *static_cast<ParenSession*>(s); }
+
+std::size_t countOpens(View s, std::size_t limit) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; n < limit; ++i, ++n) {
+    while (i < s.size() && isSpace(s[i])) ++i;
+    if (i == s.size() || s[i] != U'(') break;
+  }
+  return n;
+}
+
+const Char* sessionEnd(const ParenSession& s) { return s.end; }
+
+std::pair<PuncRun*, std::size_t> openRun(ParenSession& s, const Char* x) {
+  return s.chain(U'(', x);
+}
+
+std::optional<std::pair<PuncRun*, std::size_t>> findOpen(ParenSession& s, const Char* x) {
+  return s.findActive(x);
+}
+
+ActiveRun::ActiveRun(ParenSession& s, PuncRun* run) : session_(s) { s.activate(run); }
+
+ActiveRun::~ActiveRun() { session_.deactivate(); }
+
+CloseSpan closesAfter(ParenSession& s, View rest) {
+  std::optional<View> first = expectPunc(U')', rest);
+  if (!first) return {};
+  if (rest.data() + rest.size() != s.end) {  // a view the memo does not cover
+    std::size_t n = 0;
+    for (std::optional<View> r = first; r; r = expectPunc(U')', *r)) ++n;
+    return {nullptr, n};
+  }
+  auto [run, index] = s.chain(U')', first->data());
+  return {run, index + 1};
+}
+
+std::unique_ptr<ParenTableBase>& parenTable(const void* node, PuncRun* run) {
+  // A run sees the few `parens` of the readers nested at it.
+  auto& tables = static_cast<RunRecord*>(run)->tables;
+  for (auto& [n, table] : tables) {
+    if (n == node) return table;
+  }
+  return tables.emplace_back(node, nullptr).second;
+}
 }  // namespace detail
 
 void Show<Lexeme>::showsPrec(int d, const Lexeme& l, String& out) {
@@ -413,23 +582,27 @@ ReadPrec<Ordering> Read<Ordering>::readPrec() {
 ReadPrec<Unit> Read<Unit>::readPrec() { return parens(paren(pure<ReadPrecK>(unit))); }
 
 ReadPrec<Char> Read<Char>::readPrec() {
-  return parens(ReadPrec<Char>([](int, View in, ReadResults<Char>& out) {
+  return parens(detail::bothPaths<Char>([](int, View in, auto& out) {
     auto l = detail::lexOne(in);
-    if (l && l->first.kind == Lexeme::Kind::Char) out.emplace_back(l->first.text[0], l->second);
+    if (l && l->first.kind == Lexeme::Kind::Char) detail::put(out, l->first.text[0], l->second);
   }));
 }
 
+// The literal and the list form share one `parens`: at most one of them reads after any number
+// of parentheses (one needs '"', the other '['), so this is the choice of the two parenthesised
+// forms, with one memo for both.
 ReadPrec<std::vector<Char>> Read<Char>::readListPrec() {
-  return choice(stringLiteral<std::vector<Char>>(
-                    [](const String& s) { return std::vector<Char>(s.begin(), s.end()); }),
-                list(platform::readPrec<Char>()));
+  return parens(choice(stringLiteral<std::vector<Char>>([](const String& s) {
+                         return std::vector<Char>(s.begin(), s.end());
+                       }),
+                       detail::listBody(platform::readPrec<Char>())));
 }
 
 ReadPrec<String> Read<String>::readPrec() {
-  return choice(
+  return parens(choice(
       stringLiteral<String>([](String s) { return s; }),
       platform::fmap([](const std::vector<Char>& cs) { return String(cs.begin(), cs.end()); },
-                     list(platform::readPrec<Char>())));
+                     detail::listBody(platform::readPrec<Char>()))));
 }
 
 ReadPrec<double> Read<double>::readPrec() { return readNumber<double>(&convertFloating<double>); }

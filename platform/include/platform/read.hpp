@@ -29,7 +29,8 @@
 // literals with every escape that `showCharLiteral` and `showStringLiteral` write and the rest of
 // the standard set. White space may stand before every lexeme. Letters and symbols are ASCII.
 //
-// Parsing runs in loops: a list of any length and any depth of parentheses take constant stack.
+// Parsing runs in loops: a list of any length and any depth of parentheses take constant stack,
+// and the time that parentheses add grows linearly with their number.
 #pragma once
 
 #include <array>
@@ -44,6 +45,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <platform/base.hpp>
@@ -99,9 +101,16 @@ struct Show<Lexeme> {
 template <class A>
 using ReadResults = std::vector<std::pair<A, std::u32string_view>>;
 
+namespace detail {
+template <class A>
+struct HeldResults;
+struct HeldAccess;
+}  // namespace detail
+
 // A parser at a precedence: run(d, input, out) appends to out every parse of a prefix of input
-// in a context of precedence d (0 to 11; 11 is function application's argument position).
-// Copies share the parser; running is const and may happen on several threads at once.
+// in a context of precedence d (0 to 11; 11 is function application's argument position). The
+// parses must depend on d and the input only: `parens` shares them within a parse. Copies share
+// the parser; running is const and may happen on several threads at once.
 template <class A>
 class ReadPrec {
  public:
@@ -122,8 +131,11 @@ class ReadPrec {
   }
 
  private:
+  friend struct detail::HeldAccess;
   using Body = std::function<void(int, std::u32string_view, Results&)>;
+  using HeldBody = std::function<void(int, std::u32string_view, detail::HeldResults<A>&)>;
   std::shared_ptr<const Body> body_;
+  std::shared_ptr<const HeldBody> held_;  // the same work, values possibly shared (may be null)
 };
 
 // `ReadPrec` is a monad with choice: `platform::fmap`, `pure<ReadPrecK>`, `bind`, `then`,
@@ -307,6 +319,9 @@ namespace detail {
                                                               std::u32string_view s);
 // The same for a one-character punctuation lexeme.
 [[nodiscard]] std::optional<std::u32string_view> expectPunc(Char c, std::u32string_view s);
+// The list form "[a,b,c]" without the parentheses that `list` allows around it.
+template <class A>
+[[nodiscard]] ReadPrec<std::vector<A>> listBody(const ReadPrec<A>& p);
 // The value of a whole number (no fraction, no exponent) that fits 64 bits.
 [[nodiscard]] std::optional<Word64> numberMagnitude(const LexNumber& n);
 [[nodiscard]] double numberToDouble(const LexNumber& n, bool negative);
@@ -332,27 +347,145 @@ std::optional<T> convertIntegral(const Lexeme& l, bool negative) {
   }
 }
 
-// Runs the parsers one after another at precedence d from each state, collecting tuples.
+// ---- Shared values ----------------------------------------------------------------------------
+// The parses that `parens` keeps for a parse (see ParenTable) are handed to the platform's own
+// combinators shared, not copied: a field whose sequence then fails (a pair's first field in all
+// but one of the depths tried) costs no copy of its value. A value is copied once, when a whole
+// sequence has parsed. Parsers without this path give their values by value.
+
+template <class A>
+using Held = std::variant<A, std::shared_ptr<const A>>;
+
+template <class A>
+struct HeldResults {
+  std::vector<std::pair<Held<A>, std::u32string_view>> items;
+  ReadResults<A> scratch;  // for parsers that only give values
+};
+
+struct HeldAccess {
+  // A parser whose two paths are body (giving values) and held.
+  template <class A, class F, class G>
+  static ReadPrec<A> make(F body, G held) {
+    ReadPrec<A> p(std::move(body));
+    p.held_ = std::make_shared<const typename ReadPrec<A>::HeldBody>(std::move(held));
+    return p;
+  }
+  template <class A>
+  static void run(const ReadPrec<A>& p, int d, std::u32string_view in, HeldResults<A>& out) {
+    if (p.held_) {
+      (*p.held_)(d, in, out);
+      return;
+    }
+    out.scratch.clear();
+    p.run(d, in, out.scratch);
+    for (auto& [a, rest] : out.scratch) {
+      out.items.emplace_back(std::piecewise_construct,
+                             std::forward_as_tuple(std::in_place_index<0>, std::move(a)),
+                             std::forward_as_tuple(rest));
+    }
+  }
+};
+
+// A parser with both paths from one body taking either kind of results.
+template <class A, class F>
+ReadPrec<A> bothPaths(F body) {
+  return HeldAccess::make<A>(body, body);
+}
+
+template <class A>
+std::vector<std::pair<A, std::u32string_view>>& items(ReadResults<A>& r) {
+  return r;
+}
+template <class A>
+std::vector<std::pair<Held<A>, std::u32string_view>>& items(HeldResults<A>& r) {
+  return r.items;
+}
+template <class A>
+void runInto(const ReadPrec<A>& p, int d, std::u32string_view in, ReadResults<A>& out) {
+  p.run(d, in, out);
+}
+template <class A>
+void runInto(const ReadPrec<A>& p, int d, std::u32string_view in, HeldResults<A>& out) {
+  HeldAccess::run(p, d, in, out);
+}
+template <class A>
+void putShared(ReadResults<A>& out, const std::shared_ptr<const A>& v, std::u32string_view rest) {
+  out.emplace_back(*v, rest);
+}
+template <class A>
+void putShared(HeldResults<A>& out, const std::shared_ptr<const A>& v, std::u32string_view rest) {
+  out.items.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::in_place_index<1>, v),
+                         std::forward_as_tuple(rest));
+}
+
+template <class A, class V>
+void put(ReadResults<A>& out, V&& v, std::u32string_view rest) {
+  out.emplace_back(std::forward<V>(v), rest);
+}
+template <class A, class V>
+void put(HeldResults<A>& out, V&& v, std::u32string_view rest) {
+  out.items.emplace_back(std::piecewise_construct,
+                         std::forward_as_tuple(std::in_place_index<0>, std::forward<V>(v)),
+                         std::forward_as_tuple(rest));
+}
+
+template <class A>
+A take(Held<A>&& h) {
+  if (h.index() == 0) return std::move(std::get<0>(h));
+  return *std::get<1>(h);
+}
+template <class A>
+A take(A&& a) {
+  return std::move(a);
+}
+
+// Values that copy as cheaply as a shared pointer travel as values.
+template <class A>
+using Slot = std::conditional_t<std::is_trivially_copyable_v<A>, A, Held<A>>;
+template <class A>
+using SlotResults =
+    std::conditional_t<std::is_trivially_copyable_v<A>, ReadResults<A>, HeldResults<A>>;
+
+// Runs the parsers one after another at precedence d from each state, collecting tuples; the
+// values stay as the parsers hand them out until the last parser has run.
 template <class Acc, class Out, class A, class... Ps>
 void sequenceStep(int d, std::vector<std::pair<Acc, std::u32string_view>>& states, Out& out,
                   const ReadPrec<A>& p, const Ps&... ps) {
-  using Next = decltype(std::tuple_cat(std::declval<Acc>(), std::declval<std::tuple<A>>()));
+  using Next = decltype(std::tuple_cat(std::declval<Acc>(), std::declval<std::tuple<Slot<A>>>()));
   std::vector<std::pair<Next, std::u32string_view>> next;
-  ReadResults<A> found;
+  SlotResults<A> found;
   for (auto& [acc, rest] : states) {
-    found.clear();
-    p.run(d, rest, found);
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      if (i + 1 == found.size()) {
-        next.emplace_back(std::tuple_cat(std::move(acc), std::tuple<A>(std::move(found[i].first))),
-                          found[i].second);
-      } else {
-        next.emplace_back(std::tuple_cat(acc, std::tuple<A>(found[i].first)), found[i].second);
-      }
+    items(found).clear();
+    runInto(p, d, rest, found);
+    auto& got = items(found);
+    // The state's values go to its last successor, copies to the others; each successor is
+    // built in place.
+    for (std::size_t i = 0; i + 1 < got.size(); ++i) {
+      next.emplace_back(
+          std::piecewise_construct,
+          std::tuple_cat(
+              std::apply([](const auto&... v) { return std::forward_as_tuple(v...); }, acc),
+              std::forward_as_tuple(std::as_const(got[i].first))),
+          std::forward_as_tuple(got[i].second));
+    }
+    if (!got.empty()) {
+      next.emplace_back(
+          std::piecewise_construct,
+          std::tuple_cat(
+              std::apply([](auto&... v) { return std::forward_as_tuple(std::move(v)...); }, acc),
+              std::forward_as_tuple(std::move(got.back().first))),
+          std::forward_as_tuple(got.back().second));
     }
   }
   if constexpr (sizeof...(Ps) == 0) {
-    for (auto& [t, rest] : next) out.emplace_back(std::move(t), rest);
+    using Tuple = typename Out::value_type::first_type;
+    for (auto& [t, rest] : next) {
+      out.emplace_back(
+          [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return Tuple(take<std::tuple_element_t<I, Tuple>>(std::get<I>(std::move(t)))...);
+          }(std::make_index_sequence<std::tuple_size_v<Tuple>>{}),
+          rest);
+    }
   } else {
     if (!next.empty()) sequenceStep(d, next, out, ps...);
   }
@@ -383,6 +516,277 @@ ReadPrec<A> readField(bool afterComma, std::u32string_view label) {
     if (r) r = expectLexeme(Lexeme::punc(U"="), *r);
     if (r) value.run(0, *r, out);
   });
+}
+
+// ---- Shared work of `parens` ------------------------------------------------------------------
+// Inside a run of m opening parentheses, `parens(p)` tries p after each of them. Readers nest
+// (a pair's `parens` reads its first field with the field type's `parens`), and each level would
+// try its p afresh after every remaining parenthesis of the run: m^2 work, m^D for readers nested
+// D deep. Within one parse, each `parens` therefore runs its p once after each parenthesis of a
+// run of kShortRun or more, innermost first, keeps the parses in a table, and answers every later
+// call from it. A reader called at precedence 0 at a position inside such a run takes its own
+// parses from the table as well, so no reader descends through the run by calling the next one:
+// the stack stays flat. The memo belongs to the outermost `parens` call on this thread that needs
+// it, and covers the views with that call's end (a reader that parses text of its own gets a memo
+// of its own).
+
+// The positions just after the members of a run of one punctuation character, indexed by how
+// many more of them follow (white space may stand between them).
+struct PuncRun {
+  std::vector<const Char*> pos;
+};
+
+// The closing parentheses right after a parse.
+struct CloseSpan {
+  const PuncRun* run = nullptr;  // null when the parse ends outside the memo's input
+  std::size_t count = 0;
+  // The position after the k-th of them, 1 <= k <= count.
+  [[nodiscard]] const Char* after(std::size_t k) const { return run->pos[count - k]; }
+};
+
+// Keys appended one by one; finds those at or above a threshold.
+class MaxTree {
+ public:
+  void push(std::size_t key);
+  // The indices below limit whose key is at least threshold (threshold > 0), ascending.
+  void collect(std::size_t limit, std::size_t threshold, std::vector<std::size_t>& out) const;
+
+ private:
+  void visit(std::size_t node, std::size_t lo, std::size_t hi, std::size_t limit,
+             std::size_t threshold, std::vector<std::size_t>& out) const;
+  std::size_t size_ = 0;
+  std::size_t cap_ = 0;
+  std::vector<std::size_t> tree_;  // tree_[1] is the root, the leaves start at tree_[cap_]
+};
+
+struct ParenTableBase {
+  virtual ~ParenTableBase() = default;
+};
+
+// The memo of one parse; the sessions made on this thread form a stack.
+struct SessionLink {
+  const Char* end;  // the end of the views it covers
+  SessionLink* prev;
+};
+class ParenSession;
+inline thread_local SessionLink* currentParenSession = nullptr;
+[[nodiscard]] SessionLink* makeSession(const Char* end, SessionLink* prev);
+void destroySession(SessionLink* s);
+[[nodiscard]] ParenSession& sessionOf(SessionLink* s);
+
+// The memo for in's end, for the extent of a `parens` call: the current one when it covers in;
+// otherwise made on first use, and then current until the scope ends.
+class ParenScope {
+ public:
+  explicit ParenScope(std::u32string_view in) : end_(in.data() + in.size()) {}
+  ~ParenScope() {
+    if (own_) {
+      currentParenSession = own_->prev;
+      destroySession(own_);
+    }
+  }
+  ParenScope(const ParenScope&) = delete;
+  ParenScope& operator=(const ParenScope&) = delete;
+  [[nodiscard]] bool hasSession() const { return shared() != nullptr; }
+  [[nodiscard]] ParenSession& session() {
+    if (SessionLink* s = shared()) return sessionOf(s);
+    own_ = makeSession(end_, currentParenSession);
+    currentParenSession = own_;
+    return sessionOf(own_);
+  }
+
+ private:
+  [[nodiscard]] SessionLink* shared() const {
+    SessionLink* s = currentParenSession;
+    return s && s->end == end_ ? s : nullptr;
+  }
+  const Char* end_;
+  SessionLink* own_ = nullptr;
+};
+
+// The number of "(" at the start of s (white space may stand before each), at most limit.
+[[nodiscard]] std::size_t countOpens(std::u32string_view s, std::size_t limit);
+// The end of the memo's input.
+[[nodiscard]] const Char* sessionEnd(const ParenSession& s);
+// The run of "(" that x belongs to (x just after a "(" and before another), and x's index in it.
+[[nodiscard]] std::pair<PuncRun*, std::size_t> openRun(ParenSession& s, const Char* x);
+// The run and index of x, when x is a position of the innermost active run.
+[[nodiscard]] std::optional<std::pair<PuncRun*, std::size_t>> findOpen(ParenSession& s,
+                                                                      const Char* x);
+// Makes a run of "(" active for the scope's extent: the readers inside it are running.
+class ActiveRun {
+ public:
+  ActiveRun(ParenSession& s, PuncRun* run);
+  ~ActiveRun();
+  ActiveRun(const ActiveRun&) = delete;
+  ActiveRun& operator=(const ActiveRun&) = delete;
+
+ private:
+  ParenSession& session_;
+};
+// The closing parentheses right after rest.
+[[nodiscard]] CloseSpan closesAfter(ParenSession& s, std::u32string_view rest);
+// The table of one `parens` for one run.
+[[nodiscard]] std::unique_ptr<ParenTableBase>& parenTable(const void* node, PuncRun* run);
+
+template <class A>
+struct ParensNode {
+  ReadPrec<A> p;
+};
+
+// The parses of p after each parenthesis of one run, from the innermost out.
+template <class A>
+struct ParenTable final : ParenTableBase {
+  struct Entry {
+    std::size_t depth;  // the run index of the position where p started
+    std::shared_ptr<const A> value;
+    std::u32string_view rest;
+    CloseSpan closes;
+  };
+  explicit ParenTable(std::shared_ptr<const void> n) : node(std::move(n)) {}
+  std::shared_ptr<const void> node;  // keeps the parser, whose address names the table, alive
+  std::size_t computed = 0;          // run indices below this are done
+  bool busy = false;                 // p is running for a new index
+  std::vector<std::size_t> groupStart{0};  // groupStart[t]: the first entry of index t
+  std::vector<Entry> entries;
+  MaxTree reach;  // per entry: its index plus its closing parentheses
+};
+
+// Runs of fewer parentheses than this (after the first) take no memo: they are tried depth by
+// depth, which bounds that work per run by kShortRun to the power of the readers' nesting.
+inline constexpr std::size_t kShortRun = 4;
+
+// "(" p ")" for every number k >= 1 of parentheses from x1 (just after the first "(") on, the
+// depths tried one by one.
+template <class A, class Out>
+void parensByDepth(const ReadPrec<A>& p, std::u32string_view x1, Out& out) {
+  Out found;
+  std::u32string_view pos = x1;
+  for (std::size_t k = 1;; ++k) {
+    items(found).clear();
+    runInto(p, 0, pos, found);
+    for (auto& [a, rest] : items(found)) {
+      std::optional<std::u32string_view> r = rest;
+      for (std::size_t i = 0; i < k && r; ++i) r = expectPunc(U')', *r);
+      if (r) items(out).emplace_back(std::move(a), *r);
+    }
+    std::optional<std::u32string_view> open = expectPunc(U'(', pos);
+    if (!open) break;
+    pos = *open;
+  }
+}
+
+// Runs p after the parentheses of the run with indices computed..q, innermost first, and keeps
+// the parses; false when the table is being filled already further out (p then asks for its own
+// parses at or outside its own position, and gets them without the memo).
+template <class A>
+bool fillTable(ParenTable<A>& tab, const ReadPrec<A>& p, ParenSession& s, const PuncRun* run,
+               std::size_t q) {
+  if (q < tab.computed) return true;
+  if (tab.busy) return false;
+  struct Busy {
+    bool& flag;
+    explicit Busy(bool& f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+  } busy(tab.busy);
+  const Char* end = sessionEnd(s);
+  HeldResults<A> found;
+  for (std::size_t t = tab.computed; t <= q; ++t) {
+    found.items.clear();
+    const Char* at = run->pos[t];
+    HeldAccess::run(p, 0, std::u32string_view(at, static_cast<std::size_t>(end - at)), found);
+    for (auto& [h, rest] : found.items) {
+      std::shared_ptr<const A> v = h.index() == 0
+                                       ? std::make_shared<const A>(std::move(std::get<0>(h)))
+                                       : std::move(std::get<1>(h));
+      CloseSpan c = closesAfter(s, rest);
+      tab.reach.push(t + c.count);
+      tab.entries.push_back({t, std::move(v), rest, c});
+    }
+    tab.groupStart.push_back(tab.entries.size());
+    tab.computed = t + 1;
+  }
+  return true;
+}
+
+template <class A>
+ParenTable<A>& tableOf(const std::shared_ptr<const ParensNode<A>>& node, PuncRun* run) {
+  std::unique_ptr<ParenTableBase>& slot = parenTable(node.get(), run);
+  if (!slot) slot = std::make_unique<ParenTable<A>>(node);
+  return static_cast<ParenTable<A>&>(*slot);
+}
+
+// The parses of the table after q + 1 parentheses from run index q + 1 (just before the "(" at
+// index q), each with its q - t + 1 closing parentheses; the shallowest depth comes first.
+template <class A, class Out>
+void answerFromTable(const ParenTable<A>& tab, ParenSession& s, std::size_t q, Out& out) {
+  const Char* end = sessionEnd(s);
+  std::vector<std::size_t> hits;
+  tab.reach.collect(tab.groupStart[q + 1], q + 1, hits);
+  for (std::size_t j = hits.size(); j > 0;) {
+    std::size_t i = j - 1;
+    std::size_t t = tab.entries[hits[i]].depth;
+    while (i > 0 && tab.entries[hits[i - 1]].depth == t) --i;
+    for (std::size_t h = i; h < j; ++h) {
+      const auto& e = tab.entries[hits[h]];
+      std::size_t k = q - t + 1;
+      if (e.closes.run) {
+        const Char* at = e.closes.after(k);
+        putShared(out, e.value, std::u32string_view(at, static_cast<std::size_t>(end - at)));
+      } else {
+        std::optional<std::u32string_view> r = e.rest;
+        for (std::size_t c = 0; c < k && r; ++c) r = expectPunc(U')', *r);
+        putShared(out, e.value, *r);
+      }
+    }
+    j = i;
+  }
+}
+
+template <class A, class Out>
+void runParens(const std::shared_ptr<const ParensNode<A>>& node, int d, std::u32string_view in,
+               Out& out) {
+  ParenScope scope(in);
+  const ReadPrec<A>& p = node->p;
+  // Inside a run that is known (this is a reader nested in parentheses that an enclosing reader
+  // took), p itself comes from the table too, which fills it from the innermost parenthesis out:
+  // no reader then descends through the run by calling the next.
+  if (d == 0 && scope.hasSession()) {
+    ParenSession& s = scope.session();
+    if (auto at = findOpen(s, in.data())) {
+      auto [run, t] = *at;
+      ParenTable<A>& tab = tableOf(node, run);
+      if (fillTable(tab, p, s, run, t)) {
+        for (std::size_t i = tab.groupStart[t]; i < tab.groupStart[t + 1]; ++i) {
+          putShared(out, tab.entries[i].value, tab.entries[i].rest);
+        }
+        if (t > 0) answerFromTable(tab, s, t - 1, out);
+      } else {
+        runInto(p, 0, in, out);
+        if (auto x1 = expectPunc(U'(', in)) parensByDepth(p, *x1, out);
+      }
+      return;
+    }
+  }
+  std::optional<std::u32string_view> x1 = expectPunc(U'(', in);
+  // A few parentheses are tried one by one: the work per run stays bounded (each level of a
+  // reader's nesting tries at most kShortRun depths) and costs no memo.
+  if (!x1 || countOpens(*x1, kShortRun) < kShortRun) {
+    runInto(p, d, in, out);
+    if (x1) parensByDepth(p, *x1, out);
+    return;
+  }
+  // The run is recorded before p runs, so that the readers inside p find it.
+  ParenSession& s = scope.session();
+  auto [run, q] = openRun(s, x1->data());
+  ActiveRun active(s, run);
+  runInto(p, d, in, out);
+  ParenTable<A>& tab = tableOf(node, run);
+  if (fillTable(tab, p, s, run, q)) {
+    answerFromTable(tab, s, q, out);
+  } else {
+    parensByDepth(p, *x1, out);
+  }
 }
 
 template <class T>
@@ -456,10 +860,10 @@ struct Applicative<ReadPrecK> {
   }
   template <class A, class B>
   static ReadPrec<B> then(const ReadPrec<A>& p, const ReadPrec<B>& q) {
-    return ReadPrec<B>([p, q](int d, std::u32string_view in, ReadResults<B>& out) {
+    return detail::bothPaths<B>([p, q](int d, std::u32string_view in, auto& out) {
       ReadResults<A> found;
       p.run(d, in, found);
-      for (auto& [a, rest] : found) q.run(d, rest, out);
+      for (auto& [a, rest] : found) detail::runInto(q, d, rest, out);
     });
   }
   template <class A, class B>
@@ -520,72 +924,67 @@ ReadPrec<A> pfail() {
 template <class A, class... Ps>
 ReadPrec<A> choice(const ReadPrec<A>& p, const Ps&... ps) {
   static_assert((std::is_same_v<Ps, ReadPrec<A>> && ...), "choice takes parsers of one type");
-  return ReadPrec<A>([p, ps...](int d, std::u32string_view in, ReadResults<A>& out) {
-    p.run(d, in, out);
-    (ps.run(d, in, out), ...);
+  return detail::bothPaths<A>([p, ps...](int d, std::u32string_view in, auto& out) {
+    detail::runInto(p, d, in, out);
+    (detail::runInto(ps, d, in, out), ...);
   });
 }
 
 template <class A>
 ReadPrec<A> prec(int n, const ReadPrec<A>& p) {
-  return ReadPrec<A>([n, p](int d, std::u32string_view in, ReadResults<A>& out) {
-    if (d <= n) p.run(n, in, out);
+  return detail::bothPaths<A>([n, p](int d, std::u32string_view in, auto& out) {
+    if (d <= n) detail::runInto(p, n, in, out);
   });
 }
 
 template <class A>
 ReadPrec<A> step(const ReadPrec<A>& p) {
-  return ReadPrec<A>(
-      [p](int d, std::u32string_view in, ReadResults<A>& out) { p.run(d + 1, in, out); });
+  return detail::bothPaths<A>(
+      [p](int d, std::u32string_view in, auto& out) { detail::runInto(p, d + 1, in, out); });
 }
 
 template <class A>
 ReadPrec<A> reset(const ReadPrec<A>& p) {
-  return ReadPrec<A>([p](int, std::u32string_view in, ReadResults<A>& out) { p.run(0, in, out); });
+  return detail::bothPaths<A>(
+      [p](int, std::u32string_view in, auto& out) { detail::runInto(p, 0, in, out); });
 }
 
 template <class A>
 ReadPrec<A> paren(const ReadPrec<A>& p) {
-  return ReadPrec<A>([p](int, std::u32string_view in, ReadResults<A>& out) {
+  return detail::bothPaths<A>([p](int, std::u32string_view in, auto& out) {
     std::optional<std::u32string_view> open = detail::expectPunc(U'(', in);
     if (!open) return;
-    ReadResults<A> found;
-    p.run(0, *open, found);
-    for (auto& [a, rest] : found) {
-      if (auto close = detail::expectPunc(U')', rest)) out.emplace_back(std::move(a), *close);
-    }
-  });
-}
-
-template <class A>
-ReadPrec<A> parens(const ReadPrec<A>& p) {
-  // The form under k opening parentheses is tried for k = 0, 1, ... in one loop, each followed by
-  // k closing ones, so the depth of the nesting costs no stack.
-  return ReadPrec<A>([p](int d, std::u32string_view in, ReadResults<A>& out) {
-    p.run(d, in, out);
-    ReadResults<A> found;
-    std::u32string_view pos = in;
-    for (std::size_t k = 1;; ++k) {
-      std::optional<std::u32string_view> open = detail::expectPunc(U'(', pos);
-      if (!open) break;
-      pos = *open;
-      found.clear();
-      p.run(0, pos, found);
-      for (auto& [a, rest] : found) {
-        std::optional<std::u32string_view> r = rest;
-        for (std::size_t i = 0; i < k && r; ++i) r = detail::expectPunc(U')', *r);
-        if (r) out.emplace_back(std::move(a), *r);
+    std::remove_reference_t<decltype(out)> found;
+    detail::runInto(p, 0, *open, found);
+    for (auto& [a, rest] : detail::items(found)) {
+      if (auto close = detail::expectPunc(U')', rest)) {
+        detail::items(out).emplace_back(std::move(a), *close);
       }
     }
   });
 }
 
 template <class A>
+ReadPrec<A> parens(const ReadPrec<A>& p) {
+  // p bare, then p after one "(" with one ")" after it, after two with two, and so on, in a loop
+  // (depth costs no stack) whose work a parse shares between the calls (see ParenTable).
+  auto node = std::make_shared<const detail::ParensNode<A>>(detail::ParensNode<A>{p});
+  return detail::bothPaths<A>([node](int d, std::u32string_view in, auto& out) {
+    detail::runParens(node, d, in, out);
+  });
+}
+
+template <class A>
 ReadPrec<std::vector<A>> list(const ReadPrec<A>& p) {
+  return parens(detail::listBody(p));
+}
+
+template <class A>
+ReadPrec<std::vector<A>> detail::listBody(const ReadPrec<A>& p) {
   // Every partial list is a state (elements so far, position after them); each round reads one
   // more element from every state. Lists of any length run in this loop.
   using V = std::vector<A>;
-  return parens(ReadPrec<V>([p](int, std::u32string_view in, ReadResults<V>& out) {
+  return ReadPrec<V>([p](int, std::u32string_view in, ReadResults<V>& out) {
     std::optional<std::u32string_view> open = detail::expectPunc(U'[', in);
     if (!open) return;
     if (auto close = detail::expectPunc(U']', *open)) out.emplace_back(V{}, *close);
@@ -614,12 +1013,12 @@ ReadPrec<std::vector<A>> list(const ReadPrec<A>& p) {
       }
       std::swap(states, next);
     }
-  }));
+  });
 }
 
 template <class T, class F>
 ReadPrec<T> readNumber(F convert) {
-  return parens(ReadPrec<T>([convert](int d, std::u32string_view in, ReadResults<T>& out) {
+  return parens(detail::bothPaths<T>([convert](int d, std::u32string_view in, auto& out) {
     auto first = detail::lexOne(in);
     if (!first) return;
     if (first->first.kind == Lexeme::Kind::Symbol && first->first.text == U"-") {
@@ -627,11 +1026,11 @@ ReadPrec<T> readNumber(F convert) {
       auto second = detail::lexOne(first->second);
       if (!second) return;
       if (std::optional<T> v = convert(second->first, true))
-        out.emplace_back(std::move(*v), second->second);
+        detail::put(out, std::move(*v), second->second);
       return;
     }
     if (std::optional<T> v = convert(first->first, false))
-      out.emplace_back(std::move(*v), first->second);
+      detail::put(out, std::move(*v), first->second);
   }));
 }
 
@@ -639,18 +1038,18 @@ template <class T, class... Fields, class F>
 ReadPrec<T> readConstructor(std::u32string_view name, F make) {
   Lexeme tag = Lexeme::ident(String(name));
   if constexpr (sizeof...(Fields) == 0) {
-    return ReadPrec<T>([tag, make](int, std::u32string_view in, ReadResults<T>& out) {
-      if (auto r = detail::expectLexeme(tag, in)) out.emplace_back(make(), *r);
+    return detail::bothPaths<T>([tag, make](int, std::u32string_view in, auto& out) {
+      if (auto r = detail::expectLexeme(tag, in)) detail::put(out, make(), *r);
     });
   } else {
     auto fields = detail::sequenceP(step(readPrec<Fields>())...);
-    return prec(10, ReadPrec<T>([tag, make, fields](int d, std::u32string_view in,
-                                                     ReadResults<T>& out) {
+    return prec(10, detail::bothPaths<T>([tag, make, fields](int d, std::u32string_view in,
+                                                              auto& out) {
       std::optional<std::u32string_view> r = detail::expectLexeme(tag, in);
       if (!r) return;
       ReadResults<std::tuple<Fields...>> found;
       fields.run(d, *r, found);
-      for (auto& [t, rest] : found) out.emplace_back(std::apply(make, std::move(t)), rest);
+      for (auto& [t, rest] : found) detail::put(out, std::apply(make, std::move(t)), rest);
     }));
   }
 }
@@ -663,8 +1062,8 @@ ReadPrec<T> readRecord(std::u32string_view name,
   auto fields = [&]<std::size_t... I>(std::index_sequence<I...>) {
     return detail::sequenceP(detail::readField<Fields>(I > 0, labels[I])...);
   }(std::index_sequence_for<Fields...>{});
-  return prec(11, ReadPrec<T>([tag, make, fields](int d, std::u32string_view in,
-                                                   ReadResults<T>& out) {
+  return prec(11, detail::bothPaths<T>([tag, make, fields](int d, std::u32string_view in,
+                                                            auto& out) {
     std::optional<std::u32string_view> r = detail::expectLexeme(tag, in);
     if (r) r = detail::expectPunc(U'{', *r);
     if (!r) return;
@@ -672,7 +1071,7 @@ ReadPrec<T> readRecord(std::u32string_view name,
     fields.run(d, *r, found);
     for (auto& [t, rest] : found) {
       if (auto close = detail::expectPunc(U'}', rest)) {
-        out.emplace_back(std::apply(make, std::move(t)), *close);
+        detail::put(out, std::apply(make, std::move(t)), *close);
       }
     }
   }));
@@ -682,17 +1081,18 @@ template <IsRead T>
 ReadPrec<T> readPrec() {
   // A stand-in that reaches the real parser only when run, so that building a reader never
   // builds the readers it refers to (which may be itself).
-  static const ReadPrec<T> stub([](int d, std::u32string_view in, ReadResults<T>& out) {
-    detail::cachedReadPrec<T>().run(d, in, out);
-  });
+  static const ReadPrec<T> stub =
+      detail::bothPaths<T>([](int d, std::u32string_view in, auto& out) {
+        detail::runInto(detail::cachedReadPrec<T>(), d, in, out);
+      });
   return stub;
 }
 
 template <IsRead T>
 ReadPrec<std::vector<T>> readListPrec() {
-  static const ReadPrec<std::vector<T>> stub(
-      [](int d, std::u32string_view in, ReadResults<std::vector<T>>& out) {
-        detail::cachedReadListPrec<T>().run(d, in, out);
+  static const ReadPrec<std::vector<T>> stub =
+      detail::bothPaths<std::vector<T>>([](int d, std::u32string_view in, auto& out) {
+        detail::runInto(detail::cachedReadListPrec<T>(), d, in, out);
       });
   return stub;
 }
