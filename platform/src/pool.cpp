@@ -4,7 +4,7 @@
 
 namespace platform::detail {
 
-thread_local PoolLists poolLists{};
+constinit thread_local PoolLists poolLists{};
 
 namespace {
 

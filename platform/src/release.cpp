@@ -4,7 +4,7 @@
 
 namespace platform::detail {
 
-thread_local ReleaseState releaseState;
+constinit thread_local ReleaseState releaseState;
 
 namespace {
 std::vector<std::shared_ptr<const void>>& pending() {

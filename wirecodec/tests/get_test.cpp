@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 #include "Data/Binary/Get.hpp"
 #include "decoder_fixture.hpp"
@@ -105,6 +107,29 @@ TEST(Feeding, BytesReadCountsConsumedBytes) {
   auto nothing = g::runGetIncremental(g::pureG(1));
   ASSERT_TRUE(nothing.isDone());
   EXPECT_EQ(nothing.done().offset, 0);
+}
+
+TEST(Feeding, StartAgreesWithTrackOffsetsOfTheInternalStart) {
+  // The public start is the latched internal start with offsets counted; after end of input the
+  // later requests for input (isEmpty after many) are answered at once, position requests still
+  // reach the driver, and one Partial answers end of input once however often it is asked.
+  namespace gi = data_binary_get_internal;
+  auto g = g::bindG(g::manyG(g::getWord8()), [](std::vector<Word8> xs) {
+    return g::bindG(g::isEmpty(), [n = xs.size()](bool e) {
+      return g::fmapG([n, e](platform::Int64 at) { return std::tuple{n, e, at}; }, g::bytesRead());
+    });
+  });
+  auto viaPublic = feed(g::runGetIncremental(g), {bytes({1, 2}), ByteString(), bytes({3})}, false);
+  auto viaInternal = feed(g::trackOffsets(gi::runGetIncremental(g), 0), {bytes({1, 2}), ByteString(), bytes({3})}, false);
+  for (const auto& d : {viaPublic, viaInternal}) {
+    ASSERT_TRUE(d.isPartial());
+    auto end1 = d.partial().k(std::nullopt);
+    auto end2 = g::pushEndOfInput(d);
+    ASSERT_TRUE(end1.isDone());
+    EXPECT_EQ(end1.done().value, (std::tuple<std::size_t, bool, platform::Int64>{3, true, 3}));
+    EXPECT_EQ(end1.done().offset, 3);
+    EXPECT_EQ(end2.done().value, end1.done().value);
+  }
 }
 
 TEST(Feeding, TakeHeadChunk) {

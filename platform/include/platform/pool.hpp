@@ -29,7 +29,8 @@ struct PoolLists {
   PoolBlock* head[kPoolClasses];
   std::size_t count[kPoolClasses];
 };
-[[gnu::tls_model("initial-exec")]] extern thread_local PoolLists poolLists;
+// Constant-initialised, so that its users need no check for a pending thread-local initialiser.
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local PoolLists poolLists;
 
 void* poolRefill(std::size_t cls);
 void poolOverflow(void* p, std::size_t cls);

@@ -19,7 +19,7 @@ struct ReleaseState {
   bool draining = false;
   bool queued = false;
 };
-[[gnu::tls_model("initial-exec")]] extern thread_local ReleaseState releaseState;
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local ReleaseState releaseState;
 void queueRelease(std::shared_ptr<const void> node);
 void drainReleases();
 }  // namespace detail

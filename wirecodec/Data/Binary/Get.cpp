@@ -81,11 +81,18 @@ Get<T> hostReader() {
 
 }  // namespace
 
-#define WIRECODEC_READER(name, T, expr) \
-  const Get<T>& name() {                \
-    static const Get<T> owner = expr;             \
-    static const Get<T> g = Get<T>::unowned(owner); \
-    return g;                           \
+// A process-wide reader and the unowned handle on it that its users copy; one guarded static.
+template <class T>
+struct ProcessWide {
+  explicit ProcessWide(Get<T> g) : owner(std::move(g)), handle(Get<T>::unowned(owner)) {}
+  Get<T> owner;
+  Get<T> handle;
+};
+
+#define WIRECODEC_READER(name, T, expr)     \
+  const Get<T>& name() {                    \
+    static const ProcessWide<T> fixed(expr);  \
+    return fixed.handle;                    \
   }
 
 using namespace platform;

@@ -145,10 +145,55 @@ Decoder<A> trackOffsets(data_binary_get_internal::Decoder<A> r, Int64 fed) {
   }
 }
 
-// Starts g: on the empty chunk, latched, offsets counted from 0.
+namespace detail {
+
+// `trackOffsets` from fed of the latched decoder r with its value unboxed, in one layer, so that
+// each chunk fed costs one wrapper instead of three. `closed`: end of input has been given, and
+// every later request for input is answered with it at once.
+template <class A>
+Decoder<A> publicFrom(data_binary_get_internal::Result r, Int64 fed, bool closed) {
+  using R = data_binary_get_internal::Result;
+  while (true) {
+    r = data_binary_get_internal::detail::resolve(std::move(r));
+    switch (r.tag()) {
+      case R::Tag::Done:
+        return Decoder<A>::Done(r.done().input, fed - r.done().input.length(),
+                                data_binary_get_internal::unbox<A>(r.done().value));
+      case R::Tag::Fail:
+        return Decoder<A>::Fail(r.fail().input, fed - r.fail().input.length(), r.fail().message);
+      case R::Tag::BytesRead: {
+        Int64 consumed = fed - r.bytesRead().count;
+        R next = r.bytesRead().k(consumed);
+        r = std::move(next);
+        continue;
+      }
+      case R::Tag::Partial: {
+        auto k = r.partial().k;
+        if (closed) {
+          R next = k(std::nullopt);
+          r = std::move(next);
+          continue;
+        }
+        platform::Lazy<Decoder<A>> atEnd([k, fed] { return publicFrom<A>(k(std::nullopt), fed, true); });
+        return Decoder<A>::Partial([k, fed, atEnd](std::optional<ByteString> c) -> Decoder<A> {
+          if (!c) return atEnd.force();
+          Int64 more = fed + c->length();
+          return publicFrom<A>(k(std::move(c)), more, false);
+        });
+      }
+      case R::Tag::Bounce:
+        break;  // resolved above
+    }
+  }
+}
+
+}  // namespace detail
+
+// Starts g: on the empty chunk, latched, offsets counted from 0. The same decoder as
+// `trackOffsets(data_binary_get_internal::runGetIncremental(g), 0)`.
 template <class A>
 Decoder<A> runGetIncremental(const Get<A>& g) {
-  return trackOffsets(data_binary_get_internal::runGetIncremental(g), 0);
+  return detail::publicFrom<A>(g.run(ByteString(), *data_binary_get_internal::DoneKont<A>::instance()), 0, false);
 }
 
 // Feeds one chunk (also an empty one) to a `Partial`; a finished decoder keeps it as input.

@@ -22,6 +22,8 @@
 #pragma once
 
 #include <any>
+#include <atomic>
+#include <cstdint>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -130,7 +132,7 @@ namespace detail {
 // Small enough that a run of nested steps stays within the processor's return-address prediction;
 // deeper nesting costs a mispredicted return per frame when it unwinds.
 inline constexpr int kMaxDepth = 10;
-[[gnu::tls_model("initial-exec")]] extern thread_local int depth;
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local int depth;
 
 // Counts nested engine steps on this thread; `deep` tells a step to bounce to the driver.
 struct DepthGuard {
@@ -160,12 +162,99 @@ Decoder<A> resolve(Decoder<A> d) {
   return d;
 }
 
-struct ImplBase {
-  virtual ~ImplBase() = default;
+class ImplBase;
+// The nodes waiting to be destroyed on this thread, while one is.
+struct Graveyard {
+  bool draining = false;
+  const ImplBase* head = nullptr;
 };
-// The owning handle of a running node, handed to its run so that it can keep itself alive when a
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local Graveyard graveyard;
+
+// The base of decoder nodes: an intrusive reference count, and a pool block for storage. Nodes
+// are immutable once built and may be shared between threads.
+class ImplBase {
+ public:
+  ImplBase() noexcept = default;
+  ImplBase(const ImplBase&) = delete;
+  ImplBase& operator=(const ImplBase&) = delete;
+
+  void retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  // Drops one reference; the last destroys the node, without nesting (see `retire`).
+  void release() const noexcept {
+    // A count of 1 is the caller's own: nobody else can change it, so a fresh node that was
+    // never shared dies without an atomic write.
+    if (refs_.load(std::memory_order_acquire) == 1 || refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      retire(this);
+    }
+  }
+
+  static void* operator new(std::size_t n) { return platform::detail::poolAllocate(n); }
+  static void operator delete(void* p, std::size_t n) noexcept { platform::detail::poolDeallocate(p, n); }
+
+ protected:
+  virtual ~ImplBase() = default;
+
+ private:
+  // Destroys a dead node. A node dying while another is being destroyed on this thread (the next
+  // link of a long chain) waits in a per-thread list that the outermost call empties, so stack
+  // depth stays constant.
+  static void retire(const ImplBase* node) noexcept;
+  static void drain() noexcept;
+  // The count while the node lives; the next node waiting to be destroyed once it is dead.
+  mutable std::atomic<std::uintptr_t> refs_{1};
+};
+
+inline void ImplBase::retire(const ImplBase* node) noexcept {
+  Graveyard& g = graveyard;
+  if (g.draining) {
+    node->refs_.store(reinterpret_cast<std::uintptr_t>(g.head), std::memory_order_relaxed);
+    g.head = node;
+    return;
+  }
+  g.draining = true;
+  delete node;
+  if (g.head) drain();
+  g.draining = false;
+}
+
+// A handle on a node: owning (it holds one reference), unowned (tagged in the low bit; it never
+// touches the count, and the node must outlive it) or empty (tagged too, so that one bit tells
+// whether a handle owns a reference).
+class NodeRef {
+ public:
+  NodeRef() noexcept = default;
+  // Takes over the reference a new node (not null) starts with.
+  static NodeRef adopt(const ImplBase* fresh) noexcept { return NodeRef(reinterpret_cast<std::uintptr_t>(fresh)); }
+  static NodeRef unowned(const ImplBase* node) noexcept {
+    return NodeRef(reinterpret_cast<std::uintptr_t>(node) | 1);
+  }
+  NodeRef(const NodeRef& o) noexcept : bits_(o.bits_) {
+    if (owning()) get()->retain();
+  }
+  NodeRef(NodeRef&& o) noexcept : bits_(std::exchange(o.bits_, kEmpty)) {}
+  NodeRef& operator=(NodeRef o) noexcept {
+    swap(o);
+    return *this;
+  }
+  void swap(NodeRef& o) noexcept { std::swap(bits_, o.bits_); }
+  ~NodeRef() {
+    if (owning()) get()->release();
+  }
+  [[nodiscard]] const ImplBase* get() const noexcept {
+    return reinterpret_cast<const ImplBase*>(bits_ & ~std::uintptr_t{1});
+  }
+  explicit operator bool() const noexcept { return bits_ != kEmpty; }
+
+ private:
+  static constexpr std::uintptr_t kEmpty = 1;
+  explicit NodeRef(std::uintptr_t bits) noexcept : bits_(bits) {}
+  [[nodiscard]] bool owning() const noexcept { return (bits_ & 1) == 0; }
+  std::uintptr_t bits_ = kEmpty;
+};
+
+// The handle of a running node, handed to its run so that it can keep itself alive when a
 // continuation or a bounce outlives the call.
-using Owner = std::shared_ptr<const ImplBase>;
+using Owner = NodeRef;
 
 }  // namespace detail
 
@@ -199,10 +288,7 @@ class SharedKont final : public Kont<A>, public std::enable_shared_from_this<Sha
   SharedKont(F f, KontPtr<B> outer, Owner keep)
       : f_(std::move(f)), outer_(std::move(outer)), keep_(std::move(keep)) {}
   // A long chain of continuations is released link by link.
-  ~SharedKont() override {
-    platform::releaseIteratively(std::move(outer_));
-    platform::releaseIteratively(std::move(keep_));
-  }
+  ~SharedKont() override { platform::releaseIteratively(std::move(outer_)); }
   Result invoke(ByteString in, A a) const override { return f_(std::move(in), std::move(a), *outer_); }
   KontPtr<A> share() const override { return this->shared_from_this(); }
 
@@ -222,7 +308,7 @@ class LocalKont final : public Kont<A> {
   Result invoke(ByteString in, A a) const override { return f_(std::move(in), std::move(a), outer_); }
   KontPtr<A> share() const override {
     return platform::makePooled<SharedKont<A, B, F>>(f_, outer_.share(),
-                                                 owner_ ? *owner_ : nullptr);
+                                                 owner_ ? *owner_ : Owner());
   }
 
  private:
@@ -279,14 +365,25 @@ class Get {
   struct Impl : detail::ImplBase {
     // self is the handle this node is run through.
     virtual Result run(const detail::Owner& self, ByteString in, const Kont<A>& ks) const = 0;
+    // A fixed-width reader whose bytes are all in `in` reads its value into out, drops the bytes
+    // from `in` and answers true; every other node, and a reader short of bytes, answers false.
+    // (An optional returned by value would be stored and reloaded in pieces, a processor stall.)
+    virtual bool readInPlace(ByteString& /*in*/, std::optional<A>& /*out*/) const { return false; }
+    // One step of a right-nested chain taken in the caller's frame: a node whose run would read
+    // in place and then run another Get of this type on the same continuation reads, stores that
+    // Get in cur (which may release this node) and answers true. Otherwise nothing changes.
+    virtual bool stepInPlace(ByteString& /*in*/, Get& /*cur*/) const { return false; }
   };
 
-  explicit Get(std::shared_ptr<const Impl> impl) noexcept : impl_(std::move(impl)) {}
+  // A new node of type Node (derived from Impl, built from args) and its handle.
+  template <class Node, class... Args>
+  static Get make(Args&&... args) {
+    static_assert(std::is_base_of_v<Impl, Node> && alignof(Node) <= 16, "a pooled node of this Get");
+    return Get(detail::NodeRef::adopt(new Node(std::forward<Args>(args)...)));
+  }
   // A handle on g's node that holds no reference, so that copying it costs no reference
   // counting; g must outlive every copy (a process-wide decoder such as a fixed reader).
-  static Get unowned(const Get& g) {
-    return Get(std::shared_ptr<const Impl>(std::shared_ptr<const Impl>(), static_cast<const Impl*>(g.impl_.get())));
-  }
+  static Get unowned(const Get& g) { return Get(detail::NodeRef::unowned(g.impl_.get())); }
   // The Get whose function is f(chunk, ks) -> Result.
   template <class F>
     requires(std::is_invocable_r_v<Result, const F&, ByteString, const Kont<A>&> &&
@@ -299,13 +396,24 @@ class Get {
     impl_.swap(other.impl_);
     return *this;
   }
-  ~Get() { platform::releaseIteratively(std::move(impl_)); }
+  ~Get() = default;  // a long chain of nodes is released link by link
 
   Result run(ByteString in, const Kont<A>& ks) const {
-    return static_cast<const Impl*>(impl_.get())->run(impl_, std::move(in), ks);
+    return node()->run(impl_, std::move(in), ks);
   }
+  // As run, but first takes in this frame every step that reads in place: a chain of binds over
+  // one chunk then needs no continuation and no stack frame per step.
+  Result runSteps(ByteString in, const Kont<A>& ks) const {
+    Get cur{detail::NodeRef()};
+    if (!node()->stepInPlace(in, cur)) return run(std::move(in), ks);
+    while (cur.node()->stepInPlace(in, cur)) {
+    }
+    return cur.run(std::move(in), ks);
+  }
+  [[nodiscard]] const Impl* node() const noexcept { return static_cast<const Impl*>(impl_.get()); }
 
  private:
+  explicit Get(detail::NodeRef r) noexcept : impl_(std::move(r)) {}
   detail::Owner impl_;
 };
 
@@ -337,7 +445,7 @@ template <class A>
 template <class F>
   requires(std::is_invocable_r_v<Result, const F&, ByteString, const Kont<A>&> &&
            !std::is_same_v<std::decay_t<F>, Get<A>>)
-Get<A>::Get(F f) : impl_(platform::makePooled<detail::FnGet<A, F>>(std::move(f))) {}
+Get<A>::Get(F f) : Get(make<detail::FnGet<A, F>>(std::move(f))) {}
 
 template <class T>
 struct IsGet : std::false_type {};
@@ -357,10 +465,11 @@ struct PureGet final : Get<A>::Impl {
 
 template <class A, class B, class F>
 struct FmapGet final : Get<B>::Impl {
-  FmapGet(Get<A> mm, F ff) : m(std::move(mm)), f(std::move(ff)) {}
+  FmapGet(const Get<A>& mm, F ff) : m(mm), f(std::move(ff)) {}
   Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
     if (g.deep) return bounceRun(this, self, std::move(in), ks);
+    if (std::optional<A> a; m.node()->readInPlace(in, a)) return ks(std::move(in), f(std::move(*a)));
     auto step = [this](ByteString i, A a, const Kont<B>& outer) { return outer(std::move(i), f(std::move(a))); };
     auto kk = localKont<B, A>(step, ks, &self);
     return m.run(std::move(in), kk);
@@ -371,15 +480,22 @@ struct FmapGet final : Get<B>::Impl {
 
 template <class A, class B, class F>
 struct BindGet final : Get<B>::Impl {
-  BindGet(Get<A> mm, F kk) : m(std::move(mm)), k(std::move(kk)) {}
+  BindGet(const Get<A>& mm, F kk) : m(mm), k(std::move(kk)) {}
   Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
     if (g.deep) return bounceRun(this, self, std::move(in), ks);
+    if (std::optional<A> a; m.node()->readInPlace(in, a)) return Get<B>(k(std::move(*a))).runSteps(std::move(in), ks);
     auto step = [this](ByteString i, A a, const Kont<B>& outer) {
-      return Get<B>(k(std::move(a))).run(std::move(i), outer);
+      return Get<B>(k(std::move(a))).runSteps(std::move(i), outer);
     };
     auto kk = localKont<B, A>(step, ks, &self);
     return m.run(std::move(in), kk);
+  }
+  bool stepInPlace(ByteString& in, Get<B>& cur) const override {
+    std::optional<A> a;
+    if (!m.node()->readInPlace(in, a)) return false;
+    cur = k(std::move(*a));
+    return true;
   }
   Get<A> m;
   F k;
@@ -387,13 +503,20 @@ struct BindGet final : Get<B>::Impl {
 
 template <class A, class B>
 struct ThenGet final : Get<B>::Impl {
-  ThenGet(Get<A> mm, Get<B> nn) : m(std::move(mm)), n(std::move(nn)) {}
+  ThenGet(const Get<A>& mm, const Get<B>& nn) : m(mm), n(nn) {}
   Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
     if (g.deep) return bounceRun(this, self, std::move(in), ks);
-    auto step = [this](ByteString i, A, const Kont<B>& outer) { return n.run(std::move(i), outer); };
+    if (std::optional<A> a; m.node()->readInPlace(in, a)) return n.runSteps(std::move(in), ks);
+    auto step = [this](ByteString i, A, const Kont<B>& outer) { return n.runSteps(std::move(i), outer); };
     auto kk = localKont<B, A>(step, ks, &self);
     return m.run(std::move(in), kk);
+  }
+  bool stepInPlace(ByteString& in, Get<B>& cur) const override {
+    std::optional<A> a;
+    if (!m.node()->readInPlace(in, a)) return false;
+    cur = n;
+    return true;
   }
   Get<A> m;
   Get<B> n;
@@ -401,7 +524,7 @@ struct ThenGet final : Get<B>::Impl {
 
 template <class A, class B>
 struct ThenLeftGet final : Get<A>::Impl {
-  ThenLeftGet(Get<A> mm, Get<B> nn) : m(std::move(mm)), n(std::move(nn)) {}
+  ThenLeftGet(const Get<A>& mm, const Get<B>& nn) : m(mm), n(nn) {}
   Result run(const Owner& self, ByteString in, const Kont<A>& ks) const override {
     DepthGuard g;
     if (g.deep) return bounceRun(this, self, std::move(in), ks);
@@ -421,13 +544,13 @@ struct ThenLeftGet final : Get<A>::Impl {
 
 template <class A>
 Get<std::decay_t<A>> pureG(A&& x) {
-  return Get<std::decay_t<A>>(platform::makePooled<detail::PureGet<std::decay_t<A>>>(std::forward<A>(x)));
+  return Get<std::decay_t<A>>::template make<detail::PureGet<std::decay_t<A>>>(std::forward<A>(x));
 }
 
 // `fmap`: f applied to the value of m.
 template <class F, class A, class B = std::decay_t<std::invoke_result_t<const F&, A>>>
 Get<B> fmapG(F f, const Get<A>& m) {
-  return Get<B>(platform::makePooled<detail::FmapGet<A, B, F>>(m, std::move(f)));
+  return Get<B>::template make<detail::FmapGet<A, B, F>>(m, std::move(f));
 }
 
 // `>>=`: m, then the Get that k makes from its value.
@@ -435,19 +558,19 @@ template <class A, class F, class GB = std::decay_t<std::invoke_result_t<const F
   requires IsGet<GB>::value
 GB bindG(const Get<A>& m, F k) {
   using B = typename GB::value_type;
-  return GB(platform::makePooled<detail::BindGet<A, B, F>>(m, std::move(k)));
+  return GB::template make<detail::BindGet<A, B, F>>(m, std::move(k));
 }
 
 // `*>`: m, then n; n's value.
 template <class A, class B>
 Get<B> thenG(const Get<A>& m, const Get<B>& n) {
-  return Get<B>(platform::makePooled<detail::ThenGet<A, B>>(m, n));
+  return Get<B>::template make<detail::ThenGet<A, B>>(m, n);
 }
 
 // `<*`: m, then n; m's value.
 template <class A, class B>
 Get<A> thenLeftG(const Get<A>& m, const Get<B>& n) {
-  return Get<A>(platform::makePooled<detail::ThenLeftGet<A, B>>(m, n));
+  return Get<A>::template make<detail::ThenLeftGet<A, B>>(m, n);
 }
 
 // `<*>`: the function of mf applied to the value of mx, mf running first.
@@ -656,23 +779,26 @@ namespace detail {
 
 template <class A, class F>
 struct ReadNGet final : Get<A>::Impl {
-  ReadNGet(Int nn, F ff) : n(nn), f(std::move(ff)) {}
+  ReadNGet(Int nn, F ff) : n(nn), f(std::move(ff)), gather(gatherN(nn)) {}
+  bool readInPlace(ByteString& in, std::optional<A>& out) const override {
+    if (in.length() < n) return false;
+    out.emplace(f(in));
+    in.unsafeDropInPlace(static_cast<std::size_t>(n));
+    return true;
+  }
   Result run(const Owner& self, ByteString in, const Kont<A>& ks) const override {
-    if (in.length() >= n) {
-      A v = f(in);
-      in.unsafeDropInPlace(static_cast<std::size_t>(n));
-      return ks(std::move(in), std::move(v));
-    }
+    if (std::optional<A> v; ReadNGet::readInPlace(in, v)) return ks(std::move(in), std::move(*v));
     auto step = [this](ByteString, ByteString j, const Kont<A>& outer) {
       A v = f(j);
       j.unsafeDropInPlace(static_cast<std::size_t>(n));
       return outer(std::move(j), std::move(v));
     };
     auto kk = localKont<A, ByteString>(step, ks, &self);
-    return gatherN(n).run(std::move(in), kk);
+    return gather.run(std::move(in), kk);
   }
   Int n;
   F f;
+  Get<ByteString> gather;  // the n-byte gather, made once
 };
 
 }  // namespace detail
@@ -681,7 +807,7 @@ struct ReadNGet final : Get<A>::Impl {
 // current chunk when it has enough, else the gathered chunks joined. The input goes on after them.
 template <class F, class A = std::decay_t<std::invoke_result_t<const F&, const ByteString&>>>
 Get<A> readN(Int n, F f) {
-  return Get<A>(platform::makePooled<detail::ReadNGet<A, F>>(n, std::move(f)));
+  return Get<A>::template make<detail::ReadNGet<A, F>>(n, std::move(f));
 }
 
 // As `readN`, but f receives the address of the first of the n bytes.
@@ -749,7 +875,7 @@ Result runRecording(const Get<A>& g, ByteString in, OnDone onDone, OnFail onFail
 
 template <class A>
 struct AltGet final : Get<A>::Impl {
-  AltGet(Get<A> ff, Get<A> gg) : f(std::move(ff)), g(std::move(gg)) {}
+  AltGet(const Get<A>& ff, const Get<A>& gg) : f(ff), g(gg) {}
   Result run(const Owner&, ByteString in, const Kont<A>& ks) const override {
     Result d = f.run(in, *DoneKont<A>::instance());
     if (d.isDone()) return ks(d.done().input, unbox<A>(d.done().value));
@@ -814,7 +940,7 @@ Get<A> emptyG() {
 // `<|>`: f, or, when f fails, g on exactly the input f saw. f's failure is never reported.
 template <class A>
 Get<A> altG(const Get<A>& f, const Get<A>& g) {
-  return Get<A>(platform::makePooled<detail::AltGet<A>>(f, g));
+  return Get<A>::template make<detail::AltGet<A>>(f, g);
 }
 
 // Runs p as often as it succeeds; the input consumed by the failed attempt is given back.
