@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -108,6 +109,66 @@ TEST(ReaderT, AskReaderLocalAndMaps) {
   auto mapped = p::mapReaderT([](const Identity<int>& x) { return Maybe<int>(x.value + 1); }, K::ask());
   EXPECT_EQ(p::runReaderT(mapped, 1), Maybe<int>(2));
   EXPECT_EQ(p::runIdentity(p::runReaderT(K::local([](int r) { return r - 1; }, K::ask()), 1)), 0);
+}
+
+// Over a state transformer, a reader computation runs in the state's own loop: each step must see
+// the environment of the innermost run, through `local`, nested runs and nested readers.
+TEST(ReaderT, OverStateTSeesTheEnvironmentInScope) {
+  using S = p::StrictStateTK<Int, IdentityK>;
+  using K = p::ReaderTK<Int, S>;
+  auto addEnv = p::bind(K::ask(), [](Int r) {
+    return p::lift<p::ReaderTT<Int>>(S::modify([r](Int s) { return s * 10 + r; }));
+  });
+  auto withLocal = p::then(addEnv, p::then(K::local([](Int r) { return r + 1; }, addEnv), addEnv));
+  EXPECT_EQ(p::runIdentity(p::execStateT(p::runReaderT(withLocal, 1), 0)), 121);
+  auto nestedRun = p::then(addEnv, p::then(p::lift<p::ReaderTT<Int>>(p::runReaderT(addEnv, 7)), addEnv));
+  EXPECT_EQ(p::runIdentity(p::execStateT(p::runReaderT(nestedRun, 2), 0)), 272);
+
+  using K2 = p::ReaderTK<Int, K>;  // same environment type, its own layer
+  auto both = p::bind(K2::ask(), [](Int outer) {
+    return p::lift<p::ReaderTT<Int>>(p::fmap([outer](Int inner) { return outer * 100 + inner; }, K::ask()));
+  });
+  EXPECT_EQ(p::runIdentity(p::evalStateT(p::runReaderT(p::runReaderT(both, 3), 4), 0)), 304);
+}
+
+TEST(ReaderT, OverStateTKeepsTheEnvironmentAcrossInnerStepsAndStops) {
+  using S = p::StateTK<Int, IOK>;
+  using K = p::ReaderTK<Int, S>;
+  std::vector<Int> seen;
+  auto see = p::bind(K::ask(), [&seen](Int r) {
+    return p::lift<p::ReaderTT<Int>>(p::lift<p::StateTT<Int>>(p::io([&seen, r] { seen.push_back(r); })));
+  });
+  auto m = p::then(see, p::then(K::local([](Int r) { return r * 2; }, p::then(see, see)), see));
+  p::runStateT(p::runReaderT(m, 5), 0)();
+  EXPECT_EQ(seen, (std::vector<Int>{5, 10, 10, 5}));
+
+  using SM = p::StateTK<Int, p::MaybeK>;
+  using KM = p::ReaderTK<Int, SM>;
+  auto stop = p::lift<p::ReaderTT<Int>>(p::lift<p::StateTT<Int>>(Maybe<Unit>()));
+  EXPECT_FALSE(p::runStateT(p::runReaderT(p::then(stop, KM::ask()), 1), 0).has_value());
+  EXPECT_EQ(p::runStateT(p::runReaderT(p::then(KM::ask(), KM::ask()), 1), 0), p::Just(std::make_pair(Int{1}, Int{0})));
+}
+
+// One computation run by several threads at once: shared nodes are counted atomically, and the
+// small steps that binds copy are only read.
+TEST(StrictStateT, SharedComputationsRunOnManyThreadsAtOnce) {
+  using S = p::StrictStateTK<Int, IdentityK>;
+  const auto tick = S::modify([](Int s) { return s + 1; });
+  const auto add = S::modify([pad = std::vector<Int>{2}](Int s) { return s + pad[0]; });  // not copied
+  std::function<p::StrictStateT<Int, IdentityK, Unit>(Int)> loop = [&](Int n) {
+    if (n == 0) return p::pure<S>(unit);
+    return p::bind(n % 2 == 0 ? tick : add, [&loop, n](Unit) { return loop(n - 1); });
+  };
+  p::StrictStateT<Int, IdentityK, Unit> shared = p::pure<S>(unit);
+  for (int i = 0; i < 1000; ++i) shared = p::then(shared, add);
+  const auto m = p::then(shared, loop(20000));
+  std::vector<Int> results(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < results.size(); ++t) {
+    threads.emplace_back([&, t] { results[t] = p::runIdentity(p::execStateT(m, Int(t))); });
+  }
+  for (auto& t : threads) t.join();
+  for (std::size_t t = 0; t < results.size(); ++t) EXPECT_EQ(results[t], Int(t) + 2000 + 30000);
 }
 
 TEST(WriterT, LogOperationsOfEachForm) {
@@ -331,8 +392,8 @@ TEST(StackDepth, IOChainsRunInConstantStack) {
 TEST(StackDepth, StateTChainsRunInConstantStack) {
   using S = p::StrictStateTK<Int, IdentityK>;
   using L = p::StateTK<Int, IOK>;
-  std::pair<Int, Int> loop, left, overIO;
-  Int right = 0;
+  std::pair<Int, Int> loop, left, overIO, readerLeft;
+  Int right = 0, readerLoop = 0, readerRight = 0, readerLocals = 0;
   p::testing::onSmallStack([&] {
     std::function<p::StrictStateT<Int, IdentityK, Int>(Int)> tick = [&tick](Int n) {
       if (n == 0) return S::get();
@@ -346,7 +407,24 @@ TEST(StackDepth, StateTChainsRunInConstantStack) {
       m = p::bind(m, [](Int x) { return p::then(p::lift<p::StateTT<Int>>(p::io([] {})), L::state([x](Int s) { return std::make_pair(x + 1, s + 2); })); });
     }
     overIO = p::runStateT(m, 0)();
+    using R = p::ReaderTK<Int, S>;
+    std::function<p::ReaderT<Int, S, Unit>(Int)> readerTick = [&readerTick](Int n) {
+      if (n == 0) return p::pure<R>(unit);
+      return p::bind(R::ask(), [&readerTick, n](Int r) {
+        return p::then(p::lift<p::ReaderTT<Int>>(S::modify([r](Int s) { return s + r; })), readerTick(n - 1));
+      });
+    };
+    readerLoop = p::runIdentity(p::execStateT(p::runReaderT(readerTick(kSteps), 2), 0));
+    readerLeft = p::runIdentity(p::runStateT(p::runReaderT(leftNested<R>(kSteps), 0), 1));
+    readerRight = p::runIdentity(p::evalStateT(p::runReaderT(rightNested<R>(kSteps), 0), 0));
+    p::ReaderT<Int, S, Int> locals = R::ask();
+    for (Int i = 0; i < kSteps / 10; ++i) locals = R::local([](Int r) { return r + 1; }, locals);
+    readerLocals = p::runIdentity(p::evalStateT(p::runReaderT(p::then(locals, locals), 0), 0));
   });
+  EXPECT_EQ(readerLoop, 2 * kSteps);
+  EXPECT_EQ(readerLeft, std::make_pair(kSteps, Int{1}));
+  EXPECT_EQ(readerRight, kSteps);
+  EXPECT_EQ(readerLocals, kSteps / 10);
   EXPECT_EQ(loop, std::make_pair(kSteps, kSteps));
   EXPECT_EQ(left, std::make_pair(kSteps, Int{7}));
   EXPECT_EQ(right, kSteps);
@@ -397,7 +475,9 @@ TEST(StackDepth, LongChainsAreReleasedInConstantStack) {
     { auto m = leftNested<IOK>(kSteps); }
     { auto m = leftNested<p::StateTK<Int, IdentityK>>(kSteps); }
     { auto m = leftNested<p::ContTK<Int, IdentityK>>(kSteps); }
+    { auto m = leftNested<p::ReaderTK<Int, p::StrictStateTK<Int, IdentityK>>>(kSteps); }
     { auto m = rightNested<IOK>(kSteps); }
+    { auto m = rightNested<p::StrictStateTK<Int, IdentityK>>(kSteps); }
   });
   SUCCEED();
 }

@@ -2,7 +2,10 @@
 //
 // The environment transformer: `ReaderT<R, MK, A>` maps an environment of type R to an inner
 // computation of MK. Binds hand the same environment to both steps; `withReaderT` runs a
-// computation under a changed one.
+// computation under a changed one. Over a computation of the threading engine (`StateT`,
+// `StrictStateT`, `CPSWriterT`, or a `ReaderT` over one) a reader computation is a graph of that
+// engine whose environment is in scope while it runs, so a bind is one engine bind and a lifted
+// step is the inner step itself.
 //
 //   using K = platform::ReaderTK<int, platform::IdentityK>;
 //   auto m = platform::bind(K::ask(), [](int r) { return K::reader([r](int e) { return r + e; }); });
@@ -16,11 +19,14 @@
 #include <platform/monad.hpp>
 #include <platform/trans.hpp>
 #include <platform/transformers/internal/shared.hpp>
+#include <platform/transformers/internal/threaded.hpp>
 
 namespace platform {
 
 template <class R>
 struct ReaderTT;
+template <class R, class MK>
+struct ReaderTK;
 
 namespace detail::reader {
 
@@ -55,6 +61,39 @@ class ReaderT {
 
  private:
   detail::Held<Node> node_;
+};
+
+namespace detail::reader {
+
+template <class MK>
+using EngineState = typename threaded::EngineOf<MK>::engine_state;
+template <class MK>
+using EngineInner = typename threaded::EngineOf<MK>::engine_inner;
+
+}  // namespace detail::reader
+
+// Over the threading engine: f runs on the environment in scope, and running in r is a scope.
+template <class R, class MK, class A>
+  requires detail::threaded::IsThreaded<MK>
+class ReaderT<R, MK, A>
+    : public detail::threaded::Prog<detail::reader::EngineState<MK>, detail::reader::EngineInner<MK>, A> {
+  using C = detail::reader::EngineState<MK>;
+  using M0 = detail::reader::EngineInner<MK>;
+  using Prog = detail::threaded::Prog<C, M0, A>;
+
+ public:
+  using Prog::Prog;
+  template <class F>
+    requires(!std::same_as<std::decay_t<F>, ReaderT> &&
+             std::is_invocable_r_v<Of<MK, A>, const std::decay_t<F>&, const R&>)
+  explicit ReaderT(F&& f)
+      : Prog(detail::threaded::make<detail::threaded::EnvNode<C, M0, A, ReaderTK<R, MK>, R, std::decay_t<F>>>(
+            std::forward<F>(f))) {}
+
+  Of<MK, A> operator()(const R& r) const {
+    return Of<MK, A>(detail::threaded::Rc<C, M0>(
+        detail::threaded::make<detail::threaded::ScopeNode<C, M0, A, ReaderTK<R, MK>, R>>(r, this->node())));
+  }
 };
 
 namespace detail::reader {
@@ -157,11 +196,29 @@ struct Monad<ReaderTK<R, MK>> {
   }
 };
 
+template <class R, class MK>
+  requires detail::threaded::IsThreaded<MK>
+struct Functor<ReaderTK<R, MK>> : detail::threaded::ThreadedMonad<ReaderTK<R, MK>, detail::reader::EngineState<MK>,
+                                                                 detail::reader::EngineInner<MK>> {};
+template <class R, class MK>
+  requires detail::threaded::IsThreaded<MK>
+struct Applicative<ReaderTK<R, MK>>
+    : detail::threaded::ThreadedMonad<ReaderTK<R, MK>, detail::reader::EngineState<MK>,
+                                      detail::reader::EngineInner<MK>> {};
+template <class R, class MK>
+  requires detail::threaded::IsThreaded<MK>
+struct Monad<ReaderTK<R, MK>> : detail::threaded::ThreadedMonad<ReaderTK<R, MK>, detail::reader::EngineState<MK>,
+                                                               detail::reader::EngineInner<MK>> {};
+
 template <class R>
 struct MonadTrans<ReaderTT<R>> {
   template <class MA>
   static ReaderT<R, KindOf_t<MA>, ValueOf_t<MA>> lift(const MA& m) {
-    return ReaderT<R, KindOf_t<MA>, ValueOf_t<MA>>([m](const R&) { return m; });
+    if constexpr (detail::threaded::IsThreaded<KindOf_t<MA>>) {
+      return ReaderT<R, KindOf_t<MA>, ValueOf_t<MA>>(m.node());  // the inner graph, unchanged
+    } else {
+      return ReaderT<R, KindOf_t<MA>, ValueOf_t<MA>>([m](const R&) { return m; });
+    }
   }
 };
 
