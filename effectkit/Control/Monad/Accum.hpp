@@ -209,3 +209,30 @@ struct MonadAccum<K> {
 extern template struct MonadAccum<platform::AccumTK<platform::String, platform::IdentityK>>;
 
 }  // namespace control_monad_accum
+
+// ---- Type reflection --------------------------------------------------------------------------
+// `MonadAccum` reflects as "MonadAccum" in module Control.Monad.Accum of effectkit, of kind
+// Type -> (Type -> Type) -> Constraint: the accumulated type, then the computation. The wrapper
+// `LiftingAccum` reflects as "LiftingAccum", of kind
+// ((Type -> Type) -> Type -> Type) -> (Type -> Type) -> Type -> Type, and its constructor as
+// "'LiftingAccum", of kind t m a -> LiftingAccum t m a at kind arguments t, m and a.
+#include "Control/Monad/internal/Reflection.hpp"
+
+namespace platform {
+template <>
+struct TypeableCon<control_monad_accum::MonadAccum> {
+  static TyCon tyCon() {
+    return effectkit_detail::interfaceCon(U"Control.Monad.Accum", U"MonadAccum",
+                                          {kindRepType(), effectkit_detail::computationKind()});
+  }
+};
+template <>
+struct TypeableCon<control_monad_accum::LiftingAccum> {
+  static TyCon tyCon() {
+    return effectkit_detail::liftingCon(U"Control.Monad.Accum", U"LiftingAccum");
+  }
+  static TyCon dataCon() {
+    return effectkit_detail::liftingDataCon(platform::tyCon<control_monad_accum::LiftingAccum>());
+  }
+};
+}  // namespace platform

@@ -141,3 +141,30 @@ struct MonadSelect<K> {
 };
 
 }  // namespace control_monad_select
+
+// ---- Type reflection --------------------------------------------------------------------------
+// `MonadSelect` reflects as "MonadSelect" in module Control.Monad.Select of effectkit, of kind
+// Type -> (Type -> Type) -> Constraint: the rank type, then the computation. The wrapper
+// `LiftingSelect` reflects as "LiftingSelect", of kind
+// ((Type -> Type) -> Type -> Type) -> (Type -> Type) -> Type -> Type, and its constructor as
+// "'LiftingSelect", of kind t m a -> LiftingSelect t m a at kind arguments t, m and a.
+#include "Control/Monad/internal/Reflection.hpp"
+
+namespace platform {
+template <>
+struct TypeableCon<control_monad_select::MonadSelect> {
+  static TyCon tyCon() {
+    return effectkit_detail::interfaceCon(U"Control.Monad.Select", U"MonadSelect",
+                                          {kindRepType(), effectkit_detail::computationKind()});
+  }
+};
+template <>
+struct TypeableCon<control_monad_select::LiftingSelect> {
+  static TyCon tyCon() {
+    return effectkit_detail::liftingCon(U"Control.Monad.Select", U"LiftingSelect");
+  }
+  static TyCon dataCon() {
+    return effectkit_detail::liftingDataCon(platform::tyCon<control_monad_select::LiftingSelect>());
+  }
+};
+}  // namespace platform

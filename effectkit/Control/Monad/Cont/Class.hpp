@@ -338,3 +338,18 @@ struct MonadCont<platform::AccumTK<W, MK>> {
 };
 
 }  // namespace control_monad_cont_class
+
+// ---- Type reflection --------------------------------------------------------------------------
+// `MonadCont` reflects as "MonadCont" in module Control.Monad.Cont.Class of effectkit, of kind
+// (Type -> Type) -> Constraint: the computation.
+#include "Control/Monad/internal/Reflection.hpp"
+
+namespace platform {
+template <>
+struct TypeableCon<control_monad_cont_class::MonadCont> {
+  static TyCon tyCon() {
+    return effectkit_detail::interfaceCon(U"Control.Monad.Cont.Class", U"MonadCont",
+                                          {effectkit_detail::computationKind()});
+  }
+};
+}  // namespace platform

@@ -329,3 +329,18 @@ struct MonadError<platform::AccumTK<W, MK>> : detail::LiftedThrow<platform::Accu
 extern template struct MonadError<platform::ExceptTK<platform::String, platform::IdentityK>>;
 
 }  // namespace control_monad_error_class
+
+// ---- Type reflection --------------------------------------------------------------------------
+// `MonadError` reflects as "MonadError" in module Control.Monad.Error.Class of effectkit, of kind
+// Type -> (Type -> Type) -> Constraint: the error type, then the computation.
+#include "Control/Monad/internal/Reflection.hpp"
+
+namespace platform {
+template <>
+struct TypeableCon<control_monad_error_class::MonadError> {
+  static TyCon tyCon() {
+    return effectkit_detail::interfaceCon(U"Control.Monad.Error.Class", U"MonadError",
+                                          {kindRepType(), effectkit_detail::computationKind()});
+  }
+};
+}  // namespace platform

@@ -64,3 +64,20 @@ template <class MK>
 struct MonadRWS<platform::MaybeTK<MK>> : detail::Bundle<platform::MaybeTK<MK>> {};
 
 }  // namespace control_monad_rws_class
+
+// ---- Type reflection --------------------------------------------------------------------------
+// `MonadRWS` reflects as "MonadRWS" in module Control.Monad.RWS.Class of effectkit, of kind
+// Type -> Type -> Type -> (Type -> Type) -> Constraint: the environment, log and state types, then
+// the computation.
+#include "Control/Monad/internal/Reflection.hpp"
+
+namespace platform {
+template <>
+struct TypeableCon<control_monad_rws_class::MonadRWS> {
+  static TyCon tyCon() {
+    return effectkit_detail::interfaceCon(
+        U"Control.Monad.RWS.Class", U"MonadRWS",
+        {kindRepType(), kindRepType(), kindRepType(), effectkit_detail::computationKind()});
+  }
+};
+}  // namespace platform

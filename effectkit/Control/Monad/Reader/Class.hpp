@@ -298,3 +298,18 @@ extern template struct MonadReader<platform::ReaderTK<platform::Int, platform::I
 extern template struct MonadReader<platform::ReaderTK<platform::String, platform::IOK>>;
 
 }  // namespace control_monad_reader_class
+
+// ---- Type reflection --------------------------------------------------------------------------
+// `MonadReader` reflects as "MonadReader" in module Control.Monad.Reader.Class of effectkit, of
+// kind Type -> (Type -> Type) -> Constraint: the environment type, then the computation.
+#include "Control/Monad/internal/Reflection.hpp"
+
+namespace platform {
+template <>
+struct TypeableCon<control_monad_reader_class::MonadReader> {
+  static TyCon tyCon() {
+    return effectkit_detail::interfaceCon(U"Control.Monad.Reader.Class", U"MonadReader",
+                                          {kindRepType(), effectkit_detail::computationKind()});
+  }
+};
+}  // namespace platform

@@ -221,3 +221,18 @@ extern template struct MonadState<platform::StateTK<platform::Int, platform::Ide
 extern template struct MonadState<platform::StrictStateTK<platform::Word64, platform::IdentityK>>;
 
 }  // namespace control_monad_state_class
+
+// ---- Type reflection --------------------------------------------------------------------------
+// `MonadState` reflects as "MonadState" in module Control.Monad.State.Class of effectkit, of kind
+// Type -> (Type -> Type) -> Constraint: the state type, then the computation.
+#include "Control/Monad/internal/Reflection.hpp"
+
+namespace platform {
+template <>
+struct TypeableCon<control_monad_state_class::MonadState> {
+  static TyCon tyCon() {
+    return effectkit_detail::interfaceCon(U"Control.Monad.State.Class", U"MonadState",
+                                          {kindRepType(), effectkit_detail::computationKind()});
+  }
+};
+}  // namespace platform

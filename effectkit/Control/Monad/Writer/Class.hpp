@@ -327,3 +327,18 @@ template <class V, class MK>
 struct MonadWriter<platform::AccumTK<V, MK>> : detail::ThreadedWriter<platform::AccumTK<V, MK>, V, MK> {};
 
 }  // namespace control_monad_writer_class
+
+// ---- Type reflection --------------------------------------------------------------------------
+// `MonadWriter` reflects as "MonadWriter" in module Control.Monad.Writer.Class of effectkit, of
+// kind Type -> (Type -> Type) -> Constraint: the log type, then the computation.
+#include "Control/Monad/internal/Reflection.hpp"
+
+namespace platform {
+template <>
+struct TypeableCon<control_monad_writer_class::MonadWriter> {
+  static TyCon tyCon() {
+    return effectkit_detail::interfaceCon(U"Control.Monad.Writer.Class", U"MonadWriter",
+                                          {kindRepType(), effectkit_detail::computationKind()});
+  }
+};
+}  // namespace platform
