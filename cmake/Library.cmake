@@ -14,6 +14,9 @@ function(foundry_target_options target)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer
                                             -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    # The sanitizers' instrumentation makes GCC see uninitialised reads in moved-from optionals
+    # that the optimised build does not report; the release build keeps the warning.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
   endif()
 endfunction()
 
