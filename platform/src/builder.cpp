@@ -22,23 +22,6 @@ BuildSignal BuildSignal::insertChunk(Word8* next, ByteString chunk, BuildStep re
 
 namespace detail {
 
-void RefCounted::destroy(const RefCounted* node) noexcept {
-  // Nodes whose last reference went while a destruction was running on this thread; the
-  // outermost call destroys them one by one, so chains are unlinked without nesting.
-  thread_local const RefCounted* pending = nullptr;
-  thread_local bool draining = false;
-  node->nextDead_ = pending;
-  pending = node;
-  if (draining) return;
-  draining = true;
-  while (pending != nullptr) {
-    const RefCounted* n = pending;
-    pending = n->nextDead_;
-    delete n;
-  }
-  draining = false;
-}
-
 namespace {
 
 class AppendNode final : public BuilderNode {

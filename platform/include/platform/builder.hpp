@@ -35,6 +35,7 @@
 
 #include <platform/base.hpp>
 #include <platform/bytestring.hpp>
+#include <platform/counted.hpp>
 #include <platform/monoid.hpp>
 
 namespace platform {
@@ -106,27 +107,18 @@ namespace detail {
 
 // ---- Shared nodes ---------------------------------------------------------------------------
 
-// A node shared by intrusive reference counts. When the last reference goes, the node is
-// destroyed; a release that happens while another destruction runs on this thread is queued and
-// done by the outermost one, so destroying a long chain of nodes does not nest.
-class RefCounted {
+// A node shared by intrusive reference counts (see counted.hpp): the last release destroys it,
+// and destroying a long chain of nodes does not nest.
+class RefCounted : public Counted {
  public:
-  RefCounted() noexcept = default;
-  RefCounted(const RefCounted&) = delete;
-  RefCounted& operator=(const RefCounted&) = delete;
-
-  void retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
-  void release() const noexcept {
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(this);
-  }
+  void retain() const noexcept { platform::detail::retain(this); }
+  void release() const noexcept { platform::detail::release(this); }
 
  protected:
-  virtual ~RefCounted() = default;
+  RefCounted() noexcept = default;
 
  private:
-  static void destroy(const RefCounted* node) noexcept;
-  mutable std::atomic<std::size_t> refs_{1};
-  mutable const RefCounted* nextDead_ = nullptr;
+  void destroy() const noexcept final { delete this; }
 };
 
 // An owning reference to a `RefCounted` node.

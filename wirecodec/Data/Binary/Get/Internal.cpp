@@ -4,15 +4,6 @@ namespace data_binary_get_internal {
 
 namespace detail {
 constinit thread_local int depth = 0;
-constinit thread_local Graveyard graveyard;
-
-void ImplBase::drain() noexcept {
-  Graveyard& g = graveyard;
-  while (const ImplBase* node = g.head) {
-    g.head = reinterpret_cast<const ImplBase*>(node->refs_.load(std::memory_order_relaxed));
-    delete node;  // may add more
-  }
-}
 }  // namespace detail
 
 Get<ByteString> get() {

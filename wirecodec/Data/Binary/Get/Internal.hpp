@@ -37,6 +37,7 @@
 
 #include <platform/base.hpp>
 #include <platform/bytestring.hpp>
+#include <platform/counted.hpp>
 #include <platform/exception.hpp>
 #include <platform/lazy.hpp>
 #include <platform/monad.hpp>
@@ -162,60 +163,27 @@ Decoder<A> resolve(Decoder<A> d) {
   return d;
 }
 
-class ImplBase;
-// The nodes waiting to be destroyed on this thread, while one is.
-struct Graveyard {
-  bool draining = false;
-  const ImplBase* head = nullptr;
-};
-[[gnu::tls_model("initial-exec")]] extern constinit thread_local Graveyard graveyard;
-
-// The base of decoder nodes: an intrusive reference count, and a pool block for storage. Nodes
-// are immutable once built and may be shared between threads.
-class ImplBase {
+// The base of decoder nodes: an intrusive reference count (released without an atomic write at
+// count 1, destroyed without nesting) and a pool block for storage. Nodes are immutable once built
+// and may be shared between threads.
+class ImplBase : public platform::detail::Counted {
  public:
-  ImplBase() noexcept = default;
-  ImplBase(const ImplBase&) = delete;
-  ImplBase& operator=(const ImplBase&) = delete;
-
-  void retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
-  // Drops one reference; the last destroys the node, without nesting (see `retire`).
-  void release() const noexcept {
-    // A count of 1 is the caller's own: nobody else can change it, so a fresh node that was
-    // never shared dies without an atomic write.
-    if (refs_.load(std::memory_order_acquire) == 1 || refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      retire(this);
-    }
-  }
+  void retain() const noexcept { platform::detail::retain(this); }
+  void release() const noexcept { platform::detail::release(this); }
 
   static void* operator new(std::size_t n) { return platform::detail::poolAllocate(n); }
   static void operator delete(void* p, std::size_t n) noexcept { platform::detail::poolDeallocate(p, n); }
 
  protected:
-  virtual ~ImplBase() = default;
-
- private:
-  // Destroys a dead node. A node dying while another is being destroyed on this thread (the next
-  // link of a long chain) waits in a per-thread list that the outermost call empties, so stack
-  // depth stays constant.
-  static void retire(const ImplBase* node) noexcept;
-  static void drain() noexcept;
-  // The count while the node lives; the next node waiting to be destroyed once it is dead.
-  mutable std::atomic<std::uintptr_t> refs_{1};
+  ImplBase() noexcept = default;
 };
 
-inline void ImplBase::retire(const ImplBase* node) noexcept {
-  Graveyard& g = graveyard;
-  if (g.draining) {
-    node->refs_.store(reinterpret_cast<std::uintptr_t>(g.head), std::memory_order_relaxed);
-    g.head = node;
-    return;
-  }
-  g.draining = true;
-  delete node;
-  if (g.head) drain();
-  g.draining = false;
-}
+// The concrete type of a node made by `Get::make`: destroying it is one direct call.
+template <class Node>
+struct Made final : Node {
+  using Node::Node;
+  void destroy() const noexcept override { delete this; }
+};
 
 // A handle on a node: owning (it holds one reference), unowned (tagged in the low bit; it never
 // touches the count, and the node must outlive it) or empty (tagged too, so that one bit tells
@@ -379,7 +347,7 @@ class Get {
   template <class Node, class... Args>
   static Get make(Args&&... args) {
     static_assert(std::is_base_of_v<Impl, Node> && alignof(Node) <= 16, "a pooled node of this Get");
-    return Get(detail::NodeRef::adopt(new Node(std::forward<Args>(args)...)));
+    return Get(detail::NodeRef::adopt(new detail::Made<Node>(std::forward<Args>(args)...)));
   }
   // A handle on g's node that holds no reference, so that copying it costs no reference
   // counting; g must outlive every copy (a process-wide decoder such as a fixed reader).
@@ -426,7 +394,7 @@ auto runCont(const Get<A>& g) {
 namespace detail {
 
 template <class A, class F>
-struct FnGet final : Get<A>::Impl {
+struct FnGet : Get<A>::Impl {
   explicit FnGet(F fn) : f(std::move(fn)) {}
   Result run(const Owner&, ByteString in, const Kont<A>& ks) const override { return f(std::move(in), ks); }
   F f;
@@ -457,14 +425,14 @@ struct IsGet<Get<T>> : std::true_type {};
 namespace detail {
 
 template <class A>
-struct PureGet final : Get<A>::Impl {
+struct PureGet : Get<A>::Impl {
   explicit PureGet(A v) : x(std::move(v)) {}
   Result run(const Owner&, ByteString in, const Kont<A>& ks) const override { return ks(std::move(in), x); }
   A x;
 };
 
 template <class A, class B, class F>
-struct FmapGet final : Get<B>::Impl {
+struct FmapGet : Get<B>::Impl {
   FmapGet(const Get<A>& mm, F ff) : m(mm), f(std::move(ff)) {}
   Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
@@ -479,7 +447,7 @@ struct FmapGet final : Get<B>::Impl {
 };
 
 template <class A, class B, class F>
-struct BindGet final : Get<B>::Impl {
+struct BindGet : Get<B>::Impl {
   BindGet(const Get<A>& mm, F kk) : m(mm), k(std::move(kk)) {}
   Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
@@ -502,7 +470,7 @@ struct BindGet final : Get<B>::Impl {
 };
 
 template <class A, class B>
-struct ThenGet final : Get<B>::Impl {
+struct ThenGet : Get<B>::Impl {
   ThenGet(const Get<A>& mm, const Get<B>& nn) : m(mm), n(nn) {}
   Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
@@ -523,7 +491,7 @@ struct ThenGet final : Get<B>::Impl {
 };
 
 template <class A, class B>
-struct ThenLeftGet final : Get<A>::Impl {
+struct ThenLeftGet : Get<A>::Impl {
   ThenLeftGet(const Get<A>& mm, const Get<B>& nn) : m(mm), n(nn) {}
   Result run(const Owner& self, ByteString in, const Kont<A>& ks) const override {
     DepthGuard g;
@@ -778,7 +746,7 @@ Get<ByteString> gatherN(Int n);
 namespace detail {
 
 template <class A, class F>
-struct ReadNGet final : Get<A>::Impl {
+struct ReadNGet : Get<A>::Impl {
   ReadNGet(Int nn, F ff) : n(nn), f(std::move(ff)), gather(gatherN(nn)) {}
   bool readInPlace(ByteString& in, std::optional<A>& out) const override {
     if (in.length() < n) return false;
@@ -874,7 +842,7 @@ Result runRecording(const Get<A>& g, ByteString in, OnDone onDone, OnFail onFail
 }
 
 template <class A>
-struct AltGet final : Get<A>::Impl {
+struct AltGet : Get<A>::Impl {
   AltGet(const Get<A>& ff, const Get<A>& gg) : f(ff), g(gg) {}
   Result run(const Owner&, ByteString in, const Kont<A>& ks) const override {
     Result d = f.run(in, *DoneKont<A>::instance());

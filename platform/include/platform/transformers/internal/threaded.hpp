@@ -33,6 +33,7 @@
 #include <type_traits>
 #include <utility>
 
+#include <platform/counted.hpp>
 #include <platform/monad.hpp>
 #include <platform/pool.hpp>
 #include <platform/transformers/internal/peel.hpp>
@@ -49,49 +50,6 @@
 namespace platform::detail::threaded {
 
 // ---- Intrusive counting ------------------------------------------------------------------------
-
-struct Counted {
-  // Destroys the object and frees its block (implemented by `Impl`).
-  virtual void destroy() const noexcept = 0;
-  // The count; once the object is dead and queued for destruction, the next queued object.
-  mutable std::atomic<std::intptr_t> refs{1};
-
- protected:
-  Counted() = default;
-  Counted(const Counted&) = delete;
-  Counted& operator=(const Counted&) = delete;
-  virtual ~Counted() = default;
-};
-
-// Objects whose count reached zero while another destruction runs on this thread.
-struct Reaper {
-  bool draining = false;
-  const Counted* head = nullptr;
-};
-[[gnu::tls_model("initial-exec")]] extern constinit thread_local Reaper reaper;
-void drainReaper() noexcept;
-
-// Destroys p, whose count is zero, without nesting in another destruction on this thread.
-inline void dispose(const Counted* p) noexcept {
-  Reaper& r = reaper;
-  if (r.draining) {
-    p->refs.store(reinterpret_cast<std::intptr_t>(r.head), std::memory_order_relaxed);
-    r.head = p;
-    return;
-  }
-  r.draining = true;
-  p->destroy();
-  if (r.head != nullptr) drainReaper();
-  r.draining = false;
-}
-
-// Drops one reference to p. A count of 1 is ours alone: no other thread can take a reference.
-inline void release(const Counted* p) noexcept {
-  if (p->refs.load(std::memory_order_acquire) == 1 ||
-      p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    dispose(p);
-  }
-}
 
 // An owning pointer to a counted object.
 template <class T>
