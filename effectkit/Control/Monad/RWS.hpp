@@ -8,46 +8,7 @@
 //   platform::runIdentity(rw::runRWST(platform::then(rw::tell<K>(U"x"), rw::get<K>()), 0, 5));   // (5, 5, U"x")
 #pragma once
 
-#include <platform/trans.hpp>
-#include <platform/transformers/rws.hpp>
+#include "Control/Monad/RWS/Lazy.hpp"
 
-#include "Control/Monad/RWS/Class.hpp"
-
-namespace control_monad_rws {
-
-using control_monad_rws_class::MonadRWS;
-using control_monad_rws_class::IsMonadRWS;
-using control_monad_reader_class::MonadReader;
-using control_monad_reader_class::IsMonadReader;
-using control_monad_reader_class::ask;
-using control_monad_reader_class::local;
-using control_monad_reader_class::reader;
-using control_monad_reader_class::asks;
-using control_monad_writer_class::MonadWriter;
-using control_monad_writer_class::IsMonadWriter;
-using control_monad_writer_class::writer;
-using control_monad_writer_class::tell;
-using control_monad_writer_class::listen;
-using control_monad_writer_class::pass;
-using control_monad_writer_class::listens;
-using control_monad_writer_class::censor;
-using control_monad_state_class::MonadState;
-using control_monad_state_class::IsMonadState;
-using control_monad_state_class::get;
-using control_monad_state_class::put;
-using control_monad_state_class::state;
-using control_monad_state_class::modify;
-using control_monad_state_class::modifyPrime;
-using control_monad_state_class::gets;
-using platform::RWST;
-using platform::RWSTK;
-using platform::RWSTT;
-using platform::runRWST;
-using platform::evalRWST;
-using platform::execRWST;
-using platform::MonadTrans;
-using platform::lift;
-using platform::MonadIO;
-using platform::liftIO;
-
-}  // namespace control_monad_rws
+// The names of Control.Monad.RWS.Lazy, exactly.
+namespace control_monad_rws = control_monad_rws_lazy;

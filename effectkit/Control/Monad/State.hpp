@@ -8,32 +8,7 @@
 //   platform::runIdentity(st::execStateT(st::modify<K>([](int s) { return s + 1; }), 1));   // 2
 #pragma once
 
-#include <platform/trans.hpp>
-#include <platform/transformers/state.hpp>
+#include "Control/Monad/State/Lazy.hpp"
 
-#include "Control/Monad/State/Class.hpp"
-
-namespace control_monad_state {
-
-using control_monad_state_class::MonadState;
-using control_monad_state_class::IsMonadState;
-using control_monad_state_class::get;
-using control_monad_state_class::put;
-using control_monad_state_class::state;
-using control_monad_state_class::modify;
-using control_monad_state_class::modifyPrime;
-using control_monad_state_class::gets;
-using platform::StateT;
-using platform::StateTK;
-using platform::StateTT;
-using platform::runStateT;
-using platform::evalStateT;
-using platform::execStateT;
-using platform::mapStateT;
-using platform::withStateT;
-using platform::MonadTrans;
-using platform::lift;
-using platform::MonadIO;
-using platform::liftIO;
-
-}  // namespace control_monad_state
+// The names of Control.Monad.State.Lazy, exactly.
+namespace control_monad_state = control_monad_state_lazy;

@@ -8,30 +8,7 @@
 //   platform::runIdentity(wr::execWriterT(wr::tell<K>(U"ab")));   // U"ab"
 #pragma once
 
-#include <platform/trans.hpp>
-#include <platform/transformers/writer.hpp>
+#include "Control/Monad/Writer/Lazy.hpp"
 
-#include "Control/Monad/Writer/Class.hpp"
-
-namespace control_monad_writer {
-
-using control_monad_writer_class::MonadWriter;
-using control_monad_writer_class::IsMonadWriter;
-using control_monad_writer_class::writer;
-using control_monad_writer_class::tell;
-using control_monad_writer_class::listen;
-using control_monad_writer_class::pass;
-using control_monad_writer_class::listens;
-using control_monad_writer_class::censor;
-using platform::WriterT;
-using platform::WriterTK;
-using platform::WriterTT;
-using platform::runWriterT;
-using platform::execWriterT;
-using platform::mapWriterT;
-using platform::MonadTrans;
-using platform::lift;
-using platform::MonadIO;
-using platform::liftIO;
-
-}  // namespace control_monad_writer
+// The names of Control.Monad.Writer.Lazy, exactly.
+namespace control_monad_writer = control_monad_writer_lazy;

@@ -61,12 +61,15 @@ inline void dispose(const Counted* p) noexcept {
   q.draining = false;
 }
 
+// Drops one reference to p; true when it was the last, and destroying p is the caller's.
+inline bool unref(const Counted* p) noexcept {
+  return p->refs.load(std::memory_order_acquire) == 1 ||
+         p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
 // Drops one reference to p.
 inline void release(const Counted* p) noexcept {
-  if (p->refs.load(std::memory_order_acquire) == 1 ||
-      p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    dispose(p);
-  }
+  if (unref(p)) dispose(p);
 }
 
 }  // namespace platform::detail

@@ -458,10 +458,7 @@ struct BindNode : Node<C, MK, X>, Cont<C, MK, Y> {
   // Releases r, a bind of this type, destroying it directly when it is the last reference.
   static void dropOwn(Rc<C, MK>& r) noexcept {
     if (const Base<C, MK>* p = r.leak()) {
-      if (p->refs.load(std::memory_order_acquire) == 1 ||
-          p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        static_cast<const Impl<BindNode>*>(p)->Impl<BindNode>::destroy();
-      }
+      if (unref(p)) static_cast<const Impl<BindNode>*>(p)->Impl<BindNode>::destroy();
     }
   }
 
