@@ -5,11 +5,11 @@
 // same code under `local` doubles the step for its part of the work.
 #include <cstdio>
 
-#include <platform/io.hpp>
-#include <platform/show.hpp>
-#include <platform/trans.hpp>
-#include <platform/transformers/reader.hpp>
-#include <platform/transformers/state.hpp>
+#include <platform/control/io.hpp>
+#include <platform/core/show.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/control/transformers/reader.hpp>
+#include <platform/control/transformers/state.hpp>
 
 #include "Control/Monad/Reader/Class.hpp"
 #include "Control/Monad/State/Class.hpp"

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include <platform/show.hpp>
-#include <platform/st.hpp>
+#include <platform/core/show.hpp>
+#include <platform/control/st.hpp>
 
 #include "Data/Array.hpp"
 #include "Data/Array/IO.hpp"

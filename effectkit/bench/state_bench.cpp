@@ -3,9 +3,9 @@
 // (`bench::compare`: counters `baseline_ms` and `ratio`).
 #include <benchmark/benchmark.h>
 
-#include <platform/identity.hpp>
-#include <platform/transformers/reader.hpp>
-#include <platform/transformers/state.hpp>
+#include <platform/control/identity.hpp>
+#include <platform/control/transformers/reader.hpp>
+#include <platform/control/transformers/state.hpp>
 
 #include "Control/Monad/State/Class.hpp"
 #include "bench_compare.hpp"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include <platform/typeable.hpp>
+#include <platform/reflect/typeable.hpp>
 
 #include "Control/Monad/Accum.hpp"
 #include "Control/Monad/Cont/Class.hpp"

@@ -12,8 +12,8 @@
 //   bounds(ixmap(B{0, 1}, [](Int i) { return i + 2; }, a));   // (0,1), elements U"b", U"c"
 #pragma once
 
-#include <platform/array.hpp>
-#include <platform/ix.hpp>
+#include <platform/data/array.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include <platform/base.hpp>
-#include <platform/bytearray.hpp>
-#include <platform/ix.hpp>
-#include <platform/show.hpp>
+#include <platform/core/base.hpp>
+#include <platform/bytes/bytearray.hpp>
+#include <platform/data/ix.hpp>
+#include <platform/core/show.hpp>
 
 namespace fixture {
 

@@ -52,8 +52,8 @@ struct platform::KindOf<Plain> {
 };
 
 template <class S>
-struct data_array_base::MArray<LogArrayK, Int, platform::STK<S>> {
-  using Computation = platform::STK<S>;
+struct data_array_base::MArray<LogArrayK, Int, platform::STThread<S>> {
+  using Computation = platform::STThread<S>;
   static B getBounds(Computation, const LogArray& a) { return a.b; }
   static Int getNumElements(Computation, const LogArray& a) { return static_cast<Int>(a.cells->size()); }
   static LogArray unsafeNewArray_(Computation, const B& b) {

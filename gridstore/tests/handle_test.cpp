@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include <platform/handle.hpp>
+#include <platform/system/handle.hpp>
 
 #include "Data/Array/IO.hpp"
 #include "array_fixture.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <platform/handle.hpp>
+#include <platform/system/handle.hpp>
 
 #include "bench_compare.hpp"
 

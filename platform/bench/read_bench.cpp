@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include <platform/read.hpp>
-#include <platform/show.hpp>
+#include <platform/core/read.hpp>
+#include <platform/core/show.hpp>
 
 using platform::Int;
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include <platform/array.hpp>
+#include <platform/data/array.hpp>
 
 #include "expect_throw.hpp"
 

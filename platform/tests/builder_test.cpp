@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include <platform/builder.hpp>
+#include <platform/bytes/builder.hpp>
 
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include <platform/bytearray.hpp>
+#include <platform/bytes/bytearray.hpp>
 
 #include "expect_throw.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <platform/bytestring.hpp>
+#include <platform/bytes/bytestring.hpp>
 
 #include "expect_throw.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include <platform/exception.hpp>
-#include <platform/lazy.hpp>
+#include <platform/core/exception.hpp>
+#include <platform/core/lazy.hpp>
 
 #include "expect_throw.hpp"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <platform/exception.hpp>
-#include <platform/show.hpp>
+#include <platform/core/exception.hpp>
+#include <platform/core/show.hpp>
 
 #define EXPECT_THROW_TEXT(expr, E, text)                                                   \
   do {                                                                                     \

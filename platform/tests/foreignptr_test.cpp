@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include <platform/foreignptr.hpp>
+#include <platform/bytes/foreignptr.hpp>
 
 #include "expect_throw.hpp"
 

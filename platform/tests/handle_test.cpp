@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include <platform/handle.hpp>
+#include <platform/system/handle.hpp>
 
 #include "expect_throw.hpp"
 

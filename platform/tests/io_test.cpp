@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include <platform/exception.hpp>
-#include <platform/io.hpp>
-#include <platform/trans.hpp>
+#include <platform/core/exception.hpp>
+#include <platform/control/io.hpp>
+#include <platform/control/trans.hpp>
 
 #include "expect_throw.hpp"
 

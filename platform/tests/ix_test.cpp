@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include <platform/ix.hpp>
+#include <platform/data/ix.hpp>
 
 #include "expect_throw.hpp"
 

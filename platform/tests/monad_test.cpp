@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <platform/monad.hpp>
-#include <platform/monoid.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/core/monoid.hpp>
 
 using platform::Either;
 using platform::Left;

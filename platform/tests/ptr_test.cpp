@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <platform/ptr.hpp>
-#include <platform/show.hpp>
+#include <platform/bytes/ptr.hpp>
+#include <platform/core/show.hpp>
 
 using namespace platform;
 

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include <platform/read.hpp>
-#include <platform/show.hpp>
+#include <platform/core/read.hpp>
+#include <platform/core/show.hpp>
 
 #include "expect_throw.hpp"
 

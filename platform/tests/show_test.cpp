@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include <platform/show.hpp>
+#include <platform/core/show.hpp>
 
 using namespace platform;
 

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include <platform/st.hpp>
+#include <platform/control/st.hpp>
 
 using namespace platform;
 
@@ -18,7 +18,7 @@ TEST(RunST, HandsAFreshContextAndGivesTheResult) {
 TEST(RunLazyST, RunsWhenFirstForcedAndOnce) {
   int runs = 0;
   Lazy<int> r = runLazyST([&runs](auto st) {
-    static_assert(std::is_same_v<decltype(st), LazySTK<StateOf<decltype(st)>>>);
+    static_assert(std::is_same_v<decltype(st), LazySTThread<StateOf<decltype(st)>>>);
     ++runs;
     return 7;
   });
@@ -29,7 +29,7 @@ TEST(RunLazyST, RunsWhenFirstForcedAndOnce) {
 }
 
 TEST(IOContext, IsTheRealWorldThread) {
-  static_assert(std::is_same_v<std::remove_cv_t<decltype(ioContext)>, STK<RealWorld>>);
+  static_assert(std::is_same_v<std::remove_cv_t<decltype(ioContext)>, STThread<RealWorld>>);
   static_assert(STContext<decltype(ioContext)>);
   static_assert(!STContext<int>);
 }

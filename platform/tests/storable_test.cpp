@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include <platform/storable.hpp>
+#include <platform/bytes/storable.hpp>
 
 using namespace platform;
 

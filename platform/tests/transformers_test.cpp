@@ -6,20 +6,20 @@
 #include <tuple>
 #include <vector>
 
-#include <platform/function.hpp>
-#include <platform/identity.hpp>
-#include <platform/io.hpp>
-#include <platform/trans.hpp>
-#include <platform/transformers/accum.hpp>
-#include <platform/transformers/cont.hpp>
-#include <platform/transformers/except.hpp>
-#include <platform/transformers/identity.hpp>
-#include <platform/transformers/maybe.hpp>
-#include <platform/transformers/reader.hpp>
-#include <platform/transformers/rws.hpp>
-#include <platform/transformers/select.hpp>
-#include <platform/transformers/state.hpp>
-#include <platform/transformers/writer.hpp>
+#include <platform/control/function.hpp>
+#include <platform/control/identity.hpp>
+#include <platform/control/io.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/control/transformers/accum.hpp>
+#include <platform/control/transformers/cont.hpp>
+#include <platform/control/transformers/except.hpp>
+#include <platform/control/transformers/identity.hpp>
+#include <platform/control/transformers/maybe.hpp>
+#include <platform/control/transformers/reader.hpp>
+#include <platform/control/transformers/rws.hpp>
+#include <platform/control/transformers/select.hpp>
+#include <platform/control/transformers/state.hpp>
+#include <platform/control/transformers/writer.hpp>
 
 #include "stack_depth.hpp"
 

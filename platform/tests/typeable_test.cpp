@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include <platform/typeable.hpp>
+#include <platform/reflect/typeable.hpp>
 
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"

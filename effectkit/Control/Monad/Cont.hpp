@@ -8,8 +8,8 @@
 //   platform::runIdentity(ct::evalContT(ct::callCC<K, int>([](auto k) { return k.template to<int>(4); })));   // 4
 #pragma once
 
-#include <platform/trans.hpp>
-#include <platform/transformers/cont.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/control/transformers/cont.hpp>
 
 #include "Control/Monad/Cont/Class.hpp"
 

@@ -8,8 +8,8 @@
 //   platform::runIdentity(ex::runExceptT(ex::tryError(ex::throwError<K, char>(3))));   // Right (Left 3)
 #pragma once
 
-#include <platform/trans.hpp>
-#include <platform/transformers/except.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/control/transformers/except.hpp>
 
 #include "Control/Monad/Error/Class.hpp"
 

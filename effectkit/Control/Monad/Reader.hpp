@@ -8,8 +8,8 @@
 //   platform::runIdentity(rd::runReaderT(rd::asks<K>([](int e) { return e * 2; }), 21));   // 42
 #pragma once
 
-#include <platform/trans.hpp>
-#include <platform/transformers/reader.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/control/transformers/reader.hpp>
 
 #include "Control/Monad/Reader/Class.hpp"
 

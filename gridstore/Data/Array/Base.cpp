@@ -1,7 +1,7 @@
 #include "Data/Array/Base.hpp"
 
-#include <platform/exception.hpp>
-#include <platform/show.hpp>
+#include <platform/core/exception.hpp>
+#include <platform/core/show.hpp>
 
 namespace data_array_base {
 

@@ -12,8 +12,8 @@
 //   elems(amap([](Int x) { return x + 1; }, a));              // {1, 2, 5, 10, 17}
 #pragma once
 
-#include <platform/array.hpp>
-#include <platform/ix.hpp>
+#include <platform/data/array.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 

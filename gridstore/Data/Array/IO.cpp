@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include <platform/bytearray.hpp>
-#include <platform/exception.hpp>
-#include <platform/show.hpp>
+#include <platform/bytes/bytearray.hpp>
+#include <platform/core/exception.hpp>
+#include <platform/core/show.hpp>
 
 namespace data_array_io {
 

@@ -11,8 +11,8 @@
 //   hPutArray(out, buf, got);                                 // and written out again
 #pragma once
 
-#include <platform/handle.hpp>
-#include <platform/ix.hpp>
+#include <platform/system/handle.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 #include "Data/Array/IO/Internals.hpp"

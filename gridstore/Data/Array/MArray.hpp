@@ -12,7 +12,7 @@
 //   getElems(io, m);                                         // {4, 50, 6}
 #pragma once
 
-#include <platform/ix.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 

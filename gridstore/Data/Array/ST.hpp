@@ -15,8 +15,8 @@
 
 #include <utility>
 
-#include <platform/ix.hpp>
-#include <platform/st.hpp>
+#include <platform/data/ix.hpp>
+#include <platform/control/st.hpp>
 
 #include "Data/Array/Base.hpp"
 

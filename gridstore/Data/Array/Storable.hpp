@@ -10,7 +10,7 @@
 //   withStorableArray(a, [](platform::Ptr<Double> p) { return p.get()[2]; });   // 3.0
 #pragma once
 
-#include <platform/ix.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 #include "Data/Array/Storable/Internals.hpp"

@@ -12,7 +12,7 @@
 //   a == listArray<UArray<Int, Int>>(B{0, 2}, std::vector<Int>{1, 12, 0});   // true
 #pragma once
 
-#include <platform/ix.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 

@@ -13,7 +13,7 @@
 
 #include <bit>
 
-#include <platform/base.hpp>
+#include <platform/core/base.hpp>
 
 namespace data_binary_floatcast {
 

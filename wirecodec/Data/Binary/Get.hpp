@@ -18,9 +18,9 @@
 #include <tuple>
 #include <utility>
 
-#include <platform/bytestring.hpp>
-#include <platform/exception.hpp>
-#include <platform/shared_function.hpp>
+#include <platform/bytes/bytestring.hpp>
+#include <platform/core/exception.hpp>
+#include <platform/memory/shared_function.hpp>
 
 #include "Data/Binary/Get/Internal.hpp"
 

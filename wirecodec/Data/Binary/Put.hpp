@@ -23,12 +23,12 @@
 #include <utility>
 #include <variant>
 
-#include <platform/base.hpp>
-#include <platform/builder.hpp>
-#include <platform/bytestring.hpp>
-#include <platform/lazy.hpp>
-#include <platform/monad.hpp>
-#include <platform/monoid.hpp>
+#include <platform/core/base.hpp>
+#include <platform/bytes/builder.hpp>
+#include <platform/bytes/bytestring.hpp>
+#include <platform/core/lazy.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/core/monoid.hpp>
 
 #include "Data/Binary/Builder.hpp"
 #include "Data/Binary/FloatCast.hpp"

@@ -24,19 +24,19 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/base.hpp>
-#include <platform/monad.hpp>
-#include <platform/monoid.hpp>
-#include <platform/trans.hpp>
-#include <platform/transformers/accum.hpp>
-#include <platform/transformers/cont.hpp>
-#include <platform/transformers/except.hpp>
-#include <platform/transformers/identity.hpp>
-#include <platform/transformers/maybe.hpp>
-#include <platform/transformers/reader.hpp>
-#include <platform/transformers/rws.hpp>
-#include <platform/transformers/state.hpp>
-#include <platform/transformers/writer.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/core/monoid.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/control/transformers/accum.hpp>
+#include <platform/control/transformers/cont.hpp>
+#include <platform/control/transformers/except.hpp>
+#include <platform/control/transformers/identity.hpp>
+#include <platform/control/transformers/maybe.hpp>
+#include <platform/control/transformers/reader.hpp>
+#include <platform/control/transformers/rws.hpp>
+#include <platform/control/transformers/state.hpp>
+#include <platform/control/transformers/writer.hpp>
 
 namespace control_monad_cont_class {
 
@@ -342,7 +342,7 @@ struct MonadCont<platform::AccumTK<W, MK>> {
 // ---- Type reflection --------------------------------------------------------------------------
 // `MonadCont` reflects as "MonadCont" in module Control.Monad.Cont.Class of effectkit, of kind
 // (Type -> Type) -> Constraint: the computation.
-#include "Control/Monad/internal/Reflection.hpp"
+#include "Control/Monad/detail/Reflection.hpp"
 
 namespace platform {
 template <>

@@ -24,20 +24,20 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/base.hpp>
-#include <platform/exception.hpp>
-#include <platform/io.hpp>
-#include <platform/monad.hpp>
-#include <platform/monoid.hpp>
-#include <platform/trans.hpp>
-#include <platform/transformers/accum.hpp>
-#include <platform/transformers/except.hpp>
-#include <platform/transformers/identity.hpp>
-#include <platform/transformers/maybe.hpp>
-#include <platform/transformers/reader.hpp>
-#include <platform/transformers/rws.hpp>
-#include <platform/transformers/state.hpp>
-#include <platform/transformers/writer.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/exception.hpp>
+#include <platform/control/io.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/core/monoid.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/control/transformers/accum.hpp>
+#include <platform/control/transformers/except.hpp>
+#include <platform/control/transformers/identity.hpp>
+#include <platform/control/transformers/maybe.hpp>
+#include <platform/control/transformers/reader.hpp>
+#include <platform/control/transformers/rws.hpp>
+#include <platform/control/transformers/state.hpp>
+#include <platform/control/transformers/writer.hpp>
 
 namespace control_monad_error_class {
 
@@ -333,7 +333,7 @@ extern template struct MonadError<platform::ExceptTK<platform::String, platform:
 // ---- Type reflection --------------------------------------------------------------------------
 // `MonadError` reflects as "MonadError" in module Control.Monad.Error.Class of effectkit, of kind
 // Type -> (Type -> Type) -> Constraint: the error type, then the computation.
-#include "Control/Monad/internal/Reflection.hpp"
+#include "Control/Monad/detail/Reflection.hpp"
 
 namespace platform {
 template <>

@@ -14,10 +14,10 @@
 //   }
 #pragma once
 
-#include <platform/transformers/except.hpp>
-#include <platform/transformers/identity.hpp>
-#include <platform/transformers/maybe.hpp>
-#include <platform/transformers/rws.hpp>
+#include <platform/control/transformers/except.hpp>
+#include <platform/control/transformers/identity.hpp>
+#include <platform/control/transformers/maybe.hpp>
+#include <platform/control/transformers/rws.hpp>
 
 #include "Control/Monad/Reader/Class.hpp"
 #include "Control/Monad/State/Class.hpp"
@@ -69,7 +69,7 @@ struct MonadRWS<platform::MaybeTK<MK>> : detail::Bundle<platform::MaybeTK<MK>> {
 // `MonadRWS` reflects as "MonadRWS" in module Control.Monad.RWS.Class of effectkit, of kind
 // Type -> Type -> Type -> (Type -> Type) -> Constraint: the environment, log and state types, then
 // the computation.
-#include "Control/Monad/internal/Reflection.hpp"
+#include "Control/Monad/detail/Reflection.hpp"
 
 namespace platform {
 template <>

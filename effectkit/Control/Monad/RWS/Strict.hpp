@@ -8,8 +8,8 @@
 //   platform::runIdentity(rw::runRWST(platform::then(rw::tell<K>(U"x"), rw::get<K>()), 0, 5));   // (5, 5, U"x")
 #pragma once
 
-#include <platform/trans.hpp>
-#include <platform/transformers/rws.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/control/transformers/rws.hpp>
 
 #include "Control/Monad/RWS/Class.hpp"
 

@@ -19,20 +19,20 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/base.hpp>
-#include <platform/function.hpp>
-#include <platform/monad.hpp>
-#include <platform/trans.hpp>
-#include <platform/transformers/accum.hpp>
-#include <platform/transformers/cont.hpp>
-#include <platform/transformers/except.hpp>
-#include <platform/transformers/identity.hpp>
-#include <platform/transformers/maybe.hpp>
-#include <platform/transformers/reader.hpp>
-#include <platform/transformers/rws.hpp>
-#include <platform/transformers/select.hpp>
-#include <platform/transformers/state.hpp>
-#include <platform/transformers/writer.hpp>
+#include <platform/core/base.hpp>
+#include <platform/control/function.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/control/transformers/accum.hpp>
+#include <platform/control/transformers/cont.hpp>
+#include <platform/control/transformers/except.hpp>
+#include <platform/control/transformers/identity.hpp>
+#include <platform/control/transformers/maybe.hpp>
+#include <platform/control/transformers/reader.hpp>
+#include <platform/control/transformers/rws.hpp>
+#include <platform/control/transformers/select.hpp>
+#include <platform/control/transformers/state.hpp>
+#include <platform/control/transformers/writer.hpp>
 
 namespace control_monad_reader_class {
 
@@ -302,7 +302,7 @@ extern template struct MonadReader<platform::ReaderTK<platform::String, platform
 // ---- Type reflection --------------------------------------------------------------------------
 // `MonadReader` reflects as "MonadReader" in module Control.Monad.Reader.Class of effectkit, of
 // kind Type -> (Type -> Type) -> Constraint: the environment type, then the computation.
-#include "Control/Monad/internal/Reflection.hpp"
+#include "Control/Monad/detail/Reflection.hpp"
 
 namespace platform {
 template <>

@@ -24,20 +24,20 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/base.hpp>
-#include <platform/lazy.hpp>
-#include <platform/monad.hpp>
-#include <platform/trans.hpp>
-#include <platform/transformers/accum.hpp>
-#include <platform/transformers/cont.hpp>
-#include <platform/transformers/except.hpp>
-#include <platform/transformers/identity.hpp>
-#include <platform/transformers/maybe.hpp>
-#include <platform/transformers/reader.hpp>
-#include <platform/transformers/rws.hpp>
-#include <platform/transformers/select.hpp>
-#include <platform/transformers/state.hpp>
-#include <platform/transformers/writer.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/lazy.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/control/transformers/accum.hpp>
+#include <platform/control/transformers/cont.hpp>
+#include <platform/control/transformers/except.hpp>
+#include <platform/control/transformers/identity.hpp>
+#include <platform/control/transformers/maybe.hpp>
+#include <platform/control/transformers/reader.hpp>
+#include <platform/control/transformers/rws.hpp>
+#include <platform/control/transformers/select.hpp>
+#include <platform/control/transformers/state.hpp>
+#include <platform/control/transformers/writer.hpp>
 
 namespace control_monad_state_class {
 
@@ -225,7 +225,7 @@ extern template struct MonadState<platform::StrictStateTK<platform::Word64, plat
 // ---- Type reflection --------------------------------------------------------------------------
 // `MonadState` reflects as "MonadState" in module Control.Monad.State.Class of effectkit, of kind
 // Type -> (Type -> Type) -> Constraint: the state type, then the computation.
-#include "Control/Monad/internal/Reflection.hpp"
+#include "Control/Monad/detail/Reflection.hpp"
 
 namespace platform {
 template <>

@@ -8,8 +8,8 @@
 //   platform::runIdentity(st::execStateT(st::modify<K>([](int s) { return s + 1; }), 1));   // 2
 #pragma once
 
-#include <platform/trans.hpp>
-#include <platform/transformers/state.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/control/transformers/state.hpp>
 
 #include "Control/Monad/State/Class.hpp"
 

@@ -22,18 +22,18 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/base.hpp>
-#include <platform/monad.hpp>
-#include <platform/monoid.hpp>
-#include <platform/trans.hpp>
-#include <platform/transformers/accum.hpp>
-#include <platform/transformers/except.hpp>
-#include <platform/transformers/identity.hpp>
-#include <platform/transformers/maybe.hpp>
-#include <platform/transformers/reader.hpp>
-#include <platform/transformers/rws.hpp>
-#include <platform/transformers/state.hpp>
-#include <platform/transformers/writer.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/core/monoid.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/control/transformers/accum.hpp>
+#include <platform/control/transformers/except.hpp>
+#include <platform/control/transformers/identity.hpp>
+#include <platform/control/transformers/maybe.hpp>
+#include <platform/control/transformers/reader.hpp>
+#include <platform/control/transformers/rws.hpp>
+#include <platform/control/transformers/state.hpp>
+#include <platform/control/transformers/writer.hpp>
 
 namespace control_monad_writer_class {
 
@@ -331,7 +331,7 @@ struct MonadWriter<platform::AccumTK<V, MK>> : detail::ThreadedWriter<platform::
 // ---- Type reflection --------------------------------------------------------------------------
 // `MonadWriter` reflects as "MonadWriter" in module Control.Monad.Writer.Class of effectkit, of
 // kind Type -> (Type -> Type) -> Constraint: the log type, then the computation.
-#include "Control/Monad/internal/Reflection.hpp"
+#include "Control/Monad/detail/Reflection.hpp"
 
 namespace platform {
 template <>

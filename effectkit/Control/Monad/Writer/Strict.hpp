@@ -8,8 +8,8 @@
 //   platform::runIdentity(wr::execWriterT(wr::tell<K>(U"ab")));   // U"ab"
 #pragma once
 
-#include <platform/trans.hpp>
-#include <platform/transformers/writer.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/control/transformers/writer.hpp>
 
 #include "Control/Monad/Writer/Class.hpp"
 

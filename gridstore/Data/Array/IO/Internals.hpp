@@ -20,7 +20,7 @@
 
 #include <utility>
 
-#include <platform/st.hpp>
+#include <platform/control/st.hpp>
 
 #include "Data/Array/Base.hpp"
 
@@ -79,8 +79,8 @@ struct platform::KindOf<data_array_io_internals::IOUArray<I, E>> {
 namespace data_array_base {
 
 template <Unboxed E>
-struct MArray<data_array_io_internals::IOUArrayK, E, platform::STK<platform::RealWorld>> {
-  using Computation = platform::STK<platform::RealWorld>;
+struct MArray<data_array_io_internals::IOUArrayK, E, platform::STThread<platform::RealWorld>> {
+  using Computation = platform::STThread<platform::RealWorld>;
   template <class I>
   using A = data_array_io_internals::IOUArray<I, E>;
   using ST = MArray<STUArrayK<platform::RealWorld>, E, Computation>;

@@ -9,7 +9,7 @@
 //   hPutArray(h, m, 3);                                       // writes 7 7 7
 #pragma once
 
-#include <platform/ix.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 #include "Data/Array/IO.hpp"

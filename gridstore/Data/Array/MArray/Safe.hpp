@@ -11,7 +11,7 @@
 //   readArray(io, m, 2);      // throws "Ix{Int}.index: Index (2) out of range ((0,1))"
 #pragma once
 
-#include <platform/ix.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 

@@ -10,7 +10,7 @@
 //   });                                                       // elements 3 and 4
 #pragma once
 
-#include <platform/ix.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 #include "Data/Array/ST.hpp"

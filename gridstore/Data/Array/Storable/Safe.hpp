@@ -9,7 +9,7 @@
 //   withStorableArray(a, [](platform::Ptr<Word8> p) { return fill(p.get(), 16); });
 #pragma once
 
-#include <platform/ix.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 #include "Data/Array/Storable.hpp"

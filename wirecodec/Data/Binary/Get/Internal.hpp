@@ -35,16 +35,16 @@
 #include <variant>
 #include <vector>
 
-#include <platform/base.hpp>
-#include <platform/bytestring.hpp>
-#include <platform/counted.hpp>
-#include <platform/exception.hpp>
-#include <platform/lazy.hpp>
-#include <platform/monad.hpp>
-#include <platform/pool.hpp>
-#include <platform/shared_function.hpp>
-#include <platform/release.hpp>
-#include <platform/show.hpp>
+#include <platform/core/base.hpp>
+#include <platform/bytes/bytestring.hpp>
+#include <platform/memory/counted.hpp>
+#include <platform/core/exception.hpp>
+#include <platform/core/lazy.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/memory/pool.hpp>
+#include <platform/memory/shared_function.hpp>
+#include <platform/memory/release.hpp>
+#include <platform/core/show.hpp>
 
 namespace data_binary_get_internal {
 

@@ -1,0 +1,140 @@
+// Data/Array/Base/detail/compare.hpp
+//
+// Internal part of module Data.Array.Base: equality and ordering of unboxed arrays. Not to be
+// included directly: include "Data/Array/Base.hpp".
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
+#include <vector>
+
+#include <platform/core/base.hpp>
+#include <platform/data/ix.hpp>
+
+#include "Data/Array/Base/detail/immutable.hpp"
+#include "Data/Array/Base/detail/unboxed.hpp"
+
+namespace data_array_base {
+
+namespace detail {
+
+// The three-way comparison of two totally ordered values: LT when x < y, EQ when x == y, GT
+// otherwise (so a NaN compares GT with everything).
+template <class T>
+platform::Ordering compareBy(const T& x, const T& y) {
+  if (x < y) return platform::Ordering::LT;
+  if (x == y) return platform::Ordering::EQ;
+  return platform::Ordering::GT;
+}
+
+}  // namespace detail
+
+// Whether two unboxed arrays have equal bounds and elements; two empty arrays are equal
+// whatever their bounds. Elements are compared with their own `==`.
+template <class I, class E>
+[[nodiscard]] bool eqUArray(const UArray<I, E>& a, const UArray<I, E>& b) {
+  if (a.count == 0) return b.count == 0;
+  if (!(a.lower == b.lower)) return false;
+  if (!(a.upper == b.upper)) return false;
+  for (Int p = 0; p < a.count; ++p) {
+    if (!(unsafeAt(a, p) == unsafeAt(b, p))) return false;
+  }
+  return true;
+}
+
+// The comparison of the two arrays' association lists, (index, element) pair by pair, the
+// shorter list first when one is a prefix of the other. Elements are read with `!`.
+template <class I, class E>
+[[nodiscard]] platform::Ordering cmpUArray(const UArray<I, E>& a, const UArray<I, E>& b) {
+  std::pair<I, I> ba = bounds(a);
+  std::pair<I, I> bb = bounds(b);
+  std::vector<I> ia = platform::range(ba);
+  std::vector<I> ib = platform::range(bb);
+  Int na = numElements(a);
+  Int nb = numElements(b);
+  std::size_t m = std::min(ia.size(), ib.size());
+  for (std::size_t p = 0; p < m; ++p) {
+    platform::Ordering o = detail::compareBy(ia[p], ib[p]);
+    if (o != platform::Ordering::EQ) return o;
+    E x = unsafeAt(a, safeIndex(ba, na, ia[p]));
+    E y = unsafeAt(b, safeIndex(bb, nb, ib[p]));
+    o = detail::compareBy(x, y);
+    if (o != platform::Ordering::EQ) return o;
+  }
+  if (ia.size() < ib.size()) return platform::Ordering::LT;
+  if (ia.size() > ib.size()) return platform::Ordering::GT;
+  return platform::Ordering::EQ;
+}
+
+// The same comparison for Int-indexed arrays, by position and without the association lists.
+template <class E>
+[[nodiscard]] platform::Ordering cmpIntUArray(const UArray<Int, E>& a, const UArray<Int, E>& b) {
+  if (a.count == 0) return b.count == 0 ? platform::Ordering::EQ : platform::Ordering::LT;
+  if (b.count == 0) return platform::Ordering::GT;
+  if (a.lower < b.lower) return platform::Ordering::LT;
+  if (a.lower > b.lower) return platform::Ordering::GT;
+  Int m = std::min(a.count, b.count);
+  for (Int p = 0; p < m; ++p) {
+    platform::Ordering o = detail::compareBy(unsafeAt(a, p), unsafeAt(b, p));
+    if (o != platform::Ordering::EQ) return o;
+  }
+  return detail::compareBy(a.upper, b.upper);
+}
+
+namespace detail {
+
+// Int-indexed arrays take the comparison by position; it gives the same result.
+template <class I, class E>
+platform::Ordering cmp(const UArray<I, E>& x, const UArray<I, E>& y) {
+  if constexpr (std::is_same_v<I, Int>) {
+    return cmpIntUArray(x, y);
+  } else {
+    return cmpUArray(x, y);
+  }
+}
+
+}  // namespace detail
+
+// The ordering of unboxed arrays: `compare` is `cmpUArray`, and each relation is decided from
+// one comparison as below (which matters only for elements without a total order, such as NaN).
+template <class I, class E>
+[[nodiscard]] platform::Ordering compare(const UArray<I, E>& x, const UArray<I, E>& y) {
+  return detail::cmp(x, y);
+}
+template <class I, class E>
+bool operator==(const UArray<I, E>& x, const UArray<I, E>& y) {
+  return eqUArray(x, y);
+}
+template <class I, class E>
+bool operator!=(const UArray<I, E>& x, const UArray<I, E>& y) {
+  return !eqUArray(x, y);
+}
+template <class I, class E>
+bool operator<=(const UArray<I, E>& x, const UArray<I, E>& y) {
+  return detail::cmp(x, y) != platform::Ordering::GT;
+}
+template <class I, class E>
+bool operator>(const UArray<I, E>& x, const UArray<I, E>& y) {
+  return detail::cmp(x, y) == platform::Ordering::GT;
+}
+template <class I, class E>
+bool operator<(const UArray<I, E>& x, const UArray<I, E>& y) {
+  return detail::cmp(y, x) == platform::Ordering::GT;
+}
+template <class I, class E>
+bool operator>=(const UArray<I, E>& x, const UArray<I, E>& y) {
+  return y <= x;
+}
+// The greater array; the second one on a tie.
+template <class I, class E>
+[[nodiscard]] const UArray<I, E>& max(const UArray<I, E>& x, const UArray<I, E>& y) {
+  return detail::cmp(x, y) == platform::Ordering::GT ? x : y;
+}
+// The lesser array; the first one on a tie.
+template <class I, class E>
+[[nodiscard]] const UArray<I, E>& min(const UArray<I, E>& x, const UArray<I, E>& y) {
+  return detail::cmp(x, y) == platform::Ordering::GT ? y : x;
+}
+
+}  // namespace data_array_base

@@ -1,0 +1,88 @@
+// Data/Array/Base/detail/text.hpp
+//
+// Internal part of module Data.Array.Base: the text form of immutable arrays and its parse. Not
+// to be included directly: include "Data/Array/Base.hpp".
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <platform/core/base.hpp>
+#include <platform/data/ix.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/core/read.hpp>
+#include <platform/core/show.hpp>
+
+#include "Data/Array/Base/detail/immutable.hpp"
+#include "Data/Array/Base/detail/unboxed.hpp"
+
+namespace data_array_base {
+
+// Appends the text form of a: "array ", the bounds as a pair, " ", and the list of
+// (index, element) pairs in index order, all parts at precedence 0; in parentheses when d > 10.
+// Elements are read with `!`.
+template <IsIArray A>
+  requires platform::IsShow<ArrayIndex<A>> && platform::IsShow<ArrayElem<A>>
+void showsIArray(int d, const A& a, platform::String& out) {
+  platform::showParen(d > 10, out, [&] {
+    BoundsOf<A> b = bounds(a);
+    Int n = numElements(a);
+    out += U"array ";
+    platform::showsPrec(0, b, out);
+    out += U" [";
+    bool first = true;
+    for (const auto& i : platform::range(b)) {
+      if (!first) out += U',';
+      first = false;
+      out += U'(';
+      platform::showsPrec(0, i, out);
+      out += U',';
+      ArrayElem<A> e = unsafeAt(a, safeIndex(b, n, i));
+      platform::showsPrec(0, e, out);
+      out += U')';
+    }
+    out += U']';
+  });
+}
+
+// The parser of the text form that `showsIArray` writes: the identifier "array" at precedence 10
+// (bare, or inside any number of parentheses), then the bounds pair and the association list,
+// each at precedence 11, with white space allowed before every lexeme. The array is built as
+// `array` builds it, when the parse succeeds: associations outside the bounds fail there, with
+// the failures of `safeIndex`, and a negative range size with "Negative range size".
+template <IsIArray A>
+  requires platform::IsRead<ArrayIndex<A>> && platform::IsRead<ArrayElem<A>>
+[[nodiscard]] platform::ReadPrec<A> readIArray() {
+  using I = ArrayIndex<A>;
+  using E = ArrayElem<A>;
+  using Bs = std::pair<I, I>;
+  using Assocs = std::vector<std::pair<I, E>>;
+  auto body = platform::bind(platform::expectP(platform::Lexeme::ident(U"array")), [](platform::Unit) {
+    return platform::bind(platform::step(platform::readPrec<Bs>()), [](const Bs& b) {
+      return platform::bind(platform::step(platform::readPrec<Assocs>()), [b](const Assocs& as) {
+        return platform::pure<platform::ReadPrecK>(array<A>(b, as));
+      });
+    });
+  });
+  return platform::parens(platform::prec(10, body));
+}
+
+}  // namespace data_array_base
+
+// The text form of unboxed arrays: `showsIArray`.
+template <class I, class E>
+  requires platform::IsShow<I> && platform::IsShow<E>
+struct platform::Show<data_array_base::UArray<I, E>> {
+  static void showsPrec(int d, const data_array_base::UArray<I, E>& a, String& out) {
+    data_array_base::showsIArray(d, a, out);
+  }
+};
+
+// The parse of unboxed arrays: `readIArray`.
+template <class I, class E>
+  requires platform::IsRead<I> && platform::IsRead<E>
+struct platform::Read<data_array_base::UArray<I, E>> {
+  static ReadPrec<data_array_base::UArray<I, E>> readPrec() {
+    return data_array_base::readIArray<data_array_base::UArray<I, E>>();
+  }
+};

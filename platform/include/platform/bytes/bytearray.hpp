@@ -1,0 +1,159 @@
+// platform/bytes/bytearray.hpp
+//
+// Byte buffers: `MutableByteArray` (written in place by whoever holds it) and `ByteArray` (its
+// immutable form). A buffer is one block of exactly the size asked for, 16-byte aligned, its
+// contents not initialised, and it records its own size. Handles share the block: copying a
+// handle copies a reference, and the block is freed with its last handle. Freezing and thawing
+// in place change the handle's kind, not the block. No block ever moves; a pinned buffer is one
+// whose address is promised to foreign code.
+//
+//   platform::MutableByteArray m = platform::newByteArray(16);
+//   m.size();                                          // 16
+//   m.data()[0] = 7;
+//   platform::ByteArray b = platform::unsafeFreezeByteArray(m);
+//   b.data()[0];                                       // 7, the same block
+//   platform::sameByteArray(b, platform::unsafeFreezeByteArray(m));   // true
+//
+// Thread-safety: handles may be copied and dropped from any thread; the bytes are plain memory
+// and their readers and writers order themselves.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include <platform/core/base.hpp>
+
+namespace platform {
+
+namespace detail {
+
+struct ByteBlock {
+  std::atomic<std::int64_t> refs;
+  Int size;
+  bool pinned;
+};
+// The contents start this far from the block, keeping them 16-byte aligned.
+inline constexpr std::size_t kByteBlockHeader = 32;
+static_assert(sizeof(ByteBlock) <= kByteBlockHeader);
+
+ByteBlock* allocateByteBlock(Int size, bool pinned, std::u32string_view caller);
+void freeByteBlock(ByteBlock* b) noexcept;
+
+inline void retain(ByteBlock* b) noexcept {
+  if (b) b->refs.fetch_add(1, std::memory_order_relaxed);
+}
+inline void release(ByteBlock* b) noexcept {
+  if (b && b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) freeByteBlock(b);
+}
+
+// A counted reference to a block.
+class BlockRef {
+ public:
+  explicit BlockRef(ByteBlock* b) noexcept : b_(b) {}
+  BlockRef(const BlockRef& o) noexcept : b_(o.b_) { retain(b_); }
+  BlockRef(BlockRef&& o) noexcept : b_(std::exchange(o.b_, nullptr)) {}
+  BlockRef& operator=(const BlockRef& o) noexcept {
+    retain(o.b_);
+    release(b_);
+    b_ = o.b_;
+    return *this;
+  }
+  BlockRef& operator=(BlockRef&& o) noexcept {
+    if (this != &o) {
+      release(b_);
+      b_ = std::exchange(o.b_, nullptr);
+    }
+    return *this;
+  }
+  ~BlockRef() { release(b_); }
+
+  [[nodiscard]] Int size() const noexcept { return b_->size; }
+  [[nodiscard]] Word8* data() const noexcept {
+    return reinterpret_cast<Word8*>(b_) + kByteBlockHeader;
+  }
+  [[nodiscard]] bool isPinned() const noexcept { return b_->pinned; }
+  [[nodiscard]] ByteBlock* block() const noexcept { return b_; }
+
+ private:
+  ByteBlock* b_;
+};
+
+}  // namespace detail
+
+class ByteArray;
+
+// A mutable byte buffer. A moved-from handle may only be assigned to or destroyed.
+class MutableByteArray {
+ public:
+  // The size in bytes, as allocated.
+  [[nodiscard]] Int size() const noexcept { return ref_.size(); }
+  // The first byte of the contents.
+  [[nodiscard]] Word8* data() const noexcept { return ref_.data(); }
+  [[nodiscard]] bool isPinned() const noexcept { return ref_.isPinned(); }
+
+ private:
+  explicit MutableByteArray(detail::BlockRef r) noexcept : ref_(std::move(r)) {}
+  friend MutableByteArray newByteArray(Int size);
+  friend MutableByteArray newPinnedByteArray(Int size);
+  friend ByteArray unsafeFreezeByteArray(const MutableByteArray& m);
+  friend MutableByteArray unsafeThawByteArray(const ByteArray& b);
+  friend bool sameMutableByteArray(const MutableByteArray& a, const MutableByteArray& b) noexcept;
+  detail::BlockRef ref_;
+};
+
+// An immutable byte buffer.
+class ByteArray {
+ public:
+  [[nodiscard]] Int size() const noexcept { return ref_.size(); }
+  [[nodiscard]] const Word8* data() const noexcept { return ref_.data(); }
+  [[nodiscard]] bool isPinned() const noexcept { return ref_.isPinned(); }
+
+ private:
+  explicit ByteArray(detail::BlockRef r) noexcept : ref_(std::move(r)) {}
+  friend ByteArray unsafeFreezeByteArray(const MutableByteArray& m);
+  friend MutableByteArray unsafeThawByteArray(const ByteArray& b);
+  friend bool sameByteArray(const ByteArray& a, const ByteArray& b) noexcept;
+  detail::BlockRef ref_;
+};
+
+// A new buffer of `size` bytes, contents not initialised. A negative size fails with
+// "newByteArray: negative size" (ErrorCall) before anything is allocated; exhausted memory
+// raises std::bad_alloc.
+[[nodiscard]] MutableByteArray newByteArray(Int size);
+// The same, for a buffer whose address is handed to foreign code; "newPinnedByteArray: negative
+// size" for a negative size.
+[[nodiscard]] MutableByteArray newPinnedByteArray(Int size);
+
+// The immutable form over the same block (nothing is copied); the caller writes it no more.
+[[nodiscard]] inline ByteArray unsafeFreezeByteArray(const MutableByteArray& m) {
+  return ByteArray(m.ref_);
+}
+// The mutable form over the same block: writes show through every handle of the block.
+[[nodiscard]] inline MutableByteArray unsafeThawByteArray(const ByteArray& b) {
+  return MutableByteArray(b.ref_);
+}
+
+// Whether the two handles refer to one block.
+[[nodiscard]] inline bool sameMutableByteArray(const MutableByteArray& a,
+                                               const MutableByteArray& b) noexcept {
+  return a.ref_.block() == b.ref_.block();
+}
+[[nodiscard]] inline bool sameByteArray(const ByteArray& a, const ByteArray& b) noexcept {
+  return a.ref_.block() == b.ref_.block();
+}
+
+// Runs `action` with x held, so that the buffers x refers to stay alive until it returns, also
+// when the action drops the caller's references.
+template <class T, class F>
+decltype(auto) keepAlive(const T& x, F&& action) {
+  [[maybe_unused]] const T held = x;
+  return std::forward<F>(action)();
+}
+
+// The platform's failure for a negative allocation size: "<caller>: negative size" (ErrorCall).
+[[noreturn]] void negativeSizeError(std::u32string_view caller);
+
+}  // namespace platform

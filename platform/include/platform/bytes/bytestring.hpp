@@ -1,0 +1,259 @@
+// platform/bytes/bytestring.hpp
+//
+// Byte strings. `ByteString` is a strict view (shared immutable storage, offset, length): taking,
+// dropping and splitting make new views on the same storage and copy nothing. `LazyByteString` is
+// a sequence of non-empty strict chunks produced on demand. `ShortByteString` is a small owned
+// byte array, always copied.
+//
+//   auto b = platform::ByteString::fromString("hello");
+//   auto t = b.drop(1).take(3);                  // "ell", same storage as b, offset 1
+//   t.sameStorage(b);                            // true
+//   auto l = platform::LazyByteString::fromChunks({b, t});
+//   l.length();                                  // 8
+//   l.toStrict() == platform::ByteString::fromString("helloell");   // true
+//
+// Thread-safety: values are immutable and may be shared; a lazy byte string's chunks are produced
+// at most once, by whichever thread first needs them.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <compare>
+#include <cstddef>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <platform/core/base.hpp>
+#include <platform/core/show.hpp>
+
+namespace platform {
+
+class ByteString {
+ public:
+  // The empty byte string.
+  ByteString() noexcept = default;
+  // A view of n bytes at p, kept alive by `storage` (whose get() is the start of the storage).
+  ByteString(std::shared_ptr<const Word8> storage, const Word8* p, std::size_t n) noexcept
+      : storage_(std::move(storage)), ptr_(p), len_(n) {}
+
+  // New storage of n bytes, filled by fill(Word8* p) before the value becomes immutable.
+  template <class F>
+  static ByteString create(std::size_t n, F&& fill) {
+    if (n == 0) return {};
+    auto buf = allocate(n);
+    fill(buf.get());
+    const Word8* p = buf.get();
+    return ByteString(std::shared_ptr<const Word8>(std::move(buf)), p, n);
+  }
+  // New storage of n bytes, filled by fill(Word8* p) which returns how many it wrote (<= n).
+  template <class F>
+  static ByteString createAndTrim(std::size_t n, F&& fill) {
+    if (n == 0) return {};
+    auto buf = allocate(n);
+    std::size_t used = fill(buf.get());
+    const Word8* p = buf.get();
+    return ByteString(std::shared_ptr<const Word8>(std::move(buf)), p, used);
+  }
+  // A copy of n bytes at p.
+  static ByteString copy(const void* p, std::size_t n);
+  static ByteString fromString(std::string_view s) { return copy(s.data(), s.size()); }
+  static ByteString pack(std::initializer_list<Word8> bytes) {
+    return copy(bytes.begin(), bytes.size());
+  }
+  static ByteString pack(const std::vector<Word8>& bytes) {
+    return copy(bytes.data(), bytes.size());
+  }
+  // Uninitialised storage of n bytes, 16-byte aligned.
+  static std::shared_ptr<Word8> allocate(std::size_t n);
+
+  [[nodiscard]] const Word8* data() const noexcept { return ptr_; }
+  [[nodiscard]] std::size_t size() const noexcept { return len_; }
+  [[nodiscard]] Int length() const noexcept { return static_cast<Int>(len_); }
+  [[nodiscard]] bool empty() const noexcept { return len_ == 0; }
+  [[nodiscard]] Word8 operator[](std::size_t i) const noexcept { return ptr_[i]; }
+  [[nodiscard]] const Word8* begin() const noexcept { return ptr_; }
+  [[nodiscard]] const Word8* end() const noexcept { return ptr_ + len_; }
+  [[nodiscard]] std::string_view view() const noexcept {
+    return {reinterpret_cast<const char*>(ptr_), len_};
+  }
+  [[nodiscard]] std::string toString() const { return std::string(view()); }
+  [[nodiscard]] std::vector<Word8> unpack() const { return {begin(), end()}; }
+
+  // Views on the same storage; counts are clamped to [0, size()].
+  [[nodiscard]] ByteString take(Int n) const noexcept {
+    return ByteString(storage_, ptr_, clamp(n));
+  }
+  [[nodiscard]] ByteString drop(Int n) const noexcept {
+    std::size_t k = clamp(n);
+    return ByteString(storage_, ptr_ + k, len_ - k);
+  }
+  [[nodiscard]] std::pair<ByteString, ByteString> splitAt(Int n) const noexcept {
+    return {take(n), drop(n)};
+  }
+  // Consumes n bytes in place (n <= size()); the hot path of readers.
+  void unsafeDropInPlace(std::size_t n) noexcept {
+    ptr_ += n;
+    len_ -= n;
+  }
+
+  // The chunks joined into one new byte string; a single non-empty chunk (after leaving out
+  // empty ones) is returned itself.
+  static ByteString concat(const std::vector<ByteString>& chunks);
+  friend ByteString operator+(const ByteString& a, const ByteString& b);
+
+  // The storage this view is on and its offset there, so tests can see sharing.
+  [[nodiscard]] const void* storage() const noexcept { return storage_.get(); }
+  [[nodiscard]] std::size_t offset() const noexcept {
+    return storage_ ? static_cast<std::size_t>(ptr_ - storage_.get()) : 0;
+  }
+  [[nodiscard]] bool sameStorage(const ByteString& other) const noexcept {
+    return storage_ && storage_ == other.storage_;
+  }
+  [[nodiscard]] const std::shared_ptr<const Word8>& owner() const noexcept { return storage_; }
+
+  friend bool operator==(const ByteString& a, const ByteString& b) noexcept {
+    return a.len_ == b.len_ && (a.len_ == 0 || std::memcmp(a.ptr_, b.ptr_, a.len_) == 0);
+  }
+  friend std::strong_ordering operator<=>(const ByteString& a, const ByteString& b) noexcept;
+
+ private:
+  std::size_t clamp(Int n) const noexcept {
+    return n <= 0 ? 0 : static_cast<std::size_t>(n) > len_ ? len_ : static_cast<std::size_t>(n);
+  }
+  std::shared_ptr<const Word8> storage_;
+  const Word8* ptr_ = nullptr;
+  std::size_t len_ = 0;
+};
+
+// Shown as a string literal of its bytes taken as characters.
+template <>
+struct Show<ByteString> {
+  static void showsPrec(int, const ByteString& b, String& out) {
+    showStringLiteral(String(b.begin(), b.end()), out);
+  }
+};
+
+class LazyByteString;
+struct LazyChunks;
+
+class LazyByteString {
+ public:
+  // The empty lazy byte string.
+  LazyByteString() noexcept = default;
+  // c followed by rest; an empty c gives rest itself.
+  static LazyByteString chunk(ByteString c, LazyByteString rest);
+  // A lazy byte string computed by `thunk` when first examined.
+  static LazyByteString deferred(std::function<LazyByteString()> thunk);
+  // The chunks in order, empty ones left out; shares their storage.
+  static LazyByteString fromChunks(const std::vector<ByteString>& chunks);
+  static LazyByteString fromStrict(const ByteString& b) { return chunk(b, {}); }
+  static LazyByteString fromString(std::string_view s) {
+    return fromStrict(ByteString::fromString(s));
+  }
+
+  // The first chunk and the rest, or nothing when empty; produces the first chunk if needed.
+  [[nodiscard]] std::optional<std::pair<ByteString, LazyByteString>> uncons() const;
+  [[nodiscard]] bool null() const { return !uncons(); }
+  // Every chunk, produced now.
+  [[nodiscard]] std::vector<ByteString> toChunks() const;
+  [[nodiscard]] ByteString toStrict() const { return ByteString::concat(toChunks()); }
+  [[nodiscard]] Int length() const;
+  // a followed by b; b is examined only when a is exhausted.
+  friend LazyByteString append(const LazyByteString& a, const LazyByteString& b);
+  friend LazyByteString operator+(const LazyByteString& a, const LazyByteString& b) {
+    return append(a, b);
+  }
+
+  // The chunks as a range, each produced as the walk reaches it.
+  [[nodiscard]] LazyChunks chunks() const;
+
+  friend bool operator==(const LazyByteString& a, const LazyByteString& b);
+  friend std::strong_ordering operator<=>(const LazyByteString& a, const LazyByteString& b);
+
+ private:
+  struct Node;
+  explicit LazyByteString(std::shared_ptr<Node> n) noexcept : node_(std::move(n)) {}
+  std::shared_ptr<Node> node_;  // null: the empty string
+};
+
+// Walks the chunks of a lazy byte string, producing each as the walk reaches it.
+class LazyChunkIterator {
+ public:
+  using value_type = ByteString;
+  using difference_type = std::ptrdiff_t;
+  LazyChunkIterator() = default;
+  explicit LazyChunkIterator(const LazyByteString& s) : cur_(s.uncons()) {}
+  const ByteString& operator*() const { return cur_->first; }
+  const ByteString* operator->() const { return &cur_->first; }
+  LazyChunkIterator& operator++() {
+    LazyByteString rest = std::move(cur_->second);
+    cur_ = rest.uncons();
+    return *this;
+  }
+  void operator++(int) { ++*this; }
+  friend bool operator==(const LazyChunkIterator& a, std::default_sentinel_t) { return !a.cur_; }
+
+ private:
+  std::optional<std::pair<ByteString, LazyByteString>> cur_;
+};
+
+struct LazyChunks {
+  const LazyByteString* s;
+  LazyChunkIterator begin() const { return LazyChunkIterator(*s); }
+  std::default_sentinel_t end() const { return {}; }
+};
+
+inline LazyChunks LazyByteString::chunks() const { return LazyChunks{this}; }
+
+template <>
+struct Show<LazyByteString> {
+  static void showsPrec(int d, const LazyByteString& b, String& out) {
+    Show<ByteString>::showsPrec(d, b.toStrict(), out);
+  }
+};
+
+class ShortByteString {
+ public:
+  ShortByteString() = default;
+  ShortByteString(const void* p, std::size_t n)
+      : bytes_(static_cast<const Word8*>(p), static_cast<const Word8*>(p) + n) {}
+  static ShortByteString pack(std::initializer_list<Word8> bytes) {
+    return ShortByteString(bytes.begin(), bytes.size());
+  }
+  [[nodiscard]] const Word8* data() const noexcept { return bytes_.data(); }
+  [[nodiscard]] std::size_t size() const noexcept { return bytes_.size(); }
+  [[nodiscard]] Int length() const noexcept { return static_cast<Int>(bytes_.size()); }
+  [[nodiscard]] bool empty() const noexcept { return bytes_.empty(); }
+  [[nodiscard]] Word8 operator[](std::size_t i) const noexcept { return bytes_[i]; }
+  friend bool operator==(const ShortByteString&, const ShortByteString&) = default;
+  friend auto operator<=>(const ShortByteString&, const ShortByteString&) = default;
+
+ private:
+  std::vector<Word8> bytes_;
+};
+
+[[nodiscard]] inline ShortByteString toShort(const ByteString& b) {
+  return ShortByteString(b.data(), b.size());
+}
+[[nodiscard]] inline ByteString fromShort(const ShortByteString& s) {
+  return ByteString::copy(s.data(), s.size());
+}
+
+template <>
+struct Show<ShortByteString> {
+  static void showsPrec(int, const ShortByteString& b, String& out) {
+    showStringLiteral(String(b.data(), b.data() + b.size()), out);
+  }
+};
+
+}  // namespace platform

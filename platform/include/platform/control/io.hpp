@@ -1,0 +1,300 @@
+// platform/control/io.hpp
+//
+// Input-output computations. `IO<A>` is a shared, immutable description of an action; running it is
+// calling it, and every call runs the action anew. Sequencing (`bind`) builds a graph that a loop
+// runs with constant C++ stack depth, however long the chain of binds and however it nests.
+//
+//   auto hello = platform::io([] { std::puts("hello"); });                  // IO<Unit>, not run
+//   auto n = platform::bind(hello, [](platform::Unit) { return platform::pure<platform::IOK>(42); });
+//   n();                                                                     // prints, gives 42
+//   auto e = platform::ioError<int>(platform::userError(U"no"));             // throws when run
+//   platform::catchException(e, [](const platform::SomeException&) { return platform::pure<platform::IOK>(0); })();  // 0
+//
+// Thread-safety: an `IO` value may be run by any number of threads at once; each run is separate.
+#pragma once
+
+#include <cxxabi.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <platform/core/base.hpp>
+#include <platform/core/exception.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/control/detail/shared.hpp>
+
+namespace platform {
+
+namespace detail::io {
+struct Base;
+using Rc = std::shared_ptr<const Base>;
+template <class A>
+A run(const Rc& root);
+template <class A, class F>
+Rc delayNode(F f);
+}  // namespace detail::io
+
+template <class A>
+class IO {
+ public:
+  using value_type = A;
+
+  // The action that calls f (returning A) each time it is run.
+  template <class F>
+    requires(!std::same_as<std::decay_t<F>, IO> && std::is_invocable_r_v<A, const std::decay_t<F>&>)
+  explicit IO(F&& f) : node_(detail::io::delayNode<A>(std::decay_t<F>(std::forward<F>(f)))) {}
+  explicit IO(detail::io::Rc node) : node_(std::move(node)) {}
+
+  // Runs the action; its failures propagate as exceptions.
+  A operator()() const { return detail::io::run<A>(node_.ptr()); }
+
+  const detail::io::Rc& node() const& noexcept { return node_.ptr(); }
+  detail::io::Rc node() && noexcept { return node_.take(); }
+
+ private:
+  detail::Held<detail::io::Base> node_;
+};
+
+struct IOK {
+  template <class A>
+  using of = IO<A>;
+};
+template <class A>
+struct KindOf<IO<A>> {
+  using type = IOK;
+  using value = A;
+};
+
+// The action that calls f; a function returning nothing gives `IO<Unit>`.
+template <class F>
+auto io(F f);
+
+// The action that raises e.
+template <class A = Unit>
+IO<A> ioError(IOException e);
+
+// The action that runs m and, if it raises, runs the action h makes of the exception in its
+// place. h declines an exception by rethrowing it (`e.rethrow()`), which passes it on unchanged.
+template <class A, class H>
+IO<A> catchException(const IO<A>& m, H h);
+
+// ---------------------------------------------------------------------------------------------
+// Implementation.
+
+namespace detail::io {
+
+struct Ctx;
+
+struct Base {
+  virtual ~Base() = default;
+  virtual void step(Ctx& ctx, const Rc& self) const = 0;
+};
+
+// A pending step of the run: a continuation waiting for a value, or a handler.
+struct Frame {
+  virtual ~Frame() = default;
+  bool isHandler = false;
+};
+template <class X>
+struct ValueFrame : Frame {
+  virtual Rc apply(const X& x) const = 0;
+};
+struct HandlerFrame : Frame {
+  HandlerFrame() { isHandler = true; }
+  virtual Rc handle(const SomeException& e) const = 0;
+};
+struct FrameRef {
+  const Frame* frame = nullptr;
+  Rc owner;
+};
+
+struct Ctx {
+  Rc cur;
+  std::vector<FrameRef> frames;
+  void* out = nullptr;  // std::optional<A>* of the run
+  bool done = false;
+
+  template <class X>
+  void deliver(const X& x) {
+    while (!frames.empty() && frames.back().frame->isHandler) frames.pop_back();
+    if (frames.empty()) {
+      static_cast<std::optional<X>*>(out)->emplace(x);
+      done = true;
+      return;
+    }
+    FrameRef top = std::move(frames.back());
+    frames.pop_back();
+    cur = static_cast<const ValueFrame<X>*>(top.frame)->apply(x);
+  }
+};
+
+template <class X>
+struct PureNode final : Base {
+  explicit PureNode(X v) : x(std::move(v)) {}
+  void step(Ctx& ctx, const Rc&) const override { ctx.deliver(x); }
+  X x;
+};
+
+template <class X, class F>
+struct DelayNode final : Base {
+  explicit DelayNode(F g) : f(std::move(g)) {}
+  void step(Ctx& ctx, const Rc&) const override {
+    X x = f();
+    ctx.deliver(x);
+  }
+  F f;
+};
+
+template <class A, class F>
+Rc delayNode(F f) {
+  return makePooled<DelayNode<A, F>>(std::move(f));
+}
+
+// Runs the action that f makes when the step is reached.
+template <class F>
+struct SuspendNode final : Base {
+  explicit SuspendNode(F g) : f(std::move(g)) {}
+  void step(Ctx& ctx, const Rc&) const override { ctx.cur = f().node(); }
+  F f;
+};
+
+template <class Y, class F>
+struct BindNode final : Base, ValueFrame<Y> {
+  BindNode(Rc first, F g) : m(std::move(first)), k(std::move(g)) {}
+  void step(Ctx& ctx, const Rc& self) const override {
+    ctx.frames.push_back(FrameRef{static_cast<const ValueFrame<Y>*>(this), self});
+    ctx.cur = m.ptr();
+  }
+  Rc apply(const Y& y) const override { return k(y).node(); }
+  Held<Base> m;
+  F k;
+};
+
+template <class H>
+struct CatchNode final : Base, HandlerFrame {
+  CatchNode(Rc body, H g) : m(std::move(body)), h(std::move(g)) {}
+  void step(Ctx& ctx, const Rc& self) const override {
+    ctx.frames.push_back(FrameRef{static_cast<const HandlerFrame*>(this), self});
+    ctx.cur = m.ptr();
+  }
+  Rc handle(const SomeException& e) const override { return h(e).node(); }
+  Held<Base> m;
+  H h;
+};
+
+template <class A>
+A run(const Rc& root) {
+  std::optional<A> out;
+  Ctx ctx;
+  ctx.cur = root;
+  ctx.out = &out;
+  std::exception_ptr raised;
+  for (;;) {
+    if (raised) {
+      FrameRef handler;
+      while (!ctx.frames.empty()) {
+        FrameRef f = std::move(ctx.frames.back());
+        ctx.frames.pop_back();
+        if (f.frame->isHandler) {
+          handler = std::move(f);
+          break;
+        }
+      }
+      if (handler.frame == nullptr) std::rethrow_exception(raised);
+      try {
+        SomeException e(std::exchange(raised, nullptr));
+        ctx.cur = static_cast<const HandlerFrame*>(handler.frame)->handle(e);
+      } catch (const abi::__forced_unwind&) {
+        throw;
+      } catch (...) {
+        raised = std::current_exception();
+        continue;
+      }
+    }
+    try {
+      while (!ctx.done) {
+        Rc n = std::move(ctx.cur);
+        n->step(ctx, n);
+      }
+      return std::move(*out);
+    } catch (const abi::__forced_unwind&) {
+      throw;
+    } catch (...) {
+      raised = std::current_exception();
+    }
+  }
+}
+
+template <class MB>
+struct IsIO : std::false_type {};
+template <class B>
+struct IsIO<IO<B>> : std::true_type {};
+
+}  // namespace detail::io
+
+template <>
+struct Applicative<IOK> {
+  template <class A>
+  static IO<std::decay_t<A>> pure(A&& a) {
+    return IO<std::decay_t<A>>(
+        makePooled<detail::io::PureNode<std::decay_t<A>>>(std::forward<A>(a)));
+  }
+};
+template <>
+struct Monad<IOK> {
+  template <class A, class F>
+  static auto bind(const IO<A>& m, F k) {
+    using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
+    static_assert(detail::io::IsIO<MB>::value, "bind on IO needs a continuation giving an IO");
+    return MB(makePooled<detail::io::BindNode<A, F>>(m.node(), std::move(k)));
+  }
+  template <class A, class B>
+  static IO<B> then(const IO<A>& m, const IO<B>& n) {
+    return bind(m, [n](const A&) { return n; });
+  }
+};
+template <>
+struct Functor<IOK> {
+  template <class F, class A>
+  static IO<ResultOf<F, A>> fmap(F f, const IO<A>& m) {
+    return Monad<IOK>::bind(m, [f = std::move(f)](const A& a) {
+      return Applicative<IOK>::pure(f(a));
+    });
+  }
+};
+
+template <class F>
+auto io(F f) {
+  using R = std::invoke_result_t<const F&>;
+  if constexpr (std::is_void_v<R>) {
+    return IO<Unit>([f = std::move(f)] {
+      f();
+      return unit;
+    });
+  } else {
+    return IO<std::decay_t<R>>(std::move(f));
+  }
+}
+
+template <class A>
+IO<A> ioError(IOException e) {
+  return IO<A>([e = std::move(e)]() -> A { throw e; });
+}
+
+template <class A, class H>
+IO<A> catchException(const IO<A>& m, H h) {
+  return IO<A>(makePooled<detail::io::CatchNode<H>>(m.node(), std::move(h)));
+}
+
+// The action that runs the action f makes, each time it is run; f runs as a step of the loop.
+template <class F>
+auto suspendIO(F f) {
+  using MA = std::decay_t<std::invoke_result_t<const F&>>;
+  return MA(makePooled<detail::io::SuspendNode<F>>(std::move(f)));
+}
+
+}  // namespace platform

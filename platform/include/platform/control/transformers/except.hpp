@@ -1,0 +1,137 @@
+// platform/control/transformers/except.hpp
+//
+// The error transformer: `ExceptT<E, MK, A>` is an inner computation of MK giving
+// `Either<E, A>`; a `Left` ends the computation with that error until `catchE` handles it.
+//
+//   using K = platform::ExceptTK<platform::String, platform::IdentityK>;
+//   auto bad = K::throwE<int>(platform::String(U"no"));
+//   auto ok = platform::catchE(bad, [](const platform::String& e) { return platform::pure<K>(int(e.size())); });
+//   platform::runIdentity(platform::runExceptT(ok));     // Right 2
+//   platform::runIdentity(platform::runExceptT(bad));    // Left "no"
+#pragma once
+
+#include <type_traits>
+#include <utility>
+
+#include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/control/trans.hpp>
+
+namespace platform {
+
+template <class E>
+struct ExceptTT;
+
+template <class E, class MK, class A>
+struct ExceptT {
+  Of<MK, Either<E, A>> run;
+};
+
+template <class E, class MK>
+struct ExceptTK {
+  template <class A>
+  using of = ExceptT<E, MK, A>;
+  using inner = MK;
+  using trans = ExceptTT<E>;
+  using error_type = E;
+  // The computation that fails with e.
+  template <class A>
+  static ExceptT<E, MK, A> throwE(E e) {
+    return {Applicative<MK>::pure(Either<E, A>(Left(std::move(e))))};
+  }
+  // The computation that gives the outcome x.
+  template <class A>
+  static ExceptT<E, MK, A> except(Either<E, A> x) {
+    return {Applicative<MK>::pure(std::move(x))};
+  }
+};
+template <class E>
+struct ExceptTT {
+  template <class MK>
+  using on = ExceptTK<E, MK>;
+};
+template <class E, class MK, class A>
+struct KindOf<ExceptT<E, MK, A>> {
+  using type = ExceptTK<E, MK>;
+  using value = A;
+};
+
+template <class E, class MK, class A>
+const Of<MK, Either<E, A>>& runExceptT(const ExceptT<E, MK, A>& m) {
+  return m.run;
+}
+
+// The computation whose inner computation is f of m's.
+template <class F, class E, class MK, class A>
+auto mapExceptT(F f, const ExceptT<E, MK, A>& m) {
+  using NB = std::decay_t<std::invoke_result_t<const F&, const Of<MK, Either<E, A>>&>>;
+  using X = ValueOf_t<NB>;
+  return ExceptT<typename X::left_type, KindOf_t<NB>, typename X::right_type>{f(m.run)};
+}
+
+// m with its error mapped by f.
+template <class F, class E, class MK, class A>
+auto withExceptT(F f, const ExceptT<E, MK, A>& m) {
+  using E2 = std::decay_t<std::invoke_result_t<const F&, const E&>>;
+  return ExceptT<E2, MK, A>{Functor<MK>::fmap(
+      [f = std::move(f)](const Either<E, A>& x) -> Either<E2, A> {
+        if (x.isLeft()) return Left(f(x.fromLeft()));
+        return Right(x.fromRight());
+      },
+      m.run)};
+}
+
+// Runs m; if it fails with e, runs h(e) in its place (h may fail with another error type).
+template <class E, class MK, class A, class H>
+auto catchE(const ExceptT<E, MK, A>& m, H h) {
+  using MB = std::decay_t<std::invoke_result_t<const H&, const E&>>;
+  using E2 = typename KindOf<MB>::type::error_type;
+  return ExceptT<E2, MK, A>{Monad<MK>::bind(m.run, [h = std::move(h)](const Either<E, A>& x) {
+    if (x.isLeft()) return h(x.fromLeft()).run;
+    return Applicative<MK>::pure(Either<E2, A>(Right(x.fromRight())));
+  })};
+}
+
+template <class E, class MK>
+struct Functor<ExceptTK<E, MK>> {
+  template <class F, class A>
+  static ExceptT<E, MK, ResultOf<F, A>> fmap(F f, const ExceptT<E, MK, A>& m) {
+    using B = ResultOf<F, A>;
+    return {Functor<MK>::fmap(
+        [f = std::move(f)](const Either<E, A>& x) -> Either<E, B> {
+          if (x.isLeft()) return Left(x.fromLeft());
+          return Right(f(x.fromRight()));
+        },
+        m.run)};
+  }
+};
+template <class E, class MK>
+struct Applicative<ExceptTK<E, MK>> {
+  template <class A>
+  static ExceptT<E, MK, std::decay_t<A>> pure(A&& a) {
+    return {Applicative<MK>::pure(Either<E, std::decay_t<A>>(Right(std::forward<A>(a))))};
+  }
+};
+template <class E, class MK>
+struct Monad<ExceptTK<E, MK>> {
+  template <class A, class F>
+  static auto bind(const ExceptT<E, MK, A>& m, F k) {
+    using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
+    using B = ValueOf_t<MB>;
+    return MB{Monad<MK>::bind(m.run, [k = std::move(k)](const Either<E, A>& x) {
+      if (x.isLeft()) return Applicative<MK>::pure(Either<E, B>(Left(x.fromLeft())));
+      return k(x.fromRight()).run;
+    })};
+  }
+};
+
+template <class E>
+struct MonadTrans<ExceptTT<E>> {
+  template <class MA>
+  static ExceptT<E, KindOf_t<MA>, ValueOf_t<MA>> lift(const MA& m) {
+    using A = ValueOf_t<MA>;
+    return {Functor<KindOf_t<MA>>::fmap([](const A& a) { return Either<E, A>(Right(a)); }, m)};
+  }
+};
+
+}  // namespace platform

@@ -1,0 +1,245 @@
+// platform/data/array.hpp
+//
+// The platform's boxed arrays: `Array<I, E>` (immutable), `STArray<S, I, E>` (mutable, belonging
+// to the state thread with tag S) and `IOArray<I, E>` (the `STArray` of the I/O computation).
+// Each holds its lower and upper bound, its element count and a storage of element slots; a slot
+// may be unset, and reading an unset slot raises the failure that the array was made with (by
+// default "undefined array element"). Arrays convert by copying the slots (`freeze`, `thaw`) or in
+// place, sharing one storage (`unsafeFreeze`, `unsafeThaw`). Offsets are 0-based positions in
+// index order; the operations named `unsafe` take offsets that the caller has checked.
+//
+//   using B = std::pair<Int, Int>;
+//   auto a = platform::Array<Int, String>::unsafeArray(B{1, 3}, std::vector<std::pair<Int, String>>{{0, U"x"}});
+//   a.numElements();                // 3
+//   a.unsafeAt(0);                  // U"x"
+//   a.unsafeAt(1);                  // throws ErrorCall "undefined array element"
+//   auto m = a.thaw<platform::RealWorld>();   // an IOArray with its own slots
+//   m.unsafeWrite(1, U"y");         // a is unchanged
+//
+// Thread-safety: an `Array` is immutable and may be read from any thread; an `STArray` is used by
+// the computation that holds it, and nothing here locks.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <platform/core/base.hpp>
+#include <platform/data/ix.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/control/st.hpp>
+
+namespace platform {
+
+// The failure of making a boxed array over bounds whose range size is negative:
+// "Negative range size" (ErrorCall).
+[[noreturn]] void boxedNegativeRange();
+// The default failure of reading an unset slot: "undefined array element" (ErrorCall).
+[[noreturn]] void undefinedArrayElement();
+
+// What reading an unset slot raises; the function never returns.
+using UnsetElement = void (*)();
+
+template <class I, class E>
+class Array;
+template <class S, class I, class E>
+class STArray;
+// The boxed mutable array of the I/O computation.
+template <class I, class E>
+using IOArray = STArray<RealWorld, I, E>;
+
+// The tags of the two array kinds, applied to an index and an element type.
+struct ArrayK {
+  template <class I, class E>
+  using of = Array<I, E>;
+};
+template <class S>
+struct STArrayK {
+  template <class I, class E>
+  using of = STArray<S, I, E>;
+};
+template <class I, class E>
+struct KindOf<Array<I, E>> {
+  using type = ArrayK;
+  using value = E;
+  using index = I;
+};
+template <class S, class I, class E>
+struct KindOf<STArray<S, I, E>> {
+  using type = STArrayK<S>;
+  using value = E;
+  using index = I;
+};
+
+namespace detail {
+
+template <class E>
+struct BoxedStore {
+  std::vector<std::optional<E>> slots;
+  UnsetElement unset;
+};
+
+template <class E>
+std::shared_ptr<BoxedStore<E>> unsetStore(Int n, UnsetElement unset) {
+  auto s = std::make_shared<BoxedStore<E>>();
+  s->slots.resize(static_cast<std::size_t>(n));
+  s->unset = unset;
+  return s;
+}
+
+template <class E>
+const E& readSlot(const BoxedStore<E>& s, Int k) {
+  const std::optional<E>& slot = s.slots[static_cast<std::size_t>(k)];
+  if (!slot) s.unset();
+  return *slot;
+}
+
+template <class I>
+Int boxedRangeSize(const std::pair<I, I>& b) {
+  Int n = platform::rangeSize(b);
+  if (n < 0) boxedNegativeRange();
+  return n;
+}
+
+}  // namespace detail
+
+template <class I, class E>
+class Array {
+ public:
+  using index_type = I;
+  using element_type = E;
+
+  [[nodiscard]] std::pair<I, I> bounds() const { return {l_, u_}; }
+  [[nodiscard]] const I& lowerBound() const noexcept { return l_; }
+  [[nodiscard]] const I& upperBound() const noexcept { return u_; }
+  [[nodiscard]] Int numElements() const noexcept { return n_; }
+
+  // The element at offset k; an unset slot raises the array's unset failure.
+  [[nodiscard]] const E& unsafeAt(Int k) const { return detail::readSlot(*store_, k); }
+  // Whether the slot at offset k holds an element.
+  [[nodiscard]] bool isSet(Int k) const {
+    return store_->slots[static_cast<std::size_t>(k)].has_value();
+  }
+
+  // An array over the bounds whose slot k holds the element of the last pair (k, e) of `pairs`;
+  // slots that no pair names stay unset. A negative range size fails with "Negative range size".
+  template <class R>
+  [[nodiscard]] static Array unsafeArray(const std::pair<I, I>& b, R&& pairs) {
+    Int n = detail::boxedRangeSize(b);
+    auto s = detail::unsetStore<E>(n, &undefinedArrayElement);
+    for (auto&& p : pairs) s->slots[static_cast<std::size_t>(p.first)].emplace(p.second);
+    return Array(b.first, b.second, n, std::move(s));
+  }
+  // A copy with the element of each pair (k, e) stored at k, in order.
+  template <class R>
+  [[nodiscard]] Array unsafeReplace(R&& pairs) const {
+    auto s = std::make_shared<detail::BoxedStore<E>>(*store_);
+    for (auto&& p : pairs) s->slots[static_cast<std::size_t>(p.first)].emplace(p.second);
+    return Array(l_, u_, n_, std::move(s));
+  }
+  // A copy with f(old, v) stored at k for each pair (k, v), in order.
+  template <class F, class R>
+  [[nodiscard]] Array unsafeAccum(F&& f, R&& pairs) const {
+    auto s = std::make_shared<detail::BoxedStore<E>>(*store_);
+    for (auto&& p : pairs) {
+      auto k = static_cast<Int>(p.first);
+      E next = f(detail::readSlot(*s, k), p.second);
+      s->slots[static_cast<std::size_t>(k)].emplace(std::move(next));
+    }
+    return Array(l_, u_, n_, std::move(s));
+  }
+  // An array of `init` everywhere, then f(old, v) stored at k for each pair (k, v), in order.
+  template <class F, class R>
+  [[nodiscard]] static Array unsafeAccumArray(F&& f, const E& init, const std::pair<I, I>& b,
+                                              R&& pairs) {
+    Int n = detail::boxedRangeSize(b);
+    auto s = std::make_shared<detail::BoxedStore<E>>();
+    s->slots.assign(static_cast<std::size_t>(n), std::optional<E>(init));
+    s->unset = &undefinedArrayElement;
+    for (auto&& p : pairs) {
+      auto k = static_cast<Int>(p.first);
+      E next = f(detail::readSlot(*s, k), p.second);
+      s->slots[static_cast<std::size_t>(k)].emplace(std::move(next));
+    }
+    return Array(b.first, b.second, n, std::move(s));
+  }
+
+  // A mutable array with a copy of the slots.
+  template <class S>
+  [[nodiscard]] STArray<S, I, E> thaw() const {
+    return STArray<S, I, E>(l_, u_, n_, std::make_shared<detail::BoxedStore<E>>(*store_));
+  }
+  // A mutable array over the same slots: its writes show through this array.
+  template <class S>
+  [[nodiscard]] STArray<S, I, E> unsafeThaw() const {
+    return STArray<S, I, E>(l_, u_, n_, store_);
+  }
+
+ private:
+  Array(I l, I u, Int n, std::shared_ptr<detail::BoxedStore<E>> s)
+      : l_(std::move(l)), u_(std::move(u)), n_(n), store_(std::move(s)) {}
+  template <class S2, class I2, class E2>
+  friend class STArray;
+  I l_;
+  I u_;
+  Int n_;
+  std::shared_ptr<detail::BoxedStore<E>> store_;
+};
+
+template <class S, class I, class E>
+class STArray {
+ public:
+  using index_type = I;
+  using element_type = E;
+
+  // A new array with every slot holding e; "Negative range size" for a negative range size.
+  [[nodiscard]] static STArray newArray(const std::pair<I, I>& b, const E& e) {
+    Int n = detail::boxedRangeSize(b);
+    auto s = std::make_shared<detail::BoxedStore<E>>();
+    s->slots.assign(static_cast<std::size_t>(n), std::optional<E>(e));
+    s->unset = &undefinedArrayElement;
+    return STArray(b.first, b.second, n, std::move(s));
+  }
+  // A new array with every slot unset; reading one raises `unset`.
+  [[nodiscard]] static STArray newUnset(const std::pair<I, I>& b,
+                                        UnsetElement unset = &undefinedArrayElement) {
+    Int n = detail::boxedRangeSize(b);
+    return STArray(b.first, b.second, n, detail::unsetStore<E>(n, unset));
+  }
+
+  [[nodiscard]] std::pair<I, I> bounds() const { return {l_, u_}; }
+  [[nodiscard]] Int numElements() const noexcept { return n_; }
+  // The element at offset k; an unset slot raises the array's unset failure.
+  [[nodiscard]] const E& unsafeRead(Int k) const { return detail::readSlot(*store_, k); }
+  [[nodiscard]] bool isSet(Int k) const {
+    return store_->slots[static_cast<std::size_t>(k)].has_value();
+  }
+  void unsafeWrite(Int k, E e) const {
+    store_->slots[static_cast<std::size_t>(k)].emplace(std::move(e));
+  }
+
+  // An immutable array with a copy of the slots.
+  [[nodiscard]] Array<I, E> freeze() const {
+    return Array<I, E>(l_, u_, n_, std::make_shared<detail::BoxedStore<E>>(*store_));
+  }
+  // An immutable array over the same slots; the caller writes this array no more.
+  [[nodiscard]] Array<I, E> unsafeFreeze() const { return Array<I, E>(l_, u_, n_, store_); }
+
+  // Two mutable arrays are equal when they share their slots.
+  friend bool operator==(const STArray& a, const STArray& b) noexcept {
+    return a.store_ == b.store_;
+  }
+
+ private:
+  STArray(I l, I u, Int n, std::shared_ptr<detail::BoxedStore<E>> s)
+      : l_(std::move(l)), u_(std::move(u)), n_(n), store_(std::move(s)) {}
+  template <class I2, class E2>
+  friend class Array;
+  I l_;
+  I u_;
+  Int n_;
+  std::shared_ptr<detail::BoxedStore<E>> store_;
+};
+
+}  // namespace platform

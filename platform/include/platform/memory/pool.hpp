@@ -1,0 +1,93 @@
+// platform/memory/pool.hpp
+//
+// A thread-caching allocator for the small nodes that computations make at a high rate (a bind of
+// a decoder, a continuation, a list cell). Each thread keeps free lists of blocks in 16-byte size
+// classes up to 256 bytes; a block freed on another thread joins that thread's lists. Larger
+// requests go to operator new.
+//
+//   auto node = std::allocate_shared<Node>(platform::PoolAllocator<Node>(), args...);
+//
+// Thread-safety: every operation touches only the calling thread's lists.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace platform {
+
+namespace detail {
+
+inline constexpr std::size_t kPoolClasses = 16;  // 16, 32, ..., 256 bytes
+inline constexpr std::size_t kPoolCap = 4096;     // blocks kept per class and thread
+
+struct PoolBlock {
+  PoolBlock* next;
+};
+struct PoolLists {
+  PoolBlock* head[kPoolClasses];
+  std::size_t count[kPoolClasses];
+};
+// Constant-initialised, so that its users need no check for a pending thread-local initialiser.
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local PoolLists poolLists;
+
+void* poolRefill(std::size_t cls);
+void poolOverflow(void* p, std::size_t cls);
+
+inline void* poolAllocate(std::size_t bytes) {
+  std::size_t cls = (bytes + 15) / 16 - 1;
+  if (bytes == 0 || cls >= kPoolClasses) return ::operator new(bytes);
+  PoolLists& l = poolLists;
+  if (PoolBlock* b = l.head[cls]) {
+    l.head[cls] = b->next;
+    --l.count[cls];
+    return b;
+  }
+  return poolRefill(cls);
+}
+
+inline void poolDeallocate(void* p, std::size_t bytes) noexcept {
+  std::size_t cls = (bytes + 15) / 16 - 1;
+  if (bytes == 0 || cls >= kPoolClasses) {
+    ::operator delete(p);
+    return;
+  }
+  PoolLists& l = poolLists;
+  if (l.count[cls] >= kPoolCap) {
+    poolOverflow(p, cls);
+    return;
+  }
+  auto* b = static_cast<PoolBlock*>(p);
+  b->next = l.head[cls];
+  l.head[cls] = b;
+  ++l.count[cls];
+}
+
+}  // namespace detail
+
+// A standard allocator over the pool, for `std::allocate_shared` and containers of small nodes.
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  PoolAllocator() noexcept = default;
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= 16, "pool blocks are 16-byte aligned");
+    return static_cast<T*>(detail::poolAllocate(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { detail::poolDeallocate(p, n * sizeof(T)); }
+  template <class U>
+  friend bool operator==(const PoolAllocator&, const PoolAllocator<U>&) noexcept {
+    return true;
+  }
+};
+
+// `std::make_shared` with the node in a pool block.
+template <class T, class... Args>
+auto makePooled(Args&&... args) {
+  return std::allocate_shared<T>(PoolAllocator<T>(), std::forward<Args>(args)...);
+}
+
+}  // namespace platform

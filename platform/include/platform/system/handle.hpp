@@ -1,0 +1,157 @@
+// platform/system/handle.hpp
+//
+// File handles. A `Handle` is an open file descriptor with a buffer of its own, in binary mode:
+// bytes go in and out unchanged. Copies of a handle refer to the same open file; the file is
+// closed by `hClose` or when the last copy goes away. Every operation takes the handle's lock, so
+// a handle may be used from several threads. Failures raise `IOException` with the operation's
+// name as location and the handle's name ("<stdout>", or the path it was opened with) as handle.
+//
+//   platform::Handle h = platform::openBinaryFile(U"/tmp/x", platform::IOMode::WriteMode);
+//   platform::hPutBuf(h, "abc", 3);
+//   platform::hClose(h);
+//   char buf[8];
+//   platform::withBinaryFile(U"/tmp/x", platform::IOMode::ReadMode, [&](const platform::Handle& r) {
+//     return platform::hGetBuf(r, buf, 8);
+//   });                                    // 3
+//   platform::show(platform::stdout_());   // U"{handle: <stdout>}"
+//
+// Names: `stdin_`, `stdout_` and `stderr_` carry a `_` because the C library defines `stdin`,
+// `stdout` and `stderr` as macros.
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include <platform/core/base.hpp>
+#include <platform/core/exception.hpp>
+#include <platform/core/show.hpp>
+
+namespace platform {
+
+// How a file is opened: `ReadMode` (must exist), `WriteMode` (created or truncated),
+// `AppendMode` (created; every write goes to the end), `ReadWriteMode` (created, not truncated).
+enum class IOMode { ReadMode, WriteMode, AppendMode, ReadWriteMode };
+
+// Where `hSeek` counts from: the start, the current position, the end.
+enum class SeekMode { AbsoluteSeek, RelativeSeek, SeekFromEnd };
+
+namespace detail {
+struct HandleImpl;
+}
+
+// An open file. Copies share the open file, its position and its buffer; equality is identity.
+//
+// Thread-safety: every operation holds the handle's lock for its whole duration, blocking reads
+// and writes included.
+class Handle {
+ public:
+  // The name used in its display form and in its failures: the path it was opened with, or
+  // "<stdin>", "<stdout>", "<stderr>".
+  [[nodiscard]] const String& name() const noexcept;
+
+  friend bool operator==(const Handle& a, const Handle& b) noexcept { return a.impl_ == b.impl_; }
+
+  // Not part of the interface: the shared state.
+  explicit Handle(std::shared_ptr<detail::HandleImpl> impl) noexcept : impl_(std::move(impl)) {}
+  [[nodiscard]] detail::HandleImpl& impl() const noexcept { return *impl_; }
+
+ private:
+  std::shared_ptr<detail::HandleImpl> impl_;
+};
+
+// "{handle: " the name "}".
+template <>
+struct Show<Handle> {
+  static void showsPrec(int, const Handle& h, String& out) {
+    out += U"{handle: ";
+    out += h.name();
+    out += U'}';
+  }
+};
+
+// Opens the file at path in binary mode. Opening is retried when a signal interrupts it.
+// Failure: the system's error with location "openBinaryFile" and the path as file name; a
+// directory gives kind inappropriate type, "is a directory"; a path holding a NUL character gives
+// kind invalid argument, "path contains a NUL character".
+[[nodiscard]] Handle openBinaryFile(const String& path, IOMode mode);
+
+// Opens the file, runs f(handle) and closes the handle on every exit; yields f's result. When f
+// throws, a failure of the close is dropped and f's exception goes on.
+template <class F>
+decltype(auto) withBinaryFile(const String& path, IOMode mode, F&& f);
+
+// Creates and opens (ReadWriteMode, permissions 0600) a new file in dir, named after the template
+// with a unique part inserted before its extension ("t.bin" gives "t123456.bin"); yields the path
+// and the handle. Failure: location "openBinaryTempFile" and dir as file name; a template holding
+// "/" gives kind invalid argument, "template must not contain a path separator".
+[[nodiscard]] std::pair<String, Handle> openBinaryTempFile(const String& dir,
+                                                           const String& templateName);
+
+// Writes out buffered output and closes the file. Closing a closed handle does nothing. The
+// descriptor is released even when writing out the buffer fails; that failure is then raised.
+void hClose(const Handle& h);
+
+// Writes out buffered output. Failure: "handle is not open for writing" (illegal operation) for
+// a handle opened for reading only.
+void hFlush(const Handle& h);
+
+// Reads up to count bytes into buf, waiting until count bytes have come or the input has ended;
+// yields how many were read: count, fewer only at the end of the input, 0 at its end. A count of
+// 0 yields 0 without looking at the handle. Requests of at least a buffer's size go straight to
+// the descriptor once the buffered bytes are used up. Failure: a negative count gives kind invalid
+// argument, "illegal buffer size (-1)"; "handle is not open for reading" (illegal operation).
+[[nodiscard]] Int hGetBuf(const Handle& h, void* buf, Int count);
+
+// Writes count bytes from buf; returns once all are handed to the handle (buffered output is
+// written out when the buffer fills, on `hFlush` and on `hClose`). A count of 0 does nothing.
+// Requests of at least a buffer's size are written straight to the descriptor. Failure: a
+// negative count gives kind invalid argument, "illegal buffer size (-1)"; "handle is not open for
+// writing" (illegal operation).
+void hPutBuf(const Handle& h, const void* buf, Int count);
+
+// Moves the position (buffered output is written out, buffered input dropped). Failure: the
+// system's error, e.g. kind unsupported operation for a pipe.
+void hSeek(const Handle& h, SeekMode mode, Int offset);
+// The position, in bytes from the start, as the caller sees it (buffering accounted for).
+[[nodiscard]] Int hTell(const Handle& h);
+// The size of the file in bytes, buffered output included. Failure: kind inappropriate type, "not a
+// regular file", for anything but a regular file.
+[[nodiscard]] Int hFileSize(const Handle& h);
+// True when no byte is left to read; may wait for input. Failure: "handle is not open for
+// reading" (illegal operation).
+[[nodiscard]] bool hIsEOF(const Handle& h);
+// Handles always transfer bytes unchanged; this records the mode and checks that the handle is
+// open.
+void hSetBinaryMode(const Handle& h, bool binary);
+
+// The standard handles, over descriptors 0, 1 and 2. Output to standard error is not buffered;
+// output to standard output is written out at each line feed when it is a terminal and at exit.
+// Closing one closes its descriptor.
+[[nodiscard]] const Handle& stdin_();
+[[nodiscard]] const Handle& stdout_();
+[[nodiscard]] const Handle& stderr_();
+
+// ---------------------------------------------------------------------------------------------
+
+template <class F>
+decltype(auto) withBinaryFile(const String& path, IOMode mode, F&& f) {
+  Handle h = openBinaryFile(path, mode);
+  struct Closer {
+    const Handle& h;
+    int uncaught = std::uncaught_exceptions();
+    ~Closer() noexcept(false) {
+      if (std::uncaught_exceptions() > uncaught) {
+        try {
+          hClose(h);
+        } catch (...) {
+        }
+      } else {
+        hClose(h);
+      }
+    }
+  } closer{h};
+  return std::forward<F>(f)(static_cast<const Handle&>(h));
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#include <platform/bytes/bytearray.hpp>
+
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+#include <platform/core/exception.hpp>
+
+namespace platform {
+
+namespace detail {
+
+ByteBlock* allocateByteBlock(Int size, bool pinned, std::u32string_view caller) {
+  if (size < 0) negativeSizeError(caller);
+  if (static_cast<Word>(size) > std::numeric_limits<std::size_t>::max() - kByteBlockHeader) {
+    throw std::bad_alloc();
+  }
+  void* raw = std::malloc(kByteBlockHeader + static_cast<std::size_t>(size));
+  if (raw == nullptr) throw std::bad_alloc();
+  return new (raw) ByteBlock{{1}, size, pinned};
+}
+
+void freeByteBlock(ByteBlock* b) noexcept {
+  b->~ByteBlock();
+  std::free(b);
+}
+
+}  // namespace detail
+
+MutableByteArray newByteArray(Int size) {
+  return MutableByteArray(detail::BlockRef(detail::allocateByteBlock(size, false, U"newByteArray")));
+}
+
+MutableByteArray newPinnedByteArray(Int size) {
+  return MutableByteArray(
+      detail::BlockRef(detail::allocateByteBlock(size, true, U"newPinnedByteArray")));
+}
+
+void negativeSizeError(std::u32string_view caller) {
+  String msg(caller);
+  msg += U": negative size";
+  error(std::move(msg));
+}
+
+}  // namespace platform

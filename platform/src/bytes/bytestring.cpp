@@ -1,0 +1,187 @@
+#include <platform/bytes/bytestring.hpp>
+#include <platform/memory/pool.hpp>
+
+#include <new>
+
+namespace platform {
+
+std::shared_ptr<Word8> ByteString::allocate(std::size_t n) {
+  constexpr std::align_val_t kAlign{16};
+  auto* p = static_cast<Word8*>(::operator new(n, kAlign));
+  return std::shared_ptr<Word8>(p, [](Word8* q) { ::operator delete(q, kAlign); });
+}
+
+ByteString ByteString::copy(const void* p, std::size_t n) {
+  return create(n, [&](Word8* dst) { std::memcpy(dst, p, n); });
+}
+
+ByteString ByteString::concat(const std::vector<ByteString>& chunks) {
+  std::size_t total = 0;
+  const ByteString* only = nullptr;
+  std::size_t nonEmpty = 0;
+  for (const auto& c : chunks) {
+    total += c.size();
+    if (!c.empty()) {
+      only = &c;
+      ++nonEmpty;
+    }
+  }
+  if (nonEmpty == 0) return {};
+  if (nonEmpty == 1) return *only;
+  return create(total, [&](Word8* dst) {
+    for (const auto& c : chunks) {
+      if (c.empty()) continue;
+      std::memcpy(dst, c.data(), c.size());
+      dst += c.size();
+    }
+  });
+}
+
+ByteString operator+(const ByteString& a, const ByteString& b) {
+  return ByteString::concat({a, b});
+}
+
+std::strong_ordering operator<=>(const ByteString& a, const ByteString& b) noexcept {
+  std::size_t n = std::min(a.len_, b.len_);
+  int c = n == 0 ? 0 : std::memcmp(a.ptr_, b.ptr_, n);
+  if (c != 0) return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
+  return a.len_ <=> b.len_;
+}
+
+// A lazy byte string is a chain of nodes. Each node is evaluated at most once: either it was
+// built evaluated (a chunk and the rest), or it holds a thunk that yields the lazy byte string
+// standing at this position.
+struct LazyByteString::Node {
+  explicit Node(ByteString c, LazyByteString r) : state(kDone), head(std::move(c)), rest(std::move(r)) {}
+  explicit Node(std::function<LazyByteString()> t) : thunk(std::move(t)) {}
+
+  // Unlinks the chain iteratively so that dropping a long string cannot exhaust the stack.
+  ~Node() {
+    std::shared_ptr<Node> next = std::move(rest.node_);
+    while (next && next.use_count() == 1) {
+      std::shared_ptr<Node> after = std::move(next->rest.node_);
+      next = std::move(after);
+    }
+  }
+
+  // Makes the node evaluated: empty (head empty and rest null) or a chunk with its rest.
+  void force() {
+    if (state.load(std::memory_order_acquire) != kDone) evaluate();
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  // One thread runs the thunk; others that arrive meanwhile wait for it.
+  void evaluate() {
+    int expected = kIdle;
+    if (!state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire)) {
+      while (expected != kDone) {
+        state.wait(expected, std::memory_order_acquire);
+        expected = state.load(std::memory_order_acquire);
+      }
+      return;
+    }
+    {
+      try {
+        // A thunk may yield another deferred string: walk to its first evaluated node.
+        LazyByteString s = thunk();
+        thunk = nullptr;
+        while (s.node_) {
+          Node& n = *s.node_;
+          n.force();
+          if (n.failure) std::rethrow_exception(n.failure);
+          if (!n.head.empty() || n.rest.node_) break;
+          s = LazyByteString();
+        }
+        if (s.node_) {
+          head = s.node_->head;
+          rest = s.node_->rest;
+        }
+      } catch (...) {
+        failure = std::current_exception();
+        thunk = nullptr;
+      }
+    }
+    state.store(kDone, std::memory_order_release);
+    state.notify_all();
+  }
+
+  static constexpr int kIdle = 0, kRunning = 1, kDone = 2;
+  std::atomic<int> state{kIdle};
+  std::function<LazyByteString()> thunk;
+  ByteString head;
+  LazyByteString rest;
+  std::exception_ptr failure;
+};
+
+LazyByteString LazyByteString::chunk(ByteString c, LazyByteString rest) {
+  if (c.empty()) return rest;
+  return LazyByteString(makePooled<Node>(std::move(c), std::move(rest)));
+}
+
+LazyByteString LazyByteString::deferred(std::function<LazyByteString()> thunk) {
+  return LazyByteString(makePooled<Node>(std::move(thunk)));
+}
+
+LazyByteString LazyByteString::fromChunks(const std::vector<ByteString>& chunks) {
+  LazyByteString s;
+  for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) s = chunk(*it, std::move(s));
+  return s;
+}
+
+std::optional<std::pair<ByteString, LazyByteString>> LazyByteString::uncons() const {
+  if (!node_) return std::nullopt;
+  node_->force();
+  if (node_->head.empty()) return std::nullopt;
+  return std::pair{node_->head, node_->rest};
+}
+
+std::vector<ByteString> LazyByteString::toChunks() const {
+  std::vector<ByteString> out;
+  for (const ByteString& c : chunks()) out.push_back(c);
+  return out;
+}
+
+Int LazyByteString::length() const {
+  Int n = 0;
+  for (const ByteString& c : chunks()) n += c.length();
+  return n;
+}
+
+LazyByteString append(const LazyByteString& a, const LazyByteString& b) {
+  if (!a.node_) return b;
+  if (!b.node_) return a;
+  return LazyByteString::deferred([a, b]() -> LazyByteString {
+    auto step = a.uncons();
+    if (!step) return b;
+    return LazyByteString::chunk(step->first, append(step->second, b));
+  });
+}
+
+namespace {
+// Compares two chunk sequences byte by byte, whatever their chunk boundaries.
+std::strong_ordering compareLazy(const LazyByteString& a, const LazyByteString& b) {
+  auto ia = a.chunks().begin();
+  auto ib = b.chunks().begin();
+  std::size_t oa = 0, ob = 0;
+  while (true) {
+    bool ea = ia == std::default_sentinel, eb = ib == std::default_sentinel;
+    if (ea || eb) return ea && eb ? std::strong_ordering::equal : ea ? std::strong_ordering::less : std::strong_ordering::greater;
+    std::size_t n = std::min(ia->size() - oa, ib->size() - ob);
+    int c = std::memcmp(ia->data() + oa, ib->data() + ob, n);
+    if (c != 0) return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
+    oa += n;
+    ob += n;
+    if (oa == ia->size()) ++ia, oa = 0;
+    if (ob == ib->size()) ++ib, ob = 0;
+  }
+}
+}  // namespace
+
+bool operator==(const LazyByteString& a, const LazyByteString& b) {
+  return compareLazy(a, b) == std::strong_ordering::equal;
+}
+std::strong_ordering operator<=>(const LazyByteString& a, const LazyByteString& b) {
+  return compareLazy(a, b);
+}
+
+}  // namespace platform

@@ -1,0 +1,444 @@
+#include <platform/system/handle.hpp>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace detail {
+
+// How output waits in the buffer: written at once, up to each line feed, or when the buffer fills.
+enum class Buffering { None, Line, Block };
+
+struct HandleImpl {
+  static constexpr std::size_t kBufferSize = 8192;
+
+  HandleImpl(int fd_, String name_, bool readable_, bool writable_)
+      : fd(fd_), name(std::move(name_)), readable(readable_), writable(writable_) {}
+  ~HandleImpl();
+  HandleImpl(const HandleImpl&) = delete;
+  HandleImpl& operator=(const HandleImpl&) = delete;
+
+  std::mutex lock;
+  int fd;
+  String name;
+  bool readable;
+  bool writable;
+  bool open = true;
+  bool binary = true;
+  bool seekable = false;
+  Buffering buffering = Buffering::Block;
+
+  // Input read ahead: bytes [rstart, rend) of rbuf are still to be handed out.
+  std::unique_ptr<Word8[]> rbuf;
+  std::size_t rstart = 0, rend = 0;
+  // Output not yet written: bytes [0, wlen) of wbuf.
+  std::unique_ptr<Word8[]> wbuf;
+  std::size_t wlen = 0;
+};
+
+}  // namespace detail
+
+using detail::HandleImpl;
+
+namespace {
+
+[[noreturn]] void raiseIllegal(const HandleImpl& s, const char32_t* location,
+                               const char32_t* description) {
+  throw IOException(s.name, IOErrorType::IllegalOperation, location, description, std::nullopt,
+                    std::nullopt);
+}
+
+[[noreturn]] void raiseErrno(const HandleImpl& s, const char32_t* location, int errnum) {
+  throw errnoToIOError(location, errnum, s.name);
+}
+
+[[noreturn]] void raiseBufferSize(const HandleImpl& s, const char32_t* location, Int count) {
+  String description = U"illegal buffer size ";
+  showsPrec(11, count, description);
+  throw IOException(s.name, IOErrorType::InvalidArgument, location, std::move(description),
+                    std::nullopt, std::nullopt);
+}
+
+void checkOpen(const HandleImpl& s, const char32_t* location) {
+  if (!s.open) raiseIllegal(s, location, U"handle is closed");
+}
+
+void checkReadable(const HandleImpl& s, const char32_t* location) {
+  checkOpen(s, location);
+  if (!s.readable) raiseIllegal(s, location, U"handle is not open for reading");
+}
+
+void checkWritable(const HandleImpl& s, const char32_t* location) {
+  checkOpen(s, location);
+  if (!s.writable) raiseIllegal(s, location, U"handle is not open for writing");
+}
+
+// Waits until fd is ready for the direction; used when a descriptor in non-blocking mode has
+// nothing to give or no room to take.
+int waitReady(int fd, short events) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    int r = ::poll(&p, 1, -1);
+    if (r >= 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+// One read of at most n bytes, retried on interruption; returns the count or -errno.
+long readSome(int fd, Word8* p, std::size_t n) {
+  for (;;) {
+    ssize_t r = ::read(fd, p, n);
+    if (r >= 0) return static_cast<long>(r);
+    int e = errno;
+    if (e == EINTR) continue;
+    if (e == EAGAIN || e == EWOULDBLOCK) {
+      if (int w = waitReady(fd, POLLIN)) return -w;
+      continue;
+    }
+    return -e;
+  }
+}
+
+// Writes all n bytes, retried on interruption and partial writes; returns 0 or errno.
+int writeAll(int fd, const Word8* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t r = ::write(fd, p, n);
+    if (r >= 0) {
+      p += r;
+      n -= static_cast<std::size_t>(r);
+      continue;
+    }
+    int e = errno;
+    if (e == EINTR) continue;
+    if (e == EAGAIN || e == EWOULDBLOCK) {
+      if (int w = waitReady(fd, POLLOUT)) return w;
+      continue;
+    }
+    return e;
+  }
+  return 0;
+}
+
+// Writes out the output buffer. The buffer is emptied even on failure: what the descriptor did
+// not take cannot be retried meaningfully, and keeping it would repeat the failure at close.
+void flushWrite(HandleImpl& s, const char32_t* location) {
+  if (s.wlen == 0) return;
+  std::size_t n = s.wlen;
+  s.wlen = 0;
+  if (int e = writeAll(s.fd, s.wbuf.get(), n)) raiseErrno(s, location, e);
+}
+
+// Drops read-ahead input, moving the descriptor back so that its position is the caller's.
+void dropReadAhead(HandleImpl& s, const char32_t* location) {
+  std::size_t unread = s.rend - s.rstart;
+  s.rstart = s.rend = 0;
+  if (unread == 0 || !s.seekable) return;
+  if (::lseek(s.fd, -static_cast<off_t>(unread), SEEK_CUR) < 0) raiseErrno(s, location, errno);
+}
+
+// Fills the empty input buffer with one read; returns the count (0 at the end of the input).
+std::size_t fillRead(HandleImpl& s, const char32_t* location) {
+  if (!s.rbuf) s.rbuf = std::make_unique<Word8[]>(HandleImpl::kBufferSize);
+  long r = readSome(s.fd, s.rbuf.get(), HandleImpl::kBufferSize);
+  if (r < 0) raiseErrno(s, location, static_cast<int>(-r));
+  s.rstart = 0;
+  s.rend = static_cast<std::size_t>(r);
+  return s.rend;
+}
+
+// Gets the handle ready to read: pending output goes out first.
+void beginRead(HandleImpl& s, const char32_t* location) {
+  checkReadable(s, location);
+  flushWrite(s, location);
+}
+
+// Gets the handle ready to write: on a seekable file, read-ahead input is given back first so
+// that the write lands at the caller's position.
+void beginWrite(HandleImpl& s, const char32_t* location) {
+  checkWritable(s, location);
+  if (s.seekable) dropReadAhead(s, location);
+}
+
+bool isSeekable(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+}
+
+void closeImpl(HandleImpl& s, const char32_t* location) {
+  if (!s.open) return;
+  s.open = false;
+  int flushErr = 0;
+  if (s.wlen > 0) {
+    flushErr = writeAll(s.fd, s.wbuf.get(), s.wlen);
+    s.wlen = 0;
+  }
+  s.rbuf.reset();
+  s.wbuf.reset();
+  s.rstart = s.rend = 0;
+  // The descriptor is released by close even when it reports EINTR; never retry.
+  int closeErr = ::close(s.fd) == 0 || errno == EINTR ? 0 : errno;
+  if (flushErr) raiseErrno(s, location, flushErr);
+  if (closeErr) raiseErrno(s, location, closeErr);
+}
+
+std::shared_ptr<HandleImpl> makeImpl(int fd, String name, bool readable, bool writable) {
+  auto s = std::make_shared<HandleImpl>(fd, std::move(name), readable, writable);
+  s->seekable = isSeekable(fd);
+  return s;
+}
+
+}  // namespace
+
+HandleImpl::~HandleImpl() {
+  if (!open) return;
+  try {
+    closeImpl(*this, U"hClose");
+  } catch (...) {
+    // Nobody is left to receive the failure.
+  }
+}
+
+const String& Handle::name() const noexcept { return impl_->name; }
+
+Handle openBinaryFile(const String& path, IOMode mode) {
+  constexpr const char32_t* here = U"openBinaryFile";
+  if (path.find(U'\0') != String::npos) {
+    throw IOException(std::nullopt, IOErrorType::InvalidArgument, here,
+                      U"path contains a NUL character", std::nullopt, path);
+  }
+  int flags = O_NOCTTY;
+  bool readable = false, writable = false;
+  switch (mode) {
+    case IOMode::ReadMode: flags |= O_RDONLY, readable = true; break;
+    case IOMode::WriteMode: flags |= O_WRONLY | O_CREAT | O_TRUNC, writable = true; break;
+    case IOMode::AppendMode: flags |= O_WRONLY | O_CREAT | O_APPEND, writable = true; break;
+    case IOMode::ReadWriteMode: flags |= O_RDWR | O_CREAT, readable = writable = true; break;
+  }
+  std::string bytes = utf8(path);
+  int fd;
+  do {
+    fd = ::open(bytes.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throwErrno(here, path);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw IOException(std::nullopt, IOErrorType::InappropriateType, here, U"is a directory",
+                      std::nullopt, path);
+  }
+  return Handle(makeImpl(fd, path, readable, writable));
+}
+
+std::pair<String, Handle> openBinaryTempFile(const String& dir, const String& templateName) {
+  constexpr const char32_t* here = U"openBinaryTempFile";
+  if (templateName.find(U'/') != String::npos) {
+    throw IOException(std::nullopt, IOErrorType::InvalidArgument, here,
+                      U"template must not contain a path separator", std::nullopt, dir);
+  }
+  if (dir.find(U'\0') != String::npos || templateName.find(U'\0') != String::npos) {
+    throw IOException(std::nullopt, IOErrorType::InvalidArgument, here,
+                      U"path contains a NUL character", std::nullopt, dir);
+  }
+  std::size_t dot = templateName.rfind(U'.');
+  String prefix = dot == String::npos ? templateName : templateName.substr(0, dot);
+  String suffix = dot == String::npos ? String() : templateName.substr(dot);
+  String path = dir;
+  if (!path.empty() && path.back() != U'/') path += U'/';
+  path += prefix;
+  path += U"XXXXXX";
+  path += suffix;
+  std::string bytes = utf8(path);
+  std::string suffixBytes = utf8(suffix);
+  int fd;
+  do {
+    fd = ::mkstemps(bytes.data(), static_cast<int>(suffixBytes.size()));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throwErrno(here, dir);
+  String made = fromUtf8(bytes);
+  return {made, Handle(makeImpl(fd, made, true, true))};
+}
+
+void hClose(const Handle& h) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  closeImpl(s, U"hClose");
+}
+
+void hFlush(const Handle& h) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkWritable(s, U"hFlush");
+  flushWrite(s, U"hFlush");
+}
+
+Int hGetBuf(const Handle& h, void* buf, Int count) {
+  constexpr const char32_t* here = U"hGetBuf";
+  HandleImpl& s = h.impl();
+  if (count == 0) return 0;
+  std::lock_guard<std::mutex> g(s.lock);
+  if (count < 0) raiseBufferSize(s, here, count);
+  beginRead(s, here);
+  auto* out = static_cast<Word8*>(buf);
+  auto want = static_cast<std::size_t>(count);
+  std::size_t got = 0;
+  while (got < want) {
+    if (s.rstart < s.rend) {
+      std::size_t n = std::min(want - got, s.rend - s.rstart);
+      std::memcpy(out + got, s.rbuf.get() + s.rstart, n);
+      s.rstart += n;
+      got += n;
+    } else if (want - got >= HandleImpl::kBufferSize) {
+      long r = readSome(s.fd, out + got, want - got);
+      if (r < 0) raiseErrno(s, here, static_cast<int>(-r));
+      if (r == 0) break;
+      got += static_cast<std::size_t>(r);
+    } else if (fillRead(s, here) == 0) {
+      break;
+    }
+  }
+  return static_cast<Int>(got);
+}
+
+void hPutBuf(const Handle& h, const void* buf, Int count) {
+  constexpr const char32_t* here = U"hPutBuf";
+  HandleImpl& s = h.impl();
+  if (count == 0) return;
+  std::lock_guard<std::mutex> g(s.lock);
+  if (count < 0) raiseBufferSize(s, here, count);
+  beginWrite(s, here);
+  const auto* in = static_cast<const Word8*>(buf);
+  auto n = static_cast<std::size_t>(count);
+  if (s.buffering == detail::Buffering::None) {
+    flushWrite(s, here);
+    if (int e = writeAll(s.fd, in, n)) raiseErrno(s, here, e);
+    return;
+  }
+  if (s.wlen + n > HandleImpl::kBufferSize) flushWrite(s, here);
+  if (n >= HandleImpl::kBufferSize) {
+    if (int e = writeAll(s.fd, in, n)) raiseErrno(s, here, e);
+  } else {
+    if (!s.wbuf) s.wbuf = std::make_unique<Word8[]>(HandleImpl::kBufferSize);
+    std::memcpy(s.wbuf.get() + s.wlen, in, n);
+    s.wlen += n;
+    if (s.wlen == HandleImpl::kBufferSize ||
+        (s.buffering == detail::Buffering::Line && std::memchr(in, '\n', n) != nullptr)) {
+      flushWrite(s, here);
+    }
+  }
+}
+
+void hSeek(const Handle& h, SeekMode mode, Int offset) {
+  constexpr const char32_t* here = U"hSeek";
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, here);
+  flushWrite(s, here);
+  int whence = mode == SeekMode::AbsoluteSeek   ? SEEK_SET
+               : mode == SeekMode::RelativeSeek ? SEEK_CUR
+                                                : SEEK_END;
+  if (mode == SeekMode::RelativeSeek) {
+    // The descriptor is ahead of the caller by the unread input.
+    auto unread = static_cast<Int>(s.rend - s.rstart);
+    if (offset < std::numeric_limits<Int>::min() + unread) raiseErrno(s, here, EINVAL);
+    offset -= unread;
+  }
+  // The read-ahead input is dropped only once the move has succeeded.
+  if (::lseek(s.fd, static_cast<off_t>(offset), whence) < 0) raiseErrno(s, here, errno);
+  s.rstart = s.rend = 0;
+}
+
+Int hTell(const Handle& h) {
+  constexpr const char32_t* here = U"hTell";
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, here);
+  off_t pos = ::lseek(s.fd, 0, SEEK_CUR);
+  if (pos < 0) raiseErrno(s, here, errno);
+  return static_cast<Int>(pos) - static_cast<Int>(s.rend - s.rstart) + static_cast<Int>(s.wlen);
+}
+
+Int hFileSize(const Handle& h) {
+  constexpr const char32_t* here = U"hFileSize";
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, here);
+  flushWrite(s, here);
+  struct stat st;
+  if (::fstat(s.fd, &st) != 0) raiseErrno(s, here, errno);
+  if (!S_ISREG(st.st_mode)) {
+    throw IOException(s.name, IOErrorType::InappropriateType, here, U"not a regular file",
+                      std::nullopt, std::nullopt);
+  }
+  return static_cast<Int>(st.st_size);
+}
+
+bool hIsEOF(const Handle& h) {
+  constexpr const char32_t* here = U"hIsEOF";
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  beginRead(s, here);
+  if (s.rstart < s.rend) return false;
+  return fillRead(s, here) == 0;
+}
+
+void hSetBinaryMode(const Handle& h, bool binary) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, U"hSetBinaryMode");
+  s.binary = binary;
+}
+
+namespace {
+
+// A standard handle lives for the whole process (it is never destroyed, so late users at exit
+// still find it); its pending output is written out at exit.
+Handle* makeStandard(int fd, const char32_t* name, bool readable, bool writable,
+                     detail::Buffering buffering) {
+  auto s = makeImpl(fd, name, readable, writable);
+  s->buffering = buffering;
+  return new Handle(std::move(s));
+}
+
+void flushAtExit(const Handle& h) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  if (s.open && s.wlen > 0) (void)writeAll(s.fd, s.wbuf.get(), s.wlen);
+  s.wlen = 0;
+}
+
+}  // namespace
+
+const Handle& stdin_() {
+  static Handle* h = makeStandard(0, U"<stdin>", true, false, detail::Buffering::Block);
+  return *h;
+}
+
+const Handle& stdout_() {
+  static Handle* h = [] {
+    Handle* p = makeStandard(1, U"<stdout>", false, true,
+                             ::isatty(1) ? detail::Buffering::Line : detail::Buffering::Block);
+    std::atexit([] { flushAtExit(stdout_()); });
+    return p;
+  }();
+  return *h;
+}
+
+const Handle& stderr_() {
+  static Handle* h = makeStandard(2, U"<stderr>", false, true, detail::Buffering::None);
+  return *h;
+}
+
+}  // namespace platform
