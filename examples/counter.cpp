@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include <platform/control/io.hpp>
-#include <platform/core/show.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/control/transformers/reader.hpp>
 #include <platform/control/transformers/state.hpp>
+#include <platform/core/show.hpp>
 
 #include "Control/Monad/Reader/Class.hpp"
 #include "Control/Monad/State/Class.hpp"
@@ -25,9 +25,10 @@ struct Settings {
 };
 
 template <class K>
-concept Counting = st::IsMonadState<K> && std::is_same_v<typename st::MonadState<K>::state_type, p::Int> &&
-                   rd::IsMonadReader<K> && std::is_same_v<typename rd::MonadReader<K>::env_type, Settings> &&
-                   p::IsMonadIO<K>;
+concept Counting =
+    st::IsMonadState<K> && std::is_same_v<typename st::MonadState<K>::state_type, p::Int> &&
+    rd::IsMonadReader<K> && std::is_same_v<typename rd::MonadReader<K>::env_type, Settings> &&
+    p::IsMonadIO<K>;
 
 template <Counting K>
 p::Of<K, p::Unit> say(p::String line) {
@@ -50,9 +51,12 @@ p::Of<K, p::Int> countUp(p::Int steps) {
 
 template <Counting K>
 p::Of<K, std::pair<p::Int, p::Int>> program() {
-  auto doubled = [](const Settings& s) { return Settings{s.step * 2, s.limit * 2, s.name + U" (doubled)"}; };
+  auto doubled = [](const Settings& s) {
+    return Settings{s.step * 2, s.limit * 2, s.name + U" (doubled)"};
+  };
   return p::bind(countUp<K>(0), [doubled](p::Int first) {
-    return p::fmap([first](p::Int second) { return std::make_pair(first, second); }, rd::local(doubled, countUp<K>(0)));
+    return p::fmap([first](p::Int second) { return std::make_pair(first, second); },
+                   rd::local(doubled, countUp<K>(0)));
   });
 }
 

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include <platform/core/show.hpp>
 #include <platform/control/st.hpp>
+#include <platform/core/show.hpp>
 
 #include "Data/Array.hpp"
 #include "Data/Array/IO.hpp"
@@ -21,7 +21,8 @@ int main() {
   // A multiplication table, built in a state thread and frozen without a copy.
   data_array_unboxed::UArray<P, Int> table = data_array_st::runSTUArray([](auto st) {
     using S = platform::StateOf<decltype(st)>;
-    auto m = data_array_st::newArray<data_array_st::STUArray<S, P, Int>>(st, {{1, 1}, {3, 3}}, Int{0});
+    auto m =
+        data_array_st::newArray<data_array_st::STUArray<S, P, Int>>(st, {{1, 1}, {3, 3}}, Int{0});
     for (Int i = 1; i <= 3; ++i)
       for (Int j = 1; j <= 3; ++j) data_array_st::writeArray(st, m, P{i, j}, i * j);
     return m;

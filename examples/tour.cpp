@@ -26,17 +26,20 @@ struct Reading {
 // as a 2-byte length and its UTF-8 bytes.
 p::Put putReading(const Reading& r) {
   std::string unit = platform::utf8(r.unit);
-  return platform::mconcat(std::vector<p::Put>{
-      p::putWord32be(r.sensor), p::putDoublebe(r.value),
-      p::putWord16be(static_cast<Word16>(unit.size())), p::putByteString(ByteString::fromString(unit))});
+  return platform::mconcat(std::vector<p::Put>{p::putWord32be(r.sensor), p::putDoublebe(r.value),
+                                               p::putWord16be(static_cast<Word16>(unit.size())),
+                                               p::putByteString(ByteString::fromString(unit))});
 }
 
 g::Get<Reading> getReading() {
   return g::bindG(g::getWord32be(), [](Word32 sensor) {
     return g::bindG(g::getDoublebe(), [sensor](double value) {
       return g::bindG(g::getWord16be(), [sensor, value](Word16 n) {
-        return g::fmapG([sensor, value](ByteString unit) { return Reading{sensor, value, platform::fromUtf8(unit.view())}; },
-                        g::getByteString(n));
+        return g::fmapG(
+            [sensor, value](ByteString unit) {
+              return Reading{sensor, value, platform::fromUtf8(unit.view())};
+            },
+            g::getByteString(n));
       });
     });
   });
@@ -70,7 +73,8 @@ int main() {
                 platform::utf8(r.unit).c_str());
   }
 
-  auto truncated = g::runGetOrFail(getReading(), platform::LazyByteString::fromStrict(wire.take(10)));
+  auto truncated =
+      g::runGetOrFail(getReading(), platform::LazyByteString::fromStrict(wire.take(10)));
   const auto& [rest, offset, message] = truncated.fromLeft();
   std::printf("a truncated reading fails at offset %lld: %s\n", static_cast<long long>(offset),
               platform::utf8(message).c_str());

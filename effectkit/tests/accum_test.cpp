@@ -20,11 +20,17 @@ using Seen = std::tuple<String, std::size_t, std::size_t>;
 template <class K>
 p::Of<K, Seen> program() {
   return p::bind(a::look<K>(), [](const String& t) {
-    return p::then(a::add<K>(U"x"), p::bind(a::accum<K>([](const String& total) { return std::make_pair(total.size() + 1, String(U"y")); }),
-                                            [t](std::size_t n) {
-                                              return p::then(a::add<K>(U"z"), p::fmap([t, n](std::size_t m) { return Seen(t, n, m); },
-                                                                                    a::looks<K>([](const String& total) { return total.size(); })));
-                                            }));
+    return p::then(
+        a::add<K>(U"x"),
+        p::bind(a::accum<K>([](const String& total) {
+                  return std::make_pair(total.size() + 1, String(U"y"));
+                }),
+                [t](std::size_t n) {
+                  return p::then(
+                      a::add<K>(U"z"),
+                      p::fmap([t, n](std::size_t m) { return Seen(t, n, m); },
+                              a::looks<K>([](const String& total) { return total.size(); })));
+                }));
   });
 }
 const Seen expected{U"t", 3, 4};
@@ -48,27 +54,48 @@ TEST(MonadAccum, EveryFormRunsTheSameProgram) {
   auto tuple0 = [](auto r) { return std::make_pair(std::get<0>(r.first), r.second); };
   const std::vector<Case> cases = {
       {"AccumT", [] { return runBase(program<Base>()); }},
-      {"LiftingAccum", [&] { return firstOf(runBase(p::runStateT(program<a::LiftingAccumK<p::StateTT<int>, Base>>().run, 0))); }},
-      {"MaybeT", [] {
+      {"LiftingAccum",
+       [&] {
+         return firstOf(
+             runBase(p::runStateT(program<a::LiftingAccumK<p::StateTT<int>, Base>>().run, 0)));
+       }},
+      {"MaybeT",
+       [] {
          auto r = runBase(p::runMaybeT(program<p::MaybeTK<Base>>()));
          return std::make_pair(*r.first, r.second);
        }},
       {"ContT", [] { return runBase(p::evalContT(program<p::ContTK<Seen, Base>>())); }},
-      {"ExceptT", [] {
+      {"ExceptT",
+       [] {
          auto r = runBase(p::runExceptT(program<p::ExceptTK<String, Base>>()));
          return std::make_pair(r.first.fromRight(), r.second);
        }},
       {"IdentityT", [] { return runBase(p::runIdentityT(program<p::IdentityTK<Base>>())); }},
-      {"RWST", [&] { return tuple0(runBase(p::runRWST(program<p::RWSTK<int, W, int, Base>>(), 0, 0))); }},
-      {"StrictRWST", [&] { return tuple0(runBase(p::runRWST(program<p::StrictRWSTK<int, W, int, Base>>(), 0, 0))); }},
-      {"CPSRWST", [&] { return tuple0(runBase(p::runRWST(program<p::CPSRWSTK<int, W, int, Base>>(), 0, 0))); }},
+      {"RWST",
+       [&] { return tuple0(runBase(p::runRWST(program<p::RWSTK<int, W, int, Base>>(), 0, 0))); }},
+      {"StrictRWST",
+       [&] {
+         return tuple0(runBase(p::runRWST(program<p::StrictRWSTK<int, W, int, Base>>(), 0, 0)));
+       }},
+      {"CPSRWST",
+       [&] {
+         return tuple0(runBase(p::runRWST(program<p::CPSRWSTK<int, W, int, Base>>(), 0, 0)));
+       }},
       {"ReaderT", [] { return runBase(p::runReaderT(program<p::ReaderTK<int, Base>>(), 0)); }},
-      {"SelectT", [] { return runBase(p::runSelectT(program<p::SelectTK<int, Base>>(), [](const Seen&) { return p::pure<Base>(0); })); }},
-      {"StateT", [&] { return firstOf(runBase(p::runStateT(program<p::StateTK<int, Base>>(), 0))); }},
-      {"StrictStateT", [&] { return firstOf(runBase(p::runStateT(program<p::StrictStateTK<int, Base>>(), 0))); }},
+      {"SelectT",
+       [] {
+         return runBase(p::runSelectT(program<p::SelectTK<int, Base>>(),
+                                      [](const Seen&) { return p::pure<Base>(0); }));
+       }},
+      {"StateT",
+       [&] { return firstOf(runBase(p::runStateT(program<p::StateTK<int, Base>>(), 0))); }},
+      {"StrictStateT",
+       [&] { return firstOf(runBase(p::runStateT(program<p::StrictStateTK<int, Base>>(), 0))); }},
       {"WriterT", [&] { return firstOf(runBase(p::runWriterT(program<p::WriterTK<W, Base>>()))); }},
-      {"StrictWriterT", [&] { return firstOf(runBase(p::runWriterT(program<p::StrictWriterTK<W, Base>>()))); }},
-      {"CPSWriterT", [&] { return firstOf(runBase(p::runWriterT(program<p::CPSWriterTK<W, Base>>()))); }},
+      {"StrictWriterT",
+       [&] { return firstOf(runBase(p::runWriterT(program<p::StrictWriterTK<W, Base>>()))); }},
+      {"CPSWriterT",
+       [&] { return firstOf(runBase(p::runWriterT(program<p::CPSWriterTK<W, Base>>()))); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.form);
@@ -92,7 +119,8 @@ TEST(MonadAccum, OuterLayersKeepTheAccumulationInside) {
   EXPECT_EQ(runBase(p::runMaybeT(failed)), std::make_pair(platform::Maybe<Unit>(), String(U"x")));
   // Through lazy WriterT: the writer's own log gets the empty log.
   using Wt = p::WriterTK<W, Base>;
-  EXPECT_EQ(runBase(p::runWriterT(a::add<Wt>(U"x"))), std::make_pair(std::make_pair(p::unit, W{}), String(U"x")));
+  EXPECT_EQ(runBase(p::runWriterT(a::add<Wt>(U"x"))),
+            std::make_pair(std::make_pair(p::unit, W{}), String(U"x")));
   // AccumT over anything but Identity owns no MonadAccum, nor does one AccumT lift through another.
   static_assert(!a::IsMonadAccum<p::AccumTK<String, p::IOK>>);
   static_assert(!a::IsMonadAccum<p::AccumTK<String, Base>>);

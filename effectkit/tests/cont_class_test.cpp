@@ -22,14 +22,16 @@ namespace {
 using Seen = std::tuple<Int, Int, Int>;
 template <class K>
 p::Of<K, Seen> program() {
-  auto escaped = c::callCC<K, Int>([](const auto& k) { return p::then(k(Int{1}), p::pure<K>(Int{99})); });
+  auto escaped =
+      c::callCC<K, Int>([](const auto& k) { return p::then(k(Int{1}), p::pure<K>(Int{99})); });
   auto plain = c::callCC<K, Int>([](const auto&) { return p::pure<K>(Int{2}); });
   auto loop = p::bind(c::label<K, Int>(Int{0}), [](const auto& jumpAndN) {
     if (jumpAndN.second < 3) return jumpAndN.first(jumpAndN.second + 1);
     return p::pure<K>(jumpAndN.second);
   });
   return p::bind(escaped, [=](Int a) {
-    return p::bind(plain, [=](Int b) { return p::fmap([=](Int n) { return Seen(a, b, n); }, loop); });
+    return p::bind(plain,
+                   [=](Int b) { return p::fmap([=](Int n) { return Seen(a, b, n); }, loop); });
   });
 }
 
@@ -64,17 +66,29 @@ TEST(MonadCont, EveryFormRunsTheSameProgram) {
   auto tuple0 = [](const auto& v) { return std::get<0>(v); };
   const std::vector<Case> cases = {
       {"ContT", [&] { return via(same)(program<Base>()); }},
-      {"ExceptT", [&] { return via([](const auto& v) { return v.fromRight(); })(p::runExceptT(program<p::ExceptTK<String, Base>>())); }},
+      {"ExceptT",
+       [&] {
+         return via([](const auto& v) { return v.fromRight(); })(
+             p::runExceptT(program<p::ExceptTK<String, Base>>()));
+       }},
       {"IdentityT", [&] { return via(same)(p::runIdentityT(program<p::IdentityTK<Base>>())); }},
-      {"MaybeT", [&] { return via([](const auto& v) { return *v; })(p::runMaybeT(program<p::MaybeTK<Base>>())); }},
+      {"MaybeT",
+       [&] {
+         return via([](const auto& v) { return *v; })(p::runMaybeT(program<p::MaybeTK<Base>>()));
+       }},
       {"ReaderT", [&] { return via(same)(p::runReaderT(program<p::ReaderTK<int, Base>>(), 0)); }},
       {"StateT", [&] { return via(first)(p::runStateT(program<p::StateTK<int, Base>>(), 0)); }},
-      {"StrictStateT", [&] { return via(first)(p::runStateT(program<p::StrictStateTK<int, Base>>(), 0)); }},
-      {"RWST", [&] { return via(tuple0)(p::runRWST(program<p::RWSTK<int, W, int, Base>>(), 0, 0)); }},
-      {"StrictRWST", [&] { return via(tuple0)(p::runRWST(program<p::StrictRWSTK<int, W, int, Base>>(), 0, 0)); }},
-      {"CPSRWST", [&] { return via(tuple0)(p::runRWST(program<p::CPSRWSTK<int, W, int, Base>>(), 0, 0)); }},
+      {"StrictStateT",
+       [&] { return via(first)(p::runStateT(program<p::StrictStateTK<int, Base>>(), 0)); }},
+      {"RWST",
+       [&] { return via(tuple0)(p::runRWST(program<p::RWSTK<int, W, int, Base>>(), 0, 0)); }},
+      {"StrictRWST",
+       [&] { return via(tuple0)(p::runRWST(program<p::StrictRWSTK<int, W, int, Base>>(), 0, 0)); }},
+      {"CPSRWST",
+       [&] { return via(tuple0)(p::runRWST(program<p::CPSRWSTK<int, W, int, Base>>(), 0, 0)); }},
       {"WriterT", [&] { return via(first)(p::runWriterT(program<p::WriterTK<W, Base>>())); }},
-      {"StrictWriterT", [&] { return via(first)(p::runWriterT(program<p::StrictWriterTK<W, Base>>())); }},
+      {"StrictWriterT",
+       [&] { return via(first)(p::runWriterT(program<p::StrictWriterTK<W, Base>>())); }},
       {"CPSWriterT", [&] { return via(first)(p::runWriterT(program<p::CPSWriterTK<W, Base>>())); }},
       {"AccumT", [&] { return via(first)(p::runAccumT(program<p::AccumTK<W, Base>>(), W{})); }},
   };
@@ -87,32 +101,41 @@ TEST(MonadCont, EveryFormRunsTheSameProgram) {
 TEST(MonadCont, WhatAJumpLeavesBehind) {
   // StateT: the state at the jump remains.
   using S = p::StateTK<int, Base>;
-  auto st = c::callCC<S, Unit>([](const auto& k) { return p::then(S::put(1), p::then(k(p::unit), S::put(2))); });
+  auto st = c::callCC<S, Unit>(
+      [](const auto& k) { return p::then(S::put(1), p::then(k(p::unit), S::put(2))); });
   std::pair<Unit, int> stateOut;
   runBase(p::runStateT(st, 0), [&](const auto& v) { stateOut = v; });
   EXPECT_EQ(stateOut.second, 1);
 
   // Lazy WriterT: output inside the block before the jump is lost, output before callCC stays.
   using L = p::WriterTK<W, Base>;
-  auto lw = p::then(L::tell(W{1}), c::callCC<L, Unit>([](const auto& k) { return p::then(L::tell(W{2}), k(p::unit)); }));
+  auto lw =
+      p::then(L::tell(W{1}),
+              c::callCC<L, Unit>([](const auto& k) { return p::then(L::tell(W{2}), k(p::unit)); }));
   W lazyLog;
   runBase(p::runWriterT(lw), [&](const auto& v) { lazyLog = v.second; });
   EXPECT_EQ(lazyLog, W{1});
 
   // Continuation-passing WriterT: the log is set back to the log at the entry of callCC.
   using C = p::CPSWriterTK<W, Base>;
-  auto cw = p::then(C::tell(W{1}), p::then(c::callCC<C, Unit>([](const auto& k) { return p::then(C::tell(W{2}), k(p::unit)); }),
-                                           C::tell(W{3})));
+  auto cw = p::then(
+      C::tell(W{1}),
+      p::then(c::callCC<C, Unit>([](const auto& k) { return p::then(C::tell(W{2}), k(p::unit)); }),
+              C::tell(W{3})));
   W cpsLog;
   runBase(p::runWriterT(cw), [&](const auto& v) { cpsLog = v.second; });
   EXPECT_EQ(cpsLog, (W{1, 3}));
 
   // ReaderT: the escape resumes with the environment of the code after callCC.
   using R = p::ReaderTK<int, Base>;
-  auto rd = p::bind(c::callCC<R, int>([](const auto& k) {
-                      return R::local([](int e) { return e + 50; }, p::bind(R::ask(), [k](int e) { return k.template to<int>(e); }));
-                    }),
-                    [](int inside) { return p::fmap([inside](int after) { return std::make_pair(inside, after); }, R::ask()); });
+  auto rd = p::bind(
+      c::callCC<R, int>([](const auto& k) {
+        return R::local([](int e) { return e + 50; },
+                        p::bind(R::ask(), [k](int e) { return k.template to<int>(e); }));
+      }),
+      [](int inside) {
+        return p::fmap([inside](int after) { return std::make_pair(inside, after); }, R::ask());
+      });
   std::pair<int, int> readerOut;
   runBase(p::runReaderT(rd, 1), [&](const auto& v) { readerOut = v; });
   EXPECT_EQ(readerOut, std::make_pair(51, 1));
@@ -122,8 +145,10 @@ TEST(MonadCont, AccumTEscapeAddsNothing) {
   // The escape hands the empty amount: the total after callCC is the total at its entry, neither
   // doubled nor holding what the block added before the jump.
   using A = p::AccumTK<String, Base>;
-  auto m = p::then(A::add(U"a"), p::then(c::callCC<A, Unit>([](const auto& k) { return p::then(A::add(U"b"), k(p::unit)); }),
-                                         p::then(A::add(U"c"), A::look())));
+  auto m = p::then(
+      A::add(U"a"),
+      p::then(c::callCC<A, Unit>([](const auto& k) { return p::then(A::add(U"b"), k(p::unit)); }),
+              p::then(A::add(U"c"), A::look())));
   std::pair<String, String> out;
   runBase(p::runAccumT(m, U"t"), [&](const auto& v) { out = v; });
   EXPECT_EQ(out.first, U"tac");
@@ -150,17 +175,23 @@ TEST(MonadCont, LiftCallCCRunsAnUnusedEscapeOnce) {
         ++runs;
         return p::pure<p::MaybeTK<Inner>>(Int{3});
       });
-  auto out = p::runIdentity(p::runContT(p::runMaybeT(lifted), [](const p::Maybe<Int>& x) { return p::Identity<Int>{x ? *x : -1}; }));
+  auto out = p::runIdentity(p::runContT(
+      p::runMaybeT(lifted), [](const p::Maybe<Int>& x) { return p::Identity<Int>{x ? *x : -1}; }));
   EXPECT_EQ(out, 3);
   EXPECT_EQ(runs, 1);
   auto escaping = c::liftCallCC<p::MaybeTT, Inner, Int>(
       [](auto h) { return c::callCC<Inner, p::MaybeT<Inner, Int>>(h); },
       [](const auto& e) { return p::then(e(Int{8}), p::pure<p::MaybeTK<Inner>>(Int{0})); });
-  EXPECT_EQ(p::runIdentity(p::runContT(p::runMaybeT(escaping), [](const p::Maybe<Int>& x) { return p::Identity<Int>{x ? *x : -1}; })), 8);
+  EXPECT_EQ(p::runIdentity(
+                p::runContT(p::runMaybeT(escaping),
+                            [](const p::Maybe<Int>& x) { return p::Identity<Int>{x ? *x : -1}; })),
+            8);
 }
 
 TEST(ContModule, ReExportsContT) {
   namespace ct = control_monad_cont;
   using K = ct::ContTK<int, IdentityK>;
-  EXPECT_EQ(p::runIdentity(ct::evalContT(ct::callCC<K, int>([](const auto& k) { return k.template to<int>(4); }))), 4);
+  EXPECT_EQ(p::runIdentity(ct::evalContT(
+                ct::callCC<K, int>([](const auto& k) { return k.template to<int>(4); }))),
+            4);
 }

@@ -4,9 +4,9 @@
 #include <tuple>
 #include <vector>
 
-#include "expect_throw.hpp"
 #include "Control/Monad/Error/Class.hpp"
 #include "Control/Monad/Except.hpp"
+#include "expect_throw.hpp"
 
 using platform::Either;
 using platform::IdentityK;
@@ -29,12 +29,15 @@ p::Of<K, Seen> program() {
   auto length = [](const String& s) { return p::pure<K>(Int(s.size())); };
   return p::bind(e::tryError(e::throwError<K, Int>(String(U"x"))), [=](const R& a) {
     return p::bind(e::catchError(e::throwError<K, Int>(String(U"abc")), length), [=](Int b) {
-      return p::bind(e::tryError(e::withError([](const String& s) { return s + U"!"; }, e::throwError<K, Int>(String(U"q")))),
+      return p::bind(e::tryError(e::withError([](const String& s) { return s + U"!"; },
+                                              e::throwError<K, Int>(String(U"q")))),
                      [=](const R& c) {
                        return p::bind(e::handleError(length, p::pure<K>(Int{5})), [=](Int d) {
                          return p::bind(e::liftEither<K>(R(p::Right(Int{7}))), [=](Int f) {
-                           auto same = e::mapError([](const auto& m) { return m; }, e::throwError<K, Int>(String(U"m")));
-                           return p::fmap([=](const R& g) { return Seen(a, b, c, d, f, g); }, e::tryError(same));
+                           auto same = e::mapError([](const auto& m) { return m; },
+                                                   e::throwError<K, Int>(String(U"m")));
+                           return p::fmap([=](const R& g) { return Seen(a, b, c, d, f, g); },
+                                          e::tryError(same));
                          });
                        });
                      });
@@ -42,7 +45,8 @@ p::Of<K, Seen> program() {
   });
 }
 
-const Seen expected{R(p::Left(String(U"x"))), 3, R(p::Left(String(U"q!"))), 5, 7, R(p::Left(String(U"m")))};
+const Seen expected{R(p::Left(String(U"x"))), 3, R(p::Left(String(U"q!"))), 5, 7,
+                    R(p::Left(String(U"m")))};
 
 using Base = p::ExceptTK<String, IdentityK>;
 template <class A>
@@ -66,13 +70,26 @@ TEST(MonadError, EveryFormRunsTheSameProgram) {
       {"MaybeT", [] { return *runBase(p::runMaybeT(program<p::MaybeTK<Base>>())); }},
       {"ReaderT", [] { return runBase(p::runReaderT(program<p::ReaderTK<int, Base>>(), 0)); }},
       {"StateT", [] { return runBase(p::evalStateT(program<p::StateTK<int, Base>>(), 0)); }},
-      {"StrictStateT", [] { return runBase(p::evalStateT(program<p::StrictStateTK<int, Base>>(), 0)); }},
-      {"RWST", [] { return std::get<0>(runBase(p::runRWST(program<p::RWSTK<int, W, int, Base>>(), 0, 0))); }},
-      {"StrictRWST", [] { return std::get<0>(runBase(p::runRWST(program<p::StrictRWSTK<int, W, int, Base>>(), 0, 0))); }},
-      {"CPSRWST", [] { return std::get<0>(runBase(p::runRWST(program<p::CPSRWSTK<int, W, int, Base>>(), 0, 0))); }},
+      {"StrictStateT",
+       [] { return runBase(p::evalStateT(program<p::StrictStateTK<int, Base>>(), 0)); }},
+      {"RWST",
+       [] {
+         return std::get<0>(runBase(p::runRWST(program<p::RWSTK<int, W, int, Base>>(), 0, 0)));
+       }},
+      {"StrictRWST",
+       [] {
+         return std::get<0>(
+             runBase(p::runRWST(program<p::StrictRWSTK<int, W, int, Base>>(), 0, 0)));
+       }},
+      {"CPSRWST",
+       [] {
+         return std::get<0>(runBase(p::runRWST(program<p::CPSRWSTK<int, W, int, Base>>(), 0, 0)));
+       }},
       {"WriterT", [] { return runBase(p::runWriterT(program<p::WriterTK<W, Base>>())).first; }},
-      {"StrictWriterT", [] { return runBase(p::runWriterT(program<p::StrictWriterTK<W, Base>>())).first; }},
-      {"CPSWriterT", [] { return runBase(p::runWriterT(program<p::CPSWriterTK<W, Base>>())).first; }},
+      {"StrictWriterT",
+       [] { return runBase(p::runWriterT(program<p::StrictWriterTK<W, Base>>())).first; }},
+      {"CPSWriterT",
+       [] { return runBase(p::runWriterT(program<p::CPSWriterTK<W, Base>>())).first; }},
       {"AccumT", [] { return runBase(p::evalAccumT(program<p::AccumTK<W, Base>>(), W{})); }},
   };
   for (const Case& c : cases) {
@@ -86,19 +103,24 @@ TEST(MonadError, WhatACaughtErrorLeavesBehind) {
   // after what was written before catchError.
   auto stateCase = [](auto K) {
     using T = decltype(K);
-    auto m = p::then(T::put(1), e::catchError(p::then(T::put(2), e::throwError<T, Int>(String(U"e"))),
-                                              [](const String&) { return T::get(); }));
+    auto m =
+        p::then(T::put(1), e::catchError(p::then(T::put(2), e::throwError<T, Int>(String(U"e"))),
+                                         [](const String&) { return T::get(); }));
     return runBase(p::runStateT(m, 0));
   };
   EXPECT_EQ(stateCase(p::StateTK<Int, Base>{}), std::make_pair(Int{1}, Int{1}));
   EXPECT_EQ(stateCase(p::StrictStateTK<Int, Base>{}), std::make_pair(Int{1}, Int{1}));
-  auto keep = p::then(p::StateTK<Int, Base>::put(4), e::catchError(p::StateTK<Int, Base>::put(5), [](const String&) { return p::pure<p::StateTK<Int, Base>>(Unit{}); }));
+  auto keep = p::then(p::StateTK<Int, Base>::put(4),
+                      e::catchError(p::StateTK<Int, Base>::put(5), [](const String&) {
+                        return p::pure<p::StateTK<Int, Base>>(Unit{});
+                      }));
   EXPECT_EQ(runBase(p::execStateT(keep, 0)), 5);
 
   auto writerCase = [](auto K, auto run) {
     using T = decltype(K);
-    auto m = p::then(T::tell(W{1}), e::catchError(p::then(T::tell(W{2}), e::throwError<T, Unit>(String(U"e"))),
-                                                  [](const String&) { return T::tell(W{3}); }));
+    auto m = p::then(T::tell(W{1}),
+                     e::catchError(p::then(T::tell(W{2}), e::throwError<T, Unit>(String(U"e"))),
+                                   [](const String&) { return T::tell(W{3}); }));
     return run(m);
   };
   auto writerLog = [](const auto& m) { return runBase(p::execWriterT(m)); };
@@ -111,8 +133,9 @@ TEST(MonadError, WhatACaughtErrorLeavesBehind) {
   EXPECT_EQ(writerCase(p::CPSRWSTK<int, W, int, Base>{}, rwsLog), (W{1, 3}));
 
   using A = p::AccumTK<W, Base>;
-  auto accum = p::then(A::add(W{1}), e::catchError(p::then(A::add(W{2}), e::throwError<A, W>(String(U"e"))),
-                                                   [](const String&) { return A::look(); }));
+  auto accum =
+      p::then(A::add(W{1}), e::catchError(p::then(A::add(W{2}), e::throwError<A, W>(String(U"e"))),
+                                          [](const String&) { return A::look(); }));
   EXPECT_EQ(runBase(p::runAccumT(accum, W{})), std::make_pair(W{1}, W{1}));
 }
 
@@ -139,15 +162,19 @@ TEST(MonadError, IOCatchesExactlyTheIORecord) {
   });
   EXPECT_EQ(handled(), 4);
   // A platform operation's own I/O error is caught too.
-  auto raised = e::catchError(IO<int>([]() -> int { p::throwErrnoWith(ENOENT, U"openFile", U"/nope"); }),
-                              [](const p::IOException& x) { return p::pure<IOK>(x.ioe_type() == p::IOErrorType::NoSuchThing ? 1 : 0); });
+  auto raised =
+      e::catchError(IO<int>([]() -> int { p::throwErrnoWith(ENOENT, U"openFile", U"/nope"); }),
+                    [](const p::IOException& x) {
+                      return p::pure<IOK>(x.ioe_type() == p::IOErrorType::NoSuchThing ? 1 : 0);
+                    });
   EXPECT_EQ(raised(), 1);
   // Another exception type passes unchanged and the handler does not run.
   int handlerRuns = 0;
-  auto other = e::catchError(IO<int>([]() -> int { throw p::ErrorCall(U"not io"); }), [&](const p::IOException&) {
-    ++handlerRuns;
-    return p::pure<IOK>(0);
-  });
+  auto other = e::catchError(IO<int>([]() -> int { throw p::ErrorCall(U"not io"); }),
+                             [&](const p::IOException&) {
+                               ++handlerRuns;
+                               return p::pure<IOK>(0);
+                             });
   EXPECT_THROW_TEXT(other(), p::ErrorCall, U"not io");
   EXPECT_EQ(handlerRuns, 0);
   EXPECT_EQ(e::tryError(e::throwError<IOK, int>(record))().fromLeft(), record);
@@ -157,7 +184,10 @@ TEST(MonadError, ModifyErrorRaisesInTheInnerComputation) {
   using Inner = p::EitherK<Int>;
   auto failing = p::ExceptTK<String, Inner>::throwE<int>(String(U"four"));
   EXPECT_EQ(e::modifyError([](const String& s) { return Int(s.size()); }, failing).fromLeft(), 4);
-  EXPECT_EQ(e::modifyError([](const String& s) { return Int(s.size()); }, p::pure<p::ExceptTK<String, Inner>>(3)).fromRight(), 3);
+  EXPECT_EQ(e::modifyError([](const String& s) { return Int(s.size()); },
+                           p::pure<p::ExceptTK<String, Inner>>(3))
+                .fromRight(),
+            3);
 }
 
 TEST(MonadError, NothingOfMaybeTIsNoError) {
@@ -174,5 +204,8 @@ TEST(MonadError, NothingOfMaybeTIsNoError) {
 TEST(ExceptModule, ReExportsExceptT) {
   namespace ex = control_monad_except;
   using K = ex::ExceptTK<int, IdentityK>;
-  EXPECT_EQ(p::runIdentity(ex::runExceptT(ex::tryError(ex::throwError<K, char>(3)))).fromRight().fromLeft(), 3);
+  EXPECT_EQ(p::runIdentity(ex::runExceptT(ex::tryError(ex::throwError<K, char>(3))))
+                .fromRight()
+                .fromLeft(),
+            3);
 }

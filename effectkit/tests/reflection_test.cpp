@@ -29,12 +29,12 @@ TEST(Reflection, InterfacesAndWrappersAreNamed) {
     std::string package;
     std::string kind;
   } cases[] = {
-      {p::tyCon<control_monad_state_class::MonadState>(), "MonadState",
-       "Control.Monad.State.Class", "effectkit", "Type -> (Type -> Type) -> Constraint"},
+      {p::tyCon<control_monad_state_class::MonadState>(), "MonadState", "Control.Monad.State.Class",
+       "effectkit", "Type -> (Type -> Type) -> Constraint"},
       {p::tyCon<control_monad_reader_class::MonadReader>(), "MonadReader",
        "Control.Monad.Reader.Class", "effectkit", "Type -> (Type -> Type) -> Constraint"},
-      {p::tyCon<control_monad_error_class::MonadError>(), "MonadError",
-       "Control.Monad.Error.Class", "effectkit", "Type -> (Type -> Type) -> Constraint"},
+      {p::tyCon<control_monad_error_class::MonadError>(), "MonadError", "Control.Monad.Error.Class",
+       "effectkit", "Type -> (Type -> Type) -> Constraint"},
       {p::tyCon<control_monad_cont_class::MonadCont>(), "MonadCont", "Control.Monad.Cont.Class",
        "effectkit", "(Type -> Type) -> Constraint"},
       {p::tyCon<control_monad_writer_class::MonadWriter>(), "MonadWriter",
@@ -70,8 +70,8 @@ TEST(Reflection, InterfacesAndWrappersAreNamed) {
 // type constructors of a transformer and an inner computation, the wrapper is an ordinary type.
 TEST(Reflection, WrapperConstructorsTakeTheWrappedComputation) {
   p::KindRep computation = p::KindRepFun(p::kindRepType(), p::kindRepType());
-  p::SomeTypeRep t = p::mkTrCon(p::mkTyCon(U"tests", U"Reflection.Test", U"T", 0,
-                                           p::KindRepFun(computation, computation)));
+  p::SomeTypeRep t = p::mkTrCon(
+      p::mkTyCon(U"tests", U"Reflection.Test", U"T", 0, p::KindRepFun(computation, computation)));
   p::SomeTypeRep m = p::mkTrCon(p::tyCon<std::optional>());
   p::SomeTypeRep a = p::typeRep<p::Int>();
   struct Case {

@@ -28,7 +28,8 @@ p::Of<K, Int> step() {
   static_assert(std::is_same_v<typename Bundle::state_type, Int>);
   return p::bind(control_monad_reader_class::ask<K>(), [](int r) {
     return p::then(control_monad_writer_class::tell<K>(W{r}),
-                   p::then(control_monad_state_class::modify<K>([r](Int s) { return s + r; }), control_monad_state_class::get<K>()));
+                   p::then(control_monad_state_class::modify<K>([r](Int s) { return s + r; }),
+                           control_monad_state_class::get<K>()));
   });
 }
 
@@ -57,8 +58,10 @@ TEST(MonadRWS, EveryFormBundlesReaderWriterAndState) {
 TEST(MonadRWS, PassedThroughRecordsAreThoseOfTheOuterLayer) {
   using C = p::CPSRWSTK<int, W, Int, IdentityK>;
   using E = p::ExceptTK<String, C>;
-  static_assert(std::is_same_v<rw::MonadRWS<E>::writer, control_monad_writer_class::MonadWriter<E>>);
-  static_assert(std::is_same_v<rw::MonadRWS<E>::reader, control_monad_reader_class::MonadReader<E>>);
+  static_assert(
+      std::is_same_v<rw::MonadRWS<E>::writer, control_monad_writer_class::MonadWriter<E>>);
+  static_assert(
+      std::is_same_v<rw::MonadRWS<E>::reader, control_monad_reader_class::MonadReader<E>>);
   static_assert(std::is_same_v<rw::MonadRWS<E>::state, control_monad_state_class::MonadState<E>>);
   static_assert(!rw::IsMonadRWS<p::StateTK<Int, C>>);
   static_assert(!rw::IsMonadRWS<p::ReaderTK<int, C>>);
@@ -74,7 +77,9 @@ TEST(RWSModules, ReExportTheirForm) {
   namespace cps = control_monad_rws_cps;
   using L = lazy::RWSTK<int, String, int, IdentityK>;
   using C = cps::CPSRWSTK<int, String, int, IdentityK>;
-  EXPECT_EQ(p::runIdentity(lazy::runRWST(p::then(lazy::tell<L>(U"x"), lazy::get<L>()), 0, 5)), std::make_tuple(5, 5, String(U"x")));
-  EXPECT_EQ(p::runIdentity(cps::evalRWST(p::then(cps::tell<C>(U"x"), cps::asks<C>([](int e) { return e + 1; })), 1, 5)),
+  EXPECT_EQ(p::runIdentity(lazy::runRWST(p::then(lazy::tell<L>(U"x"), lazy::get<L>()), 0, 5)),
+            std::make_tuple(5, 5, String(U"x")));
+  EXPECT_EQ(p::runIdentity(cps::evalRWST(
+                p::then(cps::tell<C>(U"x"), cps::asks<C>([](int e) { return e + 1; })), 1, 5)),
             std::make_pair(2, String(U"x")));
 }

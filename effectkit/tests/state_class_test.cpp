@@ -23,10 +23,12 @@ namespace {
 template <class K>
 p::Of<K, Int> program() {
   return p::bind(s::get<K>(), [](Int x) {
-    return p::then(s::put<K>(x + 1), p::then(s::modify<K>([](Int v) { return v * 2; }),
-                   p::then(s::modifyPrime<K>([](Int v) { return v + 3; }),
-                           p::bind(s::state<K>([](Int v) { return std::make_pair(v * 10, v + 1); }),
-                                   [](Int a) { return s::gets<K>([a](Int v) { return a + v; }); }))));
+    return p::then(
+        s::put<K>(x + 1),
+        p::then(s::modify<K>([](Int v) { return v * 2; }),
+                p::then(s::modifyPrime<K>([](Int v) { return v + 3; }),
+                        p::bind(s::state<K>([](Int v) { return std::make_pair(v * 10, v + 1); }),
+                                [](Int a) { return s::gets<K>([a](Int v) { return a + v; }); }))));
   });
 }
 
@@ -46,51 +48,65 @@ struct Case {
 TEST(MonadState, EveryFormRunsTheSameProgram) {
   using W = std::vector<int>;
   const std::vector<Case> cases = {
-      {"StateT", [] { return p::runIdentity(p::runStateT(program<p::StateTK<Int, IdentityK>>(), 1)); }},
+      {"StateT",
+       [] { return p::runIdentity(p::runStateT(program<p::StateTK<Int, IdentityK>>(), 1)); }},
       {"StrictStateT", [] { return runBase(program<Base>()); }},
-      {"RWST", [] {
+      {"RWST",
+       [] {
          auto t = p::runIdentity(p::runRWST(program<p::RWSTK<int, W, Int, IdentityK>>(), 0, 1));
          return std::make_pair(std::get<0>(t), std::get<1>(t));
        }},
-      {"StrictRWST", [] {
-         auto t = p::runIdentity(p::runRWST(program<p::StrictRWSTK<int, W, Int, IdentityK>>(), 0, 1));
+      {"StrictRWST",
+       [] {
+         auto t =
+             p::runIdentity(p::runRWST(program<p::StrictRWSTK<int, W, Int, IdentityK>>(), 0, 1));
          return std::make_pair(std::get<0>(t), std::get<1>(t));
        }},
-      {"CPSRWST", [] {
+      {"CPSRWST",
+       [] {
          auto t = p::runIdentity(p::runRWST(program<p::CPSRWSTK<int, W, Int, IdentityK>>(), 0, 1));
          return std::make_pair(std::get<0>(t), std::get<1>(t));
        }},
-      {"ContT", [] {
+      {"ContT",
+       [] {
          using K = p::ContTK<Int, Base>;
          return runBase(p::evalContT(program<K>()));
        }},
-      {"ExceptT", [] {
+      {"ExceptT",
+       [] {
          auto r = runBase(p::runExceptT(program<p::ExceptTK<String, Base>>()));
          return std::make_pair(r.first.fromRight(), r.second);
        }},
       {"IdentityT", [] { return runBase(p::runIdentityT(program<p::IdentityTK<Base>>())); }},
-      {"MaybeT", [] {
+      {"MaybeT",
+       [] {
          auto r = runBase(p::runMaybeT(program<p::MaybeTK<Base>>()));
          return std::make_pair(*r.first, r.second);
        }},
-      {"ReaderT", [] { return runBase(p::runReaderT(program<p::ReaderTK<String, Base>>(), U"env")); }},
-      {"WriterT", [] {
+      {"ReaderT",
+       [] { return runBase(p::runReaderT(program<p::ReaderTK<String, Base>>(), U"env")); }},
+      {"WriterT",
+       [] {
          auto r = runBase(p::runWriterT(program<p::WriterTK<W, Base>>()));
          return std::make_pair(r.first.first, r.second);
        }},
-      {"StrictWriterT", [] {
+      {"StrictWriterT",
+       [] {
          auto r = runBase(p::runWriterT(program<p::StrictWriterTK<W, Base>>()));
          return std::make_pair(r.first.first, r.second);
        }},
-      {"CPSWriterT", [] {
+      {"CPSWriterT",
+       [] {
          auto r = runBase(p::runWriterT(program<p::CPSWriterTK<W, Base>>()));
          return std::make_pair(r.first.first, r.second);
        }},
-      {"AccumT", [] {
+      {"AccumT",
+       [] {
          auto r = runBase(p::runAccumT(program<p::AccumTK<W, Base>>(), W{}));
          return std::make_pair(r.first.first, r.second);
        }},
-      {"SelectT", [] {
+      {"SelectT",
+       [] {
          auto m = program<p::SelectTK<int, Base>>();
          return runBase(p::runSelectT(m, [](Int) { return s::gets<Base>([](Int) { return 0; }); }));
        }},
@@ -118,7 +134,9 @@ TEST(MonadState, PassThroughLeavesTheOuterLayerAlone) {
 
 TEST(MonadState, ModifyDefersAndModifyPrimeEvaluates) {
   using K = p::StateTK<p::Lazy<int>, IdentityK>;
-  auto failing = [](const p::Lazy<int>&) { return p::Lazy<int>([]() -> int { throw p::ErrorCall(U"no state"); }); };
+  auto failing = [](const p::Lazy<int>&) {
+    return p::Lazy<int>([]() -> int { throw p::ErrorCall(U"no state"); });
+  };
   auto ready = [](int v) { return p::Lazy<int>::ready(v); };
   // modify: the failing state is only stored; a later put removes it unseen.
   auto replaced = p::then(s::modify<K>(failing), s::put<K>(ready(3)));
@@ -197,8 +215,10 @@ struct control_monad_state_class::MonadState<OnlyGetK> {
 static_assert(!control_monad_state_class::IsMonadState<OnlyGetK>);
 
 TEST(MonadState, DefaultsFillInTheMissingOperations) {
-  EXPECT_EQ(p::runIdentity(p::runStateT(program<OnlyStateK>(), 1)), std::make_pair(Int{78}, Int{8}));
-  EXPECT_EQ(p::runIdentity(p::runStateT(program<OnlyGetPutK>(), 1)), std::make_pair(Int{78}, Int{8}));
+  EXPECT_EQ(p::runIdentity(p::runStateT(program<OnlyStateK>(), 1)),
+            std::make_pair(Int{78}, Int{8}));
+  EXPECT_EQ(p::runIdentity(p::runStateT(program<OnlyGetPutK>(), 1)),
+            std::make_pair(Int{78}, Int{8}));
   EXPECT_EQ(p::runIdentity(p::runStateT(s::get<OnlyStateK>(), 4)), std::make_pair(Int{4}, Int{4}));
   EXPECT_EQ(p::runIdentity(p::runStateT(s::put<OnlyStateK>(6), 4)).second, 6);
 }
@@ -206,8 +226,10 @@ TEST(MonadState, DefaultsFillInTheMissingOperations) {
 TEST(StateModules, ReExportTheirForm) {
   namespace lazy = control_monad_state;
   namespace strict = control_monad_state_strict;
-  auto a = lazy::execStateT(lazy::modify<lazy::StateTK<int, IdentityK>>([](int v) { return v + 1; }), 1);
-  auto b = strict::execStateT(strict::modify<strict::StrictStateTK<int, IdentityK>>([](int v) { return v + 1; }), 1);
+  auto a =
+      lazy::execStateT(lazy::modify<lazy::StateTK<int, IdentityK>>([](int v) { return v + 1; }), 1);
+  auto b = strict::execStateT(
+      strict::modify<strict::StrictStateTK<int, IdentityK>>([](int v) { return v + 1; }), 1);
   EXPECT_EQ(p::runIdentity(a), 2);
   EXPECT_EQ(p::runIdentity(b), 2);
 }

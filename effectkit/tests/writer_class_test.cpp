@@ -33,11 +33,14 @@ template <class K>
 p::Of<K, Seen> program() {
   auto listened = w::listen(p::then(w::tell<K>(W{1}), w::writer<K>(std::make_pair(Int{7}, W{2}))));
   return p::bind(listened, [](const std::pair<Int, W>& a) {
-    return p::bind(w::listens([](const W& x) { return x.size(); }, w::tell<K>(W{3})), [a](const std::pair<Unit, std::size_t>& b) {
-      auto passed = w::pass(p::fmap([](Unit) { return std::make_pair(Unit{}, LogFn(twice)); }, w::tell<K>(W{4})));
-      auto censored = w::censor([](const W&) { return W{9}; }, w::tell<K>(W{5, 6}));
-      return p::then(passed, p::then(censored, p::pure<K>(Seen(a.first, a.second, b.second))));
-    });
+    return p::bind(
+        w::listens([](const W& x) { return x.size(); }, w::tell<K>(W{3})),
+        [a](const std::pair<Unit, std::size_t>& b) {
+          auto passed = w::pass(
+              p::fmap([](Unit) { return std::make_pair(Unit{}, LogFn(twice)); }, w::tell<K>(W{4})));
+          auto censored = w::censor([](const W&) { return W{9}; }, w::tell<K>(W{5, 6}));
+          return p::then(passed, p::then(censored, p::pure<K>(Seen(a.first, a.second, b.second))));
+        });
   });
 }
 const Seen expectedValue{7, W{1, 2}, 1};
@@ -62,28 +65,34 @@ TEST(MonadWriter, EveryFormRunsTheSameProgram) {
     return std::make_pair(std::get<0>(t), std::get<2>(t));
   };
   const std::vector<Case> cases = {
-      {"pair", [] {
+      {"pair",
+       [] {
          auto r = program<p::PairK<W>>();
          return std::make_pair(r.second, r.first);
        }},
       {"WriterT", [] { return runBase(program<Base>()); }},
-      {"StrictWriterT", [] { return p::runIdentity(p::runWriterT(program<p::StrictWriterTK<W, IdentityK>>())); }},
-      {"CPSWriterT", [] { return p::runIdentity(p::runWriterT(program<p::CPSWriterTK<W, IdentityK>>())); }},
+      {"StrictWriterT",
+       [] { return p::runIdentity(p::runWriterT(program<p::StrictWriterTK<W, IdentityK>>())); }},
+      {"CPSWriterT",
+       [] { return p::runIdentity(p::runWriterT(program<p::CPSWriterTK<W, IdentityK>>())); }},
       {"RWST", [&] { return rws(program<p::RWSTK<int, W, int, IdentityK>>()); }},
       {"StrictRWST", [&] { return rws(program<p::StrictRWSTK<int, W, int, IdentityK>>()); }},
       {"CPSRWST", [&] { return rws(program<p::CPSRWSTK<int, W, int, IdentityK>>()); }},
-      {"ExceptT", [] {
+      {"ExceptT",
+       [] {
          auto r = runBase(p::runExceptT(program<p::ExceptTK<String, Base>>()));
          return std::make_pair(r.first.fromRight(), r.second);
        }},
       {"IdentityT", [] { return runBase(p::runIdentityT(program<p::IdentityTK<Base>>())); }},
-      {"MaybeT", [] {
+      {"MaybeT",
+       [] {
          auto r = runBase(p::runMaybeT(program<p::MaybeTK<Base>>()));
          return std::make_pair(*r.first, r.second);
        }},
       {"ReaderT", [] { return runBase(p::runReaderT(program<p::ReaderTK<int, Base>>(), 0)); }},
       {"StateT", [] { return runBase(p::evalStateT(program<p::StateTK<int, Base>>(), 0)); }},
-      {"StrictStateT", [] { return runBase(p::evalStateT(program<p::StrictStateTK<int, Base>>(), 0)); }},
+      {"StrictStateT",
+       [] { return runBase(p::evalStateT(program<p::StrictStateTK<int, Base>>(), 0)); }},
       {"AccumT", [] { return runBase(p::evalAccumT(program<p::AccumTK<String, Base>>(), U"")); }},
   };
   for (const Case& c : cases) {
@@ -98,7 +107,8 @@ TEST(MonadWriter, PairTakesItsArgumentApart) {
   EXPECT_EQ(w::writer<p::PairK<W>>(std::make_pair(3, W{1})), std::make_pair(W{1}, 3));
   EXPECT_EQ(w::tell<p::PairK<W>>(W{2}), std::make_pair(W{2}, p::unit));
   EXPECT_EQ(w::listen(std::make_pair(W{1}, 5)), std::make_pair(W{1}, std::make_pair(5, W{1})));
-  EXPECT_EQ(w::pass(std::make_pair(W{1}, std::make_pair(5, LogFn(twice)))), std::make_pair(W{1, 1}, 5));
+  EXPECT_EQ(w::pass(std::make_pair(W{1}, std::make_pair(5, LogFn(twice)))),
+            std::make_pair(W{1, 1}, 5));
 }
 
 TEST(MonadWriter, FailingLayersKeepTheLogWrittenBeforeTheFailure) {
@@ -107,7 +117,8 @@ TEST(MonadWriter, FailingLayersKeepTheLogWrittenBeforeTheFailure) {
   auto listened = runBase(p::runExceptT(w::listen(failsAfterWriting)));
   EXPECT_EQ(listened.first.fromLeft(), U"e");
   EXPECT_EQ(listened.second, W{1});
-  auto failingPass = p::fmap([](Unit) { return std::make_pair(Unit{}, LogFn(twice)); }, failsAfterWriting);
+  auto failingPass =
+      p::fmap([](Unit) { return std::make_pair(Unit{}, LogFn(twice)); }, failsAfterWriting);
   EXPECT_EQ(runBase(p::runExceptT(w::pass(failingPass))).second, W{1});
 
   using M = p::MaybeTK<Base>;
@@ -115,7 +126,8 @@ TEST(MonadWriter, FailingLayersKeepTheLogWrittenBeforeTheFailure) {
   auto mListened = runBase(p::runMaybeT(w::listen(nothingAfterWriting)));
   EXPECT_EQ(mListened.first, std::nullopt);
   EXPECT_EQ(mListened.second, W{1});
-  auto mPass = p::fmap([](Unit) { return std::make_pair(Unit{}, LogFn(twice)); }, nothingAfterWriting);
+  auto mPass =
+      p::fmap([](Unit) { return std::make_pair(Unit{}, LogFn(twice)); }, nothingAfterWriting);
   EXPECT_EQ(runBase(p::runMaybeT(w::pass(mPass))).second, W{1});
 }
 
@@ -180,7 +192,8 @@ struct control_monad_writer_class::MonadWriter<OnlyWriterK> {
 };
 
 TEST(MonadWriter, DefaultsAreDefinedThroughEachOther) {
-  EXPECT_EQ(runBase(w::writer<OnlyTellK>(std::make_pair(Int{2}, W{6}))), std::make_pair(Int{2}, W{6}));
+  EXPECT_EQ(runBase(w::writer<OnlyTellK>(std::make_pair(Int{2}, W{6}))),
+            std::make_pair(Int{2}, W{6}));
   EXPECT_EQ(runBase(w::tell<OnlyWriterK>(W{6})), std::make_pair(p::unit, W{6}));
   auto both = program<OnlyTellK>();
   EXPECT_EQ(runBase(both), std::make_pair(expectedValue, expectedLog));
@@ -189,6 +202,8 @@ TEST(MonadWriter, DefaultsAreDefinedThroughEachOther) {
 TEST(WriterModules, ReExportTheirForm) {
   namespace lazy = control_monad_writer;
   namespace cps = control_monad_writer_cps;
-  EXPECT_EQ(p::runIdentity(lazy::execWriterT(lazy::tell<lazy::WriterTK<String, IdentityK>>(U"ab"))), U"ab");
-  EXPECT_EQ(p::runIdentity(cps::execWriterT(cps::tell<cps::CPSWriterTK<String, IdentityK>>(U"ab"))), U"ab");
+  EXPECT_EQ(p::runIdentity(lazy::execWriterT(lazy::tell<lazy::WriterTK<String, IdentityK>>(U"ab"))),
+            U"ab");
+  EXPECT_EQ(p::runIdentity(cps::execWriterT(cps::tell<cps::CPSWriterTK<String, IdentityK>>(U"ab"))),
+            U"ab");
 }

@@ -19,10 +19,9 @@
 
 namespace data_array {
 
-using platform::Int;
-using data_array_base::Array;
 using data_array_base::accum;
 using data_array_base::accumArray;
+using data_array_base::Array;
 using data_array_base::array;
 using data_array_base::assocs;
 using data_array_base::at;
@@ -34,6 +33,7 @@ using data_array_base::listArray;
 using data_array_base::update;
 using platform::index;
 using platform::inRange;
+using platform::Int;
 using platform::Ix;
 using platform::range;
 using platform::rangeSize;

@@ -15,9 +15,9 @@ using platform::Word64;
 
 namespace {
 
-constexpr Int kElems = Int{16} << 20;      // 16M elements
-constexpr Int kBytes = Int{128} << 20;     // 128 MiB
-constexpr Int kBits = Int{64} << 20;       // 64M Booleans
+constexpr Int kElems = Int{16} << 20;   // 16M elements
+constexpr Int kBytes = Int{128} << 20;  // 128 MiB
+constexpr Int kBits = Int{64} << 20;    // 64M Booleans
 
 const std::vector<Word64>& source() {
   static const std::vector<Word64> xs = [] {

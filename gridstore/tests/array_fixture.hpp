@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include <platform/core/base.hpp>
 #include <platform/bytes/bytearray.hpp>
-#include <platform/data/ix.hpp>
+#include <platform/core/base.hpp>
 #include <platform/core/show.hpp>
+#include <platform/data/ix.hpp>
 
 namespace fixture {
 

@@ -24,10 +24,12 @@ using BoolPairs = std::vector<std::pair<Int, bool>>;
 }  // namespace
 
 TEST(UnsafeArray, UnnamedPositionsAreZeroLaterPairsWin) {
-  auto d = unsafeArray<UArray<Int, Double>>(B{0, 2}, std::vector<std::pair<Int, Double>>{{1, -0.0}});
+  auto d =
+      unsafeArray<UArray<Int, Double>>(B{0, 2}, std::vector<std::pair<Int, Double>>{{1, -0.0}});
   EXPECT_FALSE(std::signbit(unsafeAt(d, 0)));
   EXPECT_TRUE(std::signbit(unsafeAt(d, 1)));
-  auto p = unsafeArray<UArray<Int, platform::Ptr<int>>>(B{0, 0}, std::vector<std::pair<Int, platform::Ptr<int>>>{});
+  auto p = unsafeArray<UArray<Int, platform::Ptr<int>>>(
+      B{0, 0}, std::vector<std::pair<Int, platform::Ptr<int>>>{});
   EXPECT_EQ(unsafeAt(p, 0), platform::nullPtr<int>());
   auto i = unsafeArray<UArray<Int, Int>>(B{0, 1}, IntPairs{{1, 4}, {1, 5}});
   EXPECT_EQ(elems(i), (std::vector<Int>{0, 5}));
@@ -48,20 +50,23 @@ TEST(UnsafeArray, AFailingElementAbortsTheWholeBuild) {
 }
 
 TEST(UnsafeAccumArray, CombinesLeftToRightWithTheOldElementFirst) {
-  auto sub = unsafeAccumArray<UArray<Int, Int>>(std::minus<Int>(), 10, B{0, 1}, IntPairs{{1, 1}, {1, 2}});
+  auto sub =
+      unsafeAccumArray<UArray<Int, Int>>(std::minus<Int>(), 10, B{0, 1}, IntPairs{{1, 1}, {1, 2}});
   EXPECT_EQ(elems(sub), (std::vector<Int>{10, 7}));
   // The combining function receives the value as it came; one that ignores it never looks.
-  auto keep = unsafeAccumArray<UArray<Int, Int>>([](Int x, const std::function<Int()>&) { return x; },
-                                                 3, B{0, 0},
-                                                 std::vector<std::pair<Int, std::function<Int()>>>{
-                                                     {0, []() -> Int { throw std::runtime_error("no"); }}});
+  auto keep = unsafeAccumArray<UArray<Int, Int>>(
+      [](Int x, const std::function<Int()>&) { return x; }, 3, B{0, 0},
+      std::vector<std::pair<Int, std::function<Int()>>>{
+          {0, []() -> Int { throw std::runtime_error("no"); }}});
   EXPECT_EQ(unsafeAt(keep, 0), 3);
 }
 
 TEST(BoolBuilders, FillsCoverTheBitsPastTheLastElement) {
-  auto all = unsafeAccumArray<UArray<Int, bool>>(std::logical_and<bool>(), true, B{0, 64}, BoolPairs{});
+  auto all =
+      unsafeAccumArray<UArray<Int, bool>>(std::logical_and<bool>(), true, B{0, 64}, BoolPairs{});
   EXPECT_EQ(bytesOf(all.contents), std::vector<Word8>(16, 0xFF));
-  auto none = unsafeArray<UArray<Int, bool>>(B{0, 64}, BoolPairs{{64, true}, {3, true}, {3, false}});
+  auto none =
+      unsafeArray<UArray<Int, bool>>(B{0, 64}, BoolPairs{{64, true}, {3, true}, {3, false}});
   std::vector<Word8> expect(16, 0);
   expect[8] = 0x01;
   EXPECT_EQ(bytesOf(none.contents), expect);
@@ -112,7 +117,8 @@ TEST(UnsafeReplaceAccum, CopyTheWholeBufferAndLeaveTheInputAlone) {
 }
 
 TEST(UnsafeReplaceAccum, BoolWordsAndFloatBitPatterns) {
-  auto b = unsafeAccumArray<UArray<Int, bool>>(std::logical_or<bool>(), false, B{0, 99}, BoolPairs{});
+  auto b =
+      unsafeAccumArray<UArray<Int, bool>>(std::logical_or<bool>(), false, B{0, 99}, BoolPairs{});
   auto b64 = unsafeReplace(b, BoolPairs{{64, true}});
   std::vector<Word8> expect(16, 0);
   expect[8] = 0x01;

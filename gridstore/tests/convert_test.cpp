@@ -24,7 +24,8 @@ constexpr auto io = platform::ioContext;
 
 TEST(ByteCopies, CopyTheRecordedLength) {
   auto bits = listArray<UArray<Int, bool>>(B{0, 64}, std::vector<bool>(65, true));
-  auto bytes = listArray<UArray<Int, platform::Int8>>(B{0, 2}, std::vector<platform::Int8>{1, 2, 3});
+  auto bytes =
+      listArray<UArray<Int, platform::Int8>>(B{0, 2}, std::vector<platform::Int8>{1, 2, 3});
   auto empty = listArray<UArray<Int, Int>>(B{1, 0}, std::vector<Int>{});
   platform::runST([&](auto st) {
     auto t = thawSTUArray(st, bits);
@@ -72,7 +73,8 @@ TEST(CastSTUArray, KeepsBoundsCountAndBuffer) {
 }
 
 TEST(GenericFreezeThaw, UnboxedCopiesMatchElementCopies) {
-  auto a = unsafeArray<UArray<Int, bool>>(B{0, 69}, std::vector<std::pair<Int, bool>>{{0, true}, {69, true}});
+  auto a = unsafeArray<UArray<Int, bool>>(B{0, 69},
+                                          std::vector<std::pair<Int, bool>>{{0, true}, {69, true}});
   auto r = platform::runST([&](auto st) {
     auto m = thaw<STUArray<StateOf<decltype(st)>, Int, bool>>(st, a);
     writeArray(st, m, 1, true);
@@ -142,7 +144,8 @@ TEST(IOUArray, InPlaceConversionsShareCopiesDoNot) {
   auto frozen = unsafeFreezeIOUArray(m);
   writeArray(io, m, 0, Int{4});
   EXPECT_EQ(at(frozen, 0), 4);
-  auto w = newListArray<IOUArray<Int, platform::Word32>>(io, B{0, 1}, std::vector<platform::Word32>{0xAABB, 0});
+  auto w = newListArray<IOUArray<Int, platform::Word32>>(io, B{0, 1},
+                                                         std::vector<platform::Word32>{0xAABB, 0});
   auto bytes = castIOUArray<Word8>(w);
   EXPECT_EQ(getNumElements(io, bytes), 2);
   EXPECT_EQ(readArray(io, bytes, 0), 0xBB);

@@ -55,12 +55,16 @@ template <class S>
 struct data_array_base::MArray<LogArrayK, Int, platform::STThread<S>> {
   using Computation = platform::STThread<S>;
   static B getBounds(Computation, const LogArray& a) { return a.b; }
-  static Int getNumElements(Computation, const LogArray& a) { return static_cast<Int>(a.cells->size()); }
+  static Int getNumElements(Computation, const LogArray& a) {
+    return static_cast<Int>(a.cells->size());
+  }
   static LogArray unsafeNewArray_(Computation, const B& b) {
     logged.push_back("new");
     return {new std::vector<Int>(static_cast<std::size_t>(platform::rangeSize(b))), b};
   }
-  static Int unsafeRead(Computation, const LogArray& a, Int k) { return (*a.cells)[static_cast<std::size_t>(k)]; }
+  static Int unsafeRead(Computation, const LogArray& a, Int k) {
+    return (*a.cells)[static_cast<std::size_t>(k)];
+  }
   static void unsafeWrite(Computation, const LogArray& a, Int k, Int e) {
     logged.push_back("write " + std::to_string(k) + " " + std::to_string(e));
     (*a.cells)[static_cast<std::size_t>(k)] = e;

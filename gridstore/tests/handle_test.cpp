@@ -35,8 +35,8 @@ class TempFile : public ::testing::Test {
   }
   const Handle& h() const { return *handle_; }
   String failure(const char32_t* location, const char32_t* count) const {
-    return U"{handle: " + h().name() + U"}: " + location + U": invalid argument (illegal buffer size " +
-           count + U")";
+    return U"{handle: " + h().name() + U"}: " + location +
+           U": invalid argument (illegal buffer size " + count + U")";
   }
 
   String path_;

@@ -89,7 +89,8 @@ TEST(AccumArray, AppliesPairsInListOrderForBoxedAndUnboxed) {
 
 TEST(GenArray, AppliesTheFunctionToEveryIndex) {
   using P = std::pair<Int, Int>;
-  auto g = genArray<UArray<P, Int>>({{0, 0}, {1, 2}}, [](const P& i) { return i.first * 10 + i.second; });
+  auto g = genArray<UArray<P, Int>>({{0, 0}, {1, 2}},
+                                    [](const P& i) { return i.first * 10 + i.second; });
   EXPECT_EQ(elems(g), (std::vector<Int>{0, 1, 2, 10, 11, 12}));
   EXPECT_EQ(at(g, P{1, 1}), 11);
 }
@@ -151,8 +152,9 @@ TEST(Mapping, AmapKeepsBoundsIxmapLooksUpTheSource) {
   EXPECT_EQ(elems(d), (std::vector<platform::Double>{0.5, 1.0, 1.5}));
   auto m = ixmap(B{0, 2}, [](Int i) { return i + 10; }, a);
   EXPECT_EQ(elems(m), (std::vector<Int>{1, 2, 3}));
-  EXPECT_THROW_TEXT(ixmap(B{0, 3}, [](Int i) { return i + 10; }, a), ErrorCall,
-                    U"Ix{Int}.index: Index (13) out of range ((10,12))");
+  EXPECT_THROW_TEXT(ixmap(
+                        B{0, 3}, [](Int i) { return i + 10; }, a),
+                    ErrorCall, U"Ix{Int}.index: Index (13) out of range ((10,12))");
   auto boxed = listArray<Array<Int, Int>>(B{0, 1}, std::vector<Int>{7, 8});
   auto rev = ixmap(B{0, 1}, [](Int i) { return 1 - i; }, boxed);
   EXPECT_EQ(elems(rev), (std::vector<Int>{8, 7}));

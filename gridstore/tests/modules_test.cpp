@@ -32,7 +32,8 @@ TEST(PublicModules, OfferTheOperationsOfTheModulesBelow) {
 
   namespace ds = data_array_st_safe;
   auto r = ds::runSTUArray([](auto st) {
-    auto m = ds::newArray<ds::STUArray<platform::StateOf<decltype(st)>, Int, Int>>(st, B{0, 0}, Int{3});
+    auto m =
+        ds::newArray<ds::STUArray<platform::StateOf<decltype(st)>, Int, Int>>(st, B{0, 0}, Int{3});
     ds::modifyArray(st, m, 0, [](Int x) { return x + 1; });
     return m;
   });

@@ -91,7 +91,8 @@ TEST(ReadWrite, ChecksTheIndexBeforeTouchingTheArray) {
   EXPECT_EQ(readArray(io, m, 2), 7);
   EXPECT_THROW_TEXT(writeArray(io, m, 3, Int{9}), ErrorCall,
                     U"Ix{Int}.index: Index (3) out of range ((0,2))");
-  EXPECT_THROW_TEXT(readArray(io, m, 3), ErrorCall, U"Ix{Int}.index: Index (3) out of range ((0,2))");
+  EXPECT_THROW_TEXT(readArray(io, m, 3), ErrorCall,
+                    U"Ix{Int}.index: Index (3) out of range ((0,2))");
   EXPECT_EQ(getElems(io, m), (std::vector<Int>{1, 1, 7}));
 }
 
@@ -116,8 +117,8 @@ TEST(Listing, GetElemsAndGetAssocs) {
   EXPECT_TRUE(getElems(io, empty).empty());
   using P = std::pair<Int, Int>;
   auto m = newListArray<IOArray<P, Int>>(io, {{0, 0}, {1, 1}}, std::vector<Int>{1, 2, 3, 4});
-  EXPECT_EQ(getAssocs(io, m), (std::vector<std::pair<P, Int>>{
-                                  {{0, 0}, 1}, {{0, 1}, 2}, {{1, 0}, 3}, {{1, 1}, 4}}));
+  EXPECT_EQ(getAssocs(io, m),
+            (std::vector<std::pair<P, Int>>{{{0, 0}, 1}, {{0, 1}, 2}, {{1, 0}, 3}, {{1, 1}, 4}}));
 }
 
 TEST(Mapping, MapArrayAndMapIndices) {
@@ -126,8 +127,9 @@ TEST(Mapping, MapArrayAndMapIndices) {
   EXPECT_EQ(getElems(io, doubled), (std::vector<String>{U"*", U"**", U"***"}));
   auto moved = mapIndices(io, B{0, 2}, [](Int i) { return i + 10; }, src);
   EXPECT_EQ(getElems(io, moved), (std::vector<Int>{1, 2, 3}));
-  EXPECT_THROW_TEXT(mapIndices(io, B{0, 3}, [](Int i) { return i + 10; }, src), ErrorCall,
-                    U"Ix{Int}.index: Index (13) out of range ((10,12))");
+  EXPECT_THROW_TEXT(mapIndices(
+                        io, B{0, 3}, [](Int i) { return i + 10; }, src),
+                    ErrorCall, U"Ix{Int}.index: Index (13) out of range ((10,12))");
 }
 
 TEST(FreezeThaw, CopiesAreIndependent) {
@@ -161,8 +163,9 @@ TEST(FreezeThaw, BoxedCopiesKeepUndefinedElementsUndefined) {
 TEST(BoxedBuilders, ListArraySTAndUnsafeAccumArrayST) {
   auto r = platform::runST([](auto st) {
     auto a = listArrayST(st, B{0, 2}, std::vector<String>{U"x"});
-    auto acc = unsafeAccumArrayST(st, [](Int x, Int v) { return x * 10 + v; }, Int{1}, B{0, 1},
-                                  std::vector<std::pair<Int, Int>>{{1, 2}, {1, 3}});
+    auto acc = unsafeAccumArrayST(
+        st, [](Int x, Int v) { return x * 10 + v; }, Int{1}, B{0, 1},
+        std::vector<std::pair<Int, Int>>{{1, 2}, {1, 3}});
     return std::make_pair(freeze<Array<Int, String>>(st, a), getElems(st, acc));
   });
   EXPECT_EQ(at(r.first, 0), U"x");

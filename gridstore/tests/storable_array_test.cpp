@@ -63,7 +63,8 @@ TEST(StorableArray, NewArrayStoresInIncreasingOrder) {
 }
 
 TEST(StorableArray, WithStorableArrayHandsOutTheFirstElement) {
-  auto a = newListArray<StorableArray<Int, platform::Int32>>(io, B{5, 7}, std::vector<platform::Int32>{1, 2, 3});
+  auto a = newListArray<StorableArray<Int, platform::Int32>>(io, B{5, 7},
+                                                             std::vector<platform::Int32>{1, 2, 3});
   platform::Int32 first = withStorableArray(a, [](Ptr<platform::Int32> p) {
     p.get()[2] = 30;
     return p.get()[0];
@@ -95,6 +96,6 @@ TEST(StorableArray, SizesAreCheckedBeforeAllocating) {
   Skewed::size = -1;
   EXPECT_THROW_TEXT((newArray<StorableArray<Skewed, Int>>(io, b, Int{0})), ErrorCall,
                     U"mallocForeignPtrBytes: negative size");
-  EXPECT_THROW_TEXT((data_array_base::unsafeNewArray_<StorableArray<Skewed, Int>>(io, b)), ErrorCall,
-                    U"mallocForeignPtrBytes: negative size");
+  EXPECT_THROW_TEXT((data_array_base::unsafeNewArray_<StorableArray<Skewed, Int>>(io, b)),
+                    ErrorCall, U"mallocForeignPtrBytes: negative size");
 }

@@ -27,7 +27,8 @@ TEST(ShowsIArray, WritesBoundsAndAssociations) {
   auto one = listArray<UArray<Int, Int>>(B{0, 0}, std::vector<Int>{5});
   EXPECT_EQ(showAt(10, one), U"array (0,0) [(0,5)]");
   EXPECT_EQ(showAt(11, one), U"(array (0,0) [(0,5)])");
-  EXPECT_EQ(platform::show(listArray<UArray<Int, Int>>(B{1, 0}, std::vector<Int>{})), U"array (1,0) []");
+  EXPECT_EQ(platform::show(listArray<UArray<Int, Int>>(B{1, 0}, std::vector<Int>{})),
+            U"array (1,0) []");
   using P = std::pair<Int, Int>;
   auto two = listArray<UArray<P, Int>>({{0, 0}, {0, 1}}, std::vector<Int>{1, 2});
   EXPECT_EQ(platform::show(two), U"array ((0,0),(0,1)) [((0,0),1),((0,1),2)]");
@@ -96,9 +97,11 @@ TEST(ReadIArray, RejectsOtherWordsAndReportsBadAssociations) {
 
 TEST(ReadIArray, WrittenArraysReadBack) {
   using P = std::pair<Int, Char>;
-  auto two = listArray<UArray<P, bool>>({{0, U'a'}, {1, U'b'}}, std::vector<bool>{true, false, false, true});
+  auto two = listArray<UArray<P, bool>>({{0, U'a'}, {1, U'b'}},
+                                        std::vector<bool>{true, false, false, true});
   EXPECT_EQ((platform::read<UArray<P, bool>>(platform::show(two))), two);
-  auto ds = listArray<UArray<Int, platform::Double>>(B{0, 1}, std::vector<platform::Double>{-1.5, 2e10});
+  auto ds =
+      listArray<UArray<Int, platform::Double>>(B{0, 1}, std::vector<platform::Double>{-1.5, 2e10});
   EXPECT_EQ((platform::read<UArray<Int, platform::Double>>(platform::show(ds))), ds);
   auto lists = platform::readList<IntArray>(U"[array (0,0) [(0,1)],array (1,0) []]");
   ASSERT_EQ(lists.size(), 1u);

@@ -58,15 +58,17 @@ TEST(ByteSizes, ScaledFormsAcceptTheirLimitAndFailOneAbove) {
     Int (*size)(Int);
     Int limit;
   };
-  for (Case c : {Case{2, &scale2, 0x3FFFFFFFFFFFFFFF}, Case{4, &fLOAT_SCALE, 0x1FFFFFFFFFFFFFFF},
-                 Case{8, &dOUBLE_SCALE, 0x0FFFFFFFFFFFFFFF}, Case{8, &wORD_SCALE, 0x0FFFFFFFFFFFFFFF}}) {
+  for (Case c :
+       {Case{2, &scale2, 0x3FFFFFFFFFFFFFFF}, Case{4, &fLOAT_SCALE, 0x1FFFFFFFFFFFFFFF},
+        Case{8, &dOUBLE_SCALE, 0x0FFFFFFFFFFFFFFF}, Case{8, &wORD_SCALE, 0x0FFFFFFFFFFFFFFF}}) {
     SCOPED_TRACE(c.scale);
     EXPECT_EQ(c.size(0), 0);
     EXPECT_EQ(c.size(3), 3 * c.scale);
     EXPECT_EQ(c.size(c.limit), c.limit * c.scale);
     EXPECT_THROW_TEXT(c.size(c.limit + 1), ErrorCall, overflowText(c.scale, c.limit + 1));
     EXPECT_EQ(safe_scale(c.scale, c.limit), c.limit * c.scale);
-    EXPECT_THROW_TEXT(safe_scale(c.scale, c.limit + 1), ErrorCall, overflowText(c.scale, c.limit + 1));
+    EXPECT_THROW_TEXT(safe_scale(c.scale, c.limit + 1), ErrorCall,
+                      overflowText(c.scale, c.limit + 1));
   }
   EXPECT_EQ(safe_scale(8, -3), -24);
   EXPECT_EQ(safe_scale(3, -1), -3);
@@ -126,8 +128,8 @@ TYPED_TEST(EveryElement, NegativeRangeSizeFailsForEveryMakerAndAllocatesNothing)
     EXPECT_THROW_TEXT(unsafeNewArray_<A>(st, b), ErrorCall, negRangeText());
     return 0;
   });
-  EXPECT_THROW_TEXT((unsafeArray<UArray<Skewed, E>>(b, std::vector<std::pair<Int, E>>{})), ErrorCall,
-                    negRangeText());
+  EXPECT_THROW_TEXT((unsafeArray<UArray<Skewed, E>>(b, std::vector<std::pair<Int, E>>{})),
+                    ErrorCall, negRangeText());
 }
 
 TYPED_TEST(EveryElement, TooManyElementsFailBeforeAllocating) {

@@ -133,8 +133,8 @@ void BM_ReadNestedLongField(benchmark::State& state) {
   auto depth = static_cast<std::size_t>(state.range(0));
   std::vector<Int> list(depth);
   for (std::size_t i = 0; i < depth; ++i) list[i] = static_cast<Int>(i);
-  std::string bytes = "(" + repeat(depth, "(") + platform::utf8(platform::show(list)) +
-                      repeat(depth, ")") + ",7)";
+  std::string bytes =
+      "(" + repeat(depth, "(") + platform::utf8(platform::show(list)) + repeat(depth, ")") + ",7)";
   platform::String text = platform::fromUtf8(bytes);
   using P = std::pair<std::vector<Int>, Int>;
   if (platform::read<P>(text) != P(list, 7)) state.SkipWithError("mismatch");

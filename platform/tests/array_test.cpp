@@ -54,8 +54,8 @@ TEST(BoxedArray, NegativeRangeSizeFails) {
 }
 
 TEST(BoxedArray, ReplaceAndAccumulateCopy) {
-  auto a = Array<Int, Int>::unsafeAccumArray(std::plus<Int>(), 0, B{0, 2},
-                                             std::vector<std::pair<Int, Int>>{{1, 5}, {1, 7}, {0, 1}});
+  auto a = Array<Int, Int>::unsafeAccumArray(
+      std::plus<Int>(), 0, B{0, 2}, std::vector<std::pair<Int, Int>>{{1, 5}, {1, 7}, {0, 1}});
   EXPECT_EQ(a.unsafeAt(0), 1);
   EXPECT_EQ(a.unsafeAt(1), 12);
   EXPECT_EQ(a.unsafeAt(2), 0);

@@ -103,7 +103,8 @@ TEST(PrimBounded, ResumedWithTooLittleRoomAsksAgainRatherThanOverrun) {
   // The resumption of a bounded write tests the room again: a driver that hands back less than
   // it was asked for gets another buffer-full answer, not a write past the end of its buffer.
   std::vector<Word8> small(2), enough(4);
-  BuildSignal s = platform::runBuilder(four('q'), BuildStep())(BufferRange{small.data(), small.data()});
+  BuildSignal s =
+      platform::runBuilder(four('q'), BuildStep())(BufferRange{small.data(), small.data()});
   ASSERT_EQ(s.kind(), BuildSignal::Kind::BufferFull);
   s = s.takeResume()(BufferRange{small.data(), small.data() + small.size()});
   ASSERT_EQ(s.kind(), BuildSignal::Kind::BufferFull);
@@ -135,13 +136,11 @@ TEST(EncodeCharUtf8, PicksTheLengthByThresholds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<unsigned>(c.c));
-    auto got = platform::encodeCharUtf8([](Word8 a) { return std::vector<Word8>{a}; },
-                                        [](Word8 a, Word8 b) { return std::vector<Word8>{a, b}; },
-                                        [](Word8 a, Word8 b, Word8 d) { return std::vector<Word8>{a, b, d}; },
-                                        [](Word8 a, Word8 b, Word8 d, Word8 e) {
-                                          return std::vector<Word8>{a, b, d, e};
-                                        },
-                                        c.c);
+    auto got = platform::encodeCharUtf8(
+        [](Word8 a) { return std::vector<Word8>{a}; },
+        [](Word8 a, Word8 b) { return std::vector<Word8>{a, b}; },
+        [](Word8 a, Word8 b, Word8 d) { return std::vector<Word8>{a, b, d}; },
+        [](Word8 a, Word8 b, Word8 d, Word8 e) { return std::vector<Word8>{a, b, d, e}; }, c.c);
     EXPECT_EQ(got, c.bytes);
   }
 }
@@ -159,7 +158,8 @@ TEST(PrimMapListBounded, EvaluatesElementsOnlyWhenReachedAndKeepsWhatWasWrittenO
                   if (i == 5) throw std::runtime_error("element 5");
                   return static_cast<Word64>('0' + i);
                 });
-  LazyByteString out = platform::toLazyByteString(platform::primMapListBounded(byteWrite, values), {2, 2});
+  LazyByteString out =
+      platform::toLazyByteString(platform::primMapListBounded(byteWrite, values), {2, 2});
   EXPECT_EQ(evaluated, 0);
   auto first = out.uncons();
   ASSERT_TRUE(first);
@@ -175,7 +175,8 @@ TEST(ByteStringCopy, CopiesAcrossBuffersInOrder) {
   ByteString hundred = ByteString::create(100, [](Word8* p) {
     for (int i = 0; i < 100; ++i) p[i] = static_cast<Word8>('A' + i % 26);
   });
-  LazyByteString out = platform::toLazyByteString(ch('<') + platform::byteStringCopy(hundred) + ch('>'), tenBytes);
+  LazyByteString out =
+      platform::toLazyByteString(ch('<') + platform::byteStringCopy(hundred) + ch('>'), tenBytes);
   std::vector<std::string> cs = chunks(out);
   ASSERT_EQ(cs.size(), 11u);
   EXPECT_EQ(cs.front(), "<" + hundred.toString().substr(0, 9));
@@ -190,7 +191,8 @@ TEST(ByteStringCopy, AsksForOneFreeByteEachTime) {
 
 TEST(ByteStringInsert, EndsTheChunkAndKeepsTheRestOfTheBufferForWhatFollows) {
   ByteString big = ByteString::fromString("BIG");
-  LazyByteString out = platform::toLazyByteString(text("ab") + platform::byteStringInsert(big) + text("cd"), tenBytes);
+  LazyByteString out = platform::toLazyByteString(
+      text("ab") + platform::byteStringInsert(big) + text("cd"), tenBytes);
   std::vector<ByteString> cs = out.toChunks();
   ASSERT_EQ(cs.size(), 3u);
   EXPECT_EQ(cs[0].toString(), "ab");
@@ -201,17 +203,20 @@ TEST(ByteStringInsert, EndsTheChunkAndKeepsTheRestOfTheBufferForWhatFollows) {
 }
 
 TEST(ByteStringInsert, EmptyInsertAtTheStartOfAChunkAddsNoEmptyChunk) {
-  Builder b = platform::byteStringInsert(ByteString()) + text("ab") + platform::byteStringInsert(ByteString()) +
-              platform::byteStringInsert(ByteString()) + text("c");
+  Builder b = platform::byteStringInsert(ByteString()) + text("ab") +
+              platform::byteStringInsert(ByteString()) + platform::byteStringInsert(ByteString()) +
+              text("c");
   EXPECT_EQ(chunks(platform::toLazyByteString(b, tenBytes)), (std::vector<std::string>{"ab", "c"}));
 }
 
 TEST(ByteStringThreshold, CopiesUpToTheLimitAndInsertsBeyond) {
   ByteString three = ByteString::fromString("xyz");
-  auto copied = platform::toLazyByteString(ch('a') + platform::byteStringThreshold(3, three)).toChunks();
+  auto copied =
+      platform::toLazyByteString(ch('a') + platform::byteStringThreshold(3, three)).toChunks();
   ASSERT_EQ(copied.size(), 1u);
   EXPECT_EQ(copied[0].toString(), "axyz");
-  auto inserted = platform::toLazyByteString(ch('a') + platform::byteStringThreshold(2, three)).toChunks();
+  auto inserted =
+      platform::toLazyByteString(ch('a') + platform::byteStringThreshold(2, three)).toChunks();
   ASSERT_EQ(inserted.size(), 2u);
   EXPECT_TRUE(inserted[1].sameStorage(three));
 }
@@ -226,7 +231,8 @@ TEST(LazyByteStringThreshold, DecidesChunkByChunkAndWalksOnDemand) {
       return LazyByteString::chunk(ByteString::fromString(parts[i]), from(i + 1));
     });
   };
-  LazyByteString out = platform::toLazyByteString(platform::lazyByteStringThreshold(3, from(0)), tenBytes);
+  LazyByteString out =
+      platform::toLazyByteString(platform::lazyByteStringThreshold(3, from(0)), tenBytes);
   auto first = out.uncons();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->first.toString(), "ab");
@@ -243,10 +249,11 @@ TEST(ShortByteString, IsAlwaysCopied) {
 
 TEST(ConcatBuilders, RunsElementsInOrderProducingEachWhenReached) {
   int made = 0;
-  auto elements = std::views::iota(0, 30) | std::views::transform([&made](int i) {
-                    ++made;
-                    return i % 3 == 0 ? text(std::string(2, static_cast<char>('a' + i % 26))) : ch('.');
-                  });
+  auto elements =
+      std::views::iota(0, 30) | std::views::transform([&made](int i) {
+        ++made;
+        return i % 3 == 0 ? text(std::string(2, static_cast<char>('a' + i % 26))) : ch('.');
+      });
   Builder b = platform::concatBuilders(elements, [](Builder x) { return x; });
   LazyByteString out = platform::toLazyByteString(b, tenBytes);
   EXPECT_EQ(made, 0);
@@ -254,14 +261,18 @@ TEST(ConcatBuilders, RunsElementsInOrderProducingEachWhenReached) {
   EXPECT_LE(made, 10);
   EXPECT_EQ(out.length(), 40);
   std::vector<Builder> held{ch('x'), Builder(), text("yz")};
-  EXPECT_EQ(trace(platform::concatBuilders(held, [](const Builder& x) -> const Builder& { return x; }), {2, 5}),
-            "xy/full 1 z/done");
+  EXPECT_EQ(
+      trace(platform::concatBuilders(held, [](const Builder& x) -> const Builder& { return x; }),
+            {2, 5}),
+      "xy/full 1 z/done");
 }
 
 TEST(FromFunction, RunsTheStepWhereTheBuilderStands) {
   // A step that inserts a chunk and then continues with its continuation.
   Builder marker = Builder::fromFunction([](BuildStep k) -> BuildStep {
-    return [k](BufferRange r) { return BuildSignal::insertChunk(r.next, ByteString::fromString("M"), k); };
+    return [k](BufferRange r) {
+      return BuildSignal::insertChunk(r.next, ByteString::fromString("M"), k);
+    };
   });
   EXPECT_EQ(trace(ch('a') + marker + ch('b'), {8}), "a/insert M b/done");
   // A step that asks for room and writes in the fresh buffer.
@@ -289,24 +300,28 @@ TEST(RunBuilder, GoesOnWithTheContinuation) {
     return BuildSignal::done(r.next + 1);
   };
   std::vector<Word8> buf(8);
-  BuildSignal s = platform::runBuilder(text("hi"), k)(BufferRange{buf.data(), buf.data() + buf.size()});
+  BuildSignal s =
+      platform::runBuilder(text("hi"), k)(BufferRange{buf.data(), buf.data() + buf.size()});
   ASSERT_EQ(s.kind(), BuildSignal::Kind::Done);
   EXPECT_EQ(str(buf.data(), s.next()), "hi!");
 }
 
 TEST(Append, EmptyOnEitherSideGivesTheOther) {
   EXPECT_EQ(trace(Builder() + ch('a') + Builder(), {4}), "a/done");
-  EXPECT_EQ(trace(platform::mconcat(std::vector<Builder>{ch('a'), Builder(), ch('b')}), {4}), "ab/done");
+  EXPECT_EQ(trace(platform::mconcat(std::vector<Builder>{ch('a'), Builder(), ch('b')}), {4}),
+            "ab/done");
 }
 
 TEST(ToLazyByteString, EmptyOutputHasNoChunk) {
   EXPECT_TRUE(platform::toLazyByteString(Builder()).null());
-  EXPECT_TRUE(platform::toLazyByteString(platform::byteStringInsert(ByteString()) + text("")).null());
+  EXPECT_TRUE(
+      platform::toLazyByteString(platform::byteStringInsert(ByteString()) + text("")).null());
 }
 
 TEST(ToLazyByteString, SizesBuffersByTheStrategyButNeverBelowTheRoomAsked) {
   Builder b = ch('a') + ch('b') + ch('c') + four('d') + ch('e') + ch('f');
-  EXPECT_EQ(chunks(platform::toLazyByteString(b, {2, 3})), (std::vector<std::string>{"ab", "c", "dddd", "ef"}));
+  EXPECT_EQ(chunks(platform::toLazyByteString(b, {2, 3})),
+            (std::vector<std::string>{"ab", "c", "dddd", "ef"}));
 }
 
 TEST(ToLazyByteString, RunsTheBuilderOnlyAsFarAsTheDemandedChunks) {
@@ -315,7 +330,8 @@ TEST(ToLazyByteString, RunsTheBuilderOnlyAsFarAsTheDemandedChunks) {
                     ++made;
                     return ch('x');
                   });
-  LazyByteString endless = platform::toLazyByteString(platform::concatBuilders(elements, [](Builder x) { return x; }), tenBytes);
+  LazyByteString endless = platform::toLazyByteString(
+      platform::concatBuilders(elements, [](Builder x) { return x; }), tenBytes);
   auto first = endless.uncons();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->first.size(), 10u);
@@ -329,7 +345,8 @@ TEST(ToLazyByteString, AFailureIsRaisedWithTheChunkItFallsIn) {
                     if (i == 12) throw std::runtime_error("element 12");
                     return ch('x');
                   });
-  LazyByteString out = platform::toLazyByteString(platform::concatBuilders(elements, [](Builder x) { return x; }), tenBytes);
+  LazyByteString out = platform::toLazyByteString(
+      platform::concatBuilders(elements, [](Builder x) { return x; }), tenBytes);
   auto first = out.uncons();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->first.size(), 10u);
@@ -351,7 +368,8 @@ TEST(Builder, LongChainsRunAndDieWithoutNesting) {
     Builder nested;
     for (int i = 0; i < 10000; ++i) {
       std::vector<Builder> one{nested, ch('n')};
-      nested = platform::concatBuilders(std::move(one), [](const Builder& x) -> const Builder& { return x; });
+      nested = platform::concatBuilders(std::move(one),
+                                        [](const Builder& x) -> const Builder& { return x; });
     }
     EXPECT_EQ(platform::toLazyByteString(nested).length(), 10000);
   });

@@ -48,7 +48,8 @@ TEST(LazyByteString, ProducesChunksOnDemandOnce) {
     return LazyByteString::deferred([&, i] {
       ++produced;
       if (i == 3) return LazyByteString();
-      return LazyByteString::chunk(ByteString::pack({static_cast<platform::Word8>(i)}), from(i + 1));
+      return LazyByteString::chunk(ByteString::pack({static_cast<platform::Word8>(i)}),
+                                   from(i + 1));
     });
   };
   LazyByteString s = from(0);

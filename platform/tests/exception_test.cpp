@@ -51,10 +51,11 @@ TEST(IOException, ErrnoTable) {
   struct Case {
     int e;
     IOErrorType t;
-  } cases[] = {{EEXIST, IOErrorType::AlreadyExists}, {EACCES, IOErrorType::PermissionDenied},
-               {EINTR, IOErrorType::Interrupted},     {ENOTEMPTY, IOErrorType::UnsatisfiedConstraints},
-               {EISDIR, IOErrorType::InappropriateType}, {EBUSY, IOErrorType::ResourceBusy},
-               {12345, IOErrorType::OtherError}};
+  } cases[] = {
+      {EEXIST, IOErrorType::AlreadyExists},     {EACCES, IOErrorType::PermissionDenied},
+      {EINTR, IOErrorType::Interrupted},        {ENOTEMPTY, IOErrorType::UnsatisfiedConstraints},
+      {EISDIR, IOErrorType::InappropriateType}, {EBUSY, IOErrorType::ResourceBusy},
+      {12345, IOErrorType::OtherError}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.e);
     EXPECT_EQ(errnoToIOErrorType(c.e), c.t);
@@ -72,7 +73,10 @@ TEST(Lazy, ComputesOnceAndKeepsFailure) {
   EXPECT_TRUE(copy.isEvaluated());
 
   int fails = 0;
-  Lazy<int> bad([&]() -> int { ++fails; error(U"no value"); });
+  Lazy<int> bad([&]() -> int {
+    ++fails;
+    error(U"no value");
+  });
   EXPECT_THROW_TEXT(bad.force(), ErrorCall, U"no value");
   EXPECT_THROW_TEXT(bad.force(), ErrorCall, U"no value");
   EXPECT_EQ(fails, 1);

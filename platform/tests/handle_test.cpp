@@ -155,9 +155,9 @@ TEST_F(HandleTest, FailureRecordNamesTheHandle) {
       hFlush(r), IOException,
       U"{handle: " + p + U"}: hFlush: illegal operation (handle is not open for writing)");
   Handle w = openBinaryFile(path("w"), IOMode::AppendMode);
-  EXPECT_THROW_TEXT(hGetBuf(w, &c, 1), IOException,
-                    U"{handle: " + path("w") +
-                        U"}: hGetBuf: illegal operation (handle is not open for reading)");
+  EXPECT_THROW_TEXT(
+      hGetBuf(w, &c, 1), IOException,
+      U"{handle: " + path("w") + U"}: hGetBuf: illegal operation (handle is not open for reading)");
 }
 
 TEST_F(HandleTest, NegativeCountIsAnIllegalBufferSize) {
@@ -244,7 +244,9 @@ TEST_F(HandleTest, CopiesShareTheOpenFile) {
 
 TEST_F(HandleTest, LastReferenceWritesOutAndCloses) {
   String p = path("last");
-  { putString(openBinaryFile(p, IOMode::WriteMode), "pending"); }
+  {
+    putString(openBinaryFile(p, IOMode::WriteMode), "pending");
+  }
   EXPECT_EQ(contents(p), "pending");
 }
 
@@ -334,7 +336,7 @@ TEST_F(HandleTest, InterruptedOpenAndReadAreRetried) {
   // arriving; neither call may report the interruption.
   String p = path("fifo");
   ASSERT_EQ(::mkfifo(utf8(p).c_str(), 0600), 0);
-  struct sigaction sa {}, old {};
+  struct sigaction sa{}, old{};
   sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;
@@ -385,6 +387,5 @@ TEST_F(HandleTest, PipesAreNotSeekable) {
   const String prefix = U"{handle: " + p + U"}: ";
   EXPECT_THROW_TEXT(hFileSize(w), IOException,
                     prefix + U"hFileSize: inappropriate type (not a regular file)");
-  EXPECT_THROW_TEXT(hTell(w), IOException,
-                    prefix + U"hTell: unsupported operation (Illegal seek)");
+  EXPECT_THROW_TEXT(hTell(w), IOException, prefix + U"hTell: unsupported operation (Illegal seek)");
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include <platform/core/exception.hpp>
 #include <platform/control/io.hpp>
 #include <platform/control/trans.hpp>
+#include <platform/core/exception.hpp>
 
 #include "expect_throw.hpp"
 
@@ -41,7 +41,8 @@ TEST(IO, BindRunsStepsInOrder) {
 }
 
 TEST(IO, IoErrorRaisesTheRecord) {
-  EXPECT_THROW_TEXT(p::ioError<int>(p::userError(U"no luck"))(), p::IOException, U"user error (no luck)");
+  EXPECT_THROW_TEXT(p::ioError<int>(p::userError(U"no luck"))(), p::IOException,
+                    U"user error (no luck)");
 }
 
 TEST(CatchException, HandlesDeclinesAndPassesValues) {
@@ -52,7 +53,8 @@ TEST(CatchException, HandlesDeclinesAndPassesValues) {
   EXPECT_EQ(handled(), 4);
 
   // A handler that rethrows passes the same exception on to the next handler out.
-  auto declined = p::catchException(failing, [](const SomeException& e) -> IO<int> { e.rethrow(); });
+  auto declined =
+      p::catchException(failing, [](const SomeException& e) -> IO<int> { e.rethrow(); });
   EXPECT_THROW_TEXT(declined(), p::ErrorCall, U"boom");
   auto outer = p::catchException(declined, [](const SomeException& e) {
     return p::pure<IOK>(e.fromException<p::ErrorCall>() != nullptr ? 1 : 0);
@@ -79,8 +81,11 @@ TEST(CatchException, CatchesFailuresOfLaterStepsInsideTheBody) {
   EXPECT_EQ(m(), -1);
   // A handler failing with a new exception reaches the next handler out.
   auto relay = p::catchException(
-      p::catchException(body, [](const SomeException&) -> IO<int> { throw p::userError(U"second"); }),
-      [](const SomeException& e) { return p::pure<IOK>(e.fromException<p::IOException>() != nullptr ? 2 : 0); });
+      p::catchException(body,
+                        [](const SomeException&) -> IO<int> { throw p::userError(U"second"); }),
+      [](const SomeException& e) {
+        return p::pure<IOK>(e.fromException<p::IOException>() != nullptr ? 2 : 0);
+      });
   EXPECT_EQ(relay(), 2);
 }
 

@@ -18,7 +18,7 @@ TEST(Monad, MaybeListEither) {
   EXPECT_EQ(p::pure<p::MaybeK>(7), Maybe<int>(7));
   EXPECT_EQ(p::alt(Maybe<int>(), Maybe<int>(5)), Maybe<int>(5));
   EXPECT_EQ(p::liftA2([](int a, int b) { return a * 10 + b; }, std::vector<int>{1, 2},
-                   std::vector<int>{3, 4}),
+                      std::vector<int>{3, 4}),
             (std::vector<int>{13, 14, 23, 24}));
   EXPECT_EQ(p::then(Maybe<int>(1), Maybe<char>('x')), Maybe<char>('x'));
   EXPECT_EQ(p::thenLeft(Maybe<int>(1), Maybe<char>()), Maybe<int>());

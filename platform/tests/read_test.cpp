@@ -75,9 +75,8 @@ struct platform::Read<Box> {
 template <>
 struct platform::Read<Point> {
   static ReadPrec<Point> readPrec() {
-    return parens(readRecord<Point, Int, bool>(U"Point", {U"x", U"y"}, [](Int x, bool y) {
-      return Point{x, y};
-    }));
+    return parens(readRecord<Point, Int, bool>(U"Point", {U"x", U"y"},
+                                               [](Int x, bool y) { return Point{x, y}; }));
   }
 };
 
@@ -96,9 +95,8 @@ struct platform::Read<Tree> {
   static ReadPrec<Tree> readPrec() {
     return parens(
         choice(readConstructor<Tree>(U"Leaf", [] { return Tree{}; }),
-               readConstructor<Tree, std::vector<Tree>>(U"Node", [](std::vector<Tree> ks) {
-                 return Tree{std::move(ks), false};
-               })));
+               readConstructor<Tree, std::vector<Tree>>(
+                   U"Node", [](std::vector<Tree> ks) { return Tree{std::move(ks), false}; })));
   }
 };
 
@@ -317,8 +315,17 @@ TEST(Reads, YieldsTheRest) {
 
 TEST(ReadDouble, ReadsBackDisplayedValues) {
   std::mt19937_64 gen(42);
-  std::vector<double> values = {0.0,     -0.0,   1.0,    -1.5,   0.1,    1e-2,  1e7,  12345678.9,
-                                1e22,    5e-324, 2.2250738585072014e-308,
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.5,
+                                0.1,
+                                1e-2,
+                                1e7,
+                                12345678.9,
+                                1e22,
+                                5e-324,
+                                2.2250738585072014e-308,
                                 std::numeric_limits<double>::max(),
                                 std::numeric_limits<double>::infinity(),
                                 -std::numeric_limits<double>::infinity()};
@@ -611,8 +618,8 @@ TEST(ReadParens, EveryParseInTheOrderOfItsDefinition) {
   ReadPrec<Int> number = readPrec<Int>();
   ReadPrec<std::pair<Int, Int>> pair = readPrec<std::pair<Int, Int>>();
   ReadPrec<std::vector<Int>> inParens = paren(readPrec<std::vector<Int>>());
-  const char32_t* pieces[] = {U"(", U"(", U"(", U"(", U")", U")", U")", U" ", U"1", U"-2", U",",
-                              U"[3]", U"x"};
+  const char32_t* pieces[] = {U"(", U"(", U"(",  U"(", U")",   U")", U")",
+                              U" ", U"1", U"-2", U",", U"[3]", U"x"};
   std::mt19937 gen(7);
   for (int i = 0; i < 3000; ++i) {
     String text;
@@ -648,8 +655,7 @@ TEST(ReadThreads, DeepParenthesesOnSeveralThreads) {
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([&ok, i] {
       std::size_t depth = 20000 + 1000 * static_cast<std::size_t>(i);
-      String text = String(depth, U'(') + U"(" + show(Int{i}) + U",True)" +
-                    String(depth, U')');
+      String text = String(depth, U'(') + U"(" + show(Int{i}) + U",True)" + String(depth, U')');
       ok[i] = read<std::pair<Int, bool>>(text) == std::pair<Int, bool>(i, true);
     });
   }

@@ -37,10 +37,16 @@ TEST(Show, StringEscapes) {
     String in;
     std::string out;
   } cases[] = {
-      {U"a\nb", R"("a\nb")"},          {U"q\"", R"("q\"")"},
-      {U"\\", R"("\\")"},              {U"\x7f", R"("\DEL")"},
-      {U"\u00e9", R"("\233")"},        {U"\u00e9" U"1", R"("\233\&1")"},
-      {U"\x0eH", R"("\SO\&H")"},       {U"\x01", R"("\SOH")"},
+      {U"a\nb", R"("a\nb")"},
+      {U"q\"", R"("q\"")"},
+      {U"\\", R"("\\")"},
+      {U"\x7f", R"("\DEL")"},
+      {U"\u00e9", R"("\233")"},
+      {U"\u00e9"
+       U"1",
+       R"("\233\&1")"},
+      {U"\x0eH", R"("\SO\&H")"},
+      {U"\x01", R"("\SOH")"},
       {U"'", R"("'")"},
   };
   for (const auto& c : cases) {
@@ -57,9 +63,9 @@ TEST(Show, Doubles) {
     double in;
     std::string out;
   } cases[] = {
-      {1.0, "1.0"},          {0.1, "0.1"},       {0.01, "1.0e-2"},      {1234567.0, "1234567.0"},
-      {1.0e7, "1.0e7"},      {0.0, "0.0"},       {-0.0, "-0.0"},        {-1.5, "-1.5"},
-      {123.456, "123.456"},  {1.0e-300, "1.0e-300"},
+      {1.0, "1.0"},         {0.1, "0.1"},           {0.01, "1.0e-2"}, {1234567.0, "1234567.0"},
+      {1.0e7, "1.0e7"},     {0.0, "0.0"},           {-0.0, "-0.0"},   {-1.5, "-1.5"},
+      {123.456, "123.456"}, {1.0e-300, "1.0e-300"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.out);
@@ -76,5 +82,7 @@ TEST(Utf8, RoundTripsAndReplacesMalformed) {
   String text = U"a\u00e9\u20ac\U0001F600";
   EXPECT_EQ(utf8(text), "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
   EXPECT_EQ(fromUtf8(utf8(text)), text);
-  EXPECT_EQ(fromUtf8("\xff" "a"), String(U"\uFFFDa"));
+  EXPECT_EQ(fromUtf8("\xff"
+                     "a"),
+            String(U"\uFFFDa"));
 }

@@ -30,7 +30,8 @@ void onSmallStack(F f) {
     }
     return nullptr;
   };
-  if (pthread_create(&thread, &attr, body, &box) != 0) throw std::runtime_error("pthread_create failed");
+  if (pthread_create(&thread, &attr, body, &box) != 0)
+    throw std::runtime_error("pthread_create failed");
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   if (box.failure) std::rethrow_exception(box.failure);

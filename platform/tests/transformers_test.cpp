@@ -45,7 +45,8 @@ TEST(Identity, SequencesByApplication) {
 
 TEST(Function, HandsTheSameEnvironmentToBothSteps) {
   std::function<int(int)> twice = [](int r) { return 2 * r; };
-  auto m = p::bind(twice, [](int x) { return std::function<int(int)>([x](int r) { return x + r; }); });
+  auto m =
+      p::bind(twice, [](int x) { return std::function<int(int)>([x](int r) { return x + r; }); });
   EXPECT_EQ(m(5), 15);
   EXPECT_EQ(p::pure<p::FunctionK<int>>(7)(123), 7);
   EXPECT_EQ(p::fmap([](int x) { return x - 1; }, twice)(4), 7);
@@ -54,23 +55,38 @@ TEST(Function, HandsTheSameEnvironmentToBothSteps) {
 TEST(StateT, OwnOperationsInBothForms) {
   using L = p::StateTK<int, IdentityK>;
   using S = p::StrictStateTK<int, IdentityK>;
-  auto lazy = p::bind(L::get(), [](int s) { return p::then(L::put(s + 1), L::gets([](int t) { return t * 10; })); });
-  auto strict = p::bind(S::get(), [](int s) { return p::then(S::put(s + 1), S::gets([](int t) { return t * 10; })); });
+  auto lazy = p::bind(L::get(), [](int s) {
+    return p::then(L::put(s + 1), L::gets([](int t) { return t * 10; }));
+  });
+  auto strict = p::bind(S::get(), [](int s) {
+    return p::then(S::put(s + 1), S::gets([](int t) { return t * 10; }));
+  });
   EXPECT_EQ(p::runIdentity(p::runStateT(lazy, 4)), std::make_pair(50, 5));
   EXPECT_EQ(p::runIdentity(p::runStateT(strict, 4)), std::make_pair(50, 5));
-  EXPECT_EQ(p::runIdentity(p::evalStateT(S::state([](int s) { return std::make_pair(s * 2, s + 1); }), 3)), 6);
-  EXPECT_EQ(p::runIdentity(p::execStateT(S::state([](int s) { return std::make_pair(s * 2, s + 1); }), 3)), 4);
-  EXPECT_EQ(p::runIdentity(p::execStateT(p::withStateT([](int s) { return s * 7; }, L::modify([](int s) { return s + 1; })), 1)), 8);
-  static_assert(!std::is_same_v<p::StateT<int, IdentityK, int>, p::StrictStateT<int, IdentityK, int>>);
+  EXPECT_EQ(p::runIdentity(
+                p::evalStateT(S::state([](int s) { return std::make_pair(s * 2, s + 1); }), 3)),
+            6);
+  EXPECT_EQ(p::runIdentity(
+                p::execStateT(S::state([](int s) { return std::make_pair(s * 2, s + 1); }), 3)),
+            4);
+  EXPECT_EQ(
+      p::runIdentity(p::execStateT(
+          p::withStateT([](int s) { return s * 7; }, L::modify([](int s) { return s + 1; })), 1)),
+      8);
+  static_assert(
+      !std::is_same_v<p::StateT<int, IdentityK, int>, p::StrictStateT<int, IdentityK, int>>);
 }
 
 TEST(StateT, ModifyPrimeEvaluatesTheNewState) {
   using K = p::StateTK<p::Lazy<int>, IdentityK>;
-  auto failing = [](const p::Lazy<int>&) { return p::Lazy<int>([]() -> int { throw p::ErrorCall(U"bad state"); }); };
+  auto failing = [](const p::Lazy<int>&) {
+    return p::Lazy<int>([]() -> int { throw p::ErrorCall(U"bad state"); });
+  };
   // modify leaves the failing state deferred; a later put replaces it without the failure surfacing.
   auto replaced = p::then(K::modify(failing), K::put(p::Lazy<int>::ready(3)));
   EXPECT_EQ(p::runIdentity(p::execStateT(replaced, p::Lazy<int>::ready(0))).force(), 3);
-  EXPECT_THROW(p::runIdentity(p::execStateT(K::modifyPrime(failing), p::Lazy<int>::ready(0))), p::ErrorCall);
+  EXPECT_THROW(p::runIdentity(p::execStateT(K::modifyPrime(failing), p::Lazy<int>::ready(0))),
+               p::ErrorCall);
 }
 
 TEST(StateT, OverMaybeAndEitherStopsAtTheFailure) {
@@ -83,30 +99,41 @@ TEST(StateT, OverMaybeAndEitherStopsAtTheFailure) {
   EXPECT_EQ(p::runStateT(stop, 0), std::nullopt);
   EXPECT_EQ(after, 0);
   using E = p::StrictStateTK<int, p::EitherK<String>>;
-  auto left = p::then(E::put(5), p::lift<p::StrictStateTT<int>>(Either<String, Unit>(p::Left(String(U"no")))));
+  auto left = p::then(E::put(5),
+                      p::lift<p::StrictStateTT<int>>(Either<String, Unit>(p::Left(String(U"no")))));
   EXPECT_EQ(p::runStateT(left, 0).fromLeft(), U"no");
 }
 
 TEST(StateT, MapStateTAndLiftCatch) {
   using K = p::StateTK<int, IdentityK>;
-  auto m = p::mapStateT([](const Identity<std::pair<int, int>>& x) { return Maybe<std::pair<int, int>>(x.value); }, K::get());
+  auto m = p::mapStateT(
+      [](const Identity<std::pair<int, int>>& x) { return Maybe<std::pair<int, int>>(x.value); },
+      K::get());
   EXPECT_EQ(p::runStateT(m, 2), (Maybe<std::pair<int, int>>(std::make_pair(2, 2))));
 
   using E = p::StateTK<int, p::EitherK<String>>;
-  auto catchEither = [](const Either<String, std::pair<int, int>>& x, auto h) { return x.isLeft() ? h(x.fromLeft()) : x; };
-  auto failing = p::then(E::put(9), p::lift<p::StateTT<int>>(Either<String, int>(p::Left(String(U"e")))));
-  auto caught = p::liftCatch(catchEither, failing, [](const String& e) { return E::gets([e](int s) { return int(e.size()) + s; }); });
-  EXPECT_EQ(p::runStateT(caught, 1).fromRight(), std::make_pair(2, 1));  // the handler sees the state at entry
+  auto catchEither = [](const Either<String, std::pair<int, int>>& x, auto h) {
+    return x.isLeft() ? h(x.fromLeft()) : x;
+  };
+  auto failing =
+      p::then(E::put(9), p::lift<p::StateTT<int>>(Either<String, int>(p::Left(String(U"e")))));
+  auto caught = p::liftCatch(catchEither, failing, [](const String& e) {
+    return E::gets([e](int s) { return int(e.size()) + s; });
+  });
+  EXPECT_EQ(p::runStateT(caught, 1).fromRight(),
+            std::make_pair(2, 1));  // the handler sees the state at entry
 }
 
 TEST(ReaderT, AskReaderLocalAndMaps) {
   using K = p::ReaderTK<int, IdentityK>;
   auto m = p::bind(K::ask(), [](int r) { return K::reader([r](int e) { return r + e; }); });
   EXPECT_EQ(p::runIdentity(p::runReaderT(m, 4)), 8);
-  EXPECT_EQ(p::runIdentity(p::runReaderT(p::withReaderT([](int r) { return r * 10; }, K::ask()), 2)), 20);
+  EXPECT_EQ(
+      p::runIdentity(p::runReaderT(p::withReaderT([](int r) { return r * 10; }, K::ask()), 2)), 20);
   auto str = p::withReaderT<String>([](const String& s) { return int(s.size()); }, K::ask());
   EXPECT_EQ(p::runIdentity(p::runReaderT(str, String(U"abc"))), 3);
-  auto mapped = p::mapReaderT([](const Identity<int>& x) { return Maybe<int>(x.value + 1); }, K::ask());
+  auto mapped =
+      p::mapReaderT([](const Identity<int>& x) { return Maybe<int>(x.value + 1); }, K::ask());
   EXPECT_EQ(p::runReaderT(mapped, 1), Maybe<int>(2));
   EXPECT_EQ(p::runIdentity(p::runReaderT(K::local([](int r) { return r - 1; }, K::ask()), 1)), 0);
 }
@@ -121,12 +148,14 @@ TEST(ReaderT, OverStateTSeesTheEnvironmentInScope) {
   });
   auto withLocal = p::then(addEnv, p::then(K::local([](Int r) { return r + 1; }, addEnv), addEnv));
   EXPECT_EQ(p::runIdentity(p::execStateT(p::runReaderT(withLocal, 1), 0)), 121);
-  auto nestedRun = p::then(addEnv, p::then(p::lift<p::ReaderTT<Int>>(p::runReaderT(addEnv, 7)), addEnv));
+  auto nestedRun =
+      p::then(addEnv, p::then(p::lift<p::ReaderTT<Int>>(p::runReaderT(addEnv, 7)), addEnv));
   EXPECT_EQ(p::runIdentity(p::execStateT(p::runReaderT(nestedRun, 2), 0)), 272);
 
   using K2 = p::ReaderTK<Int, K>;  // same environment type, its own layer
   auto both = p::bind(K2::ask(), [](Int outer) {
-    return p::lift<p::ReaderTT<Int>>(p::fmap([outer](Int inner) { return outer * 100 + inner; }, K::ask()));
+    return p::lift<p::ReaderTT<Int>>(
+        p::fmap([outer](Int inner) { return outer * 100 + inner; }, K::ask()));
   });
   EXPECT_EQ(p::runIdentity(p::evalStateT(p::runReaderT(p::runReaderT(both, 3), 4), 0)), 304);
 }
@@ -136,7 +165,8 @@ TEST(ReaderT, OverStateTKeepsTheEnvironmentAcrossInnerStepsAndStops) {
   using K = p::ReaderTK<Int, S>;
   std::vector<Int> seen;
   auto see = p::bind(K::ask(), [&seen](Int r) {
-    return p::lift<p::ReaderTT<Int>>(p::lift<p::StateTT<Int>>(p::io([&seen, r] { seen.push_back(r); })));
+    return p::lift<p::ReaderTT<Int>>(
+        p::lift<p::StateTT<Int>>(p::io([&seen, r] { seen.push_back(r); })));
   });
   auto m = p::then(see, p::then(K::local([](Int r) { return r * 2; }, p::then(see, see)), see));
   p::runStateT(p::runReaderT(m, 5), 0)();
@@ -146,7 +176,8 @@ TEST(ReaderT, OverStateTKeepsTheEnvironmentAcrossInnerStepsAndStops) {
   using KM = p::ReaderTK<Int, SM>;
   auto stop = p::lift<p::ReaderTT<Int>>(p::lift<p::StateTT<Int>>(Maybe<Unit>()));
   EXPECT_FALSE(p::runStateT(p::runReaderT(p::then(stop, KM::ask()), 1), 0).has_value());
-  EXPECT_EQ(p::runStateT(p::runReaderT(p::then(KM::ask(), KM::ask()), 1), 0), p::Just(std::make_pair(Int{1}, Int{0})));
+  EXPECT_EQ(p::runStateT(p::runReaderT(p::then(KM::ask(), KM::ask()), 1), 0),
+            p::Just(std::make_pair(Int{1}, Int{0})));
 }
 
 // One computation run by several threads at once: shared nodes are counted atomically, and the
@@ -154,7 +185,8 @@ TEST(ReaderT, OverStateTKeepsTheEnvironmentAcrossInnerStepsAndStops) {
 TEST(StrictStateT, SharedComputationsRunOnManyThreadsAtOnce) {
   using S = p::StrictStateTK<Int, IdentityK>;
   const auto tick = S::modify([](Int s) { return s + 1; });
-  const auto add = S::modify([pad = std::vector<Int>{2}](Int s) { return s + pad[0]; });  // not copied
+  const auto add =
+      S::modify([pad = std::vector<Int>{2}](Int s) { return s + pad[0]; });  // not copied
   std::function<p::StrictStateT<Int, IdentityK, Unit>(Int)> loop = [&](Int n) {
     if (n == 0) return p::pure<S>(unit);
     return p::bind(n % 2 == 0 ? tick : add, [&loop, n](Unit) { return loop(n - 1); });
@@ -183,11 +215,14 @@ TEST(WriterT, LogOperationsOfEachForm) {
   auto run = [&](auto K) {
     using T = decltype(K);
     auto m = p::then(T::tell(Log{1}), T::listen(T::writer(std::make_pair(7, Log{2}))));
-    auto passed = T::pass(p::fmap([&](const std::pair<int, Log>& x) {
-      return std::make_pair(x.first, std::function<Log(const Log&)>(doubled));
-    }, m));
-    return std::make_tuple(p::runIdentity(p::runWriterT(m)), p::runIdentity(p::execWriterT(passed)),
-                           p::runIdentity(p::execWriterT(T::censor([](const Log&) { return Log{9}; }, m))));
+    auto passed = T::pass(p::fmap(
+        [&](const std::pair<int, Log>& x) {
+          return std::make_pair(x.first, std::function<Log(const Log&)>(doubled));
+        },
+        m));
+    return std::make_tuple(
+        p::runIdentity(p::runWriterT(m)), p::runIdentity(p::execWriterT(passed)),
+        p::runIdentity(p::execWriterT(T::censor([](const Log&) { return Log{9}; }, m))));
   };
   for (auto result : {run(L{}), run(S{}), run(C{})}) {
     auto [listened, passedLog, censored] = result;
@@ -205,20 +240,25 @@ TEST(CPSWriterT, OperationsAppendToTheLogSoFar) {
   auto listened = p::runIdentity(p::runWriterTFrom(C::listen(C::tell(Log{3})), so));
   EXPECT_EQ(listened.first, std::make_pair(unit, Log{3}));
   EXPECT_EQ(listened.second, (Log{1, 2, 3}));
-  auto twice = C::pass(p::fmap([](Unit) {
-    return std::make_pair(5, std::function<Log(const Log&)>([](const Log& w) {
-      Log out = w;
-      out.insert(out.end(), w.begin(), w.end());
-      return out;
-    }));
-  }, C::tell(Log{3})));
+  auto twice = C::pass(p::fmap(
+      [](Unit) {
+        return std::make_pair(5, std::function<Log(const Log&)>([](const Log& w) {
+                                Log out = w;
+                                out.insert(out.end(), w.begin(), w.end());
+                                return out;
+                              }));
+      },
+      C::tell(Log{3})));
   EXPECT_EQ(p::runIdentity(p::runWriterTFrom(twice, so)), std::make_pair(5, Log{1, 2, 3, 3}));
-  auto mapped = p::mapWriterT([](const Identity<std::pair<Unit, Log>>& x) { return Maybe<std::pair<Unit, Log>>(x.value); }, C::tell(Log{4}));
+  auto mapped = p::mapWriterT(
+      [](const Identity<std::pair<Unit, Log>>& x) { return Maybe<std::pair<Unit, Log>>(x.value); },
+      C::tell(Log{4}));
   EXPECT_EQ(p::runWriterT(mapped)->second, Log{4});
 }
 
 TEST(PairWriter, IsTheLogFirstComputation) {
-  auto m = p::bind(std::make_pair(String(U"a"), 1), [](int x) { return std::make_pair(String(U"b"), x + 1); });
+  auto m = p::bind(std::make_pair(String(U"a"), 1),
+                   [](int x) { return std::make_pair(String(U"b"), x + 1); });
   EXPECT_EQ(m, std::make_pair(String(U"ab"), 2));
   EXPECT_EQ(p::pure<p::PairK<String>>(3), std::make_pair(String(), 3));
 }
@@ -227,11 +267,14 @@ TEST(RWST, OwnOperationsOfEachForm) {
   auto scenario = [](auto K) {
     using T = decltype(K);
     auto m = p::bind(T::ask(), [](int r) {
-      return p::then(T::tell(String(U"x")), p::then(T::modify([r](int s) { return s + r; }),
-                                                    T::local([](int e) { return e * 100; }, T::asks([](int e) { return e + 1; }))));
+      return p::then(
+          T::tell(String(U"x")),
+          p::then(T::modify([r](int s) { return s + r; }),
+                  T::local([](int e) { return e * 100; }, T::asks([](int e) { return e + 1; }))));
     });
     auto listened = T::listen(p::then(T::tell(String(U"y")), T::get()));
-    return std::make_pair(p::runIdentity(p::runRWST(m, 2, 40)), p::runIdentity(p::runRWST(listened, 0, 3)));
+    return std::make_pair(p::runIdentity(p::runRWST(m, 2, 40)),
+                          p::runIdentity(p::runRWST(listened, 0, 3)));
   };
   auto check = [](auto result) {
     EXPECT_EQ(result.first, std::make_tuple(201, 42, String(U"x")));
@@ -256,36 +299,53 @@ TEST(ExceptT, ThrowCatchAndMaps) {
   });
   EXPECT_EQ(p::runIdentity(p::runExceptT(chained)).fromLeft(), U"no");
   EXPECT_EQ(after, 0);
-  auto toNumber = p::catchE(bad, [](const String& e) { return p::ExceptTK<int, IdentityK>::throwE<int>(int(e.size())); });
+  auto toNumber = p::catchE(
+      bad, [](const String& e) { return p::ExceptTK<int, IdentityK>::throwE<int>(int(e.size())); });
   EXPECT_EQ(p::runIdentity(p::runExceptT(toNumber)).fromLeft(), 2);
-  EXPECT_EQ(p::runIdentity(p::runExceptT(p::withExceptT([](const String& e) { return e + U"!"; }, bad))).fromLeft(), U"no!");
+  EXPECT_EQ(
+      p::runIdentity(p::runExceptT(p::withExceptT([](const String& e) { return e + U"!"; }, bad)))
+          .fromLeft(),
+      U"no!");
   EXPECT_EQ(p::runIdentity(p::runExceptT(K::except<int>(p::Right(4)))).fromRight(), 4);
-  auto mapped = p::mapExceptT([](const Identity<Either<String, int>>& x) { return Maybe<Either<String, int>>(x.value); }, bad);
+  auto mapped = p::mapExceptT(
+      [](const Identity<Either<String, int>>& x) { return Maybe<Either<String, int>>(x.value); },
+      bad);
   EXPECT_TRUE(p::runExceptT(mapped)->isLeft());
 }
 
 TEST(MaybeT, NothingStopsTheComputation) {
   using K = p::MaybeTK<IdentityK>;
-  EXPECT_EQ(p::runIdentity(p::runMaybeT(p::bind(K::nothing<int>(), [](int x) { return p::pure<K>(x + 1); }))), std::nullopt);
-  EXPECT_EQ(p::runIdentity(p::runMaybeT(p::fmap([](int x) { return x + 1; }, p::pure<K>(2)))), Maybe<int>(3));
-  EXPECT_EQ(p::runMaybeT(p::mapMaybeT([](const Identity<Maybe<int>>& x) { return Maybe<Maybe<int>>(x.value); }, p::pure<K>(1))), Maybe<Maybe<int>>(1));
+  EXPECT_EQ(p::runIdentity(
+                p::runMaybeT(p::bind(K::nothing<int>(), [](int x) { return p::pure<K>(x + 1); }))),
+            std::nullopt);
+  EXPECT_EQ(p::runIdentity(p::runMaybeT(p::fmap([](int x) { return x + 1; }, p::pure<K>(2)))),
+            Maybe<int>(3));
+  EXPECT_EQ(
+      p::runMaybeT(p::mapMaybeT(
+          [](const Identity<Maybe<int>>& x) { return Maybe<Maybe<int>>(x.value); }, p::pure<K>(1))),
+      Maybe<Maybe<int>>(1));
 }
 
 TEST(IdentityT, IsTheInnerComputation) {
   auto m = p::lift<p::IdentityTT>(Maybe<int>(3));
   EXPECT_EQ(p::runIdentityT(p::fmap([](int x) { return x + 1; }, m)), Maybe<int>(4));
-  EXPECT_EQ(p::runIdentityT(p::mapIdentityT([](const Maybe<int>& x) { return Maybe<int>(*x * 2); }, m)), Maybe<int>(6));
+  EXPECT_EQ(
+      p::runIdentityT(p::mapIdentityT([](const Maybe<int>& x) { return Maybe<int>(*x * 2); }, m)),
+      Maybe<int>(6));
 }
 
 TEST(ContT, CallCCEscapesAndResumes) {
   using K = p::ContTK<int, IdentityK>;
-  auto m = K::callCC<int>([](auto escape) { return p::bind(escape(5), [](Unit) { return p::pure<K>(0); }); });
+  auto m = K::callCC<int>(
+      [](auto escape) { return p::bind(escape(5), [](Unit) { return p::pure<K>(0); }); });
   EXPECT_EQ(p::runIdentity(p::evalContT(m)), 5);
-  EXPECT_EQ(p::runIdentity(p::runContT(p::pure<K>(2), [](int x) { return Identity<int>{x * 10}; })), 20);
+  EXPECT_EQ(p::runIdentity(p::runContT(p::pure<K>(2), [](int x) { return Identity<int>{x * 10}; })),
+            20);
   auto unused = K::callCC<int>([](auto) { return p::pure<K>(3); });
   EXPECT_EQ(p::runIdentity(p::evalContT(p::fmap([](int x) { return x + 1; }, unused))), 4);
   // The step constructor hands over the rest of the computation, which may run twice.
-  auto twice = p::ContT<int, IdentityK, int>([](auto k) { return Identity<int>{k(1).value + k(2).value}; });
+  auto twice =
+      p::ContT<int, IdentityK, int>([](auto k) { return Identity<int>{k(1).value + k(2).value}; });
   EXPECT_EQ(p::runIdentity(p::runContT(twice, [](int x) { return Identity<int>{x * 10}; })), 30);
 }
 
@@ -313,11 +373,18 @@ TEST(AccumT, LookAddAccumAndMaps) {
   using K = p::AccumTK<String, IdentityK>;
   auto m = p::then(K::add(U"ab"), K::look());
   EXPECT_EQ(p::runIdentity(p::runAccumT(m, U"x")), std::make_pair(String(U"xab"), String(U"ab")));
-  auto counted = K::accum([](const String& t) { return std::make_pair(int(t.size()), String(U"9")); });
+  auto counted =
+      K::accum([](const String& t) { return std::make_pair(int(t.size()), String(U"9")); });
   EXPECT_EQ(p::runIdentity(p::runAccumT(counted, U"12")), std::make_pair(2, String(U"9")));
   EXPECT_EQ(p::runIdentity(p::execAccumT(p::then(K::add(U"c"), K::add(U"d")), U"")), U"cd");
-  EXPECT_EQ(p::runIdentity(p::evalAccumT(K::looks([](const String& t) { return t.size(); }), U"abc")), 3u);
-  auto mapped = p::mapAccumT([](const Identity<std::pair<String, String>>& x) { return Maybe<std::pair<String, String>>(x.value); }, K::look());
+  EXPECT_EQ(
+      p::runIdentity(p::evalAccumT(K::looks([](const String& t) { return t.size(); }), U"abc")),
+      3u);
+  auto mapped = p::mapAccumT(
+      [](const Identity<std::pair<String, String>>& x) {
+        return Maybe<std::pair<String, String>>(x.value);
+      },
+      K::look());
   EXPECT_EQ(p::runAccumT(mapped, U"t")->first, U"t");
 }
 
@@ -326,7 +393,8 @@ TEST(SelectT, ChoosesByTheRankOfTheRest) {
   auto best = K::select<int>([](auto rank) { return rank(1) > rank(2) ? 1 : 2; });
   EXPECT_EQ(p::runIdentity(p::runSelectT(best, [](int x) { return Identity<int>{-x}; })), 1);
   auto two = p::bind(best, [](int a) {
-    return p::fmap([a](int b) { return a * 10 + b; }, K::select<int>([](auto rank) { return rank(3) > rank(4) ? 3 : 4; }));
+    return p::fmap([a](int b) { return a * 10 + b; },
+                   K::select<int>([](auto rank) { return rank(3) > rank(4) ? 3 : 4; }));
   });
   EXPECT_EQ(p::runIdentity(p::runSelectT(two, [](int x) { return Identity<int>{x % 7}; })), 13);
 }
@@ -340,7 +408,8 @@ TEST(MonadIO, LiftsThroughEveryLayer) {
   EXPECT_EQ(r.fromRight().first, std::make_pair(1, 5));
   using C = p::ContTK<int, p::MaybeTK<p::AccumTK<String, p::SelectTK<int, IOK>>>>;
   auto c = p::liftIO<C>(action);
-  auto out = p::runSelectT(p::runAccumT(p::runMaybeT(p::evalContT(c)), U""), [](const auto&) { return p::pure<IOK>(0); })();
+  auto out = p::runSelectT(p::runAccumT(p::runMaybeT(p::evalContT(c)), U""),
+                           [](const auto&) { return p::pure<IOK>(0); })();
   EXPECT_EQ(out.first, Maybe<int>(2));
 }
 
@@ -397,21 +466,26 @@ TEST(StackDepth, StateTChainsRunInConstantStack) {
   p::testing::onSmallStack([&] {
     std::function<p::StrictStateT<Int, IdentityK, Int>(Int)> tick = [&tick](Int n) {
       if (n == 0) return S::get();
-      return p::bind(S::modify([](Int s) { return s + 1; }), [&tick, n](Unit) { return tick(n - 1); });
+      return p::bind(S::modify([](Int s) { return s + 1; }),
+                     [&tick, n](Unit) { return tick(n - 1); });
     };
     loop = p::runIdentity(p::runStateT(tick(kSteps), 0));
     left = p::runIdentity(p::runStateT(leftNested<S>(kSteps), 7));
     right = p::runIdentity(p::evalStateT(rightNested<S>(kSteps), 0));
     p::StateT<Int, IOK, Int> m = L::get();
     for (Int i = 0; i < kSteps; ++i) {
-      m = p::bind(m, [](Int x) { return p::then(p::lift<p::StateTT<Int>>(p::io([] {})), L::state([x](Int s) { return std::make_pair(x + 1, s + 2); })); });
+      m = p::bind(m, [](Int x) {
+        return p::then(p::lift<p::StateTT<Int>>(p::io([] {})),
+                       L::state([x](Int s) { return std::make_pair(x + 1, s + 2); }));
+      });
     }
     overIO = p::runStateT(m, 0)();
     using R = p::ReaderTK<Int, S>;
     std::function<p::ReaderT<Int, S, Unit>(Int)> readerTick = [&readerTick](Int n) {
       if (n == 0) return p::pure<R>(unit);
       return p::bind(R::ask(), [&readerTick, n](Int r) {
-        return p::then(p::lift<p::ReaderTT<Int>>(S::modify([r](Int s) { return s + r; })), readerTick(n - 1));
+        return p::then(p::lift<p::ReaderTT<Int>>(S::modify([r](Int s) { return s + r; })),
+                       readerTick(n - 1));
       });
     };
     readerLoop = p::runIdentity(p::execStateT(p::runReaderT(readerTick(kSteps), 2), 0));
@@ -442,13 +516,15 @@ TEST(StackDepth, ContTChainsRunInConstantStack) {
     // A loop that escapes out of every step.
     std::function<p::ContT<Int, IdentityK, Int>(Int)> escaping = [&escaping](Int n) {
       if (n == 0) return p::pure<C>(Int{0});
-      return p::bind(C::callCC<Int>([n](auto k) { return p::then(k(n), p::pure<C>(Int{-1})); }),
-                     [&escaping](Int x) { return p::fmap([](Int y) { return y + 1; }, escaping(x - 1)); });
+      return p::bind(
+          C::callCC<Int>([n](auto k) { return p::then(k(n), p::pure<C>(Int{-1})); }),
+          [&escaping](Int x) { return p::fmap([](Int y) { return y + 1; }, escaping(x - 1)); });
     };
     jumps = p::runIdentity(p::evalContT(escaping(kSteps / 10)));
     std::function<p::ContT<Int, IOK, Int>(Int)> lifted = [&lifted](Int n) {
       if (n == 0) return p::pure<CI>(Int{0});
-      return p::bind(p::lift<p::ContTT<Int>>(p::io([n] { return n; })), [&lifted](Int x) { return lifted(x - 1); });
+      return p::bind(p::lift<p::ContTT<Int>>(p::io([n] { return n; })),
+                     [&lifted](Int x) { return lifted(x - 1); });
     };
     overIO = p::evalContT(lifted(kSteps))();
   });
@@ -472,12 +548,24 @@ TEST(StackDepth, CPSWriterTChainsRunInConstantStack) {
 
 TEST(StackDepth, LongChainsAreReleasedInConstantStack) {
   p::testing::onSmallStack([] {
-    { auto m = leftNested<IOK>(kSteps); }
-    { auto m = leftNested<p::StateTK<Int, IdentityK>>(kSteps); }
-    { auto m = leftNested<p::ContTK<Int, IdentityK>>(kSteps); }
-    { auto m = leftNested<p::ReaderTK<Int, p::StrictStateTK<Int, IdentityK>>>(kSteps); }
-    { auto m = rightNested<IOK>(kSteps); }
-    { auto m = rightNested<p::StrictStateTK<Int, IdentityK>>(kSteps); }
+    {
+      auto m = leftNested<IOK>(kSteps);
+    }
+    {
+      auto m = leftNested<p::StateTK<Int, IdentityK>>(kSteps);
+    }
+    {
+      auto m = leftNested<p::ContTK<Int, IdentityK>>(kSteps);
+    }
+    {
+      auto m = leftNested<p::ReaderTK<Int, p::StrictStateTK<Int, IdentityK>>>(kSteps);
+    }
+    {
+      auto m = rightNested<IOK>(kSteps);
+    }
+    {
+      auto m = rightNested<p::StrictStateTK<Int, IdentityK>>(kSteps);
+    }
   });
   SUCCEED();
 }

@@ -26,7 +26,8 @@ const ByteString& input() {
 std::vector<ByteString> chunksOf(std::size_t size) {
   std::vector<ByteString> out;
   const ByteString& all = input();
-  for (std::size_t i = 0; i < all.size(); i += size) out.push_back(all.drop(static_cast<Int>(i)).take(static_cast<Int>(size)));
+  for (std::size_t i = 0; i < all.size(); i += size)
+    out.push_back(all.drop(static_cast<Int>(i)).take(static_cast<Int>(size)));
   return out;
 }
 
@@ -83,6 +84,10 @@ void BM_GetWord64beChain(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_GetWord64beChain)->Arg(32 * 1024)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GetWord64beChain)
+    ->Arg(32 * 1024)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -42,7 +42,8 @@ std::size_t consume(LazyByteString s) {
 
 void Word64be_Encoder(benchmark::State& state) {
   for (auto _ : state) {
-    auto writers = std::views::iota(Word64{0}, kWords) | std::views::transform([](Word64 i) { return dbp::putWord64be(i); });
+    auto writers = std::views::iota(Word64{0}, kWords) |
+                   std::views::transform([](Word64 i) { return dbp::putWord64be(i); });
     std::size_t n = consume(dbp::runPut(platform::mconcat(writers)));
     if (n != kWords * 8) state.SkipWithError("wrong length");
   }
@@ -77,7 +78,8 @@ void ThenChain_Encoder(benchmark::State& state) {
 std::vector<ByteString> pieces() {
   std::vector<ByteString> out;
   for (std::size_t i = 0; i < kPieces; ++i) {
-    out.push_back(ByteString::create(kPiece, [i](Word8* p) { std::memset(p, static_cast<int>(i), kPiece); }));
+    out.push_back(
+        ByteString::create(kPiece, [i](Word8* p) { std::memset(p, static_cast<int>(i), kPiece); }));
   }
   return out;
 }
@@ -85,7 +87,8 @@ std::vector<ByteString> pieces() {
 void ByteString1M_Encoder(benchmark::State& state) {
   std::vector<ByteString> in = pieces();
   for (auto _ : state) {
-    auto writers = in | std::views::transform([](const ByteString& b) { return dbp::putByteString(b); });
+    auto writers =
+        in | std::views::transform([](const ByteString& b) { return dbp::putByteString(b); });
     std::size_t n = consume(dbp::runPut(platform::mconcat(writers)));
     if (n != kPiece * kPieces) state.SkipWithError("wrong length");
   }
@@ -122,9 +125,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const std::pair<const char*, const char*> pairs[] = {{"Word64be_Encoder", "Word64be_HandLoop"},
-                                                         {"ThenChain_Encoder", "Word64be_HandLoop"},
-                                                         {"ByteString1M_Encoder", "ByteString1M_Memcpy"}};
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Word64be_Encoder", "Word64be_HandLoop"},
+        {"ThenChain_Encoder", "Word64be_HandLoop"},
+        {"ByteString1M_Encoder", "ByteString1M_Memcpy"}};
     for (const auto& [mine, base] : pairs) {
       auto a = times_.find(mine), b = times_.find(base);
       if (a == times_.end() || b == times_.end() || b->second == 0) continue;

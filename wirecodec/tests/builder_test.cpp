@@ -66,7 +66,8 @@ TEST(BuilderFixedWidth, WritesTheSameBytesAsTheEncoder) {
 }
 
 TEST(BuilderFixedWidth, AsksForItsWidthWhenTheBufferIsShort) {
-  Builder b = bb::append(bb::append(bb::singleton(1), bb::putWord32le(0x05040302)), bb::putWord16be(0x0607));
+  Builder b = bb::append(bb::append(bb::singleton(1), bb::putWord32le(0x05040302)),
+                         bb::putWord16be(0x0607));
   std::vector<std::string> cs;
   for (const ByteString& c : platform::toLazyByteString(b, {4, 4}).toChunks()) cs.push_back(hex(c));
   EXPECT_EQ(cs, (std::vector<std::string>{"01", "02 03 04 05", "06 07"}));
@@ -74,11 +75,13 @@ TEST(BuilderFixedWidth, AsksForItsWidthWhenTheBufferIsShort) {
 
 TEST(BuilderFromByteString, CopiesUpToTheThresholdAndInsertsBeyond) {
   ByteString copied = fixture::zeros(8160), inserted = fixture::zeros(8161);
-  auto small = platform::toLazyByteString(bb::append(bb::singleton(0), bb::fromByteString(copied)), {16384, 16384})
+  auto small = platform::toLazyByteString(bb::append(bb::singleton(0), bb::fromByteString(copied)),
+                                          {16384, 16384})
                    .toChunks();
   ASSERT_EQ(small.size(), 1u);
   EXPECT_FALSE(small[0].sameStorage(copied));
-  auto big = platform::toLazyByteString(bb::append(bb::singleton(0), bb::fromByteString(inserted))).toChunks();
+  auto big = platform::toLazyByteString(bb::append(bb::singleton(0), bb::fromByteString(inserted)))
+                 .toChunks();
   ASSERT_EQ(big.size(), 2u);
   EXPECT_EQ(hex(big[0]), "00");
   EXPECT_TRUE(big[1].sameStorage(inserted));

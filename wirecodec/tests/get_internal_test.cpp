@@ -226,21 +226,30 @@ TEST(LookAhead, GivesBackEveryByte) {
 TEST(LookAhead, EitherAndMaybeConsumeOnlyOnSuccess) {
   using E = platform::Either<int, int>;
   auto pick = [](bool right) {
-    return gi::fmapG([right](Word8 b) -> E {
-      if (right) return platform::Right(int{b});
-      return platform::Left(int{b});
-    }, byte());
+    return gi::fmapG(
+        [right](Word8 b) -> E {
+          if (right) return platform::Right(int{b});
+          return platform::Left(int{b});
+        },
+        byte());
   };
   auto rest = [](auto g) {
-    return gi::bindG(g, [](auto) { return gi::fmapG([](ByteString r) { return hex(r); }, gi::get()); });
+    return gi::bindG(
+        g, [](auto) { return gi::fmapG([](ByteString r) { return hex(r); }, gi::get()); });
   };
   auto input = std::vector<ByteString>{bytes({1, 2})};
-  EXPECT_EQ(feed(gi::runGetIncremental(rest(gi::lookAheadE(pick(false)))), input, false).done().value, "01 02");
-  EXPECT_EQ(feed(gi::runGetIncremental(rest(gi::lookAheadE(pick(true)))), input, false).done().value, "02");
+  EXPECT_EQ(
+      feed(gi::runGetIncremental(rest(gi::lookAheadE(pick(false)))), input, false).done().value,
+      "01 02");
+  EXPECT_EQ(
+      feed(gi::runGetIncremental(rest(gi::lookAheadE(pick(true)))), input, false).done().value,
+      "02");
   auto just = gi::fmapG([](Word8 b) { return std::optional<int>(b); }, byte());
   auto none = gi::fmapG([](Word8) { return std::optional<int>(); }, byte());
-  EXPECT_EQ(feed(gi::runGetIncremental(rest(gi::lookAheadM(just))), input, false).done().value, "02");
-  EXPECT_EQ(feed(gi::runGetIncremental(rest(gi::lookAheadM(none))), input, false).done().value, "01 02");
+  EXPECT_EQ(feed(gi::runGetIncremental(rest(gi::lookAheadM(just))), input, false).done().value,
+            "02");
+  EXPECT_EQ(feed(gi::runGetIncremental(rest(gi::lookAheadM(none))), input, false).done().value,
+            "01 02");
 }
 
 TEST(Label, AppendsInnerFirst) {
@@ -258,7 +267,8 @@ TEST(Position, IsEmptyRemainingGetByteString) {
   EXPECT_FALSE(feed(ne, {bytes({1})}, false).done().value);
 
   auto r = gi::thenG(gi::ensureN(3), gi::remaining());
-  auto d = feed(gi::runGetIncremental(r), {fixture::zeros(3), fixture::zeros(4), fixture::zeros(4)}, true);
+  auto d = feed(gi::runGetIncremental(r), {fixture::zeros(3), fixture::zeros(4), fixture::zeros(4)},
+                true);
   ASSERT_TRUE(d.isDone());
   EXPECT_EQ(d.done().value, 11);
   EXPECT_EQ(d.done().input.size(), 11u);
@@ -294,7 +304,8 @@ TEST(StackDepth, LongChainsRunInConstantStack) {
     EXPECT_EQ(d.done().value, expect);
     // A left-nested chain built eagerly.
     gi::Get<int> left = gi::pureG(0);
-    for (Int i = 0; i < n; ++i) left = gi::bindG(left, [](int x) { return gi::fmapG([x](Word8) { return x + 1; }, byte()); });
+    for (Int i = 0; i < n; ++i)
+      left = gi::bindG(left, [](int x) { return gi::fmapG([x](Word8) { return x + 1; }, byte()); });
     auto dl = feed(gi::runGetIncremental(left), {input}, false);
     ASSERT_TRUE(dl.isDone());
     EXPECT_EQ(dl.done().value, n);
@@ -326,15 +337,17 @@ gi::Get<Word64> beN(Int n) {
 
 // Reads the widths in turn and collects the values: a width of 0 skips a byte (then), the last
 // read goes through fmap, the others through bind.
-gi::Get<std::vector<Word64>> readWidths(std::shared_ptr<const std::vector<Int>> widths, std::size_t i,
-                                         std::vector<Word64> acc) {
+gi::Get<std::vector<Word64>> readWidths(std::shared_ptr<const std::vector<Int>> widths,
+                                        std::size_t i, std::vector<Word64> acc) {
   Int w = (*widths)[i];
   if (i + 1 == widths->size()) {
-    return gi::fmapG([acc](Word64 v) {
-      auto out = acc;
-      out.push_back(v);
-      return out;
-    }, beN(w));
+    return gi::fmapG(
+        [acc](Word64 v) {
+          auto out = acc;
+          out.push_back(v);
+          return out;
+        },
+        beN(w));
   }
   if (w == 0) return gi::thenG(beN(1), readWidths(widths, i + 1, std::move(acc)));
   return gi::bindG(beN(w), [widths, i, acc](Word64 v) {
@@ -402,7 +415,8 @@ TEST(ReadChain, RunningShortFailsWithTheCollectedBytes) {
   const ChainCase c = chainCase();
   // The chain stops inside its last 4-byte read: two of its bytes arrived, in two chunks.
   ByteString shortInput = c.input.take(c.consumed - 2);
-  auto d = feed(gi::runGetIncremental(chainOf(c)), {shortInput.take(c.consumed - 3), shortInput.drop(c.consumed - 3)}, true);
+  auto d = feed(gi::runGetIncremental(chainOf(c)),
+                {shortInput.take(c.consumed - 3), shortInput.drop(c.consumed - 3)}, true);
   ASSERT_TRUE(d.isFail());
   EXPECT_EQ(d.fail().message, U"not enough bytes");
   EXPECT_EQ(hex(d.fail().input), hex(shortInput.drop(c.consumed - 4)));

@@ -120,7 +120,8 @@ TEST(Feeding, StartAgreesWithTrackOffsetsOfTheInternalStart) {
     });
   });
   auto viaPublic = feed(g::runGetIncremental(g), {bytes({1, 2}), ByteString(), bytes({3})}, false);
-  auto viaInternal = feed(g::trackOffsets(gi::runGetIncremental(g), 0), {bytes({1, 2}), ByteString(), bytes({3})}, false);
+  auto viaInternal = feed(g::trackOffsets(gi::runGetIncremental(g), 0),
+                          {bytes({1, 2}), ByteString(), bytes({3})}, false);
   for (const auto& d : {viaPublic, viaInternal}) {
     ASSERT_TRUE(d.isPartial());
     auto end1 = d.partial().k(std::nullopt);
@@ -141,7 +142,8 @@ TEST(Feeding, TakeHeadChunk) {
 
 TEST(GetLazyByteString, SplitsTheCompletingChunk) {
   auto g5 = g::bindG(g::getLazyByteString(5), [](LazyByteString l) {
-    return g::fmapG([l](ByteString rest) { return std::pair{l, rest}; }, data_binary_get_internal::get());
+    return g::fmapG([l](ByteString rest) { return std::pair{l, rest}; },
+                    data_binary_get_internal::get());
   });
   auto d = feed(g::runGetIncremental(g5), {fixture::zeros(3), fixture::zeros(4, 10)}, false);
   ASSERT_TRUE(d.isDone());
@@ -163,19 +165,24 @@ TEST(GetLazyByteString, SplitsTheCompletingChunk) {
 
 TEST(GetLazyByteStringNul, StopsAtZeroByte) {
   auto withRest = g::bindG(g::getLazyByteStringNul(), [](LazyByteString l) {
-    return g::fmapG([l](ByteString rest) { return hexLazy(l) + " / " + hex(rest); }, data_binary_get_internal::get());
+    return g::fmapG([l](ByteString rest) { return hexLazy(l) + " / " + hex(rest); },
+                    data_binary_get_internal::get());
   });
-  EXPECT_EQ(feed(g::runGetIncremental(withRest), {bytes({0x61, 0x62, 0, 0x63, 0x64})}, false).done().value,
+  EXPECT_EQ(feed(g::runGetIncremental(withRest), {bytes({0x61, 0x62, 0, 0x63, 0x64})}, false)
+                .done()
+                .value,
             "61 62 / 63 64");
   auto two = feed(g::runGetIncremental(withRest), {bytes({0x61, 0x62}), bytes({0x63, 0})}, false);
   EXPECT_EQ(two.done().value, "61 62 63 / ");
-  auto none = feed(g::runGetIncremental(g::getLazyByteStringNul()), {bytes({1, 2}), bytes({3})}, true);
+  auto none =
+      feed(g::runGetIncremental(g::getLazyByteStringNul()), {bytes({1, 2}), bytes({3})}, true);
   ASSERT_TRUE(none.isFail());
   EXPECT_EQ(hex(none.fail().input), "01 02 03");
 }
 
 TEST(GetRemainingLazyByteString, ReadsToEndOfInput) {
-  auto d = feed(g::runGetIncremental(g::getRemainingLazyByteString()), {fixture::zeros(3), fixture::zeros(4)}, true);
+  auto d = feed(g::runGetIncremental(g::getRemainingLazyByteString()),
+                {fixture::zeros(3), fixture::zeros(4)}, true);
   ASSERT_TRUE(d.isDone());
   EXPECT_EQ(d.done().value.toChunks().size(), 2u);
   EXPECT_EQ(d.done().value.length(), 7);
@@ -193,7 +200,9 @@ TEST(Skip, DropsBytes) {
 // ---- Fixed-width readers ----
 
 TEST(FixedWidthReaders, ByteOrdersAndSigns) {
-  auto run = [](const auto& r, std::initializer_list<int> b) { return g::runGet(r, lazy({bytes(b)})); };
+  auto run = [](const auto& r, std::initializer_list<int> b) {
+    return g::runGet(r, lazy({bytes(b)}));
+  };
   EXPECT_EQ(run(g::getWord16be(), {1, 2}), 0x0102);
   EXPECT_EQ(run(g::getWord16le(), {1, 2}), 0x0201);
   EXPECT_EQ(run(g::getWord16host(), {1, 2}), 0x0201);
@@ -224,7 +233,8 @@ TEST(FixedWidthReaders, NanPayloadSurvives) {
 
 TEST(FixedWidthReaders, SplitInputGivesTheSameValue) {
   auto whole = feed(g::runGetIncremental(g::getWord32be()), {bytes({1, 2, 3, 4})}, false);
-  auto split = feed(g::runGetIncremental(g::getWord32be()), {bytes({1}), bytes({2, 3}), bytes({4})}, false);
+  auto split =
+      feed(g::runGetIncremental(g::getWord32be()), {bytes({1}), bytes({2, 3}), bytes({4})}, false);
   EXPECT_EQ(whole.done().value, split.done().value);
   EXPECT_TRUE(whole.done().input.empty());
   auto seven = feed(g::runGetIncremental(g::getWord64be()), {fixture::zeros(7)}, true);
@@ -239,7 +249,8 @@ TEST(GetInterfaces, MonadAndAlternativeThroughTheFrontDoors) {
   EXPECT_EQ(g::runGet(two, lazy({bytes({1, 2})})), 258);
   auto either = platform::alt(platform::fail<g::GetK, int>(U"no"), platform::pure<g::GetK>(5));
   EXPECT_EQ(g::runGet(either, LazyByteString()), 5);
-  auto both = platform::liftA2([](Word8 a, Word8 b) { return a + b; }, g::getWord8(), g::getWord8());
+  auto both =
+      platform::liftA2([](Word8 a, Word8 b) { return a + b; }, g::getWord8(), g::getWord8());
   EXPECT_EQ(g::runGet(both, lazy({bytes({1, 2})})), 3);
   auto m = platform::many(g::getWord8());
   EXPECT_EQ(g::runGet(m, lazy({bytes({1, 2, 3})})).size(), 3u);

@@ -27,7 +27,8 @@ std::string bytesOf(const Put& p) { return hex(dbp::runPut(p).toStrict()); }
 // The chunks of p's output, run with the given buffer sizes, in hexadecimal.
 std::vector<std::string> chunksOf(const Put& p, AllocationStrategy s) {
   std::vector<std::string> out;
-  for (const ByteString& c : platform::toLazyByteString(dbp::execPut(p), s).toChunks()) out.push_back(hex(c));
+  for (const ByteString& c : platform::toLazyByteString(dbp::execPut(p), s).toChunks())
+    out.push_back(hex(c));
   return out;
 }
 
@@ -74,7 +75,8 @@ TEST(FixedWidthWriters, WriteTheirByteForms) {
       {"putInt32be", dbp::putInt32be(-2), "FF FF FF FE"},
       {"putInt32le", dbp::putInt32le(-2), "FE FF FF FF"},
       {"putInt32host", dbp::putInt32host(0x01020304), "04 03 02 01"},
-      {"putInt64be", dbp::putInt64be(std::numeric_limits<platform::Int64>::min()), "80 00 00 00 00 00 00 00"},
+      {"putInt64be", dbp::putInt64be(std::numeric_limits<platform::Int64>::min()),
+       "80 00 00 00 00 00 00 00"},
       {"putInt64le", dbp::putInt64le(-2), "FE FF FF FF FF FF FF FF"},
       {"putInt64host", dbp::putInt64host(1), "01 00 00 00 00 00 00 00"},
       {"putWordhost", dbp::putWordhost(0x0102030405060708), "08 07 06 05 04 03 02 01"},
@@ -162,7 +164,8 @@ TEST(Sequencing, ResultsComeFromTheRightOperand) {
   auto sum = platform::liftA2([](int x, int y) { return x * 10 + y; }, one, two);
   EXPECT_EQ(sum.unPut.result.force(), 12);
   EXPECT_EQ(bytesOf(platform::then(sum, platform::mempty<Put>())), "09");
-  auto applied = platform::ap(platform::pure<PutMK>(std::function<int(int)>([](int x) { return x + 1; })), two);
+  auto applied = platform::ap(
+      platform::pure<PutMK>(std::function<int(int)>([](int x) { return x + 1; })), two);
   EXPECT_EQ(applied.unPut.result.force(), 3);
 }
 
@@ -221,19 +224,24 @@ TEST(Flush, EndsTheChunkWithoutChangingTheBytes) {
   Put flushed = platform::then(platform::then(w1, dbp::flush()), w2);
   EXPECT_EQ(bytesOf(flushed), bytesOf(platform::then(w1, w2)));
   EXPECT_EQ(chunksOf(flushed, tenBytes), (std::vector<std::string>{"01 02", "03 04"}));
-  EXPECT_EQ(chunksOf(platform::then(dbp::flush(), w1), tenBytes), (std::vector<std::string>{"01 02"}));
+  EXPECT_EQ(chunksOf(platform::then(dbp::flush(), w1), tenBytes),
+            (std::vector<std::string>{"01 02"}));
 }
 
 TEST(PutByteString, CopiesUpToTheThresholdAndInsertsBeyond) {
   ByteString copied = fixture::zeros(8160, 1), inserted = fixture::zeros(8161, 2);
   const AllocationStrategy roomy{16384, 16384};
-  auto small = platform::toLazyByteString(dbp::execPut(platform::then(dbp::putWord8(0), dbp::putByteString(copied))), roomy)
-                   .toChunks();
+  auto small =
+      platform::toLazyByteString(
+          dbp::execPut(platform::then(dbp::putWord8(0), dbp::putByteString(copied))), roomy)
+          .toChunks();
   ASSERT_EQ(small.size(), 1u);
   EXPECT_EQ(small[0].size(), 8161u);
   EXPECT_FALSE(small[0].sameStorage(copied));
-  auto big = platform::toLazyByteString(dbp::execPut(platform::then(dbp::putWord8(0), dbp::putByteString(inserted))), roomy)
-                 .toChunks();
+  auto big =
+      platform::toLazyByteString(
+          dbp::execPut(platform::then(dbp::putWord8(0), dbp::putByteString(inserted))), roomy)
+          .toChunks();
   ASSERT_EQ(big.size(), 2u);
   EXPECT_EQ(hex(big[0]), "00");
   EXPECT_TRUE(big[1].sameStorage(inserted));
@@ -241,9 +249,11 @@ TEST(PutByteString, CopiesUpToTheThresholdAndInsertsBeyond) {
 }
 
 TEST(PutByteString, EmptyStringWritesNothing) {
-  EXPECT_EQ(chunksOf(platform::then(platform::then(dbp::putWord8(1), dbp::putByteString(ByteString())), dbp::putWord8(2)),
-                     tenBytes),
-            (std::vector<std::string>{"01 02"}));
+  EXPECT_EQ(
+      chunksOf(platform::then(platform::then(dbp::putWord8(1), dbp::putByteString(ByteString())),
+                              dbp::putWord8(2)),
+               tenBytes),
+      (std::vector<std::string>{"01 02"}));
 }
 
 TEST(PutByteString, StringLongerThanTheFreeRoomIsCopiedAcrossBuffers) {
@@ -260,8 +270,10 @@ TEST(PutByteString, StringLongerThanTheFreeRoomIsCopiedAcrossBuffers) {
 TEST(PutLazyByteString, CopiesSmallChunksAndInsertsLargeOnes) {
   EXPECT_TRUE(dbp::runPut(dbp::putLazyByteString(LazyByteString())).null());
   ByteString a = fixture::zeros(8161, 1), b = fixture::zeros(5, 2), c = fixture::zeros(9000, 3);
-  auto cs = dbp::runPut(platform::then(dbp::putWord8(0), dbp::putLazyByteString(LazyByteString::fromChunks({a, b, c}))))
-                .toChunks();
+  auto cs =
+      dbp::runPut(platform::then(dbp::putWord8(0),
+                                 dbp::putLazyByteString(LazyByteString::fromChunks({a, b, c}))))
+          .toChunks();
   ASSERT_EQ(cs.size(), 4u);
   EXPECT_EQ(hex(cs[0]), "00");
   EXPECT_TRUE(cs[1].sameStorage(a));
@@ -289,7 +301,8 @@ TEST(PutLazyByteString, ProducesChunksOnlyWhenTheOutputReachesThem) {
 TEST(PutShortByteString, IsCopiedWhateverItsLength) {
   // Far above the copy threshold, yet it fills the 10-byte buffers rather than making a chunk.
   ByteString bytes = fixture::zeros(9000, 4);
-  auto cs = platform::toLazyByteString(dbp::execPut(dbp::putShortByteString(platform::toShort(bytes))), tenBytes)
+  auto cs = platform::toLazyByteString(
+                dbp::execPut(dbp::putShortByteString(platform::toShort(bytes))), tenBytes)
                 .toChunks();
   EXPECT_EQ(cs.size(), 900u);
   EXPECT_EQ(ByteString::concat(cs), bytes);
@@ -300,12 +313,9 @@ TEST(PutCharUtf8, WritesTheEncoding) {
     char32_t c;
     const char* bytes;
   };
-  const Case cases[] = {{0x41, "41"},
-                        {0xE9, "C3 A9"},
-                        {0x20AC, "E2 82 AC"},
-                        {0x1F600, "F0 9F 98 80"},
-                        {0xD800, "ED A0 80"},
-                        {0x10FFFF, "F4 8F BF BF"}};
+  const Case cases[] = {{0x41, "41"},         {0xE9, "C3 A9"},
+                        {0x20AC, "E2 82 AC"}, {0x1F600, "F0 9F 98 80"},
+                        {0xD800, "ED A0 80"}, {0x10FFFF, "F4 8F BF BF"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<unsigned>(c.c));
     EXPECT_EQ(bytesOf(dbp::putCharUtf8(c.c)), c.bytes);
@@ -366,7 +376,9 @@ TEST(TellAndExecPut, CarryTheBuilder) {
   auto b = data_binary_builder::putWord16be(0x0102);
   EXPECT_EQ(bytesOf(dbp::tell(b)), "01 02");
   EXPECT_EQ(bytesOf(dbp::putBuilder(b)), "01 02");
-  EXPECT_EQ(hex(platform::toLazyByteString(dbp::execPut(platform::replace(1, dbp::tell(b)))).toStrict()), "01 02");
+  EXPECT_EQ(
+      hex(platform::toLazyByteString(dbp::execPut(platform::replace(1, dbp::tell(b)))).toStrict()),
+      "01 02");
 }
 
 TEST(Put, LongChainsKeepTheStackFlat) {
@@ -383,7 +395,8 @@ TEST(Put, LongChainsKeepTheStackFlat) {
     EXPECT_EQ(dbp::runPut(right).length(), n);
 
     Put bound = platform::mempty<Put>();
-    for (int i = 0; i < n; ++i) bound = platform::bind(bound, [](Unit) { return dbp::putWord8(3); });
+    for (int i = 0; i < n; ++i)
+      bound = platform::bind(bound, [](Unit) { return dbp::putWord8(3); });
     EXPECT_EQ(dbp::runPut(bound).length(), n);
 
     // Right-nested binds, each link made only when the output reaches it.

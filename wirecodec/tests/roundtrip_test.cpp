@@ -24,7 +24,8 @@ void roundTrip(p::Put (*put)(T), const g::Get<T>& get, std::initializer_list<T> 
   ByteString bytes = p::runPut(platform::mconcat(puts)).toStrict();
   EXPECT_EQ(bytes.size(), values.size() * sizeof(T));
   std::vector<ByteString> pieces;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) pieces.push_back(bytes.drop(static_cast<platform::Int>(i)).take(3));
+  for (std::size_t i = 0; i < bytes.size(); i += 3)
+    pieces.push_back(bytes.drop(static_cast<platform::Int>(i)).take(3));
   auto all = g::runGet(platform::many(get), LazyByteString::fromChunks(pieces));
   ASSERT_EQ(all.size(), values.size());
   std::size_t i = 0;
@@ -69,7 +70,8 @@ TEST(RoundTrip, FloatsKeepTheirBits) {
   double dnan;
   std::uint64_t dbits = 0x7FF800000000BEEF;
   std::memcpy(&dnan, &dbits, 8);
-  roundTrip<platform::Float>(p::putFloatbe, g::getFloatbe(), {1.0f, -0.0f, fnan, std::numeric_limits<float>::infinity()});
+  roundTrip<platform::Float>(p::putFloatbe, g::getFloatbe(),
+                             {1.0f, -0.0f, fnan, std::numeric_limits<float>::infinity()});
   roundTrip<platform::Float>(p::putFloatle, g::getFloatle(), {1.0f, -0.0f, fnan});
   roundTrip<platform::Float>(p::putFloathost, g::getFloathost(), {1.0f, fnan});
   roundTrip<platform::Double>(p::putDoublebe, g::getDoublebe(), {1.0, -0.0, dnan, 1e-310});
@@ -79,7 +81,8 @@ TEST(RoundTrip, FloatsKeepTheirBits) {
 
 TEST(RoundTrip, ByteStringsAndUtf8) {
   ByteString big = fixture::zeros(9000, 3);
-  auto out = p::runPut(platform::then(p::putByteString(big), p::putStringUtf8(platform::String(U"a\u00e9\u20ac\U0001F600"))));
+  auto out = p::runPut(platform::then(
+      p::putByteString(big), p::putStringUtf8(platform::String(U"a\u00e9\u20ac\U0001F600"))));
   auto back = g::runGet(g::thenG(g::getByteString(9000), g::getRemainingLazyByteString()), out);
   EXPECT_EQ(back.toStrict().toString(), "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
   auto first = g::runGet(g::getByteString(9000), out);

@@ -18,10 +18,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/core/base.hpp>
 #include <platform/control/identity.hpp>
-#include <platform/core/monad.hpp>
-#include <platform/core/monoid.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/control/transformers/accum.hpp>
 #include <platform/control/transformers/cont.hpp>
@@ -33,6 +30,9 @@
 #include <platform/control/transformers/select.hpp>
 #include <platform/control/transformers/state.hpp>
 #include <platform/control/transformers/writer.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/core/monoid.hpp>
 
 namespace control_monad_accum {
 
@@ -42,10 +42,13 @@ struct MonadAccum;
 namespace detail {
 template <class W>
 struct AccumProbe {
-  std::pair<platform::Unit, W> operator()(const W&) const { return {platform::unit, platform::mempty<W>()}; }
+  std::pair<platform::Unit, W> operator()(const W&) const {
+    return {platform::unit, platform::mempty<W>()};
+  }
 };
 template <class K>
-concept GivesAccum = requires { MonadAccum<K>::accum(AccumProbe<typename MonadAccum<K>::accum_type>{}); };
+concept GivesAccum =
+    requires { MonadAccum<K>::accum(AccumProbe<typename MonadAccum<K>::accum_type>{}); };
 template <class K>
 concept GivesLookAdd = requires(const typename MonadAccum<K>::accum_type& w) {
   MonadAccum<K>::look();
@@ -54,11 +57,12 @@ concept GivesLookAdd = requires(const typename MonadAccum<K>::accum_type& w) {
 }  // namespace detail
 
 template <class K>
-concept IsMonadAccum = requires {
-  sizeof(MonadAccum<K>);
-  typename MonadAccum<K>::accum_type;
-} && platform::IsMonoid<typename MonadAccum<K>::accum_type> && platform::IsMonad<K> &&
-                       (detail::GivesAccum<K> || detail::GivesLookAdd<K>);
+concept IsMonadAccum =
+    requires {
+      sizeof(MonadAccum<K>);
+      typename MonadAccum<K>::accum_type;
+    } && platform::IsMonoid<typename MonadAccum<K>::accum_type> && platform::IsMonad<K> &&
+    (detail::GivesAccum<K> || detail::GivesLookAdd<K>);
 
 // The total accumulated so far.
 template <IsMonadAccum K>
@@ -67,7 +71,8 @@ auto look() {
   if constexpr (requires { MonadAccum<K>::look(); }) {
     return MonadAccum<K>::look();
   } else {
-    return MonadAccum<K>::accum([](const W& t) { return std::pair<W, W>(t, platform::mempty<W>()); });
+    return MonadAccum<K>::accum(
+        [](const W& t) { return std::pair<W, W>(t, platform::mempty<W>()); });
   }
 }
 
@@ -78,7 +83,8 @@ auto add(const typename MonadAccum<K>::accum_type& x) {
   if constexpr (requires { MonadAccum<K>::add(x); }) {
     return MonadAccum<K>::add(x);
   } else {
-    return MonadAccum<K>::accum([x](const W&) { return std::pair<platform::Unit, W>(platform::unit, x); });
+    return MonadAccum<K>::accum(
+        [x](const W&) { return std::pair<platform::Unit, W>(platform::unit, x); });
   }
 }
 
@@ -127,7 +133,8 @@ template <class TT, class MK>
 struct Functor<control_monad_accum::LiftingAccumK<TT, MK>> {
   template <class F, class A>
   static auto fmap(F&& f, const control_monad_accum::LiftingAccum<TT, MK, A>& m) {
-    return control_monad_accum::LiftingAccum<TT, MK, ResultOf<F, A>>{platform::fmap(std::forward<F>(f), m.run)};
+    return control_monad_accum::LiftingAccum<TT, MK, ResultOf<F, A>>{
+        platform::fmap(std::forward<F>(f), m.run)};
   }
 };
 template <class TT, class MK>
@@ -169,7 +176,9 @@ template <class TT, class MK>
 struct MonadAccum<LiftingAccumK<TT, MK>> {
   using accum_type = typename MonadAccum<MK>::accum_type;
   static auto look() { return wrap(platform::lift<TT>(control_monad_accum::look<MK>())); }
-  static auto add(const accum_type& x) { return wrap(platform::lift<TT>(control_monad_accum::add<MK>(x))); }
+  static auto add(const accum_type& x) {
+    return wrap(platform::lift<TT>(control_monad_accum::add<MK>(x)));
+  }
   template <class F>
   static auto accum(F f) {
     return wrap(platform::lift<TT>(control_monad_accum::accum<MK>(std::move(f))));
@@ -196,7 +205,9 @@ template <class K>
 struct MonadAccum<K> {
   using Inner = typename K::inner;
   using accum_type = typename MonadAccum<Inner>::accum_type;
-  static auto look() { return platform::lift<typename K::trans>(control_monad_accum::look<Inner>()); }
+  static auto look() {
+    return platform::lift<typename K::trans>(control_monad_accum::look<Inner>());
+  }
   static auto add(const accum_type& x) {
     return platform::lift<typename K::trans>(control_monad_accum::add<Inner>(x));
   }

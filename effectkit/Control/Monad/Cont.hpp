@@ -15,22 +15,22 @@
 
 namespace control_monad_cont {
 
-using control_monad_cont_class::MonadCont;
-using control_monad_cont_class::IsMonadCont;
 using control_monad_cont_class::callCC;
+using control_monad_cont_class::IsMonadCont;
 using control_monad_cont_class::label;
 using control_monad_cont_class::label_;
-using control_monad_cont_class::liftCallCC;
 using control_monad_cont_class::LabelJump;
+using control_monad_cont_class::liftCallCC;
+using control_monad_cont_class::MonadCont;
+using platform::ContEscape;
 using platform::ContT;
 using platform::ContTK;
 using platform::ContTT;
-using platform::ContEscape;
-using platform::runContT;
 using platform::evalContT;
-using platform::MonadTrans;
 using platform::lift;
-using platform::MonadIO;
 using platform::liftIO;
+using platform::MonadIO;
+using platform::MonadTrans;
+using platform::runContT;
 
 }  // namespace control_monad_cont

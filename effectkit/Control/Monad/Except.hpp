@@ -15,25 +15,25 @@
 
 namespace control_monad_except {
 
-using control_monad_error_class::MonadError;
-using control_monad_error_class::IsMonadError;
-using control_monad_error_class::throwError;
 using control_monad_error_class::catchError;
-using control_monad_error_class::liftEither;
-using control_monad_error_class::tryError;
-using control_monad_error_class::withError;
 using control_monad_error_class::handleError;
+using control_monad_error_class::IsMonadError;
+using control_monad_error_class::liftEither;
 using control_monad_error_class::mapError;
 using control_monad_error_class::modifyError;
+using control_monad_error_class::MonadError;
+using control_monad_error_class::throwError;
+using control_monad_error_class::tryError;
+using control_monad_error_class::withError;
 using platform::ExceptT;
 using platform::ExceptTK;
 using platform::ExceptTT;
-using platform::runExceptT;
-using platform::mapExceptT;
-using platform::withExceptT;
-using platform::MonadTrans;
 using platform::lift;
-using platform::MonadIO;
 using platform::liftIO;
+using platform::mapExceptT;
+using platform::MonadIO;
+using platform::MonadTrans;
+using platform::runExceptT;
+using platform::withExceptT;
 
 }  // namespace control_monad_except

@@ -15,21 +15,21 @@
 
 namespace control_monad_reader {
 
-using control_monad_reader_class::MonadReader;
-using control_monad_reader_class::IsMonadReader;
 using control_monad_reader_class::ask;
-using control_monad_reader_class::local;
-using control_monad_reader_class::reader;
 using control_monad_reader_class::asks;
+using control_monad_reader_class::IsMonadReader;
+using control_monad_reader_class::local;
+using control_monad_reader_class::MonadReader;
+using control_monad_reader_class::reader;
+using platform::lift;
+using platform::liftIO;
+using platform::mapReaderT;
+using platform::MonadIO;
+using platform::MonadTrans;
 using platform::ReaderT;
 using platform::ReaderTK;
 using platform::ReaderTT;
 using platform::runReaderT;
 using platform::withReaderT;
-using platform::mapReaderT;
-using platform::MonadTrans;
-using platform::lift;
-using platform::MonadIO;
-using platform::liftIO;
 
 }  // namespace control_monad_reader

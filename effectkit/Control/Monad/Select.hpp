@@ -22,10 +22,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/core/base.hpp>
 #include <platform/control/identity.hpp>
-#include <platform/core/monad.hpp>
-#include <platform/core/monoid.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/control/transformers/accum.hpp>
 #include <platform/control/transformers/cont.hpp>
@@ -37,6 +34,9 @@
 #include <platform/control/transformers/select.hpp>
 #include <platform/control/transformers/state.hpp>
 #include <platform/control/transformers/writer.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/core/monoid.hpp>
 
 namespace control_monad_select {
 
@@ -79,7 +79,8 @@ template <class TT, class MK>
 struct Functor<control_monad_select::LiftingSelectK<TT, MK>> {
   template <class F, class A>
   static auto fmap(F&& f, const control_monad_select::LiftingSelect<TT, MK, A>& m) {
-    return control_monad_select::LiftingSelect<TT, MK, ResultOf<F, A>>{platform::fmap(std::forward<F>(f), m.run)};
+    return control_monad_select::LiftingSelect<TT, MK, ResultOf<F, A>>{
+        platform::fmap(std::forward<F>(f), m.run)};
   }
 };
 template <class TT, class MK>

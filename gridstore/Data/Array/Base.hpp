@@ -35,10 +35,10 @@
 // array whose byte size exceeds the largest Int.
 #pragma once
 
-#include "Data/Array/Base/detail/core.hpp"
 #include "Data/Array/Base/detail/boxed.hpp"
-#include "Data/Array/Base/detail/mutable.hpp"
-#include "Data/Array/Base/detail/immutable.hpp"
-#include "Data/Array/Base/detail/unboxed.hpp"
 #include "Data/Array/Base/detail/compare.hpp"
+#include "Data/Array/Base/detail/core.hpp"
+#include "Data/Array/Base/detail/immutable.hpp"
+#include "Data/Array/Base/detail/mutable.hpp"
 #include "Data/Array/Base/detail/text.hpp"
+#include "Data/Array/Base/detail/unboxed.hpp"

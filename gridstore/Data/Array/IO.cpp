@@ -18,8 +18,8 @@ namespace {
 }
 
 // Checks c against the array's element count and its buffer's real byte length.
-void checkCount(const platform::Handle& h, const char32_t* location,
-                const IOUArray<Int, Word8>& a, Int c) {
+void checkCount(const platform::Handle& h, const char32_t* location, const IOUArray<Int, Word8>& a,
+                Int c) {
   if (c < 0 || c > a.stArray.count || c > a.stArray.contents.size()) {
     bufferSizeError(h, location, c);
   }

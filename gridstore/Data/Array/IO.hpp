@@ -11,24 +11,20 @@
 //   hPutArray(out, buf, got);                                 // and written out again
 #pragma once
 
-#include <platform/system/handle.hpp>
 #include <platform/data/ix.hpp>
+#include <platform/system/handle.hpp>
 
 #include "Data/Array/Base.hpp"
 #include "Data/Array/IO/Internals.hpp"
 
 namespace data_array_io {
 
-using platform::Int;
-using platform::Word8;
-using data_array_base::IOArray;
-using data_array_io_internals::IOUArray;
-using data_array_io_internals::castIOUArray;
 using data_array_base::freeze;
 using data_array_base::getAssocs;
 using data_array_base::getBounds;
 using data_array_base::getElems;
 using data_array_base::getNumElements;
+using data_array_base::IOArray;
 using data_array_base::mapArray;
 using data_array_base::mapIndices;
 using data_array_base::MArray;
@@ -40,14 +36,18 @@ using data_array_base::newGenArray;
 using data_array_base::newListArray;
 using data_array_base::readArray;
 using data_array_base::thaw;
+using data_array_base::unsafeFreeze;
+using data_array_base::unsafeThaw;
 using data_array_base::writeArray;
+using data_array_io_internals::castIOUArray;
+using data_array_io_internals::IOUArray;
 using platform::index;
 using platform::inRange;
+using platform::Int;
 using platform::Ix;
 using platform::range;
 using platform::rangeSize;
-using data_array_base::unsafeFreeze;
-using data_array_base::unsafeThaw;
+using platform::Word8;
 
 // Reads up to c bytes from the handle into the array's first c elements (whatever its lower
 // bound) and gives how many were read: fewer than c only at the end of the input, 0 there. The

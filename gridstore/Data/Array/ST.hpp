@@ -15,19 +15,15 @@
 
 #include <utility>
 
-#include <platform/data/ix.hpp>
 #include <platform/control/st.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 
 namespace data_array_st {
 
-using platform::Int;
 using data_array_base::Array;
-using data_array_base::UArray;
 using data_array_base::castSTUArray;
-using data_array_base::STArray;
-using data_array_base::STUArray;
 using data_array_base::freeze;
 using data_array_base::getAssocs;
 using data_array_base::getBounds;
@@ -43,15 +39,19 @@ using data_array_base::newArray_;
 using data_array_base::newGenArray;
 using data_array_base::newListArray;
 using data_array_base::readArray;
+using data_array_base::STArray;
+using data_array_base::STUArray;
 using data_array_base::thaw;
+using data_array_base::UArray;
+using data_array_base::unsafeFreeze;
+using data_array_base::unsafeThaw;
 using data_array_base::writeArray;
 using platform::index;
 using platform::inRange;
+using platform::Int;
 using platform::Ix;
 using platform::range;
 using platform::rangeSize;
-using data_array_base::unsafeFreeze;
-using data_array_base::unsafeThaw;
 
 // Runs f(st) in a fresh strict state thread; f yields an `STArray`, given back as the `Array`
 // over the same storage.

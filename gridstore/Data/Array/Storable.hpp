@@ -17,11 +17,6 @@
 
 namespace data_array_storable {
 
-using platform::Int;
-using data_array_storable_internals::StorableArray;
-using data_array_storable_internals::touchStorableArray;
-using data_array_storable_internals::unsafeForeignPtrToStorableArray;
-using data_array_storable_internals::withStorableArray;
 using data_array_base::freeze;
 using data_array_base::getAssocs;
 using data_array_base::getBounds;
@@ -38,13 +33,18 @@ using data_array_base::newGenArray;
 using data_array_base::newListArray;
 using data_array_base::readArray;
 using data_array_base::thaw;
+using data_array_base::unsafeFreeze;
+using data_array_base::unsafeThaw;
 using data_array_base::writeArray;
+using data_array_storable_internals::StorableArray;
+using data_array_storable_internals::touchStorableArray;
+using data_array_storable_internals::unsafeForeignPtrToStorableArray;
+using data_array_storable_internals::withStorableArray;
 using platform::index;
 using platform::inRange;
+using platform::Int;
 using platform::Ix;
 using platform::range;
 using platform::rangeSize;
-using data_array_base::unsafeFreeze;
-using data_array_base::unsafeThaw;
 
 }  // namespace data_array_storable

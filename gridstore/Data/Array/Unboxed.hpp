@@ -18,13 +18,10 @@
 
 namespace data_array_unboxed {
 
-using platform::Int;
-using data_array_base::UArray;
-using data_array_base::Array;
-using data_array_base::IArray;
 using data_array_base::accum;
 using data_array_base::accumArray;
 using data_array_base::amap;
+using data_array_base::Array;
 using data_array_base::array;
 using data_array_base::assocs;
 using data_array_base::at;
@@ -32,13 +29,16 @@ using data_array_base::atMaybe;
 using data_array_base::bounds;
 using data_array_base::elems;
 using data_array_base::genArray;
+using data_array_base::IArray;
 using data_array_base::indices;
 using data_array_base::ixmap;
 using data_array_base::listArray;
 using data_array_base::numElements;
+using data_array_base::UArray;
 using data_array_base::update;
 using platform::index;
 using platform::inRange;
+using platform::Int;
 using platform::Ix;
 using platform::range;
 using platform::rangeSize;

@@ -67,7 +67,9 @@ class CopyNode final : public BuilderNode {
 class ShortCopyNode final : public BuilderNode {
  public:
   explicit ShortCopyNode(ShortByteString s) : s_(std::move(s)) {}
-  Outcome enter(Driver& d, Cursor& c) const override { return copyBytes(d, c, s_.data(), s_.size()); }
+  Outcome enter(Driver& d, Cursor& c) const override {
+    return copyBytes(d, c, s_.data(), s_.size());
+  }
 
  private:
   ShortByteString s_;
@@ -210,7 +212,8 @@ BuildSignal Driver::go(BufferRange r) {
           if (!sig.returned_) {
             // The step did not continue: the output ends here.
             for (const Slot& s : stack_) {
-              if ((s.word & kTagMask) == kFrameTag) delete reinterpret_cast<Frame*>(s.word - kFrameTag);
+              if ((s.word & kTagMask) == kFrameTag)
+                delete reinterpret_cast<Frame*>(s.word - kFrameTag);
             }
             stack_.clear();
             cur_ = Slot{};

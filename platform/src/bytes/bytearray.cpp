@@ -28,7 +28,8 @@ void freeByteBlock(ByteBlock* b) noexcept {
 }  // namespace detail
 
 MutableByteArray newByteArray(Int size) {
-  return MutableByteArray(detail::BlockRef(detail::allocateByteBlock(size, false, U"newByteArray")));
+  return MutableByteArray(
+      detail::BlockRef(detail::allocateByteBlock(size, false, U"newByteArray")));
 }
 
 MutableByteArray newPinnedByteArray(Int size) {

@@ -52,7 +52,8 @@ std::strong_ordering operator<=>(const ByteString& a, const ByteString& b) noexc
 // built evaluated (a chunk and the rest), or it holds a thunk that yields the lazy byte string
 // standing at this position.
 struct LazyByteString::Node {
-  explicit Node(ByteString c, LazyByteString r) : state(kDone), head(std::move(c)), rest(std::move(r)) {}
+  explicit Node(ByteString c, LazyByteString r)
+      : state(kDone), head(std::move(c)), rest(std::move(r)) {}
   explicit Node(std::function<LazyByteString()> t) : thunk(std::move(t)) {}
 
   // Unlinks the chain iteratively so that dropping a long string cannot exhaust the stack.
@@ -165,7 +166,10 @@ std::strong_ordering compareLazy(const LazyByteString& a, const LazyByteString& 
   std::size_t oa = 0, ob = 0;
   while (true) {
     bool ea = ia == std::default_sentinel, eb = ib == std::default_sentinel;
-    if (ea || eb) return ea && eb ? std::strong_ordering::equal : ea ? std::strong_ordering::less : std::strong_ordering::greater;
+    if (ea || eb)
+      return ea && eb ? std::strong_ordering::equal
+             : ea     ? std::strong_ordering::less
+                      : std::strong_ordering::greater;
     std::size_t n = std::min(ia->size() - oa, ib->size() - ob);
     int c = std::memcmp(ia->data() + oa, ib->data() + ob, n);
     if (c != 0) return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;

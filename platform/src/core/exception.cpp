@@ -91,25 +91,44 @@ void error(String message, const SrcLoc& calledAt) {
 
 std::u32string_view ioErrorTypeText(IOErrorType t) {
   switch (t) {
-    case IOErrorType::AlreadyExists: return U"already exists";
-    case IOErrorType::NoSuchThing: return U"does not exist";
-    case IOErrorType::ResourceBusy: return U"resource busy";
-    case IOErrorType::ResourceExhausted: return U"resource exhausted";
-    case IOErrorType::EOF_: return U"end of file";
-    case IOErrorType::IllegalOperation: return U"illegal operation";
-    case IOErrorType::PermissionDenied: return U"permission denied";
-    case IOErrorType::UserError: return U"user error";
-    case IOErrorType::UnsatisfiedConstraints: return U"unsatisfied constraints";
-    case IOErrorType::SystemError: return U"system error";
-    case IOErrorType::ProtocolError: return U"protocol error";
-    case IOErrorType::OtherError: return U"failed";
-    case IOErrorType::InvalidArgument: return U"invalid argument";
-    case IOErrorType::InappropriateType: return U"inappropriate type";
-    case IOErrorType::HardwareFault: return U"hardware fault";
-    case IOErrorType::UnsupportedOperation: return U"unsupported operation";
-    case IOErrorType::TimeExpired: return U"timeout";
-    case IOErrorType::ResourceVanished: return U"resource vanished";
-    case IOErrorType::Interrupted: return U"interrupted";
+    case IOErrorType::AlreadyExists:
+      return U"already exists";
+    case IOErrorType::NoSuchThing:
+      return U"does not exist";
+    case IOErrorType::ResourceBusy:
+      return U"resource busy";
+    case IOErrorType::ResourceExhausted:
+      return U"resource exhausted";
+    case IOErrorType::EOF_:
+      return U"end of file";
+    case IOErrorType::IllegalOperation:
+      return U"illegal operation";
+    case IOErrorType::PermissionDenied:
+      return U"permission denied";
+    case IOErrorType::UserError:
+      return U"user error";
+    case IOErrorType::UnsatisfiedConstraints:
+      return U"unsatisfied constraints";
+    case IOErrorType::SystemError:
+      return U"system error";
+    case IOErrorType::ProtocolError:
+      return U"protocol error";
+    case IOErrorType::OtherError:
+      return U"failed";
+    case IOErrorType::InvalidArgument:
+      return U"invalid argument";
+    case IOErrorType::InappropriateType:
+      return U"inappropriate type";
+    case IOErrorType::HardwareFault:
+      return U"hardware fault";
+    case IOErrorType::UnsupportedOperation:
+      return U"unsupported operation";
+    case IOErrorType::TimeExpired:
+      return U"timeout";
+    case IOErrorType::ResourceVanished:
+      return U"resource vanished";
+    case IOErrorType::Interrupted:
+      return U"interrupted";
   }
   return U"failed";
 }
@@ -117,94 +136,182 @@ std::u32string_view ioErrorTypeText(IOErrorType t) {
 IOErrorType errnoToIOErrorType(int e) {
   using T = IOErrorType;
   switch (e) {
-    case E2BIG: return T::ResourceExhausted;
-    case EACCES: return T::PermissionDenied;
-    case EADDRINUSE: return T::ResourceBusy;
-    case EADDRNOTAVAIL: return T::UnsupportedOperation;
-    case EAFNOSUPPORT: return T::UnsupportedOperation;
-    case EAGAIN: return T::ResourceExhausted;
-    case EALREADY: return T::AlreadyExists;
-    case EBADF: return T::InvalidArgument;
-    case EBADMSG: return T::InappropriateType;
-    case EBUSY: return T::ResourceBusy;
-    case ECHILD: return T::NoSuchThing;
-    case ECOMM: return T::ResourceVanished;
-    case ECONNABORTED: return T::OtherError;
-    case ECONNREFUSED: return T::NoSuchThing;
-    case ECONNRESET: return T::ResourceVanished;
-    case EDEADLK: return T::ResourceBusy;
-    case EDESTADDRREQ: return T::InvalidArgument;
-    case EDOM: return T::InvalidArgument;
-    case EDQUOT: return T::PermissionDenied;
-    case EEXIST: return T::AlreadyExists;
-    case EFAULT: return T::OtherError;
-    case EFBIG: return T::PermissionDenied;
-    case EHOSTDOWN: return T::NoSuchThing;
-    case EHOSTUNREACH: return T::NoSuchThing;
-    case EIDRM: return T::ResourceVanished;
-    case EILSEQ: return T::InvalidArgument;
-    case EINPROGRESS: return T::AlreadyExists;
-    case EINTR: return T::Interrupted;
-    case EINVAL: return T::InvalidArgument;
-    case EIO: return T::HardwareFault;
-    case EISCONN: return T::AlreadyExists;
-    case EISDIR: return T::InappropriateType;
-    case ELOOP: return T::InvalidArgument;
-    case EMFILE: return T::ResourceExhausted;
-    case EMLINK: return T::ResourceExhausted;
-    case EMSGSIZE: return T::ResourceExhausted;
-    case EMULTIHOP: return T::UnsupportedOperation;
-    case ENAMETOOLONG: return T::InvalidArgument;
-    case ENETDOWN: return T::ResourceVanished;
-    case ENETRESET: return T::ResourceVanished;
-    case ENETUNREACH: return T::NoSuchThing;
-    case ENFILE: return T::ResourceExhausted;
-    case ENOBUFS: return T::ResourceExhausted;
-    case ENODATA: return T::NoSuchThing;
-    case ENODEV: return T::UnsupportedOperation;
-    case ENOENT: return T::NoSuchThing;
-    case ENOEXEC: return T::InvalidArgument;
-    case ENOLCK: return T::ResourceExhausted;
-    case ENOLINK: return T::ResourceVanished;
-    case ENOMEM: return T::ResourceExhausted;
-    case ENOMSG: return T::NoSuchThing;
-    case ENONET: return T::NoSuchThing;
-    case ENOPROTOOPT: return T::UnsupportedOperation;
-    case ENOSPC: return T::ResourceExhausted;
-    case ENOSR: return T::ResourceExhausted;
-    case ENOSTR: return T::InvalidArgument;
-    case ENOSYS: return T::UnsupportedOperation;
-    case ENOTBLK: return T::InvalidArgument;
-    case ENOTCONN: return T::InvalidArgument;
-    case ENOTDIR: return T::InappropriateType;
-    case ENOTEMPTY: return T::UnsatisfiedConstraints;
-    case ENOTSOCK: return T::InvalidArgument;
-    case ENOTTY: return T::IllegalOperation;
-    case ENXIO: return T::NoSuchThing;
-    case EOPNOTSUPP: return T::UnsupportedOperation;
-    case EPERM: return T::PermissionDenied;
-    case EPFNOSUPPORT: return T::UnsupportedOperation;
-    case EPIPE: return T::ResourceVanished;
-    case EPROTO: return T::ProtocolError;
-    case EPROTONOSUPPORT: return T::ProtocolError;
-    case EPROTOTYPE: return T::ProtocolError;
-    case ERANGE: return T::UnsupportedOperation;
-    case EREMCHG: return T::ResourceVanished;
-    case EREMOTE: return T::IllegalOperation;
-    case EROFS: return T::PermissionDenied;
-    case ESHUTDOWN: return T::IllegalOperation;
-    case ESOCKTNOSUPPORT: return T::UnsupportedOperation;
-    case ESPIPE: return T::UnsupportedOperation;
-    case ESRCH: return T::NoSuchThing;
-    case ESRMNT: return T::UnsatisfiedConstraints;
-    case ESTALE: return T::ResourceVanished;
-    case ETIME: return T::TimeExpired;
-    case ETIMEDOUT: return T::TimeExpired;
-    case ETOOMANYREFS: return T::ResourceExhausted;
-    case ETXTBSY: return T::ResourceBusy;
-    case EUSERS: return T::ResourceExhausted;
-    case EXDEV: return T::UnsupportedOperation;
-    default: return T::OtherError;
+    case E2BIG:
+      return T::ResourceExhausted;
+    case EACCES:
+      return T::PermissionDenied;
+    case EADDRINUSE:
+      return T::ResourceBusy;
+    case EADDRNOTAVAIL:
+      return T::UnsupportedOperation;
+    case EAFNOSUPPORT:
+      return T::UnsupportedOperation;
+    case EAGAIN:
+      return T::ResourceExhausted;
+    case EALREADY:
+      return T::AlreadyExists;
+    case EBADF:
+      return T::InvalidArgument;
+    case EBADMSG:
+      return T::InappropriateType;
+    case EBUSY:
+      return T::ResourceBusy;
+    case ECHILD:
+      return T::NoSuchThing;
+    case ECOMM:
+      return T::ResourceVanished;
+    case ECONNABORTED:
+      return T::OtherError;
+    case ECONNREFUSED:
+      return T::NoSuchThing;
+    case ECONNRESET:
+      return T::ResourceVanished;
+    case EDEADLK:
+      return T::ResourceBusy;
+    case EDESTADDRREQ:
+      return T::InvalidArgument;
+    case EDOM:
+      return T::InvalidArgument;
+    case EDQUOT:
+      return T::PermissionDenied;
+    case EEXIST:
+      return T::AlreadyExists;
+    case EFAULT:
+      return T::OtherError;
+    case EFBIG:
+      return T::PermissionDenied;
+    case EHOSTDOWN:
+      return T::NoSuchThing;
+    case EHOSTUNREACH:
+      return T::NoSuchThing;
+    case EIDRM:
+      return T::ResourceVanished;
+    case EILSEQ:
+      return T::InvalidArgument;
+    case EINPROGRESS:
+      return T::AlreadyExists;
+    case EINTR:
+      return T::Interrupted;
+    case EINVAL:
+      return T::InvalidArgument;
+    case EIO:
+      return T::HardwareFault;
+    case EISCONN:
+      return T::AlreadyExists;
+    case EISDIR:
+      return T::InappropriateType;
+    case ELOOP:
+      return T::InvalidArgument;
+    case EMFILE:
+      return T::ResourceExhausted;
+    case EMLINK:
+      return T::ResourceExhausted;
+    case EMSGSIZE:
+      return T::ResourceExhausted;
+    case EMULTIHOP:
+      return T::UnsupportedOperation;
+    case ENAMETOOLONG:
+      return T::InvalidArgument;
+    case ENETDOWN:
+      return T::ResourceVanished;
+    case ENETRESET:
+      return T::ResourceVanished;
+    case ENETUNREACH:
+      return T::NoSuchThing;
+    case ENFILE:
+      return T::ResourceExhausted;
+    case ENOBUFS:
+      return T::ResourceExhausted;
+    case ENODATA:
+      return T::NoSuchThing;
+    case ENODEV:
+      return T::UnsupportedOperation;
+    case ENOENT:
+      return T::NoSuchThing;
+    case ENOEXEC:
+      return T::InvalidArgument;
+    case ENOLCK:
+      return T::ResourceExhausted;
+    case ENOLINK:
+      return T::ResourceVanished;
+    case ENOMEM:
+      return T::ResourceExhausted;
+    case ENOMSG:
+      return T::NoSuchThing;
+    case ENONET:
+      return T::NoSuchThing;
+    case ENOPROTOOPT:
+      return T::UnsupportedOperation;
+    case ENOSPC:
+      return T::ResourceExhausted;
+    case ENOSR:
+      return T::ResourceExhausted;
+    case ENOSTR:
+      return T::InvalidArgument;
+    case ENOSYS:
+      return T::UnsupportedOperation;
+    case ENOTBLK:
+      return T::InvalidArgument;
+    case ENOTCONN:
+      return T::InvalidArgument;
+    case ENOTDIR:
+      return T::InappropriateType;
+    case ENOTEMPTY:
+      return T::UnsatisfiedConstraints;
+    case ENOTSOCK:
+      return T::InvalidArgument;
+    case ENOTTY:
+      return T::IllegalOperation;
+    case ENXIO:
+      return T::NoSuchThing;
+    case EOPNOTSUPP:
+      return T::UnsupportedOperation;
+    case EPERM:
+      return T::PermissionDenied;
+    case EPFNOSUPPORT:
+      return T::UnsupportedOperation;
+    case EPIPE:
+      return T::ResourceVanished;
+    case EPROTO:
+      return T::ProtocolError;
+    case EPROTONOSUPPORT:
+      return T::ProtocolError;
+    case EPROTOTYPE:
+      return T::ProtocolError;
+    case ERANGE:
+      return T::UnsupportedOperation;
+    case EREMCHG:
+      return T::ResourceVanished;
+    case EREMOTE:
+      return T::IllegalOperation;
+    case EROFS:
+      return T::PermissionDenied;
+    case ESHUTDOWN:
+      return T::IllegalOperation;
+    case ESOCKTNOSUPPORT:
+      return T::UnsupportedOperation;
+    case ESPIPE:
+      return T::UnsupportedOperation;
+    case ESRCH:
+      return T::NoSuchThing;
+    case ESRMNT:
+      return T::UnsatisfiedConstraints;
+    case ESTALE:
+      return T::ResourceVanished;
+    case ETIME:
+      return T::TimeExpired;
+    case ETIMEDOUT:
+      return T::TimeExpired;
+    case ETOOMANYREFS:
+      return T::ResourceExhausted;
+    case ETXTBSY:
+      return T::ResourceBusy;
+    case EUSERS:
+      return T::ResourceExhausted;
+    case EXDEV:
+      return T::UnsupportedOperation;
+    default:
+      return T::OtherError;
   }
 }
 

@@ -32,9 +32,12 @@ bool isPuncChar(Char c) { return c < 0x80 && View(U",;()[]{}`").find(c) != View:
 // The value of c as a digit of the base, or -1.
 int digitValue(Char c, int base) {
   int v = -1;
-  if (c >= U'0' && c <= U'9') v = static_cast<int>(c - U'0');
-  else if (c >= U'a' && c <= U'f') v = static_cast<int>(c - U'a') + 10;
-  else if (c >= U'A' && c <= U'F') v = static_cast<int>(c - U'A') + 10;
+  if (c >= U'0' && c <= U'9')
+    v = static_cast<int>(c - U'0');
+  else if (c >= U'a' && c <= U'f')
+    v = static_cast<int>(c - U'a') + 10;
+  else if (c >= U'A' && c <= U'F')
+    v = static_cast<int>(c - U'A') + 10;
   return v >= 0 && v < base ? v : -1;
 }
 
@@ -77,17 +80,28 @@ std::optional<std::pair<Char, std::size_t>> lexEscape(View s, std::size_t i) {
   if (i >= s.size()) return std::nullopt;
   Char c = s[i];
   switch (c) {
-    case U'a': return std::pair{Char{7}, i + 1};
-    case U'b': return std::pair{Char{8}, i + 1};
-    case U'f': return std::pair{Char{12}, i + 1};
-    case U'n': return std::pair{Char{10}, i + 1};
-    case U'r': return std::pair{Char{13}, i + 1};
-    case U't': return std::pair{Char{9}, i + 1};
-    case U'v': return std::pair{Char{11}, i + 1};
-    case U'\\': return std::pair{Char{U'\\'}, i + 1};
-    case U'"': return std::pair{Char{U'"'}, i + 1};
-    case U'\'': return std::pair{Char{U'\''}, i + 1};
-    default: break;
+    case U'a':
+      return std::pair{Char{7}, i + 1};
+    case U'b':
+      return std::pair{Char{8}, i + 1};
+    case U'f':
+      return std::pair{Char{12}, i + 1};
+    case U'n':
+      return std::pair{Char{10}, i + 1};
+    case U'r':
+      return std::pair{Char{13}, i + 1};
+    case U't':
+      return std::pair{Char{9}, i + 1};
+    case U'v':
+      return std::pair{Char{11}, i + 1};
+    case U'\\':
+      return std::pair{Char{U'\\'}, i + 1};
+    case U'"':
+      return std::pair{Char{U'"'}, i + 1};
+    case U'\'':
+      return std::pair{Char{U'\''}, i + 1};
+    default:
+      break;
   }
   if (c == U'^') {
     if (i + 1 < s.size() && s[i + 1] >= U'@' && s[i + 1] <= U'_') {
@@ -354,7 +368,6 @@ float numberToFloat(const LexNumber& n, bool negative) {
   return negative ? -v : v;
 }
 
-
 // ---- Shared work of parens --------------------------------------------------------------------
 
 void MaxTree::push(std::size_t key) {
@@ -468,9 +481,7 @@ class ParenSession : public SessionLink {
   std::vector<const Char*> path_;
 };
 
-SessionLink* makeSession(const Char* end, SessionLink* prev) {
-  return new ParenSession(end, prev);
-}
+SessionLink* makeSession(const Char* end, SessionLink* prev) { return new ParenSession(end, prev); }
 
 void destroySession(SessionLink* s) { delete static_cast<ParenSession*>(s); }
 
@@ -533,10 +544,22 @@ void Show<Lexeme>::showsPrec(int d, const Lexeme& l, String& out) {
         out += U"Char ";
         showCharLiteral(l.text.empty() ? Char{0} : l.text[0], out);
         break;
-      case K::String: out += U"String "; showStringLiteral(l.text, out); break;
-      case K::Punc: out += U"Punc "; showStringLiteral(l.text, out); break;
-      case K::Ident: out += U"Ident "; showStringLiteral(l.text, out); break;
-      case K::Symbol: out += U"Symbol "; showStringLiteral(l.text, out); break;
+      case K::String:
+        out += U"String ";
+        showStringLiteral(l.text, out);
+        break;
+      case K::Punc:
+        out += U"Punc ";
+        showStringLiteral(l.text, out);
+        break;
+      case K::Ident:
+        out += U"Ident ";
+        showStringLiteral(l.text, out);
+        break;
+      case K::Symbol:
+        out += U"Symbol ";
+        showStringLiteral(l.text, out);
+        break;
       case K::Number:
         out += U"Number ";
         if (l.num.base == 16) out += U"0x";
@@ -551,7 +574,8 @@ void Show<Lexeme>::showsPrec(int d, const Lexeme& l, String& out) {
           showDecimal(*l.num.exponent, out);
         }
         break;
-      case K::EOF_: break;
+      case K::EOF_:
+        break;
     }
   });
 }
@@ -592,9 +616,8 @@ ReadPrec<Char> Read<Char>::readPrec() {
 // of parentheses (one needs '"', the other '['), so this is the choice of the two parenthesised
 // forms, with one memo for both.
 ReadPrec<std::vector<Char>> Read<Char>::readListPrec() {
-  return parens(choice(stringLiteral<std::vector<Char>>([](const String& s) {
-                         return std::vector<Char>(s.begin(), s.end());
-                       }),
+  return parens(choice(stringLiteral<std::vector<Char>>(
+                           [](const String& s) { return std::vector<Char>(s.begin(), s.end()); }),
                        detail::listBody(platform::readPrec<Char>())));
 }
 

@@ -222,10 +222,18 @@ Handle openBinaryFile(const String& path, IOMode mode) {
   int flags = O_NOCTTY;
   bool readable = false, writable = false;
   switch (mode) {
-    case IOMode::ReadMode: flags |= O_RDONLY, readable = true; break;
-    case IOMode::WriteMode: flags |= O_WRONLY | O_CREAT | O_TRUNC, writable = true; break;
-    case IOMode::AppendMode: flags |= O_WRONLY | O_CREAT | O_APPEND, writable = true; break;
-    case IOMode::ReadWriteMode: flags |= O_RDWR | O_CREAT, readable = writable = true; break;
+    case IOMode::ReadMode:
+      flags |= O_RDONLY, readable = true;
+      break;
+    case IOMode::WriteMode:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC, writable = true;
+      break;
+    case IOMode::AppendMode:
+      flags |= O_WRONLY | O_CREAT | O_APPEND, writable = true;
+      break;
+    case IOMode::ReadWriteMode:
+      flags |= O_RDWR | O_CREAT, readable = writable = true;
+      break;
   }
   std::string bytes = utf8(path);
   int fd;

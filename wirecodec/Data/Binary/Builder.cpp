@@ -9,10 +9,14 @@ namespace {
 
 template <class W>
 constexpr W byteSwap(W x) noexcept {
-  if constexpr (sizeof(W) == 1) return x;
-  else if constexpr (sizeof(W) == 2) return __builtin_bswap16(x);
-  else if constexpr (sizeof(W) == 4) return __builtin_bswap32(x);
-  else return __builtin_bswap64(x);
+  if constexpr (sizeof(W) == 1)
+    return x;
+  else if constexpr (sizeof(W) == 2)
+    return __builtin_bswap16(x);
+  else if constexpr (sizeof(W) == 4)
+    return __builtin_bswap32(x);
+  else
+    return __builtin_bswap64(x);
 }
 
 // Stores the low sizeof(W) bytes of v in the given byte order.
@@ -67,7 +71,9 @@ const platform::BoundedWrite word64Host{8, store<Word64, std::endian::native>};
 const platform::BoundedWrite charUtf8{4, storeCharUtf8};
 }  // namespace detail
 
-Builder fromByteString(const ByteString& bs) { return platform::byteStringThreshold(copyThreshold, bs); }
+Builder fromByteString(const ByteString& bs) {
+  return platform::byteStringThreshold(copyThreshold, bs);
+}
 
 Builder fromLazyByteString(const LazyByteString& lbs) {
   return platform::lazyByteStringThreshold(copyThreshold, lbs);

@@ -21,9 +21,9 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/core/base.hpp>
 #include <platform/bytes/builder.hpp>
 #include <platform/bytes/bytestring.hpp>
+#include <platform/core/base.hpp>
 
 namespace data_binary_builder {
 

@@ -89,15 +89,16 @@ struct ProcessWide {
   Get<T> handle;
 };
 
-#define WIRECODEC_READER(name, T, expr)     \
-  const Get<T>& name() {                    \
-    static const ProcessWide<T> fixed(expr);  \
-    return fixed.handle;                    \
+#define WIRECODEC_READER(name, T, expr)      \
+  const Get<T>& name() {                     \
+    static const ProcessWide<T> fixed(expr); \
+    return fixed.handle;                     \
   }
 
 using namespace platform;
 WIRECODEC_READER(getWord8, Word8, (gi::readN(1, [](const ByteString& b) { return b[0]; })))
-WIRECODEC_READER(getInt8, Int8, (gi::readN(1, [](const ByteString& b) { return static_cast<Int8>(b[0]); })))
+WIRECODEC_READER(getInt8, Int8,
+                 (gi::readN(1, [](const ByteString& b) { return static_cast<Int8>(b[0]); })))
 WIRECODEC_READER(getWord16be, Word16, (reader<Word16, Word16, loadBe<Word16>>()))
 WIRECODEC_READER(getWord16le, Word16, (reader<Word16, Word16, loadLe<Word16>>()))
 WIRECODEC_READER(getWord16host, Word16, hostReader<Word16>())
@@ -147,9 +148,13 @@ Either<Unit, std::pair<ByteString, ByteString>> consumeAll(Unit, const ByteStrin
 
 namespace {
 
-LazyByteString lazyOf(const std::vector<ByteString>& chunks) { return LazyByteString::fromChunks(chunks); }
+LazyByteString lazyOf(const std::vector<ByteString>& chunks) {
+  return LazyByteString::fromChunks(chunks);
+}
 
-Get<LazyByteString> failLazy(const std::vector<ByteString>& chunks) { return gi::failOnEOF<LazyByteString>(chunks); }
+Get<LazyByteString> failLazy(const std::vector<ByteString>& chunks) {
+  return gi::failOnEOF<LazyByteString>(chunks);
+}
 
 }  // namespace
 
@@ -158,7 +163,8 @@ Get<LazyByteString> getLazyByteString(Int64 n) {
 }
 
 Get<LazyByteString> getLazyByteStringNul() {
-  static const Get<LazyByteString> g = gi::withInputChunks(platform::unit, consumeUntilNul, lazyOf, failLazy);
+  static const Get<LazyByteString> g =
+      gi::withInputChunks(platform::unit, consumeUntilNul, lazyOf, failLazy);
   return g;
 }
 
@@ -166,15 +172,17 @@ Get<LazyByteString> getRemainingLazyByteString() {
   static const Get<LazyByteString> g = gi::withInputChunks(
       platform::unit, consumeAll, lazyOf, [](const std::vector<ByteString>& chunks) {
         LazyByteString all = LazyByteString::fromChunks(chunks);
-        return Get<LazyByteString>([all](ByteString, const Kont<LazyByteString>& ks) { return ks(ByteString(), all); });
+        return Get<LazyByteString>(
+            [all](ByteString, const Kont<LazyByteString>& ks) { return ks(ByteString(), all); });
       });
   return g;
 }
 
 Get<Unit> skip(Int n) {
-  return gi::withInputChunks(static_cast<Int64>(n), consumeBytes,
-                             [](const std::vector<ByteString>&) { return platform::unit; },
-                             [](const std::vector<ByteString>& cs) { return gi::failOnEOF<Unit>(cs); });
+  return gi::withInputChunks(
+      static_cast<Int64>(n), consumeBytes,
+      [](const std::vector<ByteString>&) { return platform::unit; },
+      [](const std::vector<ByteString>& cs) { return gi::failOnEOF<Unit>(cs); });
 }
 
 }  // namespace data_binary_get

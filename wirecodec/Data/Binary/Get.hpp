@@ -47,8 +47,8 @@ using data_binary_get_internal::bytesRead;
 using data_binary_get_internal::emptyG;
 using data_binary_get_internal::failG;
 using data_binary_get_internal::fmapG;
-using data_binary_get_internal::getByteString;
 using data_binary_get_internal::getBytes;
+using data_binary_get_internal::getByteString;
 using data_binary_get_internal::isEmpty;
 using data_binary_get_internal::isolate;
 using data_binary_get_internal::label;
@@ -174,7 +174,8 @@ Decoder<A> publicFrom(data_binary_get_internal::Result r, Int64 fed, bool closed
           r = std::move(next);
           continue;
         }
-        platform::Lazy<Decoder<A>> atEnd([k, fed] { return publicFrom<A>(k(std::nullopt), fed, true); });
+        platform::Lazy<Decoder<A>> atEnd(
+            [k, fed] { return publicFrom<A>(k(std::nullopt), fed, true); });
         return Decoder<A>::Partial([k, fed, atEnd](std::optional<ByteString> c) -> Decoder<A> {
           if (!c) return atEnd.force();
           Int64 more = fed + c->length();
@@ -193,7 +194,8 @@ Decoder<A> publicFrom(data_binary_get_internal::Result r, Int64 fed, bool closed
 // `trackOffsets(data_binary_get_internal::runGetIncremental(g), 0)`.
 template <class A>
 Decoder<A> runGetIncremental(const Get<A>& g) {
-  return detail::publicFrom<A>(g.run(ByteString(), *data_binary_get_internal::DoneKont<A>::instance()), 0, false);
+  return detail::publicFrom<A>(
+      g.run(ByteString(), *data_binary_get_internal::DoneKont<A>::instance()), 0, false);
 }
 
 // Feeds one chunk (also an empty one) to a `Partial`; a finished decoder keeps it as input.
@@ -280,23 +282,28 @@ Either<std::tuple<LazyByteString, Int64, String>, std::tuple<LazyByteString, Int
 runGetOrFail(const Get<A>& g, const LazyByteString& s) {
   auto [d, rest] = detail::feedAll(g, s);
   if (d.isFail()) {
-    return platform::Left(std::tuple{detail::unconsumed(d.fail().input, rest), d.fail().offset, d.fail().message});
+    return platform::Left(
+        std::tuple{detail::unconsumed(d.fail().input, rest), d.fail().offset, d.fail().message});
   }
-  return platform::Right(std::tuple{detail::unconsumed(d.done().input, rest), d.done().offset, d.done().value});
+  return platform::Right(
+      std::tuple{detail::unconsumed(d.done().input, rest), d.done().offset, d.done().value});
 }
 
 // (value, unconsumed input, offset plus start). Raises "Data.Binary.Get.runGetState at position "
 // offset ": " message on failure, the position counted from the start of s.
 template <class A>
-std::tuple<A, LazyByteString, Int64> runGetState(const Get<A>& g, const LazyByteString& s, Int64 start) {
+std::tuple<A, LazyByteString, Int64> runGetState(const Get<A>& g, const LazyByteString& s,
+                                                 Int64 start) {
   auto [d, rest] = detail::feedAll(g, s);
   if (d.isFail()) detail::runGetStateFailed(d.fail().offset, d.fail().message);
   return {d.done().value, detail::unconsumed(d.done().input, rest), d.done().offset + start};
 }
 
 // The call sites of the runners' program errors.
-inline constexpr platform::SrcLoc kRunGetCallSite{"wirecodec", "Data.Binary.Get", "Data/Binary/Get", 345, 5, 345, 10};
-inline constexpr platform::SrcLoc kRunGetStateCallSite{"wirecodec", "Data.Binary.Get", "Data/Binary/Get", 306, 5, 306, 10};
+inline constexpr platform::SrcLoc kRunGetCallSite{
+    "wirecodec", "Data.Binary.Get", "Data/Binary/Get", 345, 5, 345, 10};
+inline constexpr platform::SrcLoc kRunGetStateCallSite{
+    "wirecodec", "Data.Binary.Get", "Data/Binary/Get", 306, 5, 306, 10};
 
 // ---- Fixed-width readers ----------------------------------------------------------------------
 

@@ -23,9 +23,9 @@
 #include <utility>
 #include <variant>
 
-#include <platform/core/base.hpp>
 #include <platform/bytes/builder.hpp>
 #include <platform/bytes/bytestring.hpp>
+#include <platform/core/base.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
@@ -78,7 +78,8 @@ class Result {
   explicit Result(A value) : v_(std::in_place_index<0>, std::move(value)) {}
   explicit Result(platform::Lazy<A> deferred) : v_(std::in_place_index<1>, std::move(deferred)) {}
   // The result that `source`, kept alive by `owner`, computes.
-  Result(platform::detail::Ref<const platform::detail::RefCounted> owner, const detail::ResultSource<A>& source)
+  Result(platform::detail::Ref<const platform::detail::RefCounted> owner,
+         const detail::ResultSource<A>& source)
       : v_(std::in_place_index<2>, Held{std::move(owner), &source}) {}
 
   // The value; a deferred one is computed now and its failure rethrown.
@@ -185,36 +186,72 @@ namespace detail {
 // Fixed-width numbers: 1, 2, 4 or 8 bytes in big-endian (`be`), little-endian (`le`) or host
 // (`host`, little-endian here) order; signed values as their two's-complement pattern, floats
 // as the bits of their IEEE 754 form. Each asks for exactly its width of free room.
-[[nodiscard]] inline Put putWord8(Word8 x) noexcept { return detail::put(data_binary_builder::singleton(x)); }
+[[nodiscard]] inline Put putWord8(Word8 x) noexcept {
+  return detail::put(data_binary_builder::singleton(x));
+}
 [[nodiscard]] inline Put putInt8(Int8 x) noexcept {
   return detail::put(data_binary_builder::singleton(static_cast<Word8>(x)));
 }
-[[nodiscard]] inline Put putWord16be(Word16 x) noexcept { return detail::put(data_binary_builder::putWord16be(x)); }
-[[nodiscard]] inline Put putWord16le(Word16 x) noexcept { return detail::put(data_binary_builder::putWord16le(x)); }
+[[nodiscard]] inline Put putWord16be(Word16 x) noexcept {
+  return detail::put(data_binary_builder::putWord16be(x));
+}
+[[nodiscard]] inline Put putWord16le(Word16 x) noexcept {
+  return detail::put(data_binary_builder::putWord16le(x));
+}
 [[nodiscard]] inline Put putWord16host(Word16 x) noexcept {
   return detail::put(data_binary_builder::putWord16host(x));
 }
-[[nodiscard]] inline Put putWord32be(Word32 x) noexcept { return detail::put(data_binary_builder::putWord32be(x)); }
-[[nodiscard]] inline Put putWord32le(Word32 x) noexcept { return detail::put(data_binary_builder::putWord32le(x)); }
+[[nodiscard]] inline Put putWord32be(Word32 x) noexcept {
+  return detail::put(data_binary_builder::putWord32be(x));
+}
+[[nodiscard]] inline Put putWord32le(Word32 x) noexcept {
+  return detail::put(data_binary_builder::putWord32le(x));
+}
 [[nodiscard]] inline Put putWord32host(Word32 x) noexcept {
   return detail::put(data_binary_builder::putWord32host(x));
 }
-[[nodiscard]] inline Put putWord64be(Word64 x) noexcept { return detail::put(data_binary_builder::putWord64be(x)); }
-[[nodiscard]] inline Put putWord64le(Word64 x) noexcept { return detail::put(data_binary_builder::putWord64le(x)); }
+[[nodiscard]] inline Put putWord64be(Word64 x) noexcept {
+  return detail::put(data_binary_builder::putWord64be(x));
+}
+[[nodiscard]] inline Put putWord64le(Word64 x) noexcept {
+  return detail::put(data_binary_builder::putWord64le(x));
+}
 [[nodiscard]] inline Put putWord64host(Word64 x) noexcept {
   return detail::put(data_binary_builder::putWord64host(x));
 }
-[[nodiscard]] inline Put putInt16be(Int16 x) noexcept { return detail::put(data_binary_builder::putInt16be(x)); }
-[[nodiscard]] inline Put putInt16le(Int16 x) noexcept { return detail::put(data_binary_builder::putInt16le(x)); }
-[[nodiscard]] inline Put putInt16host(Int16 x) noexcept { return detail::put(data_binary_builder::putInt16host(x)); }
-[[nodiscard]] inline Put putInt32be(Int32 x) noexcept { return detail::put(data_binary_builder::putInt32be(x)); }
-[[nodiscard]] inline Put putInt32le(Int32 x) noexcept { return detail::put(data_binary_builder::putInt32le(x)); }
-[[nodiscard]] inline Put putInt32host(Int32 x) noexcept { return detail::put(data_binary_builder::putInt32host(x)); }
-[[nodiscard]] inline Put putInt64be(Int64 x) noexcept { return detail::put(data_binary_builder::putInt64be(x)); }
-[[nodiscard]] inline Put putInt64le(Int64 x) noexcept { return detail::put(data_binary_builder::putInt64le(x)); }
-[[nodiscard]] inline Put putInt64host(Int64 x) noexcept { return detail::put(data_binary_builder::putInt64host(x)); }
-[[nodiscard]] inline Put putWordhost(Word x) noexcept { return detail::put(data_binary_builder::putWordhost(x)); }
-[[nodiscard]] inline Put putInthost(Int x) noexcept { return detail::put(data_binary_builder::putInthost(x)); }
+[[nodiscard]] inline Put putInt16be(Int16 x) noexcept {
+  return detail::put(data_binary_builder::putInt16be(x));
+}
+[[nodiscard]] inline Put putInt16le(Int16 x) noexcept {
+  return detail::put(data_binary_builder::putInt16le(x));
+}
+[[nodiscard]] inline Put putInt16host(Int16 x) noexcept {
+  return detail::put(data_binary_builder::putInt16host(x));
+}
+[[nodiscard]] inline Put putInt32be(Int32 x) noexcept {
+  return detail::put(data_binary_builder::putInt32be(x));
+}
+[[nodiscard]] inline Put putInt32le(Int32 x) noexcept {
+  return detail::put(data_binary_builder::putInt32le(x));
+}
+[[nodiscard]] inline Put putInt32host(Int32 x) noexcept {
+  return detail::put(data_binary_builder::putInt32host(x));
+}
+[[nodiscard]] inline Put putInt64be(Int64 x) noexcept {
+  return detail::put(data_binary_builder::putInt64be(x));
+}
+[[nodiscard]] inline Put putInt64le(Int64 x) noexcept {
+  return detail::put(data_binary_builder::putInt64le(x));
+}
+[[nodiscard]] inline Put putInt64host(Int64 x) noexcept {
+  return detail::put(data_binary_builder::putInt64host(x));
+}
+[[nodiscard]] inline Put putWordhost(Word x) noexcept {
+  return detail::put(data_binary_builder::putWordhost(x));
+}
+[[nodiscard]] inline Put putInthost(Int x) noexcept {
+  return detail::put(data_binary_builder::putInthost(x));
+}
 [[nodiscard]] inline Put putFloatbe(Float x) noexcept {
   return detail::put(data_binary_builder::putWord32be(data_binary_floatcast::floatToWord(x)));
 }
@@ -222,8 +259,8 @@ namespace detail {
   return detail::put(data_binary_builder::putWord32le(data_binary_floatcast::floatToWord(x)));
 }
 [[nodiscard]] inline Put putFloathost(Float x) noexcept {
-  return detail::put(
-      platform::primBounded(data_binary_builder::detail::word32Host, data_binary_floatcast::floatToWord(x)));
+  return detail::put(platform::primBounded(data_binary_builder::detail::word32Host,
+                                           data_binary_floatcast::floatToWord(x)));
 }
 [[nodiscard]] inline Put putDoublebe(Double x) noexcept {
   return detail::put(data_binary_builder::putWord64be(data_binary_floatcast::doubleToWord(x)));
@@ -232,8 +269,8 @@ namespace detail {
   return detail::put(data_binary_builder::putWord64le(data_binary_floatcast::doubleToWord(x)));
 }
 [[nodiscard]] inline Put putDoublehost(Double x) noexcept {
-  return detail::put(
-      platform::primBounded(data_binary_builder::detail::word64Host, data_binary_floatcast::doubleToWord(x)));
+  return detail::put(platform::primBounded(data_binary_builder::detail::word64Host,
+                                           data_binary_floatcast::doubleToWord(x)));
 }
 
 // The bytes of bs: copied into the output buffers when it has at most 8160 bytes (across
@@ -248,7 +285,9 @@ namespace detail {
 
 // The UTF-8 encoding of c, 1 to 4 bytes; 4 free bytes are asked for first, whatever its length.
 // Surrogates are written in the three-byte form.
-[[nodiscard]] inline Put putCharUtf8(Char c) noexcept { return detail::put(data_binary_builder::putCharUtf8(c)); }
+[[nodiscard]] inline Put putCharUtf8(Char c) noexcept {
+  return detail::put(data_binary_builder::putCharUtf8(c));
+}
 // The UTF-8 encodings of the characters of s in order, a room test of 4 bytes before each. Any
 // input range of characters will do; it is walked when the output runs, and a failure while
 // walking it comes after the bytes of the characters before.
@@ -316,10 +355,11 @@ auto deferResult(F body) {
 template <class A, class F>
 class BindNode final
     : public platform::detail::BuilderNode,
-      public ResultSource<typename std::decay_t<decltype(applyResult(std::declval<const F&>(),
-                                                                     std::declval<const Result<A>&>()))>::value_type> {
+      public ResultSource<typename std::decay_t<decltype(applyResult(
+          std::declval<const F&>(), std::declval<const Result<A>&>()))>::value_type> {
  public:
-  using MB = std::decay_t<decltype(applyResult(std::declval<const F&>(), std::declval<const Result<A>&>()))>;
+  using MB = std::decay_t<decltype(applyResult(std::declval<const F&>(),
+                                               std::declval<const Result<A>&>()))>;
   static_assert(IsPutM<MB>::value, "the function given to bind must return an encoder value");
   using B = typename MB::value_type;
 
@@ -330,7 +370,8 @@ class BindNode final
         applied_([this] { return MB(applyResult(f_, arg_)); }),
         second_(*this) {}
 
-  platform::detail::Outcome enter(platform::detail::Driver& d, platform::detail::Cursor&) const override {
+  platform::detail::Outcome enter(platform::detail::Driver& d,
+                                  platform::detail::Cursor&) const override {
     d.pushNode(second_);
     return platform::detail::Outcome::child(first_);
   }
@@ -344,7 +385,8 @@ class BindNode final
   class Second final : public platform::detail::BuilderNode {
    public:
     explicit Second(const BindNode& owner) : owner_(owner) {}
-    platform::detail::Outcome enter(platform::detail::Driver&, platform::detail::Cursor&) const override {
+    platform::detail::Outcome enter(platform::detail::Driver&,
+                                    platform::detail::Cursor&) const override {
       return platform::detail::Outcome::child(owner_.applied_.force().unPut.output);
     }
 
@@ -385,9 +427,11 @@ auto pure(A&& a) {
 
 template <class FN, class A>
 auto ap(const PutM<FN>& mf, const PutM<A>& mx) {
-  auto r = deferResult([fr = mf.unPut.result, xr = mx.unPut.result] { return applyResult(fr.force(), xr); });
+  auto r = deferResult(
+      [fr = mf.unPut.result, xr = mx.unPut.result] { return applyResult(fr.force(), xr); });
   using B = typename decltype(r)::value_type;
-  return PutM<B>{PairS<B>(std::move(r), platform::appendBuilders(mf.unPut.output, mx.unPut.output))};
+  return PutM<B>{
+      PairS<B>(std::move(r), platform::appendBuilders(mf.unPut.output, mx.unPut.output))};
 }
 
 template <class F, class A, class B>
@@ -396,7 +440,8 @@ auto liftA2(F f, const PutM<A>& ma, const PutM<B>& mb) {
     return applyResult2(f, ar, br);
   });
   using C = typename decltype(r)::value_type;
-  return PutM<C>{PairS<C>(std::move(r), platform::appendBuilders(ma.unPut.output, mb.unPut.output))};
+  return PutM<C>{
+      PairS<C>(std::move(r), platform::appendBuilders(ma.unPut.output, mb.unPut.output))};
 }
 
 }  // namespace detail
@@ -451,13 +496,15 @@ struct Applicative<data_binary_put::PutMK> {
   template <class A, class B>
   static data_binary_put::PutM<B> then(const data_binary_put::PutM<A>& ma,
                                        const data_binary_put::PutM<B>& mb) {
-    return {data_binary_put::PairS<B>(mb.unPut.result, appendBuilders(ma.unPut.output, mb.unPut.output))};
+    return {data_binary_put::PairS<B>(mb.unPut.result,
+                                      appendBuilders(ma.unPut.output, mb.unPut.output))};
   }
   // ma's result; ma's output, then mb's.
   template <class A, class B>
   static data_binary_put::PutM<A> thenLeft(const data_binary_put::PutM<A>& ma,
                                            const data_binary_put::PutM<B>& mb) {
-    return {data_binary_put::PairS<A>(ma.unPut.result, appendBuilders(ma.unPut.output, mb.unPut.output))};
+    return {data_binary_put::PairS<A>(ma.unPut.result,
+                                      appendBuilders(ma.unPut.output, mb.unPut.output))};
   }
 };
 
@@ -491,8 +538,8 @@ struct Monoid<data_binary_put::Put> {
   // each element produced when the walk reaches it.
   template <class R>
   static data_binary_put::Put mconcat(const R& xs) {
-    return data_binary_put::detail::put(
-        concatBuilders(xs, [](const data_binary_put::Put& p) -> const Builder& { return p.unPut.output; }));
+    return data_binary_put::detail::put(concatBuilders(
+        xs, [](const data_binary_put::Put& p) -> const Builder& { return p.unPut.output; }));
   }
 };
 

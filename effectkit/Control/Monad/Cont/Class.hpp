@@ -24,9 +24,6 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/core/base.hpp>
-#include <platform/core/monad.hpp>
-#include <platform/core/monoid.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/control/transformers/accum.hpp>
 #include <platform/control/transformers/cont.hpp>
@@ -37,6 +34,9 @@
 #include <platform/control/transformers/rws.hpp>
 #include <platform/control/transformers/state.hpp>
 #include <platform/control/transformers/writer.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/core/monoid.hpp>
 
 namespace control_monad_cont_class {
 
@@ -124,8 +124,9 @@ template <class K, class B = platform::Unit>
   requires IsMonadCont<K>
 auto label_() {
   using J = LabelJump<K, platform::Unit, B>;
-  return platform::fmap([](const std::pair<J, platform::Unit>& p) { return p.first(platform::unit); },
-                        label<K, B>(platform::unit));
+  return platform::fmap(
+      [](const std::pair<J, platform::Unit>& p) { return p.first(platform::unit); },
+      label<K, B>(platform::unit));
 }
 
 // The `callCC` of t over MK made from an operation f of MK of the shape of `callCC` whose results
@@ -161,12 +162,16 @@ template <class E, class MK>
 struct MonadCont<platform::ExceptTK<E, MK>> {
   template <class A, class F>
   static platform::ExceptT<E, MK, A> callCC(F f) {
-    return {control_monad_cont_class::callCC<MK, platform::Either<E, A>>([f = std::move(f)](const auto& c) {
-      return f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
-               return platform::ExceptT<E, MK, B>{
-                   detail::jump<platform::Either<E, B>>(inner, platform::Either<E, A>(platform::Right(a)))};
-             })).run;
-    })};
+    return {control_monad_cont_class::callCC<MK, platform::Either<E, A>>(
+        [f = std::move(f)](const auto& c) {
+          return f(detail::escape<A>(c,
+                                     []<class B>(const auto& inner, const A& a) {
+                                       return platform::ExceptT<E, MK, B>{
+                                           detail::jump<platform::Either<E, B>>(
+                                               inner, platform::Either<E, A>(platform::Right(a)))};
+                                     }))
+              .run;
+        })};
   }
 };
 template <class MK>
@@ -175,9 +180,11 @@ struct MonadCont<platform::IdentityTK<MK>> {
   template <class A, class F>
   static platform::IdentityT<MK, A> callCC(F f) {
     return {control_monad_cont_class::callCC<MK, A>([f = std::move(f)](const auto& c) {
-      return f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
-               return platform::IdentityT<MK, B>{detail::jump<B>(inner, a)};
-             })).run;
+      return f(detail::escape<A>(c,
+                                 []<class B>(const auto& inner, const A& a) {
+                                   return platform::IdentityT<MK, B>{detail::jump<B>(inner, a)};
+                                 }))
+          .run;
     })};
   }
 };
@@ -186,10 +193,14 @@ template <class MK>
 struct MonadCont<platform::MaybeTK<MK>> {
   template <class A, class F>
   static platform::MaybeT<MK, A> callCC(F f) {
-    return {control_monad_cont_class::callCC<MK, platform::Maybe<A>>([f = std::move(f)](const auto& c) {
-      return f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
-               return platform::MaybeT<MK, B>{detail::jump<platform::Maybe<B>>(inner, platform::Maybe<A>(a))};
-             })).run;
+    return {control_monad_cont_class::callCC<MK, platform::Maybe<A>>([f = std::move(f)](
+                                                                         const auto& c) {
+      return f(detail::escape<A>(c,
+                                 []<class B>(const auto& inner, const A& a) {
+                                   return platform::MaybeT<MK, B>{detail::jump<platform::Maybe<B>>(
+                                       inner, platform::Maybe<A>(a))};
+                                 }))
+          .run;
     })};
   }
 };
@@ -201,11 +212,13 @@ struct MonadCont<platform::ReaderTK<R, MK>> {
   static platform::ReaderT<R, MK, A> callCC(F f) {
     return platform::ReaderT<R, MK, A>([f = std::move(f)](const R& r) {
       return control_monad_cont_class::callCC<MK, A>([f, r](const auto& c) {
-        return platform::runReaderT(f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
-                                      return platform::ReaderT<R, MK, B>(
-                                          [inner, a](const R&) { return detail::jump<B>(inner, a); });
-                                    })),
-                                    r);
+        return platform::runReaderT(
+            f(detail::escape<A>(c,
+                                []<class B>(const auto& inner, const A& a) {
+                                  return platform::ReaderT<R, MK, B>(
+                                      [inner, a](const R&) { return detail::jump<B>(inner, a); });
+                                })),
+            r);
       });
     });
   }
@@ -220,12 +233,14 @@ struct StateCallCC {
     using P = std::pair<A, S>;
     return platform::Of<TK, A>([f = std::move(f)](const S& s) {
       return control_monad_cont_class::callCC<MK, P>([f, s](const auto& c) {
-        return platform::runStateT(f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
-                                     return platform::Of<TK, B>([inner, a](const S& now) {
-                                       return detail::jump<std::pair<B, S>>(inner, P(a, now));
-                                     });
-                                   })),
-                                   s);
+        return platform::runStateT(
+            f(detail::escape<A>(c,
+                                []<class B>(const auto& inner, const A& a) {
+                                  return platform::Of<TK, B>([inner, a](const S& now) {
+                                    return detail::jump<std::pair<B, S>>(inner, P(a, now));
+                                  });
+                                })),
+            s);
       });
     });
   }
@@ -253,24 +268,31 @@ struct PairWriterCallCC {
   template <class A, class F>
   static platform::Of<TK, A> callCC(F f) {
     using P = std::pair<A, W>;
-    return platform::Of<TK, A>{control_monad_cont_class::callCC<MK, P>([f = std::move(f)](const auto& c) {
-      return f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
-               return platform::Of<TK, B>{detail::jump<std::pair<B, W>>(inner, P(a, platform::mempty<W>()))};
-             })).run;
-    })};
+    return platform::Of<TK, A>{
+        control_monad_cont_class::callCC<MK, P>([f = std::move(f)](const auto& c) {
+          return f(detail::escape<A>(c,
+                                     []<class B>(const auto& inner, const A& a) {
+                                       return platform::Of<TK, B>{detail::jump<std::pair<B, W>>(
+                                           inner, P(a, platform::mempty<W>()))};
+                                     }))
+              .run;
+        })};
   }
 };
 }  // namespace detail
 
 template <class S, class MK>
   requires IsMonadCont<MK>
-struct MonadCont<platform::StateTK<S, MK>> : detail::StateCallCC<platform::StateTK<S, MK>, S, MK> {};
+struct MonadCont<platform::StateTK<S, MK>> : detail::StateCallCC<platform::StateTK<S, MK>, S, MK> {
+};
 template <class S, class MK>
   requires IsMonadCont<MK>
-struct MonadCont<platform::StrictStateTK<S, MK>> : detail::StateCallCC<platform::StrictStateTK<S, MK>, S, MK> {};
+struct MonadCont<platform::StrictStateTK<S, MK>>
+    : detail::StateCallCC<platform::StrictStateTK<S, MK>, S, MK> {};
 template <class R, class W, class S, class MK>
   requires IsMonadCont<MK> && platform::IsMonoid<W>
-struct MonadCont<platform::RWSTK<R, W, S, MK>> : detail::RWSCallCC<platform::RWSTK<R, W, S, MK>, R, W, S, MK> {};
+struct MonadCont<platform::RWSTK<R, W, S, MK>>
+    : detail::RWSCallCC<platform::RWSTK<R, W, S, MK>, R, W, S, MK> {};
 template <class R, class W, class S, class MK>
   requires IsMonadCont<MK> && platform::IsMonoid<W>
 struct MonadCont<platform::StrictRWSTK<R, W, S, MK>>
@@ -282,7 +304,8 @@ struct MonadCont<platform::CPSRWSTK<R, W, S, MK>> {
   template <class A, class F>
   static platform::CPSRWST<R, W, S, MK, A> callCC(F f) {
     using T = std::tuple<A, S, W>;
-    return platform::CPSRWST<R, W, S, MK, A>([f = std::move(f)](const R& r, const S& s, const W& w) {
+    return platform::CPSRWST<R, W, S, MK, A>([f = std::move(f)](const R& r, const S& s,
+                                                                const W& w) {
       return control_monad_cont_class::callCC<MK, T>([f, r, s, w](const auto& c) {
         return f(detail::escape<A>(c, [w]<class B>(const auto& inner, const A& a) {
           return platform::CPSRWST<R, W, S, MK, B>([inner, a, w](const R&, const S& now, const W&) {
@@ -295,7 +318,8 @@ struct MonadCont<platform::CPSRWSTK<R, W, S, MK>> {
 };
 template <class W, class MK>
   requires IsMonadCont<MK> && platform::IsMonoid<W>
-struct MonadCont<platform::WriterTK<W, MK>> : detail::PairWriterCallCC<platform::WriterTK<W, MK>, W, MK> {};
+struct MonadCont<platform::WriterTK<W, MK>>
+    : detail::PairWriterCallCC<platform::WriterTK<W, MK>, W, MK> {};
 template <class W, class MK>
   requires IsMonadCont<MK> && platform::IsMonoid<W>
 struct MonadCont<platform::StrictWriterTK<W, MK>>
@@ -309,11 +333,14 @@ struct MonadCont<platform::CPSWriterTK<W, MK>> {
     using P = std::pair<A, W>;
     return platform::CPSWriterT<W, MK, A>([f = std::move(f)](const W& w) {
       return control_monad_cont_class::callCC<MK, P>([f, w](const auto& c) {
-        return platform::runWriterTFrom(f(detail::escape<A>(c, [w]<class B>(const auto& inner, const A& a) {
-                                          return platform::CPSWriterT<W, MK, B>(
-                                              [inner, a, w](const W&) { return detail::jump<std::pair<B, W>>(inner, P(a, w)); });
-                                        })),
-                                        w);
+        return platform::runWriterTFrom(
+            f(detail::escape<A>(c,
+                                [w]<class B>(const auto& inner, const A& a) {
+                                  return platform::CPSWriterT<W, MK, B>([inner, a, w](const W&) {
+                                    return detail::jump<std::pair<B, W>>(inner, P(a, w));
+                                  });
+                                })),
+            w);
       });
     });
   }
@@ -329,8 +356,9 @@ struct MonadCont<platform::AccumTK<W, MK>> {
     return platform::AccumT<W, MK, A>([f = std::move(f)](const W& w) {
       return control_monad_cont_class::callCC<MK, P>([f, w](const auto& c) {
         return f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
-          return platform::AccumT<W, MK, B>(
-              [inner, a](const W&) { return detail::jump<std::pair<B, W>>(inner, P(a, platform::mempty<W>())); });
+          return platform::AccumT<W, MK, B>([inner, a](const W&) {
+            return detail::jump<std::pair<B, W>>(inner, P(a, platform::mempty<W>()));
+          });
         }))(w);
       });
     });

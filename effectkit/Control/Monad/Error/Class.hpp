@@ -20,15 +20,11 @@
 // defaults. Its required interface is `platform::Monad<K>`.
 #pragma once
 
-#include <typeinfo>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
-#include <platform/core/base.hpp>
-#include <platform/core/exception.hpp>
 #include <platform/control/io.hpp>
-#include <platform/core/monad.hpp>
-#include <platform/core/monoid.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/control/transformers/accum.hpp>
 #include <platform/control/transformers/except.hpp>
@@ -38,6 +34,10 @@
 #include <platform/control/transformers/rws.hpp>
 #include <platform/control/transformers/state.hpp>
 #include <platform/control/transformers/writer.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/exception.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/core/monoid.hpp>
 
 namespace control_monad_error_class {
 
@@ -111,9 +111,7 @@ auto mapError(F f, const M& m) {
   using NE = std::decay_t<std::invoke_result_t<const F&, decltype(tryError(m))>>;
   using N = platform::KindOf_t<NE>;
   using X = platform::ValueOf_t<NE>;
-  return platform::bind(f(tryError(m)), [](const X& x) {
-    return liftEither<N>(x);
-  });
+  return platform::bind(f(tryError(m)), [](const X& x) { return liftEither<N>(x); });
 }
 
 // Runs the inner computation of m; `Left e` fails with f(e) in the inner computation's error
@@ -121,10 +119,11 @@ auto mapError(F f, const M& m) {
 template <class F, class E, class MK, class A>
   requires IsMonadError<MK>
 platform::Of<MK, A> modifyError(F f, const platform::ExceptT<E, MK, A>& m) {
-  return platform::bind(platform::runExceptT(m), [f = std::move(f)](const platform::Either<E, A>& x) {
-    if (x.isLeft()) return throwError<MK, A>(f(x.fromLeft()));
-    return platform::pure<MK>(x.fromRight());
-  });
+  return platform::bind(platform::runExceptT(m),
+                        [f = std::move(f)](const platform::Either<E, A>& x) {
+                          if (x.isLeft()) return throwError<MK, A>(f(x.fromLeft()));
+                          return platform::pure<MK>(x.fromRight());
+                        });
 }
 
 // ---- Implementations for the base computations ------------------------------------------------
@@ -169,14 +168,15 @@ struct MonadError<platform::IOK> {
   }
   template <class A, class H>
   static platform::IO<A> catchError(const platform::IO<A>& m, H h) {
-    return platform::catchException(m, [h = std::move(h)](const platform::SomeException& se) -> platform::IO<A> {
-      try {
-        se.rethrow();
-      } catch (const platform::IOException& e) {
-        if (typeid(e) != typeid(platform::IOException)) throw;
-        return h(e);
-      }
-    });
+    return platform::catchException(
+        m, [h = std::move(h)](const platform::SomeException& se) -> platform::IO<A> {
+          try {
+            se.rethrow();
+          } catch (const platform::IOException& e) {
+            if (typeid(e) != typeid(platform::IOException)) throw;
+            return h(e);
+          }
+        });
   }
 };
 
@@ -216,7 +216,8 @@ template <class MK>
 struct MonadError<platform::IdentityTK<MK>> : detail::LiftedThrow<platform::IdentityTK<MK>> {
   template <class A, class H>
   static platform::IdentityT<MK, A> catchError(const platform::IdentityT<MK, A>& m, H h) {
-    return {control_monad_error_class::catchError(m.run, [h = std::move(h)](const auto& e) { return h(e).run; })};
+    return {control_monad_error_class::catchError(
+        m.run, [h = std::move(h)](const auto& e) { return h(e).run; })};
   }
 };
 // A `Nothing` of MaybeT is no error of the interface: it passes through.
@@ -225,7 +226,8 @@ template <class MK>
 struct MonadError<platform::MaybeTK<MK>> : detail::LiftedThrow<platform::MaybeTK<MK>> {
   template <class A, class H>
   static platform::MaybeT<MK, A> catchError(const platform::MaybeT<MK, A>& m, H h) {
-    return {control_monad_error_class::catchError(m.run, [h = std::move(h)](const auto& e) { return h(e).run; })};
+    return {control_monad_error_class::catchError(
+        m.run, [h = std::move(h)](const auto& e) { return h(e).run; })};
   }
 };
 template <class R, class MK>
@@ -244,19 +246,24 @@ template <class S, class MK>
 struct MonadError<platform::StateTK<S, MK>> : detail::LiftedThrow<platform::StateTK<S, MK>> {
   template <class M, class H>
   static M catchError(const M& m, H h) {
-    return platform::liftCatch([](const auto& inner, auto handler) {
-      return control_monad_error_class::catchError(inner, std::move(handler));
-    }, m, std::move(h));
+    return platform::liftCatch(
+        [](const auto& inner, auto handler) {
+          return control_monad_error_class::catchError(inner, std::move(handler));
+        },
+        m, std::move(h));
   }
 };
 template <class S, class MK>
   requires IsMonadError<MK>
-struct MonadError<platform::StrictStateTK<S, MK>> : detail::LiftedThrow<platform::StrictStateTK<S, MK>> {
+struct MonadError<platform::StrictStateTK<S, MK>>
+    : detail::LiftedThrow<platform::StrictStateTK<S, MK>> {
   template <class M, class H>
   static M catchError(const M& m, H h) {
-    return platform::liftCatch([](const auto& inner, auto handler) {
-      return control_monad_error_class::catchError(inner, std::move(handler));
-    }, m, std::move(h));
+    return platform::liftCatch(
+        [](const auto& inner, auto handler) {
+          return control_monad_error_class::catchError(inner, std::move(handler));
+        },
+        m, std::move(h));
   }
 };
 
@@ -266,7 +273,8 @@ struct RWSCatch : LiftedThrow<K> {
   template <class M, class H>
   static M catchError(const M& m, H h) {
     return M([m, h = std::move(h)](const R& r, const S& s) {
-      return control_monad_error_class::catchError(m(r, s), [h, r, s](const auto& e) { return h(e)(r, s); });
+      return control_monad_error_class::catchError(m(r, s),
+                                                   [h, r, s](const auto& e) { return h(e)(r, s); });
     });
   }
 };
@@ -274,14 +282,16 @@ template <class K>
 struct PairWriterCatch : LiftedThrow<K> {
   template <class M, class H>
   static M catchError(const M& m, H h) {
-    return M{control_monad_error_class::catchError(m.run, [h = std::move(h)](const auto& e) { return h(e).run; })};
+    return M{control_monad_error_class::catchError(
+        m.run, [h = std::move(h)](const auto& e) { return h(e).run; })};
   }
 };
 }  // namespace detail
 
 template <class R, class W, class S, class MK>
   requires IsMonadError<MK> && platform::IsMonoid<W>
-struct MonadError<platform::RWSTK<R, W, S, MK>> : detail::RWSCatch<platform::RWSTK<R, W, S, MK>, R, S> {};
+struct MonadError<platform::RWSTK<R, W, S, MK>>
+    : detail::RWSCatch<platform::RWSTK<R, W, S, MK>, R, S> {};
 template <class R, class W, class S, class MK>
   requires IsMonadError<MK> && platform::IsMonoid<W>
 struct MonadError<platform::StrictRWSTK<R, W, S, MK>>
@@ -289,28 +299,36 @@ struct MonadError<platform::StrictRWSTK<R, W, S, MK>>
 // The continuation-passing forms: the handler starts from the log at entry.
 template <class R, class W, class S, class MK>
   requires IsMonadError<MK> && platform::IsMonoid<W>
-struct MonadError<platform::CPSRWSTK<R, W, S, MK>> : detail::LiftedThrow<platform::CPSRWSTK<R, W, S, MK>> {
+struct MonadError<platform::CPSRWSTK<R, W, S, MK>>
+    : detail::LiftedThrow<platform::CPSRWSTK<R, W, S, MK>> {
   template <class A, class H>
-  static platform::CPSRWST<R, W, S, MK, A> catchError(const platform::CPSRWST<R, W, S, MK, A>& m, H h) {
-    return platform::CPSRWST<R, W, S, MK, A>([m, h = std::move(h)](const R& r, const S& s, const W& w) {
-      return control_monad_error_class::catchError(m(r, s, w), [h, r, s, w](const auto& e) { return h(e)(r, s, w); });
-    });
+  static platform::CPSRWST<R, W, S, MK, A> catchError(const platform::CPSRWST<R, W, S, MK, A>& m,
+                                                      H h) {
+    return platform::CPSRWST<R, W, S, MK, A>(
+        [m, h = std::move(h)](const R& r, const S& s, const W& w) {
+          return control_monad_error_class::catchError(
+              m(r, s, w), [h, r, s, w](const auto& e) { return h(e)(r, s, w); });
+        });
   }
 };
 template <class W, class MK>
   requires IsMonadError<MK> && platform::IsMonoid<W>
-struct MonadError<platform::WriterTK<W, MK>> : detail::PairWriterCatch<platform::WriterTK<W, MK>> {};
+struct MonadError<platform::WriterTK<W, MK>> : detail::PairWriterCatch<platform::WriterTK<W, MK>> {
+};
 template <class W, class MK>
   requires IsMonadError<MK> && platform::IsMonoid<W>
-struct MonadError<platform::StrictWriterTK<W, MK>> : detail::PairWriterCatch<platform::StrictWriterTK<W, MK>> {};
+struct MonadError<platform::StrictWriterTK<W, MK>>
+    : detail::PairWriterCatch<platform::StrictWriterTK<W, MK>> {};
 template <class W, class MK>
   requires IsMonadError<MK> && platform::IsMonoid<W>
-struct MonadError<platform::CPSWriterTK<W, MK>> : detail::LiftedThrow<platform::CPSWriterTK<W, MK>> {
+struct MonadError<platform::CPSWriterTK<W, MK>>
+    : detail::LiftedThrow<platform::CPSWriterTK<W, MK>> {
   template <class A, class H>
   static platform::CPSWriterT<W, MK, A> catchError(const platform::CPSWriterT<W, MK, A>& m, H h) {
     return platform::CPSWriterT<W, MK, A>([m, h = std::move(h)](const W& w) {
-      return control_monad_error_class::catchError(platform::runWriterTFrom(m, w),
-                                                   [h, w](const auto& e) { return platform::runWriterTFrom(h(e), w); });
+      return control_monad_error_class::catchError(
+          platform::runWriterTFrom(m, w),
+          [h, w](const auto& e) { return platform::runWriterTFrom(h(e), w); });
     });
   }
 };

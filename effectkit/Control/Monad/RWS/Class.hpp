@@ -29,10 +29,9 @@ template <class K>
 struct MonadRWS;
 
 template <class K>
-concept IsMonadRWS = requires {
-  sizeof(MonadRWS<K>);
-} && control_monad_reader_class::IsMonadReader<K> && control_monad_writer_class::IsMonadWriter<K> &&
-                     control_monad_state_class::IsMonadState<K>;
+concept IsMonadRWS =
+    requires { sizeof(MonadRWS<K>); } && control_monad_reader_class::IsMonadReader<K> &&
+    control_monad_writer_class::IsMonadWriter<K> && control_monad_state_class::IsMonadState<K>;
 
 namespace detail {
 // The bundle of K's reader, writer and state implementations.
@@ -50,9 +49,11 @@ struct Bundle {
 template <class R, platform::IsMonoid W, class S, class MK>
 struct MonadRWS<platform::RWSTK<R, W, S, MK>> : detail::Bundle<platform::RWSTK<R, W, S, MK>> {};
 template <class R, platform::IsMonoid W, class S, class MK>
-struct MonadRWS<platform::StrictRWSTK<R, W, S, MK>> : detail::Bundle<platform::StrictRWSTK<R, W, S, MK>> {};
+struct MonadRWS<platform::StrictRWSTK<R, W, S, MK>>
+    : detail::Bundle<platform::StrictRWSTK<R, W, S, MK>> {};
 template <class R, platform::IsMonoid W, class S, class MK>
-struct MonadRWS<platform::CPSRWSTK<R, W, S, MK>> : detail::Bundle<platform::CPSRWSTK<R, W, S, MK>> {};
+struct MonadRWS<platform::CPSRWSTK<R, W, S, MK>> : detail::Bundle<platform::CPSRWSTK<R, W, S, MK>> {
+};
 template <class E, class MK>
   requires IsMonadRWS<MK>
 struct MonadRWS<platform::ExceptTK<E, MK>> : detail::Bundle<platform::ExceptTK<E, MK>> {};

@@ -15,39 +15,39 @@
 
 namespace control_monad_rws_strict {
 
-using control_monad_rws_class::MonadRWS;
-using control_monad_rws_class::IsMonadRWS;
-using control_monad_reader_class::MonadReader;
-using control_monad_reader_class::IsMonadReader;
 using control_monad_reader_class::ask;
-using control_monad_reader_class::local;
-using control_monad_reader_class::reader;
 using control_monad_reader_class::asks;
-using control_monad_writer_class::MonadWriter;
-using control_monad_writer_class::IsMonadWriter;
-using control_monad_writer_class::writer;
-using control_monad_writer_class::tell;
-using control_monad_writer_class::listen;
-using control_monad_writer_class::pass;
-using control_monad_writer_class::listens;
-using control_monad_writer_class::censor;
-using control_monad_state_class::MonadState;
-using control_monad_state_class::IsMonadState;
+using control_monad_reader_class::IsMonadReader;
+using control_monad_reader_class::local;
+using control_monad_reader_class::MonadReader;
+using control_monad_reader_class::reader;
+using control_monad_rws_class::IsMonadRWS;
+using control_monad_rws_class::MonadRWS;
 using control_monad_state_class::get;
-using control_monad_state_class::put;
-using control_monad_state_class::state;
+using control_monad_state_class::gets;
+using control_monad_state_class::IsMonadState;
 using control_monad_state_class::modify;
 using control_monad_state_class::modifyPrime;
-using control_monad_state_class::gets;
+using control_monad_state_class::MonadState;
+using control_monad_state_class::put;
+using control_monad_state_class::state;
+using control_monad_writer_class::censor;
+using control_monad_writer_class::IsMonadWriter;
+using control_monad_writer_class::listen;
+using control_monad_writer_class::listens;
+using control_monad_writer_class::MonadWriter;
+using control_monad_writer_class::pass;
+using control_monad_writer_class::tell;
+using control_monad_writer_class::writer;
+using platform::evalRWST;
+using platform::execRWST;
+using platform::lift;
+using platform::liftIO;
+using platform::MonadIO;
+using platform::MonadTrans;
+using platform::runRWST;
 using platform::StrictRWST;
 using platform::StrictRWSTK;
 using platform::StrictRWSTT;
-using platform::runRWST;
-using platform::evalRWST;
-using platform::execRWST;
-using platform::MonadTrans;
-using platform::lift;
-using platform::MonadIO;
-using platform::liftIO;
 
 }  // namespace control_monad_rws_strict

@@ -19,9 +19,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/core/base.hpp>
 #include <platform/control/function.hpp>
-#include <platform/core/monad.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/control/transformers/accum.hpp>
 #include <platform/control/transformers/cont.hpp>
@@ -33,6 +31,8 @@
 #include <platform/control/transformers/select.hpp>
 #include <platform/control/transformers/state.hpp>
 #include <platform/control/transformers/writer.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
 
 namespace control_monad_reader_class {
 
@@ -51,14 +51,17 @@ concept GivesLocal = requires(const platform::Of<K, platform::Unit>& m) {
 template <class K>
 concept GivesAsk = requires { MonadReader<K>::ask(); };
 template <class K>
-concept GivesReader = requires { MonadReader<K>::reader(EnvProbe<typename MonadReader<K>::env_type>{}); };
+concept GivesReader =
+    requires { MonadReader<K>::reader(EnvProbe<typename MonadReader<K>::env_type>{}); };
 }  // namespace detail
 
 template <class K>
-concept IsMonadReader = requires {
-  sizeof(MonadReader<K>);
-  typename MonadReader<K>::env_type;
-} && platform::IsMonad<K> && detail::GivesLocal<K> && (detail::GivesAsk<K> || detail::GivesReader<K>);
+concept IsMonadReader =
+    requires {
+      sizeof(MonadReader<K>);
+      typename MonadReader<K>::env_type;
+    } && platform::IsMonad<K> && detail::GivesLocal<K> &&
+    (detail::GivesAsk<K> || detail::GivesReader<K>);
 
 // The environment.
 template <IsMonadReader K>
@@ -78,7 +81,8 @@ auto reader(G g) {
   if constexpr (requires { MonadReader<K>::reader(g); }) {
     return MonadReader<K>::reader(std::move(g));
   } else {
-    return platform::bind(MonadReader<K>::ask(), [g = std::move(g)](const R& r) { return platform::pure<K>(g(r)); });
+    return platform::bind(MonadReader<K>::ask(),
+                          [g = std::move(g)](const R& r) { return platform::pure<K>(g(r)); });
   }
 }
 
@@ -123,14 +127,16 @@ struct LiftedReader {
   }
   template <class G>
   static auto reader(G g) {
-    return platform::lift<typename K::trans>(control_monad_reader_class::reader<Inner>(std::move(g)));
+    return platform::lift<typename K::trans>(
+        control_monad_reader_class::reader<Inner>(std::move(g)));
   }
 };
 
 // The inner `local f` as a function of inner computations.
 template <class F>
 auto innerLocal(F f) {
-  return [f = std::move(f)](const auto& inner) { return control_monad_reader_class::local(f, inner); };
+  return
+      [f = std::move(f)](const auto& inner) { return control_monad_reader_class::local(f, inner); };
 }
 
 template <class E>
@@ -171,12 +177,14 @@ struct MonadReader<platform::ReaderTK<R, MK>> {
   }
 };
 template <class R, class W, class S, class MK>
-struct MonadReader<platform::RWSTK<R, W, S, MK>> : detail::OwnReader<platform::RWSTK<R, W, S, MK>, R> {};
+struct MonadReader<platform::RWSTK<R, W, S, MK>>
+    : detail::OwnReader<platform::RWSTK<R, W, S, MK>, R> {};
 template <class R, class W, class S, class MK>
 struct MonadReader<platform::StrictRWSTK<R, W, S, MK>>
     : detail::OwnReader<platform::StrictRWSTK<R, W, S, MK>, R> {};
 template <class R, class W, class S, class MK>
-struct MonadReader<platform::CPSRWSTK<R, W, S, MK>> : detail::OwnReader<platform::CPSRWSTK<R, W, S, MK>, R> {};
+struct MonadReader<platform::CPSRWSTK<R, W, S, MK>>
+    : detail::OwnReader<platform::CPSRWSTK<R, W, S, MK>, R> {};
 
 // ContT: the part of m before it calls its continuation sees f(r); the continuation runs under a
 // `local` that restores r.
@@ -188,10 +196,10 @@ struct MonadReader<platform::ContTK<R0, MK>> : detail::LiftedReader<platform::Co
   static platform::ContT<R0, MK, A> local(F f, const platform::ContT<R0, MK, A>& m) {
     return platform::ContT<R0, MK, A>([f = std::move(f), m](const auto& c) {
       return platform::bind(control_monad_reader_class::ask<MK>(), [f, m, c](const E& r) {
-        return control_monad_reader_class::local(
-            f, platform::runContT(m, [c, r](const A& a) {
-              return control_monad_reader_class::local(detail::constEnv(r), c(a));
-            }));
+        return control_monad_reader_class::local(f, platform::runContT(m, [c, r](const A& a) {
+                                                   return control_monad_reader_class::local(
+                                                       detail::constEnv(r), c(a));
+                                                 }));
       });
     });
   }
@@ -208,8 +216,9 @@ struct MonadReader<platform::SelectTK<R0, MK>> : detail::LiftedReader<platform::
     return platform::SelectT<R0, MK, A>([f = std::move(f), m](const Rank& c) {
       return platform::bind(control_monad_reader_class::ask<MK>(), [f, m, c](const E& r) {
         return control_monad_reader_class::local(f, platform::runSelectT(m, [c, r](const A& a) {
-          return control_monad_reader_class::local(detail::constEnv(r), c(a));
-        }));
+                                                   return control_monad_reader_class::local(
+                                                       detail::constEnv(r), c(a));
+                                                 }));
       });
     });
   }
@@ -249,7 +258,8 @@ struct MonadReader<platform::StateTK<S, MK>> : detail::LiftedReader<platform::St
 };
 template <class S, class MK>
   requires IsMonadReader<MK>
-struct MonadReader<platform::StrictStateTK<S, MK>> : detail::LiftedReader<platform::StrictStateTK<S, MK>> {
+struct MonadReader<platform::StrictStateTK<S, MK>>
+    : detail::LiftedReader<platform::StrictStateTK<S, MK>> {
   template <class F, class M>
   static M local(F f, const M& m) {
     return platform::mapStateT(detail::innerLocal(std::move(f)), m);
@@ -265,7 +275,8 @@ struct MonadReader<platform::WriterTK<W, MK>> : detail::LiftedReader<platform::W
 };
 template <class W, class MK>
   requires IsMonadReader<MK>
-struct MonadReader<platform::StrictWriterTK<W, MK>> : detail::LiftedReader<platform::StrictWriterTK<W, MK>> {
+struct MonadReader<platform::StrictWriterTK<W, MK>>
+    : detail::LiftedReader<platform::StrictWriterTK<W, MK>> {
   template <class F, class M>
   static M local(F f, const M& m) {
     return platform::mapWriterT(detail::innerLocal(std::move(f)), m);
@@ -275,12 +286,15 @@ struct MonadReader<platform::StrictWriterTK<W, MK>> : detail::LiftedReader<platf
 // what it wrote to the log so far.
 template <class W, class MK>
   requires IsMonadReader<MK>
-struct MonadReader<platform::CPSWriterTK<W, MK>> : detail::LiftedReader<platform::CPSWriterTK<W, MK>> {
+struct MonadReader<platform::CPSWriterTK<W, MK>>
+    : detail::LiftedReader<platform::CPSWriterTK<W, MK>> {
   template <class F, class A>
   static platform::CPSWriterT<W, MK, A> local(F f, const platform::CPSWriterT<W, MK, A>& m) {
     return platform::CPSWriterT<W, MK, A>([f = std::move(f), m](const W& w) {
       return platform::fmap(
-          [w](const std::pair<A, W>& p) { return std::pair<A, W>(p.first, platform::mappend(w, p.second)); },
+          [w](const std::pair<A, W>& p) {
+            return std::pair<A, W>(p.first, platform::mappend(w, p.second));
+          },
           control_monad_reader_class::local(f, platform::runWriterT(m)));
     });
   }

@@ -24,9 +24,6 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/core/base.hpp>
-#include <platform/core/lazy.hpp>
-#include <platform/core/monad.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/control/transformers/accum.hpp>
 #include <platform/control/transformers/cont.hpp>
@@ -38,6 +35,9 @@
 #include <platform/control/transformers/select.hpp>
 #include <platform/control/transformers/state.hpp>
 #include <platform/control/transformers/writer.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/lazy.hpp>
+#include <platform/core/monad.hpp>
 
 namespace control_monad_state_class {
 
@@ -108,7 +108,8 @@ auto put(const typename MonadState<K>::state_type& s) {
   if constexpr (requires { MonadState<K>::put(s); }) {
     return MonadState<K>::put(s);
   } else {
-    return MonadState<K>::state([s](const S&) { return std::pair<platform::Unit, S>(platform::unit, s); });
+    return MonadState<K>::state(
+        [s](const S&) { return std::pair<platform::Unit, S>(platform::unit, s); });
   }
 }
 
@@ -129,7 +130,9 @@ auto state(F f) {
 template <IsMonadState K, class F>
 auto modify(F f) {
   using S = typename MonadState<K>::state_type;
-  return state<K>([f = std::move(f)](const S& s) { return std::pair<platform::Unit, S>(platform::unit, f(s)); });
+  return state<K>([f = std::move(f)](const S& s) {
+    return std::pair<platform::Unit, S>(platform::unit, f(s));
+  });
 }
 
 template <IsMonadState K, class F>
@@ -186,14 +189,17 @@ struct OwnState {
 template <class S, class MK>
 struct MonadState<platform::StateTK<S, MK>> : detail::OwnState<platform::StateTK<S, MK>, S> {};
 template <class S, class MK>
-struct MonadState<platform::StrictStateTK<S, MK>> : detail::OwnState<platform::StrictStateTK<S, MK>, S> {};
+struct MonadState<platform::StrictStateTK<S, MK>>
+    : detail::OwnState<platform::StrictStateTK<S, MK>, S> {};
 template <class R, class W, class S, class MK>
-struct MonadState<platform::RWSTK<R, W, S, MK>> : detail::OwnState<platform::RWSTK<R, W, S, MK>, S> {};
+struct MonadState<platform::RWSTK<R, W, S, MK>>
+    : detail::OwnState<platform::RWSTK<R, W, S, MK>, S> {};
 template <class R, class W, class S, class MK>
 struct MonadState<platform::StrictRWSTK<R, W, S, MK>>
     : detail::OwnState<platform::StrictRWSTK<R, W, S, MK>, S> {};
 template <class R, class W, class S, class MK>
-struct MonadState<platform::CPSRWSTK<R, W, S, MK>> : detail::OwnState<platform::CPSRWSTK<R, W, S, MK>, S> {};
+struct MonadState<platform::CPSRWSTK<R, W, S, MK>>
+    : detail::OwnState<platform::CPSRWSTK<R, W, S, MK>, S> {};
 
 // Every other transformer passes the three operations to its inner computation as one lifted
 // step each (`platform::lift`), so a transition reaches the state layer whole.
@@ -202,7 +208,9 @@ template <class K>
 struct MonadState<K> {
   using Inner = typename K::inner;
   using state_type = typename MonadState<Inner>::state_type;
-  static auto get() { return platform::lift<typename K::trans>(control_monad_state_class::get<Inner>()); }
+  static auto get() {
+    return platform::lift<typename K::trans>(control_monad_state_class::get<Inner>());
+  }
   static auto put(const state_type& s) {
     return platform::lift<typename K::trans>(control_monad_state_class::put<Inner>(s));
   }
@@ -212,7 +220,8 @@ struct MonadState<K> {
   }
   template <class F>
   static auto modifyPrime(F f) {
-    return platform::lift<typename K::trans>(control_monad_state_class::modifyPrime<Inner>(std::move(f)));
+    return platform::lift<typename K::trans>(
+        control_monad_state_class::modifyPrime<Inner>(std::move(f)));
   }
 };
 

@@ -15,25 +15,25 @@
 
 namespace control_monad_state_lazy {
 
-using control_monad_state_class::MonadState;
-using control_monad_state_class::IsMonadState;
 using control_monad_state_class::get;
-using control_monad_state_class::put;
-using control_monad_state_class::state;
+using control_monad_state_class::gets;
+using control_monad_state_class::IsMonadState;
 using control_monad_state_class::modify;
 using control_monad_state_class::modifyPrime;
-using control_monad_state_class::gets;
+using control_monad_state_class::MonadState;
+using control_monad_state_class::put;
+using control_monad_state_class::state;
+using platform::evalStateT;
+using platform::execStateT;
+using platform::lift;
+using platform::liftIO;
+using platform::mapStateT;
+using platform::MonadIO;
+using platform::MonadTrans;
+using platform::runStateT;
 using platform::StateT;
 using platform::StateTK;
 using platform::StateTT;
-using platform::runStateT;
-using platform::evalStateT;
-using platform::execStateT;
-using platform::mapStateT;
 using platform::withStateT;
-using platform::MonadTrans;
-using platform::lift;
-using platform::MonadIO;
-using platform::liftIO;
 
 }  // namespace control_monad_state_lazy

@@ -15,24 +15,24 @@
 
 namespace control_monad_writer_cps {
 
-using control_monad_writer_class::MonadWriter;
-using control_monad_writer_class::IsMonadWriter;
-using control_monad_writer_class::writer;
-using control_monad_writer_class::tell;
-using control_monad_writer_class::listen;
-using control_monad_writer_class::pass;
-using control_monad_writer_class::listens;
 using control_monad_writer_class::censor;
+using control_monad_writer_class::IsMonadWriter;
+using control_monad_writer_class::listen;
+using control_monad_writer_class::listens;
+using control_monad_writer_class::MonadWriter;
+using control_monad_writer_class::pass;
+using control_monad_writer_class::tell;
+using control_monad_writer_class::writer;
 using platform::CPSWriterT;
 using platform::CPSWriterTK;
 using platform::CPSWriterTT;
-using platform::runWriterT;
 using platform::execWriterT;
-using platform::mapWriterT;
-using platform::runWriterTFrom;
-using platform::MonadTrans;
 using platform::lift;
-using platform::MonadIO;
 using platform::liftIO;
+using platform::mapWriterT;
+using platform::MonadIO;
+using platform::MonadTrans;
+using platform::runWriterT;
+using platform::runWriterTFrom;
 
 }  // namespace control_monad_writer_cps

@@ -22,9 +22,6 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/core/base.hpp>
-#include <platform/core/monad.hpp>
-#include <platform/core/monoid.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/control/transformers/accum.hpp>
 #include <platform/control/transformers/except.hpp>
@@ -34,6 +31,9 @@
 #include <platform/control/transformers/rws.hpp>
 #include <platform/control/transformers/state.hpp>
 #include <platform/control/transformers/writer.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/core/monoid.hpp>
 
 namespace control_monad_writer_class {
 
@@ -44,25 +44,29 @@ namespace detail {
 template <class W>
 using LogFn = std::function<W(const W&)>;
 template <class K>
-concept GivesListenPass = requires(const platform::Of<K, platform::Unit>& m,
-                                   const platform::Of<K, std::pair<platform::Unit, LogFn<typename MonadWriter<K>::log_type>>>& p) {
+concept GivesListenPass = requires(
+    const platform::Of<K, platform::Unit>& m,
+    const platform::Of<K, std::pair<platform::Unit, LogFn<typename MonadWriter<K>::log_type>>>& p) {
   MonadWriter<K>::listen(m);
   MonadWriter<K>::pass(p);
 };
 template <class K>
-concept GivesTell = requires(const typename MonadWriter<K>::log_type& w) { MonadWriter<K>::tell(w); };
+concept GivesTell =
+    requires(const typename MonadWriter<K>::log_type& w) { MonadWriter<K>::tell(w); };
 template <class K>
-concept GivesWriter = requires(const std::pair<platform::Unit, typename MonadWriter<K>::log_type>& p) {
-  MonadWriter<K>::writer(p);
-};
+concept GivesWriter =
+    requires(const std::pair<platform::Unit, typename MonadWriter<K>::log_type>& p) {
+      MonadWriter<K>::writer(p);
+    };
 }  // namespace detail
 
 template <class K>
-concept IsMonadWriter = requires {
-  sizeof(MonadWriter<K>);
-  typename MonadWriter<K>::log_type;
-} && platform::IsMonoid<typename MonadWriter<K>::log_type> && platform::IsMonad<K> &&
-                        detail::GivesListenPass<K> && (detail::GivesTell<K> || detail::GivesWriter<K>);
+concept IsMonadWriter =
+    requires {
+      sizeof(MonadWriter<K>);
+      typename MonadWriter<K>::log_type;
+    } && platform::IsMonoid<typename MonadWriter<K>::log_type> && platform::IsMonad<K> &&
+    detail::GivesListenPass<K> && (detail::GivesTell<K> || detail::GivesWriter<K>);
 
 // Writes p's log (`second`) and gives its value (`first`).
 template <IsMonadWriter K, class A>
@@ -70,7 +74,8 @@ auto writer(const std::pair<A, typename MonadWriter<K>::log_type>& p) {
   if constexpr (requires { MonadWriter<K>::writer(p); }) {
     return MonadWriter<K>::writer(p);
   } else {
-    return platform::bind(MonadWriter<K>::tell(p.second), [a = p.first](platform::Unit) { return platform::pure<K>(a); });
+    return platform::bind(MonadWriter<K>::tell(p.second),
+                          [a = p.first](platform::Unit) { return platform::pure<K>(a); });
   }
 }
 
@@ -80,7 +85,8 @@ auto tell(const typename MonadWriter<K>::log_type& w) {
   if constexpr (detail::GivesTell<K>) {
     return MonadWriter<K>::tell(w);
   } else {
-    return MonadWriter<K>::writer(std::pair<platform::Unit, typename MonadWriter<K>::log_type>(platform::unit, w));
+    return MonadWriter<K>::writer(
+        std::pair<platform::Unit, typename MonadWriter<K>::log_type>(platform::unit, w));
   }
 }
 
@@ -106,7 +112,8 @@ auto listens(G g, const M& m) {
   using A = platform::ValueOf_t<M>;
   using W = typename MonadWriter<platform::KindOf_t<M>>::log_type;
   return platform::fmap(
-      [g = std::move(g)](const std::pair<A, W>& p) { return std::make_pair(p.first, g(p.second)); }, listen(m));
+      [g = std::move(g)](const std::pair<A, W>& p) { return std::make_pair(p.first, g(p.second)); },
+      listen(m));
 }
 
 // m with the log it wrote replaced by f of it.
@@ -115,7 +122,8 @@ template <class F, class M>
 M censor(F f, const M& m) {
   using A = platform::ValueOf_t<M>;
   using W = typename MonadWriter<platform::KindOf_t<M>>::log_type;
-  return pass(platform::fmap([f = std::move(f)](const A& a) { return std::pair<A, detail::LogFn<W>>(a, f); }, m));
+  return pass(platform::fmap(
+      [f = std::move(f)](const A& a) { return std::pair<A, detail::LogFn<W>>(a, f); }, m));
 }
 
 // ---- Implementations --------------------------------------------------------------------------
@@ -176,15 +184,20 @@ struct LiftedWriter {
 template <platform::IsMonoid W, class MK>
 struct MonadWriter<platform::WriterTK<W, MK>> : detail::OwnWriter<platform::WriterTK<W, MK>, W> {};
 template <platform::IsMonoid W, class MK>
-struct MonadWriter<platform::StrictWriterTK<W, MK>> : detail::OwnWriter<platform::StrictWriterTK<W, MK>, W> {};
+struct MonadWriter<platform::StrictWriterTK<W, MK>>
+    : detail::OwnWriter<platform::StrictWriterTK<W, MK>, W> {};
 template <platform::IsMonoid W, class MK>
-struct MonadWriter<platform::CPSWriterTK<W, MK>> : detail::OwnWriter<platform::CPSWriterTK<W, MK>, W> {};
+struct MonadWriter<platform::CPSWriterTK<W, MK>>
+    : detail::OwnWriter<platform::CPSWriterTK<W, MK>, W> {};
 template <class R, platform::IsMonoid W, class S, class MK>
-struct MonadWriter<platform::RWSTK<R, W, S, MK>> : detail::OwnWriter<platform::RWSTK<R, W, S, MK>, W> {};
+struct MonadWriter<platform::RWSTK<R, W, S, MK>>
+    : detail::OwnWriter<platform::RWSTK<R, W, S, MK>, W> {};
 template <class R, platform::IsMonoid W, class S, class MK>
-struct MonadWriter<platform::StrictRWSTK<R, W, S, MK>> : detail::OwnWriter<platform::StrictRWSTK<R, W, S, MK>, W> {};
+struct MonadWriter<platform::StrictRWSTK<R, W, S, MK>>
+    : detail::OwnWriter<platform::StrictRWSTK<R, W, S, MK>, W> {};
 template <class R, platform::IsMonoid W, class S, class MK>
-struct MonadWriter<platform::CPSRWSTK<R, W, S, MK>> : detail::OwnWriter<platform::CPSRWSTK<R, W, S, MK>, W> {};
+struct MonadWriter<platform::CPSRWSTK<R, W, S, MK>>
+    : detail::OwnWriter<platform::CPSRWSTK<R, W, S, MK>, W> {};
 
 // The failing layers: a failure is given unchanged and keeps the log written before it in the
 // inner layer; `pass` applies the identity to that log.
@@ -203,7 +216,8 @@ struct MonadWriter<platform::ExceptTK<E, MK>> : detail::LiftedWriter<platform::E
         control_monad_writer_class::listen(m.run))};
   }
   template <class P>
-  static platform::ExceptT<E, MK, typename P::first_type> pass(const platform::ExceptT<E, MK, P>& m) {
+  static platform::ExceptT<E, MK, typename P::first_type> pass(
+      const platform::ExceptT<E, MK, P>& m) {
     using A = typename P::first_type;
     using Out = std::pair<platform::Either<E, A>, detail::LogFn<W>>;
     return {control_monad_writer_class::pass(platform::fmap(
@@ -264,7 +278,8 @@ struct MonadWriter<platform::ReaderTK<R, MK>> : detail::LiftedWriter<platform::R
         [m](const R& r) { return control_monad_writer_class::listen(m(r)); });
   }
   template <class P>
-  static platform::ReaderT<R, MK, typename P::first_type> pass(const platform::ReaderT<R, MK, P>& m) {
+  static platform::ReaderT<R, MK, typename P::first_type> pass(
+      const platform::ReaderT<R, MK, P>& m) {
     return platform::ReaderT<R, MK, typename P::first_type>(
         [m](const R& r) { return control_monad_writer_class::pass(m(r)); });
   }
@@ -315,7 +330,8 @@ struct ThreadedWriter : LiftedWriter<TK> {
 
 template <class S, class MK>
   requires IsMonadWriter<MK>
-struct MonadWriter<platform::StateTK<S, MK>> : detail::ThreadedWriter<platform::StateTK<S, MK>, S, MK> {};
+struct MonadWriter<platform::StateTK<S, MK>>
+    : detail::ThreadedWriter<platform::StateTK<S, MK>, S, MK> {};
 template <class S, class MK>
   requires IsMonadWriter<MK>
 struct MonadWriter<platform::StrictStateTK<S, MK>>
@@ -324,7 +340,8 @@ struct MonadWriter<platform::StrictStateTK<S, MK>>
 // `tell` and passes through `listen` and `pass` unchanged.
 template <class V, class MK>
   requires IsMonadWriter<MK> && platform::IsMonoid<V>
-struct MonadWriter<platform::AccumTK<V, MK>> : detail::ThreadedWriter<platform::AccumTK<V, MK>, V, MK> {};
+struct MonadWriter<platform::AccumTK<V, MK>>
+    : detail::ThreadedWriter<platform::AccumTK<V, MK>, V, MK> {};
 
 }  // namespace control_monad_writer_class
 

@@ -15,23 +15,23 @@
 
 namespace control_monad_writer_strict {
 
-using control_monad_writer_class::MonadWriter;
-using control_monad_writer_class::IsMonadWriter;
-using control_monad_writer_class::writer;
-using control_monad_writer_class::tell;
-using control_monad_writer_class::listen;
-using control_monad_writer_class::pass;
-using control_monad_writer_class::listens;
 using control_monad_writer_class::censor;
+using control_monad_writer_class::IsMonadWriter;
+using control_monad_writer_class::listen;
+using control_monad_writer_class::listens;
+using control_monad_writer_class::MonadWriter;
+using control_monad_writer_class::pass;
+using control_monad_writer_class::tell;
+using control_monad_writer_class::writer;
+using platform::execWriterT;
+using platform::lift;
+using platform::liftIO;
+using platform::mapWriterT;
+using platform::MonadIO;
+using platform::MonadTrans;
+using platform::runWriterT;
 using platform::StrictWriterT;
 using platform::StrictWriterTK;
 using platform::StrictWriterTT;
-using platform::runWriterT;
-using platform::execWriterT;
-using platform::mapWriterT;
-using platform::MonadTrans;
-using platform::lift;
-using platform::MonadIO;
-using platform::liftIO;
 
 }  // namespace control_monad_writer_strict

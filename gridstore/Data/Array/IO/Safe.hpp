@@ -16,16 +16,12 @@
 
 namespace data_array_io_safe {
 
-using platform::Int;
-using data_array_base::IOArray;
-using data_array_io::hGetArray;
-using data_array_io::hPutArray;
-using data_array_io_internals::IOUArray;
 using data_array_base::freeze;
 using data_array_base::getAssocs;
 using data_array_base::getBounds;
 using data_array_base::getElems;
 using data_array_base::getNumElements;
+using data_array_base::IOArray;
 using data_array_base::mapArray;
 using data_array_base::mapIndices;
 using data_array_base::MArray;
@@ -38,8 +34,12 @@ using data_array_base::newListArray;
 using data_array_base::readArray;
 using data_array_base::thaw;
 using data_array_base::writeArray;
+using data_array_io::hGetArray;
+using data_array_io::hPutArray;
+using data_array_io_internals::IOUArray;
 using platform::index;
 using platform::inRange;
+using platform::Int;
 using platform::Ix;
 using platform::range;
 using platform::rangeSize;

@@ -17,7 +17,6 @@
 
 namespace data_array_marray_safe {
 
-using platform::Int;
 using data_array_base::freeze;
 using data_array_base::getAssocs;
 using data_array_base::getBounds;
@@ -37,6 +36,7 @@ using data_array_base::thaw;
 using data_array_base::writeArray;
 using platform::index;
 using platform::inRange;
+using platform::Int;
 using platform::Ix;
 using platform::range;
 using platform::rangeSize;

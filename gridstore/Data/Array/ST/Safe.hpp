@@ -17,13 +17,7 @@
 
 namespace data_array_st_safe {
 
-using platform::Int;
 using data_array_base::Array;
-using data_array_base::UArray;
-using data_array_st::runSTArray;
-using data_array_st::runSTUArray;
-using data_array_base::STArray;
-using data_array_base::STUArray;
 using data_array_base::freeze;
 using data_array_base::getAssocs;
 using data_array_base::getBounds;
@@ -39,10 +33,16 @@ using data_array_base::newArray_;
 using data_array_base::newGenArray;
 using data_array_base::newListArray;
 using data_array_base::readArray;
+using data_array_base::STArray;
+using data_array_base::STUArray;
 using data_array_base::thaw;
+using data_array_base::UArray;
 using data_array_base::writeArray;
+using data_array_st::runSTArray;
+using data_array_st::runSTUArray;
 using platform::index;
 using platform::inRange;
+using platform::Int;
 using platform::Ix;
 using platform::range;
 using platform::rangeSize;

@@ -22,10 +22,10 @@
 
 #include <platform/bytes/bytearray.hpp>
 #include <platform/bytes/foreignptr.hpp>
-#include <platform/data/ix.hpp>
 #include <platform/bytes/ptr.hpp>
-#include <platform/control/st.hpp>
 #include <platform/bytes/storable.hpp>
+#include <platform/control/st.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 
@@ -97,7 +97,8 @@ struct platform::KindOf<data_array_storable_internals::StorableArray<I, E>> {
 namespace data_array_base {
 
 template <platform::IsStorable E>
-struct MArray<data_array_storable_internals::StorableArrayK, E, platform::STThread<platform::RealWorld>> {
+struct MArray<data_array_storable_internals::StorableArrayK, E,
+              platform::STThread<platform::RealWorld>> {
   using Computation = platform::STThread<platform::RealWorld>;
   template <class I>
   using A = data_array_storable_internals::StorableArray<I, E>;

@@ -16,10 +16,6 @@
 
 namespace data_array_storable_safe {
 
-using platform::Int;
-using data_array_storable_internals::StorableArray;
-using data_array_storable_internals::touchStorableArray;
-using data_array_storable_internals::withStorableArray;
 using data_array_base::freeze;
 using data_array_base::getAssocs;
 using data_array_base::getBounds;
@@ -37,8 +33,12 @@ using data_array_base::newListArray;
 using data_array_base::readArray;
 using data_array_base::thaw;
 using data_array_base::writeArray;
+using data_array_storable_internals::StorableArray;
+using data_array_storable_internals::touchStorableArray;
+using data_array_storable_internals::withStorableArray;
 using platform::index;
 using platform::inRange;
+using platform::Int;
 using platform::Ix;
 using platform::range;
 using platform::rangeSize;

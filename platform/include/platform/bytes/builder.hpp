@@ -33,10 +33,10 @@
 #include <utility>
 #include <vector>
 
-#include <platform/core/base.hpp>
 #include <platform/bytes/bytestring.hpp>
-#include <platform/memory/counted.hpp>
+#include <platform/core/base.hpp>
 #include <platform/core/monoid.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
@@ -392,8 +392,8 @@ inline constexpr AllocationStrategy defaultAllocationStrategy{4096, 32768};
 // as the demanded chunks need. Never holds an empty chunk. A failure raised by the builder (a
 // range that throws, a deferred value that fails) is raised when the chunk it falls in is
 // demanded, and again on every later demand.
-[[nodiscard]] LazyByteString toLazyByteString(const Builder& b,
-                                              AllocationStrategy strategy = defaultAllocationStrategy);
+[[nodiscard]] LazyByteString toLazyByteString(
+    const Builder& b, AllocationStrategy strategy = defaultAllocationStrategy);
 
 // ===============================================================================================
 // Implementation
@@ -463,7 +463,8 @@ template <class R>
 class ListFrame final : public Frame {
  public:
   template <class... Args>
-  explicit ListFrame(const BoundedWrite& w, Args&&... walk) : w_(w), walk_(std::forward<Args>(walk)...) {}
+  explicit ListFrame(const BoundedWrite& w, Args&&... walk)
+      : w_(w), walk_(std::forward<Args>(walk)...) {}
   Outcome run(Driver&, Cursor& c) override {
     const BoundedWrite& w = w_;
     Word8* p = c.next;
@@ -604,7 +605,8 @@ inline Builder primBounded(const BoundedWrite& w, Word64 value) noexcept {
 template <std::ranges::input_range R>
 Builder primMapListBounded(const BoundedWrite& w, R&& values) {
   using Stored = std::remove_cvref_t<R>;
-  return detail::BuilderAccess::adopt(new detail::ListNode<Stored>(w, Stored(std::forward<R>(values))));
+  return detail::BuilderAccess::adopt(
+      new detail::ListNode<Stored>(w, Stored(std::forward<R>(values))));
 }
 
 template <class W1, class W2, class W3, class W4>
@@ -625,8 +627,8 @@ Builder concatBuilders(R&& range, Project project) {
   using Stored = std::remove_cvref_t<R>;
   using Elem = std::remove_cvref_t<std::ranges::range_reference_t<Stored>>;
   if constexpr (detail::ProjectsToReference<Project, Elem>) {
-    return detail::BuilderAccess::adopt(
-        new detail::ConcatNode<Stored, Project>(Stored(std::forward<R>(range)), std::move(project)));
+    return detail::BuilderAccess::adopt(new detail::ConcatNode<Stored, Project>(
+        Stored(std::forward<R>(range)), std::move(project)));
   } else {
     // A projection that makes a builder: its result is produced as an element of its own.
     Stored owned(std::forward<R>(range));

@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include <platform/core/base.hpp>
 #include <platform/bytes/bytearray.hpp>
 #include <platform/bytes/ptr.hpp>
+#include <platform/core/base.hpp>
 
 namespace platform {
 

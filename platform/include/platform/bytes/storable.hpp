@@ -21,8 +21,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include <platform/core/base.hpp>
 #include <platform/bytes/ptr.hpp>
+#include <platform/core/base.hpp>
 
 namespace platform {
 

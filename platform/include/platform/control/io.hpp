@@ -22,10 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include <platform/control/detail/shared.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 #include <platform/core/monad.hpp>
-#include <platform/control/detail/shared.hpp>
 
 namespace platform {
 
@@ -261,9 +261,8 @@ template <>
 struct Functor<IOK> {
   template <class F, class A>
   static IO<ResultOf<F, A>> fmap(F f, const IO<A>& m) {
-    return Monad<IOK>::bind(m, [f = std::move(f)](const A& a) {
-      return Applicative<IOK>::pure(f(a));
-    });
+    return Monad<IOK>::bind(
+        m, [f = std::move(f)](const A& a) { return Applicative<IOK>::pure(f(a)); });
   }
 };
 

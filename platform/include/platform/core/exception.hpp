@@ -165,8 +165,8 @@ struct Show<IOErrorType> {
 // system error number and file name.
 class IOException : public Exception {
  public:
-  IOException(std::optional<String> handle, IOErrorType type, String location,
-              String description, std::optional<int> errnum, std::optional<String> filename)
+  IOException(std::optional<String> handle, IOErrorType type, String location, String description,
+              std::optional<int> errnum, std::optional<String> filename)
       : handle_(std::move(handle)),
         type_(type),
         location_(std::move(location)),
@@ -191,8 +191,7 @@ class IOException : public Exception {
 
   friend bool operator==(const IOException& a, const IOException& b) {
     return a.handle_ == b.handle_ && a.type_ == b.type_ && a.location_ == b.location_ &&
-           a.description_ == b.description_ && a.errno_ == b.errno_ &&
-           a.filename_ == b.filename_;
+           a.description_ == b.description_ && a.errno_ == b.errno_ && a.filename_ == b.filename_;
   }
 
  private:

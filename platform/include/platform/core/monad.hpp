@@ -116,8 +116,9 @@ auto liftA2(F f, const FA& fa, const FB& fb) {
     using A = ValueOf_t<FA>;
     using B = ValueOf_t<FB>;
     auto curried = Functor<K>::fmap(
-        [f](const A& a) { return std::function<ResultOf<F, A, B>(const B&)>(
-                              [f, a](const B& b) { return f(a, b); }); },
+        [f](const A& a) {
+          return std::function<ResultOf<F, A, B>(const B&)>([f, a](const B& b) { return f(a, b); });
+        },
         fa);
     return Applicative<K>::ap(curried, fb);
   }
@@ -252,7 +253,8 @@ struct Applicative<MaybeK> {
 template <>
 struct Monad<MaybeK> {
   template <class A, class F>
-  static auto bind(const std::optional<A>& m, F&& k) -> std::decay_t<std::invoke_result_t<F&, const A&>> {
+  static auto bind(const std::optional<A>& m, F&& k)
+      -> std::decay_t<std::invoke_result_t<F&, const A&>> {
     if (!m) return std::nullopt;
     return k(*m);
   }
@@ -310,8 +312,7 @@ struct Monad<ListK> {
     std::decay_t<std::invoke_result_t<F&, const A&>> out;
     for (const A& x : xs) {
       auto ys = k(x);
-      out.insert(out.end(), std::make_move_iterator(ys.begin()),
-                 std::make_move_iterator(ys.end()));
+      out.insert(out.end(), std::make_move_iterator(ys.begin()), std::make_move_iterator(ys.end()));
     }
     return out;
   }
@@ -366,7 +367,8 @@ struct Applicative<EitherK<L>> {
 template <class L>
 struct Monad<EitherK<L>> {
   template <class A, class F>
-  static auto bind(const Either<L, A>& m, F&& k) -> std::decay_t<std::invoke_result_t<F&, const A&>> {
+  static auto bind(const Either<L, A>& m, F&& k)
+      -> std::decay_t<std::invoke_result_t<F&, const A&>> {
     if (m.isLeft()) return Left(m.fromLeft());
     return k(m.fromRight());
   }

@@ -98,8 +98,7 @@ T stimes(Int n, const T& x) {
 
 template <class C>
 struct Semigroup<std::basic_string<C>> {
-  static std::basic_string<C> append(const std::basic_string<C>& a,
-                                     const std::basic_string<C>& b) {
+  static std::basic_string<C> append(const std::basic_string<C>& a, const std::basic_string<C>& b) {
     return a + b;
   }
 };

@@ -217,7 +217,7 @@ template <IsRead T>
 // Runs p at precedence d over s: every parse with the rest of s.
 template <class A>
 [[nodiscard]] std::vector<std::pair<A, String>> readPrec_to_S(const ReadPrec<A>& p, int d,
-                                                             std::u32string_view s);
+                                                              std::u32string_view s);
 template <IsRead T>
 [[nodiscard]] std::vector<std::pair<T, String>> readsPrec(int d, std::u32string_view s);
 template <IsRead T>
@@ -612,7 +612,7 @@ class ParenScope {
 [[nodiscard]] std::pair<PuncRun*, std::size_t> openRun(ParenSession& s, const Char* x);
 // The run and index of x, when x is a position of the innermost active run.
 [[nodiscard]] std::optional<std::pair<PuncRun*, std::size_t>> findOpen(ParenSession& s,
-                                                                      const Char* x);
+                                                                       const Char* x);
 // Makes a run of "(" active for the scope's extent: the readers inside it are running.
 class ActiveRun {
  public:
@@ -644,9 +644,9 @@ struct ParenTable final : ParenTableBase {
     CloseSpan closes;
   };
   explicit ParenTable(std::shared_ptr<const void> n) : node(std::move(n)) {}
-  std::shared_ptr<const void> node;  // keeps the parser, whose address names the table, alive
-  std::size_t computed = 0;          // run indices below this are done
-  bool busy = false;                 // p is running for a new index
+  std::shared_ptr<const void> node;        // keeps the parser, whose address names the table, alive
+  std::size_t computed = 0;                // run indices below this are done
+  bool busy = false;                       // p is running for a new index
   std::vector<std::size_t> groupStart{0};  // groupStart[t]: the first entry of index t
   std::vector<Entry> entries;
   MaxTree reach;  // per entry: its index plus its closing parentheses
@@ -791,11 +791,14 @@ void runParens(const std::shared_ptr<const ParensNode<A>>& node, int d, std::u32
 
 template <class T>
 ReadPrec<T> buildReadPrec() {
-  if constexpr (requires { { Read<T>::readPrec() } -> std::convertible_to<ReadPrec<T>>; }) {
+  if constexpr (requires {
+                  { Read<T>::readPrec() } -> std::convertible_to<ReadPrec<T>>;
+                }) {
     return Read<T>::readPrec();
   } else {
-    static_assert(requires(std::u32string_view s) { Read<T>::readsPrec(0, s); },
-                  "Read<T> must give readPrec() or readsPrec(d, s)");
+    static_assert(
+        requires(std::u32string_view s) { Read<T>::readsPrec(0, s); },
+        "Read<T> must give readPrec() or readsPrec(d, s)");
     return ReadPrec<T>([](int d, std::u32string_view in, ReadResults<T>& out) {
       for (auto& [x, rest] : Read<T>::readsPrec(d, in)) {
         // The rest of a parse is a suffix of its input.
@@ -839,8 +842,8 @@ struct Functor<ReadPrecK> {
   template <class F, class A>
   static auto fmap(F&& f, const ReadPrec<A>& p) {
     using B = ResultOf<F, A>;
-    return ReadPrec<B>([g = std::decay_t<F>(std::forward<F>(f)), p](
-                           int d, std::u32string_view in, ReadResults<B>& out) {
+    return ReadPrec<B>([g = std::decay_t<F>(std::forward<F>(f)), p](int d, std::u32string_view in,
+                                                                    ReadResults<B>& out) {
       ReadResults<A> found;
       p.run(d, in, found);
       for (auto& [a, rest] : found) out.emplace_back(g(a), rest);
@@ -887,8 +890,8 @@ struct Monad<ReadPrecK> {
   static auto bind(const ReadPrec<A>& p, F&& k) {
     using Q = std::decay_t<std::invoke_result_t<F&, const A&>>;
     using B = typename Q::value_type;
-    return ReadPrec<B>([p, k = std::decay_t<F>(std::forward<F>(k))](
-                           int d, std::u32string_view in, ReadResults<B>& out) {
+    return ReadPrec<B>([p, k = std::decay_t<F>(std::forward<F>(k))](int d, std::u32string_view in,
+                                                                    ReadResults<B>& out) {
       ReadResults<A> found;
       p.run(d, in, found);
       for (auto& [a, rest] : found) k(a).run(d, rest, out);
@@ -969,9 +972,8 @@ ReadPrec<A> parens(const ReadPrec<A>& p) {
   // p bare, then p after one "(" with one ")" after it, after two with two, and so on, in a loop
   // (depth costs no stack) whose work a parse shares between the calls (see ParenTable).
   auto node = std::make_shared<const detail::ParensNode<A>>(detail::ParensNode<A>{p});
-  return detail::bothPaths<A>([node](int d, std::u32string_view in, auto& out) {
-    detail::runParens(node, d, in, out);
-  });
+  return detail::bothPaths<A>(
+      [node](int d, std::u32string_view in, auto& out) { detail::runParens(node, d, in, out); });
 }
 
 template <class A>
@@ -1043,14 +1045,15 @@ ReadPrec<T> readConstructor(std::u32string_view name, F make) {
     });
   } else {
     auto fields = detail::sequenceP(step(readPrec<Fields>())...);
-    return prec(10, detail::bothPaths<T>([tag, make, fields](int d, std::u32string_view in,
-                                                              auto& out) {
-      std::optional<std::u32string_view> r = detail::expectLexeme(tag, in);
-      if (!r) return;
-      ReadResults<std::tuple<Fields...>> found;
-      fields.run(d, *r, found);
-      for (auto& [t, rest] : found) detail::put(out, std::apply(make, std::move(t)), rest);
-    }));
+    return prec(10,
+                detail::bothPaths<T>([tag, make, fields](int d, std::u32string_view in, auto& out) {
+                  std::optional<std::u32string_view> r = detail::expectLexeme(tag, in);
+                  if (!r) return;
+                  ReadResults<std::tuple<Fields...>> found;
+                  fields.run(d, *r, found);
+                  for (auto& [t, rest] : found)
+                    detail::put(out, std::apply(make, std::move(t)), rest);
+                }));
   }
 }
 
@@ -1062,19 +1065,19 @@ ReadPrec<T> readRecord(std::u32string_view name,
   auto fields = [&]<std::size_t... I>(std::index_sequence<I...>) {
     return detail::sequenceP(detail::readField<Fields>(I > 0, labels[I])...);
   }(std::index_sequence_for<Fields...>{});
-  return prec(11, detail::bothPaths<T>([tag, make, fields](int d, std::u32string_view in,
-                                                            auto& out) {
-    std::optional<std::u32string_view> r = detail::expectLexeme(tag, in);
-    if (r) r = detail::expectPunc(U'{', *r);
-    if (!r) return;
-    ReadResults<std::tuple<Fields...>> found;
-    fields.run(d, *r, found);
-    for (auto& [t, rest] : found) {
-      if (auto close = detail::expectPunc(U'}', rest)) {
-        detail::put(out, std::apply(make, std::move(t)), *close);
-      }
-    }
-  }));
+  return prec(11,
+              detail::bothPaths<T>([tag, make, fields](int d, std::u32string_view in, auto& out) {
+                std::optional<std::u32string_view> r = detail::expectLexeme(tag, in);
+                if (r) r = detail::expectPunc(U'{', *r);
+                if (!r) return;
+                ReadResults<std::tuple<Fields...>> found;
+                fields.run(d, *r, found);
+                for (auto& [t, rest] : found) {
+                  if (auto close = detail::expectPunc(U'}', rest)) {
+                    detail::put(out, std::apply(make, std::move(t)), *close);
+                  }
+                }
+              }));
 }
 
 template <IsRead T>

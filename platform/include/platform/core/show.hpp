@@ -41,7 +41,9 @@ void showsPrec(int d, const T& x, String& out) {
 
 template <IsShow T>
 [[nodiscard]] String show(const T& x) {
-  if constexpr (requires { { Show<T>::show(x) } -> std::convertible_to<String>; }) {
+  if constexpr (requires {
+                  { Show<T>::show(x) } -> std::convertible_to<String>;
+                }) {
     return Show<T>::show(x);
   } else {
     String out;

@@ -25,10 +25,10 @@
 #include <utility>
 #include <vector>
 
-#include <platform/core/base.hpp>
-#include <platform/data/ix.hpp>
-#include <platform/core/monad.hpp>
 #include <platform/control/st.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/data/ix.hpp>
 
 namespace platform {
 

@@ -119,17 +119,25 @@ template <class T>
 constexpr std::u32string_view ixTypeName() {
   if constexpr (std::is_signed_v<T>) {
     switch (sizeof(T)) {
-      case 1: return U"Int8";
-      case 2: return U"Int16";
-      case 4: return U"Int32";
-      default: return U"Int";
+      case 1:
+        return U"Int8";
+      case 2:
+        return U"Int16";
+      case 4:
+        return U"Int32";
+      default:
+        return U"Int";
     }
   } else {
     switch (sizeof(T)) {
-      case 1: return U"Word8";
-      case 2: return U"Word16";
-      case 4: return U"Word32";
-      default: return U"Word";
+      case 1:
+        return U"Word8";
+      case 2:
+        return U"Word16";
+      case 4:
+        return U"Word32";
+      default:
+        return U"Word";
     }
   }
 }
@@ -146,7 +154,9 @@ struct EnumLikeIx {
     }
     return out;
   }
-  static bool inRange(const std::pair<T, T>& b, const T& i) { return b.first <= i && i <= b.second; }
+  static bool inRange(const std::pair<T, T>& b, const T& i) {
+    return b.first <= i && i <= b.second;
+  }
   static Int unsafeIndex(const std::pair<T, T>& b, const T& i) {
     return static_cast<Int>(Derived::code(i) - Derived::code(b.first));
   }
@@ -262,8 +272,8 @@ struct ProductIxOf<Tup, std::index_sequence<K...>> {
 }  // namespace detail
 
 template <IsIx A, IsIx B>
-struct Ix<std::pair<A, B>>
-    : detail::ProductIxOf<std::pair<A, B>, std::index_sequence<0, 1>>::type {};
+struct Ix<std::pair<A, B>> : detail::ProductIxOf<std::pair<A, B>, std::index_sequence<0, 1>>::type {
+};
 
 template <IsIx... Ts>
   requires(sizeof...(Ts) >= 1)

@@ -20,7 +20,7 @@ namespace platform {
 namespace detail {
 
 inline constexpr std::size_t kPoolClasses = 16;  // 16, 32, ..., 256 bytes
-inline constexpr std::size_t kPoolCap = 4096;     // blocks kept per class and thread
+inline constexpr std::size_t kPoolCap = 4096;    // blocks kept per class and thread
 
 struct PoolBlock {
   PoolBlock* next;

@@ -38,8 +38,8 @@
 #include <vector>
 
 #include <platform/core/base.hpp>
-#include <platform/memory/release.hpp>
 #include <platform/core/show.hpp>
+#include <platform/memory/release.hpp>
 
 namespace platform {
 
@@ -427,7 +427,7 @@ concept IsTypeableCon = requires {
 
 // F's constructor, built once and shared.
 template <template <class...> class F>
-requires IsTypeableCon<F>
+  requires IsTypeableCon<F>
 [[nodiscard]] const TyCon& tyCon() {
   static const TyCon* const con = new TyCon(TypeableCon<F>::tyCon());
   return *con;
@@ -435,9 +435,9 @@ requires IsTypeableCon<F>
 
 // The promoted constructor of the wrapper type F, built once and shared.
 template <template <class...> class F>
-requires requires {
-  { TypeableCon<F>::dataCon() } -> std::convertible_to<TyCon>;
-}
+  requires requires {
+    { TypeableCon<F>::dataCon() } -> std::convertible_to<TyCon>;
+  }
 [[nodiscard]] const TyCon& promotedDataCon() {
   static const TyCon* const con = new TyCon(TypeableCon<F>::dataCon());
   return *con;
@@ -565,20 +565,23 @@ struct Typeable<std::pair<A, B>> {
   static SomeTypeRep typeRep() { return detail::applyCon<A, B>(tupleTyCon(2)); }
 };
 template <IsTypeable... Ts>
-requires(sizeof...(Ts) >= 2) struct Typeable<std::tuple<Ts...>> {
+  requires(sizeof...(Ts) >= 2)
+struct Typeable<std::tuple<Ts...>> {
   static SomeTypeRep typeRep() { return detail::applyCon<Ts...>(tupleTyCon(sizeof...(Ts))); }
 };
 
 // Functions of one or more arguments, curried: `std::function<R(A, B)>` and `R(A, B)` are
 // A -> B -> R. Arguments are reflected without their reference and const qualifiers.
 template <class R, class A, class... As>
-requires IsTypeable<R> && IsTypeable<std::remove_cvref_t<A>> &&
-    (IsTypeable<std::remove_cvref_t<As>>&&...) struct Typeable<std::function<R(A, As...)>> {
+  requires IsTypeable<R> && IsTypeable<std::remove_cvref_t<A>> &&
+           (IsTypeable<std::remove_cvref_t<As>> && ...)
+struct Typeable<std::function<R(A, As...)>> {
   static SomeTypeRep typeRep() { return detail::curried<R, A, As...>(); }
 };
 template <class R, class A, class... As>
-requires IsTypeable<R> && IsTypeable<std::remove_cvref_t<A>> &&
-    (IsTypeable<std::remove_cvref_t<As>>&&...) struct Typeable<R(A, As...)> {
+  requires IsTypeable<R> && IsTypeable<std::remove_cvref_t<A>> &&
+           (IsTypeable<std::remove_cvref_t<As>> && ...)
+struct Typeable<R(A, As...)> {
   static SomeTypeRep typeRep() { return detail::curried<R, A, As...>(); }
 };
 

@@ -15,7 +15,8 @@ Get<ByteString> get() {
 }
 
 Get<Unit> put(ByteString s) {
-  return Get<Unit>([s = std::move(s)](ByteString, const Kont<Unit>& ks) { return ks(s, platform::unit); });
+  return Get<Unit>(
+      [s = std::move(s)](ByteString, const Kont<Unit>& ks) { return ks(s, platform::unit); });
 }
 
 namespace {
@@ -35,8 +36,10 @@ Result awaitFrom(std::shared_ptr<const AwaitState> st) {
 
 }  // namespace
 
-Result awaitInput(platform::Lazy<Result> atEnd, platform::SharedFunction<Result(ByteString)> onChunk) {
-  return awaitFrom(platform::makePooled<const AwaitState>(AwaitState{std::move(atEnd), std::move(onChunk)}));
+Result awaitInput(platform::Lazy<Result> atEnd,
+                  platform::SharedFunction<Result(ByteString)> onChunk) {
+  return awaitFrom(
+      platform::makePooled<const AwaitState>(AwaitState{std::move(atEnd), std::move(onChunk)}));
 }
 
 struct ChunkList::Cell {
@@ -64,22 +67,26 @@ Either<Int, std::pair<ByteString, ByteString>> consumeAtLeast(Int wanted, const 
 }
 
 ByteString joinChunks(const std::vector<ByteString>& chunks) {
-  auto first = std::find_if(chunks.begin(), chunks.end(), [](const ByteString& c) { return !c.empty(); });
+  auto first =
+      std::find_if(chunks.begin(), chunks.end(), [](const ByteString& c) { return !c.empty(); });
   if (first == chunks.end()) return {};
   if (first + 1 == chunks.end()) return *first;
   return ByteString::concat(std::vector<ByteString>(first, chunks.end()));
 }
 
 Get<ByteString> gatherN(Int n) {
-  return withInputChunks(n, consumeAtLeast, joinChunks,
-                         [](const std::vector<ByteString>& cs) { return failOnEOF<ByteString>(cs); });
+  return withInputChunks(n, consumeAtLeast, joinChunks, [](const std::vector<ByteString>& cs) {
+    return failOnEOF<ByteString>(cs);
+  });
 }
 
 Get<Unit> ensureN(Int n) {
   Get<ByteString> gather = gatherN(n);
   return Get<Unit>([n, gather](ByteString in, const Kont<Unit>& ks) -> Result {
     if (in.length() >= n) return ks(std::move(in), platform::unit);
-    auto step = [](ByteString, ByteString j, const Kont<Unit>& outer) { return outer(std::move(j), platform::unit); };
+    auto step = [](ByteString, ByteString j, const Kont<Unit>& outer) {
+      return outer(std::move(j), platform::unit);
+    };
     auto kk = detail::localKont<Unit, ByteString>(step, ks, nullptr);
     return gather.run(std::move(in), kk);
   });
@@ -157,7 +164,8 @@ Get<bool> isEmpty() {
 
 Get<ByteString> getByteString(Int n) {
   if (n <= 0) {
-    return Get<ByteString>([](ByteString in, const Kont<ByteString>& ks) { return ks(std::move(in), ByteString()); });
+    return Get<ByteString>(
+        [](ByteString in, const Kont<ByteString>& ks) { return ks(std::move(in), ByteString()); });
   }
   Get<ByteString> gather = gatherN(n);
   return Get<ByteString>([n, gather](ByteString in, const Kont<ByteString>& ks) -> Result {

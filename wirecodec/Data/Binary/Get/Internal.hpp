@@ -23,8 +23,8 @@
 
 #include <any>
 #include <atomic>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -35,16 +35,16 @@
 #include <variant>
 #include <vector>
 
-#include <platform/core/base.hpp>
 #include <platform/bytes/bytestring.hpp>
-#include <platform/memory/counted.hpp>
+#include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
-#include <platform/memory/pool.hpp>
-#include <platform/memory/shared_function.hpp>
-#include <platform/memory/release.hpp>
 #include <platform/core/show.hpp>
+#include <platform/memory/counted.hpp>
+#include <platform/memory/pool.hpp>
+#include <platform/memory/release.hpp>
+#include <platform/memory/shared_function.hpp>
 
 namespace data_binary_get_internal {
 
@@ -97,7 +97,9 @@ class Decoder {
   static Decoder BytesRead(Int64 count, platform::SharedFunction<Decoder(Int64)> k) {
     return Decoder(BytesReadV{count, std::move(k)});
   }
-  static Decoder bounce(platform::SharedFunction<Decoder()> next) { return Decoder(BounceV{std::move(next)}); }
+  static Decoder bounce(platform::SharedFunction<Decoder()> next) {
+    return Decoder(BounceV{std::move(next)});
+  }
 
   [[nodiscard]] Tag tag() const noexcept { return static_cast<Tag>(v_.index()); }
   [[nodiscard]] bool isFail() const noexcept { return tag() == Tag::Fail; }
@@ -172,7 +174,9 @@ class ImplBase : public platform::detail::Counted {
   void release() const noexcept { platform::detail::release(this); }
 
   static void* operator new(std::size_t n) { return platform::detail::poolAllocate(n); }
-  static void operator delete(void* p, std::size_t n) noexcept { platform::detail::poolDeallocate(p, n); }
+  static void operator delete(void* p, std::size_t n) noexcept {
+    platform::detail::poolDeallocate(p, n);
+  }
 
  protected:
   ImplBase() noexcept = default;
@@ -192,7 +196,9 @@ class NodeRef {
  public:
   NodeRef() noexcept = default;
   // Takes over the reference a new node (not null) starts with.
-  static NodeRef adopt(const ImplBase* fresh) noexcept { return NodeRef(reinterpret_cast<std::uintptr_t>(fresh)); }
+  static NodeRef adopt(const ImplBase* fresh) noexcept {
+    return NodeRef(reinterpret_cast<std::uintptr_t>(fresh));
+  }
   static NodeRef unowned(const ImplBase* node) noexcept {
     return NodeRef(reinterpret_cast<std::uintptr_t>(node) | 1);
   }
@@ -257,7 +263,9 @@ class SharedKont final : public Kont<A>, public std::enable_shared_from_this<Sha
       : f_(std::move(f)), outer_(std::move(outer)), keep_(std::move(keep)) {}
   // A long chain of continuations is released link by link.
   ~SharedKont() override { platform::releaseIteratively(std::move(outer_)); }
-  Result invoke(ByteString in, A a) const override { return f_(std::move(in), std::move(a), *outer_); }
+  Result invoke(ByteString in, A a) const override {
+    return f_(std::move(in), std::move(a), *outer_);
+  }
   KontPtr<A> share() const override { return this->shared_from_this(); }
 
  private:
@@ -273,10 +281,12 @@ class LocalKont final : public Kont<A> {
  public:
   LocalKont(F f, const Kont<B>& outer, const Owner* owner)
       : f_(std::move(f)), outer_(outer), owner_(owner) {}
-  Result invoke(ByteString in, A a) const override { return f_(std::move(in), std::move(a), outer_); }
+  Result invoke(ByteString in, A a) const override {
+    return f_(std::move(in), std::move(a), outer_);
+  }
   KontPtr<A> share() const override {
     return platform::makePooled<SharedKont<A, B, F>>(f_, outer_.share(),
-                                                 owner_ ? *owner_ : Owner());
+                                                     owner_ ? *owner_ : Owner());
   }
 
  private:
@@ -313,7 +323,9 @@ KontPtr<A> makeKont(F f) {
 template <class A>
 class DoneKont final : public Kont<A> {
  public:
-  Result invoke(ByteString in, A a) const override { return Result::Done(std::move(in), Box(std::move(a))); }
+  Result invoke(ByteString in, A a) const override {
+    return Result::Done(std::move(in), Box(std::move(a)));
+  }
   KontPtr<A> share() const override { return instance(); }
   static const std::shared_ptr<const DoneKont>& instance() {
     static const std::shared_ptr<const DoneKont> k = std::make_shared<const DoneKont>();
@@ -346,7 +358,8 @@ class Get {
   // A new node of type Node (derived from Impl, built from args) and its handle.
   template <class Node, class... Args>
   static Get make(Args&&... args) {
-    static_assert(std::is_base_of_v<Impl, Node> && alignof(Node) <= 16, "a pooled node of this Get");
+    static_assert(std::is_base_of_v<Impl, Node> && alignof(Node) <= 16,
+                  "a pooled node of this Get");
     return Get(detail::NodeRef::adopt(new detail::Made<Node>(std::forward<Args>(args)...)));
   }
   // A handle on g's node that holds no reference, so that copying it costs no reference
@@ -396,7 +409,9 @@ namespace detail {
 template <class A, class F>
 struct FnGet : Get<A>::Impl {
   explicit FnGet(F fn) : f(std::move(fn)) {}
-  Result run(const Owner&, ByteString in, const Kont<A>& ks) const override { return f(std::move(in), ks); }
+  Result run(const Owner&, ByteString in, const Kont<A>& ks) const override {
+    return f(std::move(in), ks);
+  }
   F f;
 };
 
@@ -427,7 +442,9 @@ namespace detail {
 template <class A>
 struct PureGet : Get<A>::Impl {
   explicit PureGet(A v) : x(std::move(v)) {}
-  Result run(const Owner&, ByteString in, const Kont<A>& ks) const override { return ks(std::move(in), x); }
+  Result run(const Owner&, ByteString in, const Kont<A>& ks) const override {
+    return ks(std::move(in), x);
+  }
   A x;
 };
 
@@ -437,8 +454,11 @@ struct FmapGet : Get<B>::Impl {
   Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
     if (g.deep) return bounceRun(this, self, std::move(in), ks);
-    if (std::optional<A> a; m.node()->readInPlace(in, a)) return ks(std::move(in), f(std::move(*a)));
-    auto step = [this](ByteString i, A a, const Kont<B>& outer) { return outer(std::move(i), f(std::move(a))); };
+    if (std::optional<A> a; m.node()->readInPlace(in, a))
+      return ks(std::move(in), f(std::move(*a)));
+    auto step = [this](ByteString i, A a, const Kont<B>& outer) {
+      return outer(std::move(i), f(std::move(a)));
+    };
     auto kk = localKont<B, A>(step, ks, &self);
     return m.run(std::move(in), kk);
   }
@@ -452,7 +472,8 @@ struct BindGet : Get<B>::Impl {
   Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
     if (g.deep) return bounceRun(this, self, std::move(in), ks);
-    if (std::optional<A> a; m.node()->readInPlace(in, a)) return Get<B>(k(std::move(*a))).runSteps(std::move(in), ks);
+    if (std::optional<A> a; m.node()->readInPlace(in, a))
+      return Get<B>(k(std::move(*a))).runSteps(std::move(in), ks);
     auto step = [this](ByteString i, A a, const Kont<B>& outer) {
       return Get<B>(k(std::move(a))).runSteps(std::move(i), outer);
     };
@@ -476,7 +497,9 @@ struct ThenGet : Get<B>::Impl {
     DepthGuard g;
     if (g.deep) return bounceRun(this, self, std::move(in), ks);
     if (std::optional<A> a; m.node()->readInPlace(in, a)) return n.runSteps(std::move(in), ks);
-    auto step = [this](ByteString i, A, const Kont<B>& outer) { return n.runSteps(std::move(i), outer); };
+    auto step = [this](ByteString i, A, const Kont<B>& outer) {
+      return n.runSteps(std::move(i), outer);
+    };
     auto kk = localKont<B, A>(step, ks, &self);
     return m.run(std::move(in), kk);
   }
@@ -497,7 +520,9 @@ struct ThenLeftGet : Get<A>::Impl {
     DepthGuard g;
     if (g.deep) return bounceRun(this, self, std::move(in), ks);
     auto step = [this](ByteString i, A a, const Kont<A>& outer) {
-      auto keepA = [a](ByteString i2, B, const Kont<A>& outer2) { return outer2(std::move(i2), a); };
+      auto keepA = [a](ByteString i2, B, const Kont<A>& outer2) {
+        return outer2(std::move(i2), a);
+      };
       auto k2 = localKont<A, B>(keepA, outer, nullptr);
       return n.run(std::move(i), k2);
     };
@@ -585,8 +610,7 @@ Decoder<A> closedForm(Decoder<A> d) {
     }
     if (d.isBytesRead()) {
       auto k = d.bytesRead().k;
-      return Decoder<A>::BytesRead(d.bytesRead().count,
-                                   [k](Int64 m) { return closedForm(k(m)); });
+      return Decoder<A>::BytesRead(d.bytesRead().count, [k](Int64 m) { return closedForm(k(m)); });
     }
     return d;
   }
@@ -627,11 +651,13 @@ Decoder<B> fmapDecoder(F f, const Decoder<A>& d) {
       return Decoder<B>::Done(d.done().input, f(d.done().value));
     case Decoder<A>::Tag::Partial: {
       auto k = d.partial().k;
-      return Decoder<B>::Partial([f, k](std::optional<ByteString> c) { return fmapDecoder(f, k(std::move(c))); });
+      return Decoder<B>::Partial(
+          [f, k](std::optional<ByteString> c) { return fmapDecoder(f, k(std::move(c))); });
     }
     case Decoder<A>::Tag::BytesRead: {
       auto k = d.bytesRead().k;
-      return Decoder<B>::BytesRead(d.bytesRead().count, [f, k](Int64 n) { return fmapDecoder(f, k(n)); });
+      return Decoder<B>::BytesRead(d.bytesRead().count,
+                                   [f, k](Int64 n) { return fmapDecoder(f, k(n)); });
     }
     case Decoder<A>::Tag::Bounce: {
       auto next = d.bounced().next;
@@ -665,7 +691,8 @@ Decoder<A> runGetIncremental(const Get<A>& g) {
 
 // A `Partial` that answers end of input with `atEnd` and a non-empty chunk with `onChunk`; an
 // empty chunk gives back the same `Partial`, so an empty chunk never reaches a reader.
-Result awaitInput(platform::Lazy<Result> atEnd, platform::SharedFunction<Result(ByteString)> onChunk);
+Result awaitInput(platform::Lazy<Result> atEnd,
+                  platform::SharedFunction<Result(ByteString)> onChunk);
 
 // A persistent list of chunks in arrival order (newest last), shared between the states of a
 // suspended decoder so that resuming one state never changes another.
@@ -695,15 +722,16 @@ Result gatherAwait(S s, ChunkList collected, KontPtr<B> ks, std::shared_ptr<cons
   platform::Lazy<Result> atEnd([collected, ks, fns] {
     return resolve(fns->onFailure(collected.toVector()).run(ByteString(), *ks));
   });
-  return awaitInput(std::move(atEnd), [s = std::move(s), collected, ks, fns](ByteString c) -> Result {
-    auto r = fns->consume(s, c);
-    if (r.isRight()) {
-      std::vector<ByteString> chunks = collected.toVector();
-      chunks.push_back(r.fromRight().first);
-      return (*ks)(r.fromRight().second, fns->onSuccess(chunks));
-    }
-    return gatherAwait<S, B, Fns>(r.fromLeft(), collected.snoc(std::move(c)), ks, fns);
-  });
+  return awaitInput(
+      std::move(atEnd), [s = std::move(s), collected, ks, fns](ByteString c) -> Result {
+        auto r = fns->consume(s, c);
+        if (r.isRight()) {
+          std::vector<ByteString> chunks = collected.toVector();
+          chunks.push_back(r.fromRight().first);
+          return (*ks)(r.fromRight().second, fns->onSuccess(chunks));
+        }
+        return gatherAwait<S, B, Fns>(r.fromLeft(), collected.snoc(std::move(c)), ks, fns);
+      });
 }
 
 }  // namespace detail
@@ -718,14 +746,16 @@ template <class S, class Consume, class OnSuccess, class OnFailure,
           class B = std::decay_t<std::invoke_result_t<OnSuccess&, const std::vector<ByteString>&>>>
 Get<B> withInputChunks(S s0, Consume consume, OnSuccess onSuccess, OnFailure onFailure) {
   using Fns = detail::GatherFns<S, B, Consume, OnSuccess, OnFailure>;
-  auto fns = std::make_shared<const Fns>(Fns{std::move(consume), std::move(onSuccess), std::move(onFailure)});
+  auto fns = std::make_shared<const Fns>(
+      Fns{std::move(consume), std::move(onSuccess), std::move(onFailure)});
   return Get<B>([s0 = std::move(s0), fns](ByteString in, const Kont<B>& ks) -> Result {
     auto r = fns->consume(s0, in);
     if (r.isRight()) {
       std::vector<ByteString> chunks{r.fromRight().first};
       return ks(r.fromRight().second, fns->onSuccess(chunks));
     }
-    return detail::gatherAwait<S, B, Fns>(r.fromLeft(), ChunkList().snoc(std::move(in)), ks.share(), fns);
+    return detail::gatherAwait<S, B, Fns>(r.fromLeft(), ChunkList().snoc(std::move(in)), ks.share(),
+                                          fns);
   });
 }
 
@@ -733,7 +763,8 @@ Get<B> withInputChunks(S s0, Consume consume, OnSuccess onSuccess, OnFailure onF
 template <class A>
 Get<A> failOnEOF(const std::vector<ByteString>& chunks) {
   ByteString all = ByteString::concat(chunks);
-  return Get<A>([all](ByteString, const Kont<A>&) { return Result::Fail(all, U"not enough bytes"); });
+  return Get<A>(
+      [all](ByteString, const Kont<A>&) { return Result::Fail(all, U"not enough bytes"); });
 }
 
 // The n-byte gather: wants n bytes in all; a chunk that completes the request is taken whole.
@@ -819,7 +850,8 @@ Result driveRecording(Result d, ChunkList recorded, std::shared_ptr<const OnEnd>
     }
     case Result::Tag::Bounce: {
       auto next = d.bounced().next;
-      return Result::bounce([next, recorded, onEnd] { return driveRecording(next(), recorded, onEnd); });
+      return Result::bounce(
+          [next, recorded, onEnd] { return driveRecording(next(), recorded, onEnd); });
     }
   }
   PLATFORM_ASSERT(false);
@@ -838,7 +870,8 @@ Result runRecording(const Get<A>& g, ByteString in, OnDone onDone, OnFail onFail
     if (fin.isDone()) return onDone(fin.done().input, unbox<A>(fin.done().value), recorded, in);
     return onFail(fin.fail(), recorded, in);
   };
-  return driveRecording(std::move(d), ChunkList(), std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+  return driveRecording(std::move(d), ChunkList(),
+                        std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
 }
 
 template <class A>
@@ -854,7 +887,8 @@ struct AltGet : Get<A>::Impl {
       if (fin.isDone()) return (*k)(fin.done().input, unbox<A>(fin.done().value));
       return second.run(restoreInput(in, recorded), *k);
     };
-    return driveRecording(std::move(d), ChunkList(), std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+    return driveRecording(std::move(d), ChunkList(),
+                          std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
   }
   Get<A> f;
   Get<A> g;
@@ -890,10 +924,12 @@ Result manyFrom(const Get<A>& p, ByteString in, std::shared_ptr<const ValueCell<
     KontPtr<std::vector<A>> k = ks.share();
     auto onEnd = [p, in, acc, k](const Result& fin, const ChunkList& recorded) -> Result {
       if (fin.isFail()) return (*k)(restoreInput(in, recorded), valuesInOrder(acc));
-      std::shared_ptr<const ValueCell<A>> more = platform::makePooled<ValueCell<A>>(unbox<A>(fin.done().value), acc);
+      std::shared_ptr<const ValueCell<A>> more =
+          platform::makePooled<ValueCell<A>>(unbox<A>(fin.done().value), acc);
       return manyFrom(p, fin.done().input, std::move(more), *k);
     };
-    return driveRecording(std::move(d), ChunkList(), std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+    return driveRecording(std::move(d), ChunkList(),
+                          std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
   }
 }
 
@@ -925,10 +961,12 @@ template <class A>
 Get<std::vector<A>> someG(const Get<A>& p) {
   Get<std::vector<A>> rest = manyG(p);
   return bindG(p, [rest](A x) {
-    return fmapG([x](std::vector<A> xs) {
-      xs.insert(xs.begin(), x);
-      return xs;
-    }, rest);
+    return fmapG(
+        [x](std::vector<A> xs) {
+          xs.insert(xs.begin(), x);
+          return xs;
+        },
+        rest);
   });
 }
 
@@ -951,7 +989,8 @@ Get<A> lookAhead(const Get<A>& g) {
       if (fin.isDone()) return (*k)(detail::restoreInput(in, recorded), unbox<A>(fin.done().value));
       return fin;
     };
-    return detail::driveRecording(std::move(d), ChunkList(), std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+    return detail::driveRecording(std::move(d), ChunkList(),
+                                  std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
   });
 }
 
@@ -973,21 +1012,26 @@ Get<Either<L, R>> lookAheadE(const Get<Either<L, R>>& g) {
       if (e.isLeft()) return (*k)(detail::restoreInput(in, recorded), std::move(e));
       return (*k)(fin.done().input, std::move(e));
     };
-    return detail::driveRecording(std::move(d), ChunkList(), std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+    return detail::driveRecording(std::move(d), ChunkList(),
+                                  std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
   });
 }
 
 // Runs g; `Nothing` gives the input back, `Just` consumes it.
 template <class B>
 Get<std::optional<B>> lookAheadM(const Get<std::optional<B>>& g) {
-  auto toE = fmapG([](std::optional<B> m) -> Either<Unit, B> {
-    if (m) return platform::Right(std::move(*m));
-    return platform::Left(platform::unit);
-  }, g);
-  return fmapG([](Either<Unit, B> e) -> std::optional<B> {
-    if (e.isLeft()) return std::nullopt;
-    return std::move(e.fromRight());
-  }, lookAheadE(toE));
+  auto toE = fmapG(
+      [](std::optional<B> m) -> Either<Unit, B> {
+        if (m) return platform::Right(std::move(*m));
+        return platform::Left(platform::unit);
+      },
+      g);
+  return fmapG(
+      [](Either<Unit, B> e) -> std::optional<B> {
+        if (e.isLeft()) return std::nullopt;
+        return std::move(e.fromRight());
+      },
+      lookAheadE(toE));
 }
 
 // Adds a line to g's failure message: the message, a line feed, then text. Labels nest inner first.
@@ -1030,7 +1074,8 @@ Result isolateWalk(Int n, Result r, Int left, ByteString i, const Kont<A>& ks) {
       case Result::Tag::Bounce: {
         KontPtr<A> k = ks.share();
         auto next = r.bounced().next;
-        return Result::bounce([n, next, left, i, k] { return isolateWalk<A>(n, next(), left, i, *k); });
+        return Result::bounce(
+            [n, next, left, i, k] { return isolateWalk<A>(n, next(), left, i, *k); });
       }
       case Result::Tag::Partial: {
         auto k = r.partial().k;
@@ -1164,19 +1209,23 @@ struct platform::Applicative<data_binary_get_internal::GetK> {
     return data_binary_get_internal::pureG(std::forward<A>(x));
   }
   template <class FN, class A>
-  static auto ap(const data_binary_get_internal::Get<FN>& mf, const data_binary_get_internal::Get<A>& mx) {
+  static auto ap(const data_binary_get_internal::Get<FN>& mf,
+                 const data_binary_get_internal::Get<A>& mx) {
     return data_binary_get_internal::apG(mf, mx);
   }
   template <class F, class A, class B>
-  static auto liftA2(F f, const data_binary_get_internal::Get<A>& ma, const data_binary_get_internal::Get<B>& mb) {
+  static auto liftA2(F f, const data_binary_get_internal::Get<A>& ma,
+                     const data_binary_get_internal::Get<B>& mb) {
     return data_binary_get_internal::liftA2G(std::move(f), ma, mb);
   }
   template <class A, class B>
-  static auto then(const data_binary_get_internal::Get<A>& m, const data_binary_get_internal::Get<B>& n) {
+  static auto then(const data_binary_get_internal::Get<A>& m,
+                   const data_binary_get_internal::Get<B>& n) {
     return data_binary_get_internal::thenG(m, n);
   }
   template <class A, class B>
-  static auto thenLeft(const data_binary_get_internal::Get<A>& m, const data_binary_get_internal::Get<B>& n) {
+  static auto thenLeft(const data_binary_get_internal::Get<A>& m,
+                       const data_binary_get_internal::Get<B>& n) {
     return data_binary_get_internal::thenLeftG(m, n);
   }
 };
@@ -1204,7 +1253,8 @@ struct platform::Alternative<data_binary_get_internal::GetK> {
     return data_binary_get_internal::emptyG<A>();
   }
   template <class A>
-  static auto alt(const data_binary_get_internal::Get<A>& f, const data_binary_get_internal::Get<A>& g) {
+  static auto alt(const data_binary_get_internal::Get<A>& f,
+                  const data_binary_get_internal::Get<A>& g) {
     return data_binary_get_internal::altG(f, g);
   }
   template <class A>

@@ -7,8 +7,8 @@
 
 #include <utility>
 
-#include <platform/data/array.hpp>
 #include <platform/control/st.hpp>
+#include <platform/data/array.hpp>
 
 #include "Data/Array/Base/detail/core.hpp"
 

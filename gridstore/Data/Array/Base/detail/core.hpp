@@ -9,12 +9,12 @@
 #include <type_traits>
 #include <utility>
 
+#include <platform/control/st.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
-#include <platform/data/ix.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
-#include <platform/control/st.hpp>
+#include <platform/data/ix.hpp>
 
 namespace data_array_base {
 
@@ -27,16 +27,16 @@ using platform::Word8;
 
 // The call-site records of the library's program errors (function "error", module
 // Data.Array.Base, file Data/Array/Base, package gridstore).
-inline constexpr platform::SrcLoc negativeRangeSizeLoc{"gridstore", "Data.Array.Base",
-                                                       "Data/Array/Base", 99, 40, 99, 45};
-inline constexpr platform::SrcLoc arrayIndexErrorLoc{"gridstore", "Data.Array.Base",
-                                                     "Data/Array/Base", 107, 31, 107, 36};
-inline constexpr platform::SrcLoc arrEleBottomLoc{"gridstore", "Data.Array.Base",
-                                                  "Data/Array/Base", 823, 16, 823, 21};
+inline constexpr platform::SrcLoc negativeRangeSizeLoc{
+    "gridstore", "Data.Array.Base", "Data/Array/Base", 99, 40, 99, 45};
+inline constexpr platform::SrcLoc arrayIndexErrorLoc{
+    "gridstore", "Data.Array.Base", "Data/Array/Base", 107, 31, 107, 36};
+inline constexpr platform::SrcLoc arrEleBottomLoc{
+    "gridstore", "Data.Array.Base", "Data/Array/Base", 823, 16, 823, 21};
 // The record of the byte-size overflow failure of `safe_scale`; other libraries that raise the
 // same failure from copies of their own refer to it.
-inline constexpr platform::SrcLoc safeScaleLoc{"gridstore", "Data.Array.Base", "Data/Array/Base",
-                                               1418, 20, 1418, 25};
+inline constexpr platform::SrcLoc safeScaleLoc{
+    "gridstore", "Data.Array.Base", "Data/Array/Base", 1418, 20, 1418, 25};
 
 // Raises "Negative range size" (ErrorCall with `negativeRangeSizeLoc`).
 [[noreturn]] void negRange();

@@ -72,7 +72,9 @@ struct IsNumberedElems<NumberedElems<I, R, E>> : std::true_type {};
 // Turns (index, x) pairs into (offset, x) pairs with `safeIndex` against a lazily known count.
 template <class I, class X, class Count>
 auto offsetsOf(const std::pair<I, I>& b, Count& n) {
-  return [&b, &n](const auto& p) { return std::pair<Int, X>(safeIndex<I>(b, n.get(), p.first), X(p.second)); };
+  return [&b, &n](const auto& p) {
+    return std::pair<Int, X>(safeIndex<I>(b, n.get(), p.first), X(p.second));
+  };
 }
 
 // A count that is already known.
@@ -90,8 +92,8 @@ template <IsIArray A, class R>
 [[nodiscard]] A array(const BoundsOf<A>& b, R&& assocs) {
   using I = ArrayIndex<A>;
   detail::LazyCount<I> n(b);
-  return unsafeArray<A>(b, std::views::transform(std::forward<R>(assocs),
-                                                 detail::offsetsOf<I, ArrayElem<A>>(b, n)));
+  return unsafeArray<A>(
+      b, std::views::transform(std::forward<R>(assocs), detail::offsetsOf<I, ArrayElem<A>>(b, n)));
 }
 
 // An array of type A over bounds b with the list's elements in index order. The list is read no
@@ -102,7 +104,8 @@ template <IsIArray A, class R>
 [[nodiscard]] A listArray(const BoundsOf<A>& b, R&& list) {
   using I = ArrayIndex<A>;
   std::remove_reference_t<R>& l = list;
-  return unsafeArray<A>(b, detail::NumberedElems<I, std::remove_reference_t<R>, ArrayElem<A>>(b, l));
+  return unsafeArray<A>(b,
+                        detail::NumberedElems<I, std::remove_reference_t<R>, ArrayElem<A>>(b, l));
 }
 
 // An array of type A over bounds b whose element at index i is f(i).
@@ -121,9 +124,9 @@ template <IsIArray A, class F, class R>
   using I = ArrayIndex<A>;
   using V = std::decay_t<decltype(std::declval<std::ranges::range_reference_t<R>>().second)>;
   detail::LazyCount<I> n(b);
-  return unsafeAccumArray<A>(std::forward<F>(f), init, b,
-                             std::views::transform(std::forward<R>(assocs),
-                                                   detail::offsetsOf<I, V>(b, n)));
+  return unsafeAccumArray<A>(
+      std::forward<F>(f), init, b,
+      std::views::transform(std::forward<R>(assocs), detail::offsetsOf<I, V>(b, n)));
 }
 
 // `!`: the element at index i; an index out of bounds fails (see `safeIndex`).
@@ -184,8 +187,8 @@ template <IsIArray A, class R>
   using I = ArrayIndex<A>;
   BoundsOf<A> b = bounds(a);
   detail::KnownCount n{numElements(a)};
-  return unsafeReplace(a, std::views::transform(std::forward<R>(assocs),
-                                                detail::offsetsOf<I, ArrayElem<A>>(b, n)));
+  return unsafeReplace(
+      a, std::views::transform(std::forward<R>(assocs), detail::offsetsOf<I, ArrayElem<A>>(b, n)));
 }
 
 // A copy of a with each (index, v) pair combined in with f(current, v), in order.
@@ -205,10 +208,10 @@ template <IsIArray A, class F>
   using E2 = std::decay_t<std::invoke_result_t<F&, const ArrayElem<A>&>>;
   using A2 = ArrayOf<ArrayKind<A>, ArrayIndex<A>, E2>;
   Int n = numElements(a);
-  return unsafeArray<A2>(bounds(a), std::views::iota(Int{0}, std::max<Int>(n, 0)) |
-                                        std::views::transform([&](Int k) {
-                                          return std::pair<Int, E2>(k, E2(f(unsafeAt(a, k))));
-                                        }));
+  return unsafeArray<A2>(
+      bounds(a), std::views::iota(Int{0}, std::max<Int>(n, 0)) | std::views::transform([&](Int k) {
+                   return std::pair<Int, E2>(k, E2(f(unsafeAt(a, k))));
+                 }));
 }
 
 // An array of the same kind over bounds b2 whose element at i is the source's element at f(i),

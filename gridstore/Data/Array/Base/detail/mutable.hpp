@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include <platform/data/array.hpp>
-#include <platform/core/lazy.hpp>
 #include <platform/control/st.hpp>
+#include <platform/core/lazy.hpp>
+#include <platform/data/array.hpp>
 
 #include "Data/Array/Base/detail/boxed.hpp"
 #include "Data/Array/Base/detail/core.hpp"
@@ -305,8 +305,7 @@ template <IsIArray A, class F, class R>
   if constexpr (requires { T::unsafeAccum(f, a, std::forward<R>(pairs)); }) {
     return T::unsafeAccum(std::forward<F>(f), a, std::forward<R>(pairs));
   } else {
-    return platform::runST(
-        [&](auto st) { return freeze<A>(st, unsafeAccumST(st, f, a, pairs)); });
+    return platform::runST([&](auto st) { return freeze<A>(st, unsafeAccumST(st, f, a, pairs)); });
   }
 }
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include <platform/core/base.hpp>
-#include <platform/data/ix.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/read.hpp>
 #include <platform/core/show.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base/detail/immutable.hpp"
 #include "Data/Array/Base/detail/unboxed.hpp"
@@ -57,13 +57,15 @@ template <IsIArray A>
   using E = ArrayElem<A>;
   using Bs = std::pair<I, I>;
   using Assocs = std::vector<std::pair<I, E>>;
-  auto body = platform::bind(platform::expectP(platform::Lexeme::ident(U"array")), [](platform::Unit) {
-    return platform::bind(platform::step(platform::readPrec<Bs>()), [](const Bs& b) {
-      return platform::bind(platform::step(platform::readPrec<Assocs>()), [b](const Assocs& as) {
-        return platform::pure<platform::ReadPrecK>(array<A>(b, as));
+  auto body =
+      platform::bind(platform::expectP(platform::Lexeme::ident(U"array")), [](platform::Unit) {
+        return platform::bind(platform::step(platform::readPrec<Bs>()), [](const Bs& b) {
+          return platform::bind(platform::step(platform::readPrec<Assocs>()),
+                                [b](const Assocs& as) {
+                                  return platform::pure<platform::ReadPrecK>(array<A>(b, as));
+                                });
+        });
       });
-    });
-  });
   return platform::parens(platform::prec(10, body));
 }
 

@@ -12,13 +12,13 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/data/array.hpp>
-#include <platform/core/base.hpp>
 #include <platform/bytes/bytearray.hpp>
-#include <platform/data/ix.hpp>
-#include <platform/core/monad.hpp>
 #include <platform/bytes/ptr.hpp>
 #include <platform/control/st.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/data/array.hpp>
+#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base/detail/core.hpp"
 #include "Data/Array/Base/detail/immutable.hpp"
@@ -134,13 +134,12 @@ template <class E>
 struct UnboxedRep : std::false_type {};
 
 template <class E>
-concept PlainUnboxed =
-    std::is_same_v<E, Char> || std::is_same_v<E, platform::Int8> ||
-    std::is_same_v<E, platform::Int16> || std::is_same_v<E, platform::Int32> ||
-    std::is_same_v<E, platform::Int64> || std::is_same_v<E, platform::Word8> ||
-    std::is_same_v<E, platform::Word16> || std::is_same_v<E, platform::Word32> ||
-    std::is_same_v<E, platform::Word64> || std::is_same_v<E, platform::Float> ||
-    std::is_same_v<E, platform::Double>;
+concept PlainUnboxed = std::is_same_v<E, Char> || std::is_same_v<E, platform::Int8> ||
+                       std::is_same_v<E, platform::Int16> || std::is_same_v<E, platform::Int32> ||
+                       std::is_same_v<E, platform::Int64> || std::is_same_v<E, platform::Word8> ||
+                       std::is_same_v<E, platform::Word16> || std::is_same_v<E, platform::Word32> ||
+                       std::is_same_v<E, platform::Word64> || std::is_same_v<E, platform::Float> ||
+                       std::is_same_v<E, platform::Double>;
 
 // An element stored as its own bytes at k × width. Loads copy the bytes, so that any view of a
 // buffer (after `castSTUArray`) reads what is there; stores make an object of the element's type,
@@ -245,8 +244,8 @@ inline void clearBoolTail(Word8* base, Int n) {
 // being the range size. A negative range size fails with "Negative range size" before anything
 // is allocated, so that it never reaches the size rule as a meaningless byte count.
 template <class E, class S, class I, class F>
-[[nodiscard]] STUArray<S, I, E> unsafeNewArraySTUArray_(platform::STThread<S>, const std::pair<I, I>& b,
-                                                        F&& sizeFn) {
+[[nodiscard]] STUArray<S, I, E> unsafeNewArraySTUArray_(platform::STThread<S>,
+                                                        const std::pair<I, I>& b, F&& sizeFn) {
   Int n = platform::rangeSize(b);
   if (n < 0) negRange();
   Int size = sizeFn(n);
@@ -327,14 +326,16 @@ struct IArray<UArrayK, E> {
     Int size = detail::byteSize<E>(n);
     platform::MutableByteArray buf = platform::newByteArray(size);
     Word8* d = buf.data();
-    if constexpr (detail::IsNumberedElems<std::remove_cvref_t<R>>::value && !std::is_same_v<E, bool>) {
+    if constexpr (detail::IsNumberedElems<std::remove_cvref_t<R>>::value &&
+                  !std::is_same_v<E, bool>) {
       // Offsets 0, 1, ... in order: store the elements, then zero what they leave.
       auto& list = pairs.list();
       auto it = std::ranges::begin(list);
       auto end = std::ranges::end(list);
       Int k = 0;
       for (; k < n && it != end; ++k, ++it) detail::store<E>(d, k, E(*it));
-      std::memset(d + k * detail::UnboxedRep<E>::width, 0, static_cast<std::size_t>(size - k * detail::UnboxedRep<E>::width));
+      std::memset(d + k * detail::UnboxedRep<E>::width, 0,
+                  static_cast<std::size_t>(size - k * detail::UnboxedRep<E>::width));
     } else {
       std::memset(d, 0, static_cast<std::size_t>(size));
       for (auto&& p : pairs) detail::store<E>(d, static_cast<Int>(p.first), E(p.second));

@@ -10,10 +10,10 @@
 
 #include <optional>
 
-#include <platform/core/base.hpp>
-#include <platform/control/identity.hpp>
-#include <platform/core/monad.hpp>
 #include <platform/control/detail/shared.hpp>
+#include <platform/control/identity.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
 
 namespace platform::detail {
 

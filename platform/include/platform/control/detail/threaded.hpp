@@ -33,11 +33,11 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/memory/counted.hpp>
-#include <platform/core/monad.hpp>
-#include <platform/memory/pool.hpp>
 #include <platform/control/detail/peel.hpp>
 #include <platform/control/detail/shared.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/memory/counted.hpp>
+#include <platform/memory/pool.hpp>
 
 // Inlining a bind's whole continuation into its call pays in optimised builds; under the
 // sanitizers it multiplies the compile time of code with many binds and checks nothing more.
@@ -209,8 +209,8 @@ struct Ctx {
 // node and a bind copies a fixed size.
 inline constexpr std::size_t kEmbedRoom = 32;
 template <class MK, class D>
-inline constexpr bool kEmbeddable =
-    IsPeelable<MK> && std::is_trivially_copyable_v<D> && sizeof(D) <= kEmbedRoom && alignof(D) <= 16;
+inline constexpr bool kEmbeddable = IsPeelable<MK> && std::is_trivially_copyable_v<D> &&
+                                    sizeof(D) <= kEmbedRoom && alignof(D) <= 16;
 template <std::size_t N>
 struct Pad {
   unsigned char bytes[N] = {};
@@ -286,7 +286,9 @@ struct PrimNode : Node<C, MK, X> {
       ctx.status = Status::Pending;
     }
   }
-  bool produce(Ctx<C, MK>& ctx, std::optional<X>& out) const override { return produceWith(f, ctx, out); }
+  bool produce(Ctx<C, MK>& ctx, std::optional<X>& out) const override {
+    return produceWith(f, ctx, out);
+  }
   static bool produceCopy(const void* data, Ctx<C, MK>& ctx, std::optional<X>& out) {
     return produceWith(*std::launder(static_cast<const F*>(data)), ctx, out);
   }
@@ -315,8 +317,8 @@ template <class C, class MK, class X>
 struct LiftNode : Node<C, MK, X> {
   explicit LiftNode(Of<MK, X> inner) : m(std::move(inner)) { offerEmbed<MK>(*this, m); }
   void step(Ctx<C, MK>& ctx, const Rc<C, MK>&) const override {
-    static_cast<std::optional<Of<MK, std::pair<X, C>>>*>(ctx.inner)
-        ->emplace(Functor<MK>::fmap([c = ctx.c](const X& x) { return std::pair<X, C>(x, c); }, m));
+    static_cast<std::optional<Of<MK, std::pair<X, C>>>*>(ctx.inner)->emplace(
+        Functor<MK>::fmap([c = ctx.c](const X& x) { return std::pair<X, C>(x, c); }, m));
     ctx.status = Status::Inner;
   }
   void stepWith(Ctx<C, MK>& ctx, const Rc<C, MK>&, const Cont<C, MK, X>& k,
@@ -334,7 +336,9 @@ struct LiftNode : Node<C, MK, X> {
       ctx.status = Status::Pending;
     }
   }
-  bool produce(Ctx<C, MK>& ctx, std::optional<X>& out) const override { return produceWith(m, ctx, out); }
+  bool produce(Ctx<C, MK>& ctx, std::optional<X>& out) const override {
+    return produceWith(m, ctx, out);
+  }
   static bool produceCopy(const void* data, Ctx<C, MK>& ctx, std::optional<X>& out) {
     return produceWith(*std::launder(static_cast<const Of<MK, X>*>(data)), ctx, out);
   }
@@ -358,7 +362,8 @@ struct LiftNode : Node<C, MK, X> {
 
 // Runs the node n followed by k, from the current step.
 template <class C, class MK, class X>
-void continueWith(Ctx<C, MK>& ctx, Rc<C, MK> n, const Cont<C, MK, X>& k, const ContOwner<C, MK, X>& own) {
+void continueWith(Ctx<C, MK>& ctx, Rc<C, MK> n, const Cont<C, MK, X>& k,
+                  const ContOwner<C, MK, X>& own) {
   std::optional<X> x;
   if (static_cast<const Node<C, MK, X>&>(*n).produce(ctx, x)) {
     if (x) ctx.cur = k.apply(*x);
@@ -382,8 +387,11 @@ struct SuspendNode : Node<C, MK, X> {
 // Two continuations in a row.
 template <class C, class MK, class Y, class X>
 struct ComposeCont : Counted, Cont<C, MK, Y> {
-  ComposeCont(ContRef<C, MK, Y> a, ContRef<C, MK, X> b) : first(std::move(a)), second(std::move(b)) {}
-  Rc<C, MK> apply(const Y& y) const override { return bindTop<C, MK, X>(first.k->apply(y), second); }
+  ComposeCont(ContRef<C, MK, Y> a, ContRef<C, MK, X> b)
+      : first(std::move(a)), second(std::move(b)) {}
+  Rc<C, MK> apply(const Y& y) const override {
+    return bindTop<C, MK, X>(first.k->apply(y), second);
+  }
   ContRef<C, MK, Y> first;
   ContRef<C, MK, X> second;
 };
@@ -514,7 +522,8 @@ struct EnvNode : Node<C, MK, X> {
 // Puts back the frames of the enclosing scope, then continues with next.
 template <class C, class MK, class X>
 struct RestoreNode : Base<C, MK> {
-  RestoreNode(Env e, X v, ContRef<C, MK, X> n) : saved(std::move(e)), x(std::move(v)), next(std::move(n)) {}
+  RestoreNode(Env e, X v, ContRef<C, MK, X> n)
+      : saved(std::move(e)), x(std::move(v)), next(std::move(n)) {}
   void step(Ctx<C, MK>& ctx, const Rc<C, MK>&) const override {
     ctx.env = saved;
     ctx.cur = next.k->apply(x);
@@ -576,9 +585,10 @@ Of<MK, std::pair<A, C>> run(Rc<C, MK> node, C c, Env env = Env()) {
       }
     case Status::Pending:
       if constexpr (!IsPeelable<MK>) {
-        return Monad<MK>::bind(*ctx.pending, [env = std::move(ctx.env)](const std::pair<Rc<C, MK>, C>& nc) {
-          return run<A, C, MK>(nc.first, nc.second, env);
-        });
+        return Monad<MK>::bind(*ctx.pending,
+                               [env = std::move(ctx.env)](const std::pair<Rc<C, MK>, C>& nc) {
+                                 return run<A, C, MK>(nc.first, nc.second, env);
+                               });
       } else {
         unreachable();
       }
@@ -639,7 +649,8 @@ struct ThreadedMonad {
   static auto bind(const MA& m, F k) {
     using A = ValueOf_t<MA>;
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
-    static_assert(std::is_same_v<KindOf_t<MB>, K>, "bind needs a continuation of the same computation type");
+    static_assert(std::is_same_v<KindOf_t<MB>, K>,
+                  "bind needs a continuation of the same computation type");
     using B = ValueOf_t<MB>;
     return MB(Rc<C, MK>(make<BindNode<C, MK, A, B, F>>(m.node(), std::move(k))));
   }

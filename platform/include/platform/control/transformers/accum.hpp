@@ -15,11 +15,11 @@
 #include <type_traits>
 #include <utility>
 
+#include <platform/control/detail/shared.hpp>
+#include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
-#include <platform/control/trans.hpp>
-#include <platform/control/detail/shared.hpp>
 
 namespace platform {
 
@@ -51,25 +51,29 @@ struct AccumTK {
   using accum_type = W;
   // The total so far; adds nothing.
   static AccumT<W, MK, W> look() {
-    return AccumT<W, MK, W>([](const W& w) { return Applicative<MK>::pure(std::pair<W, W>(w, mempty<W>())); });
+    return AccumT<W, MK, W>(
+        [](const W& w) { return Applicative<MK>::pure(std::pair<W, W>(w, mempty<W>())); });
   }
   template <class G>
   static auto looks(G g) {
     using B = std::decay_t<std::invoke_result_t<const G&, const W&>>;
-    return AccumT<W, MK, B>(
-        [g = std::move(g)](const W& w) { return Applicative<MK>::pure(std::pair<B, W>(g(w), mempty<W>())); });
+    return AccumT<W, MK, B>([g = std::move(g)](const W& w) {
+      return Applicative<MK>::pure(std::pair<B, W>(g(w), mempty<W>()));
+    });
   }
   // Adds x.
   static AccumT<W, MK, Unit> add(W x) {
-    return AccumT<W, MK, Unit>(
-        [x = std::move(x)](const W&) { return Applicative<MK>::pure(std::pair<Unit, W>(unit, x)); });
+    return AccumT<W, MK, Unit>([x = std::move(x)](const W&) {
+      return Applicative<MK>::pure(std::pair<Unit, W>(unit, x));
+    });
   }
   // f of the total: the first component is the value, the second is added.
   template <class F>
   static auto accum(F f) {
     using P = std::decay_t<std::invoke_result_t<const F&, const W&>>;
     using A = typename P::first_type;
-    return AccumT<W, MK, A>([f = std::move(f)](const W& w) { return Applicative<MK>::pure(std::pair<A, W>(f(w))); });
+    return AccumT<W, MK, A>(
+        [f = std::move(f)](const W& w) { return Applicative<MK>::pure(std::pair<A, W>(f(w))); });
   }
 };
 template <class W>
@@ -102,7 +106,8 @@ template <class F, class W, class MK, class A>
 auto mapAccumT(F f, const AccumT<W, MK, A>& m) {
   using NB = std::decay_t<std::invoke_result_t<const F&, Of<MK, std::pair<A, W>>>>;
   using P = ValueOf_t<NB>;
-  return AccumT<W, KindOf_t<NB>, typename P::first_type>([f = std::move(f), m](const W& w) { return f(m(w)); });
+  return AccumT<W, KindOf_t<NB>, typename P::first_type>(
+      [f = std::move(f), m](const W& w) { return f(m(w)); });
 }
 
 template <class W, class MK>
@@ -111,7 +116,8 @@ struct Functor<AccumTK<W, MK>> {
   static AccumT<W, MK, ResultOf<F, A>> fmap(F f, const AccumT<W, MK, A>& m) {
     using B = ResultOf<F, A>;
     return AccumT<W, MK, B>([f = std::move(f), m](const W& w) {
-      return Functor<MK>::fmap([f](const std::pair<A, W>& p) { return std::pair<B, W>(f(p.first), p.second); }, m(w));
+      return Functor<MK>::fmap(
+          [f](const std::pair<A, W>& p) { return std::pair<B, W>(f(p.first), p.second); }, m(w));
     });
   }
 };
@@ -120,8 +126,9 @@ struct Applicative<AccumTK<W, MK>> {
   template <class A>
   static AccumT<W, MK, std::decay_t<A>> pure(A&& a) {
     using B = std::decay_t<A>;
-    return AccumT<W, MK, B>(
-        [a = std::forward<A>(a)](const W&) { return Applicative<MK>::pure(std::pair<B, W>(a, mempty<W>())); });
+    return AccumT<W, MK, B>([a = std::forward<A>(a)](const W&) {
+      return Applicative<MK>::pure(std::pair<B, W>(a, mempty<W>()));
+    });
   }
 };
 template <class W, class MK>
@@ -133,7 +140,9 @@ struct Monad<AccumTK<W, MK>> {
     return MB([m, k = makePooled<const F>(std::move(k))](const W& w) {
       return Monad<MK>::bind(m(w), [k, w](const std::pair<A, W>& p) {
         return Functor<MK>::fmap(
-            [added = p.second](const std::pair<B, W>& q) { return std::pair<B, W>(q.first, mappend(added, q.second)); },
+            [added = p.second](const std::pair<B, W>& q) {
+              return std::pair<B, W>(q.first, mappend(added, q.second));
+            },
             (*k)(p.first)(mappend(w, p.second)));
       });
     });

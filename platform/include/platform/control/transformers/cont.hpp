@@ -23,11 +23,11 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/core/base.hpp>
-#include <platform/core/monad.hpp>
-#include <platform/control/trans.hpp>
 #include <platform/control/detail/peel.hpp>
 #include <platform/control/detail/shared.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
 
 namespace platform {
 
@@ -186,7 +186,8 @@ struct PrimNode final : Node<R, MK, X> {
 // Resumes a captured continuation with x; whatever followed the jump is dropped.
 template <class R, class MK, class X, class B>
 struct JumpNode final : Node<R, MK, B> {
-  JumpNode(ContRc<R, MK, X> c, FinalRc f, X v) : k(std::move(c)), final(std::move(f)), x(std::move(v)) {}
+  JumpNode(ContRc<R, MK, X> c, FinalRc f, X v)
+      : k(std::move(c)), final(std::move(f)), x(std::move(v)) {}
   void step(Ctx<R, MK>& ctx, const Rc<R, MK>&) const override { jump(ctx); }
   void stepWith(Ctx<R, MK>& ctx, const Rc<R, MK>&, const Cont<R, MK, B>&,
                 const ContOwner<R, MK, B>&) const override {
@@ -260,8 +261,9 @@ struct BindNode final : Node<R, MK, X>, Cont<R, MK, Y> {
   void stepWith(Ctx<R, MK>& ctx, const Rc<R, MK>& me, const Cont<R, MK, X>& next,
                 const ContOwner<R, MK, X>& own) const override {
     ctx.cur = makePooled<BindTopNode<R, MK, Y>>(
-        m.ptr(), makePooled<ComposeCont<R, MK, Y, X>>(
-                     ContRc<R, MK, Y>(me, static_cast<const Cont<R, MK, Y>*>(this)), own.retain(next)));
+        m.ptr(),
+        makePooled<ComposeCont<R, MK, Y, X>>(
+            ContRc<R, MK, Y>(me, static_cast<const Cont<R, MK, Y>*>(this)), own.retain(next)));
   }
   Held<Base<R, MK>> m;
   F k;
@@ -288,8 +290,7 @@ class ContT {
   // from A to an inner computation of R and gives an inner computation of R.
   template <class F>
     requires std::is_invocable_r_v<Of<MK, R>, const F&, detail::cont::Kont<R, MK, A>>
-  explicit ContT(F f)
-      : node_(makePooled<detail::cont::PrimNode<R, MK, A, F>>(std::move(f))) {}
+  explicit ContT(F f) : node_(makePooled<detail::cont::PrimNode<R, MK, A, F>>(std::move(f))) {}
 
   const detail::cont::Rc<R, MK>& node() const& noexcept { return node_.ptr(); }
   detail::cont::Rc<R, MK> node() && noexcept { return node_.take(); }
@@ -334,7 +335,8 @@ struct Monad<ContTK<R, MK>> {
   template <class A, class F>
   static auto bind(const ContT<R, MK, A>& m, F k) {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
-    static_assert(std::is_same_v<KindOf_t<MB>, ContTK<R, MK>>, "bind on ContT needs a continuation giving a ContT");
+    static_assert(std::is_same_v<KindOf_t<MB>, ContTK<R, MK>>,
+                  "bind on ContT needs a continuation giving a ContT");
     using B = ValueOf_t<MB>;
     return MB(makePooled<detail::cont::BindNode<R, MK, A, B, F>>(m.node(), std::move(k)));
   }
@@ -364,8 +366,8 @@ struct MonadTrans<ContTT<R>> {
 // Runs m with the continuation k (from A to an inner computation of R).
 template <class R, class MK, class A, class F>
 Of<MK, R> runContT(const ContT<R, MK, A>& m, F k) {
-  return detail::cont::runFrom<R, MK>(
-      m.node(), makePooled<detail::cont::FinalFn<R, MK, A, F>>(std::move(k)));
+  return detail::cont::runFrom<R, MK>(m.node(),
+                                      makePooled<detail::cont::FinalFn<R, MK, A, F>>(std::move(k)));
 }
 // Runs m with the inner `pure` as the continuation.
 template <class R, class MK>

@@ -13,9 +13,9 @@
 #include <type_traits>
 #include <utility>
 
+#include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
-#include <platform/control/trans.hpp>
 
 namespace platform {
 

@@ -11,8 +11,8 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/core/monad.hpp>
 #include <platform/control/trans.hpp>
+#include <platform/core/monad.hpp>
 
 namespace platform {
 

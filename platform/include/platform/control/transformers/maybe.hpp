@@ -14,9 +14,9 @@
 #include <type_traits>
 #include <utility>
 
+#include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
-#include <platform/control/trans.hpp>
 
 // GCC (at low optimisation levels) reports moving the empty optional value that `nothing` and
 // `bind` hand to the inner `pure` as a read of uninitialised memory: a known false positive.

@@ -16,10 +16,10 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/core/monad.hpp>
-#include <platform/control/trans.hpp>
 #include <platform/control/detail/shared.hpp>
 #include <platform/control/detail/threaded.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/core/monad.hpp>
 
 namespace platform {
 
@@ -39,7 +39,9 @@ struct Node {
 template <class R, class MK, class A, class F>
 struct FnNode final : Node<R, MK, A> {
   explicit FnNode(F g) : f(std::move(g)) {}
-  Of<MK, A> run(const R& r, const std::shared_ptr<const Node<R, MK, A>>&) const override { return f(r); }
+  Of<MK, A> run(const R& r, const std::shared_ptr<const Node<R, MK, A>>&) const override {
+    return f(r);
+  }
   F f;
 };
 
@@ -75,8 +77,8 @@ using EngineInner = typename threaded::EngineOf<MK>::engine_inner;
 // Over the threading engine: f runs on the environment in scope, and running in r is a scope.
 template <class R, class MK, class A>
   requires detail::threaded::IsThreaded<MK>
-class ReaderT<R, MK, A>
-    : public detail::threaded::Prog<detail::reader::EngineState<MK>, detail::reader::EngineInner<MK>, A> {
+class ReaderT<R, MK, A> : public detail::threaded::Prog<detail::reader::EngineState<MK>,
+                                                        detail::reader::EngineInner<MK>, A> {
   using C = detail::reader::EngineState<MK>;
   using M0 = detail::reader::EngineInner<MK>;
   using Prog = detail::threaded::Prog<C, M0, A>;
@@ -87,12 +89,14 @@ class ReaderT<R, MK, A>
     requires(!std::same_as<std::decay_t<F>, ReaderT> &&
              std::is_invocable_r_v<Of<MK, A>, const std::decay_t<F>&, const R&>)
   explicit ReaderT(F&& f)
-      : Prog(detail::threaded::make<detail::threaded::EnvNode<C, M0, A, ReaderTK<R, MK>, R, std::decay_t<F>>>(
+      : Prog(detail::threaded::make<
+             detail::threaded::EnvNode<C, M0, A, ReaderTK<R, MK>, R, std::decay_t<F>>>(
             std::forward<F>(f))) {}
 
   Of<MK, A> operator()(const R& r) const {
     return Of<MK, A>(detail::threaded::Rc<C, M0>(
-        detail::threaded::make<detail::threaded::ScopeNode<C, M0, A, ReaderTK<R, MK>, R>>(r, this->node())));
+        detail::threaded::make<detail::threaded::ScopeNode<C, M0, A, ReaderTK<R, MK>, R>>(
+            r, this->node())));
   }
 };
 
@@ -103,9 +107,8 @@ template <class R, class MK, class Y, class A, class F>
 struct BindNode final : Node<R, MK, A> {
   BindNode(ReaderT<R, MK, Y> first, F g) : m(std::move(first)), k(std::move(g)) {}
   Of<MK, A> run(const R& r, const std::shared_ptr<const Node<R, MK, A>>& self) const override {
-    return Monad<MK>::bind(m(r), [self = std::shared_ptr<const BindNode>(self, this), r](const Y& y) {
-      return self->k(y)(r);
-    });
+    return Monad<MK>::bind(m(r), [self = std::shared_ptr<const BindNode>(self, this),
+                                  r](const Y& y) { return self->k(y)(r); });
   }
   ReaderT<R, MK, Y> m;
   F k;
@@ -128,7 +131,8 @@ struct ReaderTK {
   template <class F>
   static auto reader(F f) {
     using B = std::decay_t<std::invoke_result_t<const F&, const R&>>;
-    return ReaderT<R, MK, B>([f = std::move(f)](const R& r) { return Applicative<MK>::pure(f(r)); });
+    return ReaderT<R, MK, B>(
+        [f = std::move(f)](const R& r) { return Applicative<MK>::pure(f(r)); });
   }
   template <class F>
   static auto asks(F f) {
@@ -167,7 +171,8 @@ auto withReaderT(F f, const ReaderT<R, MK, A>& m) {
 template <class F, class R, class MK, class A>
 auto mapReaderT(F f, const ReaderT<R, MK, A>& m) {
   using NB = std::decay_t<std::invoke_result_t<const F&, Of<MK, A>>>;
-  return ReaderT<R, KindOf_t<NB>, ValueOf_t<NB>>([f = std::move(f), m](const R& r) { return f(m(r)); });
+  return ReaderT<R, KindOf_t<NB>, ValueOf_t<NB>>(
+      [f = std::move(f), m](const R& r) { return f(m(r)); });
 }
 
 template <class R, class MK>
@@ -198,8 +203,9 @@ struct Monad<ReaderTK<R, MK>> {
 
 template <class R, class MK>
   requires detail::threaded::IsThreaded<MK>
-struct Functor<ReaderTK<R, MK>> : detail::threaded::ThreadedMonad<ReaderTK<R, MK>, detail::reader::EngineState<MK>,
-                                                                 detail::reader::EngineInner<MK>> {};
+struct Functor<ReaderTK<R, MK>>
+    : detail::threaded::ThreadedMonad<ReaderTK<R, MK>, detail::reader::EngineState<MK>,
+                                      detail::reader::EngineInner<MK>> {};
 template <class R, class MK>
   requires detail::threaded::IsThreaded<MK>
 struct Applicative<ReaderTK<R, MK>>
@@ -207,8 +213,9 @@ struct Applicative<ReaderTK<R, MK>>
                                       detail::reader::EngineInner<MK>> {};
 template <class R, class MK>
   requires detail::threaded::IsThreaded<MK>
-struct Monad<ReaderTK<R, MK>> : detail::threaded::ThreadedMonad<ReaderTK<R, MK>, detail::reader::EngineState<MK>,
-                                                               detail::reader::EngineInner<MK>> {};
+struct Monad<ReaderTK<R, MK>>
+    : detail::threaded::ThreadedMonad<ReaderTK<R, MK>, detail::reader::EngineState<MK>,
+                                      detail::reader::EngineInner<MK>> {};
 
 template <class R>
 struct MonadTrans<ReaderTT<R>> {

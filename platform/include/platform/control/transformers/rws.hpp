@@ -19,12 +19,12 @@
 #include <type_traits>
 #include <utility>
 
+#include <platform/control/detail/shared.hpp>
+#include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
-#include <platform/control/trans.hpp>
-#include <platform/control/detail/shared.hpp>
 
 namespace platform {
 
@@ -34,7 +34,6 @@ template <class R, class W, class S>
 struct StrictRWSTT;
 template <class R, class W, class S>
 struct CPSRWSTT;
-
 
 // The lazy form.
 template <class R, class W, class S, class MK, class A>
@@ -90,7 +89,8 @@ struct RWSOps {
   using T = std::tuple<A, S, W>;
 
   static auto ask() {
-    return Of<K, R>([](const R& r, const S& s) { return Applicative<MK>::pure(T<R>(r, s, mempty<W>())); });
+    return Of<K, R>(
+        [](const R& r, const S& s) { return Applicative<MK>::pure(T<R>(r, s, mempty<W>())); });
   }
   template <class G>
   static auto reader(G g) {
@@ -124,7 +124,9 @@ struct RWSOps {
     using B = std::pair<A, W>;
     return Of<K, B>([m](const R& r, const S& s) {
       return Functor<MK>::fmap(
-          [](const T<A>& t) { return T<B>(B(std::get<0>(t), std::get<2>(t)), std::get<1>(t), std::get<2>(t)); },
+          [](const T<A>& t) {
+            return T<B>(B(std::get<0>(t), std::get<2>(t)), std::get<1>(t), std::get<2>(t));
+          },
           m(r, s));
     });
   }
@@ -135,13 +137,15 @@ struct RWSOps {
     return Of<K, A>([m](const R& r, const S& s) {
       return Functor<MK>::fmap(
           [](const T<P>& t) {
-            return T<A>(std::get<0>(t).first, std::get<1>(t), std::get<0>(t).second(std::get<2>(t)));
+            return T<A>(std::get<0>(t).first, std::get<1>(t),
+                        std::get<0>(t).second(std::get<2>(t)));
           },
           m(r, s));
     });
   }
   static auto get() {
-    return Of<K, S>([](const R&, const S& s) { return Applicative<MK>::pure(T<S>(s, s, mempty<W>())); });
+    return Of<K, S>(
+        [](const R&, const S& s) { return Applicative<MK>::pure(T<S>(s, s, mempty<W>())); });
   }
   static auto put(S next) {
     return Of<K, Unit>([next = std::move(next)](const R&, const S&) {
@@ -180,7 +184,8 @@ struct RWSMonad {
     using B = ResultOf<F, A>;
     return Of<K, B>([f = makePooled<const F>(std::move(f)), m](const R& r, const S& s) {
       return Functor<MK>::fmap(
-          [f](const T<A>& t) { return T<B>((*f)(std::get<0>(t)), std::get<1>(t), std::get<2>(t)); }, m(r, s));
+          [f](const T<A>& t) { return T<B>((*f)(std::get<0>(t)), std::get<1>(t), std::get<2>(t)); },
+          m(r, s));
     });
   }
   template <class A>
@@ -214,7 +219,8 @@ struct RWSTrans {
     using MK = KindOf_t<MA>;
     using A = ValueOf_t<MA>;
     return Of<typename TT::template on<MK>, A>([m](const R&, const S& s) {
-      return Functor<MK>::fmap([s](const A& a) { return std::tuple<A, S, W>(a, s, mempty<W>()); }, m);
+      return Functor<MK>::fmap([s](const A& a) { return std::tuple<A, S, W>(a, s, mempty<W>()); },
+                               m);
     });
   }
 };
@@ -268,8 +274,8 @@ struct Applicative<RWSTK<R, W, S, MK>> : detail::RWSMonad<RWSTK<R, W, S, MK>, R,
 template <class R, class W, class S, class MK>
 struct Monad<RWSTK<R, W, S, MK>> : detail::RWSMonad<RWSTK<R, W, S, MK>, R, W, S, MK> {};
 template <class R, class W, class S, class MK>
-struct Functor<StrictRWSTK<R, W, S, MK>>
-    : detail::RWSMonad<StrictRWSTK<R, W, S, MK>, R, W, S, MK> {};
+struct Functor<StrictRWSTK<R, W, S, MK>> : detail::RWSMonad<StrictRWSTK<R, W, S, MK>, R, W, S, MK> {
+};
 template <class R, class W, class S, class MK>
 struct Applicative<StrictRWSTK<R, W, S, MK>>
     : detail::RWSMonad<StrictRWSTK<R, W, S, MK>, R, W, S, MK> {};
@@ -288,14 +294,16 @@ Of<MK, std::tuple<A, S, W>> runRWST(const RWST<R, W, S, MK, A>& m, const std::ty
 }
 template <class R, class W, class S, class MK, class A>
 Of<MK, std::tuple<A, S, W>> runRWST(const StrictRWST<R, W, S, MK, A>& m,
-                                    const std::type_identity_t<R>& r, const std::type_identity_t<S>& s) {
+                                    const std::type_identity_t<R>& r,
+                                    const std::type_identity_t<S>& s) {
   return m(r, s);
 }
 
 // ---- CPSRWST ----------------------------------------------------------------------------------
 
 template <class R, class W, class S, class MK, class A>
-Of<MK, std::tuple<A, S, W>> runRWST(const CPSRWST<R, W, S, MK, A>& m, const std::type_identity_t<R>& r,
+Of<MK, std::tuple<A, S, W>> runRWST(const CPSRWST<R, W, S, MK, A>& m,
+                                    const std::type_identity_t<R>& r,
                                     const std::type_identity_t<S>& s) {
   return m(r, s, mempty<W>());
 }
@@ -320,7 +328,9 @@ struct CPSRWSTK {
     using A = std::tuple_element_t<0, ValueOf_t<Out>>;
     return CPSRWST<R, W, S, MK, A>([f = std::move(f)](const R& r, const S& s, const W& w) {
       return Functor<MK>::fmap(
-          [w](const T<A>& t) { return T<A>(std::get<0>(t), std::get<1>(t), combined(w, std::get<2>(t))); },
+          [w](const T<A>& t) {
+            return T<A>(std::get<0>(t), std::get<1>(t), combined(w, std::get<2>(t)));
+          },
           f(r, s));
     });
   }
@@ -361,7 +371,8 @@ struct CPSRWSTK {
     return CPSRWST<R, W, S, MK, B>([m](const R& r, const S& s, const W& w) {
       return Functor<MK>::fmap(
           [w](const T<A>& t) {
-            return T<B>(B(std::get<0>(t), std::get<2>(t)), std::get<1>(t), combined(w, std::get<2>(t)));
+            return T<B>(B(std::get<0>(t), std::get<2>(t)), std::get<1>(t),
+                        combined(w, std::get<2>(t)));
           },
           m(r, s, mempty<W>()));
     });
@@ -372,7 +383,8 @@ struct CPSRWSTK {
     return CPSRWST<R, W, S, MK, A>([m](const R& r, const S& s, const W& w) {
       return Functor<MK>::fmap(
           [w](const T<P>& t) {
-            return T<A>(std::get<0>(t).first, std::get<1>(t), combined(w, std::get<0>(t).second(std::get<2>(t))));
+            return T<A>(std::get<0>(t).first, std::get<1>(t),
+                        combined(w, std::get<0>(t).second(std::get<2>(t))));
           },
           m(r, s, mempty<W>()));
     });
@@ -430,14 +442,14 @@ struct Functor<CPSRWSTK<R, W, S, MK>> {
   template <class F, class A>
   static auto fmap(F f, const CPSRWST<R, W, S, MK, A>& m) {
     using B = ResultOf<F, A>;
-    return CPSRWST<R, W, S, MK, B>([f = makePooled<const F>(std::move(f)), m](const R& r, const S& s,
-                                                                                    const W& w) {
-      return Functor<MK>::fmap(
-          [f](const std::tuple<A, S, W>& t) {
-            return std::tuple<B, S, W>((*f)(std::get<0>(t)), std::get<1>(t), std::get<2>(t));
-          },
-          m(r, s, w));
-    });
+    return CPSRWST<R, W, S, MK, B>(
+        [f = makePooled<const F>(std::move(f)), m](const R& r, const S& s, const W& w) {
+          return Functor<MK>::fmap(
+              [f](const std::tuple<A, S, W>& t) {
+                return std::tuple<B, S, W>((*f)(std::get<0>(t)), std::get<1>(t), std::get<2>(t));
+              },
+              m(r, s, w));
+        });
   }
 };
 template <class R, class W, class S, class MK>
@@ -479,14 +491,16 @@ template <class M, class R, class S>
 auto evalRWST(const M& m, const R& r, const S& s) {
   using MK = typename KindOf_t<M>::inner;
   return Functor<MK>::fmap(
-      [](const auto& t) { return std::make_pair(std::get<0>(t), std::get<2>(t)); }, runRWST(m, r, s));
+      [](const auto& t) { return std::make_pair(std::get<0>(t), std::get<2>(t)); },
+      runRWST(m, r, s));
 }
 // The final state and the log of m run with r from s.
 template <class M, class R, class S>
 auto execRWST(const M& m, const R& r, const S& s) {
   using MK = typename KindOf_t<M>::inner;
   return Functor<MK>::fmap(
-      [](const auto& t) { return std::make_pair(std::get<1>(t), std::get<2>(t)); }, runRWST(m, r, s));
+      [](const auto& t) { return std::make_pair(std::get<1>(t), std::get<2>(t)); },
+      runRWST(m, r, s));
 }
 
 }  // namespace platform

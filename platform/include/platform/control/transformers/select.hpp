@@ -14,10 +14,10 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/control/identity.hpp>
-#include <platform/core/monad.hpp>
-#include <platform/control/trans.hpp>
 #include <platform/control/detail/shared.hpp>
+#include <platform/control/identity.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/core/monad.hpp>
 
 namespace platform {
 
@@ -32,7 +32,8 @@ class SelectT {
   using Out = Of<MK, A>;
   // The computation that chooses f(rank).
   template <class F>
-    requires(!std::same_as<std::decay_t<F>, SelectT> && std::is_invocable_r_v<Out, const std::decay_t<F>&, const Rank&>)
+    requires(!std::same_as<std::decay_t<F>, SelectT> &&
+             std::is_invocable_r_v<Out, const std::decay_t<F>&, const Rank&>)
   explicit SelectT(F&& f) : f_(std::forward<F>(f)) {}
   Out operator()(const Rank& k) const { return f_(k); }
 
@@ -80,7 +81,8 @@ struct Functor<SelectTK<R, MK>> {
   static SelectT<R, MK, ResultOf<F, A>> fmap(F f, const SelectT<R, MK, A>& m) {
     using B = ResultOf<F, A>;
     return SelectT<R, MK, B>([f = std::move(f), m](const typename SelectT<R, MK, B>::Rank& k) {
-      return Functor<MK>::fmap(f, m(typename SelectT<R, MK, A>::Rank([f, k](const A& a) { return k(f(a)); })));
+      return Functor<MK>::fmap(
+          f, m(typename SelectT<R, MK, A>::Rank([f, k](const A& a) { return k(f(a)); })));
     });
   }
 };
@@ -89,7 +91,8 @@ struct Applicative<SelectTK<R, MK>> {
   template <class A>
   static SelectT<R, MK, std::decay_t<A>> pure(A&& a) {
     using B = std::decay_t<A>;
-    return SelectT<R, MK, B>([a = std::forward<A>(a)](const auto&) { return Applicative<MK>::pure(a); });
+    return SelectT<R, MK, B>(
+        [a = std::forward<A>(a)](const auto&) { return Applicative<MK>::pure(a); });
   }
 };
 template <class R, class MK>

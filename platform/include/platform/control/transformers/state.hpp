@@ -18,11 +18,11 @@
 #include <type_traits>
 #include <utility>
 
+#include <platform/control/detail/threaded.hpp>
+#include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
-#include <platform/control/trans.hpp>
-#include <platform/control/detail/threaded.hpp>
 
 namespace platform {
 
@@ -68,17 +68,17 @@ struct StateOps {
   }
   // Makes s the state.
   static auto put(S s) {
-    return Of<K, Unit>(threaded::primNode<Unit, S, MK>(
-        [s = std::move(s)](const S&) { return Applicative<MK>::pure(std::pair<Unit, S>(unit, s)); }));
+    return Of<K, Unit>(threaded::primNode<Unit, S, MK>([s = std::move(s)](const S&) {
+      return Applicative<MK>::pure(std::pair<Unit, S>(unit, s));
+    }));
   }
   // Applies f (a state to a (value, new state) pair) to the state in one step.
   template <class F>
   static auto state(F f) {
     using P = std::decay_t<std::invoke_result_t<const F&, const S&>>;
     using A = typename P::first_type;
-    return Of<K, A>(threaded::primNode<A, S, MK>([f = std::move(f)](const S& s) {
-      return Applicative<MK>::pure(std::pair<A, S>(f(s)));
-    }));
+    return Of<K, A>(threaded::primNode<A, S, MK>(
+        [f = std::move(f)](const S& s) { return Applicative<MK>::pure(std::pair<A, S>(f(s))); }));
   }
   // Replaces the state s by f(s).
   template <class F>
@@ -98,8 +98,9 @@ struct StateOps {
   template <class F>
   static auto gets(F f) {
     using B = std::decay_t<std::invoke_result_t<const F&, const S&>>;
-    return Of<K, B>(threaded::primNode<B, S, MK>(
-        [f = std::move(f)](const S& s) { return Applicative<MK>::pure(std::pair<B, S>(f(s), s)); }));
+    return Of<K, B>(threaded::primNode<B, S, MK>([f = std::move(f)](const S& s) {
+      return Applicative<MK>::pure(std::pair<B, S>(f(s), s));
+    }));
   }
 };
 
@@ -154,7 +155,8 @@ template <class S, class MK>
 struct Applicative<StrictStateTK<S, MK>>
     : detail::threaded::ThreadedMonad<StrictStateTK<S, MK>, S, MK> {};
 template <class S, class MK>
-struct Monad<StrictStateTK<S, MK>> : detail::threaded::ThreadedMonad<StrictStateTK<S, MK>, S, MK> {};
+struct Monad<StrictStateTK<S, MK>> : detail::threaded::ThreadedMonad<StrictStateTK<S, MK>, S, MK> {
+};
 
 template <class S>
 struct MonadTrans<StateTT<S>> {
@@ -236,9 +238,10 @@ StateT<S, MK, A> liftCatch(Catch catchInner, const StateT<S, MK, A>& m, H h) {
 }
 template <class Catch, class S, class MK, class A, class H>
 StrictStateT<S, MK, A> liftCatch(Catch catchInner, const StrictStateT<S, MK, A>& m, H h) {
-  return StrictStateT<S, MK, A>([catchInner = std::move(catchInner), m, h = std::move(h)](const S& s) {
-    return catchInner(runStateT(m, s), [h, s](const auto& e) { return runStateT(h(e), s); });
-  });
+  return StrictStateT<S, MK, A>(
+      [catchInner = std::move(catchInner), m, h = std::move(h)](const S& s) {
+        return catchInner(runStateT(m, s), [h, s](const auto& e) { return runStateT(h(e), s); });
+      });
 }
 
 }  // namespace platform

@@ -19,12 +19,12 @@
 #include <type_traits>
 #include <utility>
 
+#include <platform/control/detail/threaded.hpp>
+#include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
-#include <platform/control/trans.hpp>
-#include <platform/control/detail/threaded.hpp>
 
 namespace platform {
 
@@ -93,13 +93,16 @@ struct PairWriterOps {
   static auto writer(std::pair<A, W> p) {
     return Of<K, A>{Applicative<MK>::pure(std::move(p))};
   }
-  static auto tell(W w) { return Of<K, Unit>{Applicative<MK>::pure(std::pair<Unit, W>(unit, std::move(w)))}; }
+  static auto tell(W w) {
+    return Of<K, Unit>{Applicative<MK>::pure(std::pair<Unit, W>(unit, std::move(w)))};
+  }
   // m, giving its value with the log it wrote.
   template <class MA>
   static auto listen(const MA& m) {
     using A = ValueOf_t<MA>;
     return Of<K, std::pair<A, W>>{Functor<MK>::fmap(
-        [](const std::pair<A, W>& p) { return std::pair<std::pair<A, W>, W>(p, p.second); }, m.run)};
+        [](const std::pair<A, W>& p) { return std::pair<std::pair<A, W>, W>(p, p.second); },
+        m.run)};
   }
   // m, which gives a value and a function; the function is applied to m's log.
   template <class MA>
@@ -107,7 +110,9 @@ struct PairWriterOps {
     using P = ValueOf_t<MA>;
     using A = typename P::first_type;
     return Of<K, A>{Functor<MK>::fmap(
-        [](const std::pair<P, W>& p) { return std::pair<A, W>(p.first.first, p.first.second(p.second)); },
+        [](const std::pair<P, W>& p) {
+          return std::pair<A, W>(p.first.first, p.first.second(p.second));
+        },
         m.run)};
   }
   template <class G, class MA>
@@ -124,7 +129,9 @@ struct PairWriterOps {
   static auto censor(F f, const MA& m) {
     using A = ValueOf_t<MA>;
     return Of<K, A>{Functor<MK>::fmap(
-        [f = std::move(f)](const std::pair<A, W>& p) { return std::pair<A, W>(p.first, f(p.second)); },
+        [f = std::move(f)](const std::pair<A, W>& p) {
+          return std::pair<A, W>(p.first, f(p.second));
+        },
         m.run)};
   }
 };
@@ -136,7 +143,9 @@ struct PairWriterMonad {
     using A = ValueOf_t<MA>;
     using B = ResultOf<F, A>;
     return Of<K, B>{Functor<MK>::fmap(
-        [f = std::move(f)](const std::pair<A, W>& p) { return std::pair<B, W>(f(p.first), p.second); },
+        [f = std::move(f)](const std::pair<A, W>& p) {
+          return std::pair<B, W>(f(p.first), p.second);
+        },
         m.run)};
   }
   template <class A>
@@ -151,7 +160,9 @@ struct PairWriterMonad {
     using B = ValueOf_t<MB>;
     return MB{Monad<MK>::bind(m.run, [k = std::move(k)](const std::pair<A, W>& p) {
       return Functor<MK>::fmap(
-          [w = p.second](const std::pair<B, W>& q) { return std::pair<B, W>(q.first, mappend(w, q.second)); },
+          [w = p.second](const std::pair<B, W>& q) {
+            return std::pair<B, W>(q.first, mappend(w, q.second));
+          },
           k(p.first).run);
     })};
   }
@@ -216,8 +227,8 @@ struct Monad<WriterTK<W, MK>> : detail::PairWriterMonad<WriterTK<W, MK>, W, MK> 
 template <class W, class MK>
 struct Functor<StrictWriterTK<W, MK>> : detail::PairWriterMonad<StrictWriterTK<W, MK>, W, MK> {};
 template <class W, class MK>
-struct Applicative<StrictWriterTK<W, MK>>
-    : detail::PairWriterMonad<StrictWriterTK<W, MK>, W, MK> {};
+struct Applicative<StrictWriterTK<W, MK>> : detail::PairWriterMonad<StrictWriterTK<W, MK>, W, MK> {
+};
 template <class W, class MK>
 struct Monad<StrictWriterTK<W, MK>> : detail::PairWriterMonad<StrictWriterTK<W, MK>, W, MK> {};
 template <class W>
@@ -286,7 +297,8 @@ struct CPSWriterTK {
   template <class A>
   static CPSWriterT<W, MK, A> writerT(Of<MK, std::pair<A, W>> m) {
     return CPSWriterT<W, MK, A>([m = std::move(m)](const W& w) {
-      return Functor<MK>::fmap([w](const std::pair<A, W>& p) { return appended(w, p.first, p.second); }, m);
+      return Functor<MK>::fmap(
+          [w](const std::pair<A, W>& p) { return appended(w, p.first, p.second); }, m);
     });
   }
   template <class A>
@@ -296,16 +308,17 @@ struct CPSWriterTK {
     });
   }
   static CPSWriterT<W, MK, Unit> tell(W x) {
-    return CPSWriterT<W, MK, Unit>([x = std::move(x)](const W& w) {
-      return Applicative<MK>::pure(appended(w, unit, x));
-    });
+    return CPSWriterT<W, MK, Unit>(
+        [x = std::move(x)](const W& w) { return Applicative<MK>::pure(appended(w, unit, x)); });
   }
   // m run from the empty log; gives its value and the log it wrote, which is appended.
   template <class A>
   static CPSWriterT<W, MK, std::pair<A, W>> listen(const CPSWriterT<W, MK, A>& m) {
     return CPSWriterT<W, MK, std::pair<A, W>>([m](const W& w) {
       return Functor<MK>::fmap(
-          [w](const std::pair<A, W>& p) { return appended(w, std::pair<A, W>(p.first, p.second), p.second); },
+          [w](const std::pair<A, W>& p) {
+            return appended(w, std::pair<A, W>(p.first, p.second), p.second);
+          },
           runWriterT(m));
     });
   }
@@ -315,20 +328,25 @@ struct CPSWriterTK {
     using A = typename P::first_type;
     return CPSWriterT<W, MK, A>([m](const W& w) {
       return Functor<MK>::fmap(
-          [w](const std::pair<P, W>& p) { return appended(w, p.first.first, p.first.second(p.second)); },
+          [w](const std::pair<P, W>& p) {
+            return appended(w, p.first.first, p.first.second(p.second));
+          },
           runWriterT(m));
     });
   }
   template <class G, class A>
   static auto listens(G g, const CPSWriterT<W, MK, A>& m) {
     return Functor<CPSWriterTK>::fmap(
-        [g = std::move(g)](const std::pair<A, W>& p) { return std::make_pair(p.first, g(p.second)); },
+        [g = std::move(g)](const std::pair<A, W>& p) {
+          return std::make_pair(p.first, g(p.second));
+        },
         listen(m));
   }
   template <class F, class A>
   static CPSWriterT<W, MK, A> censor(F f, const CPSWriterT<W, MK, A>& m) {
     return pass(Functor<CPSWriterTK>::fmap(
-        [f = std::move(f)](const A& a) { return std::pair<A, std::function<W(const W&)>>(a, f); }, m));
+        [f = std::move(f)](const A& a) { return std::pair<A, std::function<W(const W&)>>(a, f); },
+        m));
   }
 
  private:
