@@ -111,9 +111,6 @@ namespace detail {
 // and destroying a long chain of nodes does not nest.
 class RefCounted : public Counted {
  public:
-  void retain() const noexcept { platform::detail::retain(this); }
-  void release() const noexcept { platform::detail::release(this); }
-
  protected:
   RefCounted() noexcept = default;
 

@@ -1,75 +1,205 @@
 // platform/memory/counted.hpp
 //
-// Intrusively counted immutable nodes, for the engines that make and drop them at a high rate
-// (decoder steps, binds of the threading engine). A node starts with one reference; dropping the
-// last one destroys it. Two things keep that cheap and safe:
+// The node substrate: intrusively counted immutable nodes, their owning handle and their pooled
+// maker, for every engine that links nodes into graphs (builder trees, decoder steps, computation
+// graphs, continuations, parse results). A node starts with one reference; dropping the last one
+// destroys it. Three things keep that cheap and safe:
 // - a node whose count is 1 belongs to the caller alone, so releasing it needs no atomic
 //   read-modify-write: a fresh node that was never shared dies with one load;
 // - a node dying while another dies on the same thread (the next link of a long chain) is queued
-//   and destroyed by the outermost release, so destroying a chain of any length does not nest.
+//   and destroyed by the outermost release, so destroying a chain of any length does not nest;
+// - a handle may be unowned (tagged in its low bit) for process-wide nodes, and copying it then
+//   never touches the count.
 //
-//   struct Cell final : platform::detail::Counted {
-//     void destroy() const noexcept override { delete this; }
+//   struct Cell : platform::Counted {
+//     Cell(int v, platform::Ref<Cell> n) : value(v), next(std::move(n)) {}
+//     int value;
+//     platform::Ref<Cell> next;
 //   };
-//   const Cell* c = new Cell;          // count 1
-//   platform::detail::retain(c);       // count 2: may now be shared with another thread
-//   platform::detail::release(c);      // count 1
-//   platform::detail::release(c);      // destroyed
+//   platform::Ref<Cell> c = platform::makeCounted<Cell>(1, nullptr);   // count 1, in a pool block
+//   platform::Ref<Cell> d = c;                                        // count 2
+//   c->value;                                                         // 1
 //
-// Thread-safety: counts are atomic; the queue is per thread.
+// Thread-safety: counts are atomic, so handles to one node may be copied and dropped on any
+// threads at once; the queue of dying nodes is per thread.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
+#include <utility>
 
-namespace platform::detail {
+#include <platform/memory/pool.hpp>
 
-struct Counted {
-  // Destroys the node and frees its storage.
+namespace platform {
+
+// The base of counted nodes. A node is immutable once built and shared through `Ref`.
+class Counted {
+ public:
+  // Destroys the node and frees its storage. Called by `release` once the count reaches zero;
+  // call it directly only on a node whose last reference the caller has just dropped (`unref`).
   virtual void destroy() const noexcept = 0;
-  // The count while the node lives; once it is dead and queued, the next queued node.
-  mutable std::atomic<std::intptr_t> refs{1};
+
+  // Adds a reference.
+  void retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  // Drops one reference; true when it was the last, and destroying the node is the caller's
+  // (through `dispose`, or `destroy` where nesting cannot happen).
+  [[nodiscard]] bool unref() const noexcept {
+    return refs_.load(std::memory_order_acquire) == 1 ||
+           refs_.fetch_sub(1, std::memory_order_acq_rel) == 1;
+  }
+  // Destroys a node whose count is zero, without nesting in another destruction on this thread.
+  void dispose() const noexcept;
+  // Drops one reference, destroying the node when it was the last.
+  void release() const noexcept {
+    if (unref()) dispose();
+  }
+  // True when the caller's reference is the only one.
+  [[nodiscard]] bool unique() const noexcept {
+    return refs_.load(std::memory_order_acquire) == 1;
+  }
 
  protected:
   Counted() noexcept = default;
   Counted(const Counted&) = delete;
   Counted& operator=(const Counted&) = delete;
   virtual ~Counted() = default;
+
+ private:
+  friend struct CountedQueue;
+  // The count while the node lives; once it is dead and queued, the next queued node.
+  mutable std::atomic<std::intptr_t> refs_{1};
 };
 
 // The nodes waiting to be destroyed on this thread while one is.
 struct CountedQueue {
   bool draining = false;
   const Counted* head = nullptr;
+
+  void push(const Counted* p) noexcept {
+    p->refs_.store(reinterpret_cast<std::intptr_t>(head), std::memory_order_relaxed);
+    head = p;
+  }
+  void drain() noexcept;
 };
 [[gnu::tls_model("initial-exec")]] extern constinit thread_local CountedQueue countedQueue;
-void drainCounted() noexcept;
 
-inline void retain(const Counted* p) noexcept { p->refs.fetch_add(1, std::memory_order_relaxed); }
-
-// Destroys p, whose count is zero, without nesting in another destruction on this thread.
-inline void dispose(const Counted* p) noexcept {
+inline void Counted::dispose() const noexcept {
   CountedQueue& q = countedQueue;
   if (q.draining) {
-    p->refs.store(reinterpret_cast<std::intptr_t>(q.head), std::memory_order_relaxed);
-    q.head = p;
+    q.push(this);
     return;
   }
   q.draining = true;
-  p->destroy();
-  if (q.head != nullptr) drainCounted();
+  destroy();
+  if (q.head != nullptr) q.drain();
   q.draining = false;
 }
 
-// Drops one reference to p; true when it was the last, and destroying p is the caller's.
-inline bool unref(const Counted* p) noexcept {
-  return p->refs.load(std::memory_order_acquire) == 1 ||
-         p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+// An owning handle on a counted node of type T (or of a type derived from it): it holds one
+// reference, or none when it is empty or unowned. An unowned handle (`unowned`) never touches the
+// count, for nodes that live for the whole process. The handle is one pointer wide.
+template <class T>
+class Ref {
+ public:
+  Ref() noexcept = default;
+  Ref(std::nullptr_t) noexcept {}  // NOLINT: implicit like a pointer
+
+  // Takes over the one reference a new node (not null) starts with.
+  [[nodiscard]] static Ref adopt(const T* fresh) noexcept { return Ref(bitsOf(fresh)); }
+  // A further reference to a node that is owned elsewhere.
+  [[nodiscard]] static Ref share(const T* node) noexcept {
+    if (node != nullptr) node->retain();
+    return Ref(bitsOf(node));
+  }
+  // A handle that does not own its node; the node must outlive every copy.
+  [[nodiscard]] static Ref unowned(const T* node) noexcept {
+    return node == nullptr ? Ref() : Ref(bitsOf(node) | 1);
+  }
+
+  Ref(const Ref& o) noexcept : bits_(o.bits_) {
+    if (o.owning()) get()->retain();
+  }
+  Ref(Ref&& o) noexcept : bits_(std::exchange(o.bits_, kEmpty)) {}
+  template <class U>
+    requires std::is_convertible_v<const U*, const T*>
+  Ref(const Ref<U>& o) noexcept : bits_(convert(o)) {  // NOLINT: implicit like a pointer
+    if (owning()) get()->retain();
+  }
+  template <class U>
+    requires std::is_convertible_v<const U*, const T*>
+  Ref(Ref<U>&& o) noexcept : bits_(convert(o)) {  // NOLINT: implicit like a pointer
+    o.bits_ = kEmpty;
+  }
+  Ref& operator=(Ref o) noexcept {
+    swap(o);
+    return *this;
+  }
+  ~Ref() {
+    if (owning()) get()->release();
+  }
+  void swap(Ref& o) noexcept { std::swap(bits_, o.bits_); }
+  void reset() noexcept { Ref().swap(*this); }
+
+  [[nodiscard]] const T* get() const noexcept {
+    return reinterpret_cast<const T*>(bits_ & ~std::uintptr_t{1});
+  }
+  const T* operator->() const noexcept { return get(); }
+  const T& operator*() const noexcept { return *get(); }
+  explicit operator bool() const noexcept { return bits_ != kEmpty; }
+  // True when this handle holds a reference (it is neither empty nor unowned).
+  [[nodiscard]] bool owning() const noexcept { return (bits_ & 1) == 0; }
+  // Gives up the reference without releasing it: the caller now owns it if `owning()` was true.
+  [[nodiscard]] const T* leak() noexcept { return get_and_clear(); }
+
+  friend bool operator==(const Ref& a, const Ref& b) noexcept { return a.get() == b.get(); }
+
+ private:
+  template <class U>
+  friend class Ref;
+  // Empty is the tagged null pointer, so that one bit tells whether a handle owns a reference.
+  static constexpr std::uintptr_t kEmpty = 1;
+  explicit Ref(std::uintptr_t bits) noexcept : bits_(bits == 0 ? kEmpty : bits) {}
+  static std::uintptr_t bitsOf(const T* p) noexcept { return reinterpret_cast<std::uintptr_t>(p); }
+  template <class U>
+  static std::uintptr_t convert(const Ref<U>& o) noexcept {
+    if (!o) return kEmpty;
+    return bitsOf(static_cast<const T*>(o.get())) | (o.bits_ & 1);
+  }
+  const T* get_and_clear() noexcept {
+    const T* p = get();
+    bits_ = kEmpty;
+    return p;
+  }
+  std::uintptr_t bits_ = kEmpty;
+};
+
+// The concrete type of a node made by `makeCounted`: destroying it is one direct call that
+// returns its block to the pool.
+template <class Node>
+struct Pooled final : Node {
+  using Node::Node;
+  void destroy() const noexcept override {
+    auto* self = const_cast<Pooled*>(this);
+    self->~Pooled();
+    detail::poolDeallocate(self, sizeof(Pooled));
+  }
+};
+
+// Makes a node of type Node from args in a pool block and returns the handle owning it.
+template <class Node, class... Args>
+[[nodiscard]] Ref<Node> makeCounted(Args&&... args) {
+  static_assert(std::is_base_of_v<Counted, Node>, "counted nodes derive from platform::Counted");
+  static_assert(alignof(Pooled<Node>) <= 16, "pool blocks are 16-byte aligned");
+  void* mem = detail::poolAllocate(sizeof(Pooled<Node>));
+  try {
+    return Ref<Node>::adopt(::new (mem) Pooled<Node>(std::forward<Args>(args)...));
+  } catch (...) {
+    detail::poolDeallocate(mem, sizeof(Pooled<Node>));
+    throw;
+  }
 }
 
-// Drops one reference to p.
-inline void release(const Counted* p) noexcept {
-  if (unref(p)) dispose(p);
-}
-
-}  // namespace platform::detail
+}  // namespace platform

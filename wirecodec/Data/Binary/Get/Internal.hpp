@@ -168,10 +168,8 @@ Decoder<A> resolve(Decoder<A> d) {
 // The base of decoder nodes: an intrusive reference count (released without an atomic write at
 // count 1, destroyed without nesting) and a pool block for storage. Nodes are immutable once built
 // and may be shared between threads.
-class ImplBase : public platform::detail::Counted {
+class ImplBase : public platform::Counted {
  public:
-  void retain() const noexcept { platform::detail::retain(this); }
-  void release() const noexcept { platform::detail::release(this); }
 
   static void* operator new(std::size_t n) { return platform::detail::poolAllocate(n); }
   static void operator delete(void* p, std::size_t n) noexcept {

@@ -72,7 +72,7 @@ class Ref {
     return *this;
   }
   ~Ref() {
-    if (p_ != nullptr) release(p_);
+    if (p_ != nullptr) p_->release();
   }
   const T* get() const noexcept { return p_; }
   const T* operator->() const noexcept { return p_; }
@@ -83,7 +83,7 @@ class Ref {
 
  private:
   void retain() const noexcept {
-    if (p_ != nullptr) p_->refs.fetch_add(1, std::memory_order_relaxed);
+    if (p_ != nullptr) p_->retain();
   }
   const T* p_ = nullptr;
 };
@@ -466,7 +466,7 @@ struct BindNode : Node<C, MK, X>, Cont<C, MK, Y> {
   // Releases r, a bind of this type, destroying it directly when it is the last reference.
   static void dropOwn(Rc<C, MK>& r) noexcept {
     if (const Base<C, MK>* p = r.leak()) {
-      if (unref(p)) static_cast<const Impl<BindNode>*>(p)->Impl<BindNode>::destroy();
+      if (p->unref()) static_cast<const Impl<BindNode>*>(p)->Impl<BindNode>::destroy();
     }
   }
 
