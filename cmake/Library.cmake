@@ -4,9 +4,17 @@
 #                                         (tests/ and bench/ excepted); include root is the directory
 #   add_library_tests(NAME [DEPS lib...]) builds <NAME>_tests from tests/*_test.cpp and registers it
 #   add_library_bench(NAME [DEPS lib...]) builds one benchmark binary per bench/*_bench.cpp
+#   add_library_fuzz(NAME [DEPS lib...])  in the fuzz preset, builds one fuzzer per fuzz/*_fuzz.cpp
+#                                         (a LLVMFuzzerTestOneInput entry point); its seeds are in
+#                                         fuzz/corpus/<stem>/
 
-set(FOUNDRY_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
-    -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(FOUNDRY_WARNINGS -Wall -Wextra -Wpedantic -Wshadow-uncaptured-local -Wnon-virtual-dtor
+      -Wno-missing-field-initializers)
+else()
+  set(FOUNDRY_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+      -Wno-missing-field-initializers)
+endif()
 
 function(foundry_target_options target)
   target_compile_options(${target} PRIVATE ${FOUNDRY_WARNINGS})
@@ -18,12 +26,18 @@ function(foundry_target_options target)
     # that the optimised build does not report; the release build keeps the warning.
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
   endif()
+  if(FOUNDRY_FUZZ)
+    # Coverage feedback for the fuzzers in every library they reach; the fuzzers link libFuzzer.
+    target_compile_options(${target} PUBLIC -fsanitize=fuzzer-no-link,address,undefined
+                                            -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
 endfunction()
 
 function(add_library_dir name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  list(FILTER sources EXCLUDE REGEX "/(tests|bench)/")
+  list(FILTER sources EXCLUDE REGEX "/(tests|bench|fuzz)/")
   add_library(${name} SHARED ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -61,5 +75,20 @@ function(add_library_bench name)
     target_include_directories(${name}_${stem} PRIVATE "${PROJECT_SOURCE_DIR}/platform/bench")
     target_link_libraries(${name}_${stem} PRIVATE ${name} ${ARG_DEPS} benchmark::benchmark)
     foundry_target_options(${name}_${stem})
+  endforeach()
+endfunction()
+
+function(add_library_fuzz name)
+  if(NOT FOUNDRY_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp")
+  foreach(src ${sources})
+    get_filename_component(stem "${src}" NAME_WE)
+    add_executable(${name}_${stem} "${src}")
+    target_link_libraries(${name}_${stem} PRIVATE ${name} ${ARG_DEPS})
+    foundry_target_options(${name}_${stem})
+    target_link_options(${name}_${stem} PRIVATE -fsanitize=fuzzer)
   endforeach()
 endfunction()
