@@ -110,3 +110,51 @@ TEST(IxUserType, DefaultsComeFromUnsafeIndex) {
   EXPECT_THROW_TEXT(index(b, Slot{9}), ErrorCall, U"Error in array index");
   EXPECT_EQ(rangeSize(std::pair<Slot, Slot>{{3}, {2}}), 0);
 }
+
+namespace {
+
+template <class T>
+std::vector<T> walked(const std::pair<T, T>& b, std::size_t most = 100) {
+  std::vector<T> out;
+  for (T i : indexRange(b)) {
+    if (out.size() == most) break;
+    out.push_back(i);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(IndexRange, WalksWhatRangeLists) {
+  using P = std::pair<Int8, bool>;
+  using T = std::tuple<bool, Unit, Char>;
+  EXPECT_EQ(walked(std::pair<Int, Int>{-2, 2}), (std::vector<Int>{-2, -1, 0, 1, 2}));
+  EXPECT_EQ(walked(std::pair<Word8, Word8>{254, 255}), (std::vector<Word8>{254, 255}));
+  EXPECT_EQ(walked(std::pair<bool, bool>{false, true}), (std::vector<bool>{false, true}));
+  EXPECT_EQ(walked(std::pair<bool, bool>{true, true}), (std::vector<bool>{true}));
+  EXPECT_EQ(walked(std::pair<Unit, Unit>{unit, unit}).size(), 1u);
+  std::pair<P, P> pb{{-1, false}, {1, true}};
+  EXPECT_EQ(walked(pb), range(pb));
+  std::pair<T, T> tb{{false, unit, U'x'}, {true, unit, U'y'}};
+  EXPECT_EQ(walked(tb), range(tb));
+  std::pair<Slot, Slot> sb{{3}, {5}};
+  EXPECT_EQ(walked(sb), range(sb));
+}
+
+TEST(IndexRange, EmptyBoundsWalkNothing) {
+  EXPECT_TRUE(walked(std::pair<Int, Int>{1, 0}).empty());
+  EXPECT_TRUE(walked(std::pair<bool, bool>{true, false}).empty());
+  using P = std::pair<Int, Int>;
+  EXPECT_TRUE(walked(std::pair<P, P>{{0, 3}, {5, 2}}).empty());
+  EXPECT_TRUE(walked(std::pair<Slot, Slot>{{3}, {2}}).empty());
+}
+
+// The whole Int range holds 2^64 indices: a walk makes only those it reaches.
+TEST(IndexRange, WholeWordRangesWalkOneAtATime) {
+  constexpr Int lo = std::numeric_limits<Int>::min();
+  constexpr Int hi = std::numeric_limits<Int>::max();
+  EXPECT_EQ(walked(std::pair<Int, Int>{lo, hi}, 3), (std::vector<Int>{lo, lo + 1, lo + 2}));
+  EXPECT_EQ(walked(std::pair<Int, Int>{hi - 1, hi}), (std::vector<Int>{hi - 1, hi}));
+  using P = std::pair<Int, Int>;
+  EXPECT_EQ(walked(std::pair<P, P>{{0, lo}, {1, hi}}, 2), (std::vector<P>{{0, lo}, {0, lo + 1}}));
+}

@@ -13,14 +13,23 @@
 //   using P = std::pair<Int, Int>;
 //   platform::index(std::pair<P, P>{{0, 0}, {1, 2}}, P{1, 0});         // 3
 //
+// `indexRange` walks the same indices as `range` one at a time, without listing them first, so
+// that a walk can stop early and bounds of any width cost nothing until they are walked:
+//
+//   for (bool i : platform::indexRange(std::pair<bool, bool>{false, true})) use(i);   // false, true
+//
 // Implementing it for a type T: specialise `Ix<T>` with `range`, `inRange` and at least one of
-// `index` and `unsafeIndex`; `rangeSize` and `unsafeRangeSize` have defaults. T must be totally
-// ordered (the array comparisons order indices with `<` and `==`). Counts and positions use
-// wrapping 64-bit arithmetic: a range of more than 2^63 - 1 indices gives a meaningless count.
+// `index` and `unsafeIndex`; `rangeSize` and `unsafeRangeSize` have defaults; `nextIndex(b, i)`
+// (step i to the index after it, false when i is the upper bound) lets `indexRange` walk without
+// calling `range`. T must be totally ordered (the array comparisons order indices with `<` and
+// `==`). Counts and positions use wrapping 64-bit arithmetic: a range of more than 2^63 - 1
+// indices gives a meaningless count.
 #pragma once
 
 #include <concepts>
 #include <cstddef>
+#include <iterator>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -106,6 +115,83 @@ template <IsIx T>
   }
 }
 
+namespace detail {
+
+template <class T>
+concept SteppableIx = requires(const std::pair<T, T>& b, T& i) {
+  { Ix<T>::nextIndex(b, i) } -> std::convertible_to<bool>;
+};
+
+}  // namespace detail
+
+// The indices between the bounds in ascending order, made as the walk reaches them; an input
+// range whose elements are index values (not references). An index type without `nextIndex` is
+// listed with `range` when the walk starts.
+template <IsIx T>
+class IndexRange {
+ public:
+  explicit IndexRange(std::pair<T, T> b) : b_(std::move(b)) {
+    if constexpr (!detail::SteppableIx<T>) listed_ = Ix<T>::range(b_);
+  }
+
+  struct Sentinel {};
+  class Iterator {
+   public:
+    using iterator_concept = std::input_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+
+    Iterator() = default;
+    explicit Iterator(const IndexRange* r) : r_(r) {
+      if constexpr (detail::SteppableIx<T>) {
+        if (Ix<T>::inRange(r->b_, r->b_.first)) at_.emplace(r->b_.first);
+      }
+    }
+    [[nodiscard]] T operator*() const {
+      if constexpr (detail::SteppableIx<T>) {
+        return *at_;
+      } else {
+        return T(r_->listed_[k_]);
+      }
+    }
+    Iterator& operator++() {
+      if constexpr (detail::SteppableIx<T>) {
+        if (!Ix<T>::nextIndex(r_->b_, *at_)) at_.reset();
+      } else {
+        ++k_;
+      }
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    friend bool operator==(const Iterator& i, Sentinel) { return i.done(); }
+
+   private:
+    [[nodiscard]] bool done() const {
+      if constexpr (detail::SteppableIx<T>) {
+        return !at_;
+      } else {
+        return k_ == r_->listed_.size();
+      }
+    }
+    const IndexRange* r_ = nullptr;
+    std::optional<T> at_;
+    std::size_t k_ = 0;
+  };
+
+  [[nodiscard]] Iterator begin() const { return Iterator(this); }
+  [[nodiscard]] Sentinel end() const { return {}; }
+
+ private:
+  std::pair<T, T> b_;
+  std::vector<T> listed_;
+};
+
+// A walk over the indices between the bounds (see `IndexRange`).
+template <IsIx T>
+[[nodiscard]] IndexRange<T> indexRange(const std::pair<T, T>& b) {
+  return IndexRange<T>(b);
+}
+
 // ---- Implementations --------------------------------------------------------------------------
 
 namespace detail {
@@ -157,6 +243,11 @@ struct EnumLikeIx {
   static bool inRange(const std::pair<T, T>& b, const T& i) {
     return b.first <= i && i <= b.second;
   }
+  static bool nextIndex(const std::pair<T, T>& b, T& i) {
+    if (i == b.second) return false;
+    i = Derived::succ(i);
+    return true;
+  }
   static Int unsafeIndex(const std::pair<T, T>& b, const T& i) {
     return static_cast<Int>(Derived::code(i) - Derived::code(b.first));
   }
@@ -203,6 +294,7 @@ template <>
 struct Ix<Unit> {
   static std::vector<Unit> range(const std::pair<Unit, Unit>&) { return {unit}; }
   static bool inRange(const std::pair<Unit, Unit>&, Unit) { return true; }
+  static bool nextIndex(const std::pair<Unit, Unit>&, Unit&) { return false; }
   static Int unsafeIndex(const std::pair<Unit, Unit>&, Unit) { return 0; }
   static Int index(const std::pair<Unit, Unit>&, Unit) { return 0; }
   static Int rangeSize(const std::pair<Unit, Unit>&) { return 1; }
@@ -223,6 +315,25 @@ struct ProductIx {
 
   static bool inRange(const B& b, const Tup& i) {
     return (platform::inRange(component<K>(b), std::get<K>(i)) && ...);
+  }
+  // The last component steps first; one that passes its upper bound restarts at its lower bound
+  // and steps the one before it.
+  static bool nextIndex(const B& b, Tup& i)
+    requires(SteppableIx<std::decay_t<std::tuple_element_t<K, Tup>>> && ...)
+  {
+    return stepFrom<sizeof...(K) - 1>(b, i);
+  }
+  template <std::size_t J>
+  static bool stepFrom(const B& b, Tup& i) {
+    using C = std::decay_t<std::tuple_element_t<J, Tup>>;
+    const auto c = component<J>(b);
+    if (Ix<C>::nextIndex(c, std::get<J>(i))) return true;
+    std::get<J>(i) = c.first;
+    if constexpr (J == 0) {
+      return false;
+    } else {
+      return stepFrom<J - 1>(b, i);
+    }
   }
   static Int unsafeIndex(const B& b, const Tup& i) {
     Word acc = 0;
