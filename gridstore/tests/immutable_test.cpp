@@ -159,3 +159,29 @@ TEST(Mapping, AmapKeepsBoundsIxmapLooksUpTheSource) {
   auto rev = ixmap(B{0, 1}, [](Int i) { return 1 - i; }, boxed);
   EXPECT_EQ(elems(rev), (std::vector<Int>{8, 7}));
 }
+
+// Bounds of the whole Int range hold 2^64 indices, whose count wraps to 0: the array is empty,
+// and every walk over the indices goes one index at a time against that count, so it fails at
+// the first index or stops, instead of listing 2^64 indices.
+TEST(WrappingBounds, WalksFailAtTheFirstIndexOrStop) {
+  constexpr Int lo = std::numeric_limits<Int>::min();
+  constexpr Int hi = std::numeric_limits<Int>::max();
+  const String firstIndex =
+      U"Error in array index; 0 not in range [0..0)"
+      U"\nCallStack (from HasCallStack):\n  error, called at Data/Array/Base:107:31 in "
+      U"gridstore:Data.Array.Base";
+  auto src = listArray<UArray<Int, Int>>(B{0, 2}, std::vector<Int>{1, 2, 3});
+  EXPECT_THROW_TEXT(ixmap(B{lo, hi}, [](Int i) { return i & 1; }, src), ErrorCall, firstIndex);
+  auto boxed = listArray<Array<Int, Int>>(B{0, 2}, std::vector<Int>{1, 2, 3});
+  EXPECT_THROW_TEXT(ixmap(B{lo, hi}, [](Int i) { return i & 1; }, boxed), ErrorCall, firstIndex);
+
+  auto wide = listArray<UArray<Int, Int>>(B{lo, hi}, std::vector<Int>{1, 2});
+  EXPECT_TRUE(indices(wide).empty());
+  EXPECT_TRUE(elems(wide).empty());
+  EXPECT_THROW_TEXT(assocs(wide), ErrorCall, firstIndex);
+  EXPECT_THROW_TEXT(platform::show(wide), ErrorCall, firstIndex);
+  EXPECT_EQ(numElements(genArray<UArray<Int, Int>>(B{lo, hi}, [](Int i) { return i; })), 0);
+  auto wideBoxed = listArray<Array<Int, Int>>(B{lo, hi}, std::vector<Int>{1, 2});
+  EXPECT_TRUE(indices(wideBoxed).empty());
+  EXPECT_THROW_TEXT(assocs(wideBoxed), ErrorCall, firstIndex);
+}

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <limits>
 #include <ranges>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "Data/Array/Base.hpp"
+#include "Data/Array/IO/Internals.hpp"
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
@@ -182,4 +184,59 @@ TEST(LazyST, BoxedArraysWorkInTheLazyThread) {
   });
   EXPECT_FALSE(r.isEvaluated());
   EXPECT_EQ(r.force(), (std::vector<Int>{0, 5, 0}));
+}
+
+// The mutable walks over bounds whose 2^64 indices wrap the count to 0 (see immutable_test.cpp).
+TEST(WrappingBounds, MutableWalksFailAtTheFirstIndex) {
+  constexpr Int lo = std::numeric_limits<Int>::min();
+  constexpr Int hi = std::numeric_limits<Int>::max();
+  const String firstIndex =
+      U"Error in array index; 0 not in range [0..0)"
+      U"\nCallStack (from HasCallStack):\n  error, called at Data/Array/Base:107:31 in "
+      U"gridstore:Data.Array.Base";
+  auto wide = newArray<IOArray<Int, Int>>(io, B{lo, hi}, Int{0});
+  EXPECT_EQ(getNumElements(io, wide), 0);
+  EXPECT_TRUE(getElems(io, wide).empty());
+  EXPECT_THROW_TEXT(getAssocs(io, wide), ErrorCall, firstIndex);
+  auto src = newListArray<IOArray<Int, Int>>(io, B{0, 1}, std::vector<Int>{5, 6});
+  EXPECT_THROW_TEXT(
+      mapIndices(io, B{lo, hi}, [](Int i) { return i & 1; }, src), ErrorCall, firstIndex);
+  int calls = 0;
+  auto counted = [&](Int i) {
+    ++calls;
+    return i;
+  };
+  EXPECT_THROW_TEXT((newGenArray<IOArray<Int, Int>>(io, B{lo, hi}, counted)), ErrorCall,
+                    firstIndex);
+  EXPECT_EQ(calls, 1);
+  auto wideU = newArray<data_array_io_internals::IOUArray<Int, Int>>(io, B{lo, hi}, Int{0});
+  EXPECT_THROW_TEXT(getAssocs(io, wideU), ErrorCall, firstIndex);
+}
+
+// With a deferred element type, a slot that `newArray_` made holds the shared placeholder: it is
+// read, listed, copied and mapped freely, and only forcing it fails.
+TEST(DeferredElements, UnsetSlotsFailOnlyWhenForced) {
+  auto m = newArray_<IOArray<Int, LazyInt>>(io, B{0, 2});
+  writeArray(io, m, 1, LazyInt::ready(7));
+  LazyInt unset = readArray(io, m, 0);
+  EXPECT_THROW_TEXT(unset.force(), ErrorCall, bottomText());
+  std::vector<LazyInt> listed = getElems(io, m);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[1].force(), 7);
+  EXPECT_THROW_TEXT(listed[2].force(), ErrorCall, bottomText());
+  auto plusOne =
+      mapArray(io, [](const LazyInt& x) { return LazyInt([x] { return x.force() + 1; }); }, m);
+  EXPECT_EQ(readArray(io, plusOne, 1).force(), 8);
+  EXPECT_THROW_TEXT(readArray(io, plusOne, 2).force(), ErrorCall, bottomText());
+  EXPECT_EQ(getAssocs(io, m).size(), 3u);
+  Array<Int, LazyInt> frozen = freeze<Array<Int, LazyInt>>(io, m);
+  EXPECT_THROW_TEXT(at(frozen, 2).force(), ErrorCall, bottomText());
+  auto listedST = platform::runST([](auto st) {
+    auto a = listArrayST(st, B{0, 1}, std::vector<LazyInt>{LazyInt::ready(1)});
+    return getElems(st, a);
+  });
+  EXPECT_THROW_TEXT(listedST[1].force(), ErrorCall, bottomText());
+  // A plain element type cannot hold the placeholder: reading the slot fails at once.
+  auto plain = newArray_<IOArray<Int, Int>>(io, B{0, 0});
+  EXPECT_THROW_TEXT(readArray(io, plain, 0), ErrorCall, bottomText());
 }

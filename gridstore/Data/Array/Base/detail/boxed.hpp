@@ -53,6 +53,18 @@ struct IArray<platform::ArrayK, E> {
 
 namespace detail {
 
+// A boxed array with every slot `arrEleBottom`: for a deferred element type the slots hold the
+// shared placeholder, which fails only when it is forced; a plain element type cannot hold it, so
+// the slots are unset and reading one raises the placeholder's failure.
+template <class S, class E, class I>
+STArray<S, I, E> newBottomArray(const std::pair<I, I>& b) {
+  if constexpr (platform::IsLazy<E>::value) {
+    return STArray<S, I, E>::newArray(b, arrEleBottom<E>());
+  } else {
+    return STArray<S, I, E>::newUnset(b, &arrEleBottomError);
+  }
+}
+
 // The boxed mutable array's operations, the same in every computation it lives in. Arrays made
 // without an initial element hold `arrEleBottom` in every slot.
 template <class S, class E, class M>
@@ -72,11 +84,11 @@ struct BoxedMArray {
   }
   template <class I>
   static STArray<S, I, E> newArray_(M, const std::pair<I, I>& b) {
-    return STArray<S, I, E>::newUnset(b, &arrEleBottomError);
+    return newBottomArray<S, E>(b);
   }
   template <class I>
   static STArray<S, I, E> unsafeNewArray_(M, const std::pair<I, I>& b) {
-    return STArray<S, I, E>::newUnset(b, &arrEleBottomError);
+    return newBottomArray<S, E>(b);
   }
   template <class I>
   static const E& unsafeRead(M, const STArray<S, I, E>& a, Int k) {

@@ -49,22 +49,24 @@ template <class I, class E>
 [[nodiscard]] platform::Ordering cmpUArray(const UArray<I, E>& a, const UArray<I, E>& b) {
   std::pair<I, I> ba = bounds(a);
   std::pair<I, I> bb = bounds(b);
-  std::vector<I> ia = platform::range(ba);
-  std::vector<I> ib = platform::range(bb);
   Int na = numElements(a);
   Int nb = numElements(b);
-  std::size_t m = std::min(ia.size(), ib.size());
-  for (std::size_t p = 0; p < m; ++p) {
-    platform::Ordering o = detail::compareBy(ia[p], ib[p]);
+  platform::IndexRange<I> ra = platform::indexRange(ba);
+  platform::IndexRange<I> rb = platform::indexRange(bb);
+  auto ia = ra.begin();
+  auto ib = rb.begin();
+  for (; ia != ra.end() && ib != rb.end(); ++ia, ++ib) {
+    const I i = *ia;
+    const I j = *ib;
+    platform::Ordering o = detail::compareBy(i, j);
     if (o != platform::Ordering::EQ) return o;
-    E x = unsafeAt(a, safeIndex(ba, na, ia[p]));
-    E y = unsafeAt(b, safeIndex(bb, nb, ib[p]));
+    E x = unsafeAt(a, safeIndex(ba, na, i));
+    E y = unsafeAt(b, safeIndex(bb, nb, j));
     o = detail::compareBy(x, y);
     if (o != platform::Ordering::EQ) return o;
   }
-  if (ia.size() < ib.size()) return platform::Ordering::LT;
-  if (ia.size() > ib.size()) return platform::Ordering::GT;
-  return platform::Ordering::EQ;
+  if (ia == ra.end()) return ib == rb.end() ? platform::Ordering::EQ : platform::Ordering::LT;
+  return platform::Ordering::GT;
 }
 
 // The same comparison for Int-indexed arrays, by position and without the association lists.

@@ -5,7 +5,6 @@
 // directly: include "Data/Array/Base.hpp".
 #pragma once
 
-#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -230,13 +229,13 @@ class LazyCount {
  public:
   explicit LazyCount(const std::pair<I, I>& b) : b_(&b) {}
   Int get() {
-    if (!n_) n_ = safeRangeSize(*b_);
-    return *n_;
+    if (n_ < 0) n_ = safeRangeSize(*b_);
+    return n_;
   }
 
  private:
   const std::pair<I, I>* b_;
-  std::optional<Int> n_;
+  Int n_ = -1;  // not yet computed; a computed count is never negative
 };
 
 // Conversions between array types that copy storage directly instead of element by element

@@ -112,8 +112,8 @@ template <IsIArray A, class R>
 template <IsIArray A, class F>
 [[nodiscard]] A genArray(const BoundsOf<A>& b, F&& f) {
   using I = ArrayIndex<A>;
-  std::vector<I> is = platform::range(b);
-  auto elems = is | std::views::transform([&f](const I& i) { return ArrayElem<A>(f(i)); });
+  auto elems = platform::indexRange(b) |
+               std::views::transform([&f](const I& i) { return ArrayElem<A>(f(i)); });
   return unsafeArray<A>(b, detail::NumberedElems<I, decltype(elems), ArrayElem<A>>(b, elems));
 }
 
@@ -149,10 +149,18 @@ template <IsIArray A>
   return platform::Maybe<ArrayElem<A>>(unsafeAt(a, k));
 }
 
-// The indices of the bounds, in ascending order.
+// The indices of the bounds, in ascending order: as many as the array has elements (which is
+// all of them for an array whose count is its range size).
 template <IsIArray A>
 [[nodiscard]] std::vector<ArrayIndex<A>> indices(const A& a) {
-  return platform::range(bounds(a));
+  Int n = numElements(a);
+  std::vector<ArrayIndex<A>> out;
+  if (n <= 0) return out;
+  for (const ArrayIndex<A>& i : platform::indexRange(bounds(a))) {
+    out.push_back(i);
+    if (static_cast<Int>(out.size()) == n) break;
+  }
+  return out;
 }
 
 // The elements in index order.
@@ -170,13 +178,12 @@ template <IsIArray A>
 template <IsIArray A>
 [[nodiscard]] std::vector<std::pair<ArrayIndex<A>, ArrayElem<A>>> assocs(const A& a) {
   BoundsOf<A> b = bounds(a);
-  std::vector<ArrayIndex<A>> is = platform::range(b);
   Int n = numElements(a);
   std::vector<std::pair<ArrayIndex<A>, ArrayElem<A>>> out;
-  out.reserve(is.size());
-  for (auto& i : is) {
+  if (n > 0) out.reserve(static_cast<std::size_t>(n));
+  for (const ArrayIndex<A>& i : platform::indexRange(b)) {
     Int k = safeIndex(b, n, i);
-    out.emplace_back(std::move(i), unsafeAt(a, k));
+    out.emplace_back(i, unsafeAt(a, k));
   }
   return out;
 }
@@ -223,8 +230,7 @@ template <class I2, class F, IsIArray A>
   BoundsOf<A> sb = bounds(a);
   Int sn = numElements(a);
   detail::LazyCount<I2> n2(b2);
-  std::vector<I2> is = platform::range(b2);
-  return unsafeArray<A2>(b2, is | std::views::transform([&](const I2& i) {
+  return unsafeArray<A2>(b2, platform::indexRange(b2) | std::views::transform([&](const I2& i) {
                                Int k = safeIndex(b2, n2.get(), i);
                                Int sk = safeIndex(sb, sn, ArrayIndex<A>(f(i)));
                                return std::pair<Int, E>(k, E(unsafeAt(a, sk)));

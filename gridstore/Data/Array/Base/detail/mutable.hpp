@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <ranges>
 #include <type_traits>
 #include <utility>
@@ -59,7 +60,7 @@ template <class A, class M, class F>
 [[nodiscard]] A newGenArray(M ctx, const BoundsOf<A>& b, F&& f) {
   A a = newArray_<A>(ctx, b);
   detail::LazyCount<ArrayIndex<A>> n(b);
-  for (const auto& i : platform::range(b)) {
+  for (const ArrayIndex<A>& i : platform::indexRange(b)) {
     ArrayElem<A> e = f(i);
     Int k = safeIndex(b, n.get(), i);
     unsafeWrite(ctx, a, k, std::move(e));
@@ -131,9 +132,9 @@ template <class M, class A>
   BoundsOf<A> b = getBounds(ctx, a);
   Int n = getNumElements(ctx, a);
   std::vector<std::pair<ArrayIndex<A>, ArrayElem<A>>> out;
-  for (auto& i : platform::range(b)) {
+  for (const ArrayIndex<A>& i : platform::indexRange(b)) {
     Int k = safeIndex(b, n, i);
-    out.emplace_back(std::move(i), unsafeRead(ctx, a, k));
+    out.emplace_back(i, unsafeRead(ctx, a, k));
   }
   return out;
 }
@@ -162,7 +163,7 @@ template <class I2, class M, class F, class A>
   using A2 = ArrayOf<ArrayKind<A>, I2, ArrayElem<A>>;
   A2 r = newArray_<A2>(ctx, b2);
   Int n2 = getNumElements(ctx, r);
-  for (const auto& i2 : platform::range(b2)) {
+  for (const I2& i2 : platform::indexRange(b2)) {
     ArrayElem<A> e = readArray(ctx, a, ArrayIndex<A>(f(i2)));
     unsafeWrite(ctx, r, safeIndex(b2, n2, i2), std::move(e));
   }
@@ -239,7 +240,7 @@ template <class A, class M, class B>
 template <class S, class I, class R>
 [[nodiscard]] auto listArrayST(platform::STThread<S>, const std::pair<I, I>& b, R&& list) {
   using E = std::decay_t<std::ranges::range_value_t<R>>;
-  auto a = STArray<S, I, E>::newUnset(b, &arrEleBottomError);
+  auto a = detail::newBottomArray<S, E>(b);
   Int r = a.numElements();
   detail::fillFromList([&](Int k, auto&& x) { a.unsafeWrite(k, E(x)); }, [r] { return r; },
                        std::forward<R>(list));

@@ -31,7 +31,7 @@ void showsIArray(int d, const A& a, platform::String& out) {
     platform::showsPrec(0, b, out);
     out += U" [";
     bool first = true;
-    for (const auto& i : platform::range(b)) {
+    for (const ArrayIndex<A>& i : platform::indexRange(b)) {
       if (!first) out += U',';
       first = false;
       out += U'(';
