@@ -1,19 +1,16 @@
 // Data.Array
 //
 // Immutable boxed arrays: the platform's `Array`, built from associations, lists or by
-// accumulation, indexed with bounds checks, listed, updated and remapped, with the index
-// interface.
+// accumulation, indexed with bounds checks, listed, updated and remapped.
 //
 //   using namespace data_array;
+//   using platform::Int;
 //   using B = std::pair<Int, Int>;
 //   auto a = listArray<Array<Int, platform::String>>(B{1, 3}, std::vector<platform::String>{U"a", U"b", U"c"});
 //   at(a, 2);                                                 // U"b"
 //   elems(update(a, std::vector<std::pair<Int, platform::String>>{{3, U"z"}}));   // {U"a", U"b", U"z"}
 //   bounds(ixmap(B{0, 1}, [](Int i) { return i + 2; }, a));   // (0,1), elements U"b", U"c"
 #pragma once
-
-#include <platform/data/array.hpp>
-#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 
@@ -31,11 +28,5 @@ using data_array_base::indices;
 using data_array_base::ixmap;
 using data_array_base::listArray;
 using data_array_base::update;
-using platform::index;
-using platform::inRange;
-using platform::Int;
-using platform::Ix;
-using platform::range;
-using platform::rangeSize;
 
 }  // namespace data_array

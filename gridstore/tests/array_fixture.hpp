@@ -1,5 +1,5 @@
 // Shared by the gridstore tests: the library's failure texts, index types that misbehave on
-// purpose, and byte views of buffers.
+// purpose (the misbehaviour travels in their bounds), and byte views of buffers.
 #pragma once
 
 #include <cstring>
@@ -13,47 +13,44 @@
 
 namespace fixture {
 
+using platform::Char;
 using platform::Int;
 using platform::String;
+using platform::Word;
 using platform::Word8;
 using B = std::pair<Int, Int>;
 
-inline String site(const char32_t* where) {
-  return String(U"\nCallStack (from HasCallStack):\n  error, called at Data/Array/Base:") + where +
-         U" in gridstore:Data.Array.Base";
-}
-inline String negRangeText() { return U"Negative range size" + site(U"99:40"); }
-inline String bottomText() { return U"MArray: undefined array element" + site(U"823:16"); }
-inline String indexText(Int k, Int n) {
-  String s = U"Error in array index; ";
-  platform::showDecimal(k, s);
-  s += U" not in range [0..";
-  platform::showDecimal(n, s);
-  s += U")";
-  return s + site(U"107:31");
-}
-inline String overflowText(Int scale, Int n) {
-  String s = U"Data.Array.Base.safe_scale: Overflow; scale: ";
-  platform::showDecimal(scale, s);
-  s += U", n: ";
-  platform::showDecimal(n, s);
-  return s + site(U"1418:20");
-}
+// The library's failure texts with their call sites, written out.
+inline const String negRangeText =
+    U"Negative range size\nCallStack (from HasCallStack):\n"
+    U"  error, called at Data/Array/Base:99:40 in gridstore:Data.Array.Base";
+inline const String bottomText =
+    U"MArray: undefined array element\nCallStack (from HasCallStack):\n"
+    U"  error, called at Data/Array/Base:823:16 in gridstore:Data.Array.Base";
+// "Error in array index" for offset 0 in an array of 0 elements.
+inline const String indexText0of0 =
+    U"Error in array index; 0 not in range [0..0)\nCallStack (from HasCallStack):\n"
+    U"  error, called at Data/Array/Base:107:31 in gridstore:Data.Array.Base";
 
-// An index type whose range size is whatever `Skewed::size` says: negative or huge sizes reach
+// An index type whose range size is the `size` of the lower bound: negative or huge sizes reach
 // the array operations as they are.
 struct Skewed {
   Int n;
-  static inline Int size = -1;
+  Int size = 0;
   friend auto operator<=>(const Skewed&, const Skewed&) = default;
 };
+// Bounds of two Skewed indices whose range size is `size`.
+inline std::pair<Skewed, Skewed> skewed(Int size) { return {{0, size}, {1, size}}; }
 
-// An index type whose `index` gives `Crooked::offset` for every index, without failing.
+// An index type whose `index` gives the `offset` of the lower bound for every index, without
+// failing.
 struct Crooked {
   Int n;
-  static inline Int offset = -3;
+  Int offset = 0;
   friend auto operator<=>(const Crooked&, const Crooked&) = default;
 };
+// Bounds of two Crooked indices whose `index` is always `offset`.
+inline std::pair<Crooked, Crooked> crooked(Int offset) { return {{0, offset}, {1, offset}}; }
 
 template <class Buf>
 std::vector<Word8> bytesOf(const Buf& b) {
@@ -74,7 +71,7 @@ struct platform::Ix<fixture::Skewed> {
     return b.first.n <= i.n && i.n <= b.second.n;
   }
   static Int unsafeIndex(const std::pair<S, S>& b, const S& i) { return i.n - b.first.n; }
-  static Int rangeSize(const std::pair<S, S>&) { return S::size; }
+  static Int rangeSize(const std::pair<S, S>& b) { return b.first.size; }
 };
 
 template <>
@@ -93,6 +90,6 @@ struct platform::Ix<fixture::Crooked> {
     return out;
   }
   static bool inRange(const std::pair<C, C>&, const C&) { return true; }
-  static Int index(const std::pair<C, C>&, const C&) { return C::offset; }
+  static Int index(const std::pair<C, C>& b, const C&) { return b.first.offset; }
   static Int rangeSize(const std::pair<C, C>& b) { return b.second.n - b.first.n + 1; }
 };

@@ -100,7 +100,7 @@ TEST(Runners, GiveTheArrayOverTheSameStorage) {
     return m;
   });
   EXPECT_EQ(at(a, 1), U"b");
-  EXPECT_THROW_TEXT(at(a, 0), platform::ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(at(a, 0), platform::ErrorCall, bottomText);
 }
 
 TEST(IOArrayConversions, CopyOrShareTheSlots) {
@@ -123,9 +123,8 @@ TEST(IOUArray, NewArrayUnderscoreDoesNotFill) {
   EXPECT_EQ(a.stArray.contents.size(), b.stArray.contents.size());
   EXPECT_EQ(getNumElements(io, a), 10);
   EXPECT_EQ(getBounds(io, a), (B{0, 9}));
-  Skewed::size = -4;
-  EXPECT_THROW_TEXT((newArray_<IOUArray<Skewed, Int>>(io, {{0}, {1}})), platform::ErrorCall,
-                    negRangeText());
+  EXPECT_THROW_TEXT((newArray_<IOUArray<Skewed, Int>>(io, skewed(-4))), platform::ErrorCall,
+                    negRangeText);
 }
 
 TEST(IOUArray, InPlaceConversionsShareCopiesDoNot) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,17 +16,20 @@ using platform::ErrorCall;
 namespace {
 
 // A mutable array that logs its operations and gives only `unsafeNewArray_` for making arrays,
-// so that `newArray` and `newArray_` are the interface's defaults.
+// so that `newArray` and `newArray_` are the interface's defaults. The cells and the log belong
+// to the array.
 struct LogArray {
-  std::vector<Int>* cells;
+  struct State {
+    std::vector<Int> cells;
+    std::vector<std::string> log;
+  };
+  std::shared_ptr<State> s;
   B b;
 };
 struct LogArrayK {
   template <class I, class E>
   using of = LogArray;
 };
-std::vector<std::string> logged;
-
 // An immutable array that gives only the four required operations.
 struct Plain {
   B b;
@@ -56,18 +60,20 @@ struct data_array_base::MArray<LogArrayK, Int, platform::STThread<S>> {
   using Computation = platform::STThread<S>;
   static B getBounds(Computation, const LogArray& a) { return a.b; }
   static Int getNumElements(Computation, const LogArray& a) {
-    return static_cast<Int>(a.cells->size());
+    return static_cast<Int>(a.s->cells.size());
   }
   static LogArray unsafeNewArray_(Computation, const B& b) {
-    logged.push_back("new");
-    return {new std::vector<Int>(static_cast<std::size_t>(platform::rangeSize(b))), b};
+    auto s = std::make_shared<LogArray::State>();
+    s->cells.resize(static_cast<std::size_t>(platform::rangeSize(b)));
+    s->log.push_back("new");
+    return {s, b};
   }
   static Int unsafeRead(Computation, const LogArray& a, Int k) {
-    return (*a.cells)[static_cast<std::size_t>(k)];
+    return a.s->cells[static_cast<std::size_t>(k)];
   }
   static void unsafeWrite(Computation, const LogArray& a, Int k, Int e) {
-    logged.push_back("write " + std::to_string(k) + " " + std::to_string(e));
-    (*a.cells)[static_cast<std::size_t>(k)] = e;
+    a.s->log.push_back("write " + std::to_string(k) + " " + std::to_string(e));
+    a.s->cells[static_cast<std::size_t>(k)] = e;
   }
 };
 
@@ -87,47 +93,49 @@ struct data_array_base::IArray<PlainK, String> {
 TEST(SafeRangeSize, EmptyIsZeroNegativeFails) {
   EXPECT_EQ(safeRangeSize(B{1, 0}), 0);
   EXPECT_EQ(safeRangeSize(B{1, 5}), 5);
-  Skewed::size = -2;
-  EXPECT_THROW_TEXT(safeRangeSize(std::pair<Skewed, Skewed>{{0}, {1}}), ErrorCall, negRangeText());
+  EXPECT_THROW_TEXT(safeRangeSize(skewed(-2)), ErrorCall, negRangeText);
 }
 
 TEST(SafeIndex, OffsetsOfTheBoundsAndTheFailureText) {
   EXPECT_EQ(safeIndex(B{10, 14}, 5, Int{10}), 0);
   EXPECT_EQ(safeIndex(B{10, 14}, 5, Int{14}), 4);
   // An offset equal to the count: the count appears in the message.
-  EXPECT_THROW_TEXT(safeIndex(B{10, 14}, 4, Int{14}), ErrorCall, indexText(4, 4));
-  EXPECT_THROW_TEXT(safeIndex(B{0, 9}, 5, Int{7}), ErrorCall, indexText(7, 5));
+  EXPECT_THROW_TEXT(safeIndex(B{10, 14}, 4, Int{14}), ErrorCall,
+                    U"Error in array index; 4 not in range [0..4)\nCallStack (from HasCallStack):\n"
+                    U"  error, called at Data/Array/Base:107:31 in gridstore:Data.Array.Base");
+  EXPECT_THROW_TEXT(safeIndex(B{0, 9}, 5, Int{7}), ErrorCall,
+                    U"Error in array index; 7 not in range [0..5)\nCallStack (from HasCallStack):\n"
+                    U"  error, called at Data/Array/Base:107:31 in gridstore:Data.Array.Base");
   // The index type's own failure comes first.
   EXPECT_THROW_TEXT(safeIndex(B{10, 14}, 5, Int{15}), ErrorCall,
                     U"Ix{Int}.index: Index (15) out of range ((10,14))");
-  Crooked::offset = -3;
-  EXPECT_THROW_TEXT(safeIndex(std::pair<Crooked, Crooked>{{0}, {4}}, 5, Crooked{1}), ErrorCall,
-                    indexText(-3, 5));
+  EXPECT_THROW_TEXT(
+      safeIndex(crooked(-3), 5, Crooked{1}), ErrorCall,
+      U"Error in array index; -3 not in range [0..5)\nCallStack (from HasCallStack):\n"
+      U"  error, called at Data/Array/Base:107:31 in gridstore:Data.Array.Base");
 }
 
 TEST(ArrEleBottom, FailsEachTimeItIsUsed) {
   platform::Lazy<Int> held = arrEleBottom<platform::Lazy<Int>>();
   platform::Lazy<Int> again = arrEleBottom<platform::Lazy<Int>>();
   EXPECT_FALSE(held.isEvaluated());
-  EXPECT_THROW_TEXT(held.force(), ErrorCall, bottomText());
-  EXPECT_THROW_TEXT(again.force(), ErrorCall, bottomText());
-  EXPECT_THROW_TEXT(arrEleBottom<Int>(), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(held.force(), ErrorCall, bottomText);
+  EXPECT_THROW_TEXT(again.force(), ErrorCall, bottomText);
+  EXPECT_THROW_TEXT(arrEleBottom<Int>(), ErrorCall, bottomText);
 }
 
 TEST(MArrayDefaults, NewArrayWritesEveryOffsetInAscendingOrder) {
-  logged.clear();
   LogArray a = platform::runST([](auto st) { return newArray<LogArray>(st, B{5, 7}, Int{9}); });
-  EXPECT_EQ(logged, (std::vector<std::string>{"new", "write 0 9", "write 1 9", "write 2 9"}));
-  logged.clear();
+  EXPECT_EQ(a.s->log, (std::vector<std::string>{"new", "write 0 9", "write 1 9", "write 2 9"}));
+  a.s->log.clear();
   platform::runST([&](auto st) {
     writeArray(st, a, 6, Int{4});
     return readArray(st, a, 6);
   });
-  EXPECT_EQ(logged, std::vector<std::string>{"write 1 4"});
-  delete a.cells;
+  EXPECT_EQ(a.s->log, std::vector<std::string>{"write 1 4"});
   // The default `newArray_` stores the placeholder, which a plain element type cannot hold.
   EXPECT_THROW_TEXT(platform::runST([](auto st) { return newArray_<LogArray>(st, B{0, 1}); }),
-                    ErrorCall, bottomText());
+                    ErrorCall, bottomText);
 }
 
 TEST(IArrayDefaults, ReplaceKeepsTheLaterPairAccumAppliesInListOrder) {

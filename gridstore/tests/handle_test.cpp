@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,8 @@ constexpr auto io = platform::ioContext;
 class TempFile : public ::testing::Test {
  protected:
   void open(const std::vector<Word8>& content) {
-    auto [path, h] = platform::openBinaryTempFile(U"/tmp", U"gridstore.bin");
+    auto [path, h] =
+        platform::openBinaryTempFile(platform::fromUtf8(::testing::TempDir()), U"gridstore.bin");
     path_ = path;
     handle_.emplace(h);
     if (!content.empty()) platform::hPutBuf(h, content.data(), static_cast<Int>(content.size()));

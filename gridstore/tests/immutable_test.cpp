@@ -56,11 +56,10 @@ TEST(ListArray, ReadsNoFurtherThanTheArraySize) {
 }
 
 TEST(ListArray, NegativeRangeSizeFailsEvenForAnEmptyList) {
-  Skewed::size = -1;
-  EXPECT_THROW_TEXT((listArray<UArray<Skewed, Int>>({{0}, {1}}, std::vector<Int>{})), ErrorCall,
-                    negRangeText());
+  EXPECT_THROW_TEXT((listArray<UArray<Skewed, Int>>(skewed(-1), std::vector<Int>{})), ErrorCall,
+                    negRangeText);
   // The boxed array sizes itself first, with the platform's failure of the same text.
-  EXPECT_THROW_TEXT((listArray<Array<Skewed, Int>>({{0}, {1}}, std::vector<Int>{})), ErrorCall,
+  EXPECT_THROW_TEXT((listArray<Array<Skewed, Int>>(skewed(-1), std::vector<Int>{})), ErrorCall,
                     U"Negative range size");
 }
 
@@ -71,10 +70,11 @@ TEST(ArrayBuild, RepeatedIndicesKeepTheLaterPair) {
   EXPECT_EQ(elems(a), (std::vector<Int>{5, 2}));
   EXPECT_THROW_TEXT((array<UArray<Int, Int>>(B{0, 1}, IntPairs{{0, 1}, {2, 3}})), ErrorCall,
                     U"Ix{Int}.index: Index (2) out of range ((0,1))");
-  Crooked::offset = 9;
   EXPECT_THROW_TEXT(
-      (array<Array<Crooked, Int>>({{0}, {1}}, std::vector<std::pair<Crooked, Int>>{{{0}, 1}})),
-      ErrorCall, indexText(9, 2));
+      (array<Array<Crooked, Int>>(crooked(9), std::vector<std::pair<Crooked, Int>>{{{0}, 1}})),
+      ErrorCall,
+      U"Error in array index; 9 not in range [0..2)\nCallStack (from HasCallStack):\n"
+      U"  error, called at Data/Array/Base:107:31 in gridstore:Data.Array.Base");
 }
 
 TEST(AccumArray, AppliesPairsInListOrderForBoxedAndUnboxed) {
@@ -115,8 +115,7 @@ TEST(Indexing, AtMaybeNeverReadsOutsideTheArray) {
   EXPECT_EQ(numElements(a), 0);
   EXPECT_EQ(atMaybe(a, 0), platform::Nothing);
   EXPECT_EQ(atMaybe(a, lo), platform::Nothing);
-  Crooked::offset = 7;
-  auto c = listArray<UArray<Crooked, Int>>({{0}, {1}}, std::vector<Int>{1, 2});
+  auto c = listArray<UArray<Crooked, Int>>(crooked(7), std::vector<Int>{1, 2});
   EXPECT_EQ(atMaybe(c, Crooked{0}), platform::Nothing);
 }
 
@@ -166,22 +165,18 @@ TEST(Mapping, AmapKeepsBoundsIxmapLooksUpTheSource) {
 TEST(WrappingBounds, WalksFailAtTheFirstIndexOrStop) {
   constexpr Int lo = std::numeric_limits<Int>::min();
   constexpr Int hi = std::numeric_limits<Int>::max();
-  const String firstIndex =
-      U"Error in array index; 0 not in range [0..0)"
-      U"\nCallStack (from HasCallStack):\n  error, called at Data/Array/Base:107:31 in "
-      U"gridstore:Data.Array.Base";
   auto src = listArray<UArray<Int, Int>>(B{0, 2}, std::vector<Int>{1, 2, 3});
-  EXPECT_THROW_TEXT(ixmap(B{lo, hi}, [](Int i) { return i & 1; }, src), ErrorCall, firstIndex);
+  EXPECT_THROW_TEXT(ixmap(B{lo, hi}, [](Int i) { return i & 1; }, src), ErrorCall, indexText0of0);
   auto boxed = listArray<Array<Int, Int>>(B{0, 2}, std::vector<Int>{1, 2, 3});
-  EXPECT_THROW_TEXT(ixmap(B{lo, hi}, [](Int i) { return i & 1; }, boxed), ErrorCall, firstIndex);
+  EXPECT_THROW_TEXT(ixmap(B{lo, hi}, [](Int i) { return i & 1; }, boxed), ErrorCall, indexText0of0);
 
   auto wide = listArray<UArray<Int, Int>>(B{lo, hi}, std::vector<Int>{1, 2});
   EXPECT_TRUE(indices(wide).empty());
   EXPECT_TRUE(elems(wide).empty());
-  EXPECT_THROW_TEXT(assocs(wide), ErrorCall, firstIndex);
-  EXPECT_THROW_TEXT(platform::show(wide), ErrorCall, firstIndex);
+  EXPECT_THROW_TEXT(assocs(wide), ErrorCall, indexText0of0);
+  EXPECT_THROW_TEXT(platform::show(wide), ErrorCall, indexText0of0);
   EXPECT_EQ(numElements(genArray<UArray<Int, Int>>(B{lo, hi}, [](Int i) { return i; })), 0);
   auto wideBoxed = listArray<Array<Int, Int>>(B{lo, hi}, std::vector<Int>{1, 2});
   EXPECT_TRUE(indices(wideBoxed).empty());
-  EXPECT_THROW_TEXT(assocs(wideBoxed), ErrorCall, firstIndex);
+  EXPECT_THROW_TEXT(assocs(wideBoxed), ErrorCall, indexText0of0);
 }

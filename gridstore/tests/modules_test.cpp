@@ -23,7 +23,7 @@ TEST(PublicModules, OfferTheOperationsOfTheModulesBelow) {
   namespace da = data_array;
   auto a = da::listArray<da::Array<Int, Int>>(B{0, 2}, std::vector<Int>{1, 2, 3});
   EXPECT_EQ(da::at(a, 1), 2);
-  EXPECT_EQ(da::rangeSize(da::bounds(a)), 3);
+  EXPECT_EQ(da::bounds(a), (B{0, 2}));
 
   namespace du = data_array_unboxed;
   auto u = du::accumArray<du::UArray<Int, Int>>(std::plus<Int>(), 0, B{0, 1},

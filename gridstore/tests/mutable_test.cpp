@@ -63,7 +63,7 @@ TEST(NewListArray, BoxedPositionsPastTheListAreUndefined) {
   auto m = newListArray<IOArray<Int, String>>(io, B{1, 3}, std::vector<String>{U"a", U"b"});
   EXPECT_EQ(readArray(io, m, 1), U"a");
   EXPECT_EQ(readArray(io, m, 2), U"b");
-  EXPECT_THROW_TEXT(readArray(io, m, 3), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(readArray(io, m, 3), ErrorCall, bottomText);
 }
 
 TEST(NewListArray, ExaminesTheCellAfterTheLastElement) {
@@ -155,11 +155,11 @@ TEST(FreezeThaw, BoxedCopiesKeepUndefinedElementsUndefined) {
   writeArray(io, m, 0, Int{3});
   auto frozen = freeze<Array<Int, Int>>(io, m);
   EXPECT_EQ(at(frozen, 0), 3);
-  EXPECT_THROW_TEXT(at(frozen, 1), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(at(frozen, 1), ErrorCall, bottomText);
   auto again = thaw<IOArray<Int, Int>>(io, frozen);
-  EXPECT_THROW_TEXT(readArray(io, again, 1), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(readArray(io, again, 1), ErrorCall, bottomText);
   // An unboxed target evaluates every element it stores.
-  EXPECT_THROW_TEXT((freeze<UArray<Int, Int>>(io, m)), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT((freeze<UArray<Int, Int>>(io, m)), ErrorCall, bottomText);
 }
 
 TEST(BoxedBuilders, ListArraySTAndUnsafeAccumArrayST) {
@@ -171,7 +171,7 @@ TEST(BoxedBuilders, ListArraySTAndUnsafeAccumArrayST) {
     return std::make_pair(freeze<Array<Int, String>>(st, a), getElems(st, acc));
   });
   EXPECT_EQ(at(r.first, 0), U"x");
-  EXPECT_THROW_TEXT(at(r.first, 1), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(at(r.first, 1), ErrorCall, bottomText);
   EXPECT_EQ(r.second, (std::vector<Int>{1, 123}));
 }
 
@@ -190,27 +190,23 @@ TEST(LazyST, BoxedArraysWorkInTheLazyThread) {
 TEST(WrappingBounds, MutableWalksFailAtTheFirstIndex) {
   constexpr Int lo = std::numeric_limits<Int>::min();
   constexpr Int hi = std::numeric_limits<Int>::max();
-  const String firstIndex =
-      U"Error in array index; 0 not in range [0..0)"
-      U"\nCallStack (from HasCallStack):\n  error, called at Data/Array/Base:107:31 in "
-      U"gridstore:Data.Array.Base";
   auto wide = newArray<IOArray<Int, Int>>(io, B{lo, hi}, Int{0});
   EXPECT_EQ(getNumElements(io, wide), 0);
   EXPECT_TRUE(getElems(io, wide).empty());
-  EXPECT_THROW_TEXT(getAssocs(io, wide), ErrorCall, firstIndex);
+  EXPECT_THROW_TEXT(getAssocs(io, wide), ErrorCall, indexText0of0);
   auto src = newListArray<IOArray<Int, Int>>(io, B{0, 1}, std::vector<Int>{5, 6});
   EXPECT_THROW_TEXT(
-      mapIndices(io, B{lo, hi}, [](Int i) { return i & 1; }, src), ErrorCall, firstIndex);
+      mapIndices(io, B{lo, hi}, [](Int i) { return i & 1; }, src), ErrorCall, indexText0of0);
   int calls = 0;
   auto counted = [&](Int i) {
     ++calls;
     return i;
   };
   EXPECT_THROW_TEXT((newGenArray<IOArray<Int, Int>>(io, B{lo, hi}, counted)), ErrorCall,
-                    firstIndex);
+                    indexText0of0);
   EXPECT_EQ(calls, 1);
   auto wideU = newArray<data_array_io_internals::IOUArray<Int, Int>>(io, B{lo, hi}, Int{0});
-  EXPECT_THROW_TEXT(getAssocs(io, wideU), ErrorCall, firstIndex);
+  EXPECT_THROW_TEXT(getAssocs(io, wideU), ErrorCall, indexText0of0);
 }
 
 // With a deferred element type, a slot that `newArray_` made holds the shared placeholder: it is
@@ -219,24 +215,24 @@ TEST(DeferredElements, UnsetSlotsFailOnlyWhenForced) {
   auto m = newArray_<IOArray<Int, LazyInt>>(io, B{0, 2});
   writeArray(io, m, 1, LazyInt::ready(7));
   LazyInt unset = readArray(io, m, 0);
-  EXPECT_THROW_TEXT(unset.force(), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(unset.force(), ErrorCall, bottomText);
   std::vector<LazyInt> listed = getElems(io, m);
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[1].force(), 7);
-  EXPECT_THROW_TEXT(listed[2].force(), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(listed[2].force(), ErrorCall, bottomText);
   auto plusOne =
       mapArray(io, [](const LazyInt& x) { return LazyInt([x] { return x.force() + 1; }); }, m);
   EXPECT_EQ(readArray(io, plusOne, 1).force(), 8);
-  EXPECT_THROW_TEXT(readArray(io, plusOne, 2).force(), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(readArray(io, plusOne, 2).force(), ErrorCall, bottomText);
   EXPECT_EQ(getAssocs(io, m).size(), 3u);
   Array<Int, LazyInt> frozen = freeze<Array<Int, LazyInt>>(io, m);
-  EXPECT_THROW_TEXT(at(frozen, 2).force(), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(at(frozen, 2).force(), ErrorCall, bottomText);
   auto listedST = platform::runST([](auto st) {
     auto a = listArrayST(st, B{0, 1}, std::vector<LazyInt>{LazyInt::ready(1)});
     return getElems(st, a);
   });
-  EXPECT_THROW_TEXT(listedST[1].force(), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(listedST[1].force(), ErrorCall, bottomText);
   // A plain element type cannot hold the placeholder: reading the slot fails at once.
   auto plain = newArray_<IOArray<Int, Int>>(io, B{0, 0});
-  EXPECT_THROW_TEXT(readArray(io, plain, 0), ErrorCall, bottomText());
+  EXPECT_THROW_TEXT(readArray(io, plain, 0), ErrorCall, bottomText);
 }

@@ -17,11 +17,11 @@ namespace {
 
 constexpr auto io = platform::ioContext;
 
-// An element whose stores are logged.
+// An element that logs the positions it is stored at into `stores` (not stored itself).
 struct Logged {
   Int v;
-  static inline std::vector<Int> stores;
-  friend bool operator==(const Logged&, const Logged&) = default;
+  std::vector<Int>* stores = nullptr;
+  friend bool operator==(const Logged& a, const Logged& b) { return a.v == b.v; }
 };
 
 // An element of 24 bytes, for the size rule.
@@ -39,25 +39,25 @@ struct platform::Storable<Logged> {
     return {platform::peekElemOff(platform::castPtr<Int>(p), k)};
   }
   static void pokeElemOff(Ptr<Logged> p, Int k, const Logged& x) {
-    Logged::stores.push_back(k);
+    if (x.stores != nullptr) x.stores->push_back(k);
     platform::pokeElemOff(platform::castPtr<Int>(p), k, x.v);
   }
 };
 template <>
-struct platform::Storable<Wide> : platform::detail::BitwiseStorable<Wide> {};
+struct platform::Storable<Wide> : platform::BitwiseStorable<Wide> {};
 
 TEST(StorableArray, NewArrayStoresInIncreasingOrder) {
-  Logged::stores.clear();
-  auto a = newArray<StorableArray<Int, Logged>>(io, B{0, 2}, Logged{4});
-  EXPECT_EQ(Logged::stores, (std::vector<Int>{0, 1, 2}));
+  std::vector<Int> stores;
+  auto a = newArray<StorableArray<Int, Logged>>(io, B{0, 2}, Logged{4, &stores});
+  EXPECT_EQ(stores, (std::vector<Int>{0, 1, 2}));
   EXPECT_EQ(readArray(io, a, 2), Logged{4});
-  Logged::stores.clear();
-  auto e = newArray<StorableArray<Int, Logged>>(io, B{1, 0}, Logged{4});
-  EXPECT_TRUE(Logged::stores.empty());
+  stores.clear();
+  auto e = newArray<StorableArray<Int, Logged>>(io, B{1, 0}, Logged{4, &stores});
+  EXPECT_TRUE(stores.empty());
   EXPECT_EQ(getNumElements(io, e), 0);
   auto u = newArray_<StorableArray<Int, Logged>>(io, B{0, 3});
   auto v = data_array_base::unsafeNewArray_<StorableArray<Int, Logged>>(io, B{0, 3});
-  EXPECT_TRUE(Logged::stores.empty());
+  EXPECT_TRUE(stores.empty());
   EXPECT_EQ(getBounds(io, u), (B{0, 3}));
   EXPECT_EQ(getNumElements(io, v), 4);
 }
@@ -89,11 +89,12 @@ TEST(StorableArray, OverCallerMemoryWithoutAllocating) {
 // A byte size past the largest Int is refused before allocating; so is a negative count that
 // would meet a negative element size and multiply into a positive one.
 TEST(StorableArray, SizesAreCheckedBeforeAllocating) {
-  std::pair<Skewed, Skewed> b{{0}, {1}};
-  Skewed::size = std::numeric_limits<Int>::max() / 24 + 1;
-  EXPECT_THROW_TEXT((newArray_<StorableArray<Skewed, Wide>>(io, b)), ErrorCall,
-                    overflowText(24, Skewed::size));
-  Skewed::size = -1;
+  auto huge = skewed(std::numeric_limits<Int>::max() / 24 + 1);
+  EXPECT_THROW_TEXT((newArray_<StorableArray<Skewed, Wide>>(io, huge)), ErrorCall,
+                    U"Data.Array.Base.safe_scale: Overflow; scale: 24, n: "
+                    U"384307168202282326\nCallStack (from HasCallStack):\n"
+                    U"  error, called at Data/Array/Base:1418:20 in gridstore:Data.Array.Base");
+  auto b = skewed(-1);
   EXPECT_THROW_TEXT((newArray<StorableArray<Skewed, Int>>(io, b, Int{0})), ErrorCall,
                     U"mallocForeignPtrBytes: negative size");
   EXPECT_THROW_TEXT((data_array_base::unsafeNewArray_<StorableArray<Skewed, Int>>(io, b)),

@@ -46,9 +46,10 @@ TEST(ShowsIArray, ListsOfArrays) {
 }
 
 TEST(ShowsIArray, ReadsElementsWithTheIndexCheck) {
-  Crooked::offset = 5;
-  auto c = unsafeArray<UArray<Crooked, Int>>({{0}, {1}}, std::vector<std::pair<Int, Int>>{});
-  EXPECT_THROW_TEXT(platform::show(c), platform::ErrorCall, indexText(5, 2));
+  auto c = unsafeArray<UArray<Crooked, Int>>(crooked(5), std::vector<std::pair<Int, Int>>{});
+  EXPECT_THROW_TEXT(platform::show(c), platform::ErrorCall,
+                    U"Error in array index; 5 not in range [0..2)\nCallStack (from HasCallStack):\n"
+                    U"  error, called at Data/Array/Base:107:31 in gridstore:Data.Array.Base");
 }
 
 namespace {

@@ -37,6 +37,24 @@ Int widthOf() {
   }
 }
 
+// The overflow failure for one element more than the limit of element width w.
+const char32_t* overflowOneAbove(Int w) {
+  switch (w) {
+    case 2:
+      return U"Data.Array.Base.safe_scale: Overflow; scale: 2, n: 4611686018427387904\nCallStack "
+             U"(from HasCallStack):\n"
+             U"  error, called at Data/Array/Base:1418:20 in gridstore:Data.Array.Base";
+    case 4:
+      return U"Data.Array.Base.safe_scale: Overflow; scale: 4, n: 2305843009213693952\nCallStack "
+             U"(from HasCallStack):\n"
+             U"  error, called at Data/Array/Base:1418:20 in gridstore:Data.Array.Base";
+    default:
+      return U"Data.Array.Base.safe_scale: Overflow; scale: 8, n: 1152921504606846976\nCallStack "
+             U"(from HasCallStack):\n"
+             U"  error, called at Data/Array/Base:1418:20 in gridstore:Data.Array.Base";
+  }
+}
+
 template <class E>
 E sample() {
   if constexpr (std::is_same_v<E, bool>) {
@@ -65,15 +83,16 @@ TEST(ByteSizes, ScaledFormsAcceptTheirLimitAndFailOneAbove) {
     EXPECT_EQ(c.size(0), 0);
     EXPECT_EQ(c.size(3), 3 * c.scale);
     EXPECT_EQ(c.size(c.limit), c.limit * c.scale);
-    EXPECT_THROW_TEXT(c.size(c.limit + 1), ErrorCall, overflowText(c.scale, c.limit + 1));
+    EXPECT_THROW_TEXT(c.size(c.limit + 1), ErrorCall, overflowOneAbove(c.scale));
     EXPECT_EQ(safe_scale(c.scale, c.limit), c.limit * c.scale);
-    EXPECT_THROW_TEXT(safe_scale(c.scale, c.limit + 1), ErrorCall,
-                      overflowText(c.scale, c.limit + 1));
+    EXPECT_THROW_TEXT(safe_scale(c.scale, c.limit + 1), ErrorCall, overflowOneAbove(c.scale));
   }
   EXPECT_EQ(safe_scale(8, -3), -24);
   EXPECT_EQ(safe_scale(3, -1), -3);
   EXPECT_THROW_TEXT(safe_scale(12, std::numeric_limits<Int>::max() / 12 + 1), ErrorCall,
-                    overflowText(12, std::numeric_limits<Int>::max() / 12 + 1));
+                    U"Data.Array.Base.safe_scale: Overflow; scale: 12, n: "
+                    U"768614336404564651\nCallStack (from HasCallStack):\n"
+                    U"  error, called at Data/Array/Base:1418:20 in gridstore:Data.Array.Base");
 }
 
 TEST(ByteSizes, BoolPacksWholeWords) {
@@ -119,30 +138,27 @@ TYPED_TEST(EveryElement, SizesFollowTheWidth) {
 
 TYPED_TEST(EveryElement, NegativeRangeSizeFailsForEveryMakerAndAllocatesNothing) {
   using E = TypeParam;
-  Skewed::size = -100;
-  std::pair<Skewed, Skewed> b{{0}, {1}};
+  std::pair<Skewed, Skewed> b = skewed(-100);
   platform::runST([&](auto st) {
     using A = STUArray<StateOf<decltype(st)>, Skewed, E>;
-    EXPECT_THROW_TEXT(newArray<A>(st, b, sample<E>()), ErrorCall, negRangeText());
-    EXPECT_THROW_TEXT(newArray_<A>(st, b), ErrorCall, negRangeText());
-    EXPECT_THROW_TEXT(unsafeNewArray_<A>(st, b), ErrorCall, negRangeText());
+    EXPECT_THROW_TEXT(newArray<A>(st, b, sample<E>()), ErrorCall, negRangeText);
+    EXPECT_THROW_TEXT(newArray_<A>(st, b), ErrorCall, negRangeText);
+    EXPECT_THROW_TEXT(unsafeNewArray_<A>(st, b), ErrorCall, negRangeText);
     return 0;
   });
   EXPECT_THROW_TEXT((unsafeArray<UArray<Skewed, E>>(b, std::vector<std::pair<Int, E>>{})),
-                    ErrorCall, negRangeText());
+                    ErrorCall, negRangeText);
 }
 
 TYPED_TEST(EveryElement, TooManyElementsFailBeforeAllocating) {
   using E = TypeParam;
   Int w = widthOf<E>();
   if (w < 2) GTEST_SKIP() << "no size limit";
-  Int limit = std::numeric_limits<Int>::max() / w;
-  Skewed::size = limit + 1;
-  std::pair<Skewed, Skewed> b{{0}, {1}};
+  std::pair<Skewed, Skewed> b = skewed(std::numeric_limits<Int>::max() / w + 1);
   platform::runST([&](auto st) {
     using A = STUArray<StateOf<decltype(st)>, Skewed, E>;
-    EXPECT_THROW_TEXT(newArray<A>(st, b, sample<E>()), ErrorCall, overflowText(w, limit + 1));
-    EXPECT_THROW_TEXT(unsafeNewArray_<A>(st, b), ErrorCall, overflowText(w, limit + 1));
+    EXPECT_THROW_TEXT(newArray<A>(st, b, sample<E>()), ErrorCall, overflowOneAbove(w));
+    EXPECT_THROW_TEXT(unsafeNewArray_<A>(st, b), ErrorCall, overflowOneAbove(w));
     return 0;
   });
 }

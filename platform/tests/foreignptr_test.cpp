@@ -10,34 +10,36 @@ using namespace platform;
 
 namespace {
 
-std::vector<int> finalized;
-void finalizeA(int* p) { finalized.push_back(*p); }
-void finalizeB(int* p) { finalized.push_back(*p * 10); }
+// Memory whose finalizers log into the record itself: a finalizer gets only the address.
+struct Watched {
+  int value;
+  std::vector<int> finalized;
+};
+void finalizeA(Watched* w) { w->finalized.push_back(w->value); }
+void finalizeB(Watched* w) { w->finalized.push_back(w->value * 10); }
 
 }  // namespace
 
 TEST(ForeignPtr, FinalizersRunOnceWhenTheLastCopyGoes) {
-  finalized.clear();
-  int value = 4;
+  Watched w{4, {}};
   {
-    ForeignPtr<int> fp = newForeignPtr(FinalizerPtr<int>(&finalizeA), Ptr<int>(&value));
-    addForeignPtrFinalizer(FinalizerPtr<int>(&finalizeB), fp);
+    ForeignPtr<Watched> fp = newForeignPtr(FinalizerPtr<Watched>(&finalizeA), Ptr<Watched>(&w));
+    addForeignPtrFinalizer(FinalizerPtr<Watched>(&finalizeB), fp);
     ForeignPtr<Word8> bytes = castForeignPtr<Word8>(fp);
-    fp = newForeignPtr_(Ptr<int>(&value));
-    EXPECT_TRUE(finalized.empty());  // the cast copy still holds the owner
+    fp = newForeignPtr_(Ptr<Watched>(&w));
+    EXPECT_TRUE(w.finalized.empty());  // the cast copy still holds the owner
   }
-  EXPECT_EQ(finalized, (std::vector<int>{40, 4}));
+  EXPECT_EQ(w.finalized, (std::vector<int>{40, 4}));
 }
 
 TEST(ForeignPtr, FinalizeRunsNowAndNotAgain) {
-  finalized.clear();
-  int value = 2;
+  Watched w{2, {}};
   {
-    ForeignPtr<int> fp = newForeignPtr(FinalizerPtr<int>(&finalizeA), Ptr<int>(&value));
+    ForeignPtr<Watched> fp = newForeignPtr(FinalizerPtr<Watched>(&finalizeA), Ptr<Watched>(&w));
     finalizeForeignPtr(fp);
-    EXPECT_EQ(finalized, std::vector<int>{2});
+    EXPECT_EQ(w.finalized, std::vector<int>{2});
   }
-  EXPECT_EQ(finalized, std::vector<int>{2});
+  EXPECT_EQ(w.finalized, std::vector<int>{2});
 }
 
 TEST(ForeignPtr, MallocBytesKeepsMemoryWhileReferenced) {

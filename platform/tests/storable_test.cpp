@@ -15,7 +15,16 @@ struct Packed {
   friend bool operator==(const Packed&, const Packed&) = default;
 };
 
+// A plain struct that takes its whole implementation from BitwiseStorable.
+struct Point {
+  Int32 x, y;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
 }  // namespace
+
+template <>
+struct platform::Storable<Point> : platform::BitwiseStorable<Point> {};
 
 template <>
 struct platform::Storable<Packed> {
@@ -67,4 +76,17 @@ TEST(Storable, UserTypeGetsElementAccessFromByteOffsets) {
   EXPECT_EQ(peekElemOff(p, 2), (Packed{7, 0x0102}));
   poke(p, Packed{1, 2});
   EXPECT_EQ(peek(p), (Packed{1, 2}));
+}
+
+TEST(BitwiseStorable, AUserStructIsItsOwnBytes) {
+  static_assert(IsStorable<Point>);
+  EXPECT_EQ(sizeOf<Point>(), 8);
+  EXPECT_EQ(alignment<Point>(), 4);
+  Word8 buf[20] = {};
+  Ptr<Point> p(reinterpret_cast<Point*>(buf + 1));  // unaligned
+  pokeElemOff(p, 1, Point{-1, 7});
+  EXPECT_EQ(peekElemOff(p, 1), (Point{-1, 7}));
+  EXPECT_EQ(buf[9], 0xFF);
+  EXPECT_EQ(buf[13], 7);
+  EXPECT_EQ(peek(p), (Point{0, 0}));
 }

@@ -7,10 +7,12 @@
 #include <platform/core/show.hpp>
 
 namespace data_array_io {
+inline namespace safe {
 
 namespace {
 
-[[noreturn]] void bufferSizeError(const platform::Handle& h, const char32_t* location, Int c) {
+[[noreturn]] void bufferSizeError(const platform::Handle& h, const char32_t* location,
+                                  platform::Int c) {
   platform::String description = U"illegal buffer size ";
   platform::showsPrec(11, c, description);
   throw platform::IOException(h.name(), platform::IOErrorType::InvalidArgument, location,
@@ -18,8 +20,8 @@ namespace {
 }
 
 // Checks c against the array's element count and its buffer's real byte length.
-void checkCount(const platform::Handle& h, const char32_t* location, const IOUArray<Int, Word8>& a,
-                Int c) {
+void checkCount(const platform::Handle& h, const char32_t* location,
+                const IOUArray<platform::Int, platform::Word8>& a, platform::Int c) {
   if (c < 0 || c > a.stArray.count || c > a.stArray.contents.size()) {
     bufferSizeError(h, location, c);
   }
@@ -27,16 +29,18 @@ void checkCount(const platform::Handle& h, const char32_t* location, const IOUAr
 
 }  // namespace
 
-Int hGetArray(const platform::Handle& h, const IOUArray<Int, Word8>& a, Int c) {
+platform::Int hGetArray(const platform::Handle& h,
+                        const IOUArray<platform::Int, platform::Word8>& a, platform::Int c) {
   if (c == 0) return 0;
   checkCount(h, U"hGetArray", a, c);
   platform::MutableByteArray staging = platform::newPinnedByteArray(c);
-  Int r = platform::hGetBuf(h, staging.data(), c);
+  platform::Int r = platform::hGetBuf(h, staging.data(), c);
   std::memcpy(a.stArray.contents.data(), staging.data(), static_cast<std::size_t>(r));
   return r;
 }
 
-void hPutArray(const platform::Handle& h, const IOUArray<Int, Word8>& a, Int c) {
+void hPutArray(const platform::Handle& h, const IOUArray<platform::Int, platform::Word8>& a,
+               platform::Int c) {
   if (c == 0) return;
   checkCount(h, U"hPutArray", a, c);
   platform::MutableByteArray staging = platform::newPinnedByteArray(c);
@@ -44,4 +48,5 @@ void hPutArray(const platform::Handle& h, const IOUArray<Int, Word8>& a, Int c) 
   platform::hPutBuf(h, staging.data(), c);
 }
 
+}  // namespace safe
 }  // namespace data_array_io

@@ -1,23 +1,24 @@
 // Data.Array.MArray
 //
 // The public face of mutable arrays: the `MArray` interface and the generic operations on any
-// mutable array (making, reading, writing, modifying, listing, mapping, freezing and thawing), with
-// the index interface. `unsafeFreeze` and `unsafeThaw` are offered too; like `freeze` and `thaw`
-// they copy.
+// mutable array (making, reading, writing, modifying, listing, mapping, freezing and thawing).
+// `unsafeFreeze` and `unsafeThaw` are offered too; like `freeze` and `thaw` they copy.
 //
 //   using namespace data_array_marray;
 //   auto io = platform::ioContext;
-//   auto m = newListArray<data_array_io::IOUArray<Int, Int>>(io, {1, 3}, std::vector<Int>{4, 5, 6});
-//   modifyArray(io, m, 2, [](Int x) { return x * 10; });
+//   using A = data_array_io::IOUArray<platform::Int, platform::Int>;
+//   auto m = newListArray<A>(io, {1, 3}, std::vector<platform::Int>{4, 5, 6});
+//   modifyArray(io, m, 2, [](platform::Int x) { return x * 10; });
 //   getElems(io, m);                                         // {4, 50, 6}
+//
+// Data.Array.MArray.Safe is the inline namespace `safe`: these names less the two `unsafe` ones.
 #pragma once
-
-#include <platform/data/ix.hpp>
 
 #include "Data/Array/Base.hpp"
 
 namespace data_array_marray {
 
+inline namespace safe {
 using data_array_base::freeze;
 using data_array_base::getAssocs;
 using data_array_base::getBounds;
@@ -34,14 +35,10 @@ using data_array_base::newGenArray;
 using data_array_base::newListArray;
 using data_array_base::readArray;
 using data_array_base::thaw;
+using data_array_base::writeArray;
+}  // namespace safe
+
 using data_array_base::unsafeFreeze;
 using data_array_base::unsafeThaw;
-using data_array_base::writeArray;
-using platform::index;
-using platform::inRange;
-using platform::Int;
-using platform::Ix;
-using platform::range;
-using platform::rangeSize;
 
 }  // namespace data_array_marray

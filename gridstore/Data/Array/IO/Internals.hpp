@@ -26,14 +26,9 @@
 
 namespace data_array_io_internals {
 
-using data_array_base::Int;
-using data_array_base::STUArray;
-using data_array_base::UArray;
-using platform::RealWorld;
-
 template <class I, class E>
 struct IOUArray {
-  STUArray<RealWorld, I, E> stArray;
+  data_array_base::STUArray<platform::RealWorld, I, E> stArray;
 
   // Arrays are equal exactly when they share their buffer.
   friend bool operator==(const IOUArray& a, const IOUArray& b) noexcept {
@@ -53,17 +48,17 @@ template <class E2, class I, class E>
 }
 // An array over the buffer of the immutable array: its writes show through a.
 template <class I, class E>
-[[nodiscard]] IOUArray<I, E> unsafeThawIOUArray(const UArray<I, E>& a) {
+[[nodiscard]] IOUArray<I, E> unsafeThawIOUArray(const data_array_base::UArray<I, E>& a) {
   return {data_array_base::unsafeThawSTUArray(platform::ioContext, a)};
 }
 // An array over a copy of a's whole buffer.
 template <class I, class E>
-[[nodiscard]] IOUArray<I, E> thawIOUArray(const UArray<I, E>& a) {
+[[nodiscard]] IOUArray<I, E> thawIOUArray(const data_array_base::UArray<I, E>& a) {
   return {data_array_base::thawSTUArray(platform::ioContext, a)};
 }
 // The immutable array over the same buffer, without a copy; m must not be written afterwards.
 template <class I, class E>
-[[nodiscard]] UArray<I, E> unsafeFreezeIOUArray(const IOUArray<I, E>& m) {
+[[nodiscard]] data_array_base::UArray<I, E> unsafeFreezeIOUArray(const IOUArray<I, E>& m) {
   return data_array_base::unsafeFreezeSTUArray(platform::ioContext, m.stArray);
 }
 
@@ -90,7 +85,7 @@ struct MArray<data_array_io_internals::IOUArrayK, E, platform::STThread<platform
     return ST::getBounds(io, a.stArray);
   }
   template <class I>
-  static Int getNumElements(Computation io, const A<I>& a) {
+  static platform::Int getNumElements(Computation io, const A<I>& a) {
     return ST::getNumElements(io, a.stArray);
   }
   template <class I>
@@ -107,11 +102,11 @@ struct MArray<data_array_io_internals::IOUArrayK, E, platform::STThread<platform
     return {ST::unsafeNewArray_(io, b)};
   }
   template <class I>
-  static E unsafeRead(Computation io, const A<I>& a, Int k) {
+  static E unsafeRead(Computation io, const A<I>& a, platform::Int k) {
     return ST::unsafeRead(io, a.stArray, k);
   }
   template <class I>
-  static void unsafeWrite(Computation io, const A<I>& a, Int k, const E& e) {
+  static void unsafeWrite(Computation io, const A<I>& a, platform::Int k, const E& e) {
     ST::unsafeWrite(io, a.stArray, k, e);
   }
 };

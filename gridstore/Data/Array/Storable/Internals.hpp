@@ -31,16 +31,14 @@
 
 namespace data_array_storable_internals {
 
-using platform::Int;
-
 template <class I, class E>
 struct StorableArray {
   I lower;
   I upper;
-  Int count;
+  platform::Int count;
   platform::ForeignPtr<E> contents;
 
-  StorableArray(I l, I u, Int n, platform::ForeignPtr<E> c)
+  StorableArray(I l, I u, platform::Int n, platform::ForeignPtr<E> c)
       : lower(std::move(l)), upper(std::move(u)), count(n), contents(std::move(c)) {}
 };
 
@@ -76,10 +74,11 @@ namespace detail {
 // element size, the `safe_scale` overflow failure (with the element size as scale) when the
 // byte size exceeds the largest Int; both before anything is allocated.
 template <class E>
-platform::ForeignPtr<E> allocate(Int n) {
-  Int s = platform::sizeOf<E>();
+platform::ForeignPtr<E> allocate(platform::Int n) {
+  platform::Int s = platform::sizeOf<E>();
   if (n < 0 || s < 0) platform::negativeSizeError(U"mallocForeignPtrBytes");
-  if (s > 0 && n > std::numeric_limits<Int>::max() / s) data_array_base::scaleOverflow(s, n);
+  if (s > 0 && n > std::numeric_limits<platform::Int>::max() / s)
+    data_array_base::scaleOverflow(s, n);
   return platform::mallocForeignPtrBytes<E>(n * s);
 }
 
@@ -108,16 +107,16 @@ struct MArray<data_array_storable_internals::StorableArrayK, E,
     return {a.lower, a.upper};
   }
   template <class I>
-  static Int getNumElements(Computation, const A<I>& a) {
+  static platform::Int getNumElements(Computation, const A<I>& a) {
     return a.count;
   }
   // Stores e at positions 0 to n - 1 in increasing order.
   template <class I>
   static A<I> newArray(Computation, const std::pair<I, I>& b, const E& e) {
-    Int n = platform::rangeSize(b);
+    platform::Int n = platform::rangeSize(b);
     auto fp = data_array_storable_internals::detail::allocate<E>(n);
     platform::Ptr<E> p(fp.get());
-    for (Int k = 0; k < n; ++k) platform::pokeElemOff(p, k, e);
+    for (platform::Int k = 0; k < n; ++k) platform::pokeElemOff(p, k, e);
     return A<I>(b.first, b.second, n, std::move(fp));
   }
   // Not filled: the same as `unsafeNewArray_`.
@@ -127,15 +126,15 @@ struct MArray<data_array_storable_internals::StorableArrayK, E,
   }
   template <class I>
   static A<I> unsafeNewArray_(Computation, const std::pair<I, I>& b) {
-    Int n = platform::rangeSize(b);
+    platform::Int n = platform::rangeSize(b);
     return A<I>(b.first, b.second, n, data_array_storable_internals::detail::allocate<E>(n));
   }
   template <class I>
-  static E unsafeRead(Computation, const A<I>& a, Int k) {
+  static E unsafeRead(Computation, const A<I>& a, platform::Int k) {
     return platform::peekElemOff(platform::Ptr<E>(a.contents.get()), k);
   }
   template <class I>
-  static void unsafeWrite(Computation, const A<I>& a, Int k, const E& e) {
+  static void unsafeWrite(Computation, const A<I>& a, platform::Int k, const E& e) {
     platform::pokeElemOff(platform::Ptr<E>(a.contents.get()), k, e);
   }
 };

@@ -14,7 +14,11 @@
 //
 // Implementing it for T: specialise `Storable<T>` with `sizeOf()`, `alignment()` and at least
 // one load (`peek`, `peekElemOff` or `peekByteOff`) and one store (`poke`, `pokeElemOff` or
-// `pokeByteOff`).
+// `pokeByteOff`). A trivially copyable type held as its own bytes derives the whole
+// implementation from `BitwiseStorable`:
+//
+//   struct Point { Int32 x, y; };
+//   template <> struct platform::Storable<Point> : platform::BitwiseStorable<Point> {};
 #pragma once
 
 #include <concepts>
@@ -112,12 +116,12 @@ void poke(Ptr<T> p, const T& x) {
   }
 }
 
-namespace detail {
-
-// Storable for a trivially copyable type held as its own bytes. Addresses go through integers,
-// so that no access assumes more alignment than a byte's.
+// Storable for a trivially copyable type held as its own bytes, `sizeof(T)` of them, in the
+// host's byte order. Addresses go through integers, so that no access assumes more alignment than
+// a byte's.
 template <class T>
 struct BitwiseStorable {
+  static_assert(std::is_trivially_copyable_v<T>, "BitwiseStorable copies the bytes of T");
   static constexpr Int sizeOf() { return static_cast<Int>(sizeof(T)); }
   static constexpr Int alignment() { return static_cast<Int>(alignof(T)); }
   static T peekByteOff(Ptr<void> p, Int off) {
@@ -134,19 +138,21 @@ struct BitwiseStorable {
   }
 };
 
+namespace detail {
+
 template <class T>
 concept BitwiseNumber = (std::integral<T> && !std::is_same_v<T, bool>) || std::floating_point<T>;
 
 }  // namespace detail
 
 template <detail::BitwiseNumber T>
-struct Storable<T> : detail::BitwiseStorable<T> {};
+struct Storable<T> : BitwiseStorable<T> {};
 template <class T>
-struct Storable<Ptr<T>> : detail::BitwiseStorable<Ptr<T>> {};
+struct Storable<Ptr<T>> : BitwiseStorable<Ptr<T>> {};
 template <class F>
-struct Storable<FunPtr<F>> : detail::BitwiseStorable<FunPtr<F>> {};
+struct Storable<FunPtr<F>> : BitwiseStorable<FunPtr<F>> {};
 template <class T>
-struct Storable<StablePtr<T>> : detail::BitwiseStorable<StablePtr<T>> {};
+struct Storable<StablePtr<T>> : BitwiseStorable<StablePtr<T>> {};
 
 // A Boolean is stored as a 4-byte integer: 1 for true, 0 for false; any non-zero loads as true.
 template <>

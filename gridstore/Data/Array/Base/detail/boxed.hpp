@@ -14,6 +14,9 @@
 
 namespace data_array_base {
 
+// The boxed arrays are the platform's: this module gives their interface implementations and
+// offers the three types under its own names, as the array modules built on it do (Data.Array's
+// `Array`, Data.Array.ST's `STArray`, Data.Array.IO's `IOArray`).
 using platform::Array;
 using platform::IOArray;
 using platform::STArray;
@@ -26,7 +29,7 @@ struct IArray<platform::ArrayK, E> {
     return a.bounds();
   }
   template <class I>
-  static Int numElements(const Array<I, E>& a) {
+  static platform::Int numElements(const Array<I, E>& a) {
     return a.numElements();
   }
   template <class I, class R>
@@ -34,7 +37,7 @@ struct IArray<platform::ArrayK, E> {
     return Array<I, E>::unsafeArray(b, std::forward<R>(pairs));
   }
   template <class I>
-  static const E& unsafeAt(const Array<I, E>& a, Int k) {
+  static const E& unsafeAt(const Array<I, E>& a, platform::Int k) {
     return a.unsafeAt(k);
   }
   template <class I, class R>
@@ -61,7 +64,7 @@ STArray<S, I, E> newBottomArray(const std::pair<I, I>& b) {
   if constexpr (platform::IsLazy<E>::value) {
     return STArray<S, I, E>::newArray(b, arrEleBottom<E>());
   } else {
-    return STArray<S, I, E>::newUnset(b, &arrEleBottomError);
+    return STArray<S, I, E>::newUnset(b, &detail::arrEleBottomError);
   }
 }
 
@@ -75,7 +78,7 @@ struct BoxedMArray {
     return a.bounds();
   }
   template <class I>
-  static Int getNumElements(M, const STArray<S, I, E>& a) {
+  static platform::Int getNumElements(M, const STArray<S, I, E>& a) {
     return a.numElements();
   }
   template <class I>
@@ -91,11 +94,11 @@ struct BoxedMArray {
     return newBottomArray<S, E>(b);
   }
   template <class I>
-  static const E& unsafeRead(M, const STArray<S, I, E>& a, Int k) {
+  static const E& unsafeRead(M, const STArray<S, I, E>& a, platform::Int k) {
     return a.unsafeRead(k);
   }
   template <class I>
-  static void unsafeWrite(M, const STArray<S, I, E>& a, Int k, E e) {
+  static void unsafeWrite(M, const STArray<S, I, E>& a, platform::Int k, E e) {
     a.unsafeWrite(k, std::move(e));
   }
 };

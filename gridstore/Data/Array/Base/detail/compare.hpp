@@ -37,7 +37,7 @@ template <class I, class E>
   if (a.count == 0) return b.count == 0;
   if (!(a.lower == b.lower)) return false;
   if (!(a.upper == b.upper)) return false;
-  for (Int p = 0; p < a.count; ++p) {
+  for (platform::Int p = 0; p < a.count; ++p) {
     if (!(unsafeAt(a, p) == unsafeAt(b, p))) return false;
   }
   return true;
@@ -49,8 +49,8 @@ template <class I, class E>
 [[nodiscard]] platform::Ordering cmpUArray(const UArray<I, E>& a, const UArray<I, E>& b) {
   std::pair<I, I> ba = bounds(a);
   std::pair<I, I> bb = bounds(b);
-  Int na = numElements(a);
-  Int nb = numElements(b);
+  platform::Int na = numElements(a);
+  platform::Int nb = numElements(b);
   platform::IndexRange<I> ra = platform::indexRange(ba);
   platform::IndexRange<I> rb = platform::indexRange(bb);
   auto ia = ra.begin();
@@ -71,13 +71,14 @@ template <class I, class E>
 
 // The same comparison for Int-indexed arrays, by position and without the association lists.
 template <class E>
-[[nodiscard]] platform::Ordering cmpIntUArray(const UArray<Int, E>& a, const UArray<Int, E>& b) {
+[[nodiscard]] platform::Ordering cmpIntUArray(const UArray<platform::Int, E>& a,
+                                              const UArray<platform::Int, E>& b) {
   if (a.count == 0) return b.count == 0 ? platform::Ordering::EQ : platform::Ordering::LT;
   if (b.count == 0) return platform::Ordering::GT;
   if (a.lower < b.lower) return platform::Ordering::LT;
   if (a.lower > b.lower) return platform::Ordering::GT;
-  Int m = std::min(a.count, b.count);
-  for (Int p = 0; p < m; ++p) {
+  platform::Int m = std::min(a.count, b.count);
+  for (platform::Int p = 0; p < m; ++p) {
     platform::Ordering o = detail::compareBy(unsafeAt(a, p), unsafeAt(b, p));
     if (o != platform::Ordering::EQ) return o;
   }
@@ -89,7 +90,7 @@ namespace detail {
 // Int-indexed arrays take the comparison by position; it gives the same result.
 template <class I, class E>
 platform::Ordering cmp(const UArray<I, E>& x, const UArray<I, E>& y) {
-  if constexpr (std::is_same_v<I, Int>) {
+  if constexpr (std::is_same_v<I, platform::Int>) {
     return cmpIntUArray(x, y);
   } else {
     return cmpUArray(x, y);

@@ -17,11 +17,6 @@
 
 namespace data_array_base {
 
-using platform::Char;
-using platform::Int;
-using platform::Word;
-using platform::Word8;
-
 // ---- Fixed failures -----------------------------------------------------------------------------
 
 // The call-site records of the library's program errors (function "error", module
@@ -37,12 +32,16 @@ inline constexpr platform::SrcLoc arrEleBottomLoc{
 inline constexpr platform::SrcLoc safeScaleLoc{
     "gridstore", "Data.Array.Base", "Data/Array/Base", 1418, 20, 1418, 25};
 
-// Raises "Negative range size" (ErrorCall with `negativeRangeSizeLoc`).
+namespace detail {
+
+// Raise "Negative range size" (`negativeRangeSizeLoc`), "Error in array index; <k> not in range
+// [0..<n>)" (`arrayIndexErrorLoc`) and "MArray: undefined array element" (`arrEleBottomLoc`), as
+// ErrorCall.
 [[noreturn]] void negRange();
-// Raises "Error in array index; <k> not in range [0..<n>)" (ErrorCall with `arrayIndexErrorLoc`).
-[[noreturn]] void badSafeIndex(Int k, Int n);
-// Raises "MArray: undefined array element" (ErrorCall with `arrEleBottomLoc`).
+[[noreturn]] void badSafeIndex(platform::Int k, platform::Int n);
 [[noreturn]] void arrEleBottomError();
+
+}  // namespace detail
 
 // The placeholder element. For a deferred element type (`platform::Lazy<X>`) it is one shared
 // deferred value, made on first use, that fails with "MArray: undefined array element" every
@@ -53,10 +52,10 @@ template <class E>
 E arrEleBottom() {
   if constexpr (platform::IsLazy<E>::value) {
     using X = typename E::value_type;
-    static const E bottom([]() -> X { arrEleBottomError(); });
+    static const E bottom([]() -> X { detail::arrEleBottomError(); });
     return bottom;
   } else {
-    arrEleBottomError();
+    detail::arrEleBottomError();
   }
 }
 
@@ -65,9 +64,9 @@ E arrEleBottom() {
 // The number of elements of an array with bounds b; "Negative range size" when the index type
 // gives a negative range size. A range size of 0 is an empty array.
 template <platform::IsIx I>
-[[nodiscard]] Int safeRangeSize(const std::pair<I, I>& b) {
-  Int r = platform::rangeSize(b);
-  if (r < 0) negRange();
+[[nodiscard]] platform::Int safeRangeSize(const std::pair<I, I>& b) {
+  platform::Int r = platform::rangeSize(b);
+  if (r < 0) detail::negRange();
   return r;
 }
 
@@ -75,10 +74,10 @@ template <platform::IsIx I>
 // index out of bounds fails with the index type's own text; an offset outside 0 to n - 1 that
 // the index type gives fails with "Error in array index; <offset> not in range [0..<n>)".
 template <platform::IsIx I>
-[[nodiscard]] Int safeIndex(const std::pair<I, I>& b, Int n, const I& i) {
-  Int k = platform::index(b, i);
+[[nodiscard]] platform::Int safeIndex(const std::pair<I, I>& b, platform::Int n, const I& i) {
+  platform::Int k = platform::index(b, i);
   if (0 <= k && k < n) return k;
-  badSafeIndex(k, n);
+  detail::badSafeIndex(k, n);
 }
 
 // ---- Interfaces -----------------------------------------------------------------------------------
@@ -143,7 +142,7 @@ template <IsIArray A>
   return IArrayOf<A>::bounds(a);
 }
 template <IsIArray A>
-[[nodiscard]] Int numElements(const A& a) {
+[[nodiscard]] platform::Int numElements(const A& a) {
   return IArrayOf<A>::numElements(a);
 }
 // The array of type A over bounds b from (offset, element) pairs, unchecked.
@@ -153,7 +152,7 @@ template <IsIArray A, class R>
 }
 // The element at an offset that the caller has checked.
 template <IsIArray A>
-[[nodiscard]] decltype(auto) unsafeAt(const A& a, Int k) {
+[[nodiscard]] decltype(auto) unsafeAt(const A& a, platform::Int k) {
   return IArrayOf<A>::unsafeAt(a, k);
 }
 
@@ -166,19 +165,19 @@ template <class M, class A>
 }
 template <class M, class A>
   requires IsMArray<A, M>
-[[nodiscard]] Int getNumElements(M ctx, const A& a) {
+[[nodiscard]] platform::Int getNumElements(M ctx, const A& a) {
   return MArrayOf<A, M>::getNumElements(ctx, a);
 }
 // The element at an offset that the caller has checked.
 template <class M, class A>
   requires IsMArray<A, M>
-[[nodiscard]] decltype(auto) unsafeRead(M ctx, const A& a, Int k) {
+[[nodiscard]] decltype(auto) unsafeRead(M ctx, const A& a, platform::Int k) {
   return MArrayOf<A, M>::unsafeRead(ctx, a, k);
 }
 // Stores e at an offset that the caller has checked.
 template <class M, class A>
   requires IsMArray<A, M>
-void unsafeWrite(M ctx, const A& a, Int k, ArrayElem<A> e) {
+void unsafeWrite(M ctx, const A& a, platform::Int k, ArrayElem<A> e) {
   MArrayOf<A, M>::unsafeWrite(ctx, a, k, std::move(e));
 }
 
@@ -192,8 +191,8 @@ template <class A, class M>
     return T::newArray(ctx, b, e);
   } else {
     A a = T::unsafeNewArray_(ctx, b);
-    Int n = safeRangeSize(b);
-    for (Int k = 0; k < n; ++k) T::unsafeWrite(ctx, a, k, e);
+    platform::Int n = safeRangeSize(b);
+    for (platform::Int k = 0; k < n; ++k) T::unsafeWrite(ctx, a, k, e);
     return a;
   }
 }
@@ -228,14 +227,14 @@ template <class I>
 class LazyCount {
  public:
   explicit LazyCount(const std::pair<I, I>& b) : b_(&b) {}
-  Int get() {
+  platform::Int get() {
     if (n_ < 0) n_ = safeRangeSize(*b_);
     return n_;
   }
 
  private:
   const std::pair<I, I>* b_;
-  Int n_ = -1;  // not yet computed; a computed count is never negative
+  platform::Int n_ = -1;  // not yet computed; a computed count is never negative
 };
 
 // Conversions between array types that copy storage directly instead of element by element

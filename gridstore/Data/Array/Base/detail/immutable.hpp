@@ -33,10 +33,11 @@ class NumberedElems {
   class Iterator {
    public:
     using iterator_concept = std::input_iterator_tag;
-    using value_type = std::pair<Int, E>;
+    using value_type = std::pair<platform::Int, E>;
     using difference_type = std::ptrdiff_t;
 
-    Iterator(R& list, Int n) : it_(std::ranges::begin(list)), end_(std::ranges::end(list)), n_(n) {}
+    Iterator(R& list, platform::Int n)
+        : it_(std::ranges::begin(list)), end_(std::ranges::end(list)), n_(n) {}
     value_type operator*() const { return value_type(k_, E(*it_)); }
     Iterator& operator++() {
       ++k_;
@@ -49,8 +50,8 @@ class NumberedElems {
    private:
     std::ranges::iterator_t<R> it_;
     std::ranges::sentinel_t<R> end_;
-    Int n_;
-    Int k_ = 0;
+    platform::Int n_;
+    platform::Int k_ = 0;
   };
 
   Iterator begin() const { return Iterator(*list_, safeRangeSize(*b_)); }
@@ -73,14 +74,14 @@ struct IsNumberedElems<NumberedElems<I, R, E>> : std::true_type {};
 template <class I, class X, class Count>
 auto offsetsOf(const std::pair<I, I>& b, Count& n) {
   return [&b, &n](const auto& p) {
-    return std::pair<Int, X>(safeIndex<I>(b, n.get(), p.first), X(p.second));
+    return std::pair<platform::Int, X>(safeIndex<I>(b, n.get(), p.first), X(p.second));
   };
 }
 
 // A count that is already known.
 struct KnownCount {
-  Int n;
-  [[nodiscard]] Int get() const { return n; }
+  platform::Int n;
+  [[nodiscard]] platform::Int get() const { return n; }
 };
 
 }  // namespace detail
@@ -133,7 +134,7 @@ template <IsIArray A, class F, class R>
 template <IsIArray A>
 [[nodiscard]] ArrayElem<A> at(const A& a, const ArrayIndex<A>& i) {
   BoundsOf<A> b = bounds(a);
-  Int k = safeIndex(b, numElements(a), i);
+  platform::Int k = safeIndex(b, numElements(a), i);
   return unsafeAt(a, k);
 }
 
@@ -144,7 +145,7 @@ template <IsIArray A>
 [[nodiscard]] platform::Maybe<ArrayElem<A>> atMaybe(const A& a, const ArrayIndex<A>& i) {
   BoundsOf<A> b = bounds(a);
   if (!platform::inRange(b, i)) return platform::Nothing;
-  Int k = platform::unsafeIndex(b, i);
+  platform::Int k = platform::unsafeIndex(b, i);
   if (k < 0 || k >= numElements(a)) return platform::Nothing;
   return platform::Maybe<ArrayElem<A>>(unsafeAt(a, k));
 }
@@ -153,12 +154,12 @@ template <IsIArray A>
 // all of them for an array whose count is its range size).
 template <IsIArray A>
 [[nodiscard]] std::vector<ArrayIndex<A>> indices(const A& a) {
-  Int n = numElements(a);
+  platform::Int n = numElements(a);
   std::vector<ArrayIndex<A>> out;
   if (n <= 0) return out;
   for (const ArrayIndex<A>& i : platform::indexRange(bounds(a))) {
     out.push_back(i);
-    if (static_cast<Int>(out.size()) == n) break;
+    if (static_cast<platform::Int>(out.size()) == n) break;
   }
   return out;
 }
@@ -166,11 +167,11 @@ template <IsIArray A>
 // The elements in index order.
 template <IsIArray A>
 [[nodiscard]] std::vector<ArrayElem<A>> elems(const A& a) {
-  Int n = numElements(a);
+  platform::Int n = numElements(a);
   std::vector<ArrayElem<A>> out;
   if (n <= 0) return out;
   out.reserve(static_cast<std::size_t>(n));
-  for (Int k = 0; k < n; ++k) out.push_back(unsafeAt(a, k));
+  for (platform::Int k = 0; k < n; ++k) out.push_back(unsafeAt(a, k));
   return out;
 }
 
@@ -178,11 +179,11 @@ template <IsIArray A>
 template <IsIArray A>
 [[nodiscard]] std::vector<std::pair<ArrayIndex<A>, ArrayElem<A>>> assocs(const A& a) {
   BoundsOf<A> b = bounds(a);
-  Int n = numElements(a);
+  platform::Int n = numElements(a);
   std::vector<std::pair<ArrayIndex<A>, ArrayElem<A>>> out;
   if (n > 0) out.reserve(static_cast<std::size_t>(n));
   for (const ArrayIndex<A>& i : platform::indexRange(b)) {
-    Int k = safeIndex(b, n, i);
+    platform::Int k = safeIndex(b, n, i);
     out.emplace_back(i, unsafeAt(a, k));
   }
   return out;
@@ -214,11 +215,12 @@ template <IsIArray A, class F>
 [[nodiscard]] auto amap(F&& f, const A& a) {
   using E2 = std::decay_t<std::invoke_result_t<F&, const ArrayElem<A>&>>;
   using A2 = ArrayOf<ArrayKind<A>, ArrayIndex<A>, E2>;
-  Int n = numElements(a);
-  return unsafeArray<A2>(
-      bounds(a), std::views::iota(Int{0}, std::max<Int>(n, 0)) | std::views::transform([&](Int k) {
-                   return std::pair<Int, E2>(k, E2(f(unsafeAt(a, k))));
-                 }));
+  platform::Int n = numElements(a);
+  return unsafeArray<A2>(bounds(a),
+                         std::views::iota(platform::Int{0}, std::max<platform::Int>(n, 0)) |
+                             std::views::transform([&](platform::Int k) {
+                               return std::pair<platform::Int, E2>(k, E2(f(unsafeAt(a, k))));
+                             }));
 }
 
 // An array of the same kind over bounds b2 whose element at i is the source's element at f(i),
@@ -228,12 +230,12 @@ template <class I2, class F, IsIArray A>
   using E = ArrayElem<A>;
   using A2 = ArrayOf<ArrayKind<A>, I2, E>;
   BoundsOf<A> sb = bounds(a);
-  Int sn = numElements(a);
+  platform::Int sn = numElements(a);
   detail::LazyCount<I2> n2(b2);
   return unsafeArray<A2>(b2, platform::indexRange(b2) | std::views::transform([&](const I2& i) {
-                               Int k = safeIndex(b2, n2.get(), i);
-                               Int sk = safeIndex(sb, sn, ArrayIndex<A>(f(i)));
-                               return std::pair<Int, E>(k, E(unsafeAt(a, sk)));
+                               platform::Int k = safeIndex(b2, n2.get(), i);
+                               platform::Int sk = safeIndex(sb, sn, ArrayIndex<A>(f(i)));
+                               return std::pair<platform::Int, E>(k, E(unsafeAt(a, sk)));
                              }));
 }
 

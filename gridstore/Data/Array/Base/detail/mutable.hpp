@@ -30,8 +30,8 @@ template <class Write, class Count, class R>
 void fillFromList(Write&& write, Count&& count, R&& list) {
   auto it = std::ranges::begin(list);
   auto end = std::ranges::end(list);
-  std::optional<Int> n;
-  for (Int k = 0;; ++k, ++it) {
+  std::optional<platform::Int> n;
+  for (platform::Int k = 0;; ++k, ++it) {
     if (it == end) return;
     if (!n) n = count();
     if (k == *n) return;
@@ -48,7 +48,7 @@ template <class A, class M, class R>
   requires IsMArray<A, M>
 [[nodiscard]] A newListArray(M ctx, const BoundsOf<A>& b, R&& list) {
   A a = newArray_<A>(ctx, b);
-  detail::fillFromList([&](Int k, auto&& x) { unsafeWrite(ctx, a, k, ArrayElem<A>(x)); },
+  detail::fillFromList([&](platform::Int k, auto&& x) { unsafeWrite(ctx, a, k, ArrayElem<A>(x)); },
                        [&] { return safeRangeSize(b); }, std::forward<R>(list));
   return a;
 }
@@ -62,7 +62,7 @@ template <class A, class M, class F>
   detail::LazyCount<ArrayIndex<A>> n(b);
   for (const ArrayIndex<A>& i : platform::indexRange(b)) {
     ArrayElem<A> e = f(i);
-    Int k = safeIndex(b, n.get(), i);
+    platform::Int k = safeIndex(b, n.get(), i);
     unsafeWrite(ctx, a, k, std::move(e));
   }
   return a;
@@ -73,7 +73,7 @@ template <class M, class A>
   requires IsMArray<A, M>
 [[nodiscard]] ArrayElem<A> readArray(M ctx, const A& a, const ArrayIndex<A>& i) {
   BoundsOf<A> b = getBounds(ctx, a);
-  Int n = getNumElements(ctx, a);
+  platform::Int n = getNumElements(ctx, a);
   return unsafeRead(ctx, a, safeIndex(b, n, i));
 }
 
@@ -82,7 +82,7 @@ template <class M, class A>
   requires IsMArray<A, M>
 void writeArray(M ctx, const A& a, const ArrayIndex<A>& i, ArrayElem<A> e) {
   BoundsOf<A> b = getBounds(ctx, a);
-  Int n = getNumElements(ctx, a);
+  platform::Int n = getNumElements(ctx, a);
   unsafeWrite(ctx, a, safeIndex(b, n, i), std::move(e));
 }
 
@@ -92,8 +92,8 @@ template <class M, class A, class F>
   requires IsMArray<A, M>
 void modifyArray(M ctx, const A& a, const ArrayIndex<A>& i, F&& f) {
   BoundsOf<A> b = getBounds(ctx, a);
-  Int n = getNumElements(ctx, a);
-  Int k = safeIndex(b, n, i);
+  platform::Int n = getNumElements(ctx, a);
+  platform::Int k = safeIndex(b, n, i);
   ArrayElem<A> x = unsafeRead(ctx, a, k);
   unsafeWrite(ctx, a, k, ArrayElem<A>(f(std::move(x))));
 }
@@ -104,8 +104,8 @@ template <class M, class A, class F>
   requires IsMArray<A, M>
 void modifyArrayPrime(M ctx, const A& a, const ArrayIndex<A>& i, F&& f) {
   BoundsOf<A> b = getBounds(ctx, a);
-  Int n = getNumElements(ctx, a);
-  Int k = safeIndex(b, n, i);
+  platform::Int n = getNumElements(ctx, a);
+  platform::Int k = safeIndex(b, n, i);
   ArrayElem<A> x = unsafeRead(ctx, a, k);
   ArrayElem<A> y = f(std::move(x));
   (void)platform::whnf(y);
@@ -117,11 +117,11 @@ template <class M, class A>
   requires IsMArray<A, M>
 [[nodiscard]] std::vector<ArrayElem<A>> getElems(M ctx, const A& a) {
   (void)getBounds(ctx, a);
-  Int n = getNumElements(ctx, a);
+  platform::Int n = getNumElements(ctx, a);
   std::vector<ArrayElem<A>> out;
   if (n <= 0) return out;
   out.reserve(static_cast<std::size_t>(n));
-  for (Int k = 0; k < n; ++k) out.push_back(unsafeRead(ctx, a, k));
+  for (platform::Int k = 0; k < n; ++k) out.push_back(unsafeRead(ctx, a, k));
   return out;
 }
 
@@ -130,10 +130,10 @@ template <class M, class A>
   requires IsMArray<A, M>
 [[nodiscard]] std::vector<std::pair<ArrayIndex<A>, ArrayElem<A>>> getAssocs(M ctx, const A& a) {
   BoundsOf<A> b = getBounds(ctx, a);
-  Int n = getNumElements(ctx, a);
+  platform::Int n = getNumElements(ctx, a);
   std::vector<std::pair<ArrayIndex<A>, ArrayElem<A>>> out;
   for (const ArrayIndex<A>& i : platform::indexRange(b)) {
-    Int k = safeIndex(b, n, i);
+    platform::Int k = safeIndex(b, n, i);
     out.emplace_back(i, unsafeRead(ctx, a, k));
   }
   return out;
@@ -146,9 +146,9 @@ template <class M, class F, class A>
   using E2 = std::decay_t<std::invoke_result_t<F&, const ArrayElem<A>&>>;
   using A2 = ArrayOf<ArrayKind<A>, ArrayIndex<A>, E2>;
   BoundsOf<A> b = getBounds(ctx, a);
-  Int n = getNumElements(ctx, a);
+  platform::Int n = getNumElements(ctx, a);
   A2 r = newArray_<A2>(ctx, b);
-  for (Int k = 0; k < n; ++k) {
+  for (platform::Int k = 0; k < n; ++k) {
     const ArrayElem<A>& x = unsafeRead(ctx, a, k);
     unsafeWrite(ctx, r, k, E2(f(x)));
   }
@@ -162,7 +162,7 @@ template <class I2, class M, class F, class A>
 [[nodiscard]] auto mapIndices(M ctx, const std::pair<I2, I2>& b2, F&& f, const A& a) {
   using A2 = ArrayOf<ArrayKind<A>, I2, ArrayElem<A>>;
   A2 r = newArray_<A2>(ctx, b2);
-  Int n2 = getNumElements(ctx, r);
+  platform::Int n2 = getNumElements(ctx, r);
   for (const I2& i2 : platform::indexRange(b2)) {
     ArrayElem<A> e = readArray(ctx, a, ArrayIndex<A>(f(i2)));
     unsafeWrite(ctx, r, safeIndex(b2, n2, i2), std::move(e));
@@ -175,22 +175,23 @@ namespace detail {
 template <class B, class M, class A>
 B freezeByElements(M ctx, const A& m) {
   BoundsOf<A> b = getBounds(ctx, m);
-  Int n = getNumElements(ctx, m);
-  Int r = platform::rangeSize(b);
-  if (r < 0) negRange();
-  Int count = std::max<Int>(0, std::min(r, n));
-  return unsafeArray<B>(b, std::views::iota(Int{0}, count) | std::views::transform([&](Int k) {
-                             return std::pair<Int, ArrayElem<A>>(k, unsafeRead(ctx, m, k));
-                           }));
+  platform::Int n = getNumElements(ctx, m);
+  platform::Int r = platform::rangeSize(b);
+  if (r < 0) detail::negRange();
+  platform::Int count = std::max<platform::Int>(0, std::min(r, n));
+  return unsafeArray<B>(
+      b, std::views::iota(platform::Int{0}, count) | std::views::transform([&](platform::Int k) {
+           return std::pair<platform::Int, ArrayElem<A>>(k, unsafeRead(ctx, m, k));
+         }));
 }
 
 template <class A, class M, class B>
 A thawByElements(M ctx, const B& iarr) {
   BoundsOf<B> b = bounds(iarr);
   A a = newArray_<A>(ctx, b);
-  Int n = platform::rangeSize(b);
-  if (n < 0) negRange();
-  for (Int k = 0; k < n; ++k) unsafeWrite(ctx, a, k, ArrayElem<A>(unsafeAt(iarr, k)));
+  platform::Int n = platform::rangeSize(b);
+  if (n < 0) detail::negRange();
+  for (platform::Int k = 0; k < n; ++k) unsafeWrite(ctx, a, k, ArrayElem<A>(unsafeAt(iarr, k)));
   return a;
 }
 
@@ -241,9 +242,9 @@ template <class S, class I, class R>
 [[nodiscard]] auto listArrayST(platform::STThread<S>, const std::pair<I, I>& b, R&& list) {
   using E = std::decay_t<std::ranges::range_value_t<R>>;
   auto a = detail::newBottomArray<S, E>(b);
-  Int r = a.numElements();
-  detail::fillFromList([&](Int k, auto&& x) { a.unsafeWrite(k, E(x)); }, [r] { return r; },
-                       std::forward<R>(list));
+  platform::Int r = a.numElements();
+  detail::fillFromList([&](platform::Int k, auto&& x) { a.unsafeWrite(k, E(x)); },
+                       [r] { return r; }, std::forward<R>(list));
   return a;
 }
 
@@ -254,7 +255,7 @@ template <class S, class I, class E, class F, class R>
                                                   const std::pair<I, I>& b, R&& pairs) {
   auto a = STArray<S, I, E>::newArray(b, init);
   for (auto&& p : pairs) {
-    auto k = static_cast<Int>(p.first);
+    auto k = static_cast<platform::Int>(p.first);
     E next = f(a.unsafeRead(k), p.second);
     a.unsafeWrite(k, std::move(next));
   }
@@ -268,7 +269,7 @@ template <class S, class A, class R>
 [[nodiscard]] auto unsafeReplaceST(platform::STThread<S> st, const A& a, R&& pairs) {
   using M = STArray<S, ArrayIndex<A>, ArrayElem<A>>;
   M m = thaw<M>(st, a);
-  for (auto&& p : pairs) m.unsafeWrite(static_cast<Int>(p.first), ArrayElem<A>(p.second));
+  for (auto&& p : pairs) m.unsafeWrite(static_cast<platform::Int>(p.first), ArrayElem<A>(p.second));
   return m;
 }
 
@@ -279,7 +280,7 @@ template <class S, class F, class A, class R>
   using M = STArray<S, ArrayIndex<A>, ArrayElem<A>>;
   M m = thaw<M>(st, a);
   for (auto&& p : pairs) {
-    auto k = static_cast<Int>(p.first);
+    auto k = static_cast<platform::Int>(p.first);
     ArrayElem<A> next = f(m.unsafeRead(k), p.second);
     m.unsafeWrite(k, std::move(next));
   }

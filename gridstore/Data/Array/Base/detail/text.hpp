@@ -26,7 +26,7 @@ template <IsIArray A>
 void showsIArray(int d, const A& a, platform::String& out) {
   platform::showParen(d > 10, out, [&] {
     BoundsOf<A> b = bounds(a);
-    Int n = numElements(a);
+    platform::Int n = numElements(a);
     out += U"array ";
     platform::showsPrec(0, b, out);
     out += U" [";

@@ -34,10 +34,10 @@ template <class I, class E>
 struct UArray {
   I lower;
   I upper;
-  Int count;
+  platform::Int count;
   platform::ByteArray contents;
 
-  UArray(I l, I u, Int n, platform::ByteArray c)
+  UArray(I l, I u, platform::Int n, platform::ByteArray c)
       : lower(std::move(l)), upper(std::move(u)), count(n), contents(std::move(c)) {}
 };
 
@@ -48,10 +48,10 @@ template <class S, class I, class E>
 struct STUArray {
   I lower;
   I upper;
-  Int count;
+  platform::Int count;
   platform::MutableByteArray contents;
 
-  STUArray(I l, I u, Int n, platform::MutableByteArray c)
+  STUArray(I l, I u, platform::Int n, platform::MutableByteArray c)
       : lower(std::move(l)), upper(std::move(u)), count(n), contents(std::move(c)) {}
 
   friend bool operator==(const STUArray& a, const STUArray& b) noexcept {
@@ -90,41 +90,44 @@ namespace data_array_base {
 
 // Raises "Data.Array.Base.safe_scale: Overflow; scale: <scale>, n: <n>" (ErrorCall with
 // `safeScaleLoc`). The fixed-scale forms serve the element widths 2, 4 and 8.
-[[noreturn]] void scaleOverflow(Int scale, Int n);
-[[noreturn]] void scaleOverflow2(Int n);
-[[noreturn]] void scaleOverflow4(Int n);
-[[noreturn]] void scaleOverflow8(Int n);
+[[noreturn]] void scaleOverflow(platform::Int scale, platform::Int n);
+[[noreturn]] void scaleOverflow2(platform::Int n);
+[[noreturn]] void scaleOverflow4(platform::Int n);
+[[noreturn]] void scaleOverflow8(platform::Int n);
 
 // scale × n, failing with the overflow failure when it exceeds the largest Int. A negative n
 // passes and gives a negative size; the scale is positive.
-[[nodiscard]] inline Int safe_scale(Int scale, Int n) {
-  if (n > std::numeric_limits<Int>::max() / scale) scaleOverflow(scale, n);
-  return static_cast<Int>(static_cast<Word>(scale) * static_cast<Word>(n));
+[[nodiscard]] inline platform::Int safe_scale(platform::Int scale, platform::Int n) {
+  if (n > std::numeric_limits<platform::Int>::max() / scale) scaleOverflow(scale, n);
+  return static_cast<platform::Int>(static_cast<platform::Word>(scale) *
+                                    static_cast<platform::Word>(n));
 }
 // The byte size of n 2-byte elements.
-[[nodiscard]] inline Int scale2(Int n) {
+[[nodiscard]] inline platform::Int scale2(platform::Int n) {
   if (n > 0x3FFFFFFFFFFFFFFF) scaleOverflow2(n);
-  return static_cast<Int>(static_cast<Word>(n) << 1);
+  return static_cast<platform::Int>(static_cast<platform::Word>(n) << 1);
 }
 // The byte size of n 4-byte elements.
-[[nodiscard]] inline Int fLOAT_SCALE(Int n) {
+[[nodiscard]] inline platform::Int fLOAT_SCALE(platform::Int n) {
   if (n > 0x1FFFFFFFFFFFFFFF) scaleOverflow4(n);
-  return static_cast<Int>(static_cast<Word>(n) << 2);
+  return static_cast<platform::Int>(static_cast<platform::Word>(n) << 2);
 }
 // The byte size of n 8-byte elements.
-[[nodiscard]] inline Int dOUBLE_SCALE(Int n) {
+[[nodiscard]] inline platform::Int dOUBLE_SCALE(platform::Int n) {
   if (n > 0x0FFFFFFFFFFFFFFF) scaleOverflow8(n);
-  return static_cast<Int>(static_cast<Word>(n) << 3);
+  return static_cast<platform::Int>(static_cast<platform::Word>(n) << 3);
 }
-[[nodiscard]] inline Int wORD_SCALE(Int n) { return dOUBLE_SCALE(n); }
+[[nodiscard]] inline platform::Int wORD_SCALE(platform::Int n) { return dOUBLE_SCALE(n); }
 // The byte size of n `bool` elements: whole 64-bit words, without a limit.
-[[nodiscard]] constexpr Int bOOL_SCALE(Int n) {
-  return static_cast<Int>(((static_cast<Word>(n) + 63) >> 6) << 3);
+[[nodiscard]] constexpr platform::Int bOOL_SCALE(platform::Int n) {
+  return static_cast<platform::Int>(((static_cast<platform::Word>(n) + 63) >> 6) << 3);
 }
 // The 64-bit word that holds `bool` element k, and its mask there.
-[[nodiscard]] constexpr Int bOOL_INDEX(Int k) { return k >> 6; }
-[[nodiscard]] constexpr Word bOOL_BIT(Int k) { return Word{1} << (static_cast<Word>(k) & 63); }
-[[nodiscard]] constexpr Word bOOL_NOT_BIT(Int k) { return ~bOOL_BIT(k); }
+[[nodiscard]] constexpr platform::Int bOOL_INDEX(platform::Int k) { return k >> 6; }
+[[nodiscard]] constexpr platform::Word bOOL_BIT(platform::Int k) {
+  return platform::Word{1} << (static_cast<platform::Word>(k) & 63);
+}
+[[nodiscard]] constexpr platform::Word bOOL_NOT_BIT(platform::Int k) { return ~bOOL_BIT(k); }
 
 // ---- Element layouts ----------------------------------------------------------------------------
 
@@ -134,7 +137,7 @@ template <class E>
 struct UnboxedRep : std::false_type {};
 
 template <class E>
-concept PlainUnboxed = std::is_same_v<E, Char> || std::is_same_v<E, platform::Int8> ||
+concept PlainUnboxed = std::is_same_v<E, platform::Char> || std::is_same_v<E, platform::Int8> ||
                        std::is_same_v<E, platform::Int16> || std::is_same_v<E, platform::Int32> ||
                        std::is_same_v<E, platform::Int64> || std::is_same_v<E, platform::Word8> ||
                        std::is_same_v<E, platform::Word16> || std::is_same_v<E, platform::Word32> ||
@@ -146,13 +149,13 @@ concept PlainUnboxed = std::is_same_v<E, Char> || std::is_same_v<E, platform::In
 // so that the compiler knows a store cannot change the array record that led to it.
 template <class E>
 struct BytesRep : std::true_type {
-  static constexpr Int width = sizeof(E);
-  static E load(const Word8* base, Int k) {
+  static constexpr platform::Int width = sizeof(E);
+  static E load(const platform::Word8* base, platform::Int k) {
     E x;
     std::memcpy(&x, base + k * width, sizeof(E));
     return x;
   }
-  static void store(Word8* base, Int k, const E& x) {
+  static void store(platform::Word8* base, platform::Int k, const E& x) {
     ::new (static_cast<void*>(base + k * width)) E(x);
   }
 };
@@ -169,17 +172,19 @@ struct UnboxedRep<platform::StablePtr<T>> : BytesRep<platform::StablePtr<T>> {};
 // One bit of a 64-bit word per element.
 template <>
 struct UnboxedRep<bool> : std::true_type {
-  static Word loadWord(const Word8* base, Int k) {
-    Word w;
+  static platform::Word loadWord(const platform::Word8* base, platform::Int k) {
+    platform::Word w;
     std::memcpy(&w, base + bOOL_INDEX(k) * 8, 8);
     return w;
   }
-  static void storeWord(Word8* base, Int k, Word w) {
-    ::new (static_cast<void*>(base + bOOL_INDEX(k) * 8)) Word(w);
+  static void storeWord(platform::Word8* base, platform::Int k, platform::Word w) {
+    ::new (static_cast<void*>(base + bOOL_INDEX(k) * 8)) platform::Word(w);
   }
-  static bool load(const Word8* base, Int k) { return (loadWord(base, k) & bOOL_BIT(k)) != 0; }
-  static void store(Word8* base, Int k, bool x) {
-    Word w = loadWord(base, k);
+  static bool load(const platform::Word8* base, platform::Int k) {
+    return (loadWord(base, k) & bOOL_BIT(k)) != 0;
+  }
+  static void store(platform::Word8* base, platform::Int k, bool x) {
+    platform::Word w = loadWord(base, k);
     storeWord(base, k, x ? (w | bOOL_BIT(k)) : (w & bOOL_NOT_BIT(k)));
   }
 };
@@ -195,7 +200,7 @@ namespace detail {
 
 // The byte size of n elements of E, with the overflow check of its width.
 template <Unboxed E>
-Int byteSize(Int n) {
+platform::Int byteSize(platform::Int n) {
   if constexpr (std::is_same_v<E, bool>) {
     return bOOL_SCALE(n);
   } else if constexpr (UnboxedRep<E>::width == 1) {
@@ -211,30 +216,30 @@ Int byteSize(Int n) {
 }
 
 template <Unboxed E>
-E load(const Word8* base, Int k) {
+E load(const platform::Word8* base, platform::Int k) {
   return UnboxedRep<E>::load(base, k);
 }
 template <Unboxed E>
-void store(Word8* base, Int k, const E& x) {
+void store(platform::Word8* base, platform::Int k, const E& x) {
   UnboxedRep<E>::store(base, k, x);
 }
 
 // Stores e at offsets 0 to n - 1 (for bool: fills the whole buffer with e's byte).
 template <Unboxed E>
-void fillElements(platform::MutableByteArray& buf, Int n, const E& e) {
+void fillElements(platform::MutableByteArray& buf, platform::Int n, const E& e) {
   if constexpr (std::is_same_v<E, bool>) {
     std::memset(buf.data(), e ? 0xFF : 0x00, static_cast<std::size_t>(buf.size()));
   } else {
-    Word8* d = buf.data();
-    for (Int k = 0; k < n; ++k) store<E>(d, k, e);
+    platform::Word8* d = buf.data();
+    for (platform::Int k = 0; k < n; ++k) store<E>(d, k, e);
   }
 }
 
 // Clears the bits of the last word past element n - 1, which byte copies carry over.
-inline void clearBoolTail(Word8* base, Int n) {
+inline void clearBoolTail(platform::Word8* base, platform::Int n) {
   if (n <= 0 || n % 64 == 0) return;
-  Int k = n - 1;
-  Word w = UnboxedRep<bool>::loadWord(base, k);
+  platform::Int k = n - 1;
+  platform::Word w = UnboxedRep<bool>::loadWord(base, k);
   UnboxedRep<bool>::storeWord(base, k, w & (bOOL_BIT(k) | (bOOL_BIT(k) - 1)));
 }
 
@@ -246,9 +251,9 @@ inline void clearBoolTail(Word8* base, Int n) {
 template <class E, class S, class I, class F>
 [[nodiscard]] STUArray<S, I, E> unsafeNewArraySTUArray_(platform::STThread<S>,
                                                         const std::pair<I, I>& b, F&& sizeFn) {
-  Int n = platform::rangeSize(b);
-  if (n < 0) negRange();
-  Int size = sizeFn(n);
+  platform::Int n = platform::rangeSize(b);
+  if (n < 0) detail::negRange();
+  platform::Int size = sizeFn(n);
   return STUArray<S, I, E>(b.first, b.second, n, platform::newByteArray(size));
 }
 
@@ -263,15 +268,15 @@ struct MArray<STUArrayK<S>, E, platform::STThread<S>> {
     return {a.lower, a.upper};
   }
   template <class I>
-  static Int getNumElements(Computation, const STUArray<S, I, E>& a) {
+  static platform::Int getNumElements(Computation, const STUArray<S, I, E>& a) {
     return a.count;
   }
   // Every element e; "Negative range size" or the overflow failure before anything is
   // allocated. bool fills the whole buffer, including the bits past the last element.
   template <class I>
   static STUArray<S, I, E> newArray(Computation, const std::pair<I, I>& b, const E& e) {
-    Int n = platform::rangeSize(b);
-    if (n < 0) negRange();
+    platform::Int n = platform::rangeSize(b);
+    if (n < 0) detail::negRange();
     platform::MutableByteArray buf = platform::newByteArray(detail::byteSize<E>(n));
     detail::fillElements<E>(buf, n, e);
     return STUArray<S, I, E>(b.first, b.second, n, std::move(buf));
@@ -279,8 +284,8 @@ struct MArray<STUArrayK<S>, E, platform::STThread<S>> {
   // Every element zero (all bits clear: 0, +0.0, code point 0, the null address, false).
   template <class I>
   static STUArray<S, I, E> newArray_(Computation, const std::pair<I, I>& b) {
-    Int n = platform::rangeSize(b);
-    if (n < 0) negRange();
+    platform::Int n = platform::rangeSize(b);
+    if (n < 0) detail::negRange();
     platform::MutableByteArray buf = platform::newByteArray(detail::byteSize<E>(n));
     std::memset(buf.data(), 0, static_cast<std::size_t>(buf.size()));
     return STUArray<S, I, E>(b.first, b.second, n, std::move(buf));
@@ -290,11 +295,11 @@ struct MArray<STUArrayK<S>, E, platform::STThread<S>> {
     return unsafeNewArraySTUArray_<E>(st, b, &detail::byteSize<E>);
   }
   template <class I>
-  static E unsafeRead(Computation, const STUArray<S, I, E>& a, Int k) {
+  static E unsafeRead(Computation, const STUArray<S, I, E>& a, platform::Int k) {
     return detail::load<E>(a.contents.data(), k);
   }
   template <class I>
-  static void unsafeWrite(Computation, const STUArray<S, I, E>& a, Int k, const E& e) {
+  static void unsafeWrite(Computation, const STUArray<S, I, E>& a, platform::Int k, const E& e) {
     detail::store<E>(a.contents.data(), k, e);
   }
 };
@@ -310,35 +315,35 @@ struct IArray<UArrayK, E> {
     return {a.lower, a.upper};
   }
   template <class I>
-  static Int numElements(const UArray<I, E>& a) {
+  static platform::Int numElements(const UArray<I, E>& a) {
     return a.count;
   }
   template <class I>
-  static E unsafeAt(const UArray<I, E>& a, Int k) {
+  static E unsafeAt(const UArray<I, E>& a, platform::Int k) {
     return detail::load<E>(a.contents.data(), k);
   }
 
   // Positions that no pair names hold zero; a later pair for an offset wins.
   template <class I, class R>
   static UArray<I, E> unsafeArray(const std::pair<I, I>& b, R&& pairs) {
-    Int n = platform::rangeSize(b);
-    if (n < 0) negRange();
-    Int size = detail::byteSize<E>(n);
+    platform::Int n = platform::rangeSize(b);
+    if (n < 0) detail::negRange();
+    platform::Int size = detail::byteSize<E>(n);
     platform::MutableByteArray buf = platform::newByteArray(size);
-    Word8* d = buf.data();
+    platform::Word8* d = buf.data();
     if constexpr (detail::IsNumberedElems<std::remove_cvref_t<R>>::value &&
                   !std::is_same_v<E, bool>) {
       // Offsets 0, 1, ... in order: store the elements, then zero what they leave.
       auto& list = pairs.list();
       auto it = std::ranges::begin(list);
       auto end = std::ranges::end(list);
-      Int k = 0;
+      platform::Int k = 0;
       for (; k < n && it != end; ++k, ++it) detail::store<E>(d, k, E(*it));
       std::memset(d + k * detail::UnboxedRep<E>::width, 0,
                   static_cast<std::size_t>(size - k * detail::UnboxedRep<E>::width));
     } else {
       std::memset(d, 0, static_cast<std::size_t>(size));
-      for (auto&& p : pairs) detail::store<E>(d, static_cast<Int>(p.first), E(p.second));
+      for (auto&& p : pairs) detail::store<E>(d, static_cast<platform::Int>(p.first), E(p.second));
     }
     return UArray<I, E>(b.first, b.second, n, platform::unsafeFreezeByteArray(buf));
   }
@@ -347,13 +352,13 @@ struct IArray<UArrayK, E> {
   // pair in order.
   template <class I, class F, class R>
   static UArray<I, E> unsafeAccumArray(F&& f, const E& init, const std::pair<I, I>& b, R&& pairs) {
-    Int n = platform::rangeSize(b);
-    if (n < 0) negRange();
+    platform::Int n = platform::rangeSize(b);
+    if (n < 0) detail::negRange();
     platform::MutableByteArray buf = platform::newByteArray(detail::byteSize<E>(n));
     detail::fillElements<E>(buf, n, init);
-    Word8* d = buf.data();
+    platform::Word8* d = buf.data();
     for (auto&& p : pairs) {
-      auto k = static_cast<Int>(p.first);
+      auto k = static_cast<platform::Int>(p.first);
       E next = f(detail::load<E>(d, k), p.second);
       detail::store<E>(d, k, next);
     }
@@ -364,8 +369,8 @@ struct IArray<UArrayK, E> {
   template <class I, class R>
   static UArray<I, E> unsafeReplace(const UArray<I, E>& a, R&& pairs) {
     platform::MutableByteArray buf = copyContents(a);
-    Word8* d = buf.data();
-    for (auto&& p : pairs) detail::store<E>(d, static_cast<Int>(p.first), E(p.second));
+    platform::Word8* d = buf.data();
+    for (auto&& p : pairs) detail::store<E>(d, static_cast<platform::Int>(p.first), E(p.second));
     return UArray<I, E>(a.lower, a.upper, a.count, platform::unsafeFreezeByteArray(buf));
   }
 
@@ -373,9 +378,9 @@ struct IArray<UArrayK, E> {
   template <class I, class F, class R>
   static UArray<I, E> unsafeAccum(F&& f, const UArray<I, E>& a, R&& pairs) {
     platform::MutableByteArray buf = copyContents(a);
-    Word8* d = buf.data();
+    platform::Word8* d = buf.data();
     for (auto&& p : pairs) {
-      auto k = static_cast<Int>(p.first);
+      auto k = static_cast<platform::Int>(p.first);
       E next = f(detail::load<E>(d, k), p.second);
       detail::store<E>(d, k, next);
     }
@@ -405,7 +410,7 @@ template <class S, class I, class E, class R>
 [[nodiscard]] UArray<I, E> unsafeArrayUArray(platform::STThread<S> st, const std::pair<I, I>& b,
                                              R&& pairs, const E& def) {
   auto m = newArray<STUArray<S, I, E>>(st, b, def);
-  for (auto&& p : pairs) unsafeWrite(st, m, static_cast<Int>(p.first), E(p.second));
+  for (auto&& p : pairs) unsafeWrite(st, m, static_cast<platform::Int>(p.first), E(p.second));
   return unsafeFreezeSTUArray(st, m);
 }
 
@@ -415,7 +420,7 @@ template <class S, class I, class E, class F, class R>
                                                   const std::pair<I, I>& b, R&& pairs) {
   auto m = newArray<STUArray<S, I, E>>(st, b, init);
   for (auto&& p : pairs) {
-    auto k = static_cast<Int>(p.first);
+    auto k = static_cast<platform::Int>(p.first);
     E old = unsafeRead(st, m, k);
     unsafeWrite(st, m, k, E(f(old, p.second)));
   }
@@ -429,7 +434,7 @@ template <class S, class I, class E, class R>
   platform::MutableByteArray buf = platform::newByteArray(a.contents.size());
   std::memcpy(buf.data(), a.contents.data(), static_cast<std::size_t>(a.contents.size()));
   STUArray<S, I, E> m(a.lower, a.upper, a.count, std::move(buf));
-  for (auto&& p : pairs) unsafeWrite(st, m, static_cast<Int>(p.first), E(p.second));
+  for (auto&& p : pairs) unsafeWrite(st, m, static_cast<platform::Int>(p.first), E(p.second));
   return unsafeFreezeSTUArray(st, m);
 }
 
@@ -441,7 +446,7 @@ template <class S, class F, class I, class E, class R>
   std::memcpy(buf.data(), a.contents.data(), static_cast<std::size_t>(a.contents.size()));
   STUArray<S, I, E> m(a.lower, a.upper, a.count, std::move(buf));
   for (auto&& p : pairs) {
-    auto k = static_cast<Int>(p.first);
+    auto k = static_cast<platform::Int>(p.first);
     E old = unsafeRead(st, m, k);
     unsafeWrite(st, m, k, E(f(old, p.second)));
   }
@@ -524,7 +529,7 @@ namespace detail {
 // Whether an unboxed buffer holds exactly the elements of its bounds, so that a byte copy gives
 // what an element-by-element copy would.
 template <class E, class I, class Buf>
-bool wellFormed(const std::pair<I, I>& b, Int count, const Buf& buf) {
+bool wellFormed(const std::pair<I, I>& b, platform::Int count, const Buf& buf) {
   return count >= 0 && count == platform::rangeSize(b) && buf.size() == byteSize<E>(count);
 }
 
