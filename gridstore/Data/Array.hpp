@@ -5,10 +5,11 @@
 //
 //   using namespace data_array;
 //   using platform::Int;
+//   using platform::String;
 //   using B = std::pair<Int, Int>;
-//   auto a = listArray<Array<Int, platform::String>>(B{1, 3}, std::vector<platform::String>{U"a", U"b", U"c"});
+//   auto a = listArray<Array<Int, String>>(B{1, 3}, std::vector<String>{U"a", U"b", U"c"});
 //   at(a, 2);                                                 // U"b"
-//   elems(update(a, std::vector<std::pair<Int, platform::String>>{{3, U"z"}}));   // {U"a", U"b", U"z"}
+//   elems(update(a, std::vector<std::pair<Int, String>>{{3, U"z"}}));   // {U"a", U"b", U"z"}
 //   bounds(ixmap(B{0, 1}, [](Int i) { return i + 2; }, a));   // (0,1), elements U"b", U"c"
 #pragma once
 

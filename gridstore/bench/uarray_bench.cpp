@@ -11,6 +11,7 @@
 #include "bench_compare.hpp"
 
 using namespace data_array_base;
+using platform::Int;
 using platform::Word64;
 
 namespace {

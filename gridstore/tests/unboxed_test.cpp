@@ -68,7 +68,7 @@ E sample() {
 
 }  // namespace
 
-// ---- Byte sizes and bit addressing ------------------------------------------------------------------
+// ---- Byte sizes and bit addressing --------------------------------------------------------------
 
 TEST(ByteSizes, ScaledFormsAcceptTheirLimitAndFailOneAbove) {
   struct Case {
@@ -108,7 +108,7 @@ TEST(ByteSizes, BoolPacksWholeWords) {
   EXPECT_EQ(bOOL_NOT_BIT(0), ~Word{1});
 }
 
-// ---- Every element type -------------------------------------------------------------------------------
+// ---- Every element type -------------------------------------------------------------------------
 
 template <class E>
 class EveryElement : public ::testing::Test {};
@@ -177,7 +177,7 @@ TYPED_TEST(EveryElement, WrittenElementsReadBackAndZeroIsAllBitsClear) {
   EXPECT_EQ(std::get<2>(r), E());
 }
 
-// ---- Particular layouts ------------------------------------------------------------------------------
+// ---- Particular layouts -------------------------------------------------------------------------
 
 TEST(STUArrayBool, NewArrayFillsWholeBytesAndWritesTouchOneBit) {
   auto r = platform::runST([](auto st) {

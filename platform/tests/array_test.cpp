@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <platform/data/array.hpp>
 
 #include "expect_throw.hpp"
+#include "stack_depth.hpp"
 
 using namespace platform;
 
@@ -21,6 +23,11 @@ using Pairs = std::vector<std::pair<Int, String>>;
 struct Skewed {
   Int n;
   friend auto operator<=>(const Skewed&, const Skewed&) = default;
+};
+
+// A list whose links are one-element arrays.
+struct Link {
+  Array<Int, Link> next;
 };
 
 }  // namespace
@@ -85,4 +92,18 @@ TEST(BoxedArray, FreezeAndThawCopyTheSlotsUnsafeFormsShareThem) {
   EXPECT_EQ(copy.unsafeAt(1), U"d");
   EXPECT_TRUE(u == copy.unsafeThaw<RealWorld>());
   EXPECT_FALSE(u == t);
+}
+
+// Arrays that hold arrays form chains; dropping the head of a long one must not nest one release
+// per link.
+TEST(BoxedArray, ALongChainOfArraysIsReleasedWithoutNesting) {
+  platform::testing::onSmallStack([] {
+    std::optional<Link> head;
+    for (int k = 0; k < 1'000'000; ++k) {
+      std::vector<std::pair<Int, Link>> one;
+      if (head) one.emplace_back(0, std::move(*head));
+      head.emplace(Link{Array<Int, Link>::unsafeArray(B{0, 0}, std::move(one))});
+    }
+    head.reset();
+  });
 }

@@ -7,7 +7,8 @@
 //
 //   using namespace data_array_io;
 //   auto io = platform::ioContext;
-//   auto buf = newArray<IOUArray<platform::Int, platform::Word8>>(io, {0, 4095}, platform::Word8{0});
+//   using Bytes = IOUArray<platform::Int, platform::Word8>;
+//   auto buf = newArray<Bytes>(io, {0, 4095}, platform::Word8{0});
 //   platform::Int got = hGetArray(h, buf, 4096);            // bytes read into elements 0..got-1
 //   hPutArray(out, buf, got);                                // and written out again
 //

@@ -7,8 +7,8 @@
 //   using namespace data_array_unboxed;
 //   using platform::Int;
 //   using B = std::pair<Int, Int>;
-//   auto a = accumArray<UArray<Int, Int>>(std::plus<Int>(), Int{0}, B{0, 2},
-//                                         std::vector<std::pair<Int, Int>>{{1, 5}, {1, 7}, {0, 1}});
+//   std::vector<std::pair<Int, Int>> ps{{1, 5}, {1, 7}, {0, 1}};
+//   auto a = accumArray<UArray<Int, Int>>(std::plus<Int>(), Int{0}, B{0, 2}, ps);
 //   platform::show(a);                                       // U"array (0,2) [(0,1),(1,12),(2,0)]"
 //   a == listArray<UArray<Int, Int>>(B{0, 2}, std::vector<Int>{1, 12, 0});   // true
 #pragma once

@@ -10,19 +10,20 @@ namespace platform {
 
 namespace detail {
 
-ByteBlock* allocateByteBlock(Int size, bool pinned, std::u32string_view caller) {
+Ref<ByteBlock> allocateByteBlock(Int size, bool pinned, std::u32string_view caller) {
   if (size < 0) negativeSizeError(caller);
   if (static_cast<Word>(size) > std::numeric_limits<std::size_t>::max() - kByteBlockHeader) {
     throw std::bad_alloc();
   }
   void* raw = std::malloc(kByteBlockHeader + static_cast<std::size_t>(size));
   if (raw == nullptr) throw std::bad_alloc();
-  return new (raw) ByteBlock{{1}, size, pinned};
+  return Ref<ByteBlock>::adopt(new (raw) ByteBlock(size, pinned));
 }
 
-void freeByteBlock(ByteBlock* b) noexcept {
-  b->~ByteBlock();
-  std::free(b);
+void ByteBlock::destroy() const noexcept {
+  auto* self = const_cast<ByteBlock*>(this);
+  self->~ByteBlock();
+  std::free(self);
 }
 
 }  // namespace detail

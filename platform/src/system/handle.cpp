@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
+
+#include <platform/core/exception.hpp>
 
 namespace platform {
 
@@ -21,14 +23,12 @@ namespace detail {
 // How output waits in the buffer: written at once, up to each line feed, or when the buffer fills.
 enum class Buffering { None, Line, Block };
 
-struct HandleImpl {
+struct HandleImpl : Counted {
   static constexpr std::size_t kBufferSize = 8192;
 
   HandleImpl(int fd_, String name_, bool readable_, bool writable_)
       : fd(fd_), name(std::move(name_)), readable(readable_), writable(writable_) {}
-  ~HandleImpl();
-  HandleImpl(const HandleImpl&) = delete;
-  HandleImpl& operator=(const HandleImpl&) = delete;
+  ~HandleImpl() override;
 
   std::mutex lock;
   int fd;
@@ -194,9 +194,9 @@ void closeImpl(HandleImpl& s, const char32_t* location) {
   if (closeErr) raiseErrno(s, location, closeErr);
 }
 
-std::shared_ptr<HandleImpl> makeImpl(int fd, String name, bool readable, bool writable) {
-  auto s = std::make_shared<HandleImpl>(fd, std::move(name), readable, writable);
-  s->seekable = isSeekable(fd);
+Ref<HandleImpl> makeImpl(int fd, String name, bool readable, bool writable) {
+  Ref<HandleImpl> s = makeCounted<HandleImpl>(fd, std::move(name), readable, writable);
+  const_cast<HandleImpl&>(*s).seekable = isSeekable(fd);
   return s;
 }
 
@@ -211,7 +211,15 @@ HandleImpl::~HandleImpl() {
   }
 }
 
-const String& Handle::name() const noexcept { return impl_->name; }
+Handle::Handle(Ref<HandleImpl> impl) noexcept : impl_(std::move(impl)) {}
+
+// The node is not const: `Ref` hands every node out as const, and the operations change this one
+// under its lock.
+HandleImpl& Handle::impl() const noexcept {
+  return const_cast<HandleImpl&>(static_cast<const HandleImpl&>(*impl_));
+}
+
+const String& Handle::name() const noexcept { return impl().name; }
 
 Handle openBinaryFile(const String& path, IOMode mode) {
   constexpr const char32_t* here = U"openBinaryFile";
@@ -415,9 +423,9 @@ namespace {
 // still find it); its pending output is written out at exit.
 Handle* makeStandard(int fd, const char32_t* name, bool readable, bool writable,
                      detail::Buffering buffering) {
-  auto s = makeImpl(fd, name, readable, writable);
-  s->buffering = buffering;
-  return new Handle(std::move(s));
+  Handle* h = new Handle(makeImpl(fd, name, readable, writable));
+  h->impl().buffering = buffering;
+  return h;
 }
 
 void flushAtExit(const Handle& h) {

@@ -5,7 +5,8 @@
 //
 //   using namespace data_array_storable_safe;
 //   auto io = platform::ioContext;
-//   auto a = newArray<StorableArray<platform::Int, platform::Word8>>(io, {0, 15}, platform::Word8{0});
+//   using Bytes = StorableArray<platform::Int, platform::Word8>;
+//   auto a = newArray<Bytes>(io, {0, 15}, platform::Word8{0});
 //   withStorableArray(a, [](platform::Ptr<platform::Word8> p) { return fill(p.get(), 16); });
 #pragma once
 

@@ -18,20 +18,22 @@
 // and their readers and writers order themselves.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 #include <utility>
 
 #include <platform/core/base.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
 namespace detail {
 
-struct ByteBlock {
-  std::atomic<std::int64_t> refs;
+// A block: this header, then the contents. A counted node; the contents are plain memory that
+// the mutable handles write.
+struct ByteBlock final : Counted {
+  ByteBlock(Int s, bool p) noexcept : size(s), pinned(p) {}
+  void destroy() const noexcept override;
   Int size;
   bool pinned;
 };
@@ -39,46 +41,22 @@ struct ByteBlock {
 inline constexpr std::size_t kByteBlockHeader = 32;
 static_assert(sizeof(ByteBlock) <= kByteBlockHeader);
 
-ByteBlock* allocateByteBlock(Int size, bool pinned, std::u32string_view caller);
-void freeByteBlock(ByteBlock* b) noexcept;
-
-inline void retain(ByteBlock* b) noexcept {
-  if (b) b->refs.fetch_add(1, std::memory_order_relaxed);
-}
-inline void release(ByteBlock* b) noexcept {
-  if (b && b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) freeByteBlock(b);
-}
+Ref<ByteBlock> allocateByteBlock(Int size, bool pinned, std::u32string_view caller);
 
 // A counted reference to a block.
 class BlockRef {
  public:
-  explicit BlockRef(ByteBlock* b) noexcept : b_(b) {}
-  BlockRef(const BlockRef& o) noexcept : b_(o.b_) { retain(b_); }
-  BlockRef(BlockRef&& o) noexcept : b_(std::exchange(o.b_, nullptr)) {}
-  BlockRef& operator=(const BlockRef& o) noexcept {
-    retain(o.b_);
-    release(b_);
-    b_ = o.b_;
-    return *this;
-  }
-  BlockRef& operator=(BlockRef&& o) noexcept {
-    if (this != &o) {
-      release(b_);
-      b_ = std::exchange(o.b_, nullptr);
-    }
-    return *this;
-  }
-  ~BlockRef() { release(b_); }
+  explicit BlockRef(Ref<ByteBlock> b) noexcept : b_(std::move(b)) {}
 
   [[nodiscard]] Int size() const noexcept { return b_->size; }
   [[nodiscard]] Word8* data() const noexcept {
-    return reinterpret_cast<Word8*>(b_) + kByteBlockHeader;
+    return reinterpret_cast<Word8*>(const_cast<ByteBlock*>(b_.get())) + kByteBlockHeader;
   }
   [[nodiscard]] bool isPinned() const noexcept { return b_->pinned; }
-  [[nodiscard]] ByteBlock* block() const noexcept { return b_; }
+  [[nodiscard]] const ByteBlock* block() const noexcept { return b_.get(); }
 
  private:
-  ByteBlock* b_;
+  Ref<ByteBlock> b_;
 };
 
 }  // namespace detail

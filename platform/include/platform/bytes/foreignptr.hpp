@@ -17,7 +17,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,6 +24,7 @@
 #include <platform/bytes/bytearray.hpp>
 #include <platform/bytes/ptr.hpp>
 #include <platform/core/base.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
@@ -39,20 +39,20 @@ U* rawCast(T* p) noexcept {
   return static_cast<U*>(static_cast<void*>(p));
 }
 
-struct ForeignOwner {
-  std::optional<MutableByteArray> memory;
-  std::vector<std::function<void()>> finalizers;
-  ForeignOwner() = default;
-  ForeignOwner(const ForeignOwner&) = delete;
-  ForeignOwner& operator=(const ForeignOwner&) = delete;
-  ~ForeignOwner() { runFinalizers(); }
-  void runFinalizers() noexcept {
+// The owner shared by a foreign pointer's copies: a counted node whose finalizers are added and
+// run in place, and the memory it allocated, if any.
+struct ForeignOwner : Counted {
+  explicit ForeignOwner(std::optional<MutableByteArray> m = std::nullopt) : memory(std::move(m)) {}
+  ~ForeignOwner() override { runFinalizers(); }
+  void runFinalizers() const noexcept {
     while (!finalizers.empty()) {
       auto f = std::move(finalizers.back());
       finalizers.pop_back();
       f();
     }
   }
+  std::optional<MutableByteArray> memory;
+  mutable std::vector<std::function<void()>> finalizers;
 };
 
 }  // namespace detail
@@ -67,8 +67,7 @@ class ForeignPtr {
   }
 
  private:
-  ForeignPtr(T* a, std::shared_ptr<detail::ForeignOwner> o) noexcept
-      : addr_(a), owner_(std::move(o)) {}
+  ForeignPtr(T* a, Ref<detail::ForeignOwner> o) noexcept : addr_(a), owner_(std::move(o)) {}
   template <class U>
   friend class ForeignPtr;
   template <class U>
@@ -84,13 +83,13 @@ class ForeignPtr {
   template <class U>
   friend void finalizeForeignPtr(const ForeignPtr<U>& fp) noexcept;
   T* addr_;
-  std::shared_ptr<detail::ForeignOwner> owner_;
+  Ref<detail::ForeignOwner> owner_;
 };
 
 // A foreign pointer over memory the caller manages, with no finalizer yet.
 template <class T>
 [[nodiscard]] ForeignPtr<T> newForeignPtr_(Ptr<T> p) {
-  return ForeignPtr<T>(p.get(), std::make_shared<detail::ForeignOwner>());
+  return ForeignPtr<T>(p.get(), makeCounted<detail::ForeignOwner>());
 }
 // Adds a finalizer, run with the address when the last copy goes (before older finalizers).
 template <class T>
@@ -110,8 +109,7 @@ template <class T>
 template <class T>
 [[nodiscard]] ForeignPtr<T> mallocForeignPtrBytes(Int n) {
   if (n < 0) negativeSizeError(U"mallocForeignPtrBytes");
-  auto owner = std::make_shared<detail::ForeignOwner>();
-  owner->memory.emplace(newPinnedByteArray(n));
+  Ref<detail::ForeignOwner> owner = makeCounted<detail::ForeignOwner>(newPinnedByteArray(n));
   T* a = detail::rawCast<T>(owner->memory->data());
   return ForeignPtr<T>(a, std::move(owner));
 }

@@ -16,7 +16,6 @@
 #pragma once
 
 #include <compare>
-#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>

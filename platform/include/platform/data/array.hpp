@@ -9,7 +9,8 @@
 // index order; the operations named `unsafe` take offsets that the caller has checked.
 //
 //   using B = std::pair<Int, Int>;
-//   auto a = platform::Array<Int, String>::unsafeArray(B{1, 3}, std::vector<std::pair<Int, String>>{{0, U"x"}});
+//   std::vector<std::pair<Int, String>> ps{{0, U"x"}};
+//   auto a = platform::Array<Int, String>::unsafeArray(B{1, 3}, ps);
 //   a.numElements();                // 3
 //   a.unsafeAt(0);                  // U"x"
 //   a.unsafeAt(1);                  // throws ErrorCall "undefined array element"
@@ -20,7 +21,6 @@
 // the computation that holds it, and nothing here locks.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -29,6 +29,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/data/ix.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
@@ -74,18 +75,26 @@ struct KindOf<STArray<S, I, E>> {
 
 namespace detail {
 
+// The slots of one or more arrays (an in-place freeze or thaw shares them): a counted node, so
+// that arrays holding arrays are released without nesting. The mutable arrays write the slots in
+// place.
 template <class E>
-struct BoxedStore {
-  std::vector<std::optional<E>> slots;
+struct BoxedStore : Counted {
+  BoxedStore(std::vector<std::optional<E>> s, UnsetElement u) : slots(std::move(s)), unset(u) {}
+  mutable std::vector<std::optional<E>> slots;
   UnsetElement unset;
 };
+template <class E>
+using StoreRef = Ref<BoxedStore<E>>;
 
 template <class E>
-std::shared_ptr<BoxedStore<E>> unsetStore(Int n, UnsetElement unset) {
-  auto s = std::make_shared<BoxedStore<E>>();
-  s->slots.resize(static_cast<std::size_t>(n));
-  s->unset = unset;
-  return s;
+StoreRef<E> newStore(Int n, std::optional<E> fill, UnsetElement unset) {
+  return makeCounted<BoxedStore<E>>(
+      std::vector<std::optional<E>>(static_cast<std::size_t>(n), std::move(fill)), unset);
+}
+template <class E>
+StoreRef<E> copyStore(const StoreRef<E>& s) {
+  return makeCounted<BoxedStore<E>>(s->slots, s->unset);
 }
 
 template <class E>
@@ -127,21 +136,21 @@ class Array {
   template <class R>
   [[nodiscard]] static Array unsafeArray(const std::pair<I, I>& b, R&& pairs) {
     Int n = detail::boxedRangeSize(b);
-    auto s = detail::unsetStore<E>(n, &undefinedArrayElement);
+    auto s = detail::newStore<E>(n, std::nullopt, &undefinedArrayElement);
     for (auto&& p : pairs) s->slots[static_cast<std::size_t>(p.first)].emplace(p.second);
     return Array(b.first, b.second, n, std::move(s));
   }
   // A copy with the element of each pair (k, e) stored at k, in order.
   template <class R>
   [[nodiscard]] Array unsafeReplace(R&& pairs) const {
-    auto s = std::make_shared<detail::BoxedStore<E>>(*store_);
+    auto s = detail::copyStore(store_);
     for (auto&& p : pairs) s->slots[static_cast<std::size_t>(p.first)].emplace(p.second);
     return Array(l_, u_, n_, std::move(s));
   }
   // A copy with f(old, v) stored at k for each pair (k, v), in order.
   template <class F, class R>
   [[nodiscard]] Array unsafeAccum(F&& f, R&& pairs) const {
-    auto s = std::make_shared<detail::BoxedStore<E>>(*store_);
+    auto s = detail::copyStore(store_);
     for (auto&& p : pairs) {
       auto k = static_cast<Int>(p.first);
       E next = f(detail::readSlot(*s, k), p.second);
@@ -154,9 +163,7 @@ class Array {
   [[nodiscard]] static Array unsafeAccumArray(F&& f, const E& init, const std::pair<I, I>& b,
                                               R&& pairs) {
     Int n = detail::boxedRangeSize(b);
-    auto s = std::make_shared<detail::BoxedStore<E>>();
-    s->slots.assign(static_cast<std::size_t>(n), std::optional<E>(init));
-    s->unset = &undefinedArrayElement;
+    auto s = detail::newStore<E>(n, std::optional<E>(init), &undefinedArrayElement);
     for (auto&& p : pairs) {
       auto k = static_cast<Int>(p.first);
       E next = f(detail::readSlot(*s, k), p.second);
@@ -168,7 +175,7 @@ class Array {
   // A mutable array with a copy of the slots.
   template <class S>
   [[nodiscard]] STArray<S, I, E> thaw() const {
-    return STArray<S, I, E>(l_, u_, n_, std::make_shared<detail::BoxedStore<E>>(*store_));
+    return STArray<S, I, E>(l_, u_, n_, detail::copyStore(store_));
   }
   // A mutable array over the same slots: its writes show through this array.
   template <class S>
@@ -177,14 +184,14 @@ class Array {
   }
 
  private:
-  Array(I l, I u, Int n, std::shared_ptr<detail::BoxedStore<E>> s)
+  Array(I l, I u, Int n, detail::StoreRef<E> s)
       : l_(std::move(l)), u_(std::move(u)), n_(n), store_(std::move(s)) {}
   template <class S2, class I2, class E2>
   friend class STArray;
   I l_;
   I u_;
   Int n_;
-  std::shared_ptr<detail::BoxedStore<E>> store_;
+  detail::StoreRef<E> store_;
 };
 
 template <class S, class I, class E>
@@ -196,16 +203,14 @@ class STArray {
   // A new array with every slot holding e; "Negative range size" for a negative range size.
   [[nodiscard]] static STArray newArray(const std::pair<I, I>& b, const E& e) {
     Int n = detail::boxedRangeSize(b);
-    auto s = std::make_shared<detail::BoxedStore<E>>();
-    s->slots.assign(static_cast<std::size_t>(n), std::optional<E>(e));
-    s->unset = &undefinedArrayElement;
-    return STArray(b.first, b.second, n, std::move(s));
+    return STArray(b.first, b.second, n,
+                   detail::newStore<E>(n, std::optional<E>(e), &undefinedArrayElement));
   }
   // A new array with every slot unset; reading one raises `unset`.
   [[nodiscard]] static STArray newUnset(const std::pair<I, I>& b,
                                         UnsetElement unset = &undefinedArrayElement) {
     Int n = detail::boxedRangeSize(b);
-    return STArray(b.first, b.second, n, detail::unsetStore<E>(n, unset));
+    return STArray(b.first, b.second, n, detail::newStore<E>(n, std::nullopt, unset));
   }
 
   [[nodiscard]] std::pair<I, I> bounds() const { return {l_, u_}; }
@@ -221,7 +226,7 @@ class STArray {
 
   // An immutable array with a copy of the slots.
   [[nodiscard]] Array<I, E> freeze() const {
-    return Array<I, E>(l_, u_, n_, std::make_shared<detail::BoxedStore<E>>(*store_));
+    return Array<I, E>(l_, u_, n_, detail::copyStore(store_));
   }
   // An immutable array over the same slots; the caller writes this array no more.
   [[nodiscard]] Array<I, E> unsafeFreeze() const { return Array<I, E>(l_, u_, n_, store_); }
@@ -232,14 +237,14 @@ class STArray {
   }
 
  private:
-  STArray(I l, I u, Int n, std::shared_ptr<detail::BoxedStore<E>> s)
+  STArray(I l, I u, Int n, detail::StoreRef<E> s)
       : l_(std::move(l)), u_(std::move(u)), n_(n), store_(std::move(s)) {}
   template <class I2, class E2>
   friend class Array;
   I l_;
   I u_;
   Int n_;
-  std::shared_ptr<detail::BoxedStore<E>> store_;
+  detail::StoreRef<E> store_;
 };
 
 }  // namespace platform

@@ -9,14 +9,15 @@
 //
 //   platform::range(std::pair<Int, Int>{1, 3});                        // {1, 2, 3}
 //   platform::index(std::pair<Int, Int>{10, 20}, Int{12});             // 2
-//   platform::index(std::pair<Int, Int>{0, 4}, Int{7});   // throws "Ix{Int}.index: Index (7) out of range ((0,4))"
+//   platform::index(std::pair<Int, Int>{0, 4}, Int{7});
+//                                   // throws "Ix{Int}.index: Index (7) out of range ((0,4))"
 //   using P = std::pair<Int, Int>;
 //   platform::index(std::pair<P, P>{{0, 0}, {1, 2}}, P{1, 0});         // 3
 //
 // `indexRange` walks the same indices as `range` one at a time, without listing them first, so
 // that a walk can stop early and bounds of any width cost nothing until they are walked:
 //
-//   for (bool i : platform::indexRange(std::pair<bool, bool>{false, true})) use(i);   // false, true
+//   for (bool i : platform::indexRange(std::pair<bool, bool>{false, true})) use(i);  // false, true
 //
 // Implementing it for a type T: specialise `Ix<T>` with `range`, `inRange` and at least one of
 // `index` and `unsafeIndex`; `rangeSize` and `unsafeRangeSize` have defaults; `nextIndex(b, i)`

@@ -10,9 +10,8 @@
 //   platform::hPutBuf(h, "abc", 3);
 //   platform::hClose(h);
 //   char buf[8];
-//   platform::withBinaryFile(U"/tmp/x", platform::IOMode::ReadMode, [&](const platform::Handle& r) {
-//     return platform::hGetBuf(r, buf, 8);
-//   });                                    // 3
+//   auto readUpTo8 = [&](const platform::Handle& r) { return platform::hGetBuf(r, buf, 8); };
+//   platform::withBinaryFile(U"/tmp/x", platform::IOMode::ReadMode, readUpTo8);   // 3
 //   platform::show(platform::stdout_());   // U"{handle: <stdout>}"
 //
 // Names: `stdin_`, `stdout_` and `stderr_` carry a `_` because the C library defines `stdin`,
@@ -20,12 +19,11 @@
 #pragma once
 
 #include <exception>
-#include <memory>
 #include <utility>
 
 #include <platform/core/base.hpp>
-#include <platform/core/exception.hpp>
 #include <platform/core/show.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
@@ -52,12 +50,13 @@ class Handle {
 
   friend bool operator==(const Handle& a, const Handle& b) noexcept { return a.impl_ == b.impl_; }
 
-  // Not part of the interface: the shared state.
-  explicit Handle(std::shared_ptr<detail::HandleImpl> impl) noexcept : impl_(std::move(impl)) {}
-  [[nodiscard]] detail::HandleImpl& impl() const noexcept { return *impl_; }
+  // Not part of the interface: the shared state, a counted node that the operations change under
+  // its lock.
+  explicit Handle(Ref<detail::HandleImpl> impl) noexcept;
+  [[nodiscard]] detail::HandleImpl& impl() const noexcept;
 
  private:
-  std::shared_ptr<detail::HandleImpl> impl_;
+  Ref<Counted> impl_;
 };
 
 // "{handle: " the name "}".

@@ -5,9 +5,7 @@
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
 #include <type_traits>
-#include <vector>
 
 #include <platform/core/base.hpp>
 #include <platform/data/ix.hpp>

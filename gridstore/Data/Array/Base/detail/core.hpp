@@ -8,7 +8,6 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/control/st.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 #include <platform/core/lazy.hpp>
@@ -80,7 +79,7 @@ template <platform::IsIx I>
   detail::badSafeIndex(k, n);
 }
 
-// ---- Interfaces -----------------------------------------------------------------------------------
+// ---- Interfaces ---------------------------------------------------------------------------------
 
 // The immutable-array interface of the array kind K (a tag with `of<I, E>`) at element type E.
 // An implementation gives, as static member templates over the index type I:
@@ -94,10 +93,10 @@ template <class K, class E>
 struct IArray;
 
 // The mutable-array interface of the array kind K at element type E in the computation M (a
-// context type: `platform::STThread<S>` for a strict state thread, `platform::LazySTThread<S>` for a lazy
-// one, `platform::STThread<platform::RealWorld>` for I/O). An implementation names its computation
-// first (`using Computation = M;`), then gives, as static member templates over I, each taking
-// the context first:
+// context type: `platform::STThread<S>` for a strict state thread, `platform::LazySTThread<S>` for
+// a lazy one, `platform::STThread<platform::RealWorld>` for I/O). An implementation names its
+// computation first (`using Computation = M;`), then gives, as static member templates over I,
+// each taking the context first:
 //   getBounds(ctx, a) -> std::pair<I, I>          getNumElements(ctx, a) -> Int
 //   unsafeRead(ctx, a, offset) -> element         unsafeWrite(ctx, a, offset, element)
 // and at least one of newArray(ctx, bounds, init) and unsafeNewArray_(ctx, bounds); newArray_ is
@@ -156,7 +155,7 @@ template <IsIArray A>
   return IArrayOf<A>::unsafeAt(a, k);
 }
 
-// ---- MArray front doors -----------------------------------------------------------------------------
+// ---- MArray front doors -------------------------------------------------------------------------
 
 template <class M, class A>
   requires IsMArray<A, M>

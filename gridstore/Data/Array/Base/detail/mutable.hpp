@@ -6,7 +6,6 @@
 #pragma once
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 #include <ranges>
 #include <type_traits>
@@ -234,7 +233,7 @@ template <class A, class M, class B>
   return thaw<A>(ctx, iarr);
 }
 
-// ---- Boxed builders in the strict state thread ----------------------------------------------------
+// ---- Boxed builders in the strict state thread --------------------------------------------------
 
 // A new `STArray` over bounds b holding the elements of `list` (as `newListArray` fills);
 // positions past the list's end stay `arrEleBottom`.
@@ -287,7 +286,7 @@ template <class S, class F, class A, class R>
   return m;
 }
 
-// ---- IArray front doors with copying defaults ----------------------------------------------------
+// ---- IArray front doors with copying defaults ---------------------------------------------------
 
 // A copy of a with the element of each (offset, element) pair stored at its offset, in order.
 template <IsIArray A, class R>
