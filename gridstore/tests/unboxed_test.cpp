@@ -9,6 +9,7 @@
 #include "Data/Array/Base.hpp"
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
+#include "type_list.hpp"
 
 using namespace data_array_base;
 using namespace fixture;
@@ -110,71 +111,72 @@ TEST(ByteSizes, BoolPacksWholeWords) {
 
 // ---- Every element type -------------------------------------------------------------------------
 
-template <class E>
-class EveryElement : public ::testing::Test {};
-using Elements = ::testing::Types<bool, Char, Int, Word, Ptr<void>, FunPtr<void()>, Float, Double,
-                                  StablePtr<int>, Int8, Int16, Int32, Word8, Word16, Word32>;
-TYPED_TEST_SUITE(EveryElement, Elements);
+using Elements = TypeList<bool, Char, Int, Word, Ptr<void>, FunPtr<void()>, Float, Double,
+                          StablePtr<int>, Int8, Int16, Int32, Word8, Word16, Word32>;
 
-TYPED_TEST(EveryElement, SizesFollowTheWidth) {
-  using E = TypeParam;
-  Int w = widthOf<E>();
-  auto sizes = platform::runST([](auto st) {
-    using S = StateOf<decltype(st)>;
-    std::vector<Int> out;
-    for (Int n : {0, 1, 64, 65}) {
-      auto a = newArray_<STUArray<S, Int, E>>(st, B{0, n - 1});
-      out.push_back(a.contents.size());
-      EXPECT_EQ(getNumElements(st, a), n);
+TEST(EveryElement, SizesFollowTheWidth) {
+  Elements::each([]<class E>() {
+    Int w = widthOf<E>();
+    auto sizes = platform::runST([](auto st) {
+      using S = StateOf<decltype(st)>;
+      std::vector<Int> out;
+      for (Int n : {0, 1, 64, 65}) {
+        auto a = newArray_<STUArray<S, Int, E>>(st, B{0, n - 1});
+        out.push_back(a.contents.size());
+        EXPECT_EQ(getNumElements(st, a), n);
+      }
+      return out;
+    });
+    if (w == 0) {
+      EXPECT_EQ(sizes, (std::vector<Int>{0, 8, 8, 16}));
+    } else {
+      EXPECT_EQ(sizes, (std::vector<Int>{0, w, 64 * w, 65 * w}));
     }
-    return out;
-  });
-  if (w == 0) {
-    EXPECT_EQ(sizes, (std::vector<Int>{0, 8, 8, 16}));
-  } else {
-    EXPECT_EQ(sizes, (std::vector<Int>{0, w, 64 * w, 65 * w}));
-  }
-}
-
-TYPED_TEST(EveryElement, NegativeRangeSizeFailsForEveryMakerAndAllocatesNothing) {
-  using E = TypeParam;
-  std::pair<Skewed, Skewed> b = skewed(-100);
-  platform::runST([&](auto st) {
-    using A = STUArray<StateOf<decltype(st)>, Skewed, E>;
-    EXPECT_THROW_TEXT(newArray<A>(st, b, sample<E>()), ErrorCall, negRangeText);
-    EXPECT_THROW_TEXT(newArray_<A>(st, b), ErrorCall, negRangeText);
-    EXPECT_THROW_TEXT(unsafeNewArray_<A>(st, b), ErrorCall, negRangeText);
-    return 0;
-  });
-  EXPECT_THROW_TEXT((unsafeArray<UArray<Skewed, E>>(b, std::vector<std::pair<Int, E>>{})),
-                    ErrorCall, negRangeText);
-}
-
-TYPED_TEST(EveryElement, TooManyElementsFailBeforeAllocating) {
-  using E = TypeParam;
-  Int w = widthOf<E>();
-  if (w < 2) GTEST_SKIP() << "no size limit";
-  std::pair<Skewed, Skewed> b = skewed(std::numeric_limits<Int>::max() / w + 1);
-  platform::runST([&](auto st) {
-    using A = STUArray<StateOf<decltype(st)>, Skewed, E>;
-    EXPECT_THROW_TEXT(newArray<A>(st, b, sample<E>()), ErrorCall, overflowOneAbove(w));
-    EXPECT_THROW_TEXT(unsafeNewArray_<A>(st, b), ErrorCall, overflowOneAbove(w));
-    return 0;
   });
 }
 
-TYPED_TEST(EveryElement, WrittenElementsReadBackAndZeroIsAllBitsClear) {
-  using E = TypeParam;
-  auto r = platform::runST([](auto st) {
-    using A = STUArray<StateOf<decltype(st)>, Int, E>;
-    auto a = newArray_<A>(st, B{0, 2});
-    std::vector<Word8> zero = bytesOf(a.contents);
-    writeArray(st, a, 1, sample<E>());
-    return std::make_tuple(zero, readArray(st, a, 1), readArray(st, a, 0));
+TEST(EveryElement, NegativeRangeSizeFailsForEveryMakerAndAllocatesNothing) {
+  Elements::each([]<class E>() {
+    std::pair<Skewed, Skewed> b = skewed(-100);
+    platform::runST([&](auto st) {
+      using A = STUArray<StateOf<decltype(st)>, Skewed, E>;
+      EXPECT_THROW_TEXT(newArray<A>(st, b, sample<E>()), ErrorCall, negRangeText);
+      EXPECT_THROW_TEXT(newArray_<A>(st, b), ErrorCall, negRangeText);
+      EXPECT_THROW_TEXT(unsafeNewArray_<A>(st, b), ErrorCall, negRangeText);
+      return 0;
+    });
+    EXPECT_THROW_TEXT((unsafeArray<UArray<Skewed, E>>(b, std::vector<std::pair<Int, E>>{})),
+                      ErrorCall, negRangeText);
   });
-  for (Word8 x : std::get<0>(r)) EXPECT_EQ(x, 0);
-  EXPECT_EQ(std::get<1>(r), sample<E>());
-  EXPECT_EQ(std::get<2>(r), E());
+}
+
+TEST(EveryElement, TooManyElementsFailBeforeAllocating) {
+  Elements::each([]<class E>() {
+    Int w = widthOf<E>();
+    if (w < 2) return;  // no size limit: Bool, Int8 and Word8
+    std::pair<Skewed, Skewed> b = skewed(std::numeric_limits<Int>::max() / w + 1);
+    platform::runST([&](auto st) {
+      using A = STUArray<StateOf<decltype(st)>, Skewed, E>;
+      EXPECT_THROW_TEXT(newArray<A>(st, b, sample<E>()), ErrorCall, overflowOneAbove(w));
+      EXPECT_THROW_TEXT(unsafeNewArray_<A>(st, b), ErrorCall, overflowOneAbove(w));
+      return 0;
+    });
+  });
+}
+
+TEST(EveryElement, WrittenElementsReadBackAndZeroIsAllBitsClear) {
+  Elements::each([]<class E>() {
+    auto r = platform::runST([](auto st) {
+      using A = STUArray<StateOf<decltype(st)>, Int, E>;
+      auto a = newArray_<A>(st, B{0, 2});
+      std::vector<Word8> zero = bytesOf(a.contents);
+      writeArray(st, a, 1, sample<E>());
+      return std::make_tuple(zero, readArray(st, a, 1), readArray(st, a, 0));
+    });
+    for (Word8 x : std::get<0>(r)) EXPECT_EQ(x, 0);
+    EXPECT_EQ(std::get<1>(r), sample<E>());
+    EXPECT_EQ(std::get<2>(r), E());
+  });
 }
 
 // ---- Particular layouts -------------------------------------------------------------------------

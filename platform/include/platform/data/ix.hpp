@@ -253,10 +253,13 @@ struct EnumLikeIx {
     return static_cast<Int>(Derived::code(i) - Derived::code(b.first));
   }
   static Int index(const std::pair<T, T>& b, const T& i) {
-    if (!inRange(b, i)) {
-      indexError(Derived::name(), platform::show(i), platform::show(b));
-    }
+    if (!inRange(b, i)) outOfRange(b, i);
     return unsafeIndex(b, i);
+  }
+  // Out of line, so that the text forms are built in one place, not at every index check.
+  [[noreturn, gnu::noinline, gnu::cold]] static void outOfRange(const std::pair<T, T>& b,
+                                                                const T& i) {
+    indexError(Derived::name(), platform::show(i), platform::show(b));
   }
   static Int rangeSize(const std::pair<T, T>& b) {
     if (b.second < b.first) return 0;

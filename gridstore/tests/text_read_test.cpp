@@ -1,0 +1,63 @@
+// The parse of the text form of `UArray`, on Int arrays of Int.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "Data/Array/Base.hpp"
+#include "array_fixture.hpp"
+#include "expect_throw.hpp"
+
+using namespace data_array_base;
+using namespace fixture;
+
+namespace {
+using IntArray = UArray<Int, Int>;
+IntArray ints(B b, std::vector<Int> xs) { return listArray<IntArray>(b, xs); }
+}  // namespace
+
+TEST(ReadIArray, PrecedenceAndParentheses) {
+  String bare = U"array (0,0) [(0,5)]";
+  EXPECT_EQ(platform::readsPrec<IntArray>(10, bare).size(), 1u);
+  EXPECT_TRUE(platform::readsPrec<IntArray>(11, bare).empty());
+  for (const String& s : {String(U"(array (0,0) [(0,5)])"), String(U"((array (0,0) [(0,5)]))")}) {
+    SCOPED_TRACE(platform::utf8(s));
+    auto at11 = platform::readsPrec<IntArray>(11, s);
+    ASSERT_EQ(at11.size(), 1u);
+    EXPECT_EQ(at11[0].first, ints({0, 0}, {5}));
+    EXPECT_EQ(platform::readsPrec<IntArray>(10, s).size(), 1u);
+  }
+}
+
+TEST(ReadIArray, BuildsAsArrayDoes) {
+  struct Case {
+    const char32_t* text;
+    IntArray expect;
+  };
+  for (const Case& c : {Case{U"array ( 0 , 1 ) [ ( 0 , 4 ) , ( 1 , 6 ) ]", ints({0, 1}, {4, 6})},
+                        Case{U"array (0,1) [(1,5)]", ints({0, 1}, {0, 5})},
+                        Case{U"array (0,1) [(0,1),(0,2)]", ints({0, 1}, {2, 0})},
+                        Case{U"array (1,0) []", ints({1, 0}, {})},
+                        Case{U" array (-2,-1) [(-2,-7)]", ints({-2, -1}, {-7, 0})}}) {
+    SCOPED_TRACE(platform::utf8(c.text));
+    IntArray a = platform::read<IntArray>(c.text);
+    EXPECT_EQ(a, c.expect);
+    EXPECT_EQ(bounds(a), bounds(c.expect));
+  }
+}
+
+TEST(ReadIArray, RejectsOtherWordsAndReportsBadAssociations) {
+  EXPECT_TRUE(platform::reads<IntArray>(U"arrays (0,0) [(0,5)]").empty());
+  EXPECT_TRUE(platform::reads<IntArray>(U"Array (0,0) [(0,5)]").empty());
+  EXPECT_TRUE(platform::reads<IntArray>(U"array (0,0)").empty());
+  // The array is built when the parse succeeds, so an association out of bounds fails there.
+  EXPECT_THROW_TEXT(platform::read<IntArray>(U"array (0,1) [(2,5)]"), platform::ErrorCall,
+                    U"Ix{Int}.index: Index (2) out of range ((0,1))");
+}
+
+TEST(ReadIArray, ListsOfArrays) {
+  auto lists = platform::readList<IntArray>(U"[array (0,0) [(0,1)],array (1,0) []]");
+  ASSERT_EQ(lists.size(), 1u);
+  ASSERT_EQ(lists[0].first.size(), 2u);
+  EXPECT_EQ(platform::show(lists[0].first), U"[array (0,0) [(0,1)],array (1,0) []]");
+}
