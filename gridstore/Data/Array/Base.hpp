@@ -33,64 +33,108 @@
 // never written; "Data.Array.Base.safe_scale: Overflow; scale: <w>, n: <count>" for an unboxed
 // array whose byte size exceeds the largest Int.
 //
-// Declarations (A an array type, b its bounds `std::pair<I, I>`, i an index, k an offset, n a
-// count, ctx the context of a mutable array's computation; "pairs" a range of (offset, x),
-// "assocs" a range of (index, x)):
+// Declarations, one line each (A an array type, IA an immutable one, b bounds `std::pair<I, I>`,
+// i an index, k an offset, n a count, e an element, ctx the context of a mutable array's
+// computation, st a state thread's; "pairs" a range of (offset, x), "assocs" of (index, x)):
 //
 //   Index checking and failures
-//     safeRangeSize(b) -> Int                         the count of bounds b, checked
-//     safeIndex(b, n, i) -> Int                       the offset of i, checked against n
-//     arrEleBottom<E>() -> E                          the placeholder of unset boxed slots
-//     negativeRangeSizeLoc, arrayIndexErrorLoc, arrEleBottomLoc, safeScaleLoc   call sites
-//   Interfaces
-//     IArray<K, E>, IsIArray<A>                       immutable arrays of kind K
-//     MArray<K, E, M>, IsMArray<A, M>                 mutable arrays of kind K in computation M
-//     ArrayKind<A>, ArrayElem<A>, ArrayIndex<A>, BoundsOf<A>, ArrayOf<K, I, E>
-//     bounds(a), numElements(a)                       IArray operations
-//     unsafeArray<A>(b, pairs), unsafeAt(a, k)
-//     unsafeReplace(a, pairs), unsafeAccum(f, a, pairs), unsafeAccumArray<A>(f, e, b, pairs)
-//     getBounds(ctx, a), getNumElements(ctx, a)       MArray operations
-//     newArray<A>(ctx, b, e), newArray_<A>(ctx, b), unsafeNewArray_<A>(ctx, b)
-//     unsafeRead(ctx, a, k), unsafeWrite(ctx, a, k, e)
+//     safeRangeSize(b) -> Int                       the element count of b; negative fails
+//     safeIndex(b, n, i) -> Int                     the offset of i, checked against n
+//     arrEleBottom<E>() -> E                        the placeholder of unset boxed slots
+//     negativeRangeSizeLoc                          call site of "Negative range size"
+//     arrayIndexErrorLoc                            call site of "Error in array index; "
+//     arrEleBottomLoc                               call site of "MArray: undefined array element"
+//     safeScaleLoc                                  call site of the byte-size overflow
+//   Interfaces and the types they name
+//     IArray<K, E>, IsIArray<A>                     immutable arrays of kind K
+//     MArray<K, E, M>, IsMArray<A, M>               mutable arrays of kind K in computation M
+//     ArrayKind<A>, ArrayElem<A>, ArrayIndex<A>     an array type's kind, element and index
+//     BoundsOf<A>, ArrayOf<K, I, E>                 its bounds; the array of a kind
+//     bounds(a) -> b                                an immutable array's bounds
+//     numElements(a) -> Int                         its element count
+//     unsafeArray<IA>(b, pairs) -> IA               built from offsets, unchecked
+//     unsafeAt(a, k) -> e                           the element at an offset, unchecked
+//     unsafeReplace(a, pairs) -> IA                 a copy with elements stored at offsets
+//     unsafeAccum(f, a, pairs) -> IA                a copy with f(old, v) stored at offsets
+//     unsafeAccumArray<IA>(f, e, b, pairs) -> IA    e everywhere, then f(old, v) at offsets
+//     getBounds(ctx, a) -> b                        a mutable array's bounds
+//     getNumElements(ctx, a) -> Int                 its element count
+//     newArray<A>(ctx, b, e) -> A                   e everywhere
+//     newArray_<A>(ctx, b) -> A                     contents as the array type defines
+//     unsafeNewArray_<A>(ctx, b) -> A               contents not guaranteed
+//     unsafeRead(ctx, a, k) -> e                    the element at an offset, unchecked
+//     unsafeWrite(ctx, a, k, e)                     stores at an offset, unchecked
 //   Immutable arrays
-//     array<A>(b, assocs)                             from (index, element) pairs
-//     listArray<A>(b, list)                           from elements in index order
-//     genArray<A>(b, f)                               f(i) at every index
-//     accumArray<A>(f, e, b, assocs)                  e everywhere, then f(old, v) per pair
-//     at(a, i), atMaybe(a, i)                         `!` and `!?`
-//     indices(a), elems(a), assocs(a)                 listings in index order
-//     update(a, assocs), accum(f, a, assocs)          `//` and accumulation into a copy
-//     amap(f, a), ixmap(b, f, a)                      map over elements, over indices
+//     array<IA>(b, assocs) -> IA                    from (index, element) pairs
+//     listArray<IA>(b, list) -> IA                  from elements in index order
+//     genArray<IA>(b, f) -> IA                      f(i) at every index
+//     accumArray<IA>(f, e, b, assocs) -> IA         e everywhere, then f(old, v) per pair
+//     at(a, i) -> e                                 `!`: the element at an index, checked
+//     atMaybe(a, i) -> Maybe e                      `!?`: Nothing outside the bounds
+//     indices(a) -> [i]                             the indices in order
+//     elems(a) -> [e]                               the elements in index order
+//     assocs(a) -> [(i, e)]                         the pairs in index order
+//     update(a, assocs) -> IA                       `//`: a copy with elements replaced
+//     accum(f, a, assocs) -> IA                     a copy with f(old, v) per pair
+//     amap(f, a) -> IA'                             f over the elements
+//     ixmap(b, f, a) -> IA                          the element at f(i) for each index i of b
 //   Mutable arrays
-//     newListArray<A>(ctx, b, list), newGenArray<A>(ctx, b, f)
-//     readArray(ctx, a, i), writeArray(ctx, a, i, e)
-//     modifyArray(ctx, a, i, f), modifyArrayPrime(ctx, a, i, f)
-//     getElems(ctx, a), getAssocs(ctx, a)
-//     mapArray(ctx, f, a), mapIndices(ctx, b, f, a)
-//     freeze<B>(ctx, a), unsafeFreeze<B>(ctx, a)      copies into an immutable array
-//     thaw<A>(ctx, b), unsafeThaw<A>(ctx, b)          copies into a mutable array
-//     listArrayST(st, b, list), unsafeAccumArrayST(st, f, e, b, pairs)   boxed STArray builders
-//     unsafeReplaceST(st, a, pairs), unsafeAccumST(st, f, a, pairs)      boxed copies of any array
+//     newListArray<A>(ctx, b, list) -> A            from elements in index order
+//     newGenArray<A>(ctx, b, f) -> A                f(i) at every index, in order
+//     readArray(ctx, a, i) -> e                     the element at an index, checked
+//     writeArray(ctx, a, i, e)                      stores at an index, checked
+//     modifyArray(ctx, a, i, f)                     f(old) stored at an index
+//     modifyArrayPrime(ctx, a, i, f)                `modifyArray'`: f(old) evaluated first
+//     getElems(ctx, a) -> [e]                       the elements in index order
+//     getAssocs(ctx, a) -> [(i, e)]                 the pairs in index order
+//     mapArray(ctx, f, a) -> A'                     a new array of f over the elements
+//     mapIndices(ctx, b, f, a) -> A                 a new array of the elements at f(i)
+//     freeze<IA>(ctx, a) -> IA                      an immutable copy
+//     unsafeFreeze<IA>(ctx, a) -> IA                the same: it copies too
+//     thaw<A>(ctx, ia) -> A                         a mutable copy of an immutable array
+//     unsafeThaw<A>(ctx, ia) -> A                   the same: it copies too
+//     listArrayST(st, b, list) -> STArray           a boxed array from a list
+//     unsafeAccumArrayST(st, f, e, b, pairs) -> STArray   a boxed accumulation
+//     unsafeReplaceST(st, ia, pairs) -> STArray     a boxed copy of any array, then stores
+//     unsafeAccumST(st, f, ia, pairs) -> STArray    a boxed copy of any array, then f(old, v)
 //   Boxed arrays (the platform's)
-//     Array<I, E>, STArray<S, I, E>, IOArray<I, E>    with their IArray and MArray implementations
-//     thawIOArray(a), unsafeThawIOArray(a), freezeIOArray(m), unsafeFreezeIOArray(m)
+//     Array<I, E>, STArray<S, I, E>, IOArray<I, E>  with their IArray and MArray implementations
+//     thawIOArray(a) -> IOArray                     a copy of the slots
+//     unsafeThawIOArray(a) -> IOArray               the same slots
+//     freezeIOArray(m) -> Array                     a copy of the slots
+//     unsafeFreezeIOArray(m) -> Array               the same slots
 //   Unboxed arrays
-//     UArray<I, E>, STUArray<S, I, E>, UArrayK, STUArrayK<S>, Unboxed<E>   records, kinds, types
-//     safe_scale(w, n), scale2(n), fLOAT_SCALE(n), dOUBLE_SCALE(n), wORD_SCALE(n)   byte sizes
-//     bOOL_SCALE(n), bOOL_INDEX(k), bOOL_BIT(k), bOOL_NOT_BIT(k)   `bool` packing
-//     scaleOverflow(w, n), scaleOverflow2(n), scaleOverflow4(n), scaleOverflow8(n)
-//     unsafeNewArraySTUArray_<E>(st, b, size)         a fresh unfilled buffer
-//     unsafeFreezeSTUArray(st, m)                     the UArray over m's buffer
-//     unsafeArrayUArray(st, b, pairs, e), unsafeAccumArrayUArray(st, f, e, b, pairs)
-//     unsafeReplaceUArray(st, a, pairs), unsafeAccumUArray(st, f, a, pairs)
-//     listUArrayST(st, b, list)
-//     thawSTUArray(st, a), freezeSTUArray(st, m)      byte copies
-//     unsafeThawSTUArray(st, a), castSTUArray<E2>(st, m)   the same buffer
-//     memcpy_freeze(dst, src, n), memcpy_thaw(dst, src, n)
+//     UArray<I, E>, STUArray<S, I, E>               the records: bounds, count, buffer
+//     UArrayK, STUArrayK<S>, Unboxed<E>             their kinds; the 17 element types
+//     safe_scale(w, n) -> Int                       w × n bytes, or the overflow failure
+//     scale2(n), fLOAT_SCALE(n), dOUBLE_SCALE(n)    the same for widths 2, 4 and 8
+//     wORD_SCALE(n)                                 dOUBLE_SCALE under a second name
+//     bOOL_SCALE(n)                                 the bytes of n `bool` elements
+//     bOOL_INDEX(k), bOOL_BIT(k), bOOL_NOT_BIT(k)   the word and masks of `bool` element k
+//     scaleOverflow(w, n)                           raises the overflow failure
+//     scaleOverflow2(n), scaleOverflow4(n), scaleOverflow8(n)   the same at a fixed width
+//     unsafeNewArraySTUArray_<E>(st, b, size)       a fresh unfilled buffer
+//     unsafeFreezeSTUArray(st, m) -> UArray         the immutable array over m's buffer
+//     unsafeArrayUArray(st, b, pairs, e) -> UArray  a build through the STUArray operations
+//     unsafeAccumArrayUArray(st, f, e, b, pairs)    an accumulation through them
+//     unsafeReplaceUArray(st, a, pairs) -> UArray   a copy with elements stored
+//     unsafeAccumUArray(st, f, a, pairs) -> UArray  a copy with f(old, v) stored
+//     listUArrayST(st, b, list) -> STUArray         an unboxed array from a list
+//     thawSTUArray(st, a) -> STUArray               a byte copy
+//     freezeSTUArray(st, m) -> UArray               a byte copy
+//     unsafeThawSTUArray(st, a) -> STUArray         the same buffer
+//     castSTUArray<E2>(st, m) -> STUArray           the same buffer at another element type
+//     memcpy_freeze(dst, src, n), memcpy_thaw(dst, src, n)   `memcpy` between buffers
 //   Equality, ordering and text of UArray
-//     eqUArray(a, b), cmpUArray(a, b), cmpIntUArray(a, b), compare(a, b)
-//     ==, !=, <, <=, >, >=, max(a, b), min(a, b)
-//     showsIArray(d, a, out), readIArray<A>()         and `platform::Show`, `platform::Read`
+//     eqUArray(a, b) -> bool                        equal bounds and elements
+//     cmpUArray(a, b) -> Ordering                   by the association lists
+//     cmpIntUArray(a, b) -> Ordering                the same for Int indices, by position
+//     compare(a, b) -> Ordering                     cmpUArray (cmpIntUArray for Int indices)
+//     ==, !=, <, <=, >, >=                          from eqUArray and compare
+//     max(a, b), min(a, b)                          the second and the first on a tie
+//     showsIArray(d, a, out)                        appends the text form at precedence d
+//     readIArray<IA>() -> ReadPrec                  the parser of that text form
+//     platform::Show<UArray>, platform::Read<UArray>   showsIArray and readIArray
 #pragma once
 
 // ---- Bodies ------------------------------------------------------------------------------------
