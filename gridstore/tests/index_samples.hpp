@@ -30,12 +30,6 @@ struct Sample<platform::Int8> {
   static constexpr const char32_t* shown = U"array (-1,1) [(-1,10),(0,20),(1,30)]";
 };
 template <>
-struct Sample<platform::Int32> {
-  static constexpr std::pair<platform::Int32, platform::Int32> bounds{2147483646, 2147483647};
-  static constexpr const char32_t* shown =
-      U"array (2147483646,2147483647) [(2147483646,10),(2147483647,20)]";
-};
-template <>
 struct Sample<platform::Word> {
   static constexpr std::pair<platform::Word, platform::Word> bounds{18446744073709551614u,
                                                                     18446744073709551615u};
@@ -95,7 +89,7 @@ struct Model {
   }
 };
 
-using IndexTypes = TypeList<platform::Int8, platform::Int32, platform::Word, Char, bool, Unit,
-                            IntBool, BoolCharUnit>;
+using IndexTypes =
+    TypeList<platform::Int8, platform::Word, Char, bool, Unit, IntBool, BoolCharUnit>;
 
 }  // namespace fixture

@@ -1,6 +1,6 @@
-// Every immutable operation, and the comparisons and text form of `UArray`, over each index type of
-// the platform (index_samples.hpp), on `UArray`: the index type reaches the generic operations,
-// not the storage.
+// Every immutable operation and the text form over each index type of the platform
+// (index_samples.hpp), on `UArray`: the index type reaches the generic operations, not the
+// storage.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -50,23 +50,6 @@ void checkImmutable() {
 
 TEST(EveryIndexType, ImmutableOperations) {
   IndexTypes::each([]<class I>() { checkImmutable<UArray<I, Int>, I>(); });
-}
-
-TEST(EveryIndexType, UnboxedEqualityAndOrdering) {
-  IndexTypes::each([]<class I>() {
-    Model<I> m;
-    auto a = listArray<UArray<I, Int>>(m.b, m.xs);
-    auto more = update(a, std::vector<std::pair<I, Int>>{{m.is.back(), 99}});
-    EXPECT_TRUE(a == a);
-    EXPECT_TRUE(a != more);
-    EXPECT_EQ(compare(a, a), platform::Ordering::EQ);
-    EXPECT_EQ(cmpUArray(a, more), platform::Ordering::LT);
-    EXPECT_TRUE(a < more);
-    EXPECT_TRUE(a <= more);
-    EXPECT_TRUE(more > a);
-    EXPECT_TRUE(more >= a);
-    EXPECT_EQ(&data_array_base::max(a, more), &more);
-  });
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The parse of the text form of `UArray`, on Int arrays of Int.
+// The parse of the text form of `UArray`, on Int arrays of Int and of Double.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -60,4 +60,10 @@ TEST(ReadIArray, ListsOfArrays) {
   ASSERT_EQ(lists.size(), 1u);
   ASSERT_EQ(lists[0].first.size(), 2u);
   EXPECT_EQ(platform::show(lists[0].first), U"[array (0,0) [(0,1)],array (1,0) []]");
+}
+
+TEST(ReadIArray, DoublesReadBack) {
+  auto ds =
+      listArray<UArray<Int, platform::Double>>(B{0, 1}, std::vector<platform::Double>{-1.5, 2e10});
+  EXPECT_EQ((platform::read<UArray<Int, platform::Double>>(platform::show(ds))), ds);
 }

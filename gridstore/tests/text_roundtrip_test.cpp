@@ -1,5 +1,5 @@
-// Arrays of other index and element types read back from their text form. Each type read costs
-// much compile time, so these stand apart from the other parse tests.
+// An array of pair indices and Bool elements reads back from its text form. Each type read costs
+// much compile time, so the parse tests stand in several files.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -17,7 +17,4 @@ TEST(ReadIArray, WrittenArraysReadBack) {
   auto two = listArray<UArray<P, bool>>({{0, U'a'}, {1, U'b'}},
                                         std::vector<bool>{true, false, false, true});
   EXPECT_EQ((platform::read<UArray<P, bool>>(platform::show(two))), two);
-  auto ds =
-      listArray<UArray<Int, platform::Double>>(B{0, 1}, std::vector<platform::Double>{-1.5, 2e10});
-  EXPECT_EQ((platform::read<UArray<Int, platform::Double>>(platform::show(ds))), ds);
 }
