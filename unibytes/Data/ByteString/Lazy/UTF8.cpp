@@ -56,7 +56,7 @@ std::optional<LazyByteString> LineStep<KeepLineFeed>::operator()() {
       std::size_t i = static_cast<std::size_t>(static_cast<const Word8*>(hit) - c.data());
       ByteString piece(c.owner(), c.data() + off, i - off + (KeepLineFeed ? 1 : 0));
       cur.setOffset(i + 1);
-      if (pieces.empty()) return LazyByteString::fromStrict(std::move(piece));
+      if (pieces.empty()) return LazyByteString::chunk(std::move(piece), {});
       pieces.push_back(std::move(piece));
       return LazyByteString::fromChunks(pieces);
     }
