@@ -115,6 +115,12 @@ TEST(LazyCut, CountingProducesNoChunkPastTheLastCharacter) {
   EXPECT_EQ(hexOf(f), "F0 9F 98 80");
   EXPECT_EQ(*runs, 3);
   EXPECT_EQ(hexOf(b), "7A 7B");
+  // The parts are views of the input's chunks.
+  auto in = lazy("61 62 | 63");
+  ByteString firstChunk = in.uncons()->first;
+  EXPECT_TRUE(lu::take(1, in).uncons()->first.sameStorage(firstChunk));
+  EXPECT_TRUE(lu::drop(1, in).uncons()->first.sameStorage(firstChunk));
+  EXPECT_TRUE(lu::uncons(in)->second.uncons()->first.sameStorage(firstChunk));
 }
 
 TEST(LazySpan, AsksOncePerCharacterAndProducesOnlyWhatItExamines) {

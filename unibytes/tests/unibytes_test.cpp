@@ -54,7 +54,8 @@ TEST(Decode, FollowsTheListRules) {
       {"C3 A9", U"\u00E9"},
       {"E2 82 AC 41", U"\u20ACA"},
       {"F0 9F 98 80", U"\U0001F600"},
-      // The list rules differ from the byte-string rules here (which give one U+FFFD per byte).
+      // Kept: the list rules differ from the byte-string rules here (which give one U+FFFD per
+      // byte); each module's callers see the rules they always had, so neither set is changed.
       {"C0 80", U"\uFFFD"},
       {"C1 BF", U"\uFFFD"},
       {"F8 88 80 80 80", U"\uFFFD"},
