@@ -58,7 +58,8 @@ TEST(UTF8, CutsByCharactersOrByBytes) {
   EXPECT_EQ(u->first, U'h');
   EXPECT_EQ(u->second, U8(U"\u00E9llo\nw"));
   EXPECT_EQ(su::decode(w), (std::pair<Char, platform::Int64>{U'h', 1}));
-  std::vector<U8> ls(su::lines(w).begin(), su::lines(w).end());
+  std::vector<U8> ls;
+  for (const U8& l : su::lines(w)) ls.push_back(l);
   EXPECT_EQ(ls, (std::vector<U8>{U8(U"h\u00E9llo"), U8(U"w")}));
   EXPECT_EQ(su::foldl([](int n, Char) { return n + 1; }, 0, w), 7);
   EXPECT_EQ(su::foldr([](Char c, String acc) { return String(1, c) + acc; }, String(), w),
