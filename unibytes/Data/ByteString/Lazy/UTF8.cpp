@@ -117,9 +117,7 @@ LazyByteString drop(Int64 n, const LazyByteString& s) {
   return b ? s.drop(*b) : LazyByteString();
 }
 
-detail::Chars toString(const LazyByteString& s) {
-  return platform::unfold<Char>(detail::CharStep{detail::Cursor(s)});
-}
+detail::Chars toString(const LazyByteString& s) { return detail::Chars(s); }
 
 Int length_loop(Int k, const LazyByteString& s) {
   detail::Cursor cur(s);

@@ -51,10 +51,9 @@ inline constexpr Char replacement_char = U'\uFFFD';
 
 namespace detail {
 class Cursor;
-struct CharStep;
+class Chars;
 template <bool KeepLineFeed>
 struct LineStep;
-using Chars = platform::Unfold<Char, CharStep>;
 template <bool KeepLineFeed>
 using Lines = platform::Unfold<LazyByteString, LineStep<KeepLineFeed>>;
 }  // namespace detail
@@ -166,12 +165,57 @@ class Cursor {
   LazyByteString rest_;
 };
 
-struct CharStep {
-  Cursor cur;
-  std::optional<Char> operator()() {
-    if (cur.atEnd()) return std::nullopt;
-    return cur.step().c;
+// The characters of a lazy byte string, an on-demand list: a character is decoded when it is
+// first looked at (dereferenced, or compared with the end); advancing past one never looked at
+// decodes it to move past it.
+class Chars : public std::ranges::view_interface<Chars> {
+ public:
+  explicit Chars(LazyByteString s) : cur_(std::move(s)) {}
+  Chars(Chars&&) = default;
+  Chars& operator=(Chars&&) = default;
+
+  class iterator {
+   public:
+    using value_type = Char;
+    using difference_type = std::ptrdiff_t;
+    using iterator_concept = std::input_iterator_tag;
+    iterator() = default;
+    explicit iterator(Chars* v) : v_(v) {}
+    Char operator*() const { return v_->look(); }
+    iterator& operator++() {
+      v_->advance();
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    friend bool operator==(const iterator& i, std::default_sentinel_t) { return i.atEnd(); }
+
+   private:
+    bool atEnd() const { return v_->atEnd(); }
+    Chars* v_ = nullptr;
+  };
+
+  iterator begin() { return iterator(this); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  bool atEnd() {
+    if (looked_) return false;
+    if (cur_.atEnd()) return true;
+    c_ = cur_.step().c;
+    looked_ = true;
+    return false;
   }
+  Char look() {
+    (void)atEnd();
+    return c_;
+  }
+  void advance() {
+    (void)atEnd();
+    looked_ = false;
+  }
+  Cursor cur_;
+  Char c_ = 0;
+  bool looked_ = false;
 };
 
 template <bool KeepLineFeed>
