@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -98,12 +97,14 @@ TEST(BoxedArray, FreezeAndThawCopyTheSlotsUnsafeFormsShareThem) {
 // per link.
 TEST(BoxedArray, ALongChainOfArraysIsReleasedWithoutNesting) {
   platform::testing::onSmallStack([] {
-    std::optional<Link> head;
+    using Chain = Array<Int, Link>;
+    auto none = [] { return Chain::unsafeArray(B{0, -1}, std::vector<std::pair<Int, Link>>{}); };
+    Chain head = none();
     for (int k = 0; k < 1'000'000; ++k) {
       std::vector<std::pair<Int, Link>> one;
-      if (head) one.emplace_back(0, std::move(*head));
-      head.emplace(Link{Array<Int, Link>::unsafeArray(B{0, 0}, std::move(one))});
+      one.emplace_back(0, Link{std::move(head)});
+      head = Chain::unsafeArray(B{0, 0}, std::move(one));
     }
-    head.reset();
+    head = none();
   });
 }
