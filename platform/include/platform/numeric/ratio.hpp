@@ -16,6 +16,7 @@
 #include <utility>
 
 #include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
 #include <platform/core/show.hpp>
 #include <platform/numeric/arith.hpp>
 #include <platform/numeric/integer.hpp>
@@ -73,6 +74,16 @@ class Ratio {
 };
 
 using Rational = Ratio<Integer>;
+
+struct RatioK {
+  template <class A>
+  using of = Ratio<A>;
+};
+template <class A>
+struct KindOf<Ratio<A>> {
+  using type = RatioK;
+  using value = A;
+};
 
 // The reduced fraction n / d (`%`). Failure: d = 0 raises ArithException
 // "Ratio has zero denominator".
