@@ -311,6 +311,13 @@ struct AnyReaches<std::tuple<Ts...>, M, D> {
   static constexpr bool value = (reaches<Ts, M, D>() || ...);
 };
 
+template <class Tuple, class M, int D>
+struct AllShallow;
+template <class... Ts, class M, int D>
+struct AllShallow<std::tuple<Ts...>, M, D> {
+  static constexpr bool value = (shallow<Ts, M, D>() && ...);
+};
+
 template <class T, class M, int D>
 consteval bool reaches() {
   if constexpr (IsModeOne<M>::value) {
@@ -364,8 +371,14 @@ consteval bool shallow() {
     return false;
   } else if constexpr (HasWalk<T>) {
     return Walk<T>::template shallow<M, D>();
+  } else if constexpr (UserNFData<T>::value) {
+    return true;
+  } else if constexpr (platform::GenericRecord<T>) {
+    return AllShallow<typename platform::Generic<T>::field_types, M, D - 1>::value;
+  } else if constexpr (platform::GenericSum<T>) {
+    return AllShallow<typename platform::Generic<T>::alternatives, M, D - 1>::value;
   } else {
-    return UserNFData<T>::value;
+    return false;
   }
 }
 
