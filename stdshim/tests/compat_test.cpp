@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <fstream>
 #include <map>
 #include <numeric>
@@ -205,7 +206,7 @@ TEST(DecTypeRep, ProvesOrRefutes) {
                     U"decTypeRep: Impossible equality proof Maybe Int :~: Either Int Bool");
   auto homogeneous = tc::decT<Int, p::Word>();
   ASSERT_TRUE(homogeneous.isLeft());
-  EXPECT_THROW_TEXT(homogeneous.fromLeft()(p::detail::ReflectedEquality::typeEq<Int, p::Word>()),
+  EXPECT_THROW_TEXT(homogeneous.fromLeft()(std::bit_cast<p::TypeEq<Int, p::Word>>(p::Refl<Int>())),
                     p::ErrorCall, U"decTypeRep: Impossible equality proof Int :~: Word");
 }
 

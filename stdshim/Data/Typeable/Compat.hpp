@@ -28,7 +28,7 @@ template <platform::IsTypeable A, platform::IsTypeable B>
 template <platform::IsTypeable A, platform::IsTypeable B>
 [[nodiscard]] platform::Either<Refutation<platform::TypeEq<A, B>>, platform::TypeEq<A, B>> decT() {
   auto d = hdecT<A, B>();
-  if (d.isRight()) return platform::Right(platform::detail::ReflectedEquality::typeEq<A, B>());
+  if (d.isRight()) return platform::Right(platform::typeEqOf(d.fromRight()));
   return platform::Left(Refutation<platform::TypeEq<A, B>>(d.fromLeft().text()));
 }
 

@@ -50,8 +50,7 @@ template <class A, class B>
 template <class A, class B>
 [[nodiscard]] platform::Either<Refutation<platform::HTypeEq<A, B>>, platform::HTypeEq<A, B>>
 decTypeRep(const platform::TypeRep<A>& a, const platform::TypeRep<B>& b) {
-  if (sameTypeRep(a, b))
-    return platform::Right(platform::detail::ReflectedEquality::hTypeEq<A, B>());
+  if (auto proof = platform::eqTypeRep(a, b)) return platform::Right(*proof);
   return platform::Left(Refutation<platform::HTypeEq<A, B>>(detail::impossibleProof(a, b)));
 }
 

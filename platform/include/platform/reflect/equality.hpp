@@ -3,8 +3,8 @@
 // Witnesses of type equality: a value of `TypeEq<A, B>` (`:~:`) or `HTypeEq<A, B>` (`:~~:`, of
 // types of possibly different kinds) is a proof that A and B are the same type. `Refl<A>()` and
 // `HRefl<A>()` prove it of one C++ type; a proof between two C++ types that reflect as the same type
-// (`String` and `std::vector<Char>`) is given only by the reflection's decisions (stdshim's
-// `decTypeRep`), through `detail::ReflectedEquality`. Nothing else builds one.
+// (`String` and `std::vector<Char>`) is given only by the reflection's decision `eqTypeRep`.
+// Nothing else builds one.
 //
 //   platform::TypeEq<Int, Int> p = platform::Refl<Int>();
 //   platform::castWith(p, Int{3});      // 3
@@ -16,6 +16,7 @@
 #include <platform/core/bifunctor.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/show.hpp>
+#include <platform/reflect/typeable.hpp>
 
 namespace platform {
 
@@ -79,6 +80,19 @@ template <class A, class B>
 template <class A, class B>
 [[nodiscard]] constexpr TypeEq<B, A> sym(TypeEq<A, B>) {
   return detail::ReflectedEquality::typeEq<B, A>();
+}
+
+// The proof that A and B are the same type, when their representations have the same
+// fingerprint; `Nothing` otherwise.
+template <class A, class B>
+[[nodiscard]] Maybe<HTypeEq<A, B>> eqTypeRep(const TypeRep<A>& a, const TypeRep<B>& b) {
+  if (!sameTypeRep(a, b)) return Nothing;
+  return detail::ReflectedEquality::hTypeEq<A, B>();
+}
+// The homogeneous proof of the same equality.
+template <class A, class B>
+[[nodiscard]] TypeEq<A, B> typeEqOf(HTypeEq<A, B>) {
+  return detail::ReflectedEquality::typeEq<A, B>();
 }
 
 template <class A, class B>
