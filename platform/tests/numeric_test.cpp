@@ -118,7 +118,9 @@ TEST(Doubles, DecomposeIntoMantissaAndExponent) {
     auto [m, e] = p::decodeDouble(c.x);
     EXPECT_EQ(m, Integer(c.m));
     EXPECT_EQ(e, c.e);
-    if (std::isfinite(c.x)) EXPECT_EQ(p::encodeDouble(m, e), c.x == 0 ? 0.0 : c.x);
+    if (std::isfinite(c.x)) {
+      EXPECT_EQ(p::encodeDouble(m, e), c.x == 0 ? 0.0 : c.x);
+    }
   }
   auto [fm, fe] = p::decodeFloat(std::ldexp(1.0f, -149));
   EXPECT_EQ(fm, Integer(1 << 23));

@@ -81,6 +81,12 @@ concept IsRealFrac = IsReal<T> && IsFractional<T> && requires { sizeof(RealFrac<
 template <class T>
 concept IsRealFloat = IsRealFrac<T> && IsFloating<T> && requires { sizeof(RealFloat<T>); };
 
+namespace detail {
+// The double-width integers that bound and step arithmetic of the machine integers uses.
+__extension__ using Int128 = __int128;
+__extension__ using Word128 = unsigned __int128;
+}  // namespace detail
+
 // ---- Enumerations -----------------------------------------------------------------------------
 
 // The values at positions 0, 1, 2, ... of a rule, up to the first position the rule ends at; each
@@ -421,11 +427,11 @@ constexpr std::u32string_view integralName() {
 // "Prelude.chr: bad argument: (<n>)" (ErrorCall).
 [[noreturn]] void chrBadArgument(Int n);
 
-// x + k*step as __int128, within [lo, hi] and on the side of the bound.
+// x + k*step as detail::Int128, within [lo, hi] and on the side of the bound.
 template <class T>
-Enumeration<T> steppedInt(T x, __int128 step, __int128 bound) {
+Enumeration<T> steppedInt(T x, detail::Int128 step, detail::Int128 bound) {
   return Enumeration<T>([x, step, bound](Word64 k) -> std::optional<T> {
-    __int128 v = static_cast<__int128>(x) + static_cast<__int128>(k) * step;
+    detail::Int128 v = static_cast<detail::Int128>(x) + static_cast<detail::Int128>(k) * step;
     if (step >= 0 ? v > bound : v < bound) return std::nullopt;
     if (k > 0 && step == 0) return x;
     return static_cast<T>(v);
@@ -433,8 +439,8 @@ Enumeration<T> steppedInt(T x, __int128 step, __int128 bound) {
 }
 
 template <class T>
-T wrap(__int128 v) {
-  return static_cast<T>(static_cast<std::make_unsigned_t<T>>(static_cast<unsigned __int128>(v)));
+T wrap(detail::Int128 v) {
+  return static_cast<T>(static_cast<std::make_unsigned_t<T>>(static_cast<detail::Word128>(v)));
 }
 
 }  // namespace detail
@@ -456,9 +462,9 @@ struct Enum<T> {
     return static_cast<T>(x - 1);
   }
   static T toEnum(Int n) {
-    auto v = static_cast<__int128>(n);
-    if (v < static_cast<__int128>(std::numeric_limits<T>::min()) ||
-        v > static_cast<__int128>(std::numeric_limits<T>::max()))
+    auto v = static_cast<detail::Int128>(n);
+    if (v < static_cast<detail::Int128>(std::numeric_limits<T>::min()) ||
+        v > static_cast<detail::Int128>(std::numeric_limits<T>::max()))
       detail::enumToEnumError(detail::integralName<T>(), n, Integer(std::numeric_limits<T>::min()),
                               Integer(std::numeric_limits<T>::max()));
     return static_cast<T>(n);
@@ -473,7 +479,7 @@ struct Enum<T> {
   static Enumeration<T> enumFromTo(T x, T y) { return detail::steppedInt<T>(x, 1, y); }
   static Enumeration<T> enumFrom(T x) { return enumFromTo(x, std::numeric_limits<T>::max()); }
   static Enumeration<T> enumFromThenTo(T x, T y, T z) {
-    __int128 step = static_cast<__int128>(y) - static_cast<__int128>(x);
+    detail::Int128 step = static_cast<detail::Int128>(y) - static_cast<detail::Int128>(x);
     return detail::steppedInt<T>(x, step, z);
   }
   static Enumeration<T> enumFromThen(T x, T y) {
@@ -484,13 +490,13 @@ struct Enum<T> {
 
 template <PlainIntegral T>
 struct Num<T> {
-  static T plus(T a, T b) { return detail::wrap<T>(static_cast<__int128>(a) + b); }
-  static T minus(T a, T b) { return detail::wrap<T>(static_cast<__int128>(a) - b); }
+  static T plus(T a, T b) { return detail::wrap<T>(static_cast<detail::Int128>(a) + b); }
+  static T minus(T a, T b) { return detail::wrap<T>(static_cast<detail::Int128>(a) - b); }
   static T times(T a, T b) {
     return static_cast<T>(static_cast<std::make_unsigned_t<T>>(a) *
                           static_cast<std::make_unsigned_t<T>>(b));
   }
-  static T negate(T a) { return detail::wrap<T>(-static_cast<__int128>(a)); }
+  static T negate(T a) { return detail::wrap<T>(-static_cast<detail::Int128>(a)); }
   static T abs(T a) {
     if constexpr (std::is_signed_v<T>)
       return a < 0 ? negate(a) : a;
@@ -552,7 +558,7 @@ namespace detail {
 template <class T, class FromPos>
 Enumeration<T> positions(Int x, Int step, Int bound, FromPos fromPos) {
   return Enumeration<T>([=](Word64 k) -> std::optional<T> {
-    __int128 v = static_cast<__int128>(x) + static_cast<__int128>(k) * step;
+    detail::Int128 v = static_cast<detail::Int128>(x) + static_cast<detail::Int128>(k) * step;
     if (step >= 0 ? v > bound : v < bound) return std::nullopt;
     return fromPos(static_cast<Int>(v));
   });
