@@ -199,11 +199,11 @@ template <class T>
   sizeof(NFData<T>);
 } && !HasWalk < T >>{};
 
-// The tags whose NFData1 and NFData2 are the engine's.
+// The tags whose NFData1 and NFData2 are the engine's (below).
 template <class K>
-struct PlatformTag1 : std::false_type {};
+struct PlatformTag1;
 template <class K>
-struct PlatformTag2 : std::false_type {};
+struct PlatformTag2;
 struct EngineNFData1 {};
 struct EngineNFData2 {};
 
@@ -742,101 +742,35 @@ FULLFORCE_EVALUATED_T((platform::FixedString S), platform::SSymbol<S>);
 #undef FULLFORCE_EVALUATED
 #undef FULLFORCE_EVALUATED_T
 
-template <>
-struct PlatformTag1<platform::FixedK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::ProxyK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::IORefK> : std::true_type {};
-template <class S>
-struct PlatformTag1<platform::STRefK<S>> : std::true_type {};
-template <>
-struct PlatformTag1<platform::PtrK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::FunPtrK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::StableNameK> : std::true_type {};
-template <class A>
-struct PlatformTag1<platform::TypeEqK<A>> : std::true_type {};
-template <class A>
-struct PlatformTag1<platform::HTypeEqK<A>> : std::true_type {};
-template <>
-struct PlatformTag1<platform::IdentityK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::DownK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::DualK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::SumMonoidK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::ProductMonoidK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::MinK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::MaxK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::FirstK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::LastK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::SemigroupFirstK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::SemigroupLastK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::WrappedMonoidK> : std::true_type {};
-template <class A>
-struct PlatformTag1<platform::ConstK<A>> : std::true_type {};
-template <>
-struct PlatformTag1<platform::SoloK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::MaybeK> : std::true_type {};
-template <class L>
-struct PlatformTag1<platform::EitherK<L>> : std::true_type {};
-template <>
-struct PlatformTag1<platform::ListK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::ZipListK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::NonEmptyK> : std::true_type {};
-template <class W>
-struct PlatformTag1<platform::PairK<W>> : std::true_type {};
-template <class... Xs>
-struct PlatformTag1<platform::TupleK<Xs...>> : std::true_type {};
-template <class A>
-struct PlatformTag1<platform::ArgK<A>> : std::true_type {};
-template <>
-struct PlatformTag1<platform::RatioK> : std::true_type {};
-template <class F, class G>
-struct PlatformTag1<platform::ComposeK<F, G>> : std::true_type {};
-template <class F, class G>
-struct PlatformTag1<platform::ProductK<F, G>> : std::true_type {};
-template <class F, class G>
-struct PlatformTag1<platform::SumK<F, G>> : std::true_type {};
-template <>
-struct PlatformTag1<platform::ArrayK> : std::true_type {};
-template <>
-struct PlatformTag1<platform::TreeK> : std::true_type {};
-template <class S>
-struct PlatformTag1<platform::TaggedK<S>> : std::true_type {};
+template <class K, class... Ks>
+inline constexpr bool oneOf = (std::is_same_v<K, Ks> || ...);
+template <class K, template <class...> class T>
+struct IsTagOf : std::false_type {};
+template <template <class...> class T, class... As>
+struct IsTagOf<T<As...>, T> : std::true_type {};
+template <class K, template <class...> class... Ts>
+inline constexpr bool oneOfTemplates = (IsTagOf<K, Ts>::value || ...);
 
-template <>
-struct PlatformTag2<platform::STRefK2> : std::true_type {};
-template <>
-struct PlatformTag2<platform::TypeEqK2> : std::true_type {};
-template <>
-struct PlatformTag2<platform::HTypeEqK2> : std::true_type {};
-template <>
-struct PlatformTag2<platform::ConstK2> : std::true_type {};
-template <>
-struct PlatformTag2<platform::EitherK2> : std::true_type {};
-template <>
-struct PlatformTag2<platform::PairK2> : std::true_type {};
-template <class... Xs>
-struct PlatformTag2<platform::TupleK2<Xs...>> : std::true_type {};
-template <>
-struct PlatformTag2<platform::ArgK2> : std::true_type {};
-template <>
-struct PlatformTag2<platform::ArrayK> : std::true_type {};
+template <class K>
+struct PlatformTag1
+    : std::bool_constant<
+          oneOf<K, platform::FixedK, platform::ProxyK, platform::IORefK, platform::PtrK,
+                platform::FunPtrK, platform::StableNameK, platform::IdentityK, platform::DownK,
+                platform::DualK, platform::SumMonoidK, platform::ProductMonoidK, platform::MinK,
+                platform::MaxK, platform::FirstK, platform::LastK, platform::SemigroupFirstK,
+                platform::SemigroupLastK, platform::WrappedMonoidK, platform::SoloK,
+                platform::MaybeK, platform::ListK, platform::ZipListK, platform::NonEmptyK,
+                platform::RatioK, platform::ArrayK, platform::TreeK> ||
+          oneOfTemplates<K, platform::STRefK, platform::TypeEqK, platform::HTypeEqK,
+                         platform::ConstK, platform::EitherK, platform::PairK, platform::TupleK,
+                         platform::ArgK, platform::ComposeK, platform::ProductK, platform::SumK,
+                         platform::TaggedK>> {};
+template <class K>
+struct PlatformTag2
+    : std::bool_constant<
+          oneOf<K, platform::STRefK2, platform::TypeEqK2, platform::HTypeEqK2, platform::ConstK2,
+                platform::EitherK2, platform::PairK2, platform::ArgK2, platform::ArrayK> ||
+          oneOfTemplates<K, platform::TupleK2>> {};
 
 }  // namespace detail
 

@@ -15,6 +15,7 @@
 
 #include "Control/Fullforce/BackDoor.hpp"
 #include "expect_throw.hpp"
+#include "fullforce_fixture.hpp"
 #include "stack_depth.hpp"
 
 namespace p = platform;
@@ -22,56 +23,7 @@ namespace ff = control_fullforce;
 using p::Int;
 using p::Lazy;
 using p::String;
-
-namespace {
-
-Lazy<Int> ok(Int v) { return Lazy<Int>::ready(v); }
-Lazy<Int> bad(String why) {
-  return Lazy<Int>([why]() -> Int { p::error(why); });
-}
-// What rnf of the value raises: its message, or "" when it completes.
-template <class F>
-std::string failureOf(F&& run) {
-  try {
-    run();
-    return "";
-  } catch (const p::ErrorCall& e) {
-    return p::utf8(e.message());
-  }
-}
-
-struct Point {
-  Lazy<Int> x;
-  Lazy<Int> y;
-  Lazy<Int> z;
-};
-PLATFORM_GENERIC(Point, x, y, z);
-struct Origin {};
-PLATFORM_GENERIC(Origin);
-struct Shape : std::variant<Point, Origin> {
-  using variant::variant;
-};
-PLATFORM_GENERIC_SUM(Shape);
-
-template <class A>
-struct Box {
-  A held;
-  Int count;
-  std::vector<A> more;
-  std::optional<Lazy<A>> later;
-};
-PLATFORM_GENERIC_TEMPLATE((class A), (Box<A>), held, count, more, later);
-
-// A type with an implementation of its own.
-struct Opaque {
-  Lazy<Int> inside;
-};
-}  // namespace
-
-template <>
-struct control_fullforce::NFData<Opaque> {
-  static void rnf(const Opaque& o) { control_fullforce::rnf(o.inside); }
-};
+using namespace fixture;  // NOLINT: the test values
 
 namespace {
 
