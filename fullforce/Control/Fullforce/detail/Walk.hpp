@@ -24,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
@@ -288,6 +289,10 @@ struct Evaluated : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<
                                       std::is_function_v<T> || std::is_null_pointer_v<T>> {};
 template <class C, class Tr, class Al>
 struct Evaluated<std::basic_string<C, Tr, Al>> : std::true_type {};
+template <class C, class Tr>
+struct Evaluated<std::basic_string_view<C, Tr>> : std::true_type {};
+template <>
+struct Evaluated<std::monostate> : std::true_type {};
 
 // ---- The user's implementations ---------------------------------------------------------------
 
