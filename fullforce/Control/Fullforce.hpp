@@ -294,9 +294,9 @@ template <class T>
   requires Evaluated<T>::value
 struct Walk<T> : NothingWalk {};
 
-// A walk over a fixed list of parts, given by `Walk<T>::parts(x)`.
-template <class T, class... Ps>
-struct PartsWalk {
+// What a walk whose parts may be Ps (all, or one of them) can do.
+template <class... Ps>
+struct PartsShape {
   static constexpr bool isPlatformWalk = true;
   template <class M, int D>
   static consteval bool reaches() {
@@ -306,6 +306,11 @@ struct PartsWalk {
   static consteval bool shallow() {
     return partsShallow<M, D - 1, Ps...>();
   }
+};
+
+// A walk over a fixed list of parts, given by `Walk<T>::parts(x)`.
+template <class T, class... Ps>
+struct PartsWalk : PartsShape<Ps...> {
   template <class M>
   static void step(const T& x, const void* ctx, Stack& s) {
     std::apply([&](auto... p) { sequence<M>(ctx, s, p...); }, Walk<T>::parts(x));
@@ -348,16 +353,7 @@ struct Walk<platform::Lazy<E>> {
 };
 
 template <class E>
-struct Walk<std::optional<E>> {
-  static constexpr bool isPlatformWalk = true;
-  template <class M, int D>
-  static consteval bool reaches() {
-    return partsReach<M, D - 1, Part<Last, E>>();
-  }
-  template <class M, int D>
-  static consteval bool shallow() {
-    return partsShallow<M, D - 1, Part<Last, E>>();
-  }
+struct Walk<std::optional<E>> : PartsShape<Part<Last, E>> {
   template <class M>
   static void step(const std::optional<E>& x, const void* ctx, Stack& s) {
     if (x) sequence<M>(ctx, s, part<Last>(*x));
@@ -365,16 +361,7 @@ struct Walk<std::optional<E>> {
 };
 
 template <class L, class R>
-struct Walk<platform::Either<L, R>> {
-  static constexpr bool isPlatformWalk = true;
-  template <class M, int D>
-  static consteval bool reaches() {
-    return partsReach<M, D - 1, Part<SecondLast, L>, Part<Last, R>>();
-  }
-  template <class M, int D>
-  static consteval bool shallow() {
-    return partsShallow<M, D - 1, Part<SecondLast, L>, Part<Last, R>>();
-  }
+struct Walk<platform::Either<L, R>> : PartsShape<Part<SecondLast, L>, Part<Last, R>> {
   template <class M>
   static void step(const platform::Either<L, R>& x, const void* ctx, Stack& s) {
     if (x.isLeft()) {
@@ -386,16 +373,7 @@ struct Walk<platform::Either<L, R>> {
 };
 
 template <class... Ts>
-struct Walk<std::variant<Ts...>> {
-  static constexpr bool isPlatformWalk = true;
-  template <class M, int D>
-  static consteval bool reaches() {
-    return partsReach<M, D - 1, Part<Last, Ts>...>();
-  }
-  template <class M, int D>
-  static consteval bool shallow() {
-    return partsShallow<M, D - 1, Part<Last, Ts>...>();
-  }
+struct Walk<std::variant<Ts...>> : PartsShape<Part<Last, Ts>...> {
   template <class M>
   static void step(const std::variant<Ts...>& x, const void* ctx, Stack& s) {
     std::visit([&](const auto& v) { sequence<M>(ctx, s, part<Last>(v)); }, x);
@@ -403,18 +381,8 @@ struct Walk<std::variant<Ts...>> {
 };
 
 template <class F, class G, class A>
-struct Walk<platform::functor::Sum<F, G, A>> {
-  using FA = platform::Of<F, A>;
-  using GA = platform::Of<G, A>;
-  static constexpr bool isPlatformWalk = true;
-  template <class M, int D>
-  static consteval bool reaches() {
-    return partsReach<M, D - 1, Part<Last, FA>, Part<Last, GA>>();
-  }
-  template <class M, int D>
-  static consteval bool shallow() {
-    return partsShallow<M, D - 1, Part<Last, FA>, Part<Last, GA>>();
-  }
+struct Walk<platform::functor::Sum<F, G, A>>
+    : PartsShape<Part<Last, platform::Of<F, A>>, Part<Last, platform::Of<G, A>>> {
   template <class M>
   static void step(const platform::functor::Sum<F, G, A>& x, const void* ctx, Stack& s) {
     if (x.isInL()) {
