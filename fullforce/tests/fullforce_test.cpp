@@ -179,20 +179,15 @@ TEST(Rnf, DeepAndLongValuesUseConstantStack) {
   for (Int i = 0; i < n; ++i) tree = T::Node(ok(i), {tree});
 
   std::vector<Lazy<Chain>> links;  // keeps every link, so that the chain is freed link by link
-  std::optional<Lazy<Chain>> next;
   links.push_back(Lazy<Chain>([]() -> Chain { p::error(U"end of chain"); }));
-  next = links.back();
-  for (Int i = 0; i < n; ++i) {
-    links.push_back(Lazy<Chain>::ready(Chain{i, next}));
-    next = links.back();
-  }
+  for (Int i = 0; i < n; ++i) links.push_back(Lazy<Chain>::ready(Chain{i, links.back()}));
+  const Lazy<Chain>& head = links.back();
   p::testing::onSmallStack([&] {
     EXPECT_EQ(failureOf([&] { ff::rnf(list); }), "last");
     EXPECT_EQ(failureOf([&] { ff::rnf(tree); }), "deepest");
-    EXPECT_EQ(failureOf([&] { ff::rnf(next); }), "end of chain");
+    EXPECT_EQ(failureOf([&] { ff::rnf(head); }), "end of chain");
     EXPECT_EQ(failureOf([&] { ff::rnf1(tree); }), "deepest");
   });
-  next.reset();
   while (!links.empty()) links.pop_back();
 }
 

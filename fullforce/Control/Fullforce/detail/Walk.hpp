@@ -17,9 +17,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -256,20 +256,12 @@ void elements(const Range& xs, const void* ctx, Stack& s) {
 template <class Container, class Each>
 void entries(const Container& c, const void* ctx, Stack& s) {
   using It = typename Container::const_iterator;
-  static_assert(std::is_trivially_copyable_v<It> && sizeof(It) <= sizeof(std::uintptr_t),
+  static_assert(std::is_trivially_copyable_v<It> && sizeof(It) == sizeof(std::uintptr_t),
                 "container iterators are kept in a stack item");
   if (c.empty()) return;
   struct Next {
-    static std::uintptr_t pack(It it) {
-      std::uintptr_t u = 0;
-      std::memcpy(&u, &it, sizeof(It));
-      return u;
-    }
-    static It unpack(std::uintptr_t u) {
-      It it;
-      std::memcpy(&it, &u, sizeof(It));
-      return it;
-    }
+    static std::uintptr_t pack(It it) { return std::bit_cast<std::uintptr_t>(it); }
+    static It unpack(std::uintptr_t u) { return std::bit_cast<It>(u); }
     static void go(const Item& item, Stack& st) {
       const Container& cc = *static_cast<const Container*>(item.obj);
       It it = unpack(item.state);
