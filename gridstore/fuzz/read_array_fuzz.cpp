@@ -1,0 +1,74 @@
+// Fuzz target of the arrays' display form read back ("array (0,2) [(0,7),(1,-8),(2,9)]").
+//
+// The first byte chooses the index and element types; the rest is the text, one character per
+// byte. A parse that succeeds builds the array: an association out of its bounds raises the index
+// error (an ErrorCall), which is expected; nothing else may escape, crash or allocate without
+// bound. Whatever reads shows back, and the shown text reads to an equal array that shows the
+// same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include <platform/core/exception.hpp>
+#include <platform/core/read.hpp>
+#include <platform/core/show.hpp>
+
+#include "Data/Array/Unboxed.hpp"
+
+namespace {
+
+using data_array_base::UArray;
+using platform::Char;
+using platform::Double;
+using platform::Int;
+using platform::Maybe;
+using platform::String;
+
+void check(bool holds, const char* property, const String& text) {
+  if (holds) return;
+  std::fprintf(stderr, "read_array_fuzz: %s: %s\n", property, platform::utf8(text).c_str());
+  std::abort();
+}
+
+template <class T>
+void roundTrip(const String& text, bool exact) {
+  Maybe<T> v;
+  try {
+    v = platform::readMaybe<T>(text);
+  } catch (const platform::ErrorCall&) {
+    return;  // an association outside the bounds
+  }
+  if (!v) return;
+  String shown = platform::show(*v);
+  Maybe<T> again = platform::readMaybe<T>(shown);
+  check(again.has_value(), "the shown array does not read", shown);
+  check(platform::show(*again) == shown, "the array read back shows differently", shown);
+  if (exact) check(*again == *v, "the array read back differs", shown);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  String text(data + 1, data + size);
+  switch (data[0] % 5) {
+    case 0:
+      roundTrip<UArray<Int, Int>>(text, true);
+      break;
+    case 1:
+      roundTrip<UArray<std::pair<Int, Char>, bool>>(text, true);
+      break;
+    case 2:
+      roundTrip<UArray<std::pair<Int, Int>, Double>>(text, false);
+      break;
+    case 3:
+      roundTrip<UArray<Char, bool>>(text, true);
+      break;
+    default:
+      roundTrip<std::vector<UArray<Int, Int>>>(text, true);
+      break;
+  }
+  return 0;
+}
