@@ -2,13 +2,14 @@
 //
 // The first byte chooses the index and element types; the rest is the text, one character per
 // byte. A parse that succeeds builds the array: an association out of its bounds raises the index
-// error (an ErrorCall), which is expected; nothing else may escape, crash or allocate without
-// bound. Whatever reads shows back, and the shown text reads to an equal array that shows the
+// error (an ErrorCall), which is expected, and so is std::bad_alloc for bounds beyond any memory;
+// nothing else may escape or crash, and no allocation may pass the fuzzer's limit (2 GB). Whatever reads shows back, and the shown text reads to an equal array that shows the
 // same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 #include <platform/core/exception.hpp>
@@ -39,6 +40,8 @@ void roundTrip(const String& text, bool exact) {
     v = platform::readMaybe<T>(text);
   } catch (const platform::ErrorCall&) {
     return;  // an association outside the bounds
+  } catch (const std::bad_alloc&) {
+    return;  // bounds no machine could hold; a large allocation that succeeds is a finding
   }
   if (!v) return;
   String shown = platform::show(*v);
