@@ -2,8 +2,8 @@
 //
 // The first byte chooses the index and element types; the rest is the text, one character per
 // byte. A parse that succeeds builds the array: an association out of its bounds raises the index
-// error (an ErrorCall), which is expected, and so is std::bad_alloc for bounds beyond any memory;
-// nothing else may escape or crash, and no allocation may pass the fuzzer's limit (2 GB). Whatever reads shows back, and the shown text reads to an equal array that shows the
+// error (an ErrorCall), which is expected, and so is std::bad_alloc for bounds beyond the memory
+// at hand (tools/fuzz refuses single allocations over 512 MB); nothing else may escape or crash. Whatever reads shows back, and the shown text reads to an equal array that shows the
 // same.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include <platform/core/exception.hpp>
 #include <platform/core/read.hpp>
@@ -33,6 +34,20 @@ void check(bool holds, const char* property, const String& text) {
   std::abort();
 }
 
+template <class A>
+Int elementCount(const A& a) {
+  return data_array_base::numElements(a);
+}
+template <class A>
+Int elementCount(const std::vector<A>& as) {
+  Int n = 0;
+  for (const A& a : as) n += elementCount(a);
+  return n;
+}
+
+// Arrays larger than this are read but not shown back: their text would be the fuzzer's own cost.
+constexpr Int kRoundTripElements = 1 << 16;
+
 template <class T>
 void roundTrip(const String& text, bool exact) {
   Maybe<T> v;
@@ -43,7 +58,7 @@ void roundTrip(const String& text, bool exact) {
   } catch (const std::bad_alloc&) {
     return;  // bounds no machine could hold; a large allocation that succeeds is a finding
   }
-  if (!v) return;
+  if (!v || elementCount(*v) > kRoundTripElements) return;
   String shown = platform::show(*v);
   Maybe<T> again = platform::readMaybe<T>(shown);
   check(again.has_value(), "the shown array does not read", shown);
