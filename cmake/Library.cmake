@@ -125,6 +125,7 @@ function(foundry_install_library name header_root)
   endif()
   # The prefix is found from the file's own place, so the installed tree can move.
   file(RELATIVE_PATH to_prefix "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" to_prefix "${to_prefix}")
   file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/foundry-${name}.pc" CONTENT
 "prefix=\${pcfiledir}/${to_prefix}
 libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}

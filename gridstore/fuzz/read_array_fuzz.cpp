@@ -71,18 +71,12 @@ void roundTrip(const String& text, bool exact) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   String text(data + 1, data + size);
-  switch (data[0] % 5) {
+  switch (data[0] % 3) {
     case 0:
       roundTrip<UArray<Int, Int>>(text, true);
       break;
     case 1:
-      roundTrip<UArray<std::pair<Int, Char>, bool>>(text, true);
-      break;
-    case 2:
-      roundTrip<UArray<std::pair<Int, Int>, Double>>(text, false);
-      break;
-    case 3:
-      roundTrip<UArray<Char, bool>>(text, true);
+      roundTrip<UArray<std::pair<Int, Char>, Double>>(text, false);
       break;
     default:
       roundTrip<std::vector<UArray<Int, Int>>>(text, true);

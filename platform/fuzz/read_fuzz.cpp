@@ -46,7 +46,8 @@ void roundTrip(const String& text, bool exact) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   String text(data + 1, data + size);
-  switch (data[0] % 12) {
+  // Few types, each nesting the others, so that the unit's instantiations stay cheap to compile.
+  switch (data[0] % 6) {
     case 0:
       roundTrip<Int>(text, true);
       break;
@@ -60,25 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       roundTrip<std::vector<Int>>(text, true);
       break;
     case 4:
-      roundTrip<std::pair<Int, String>>(text, true);
-      break;
-    case 5:
-      roundTrip<Maybe<Int>>(text, true);
-      break;
-    case 6:
-      roundTrip<std::vector<Maybe<std::pair<Int, Double>>>>(text, false);
-      break;
-    case 7:
-      roundTrip<Maybe<std::vector<String>>>(text, true);
-      break;
-    case 8:
-      roundTrip<std::vector<std::vector<Int>>>(text, true);
-      break;
-    case 9:
-      roundTrip<Maybe<Maybe<Double>>>(text, false);
-      break;
-    case 10:
-      roundTrip<std::pair<std::vector<Int>, Maybe<String>>>(text, true);
+      roundTrip<Maybe<std::pair<Int, String>>>(text, true);
       break;
     default:
       roundTrip<std::vector<std::pair<Maybe<Int>, std::vector<Double>>>>(text, false);
