@@ -3,21 +3,19 @@
 // The first byte chooses the index and element types; the rest is the text, one character per
 // byte. A parse that succeeds builds the array: an association out of its bounds raises the index
 // error (an ErrorCall), which is expected, and so is std::bad_alloc for bounds beyond the memory
-// at hand (tools/fuzz refuses single allocations over 512 MB); nothing else may escape or crash. Whatever reads shows back, and the shown text reads to an equal array that shows the
-// same.
+// at hand (tools/fuzz refuses single allocations over 512 MB); nothing else may escape or crash.
+// Whatever reads shows back, and the shown text reads to an equal array that shows the same.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include <platform/core/exception.hpp>
 #include <platform/core/read.hpp>
-#include <platform/core/show.hpp>
 
 #include "Data/Array/Unboxed.hpp"
+#include "round_trip.hpp"
 
 namespace {
 
@@ -27,12 +25,6 @@ using platform::Double;
 using platform::Int;
 using platform::Maybe;
 using platform::String;
-
-void check(bool holds, const char* property, const String& text) {
-  if (holds) return;
-  std::fprintf(stderr, "read_array_fuzz: %s: %s\n", property, platform::utf8(text).c_str());
-  std::abort();
-}
 
 template <class A>
 Int elementCount(const A& a) {
@@ -56,14 +48,9 @@ void roundTrip(const String& text, bool exact) {
   } catch (const platform::ErrorCall&) {
     return;  // an association outside the bounds
   } catch (const std::bad_alloc&) {
-    return;  // bounds no machine could hold; a large allocation that succeeds is a finding
+    return;  // bounds beyond the memory at hand
   }
-  if (!v || elementCount(*v) > kRoundTripElements) return;
-  String shown = platform::show(*v);
-  Maybe<T> again = platform::readMaybe<T>(shown);
-  check(again.has_value(), "the shown array does not read", shown);
-  check(platform::show(*again) == shown, "the array read back shows differently", shown);
-  if (exact) check(*again == *v, "the array read back differs", shown);
+  if (v && elementCount(*v) <= kRoundTripElements) fuzz::checkShowsBack(*v, exact);
 }
 
 }  // namespace

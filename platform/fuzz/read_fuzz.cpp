@@ -6,14 +6,13 @@
 // shows the same.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <platform/core/read.hpp>
-#include <platform/core/show.hpp>
+
+#include "round_trip.hpp"
 
 namespace {
 
@@ -22,23 +21,10 @@ using platform::Int;
 using platform::Maybe;
 using platform::String;
 
-void check(bool holds, const char* property, const String& text) {
-  if (holds) return;
-  std::fprintf(stderr, "read_fuzz: %s: %s\n", property, platform::utf8(text).c_str());
-  std::abort();
-}
-
-// Values whose type holds a floating-point number compare by their shown text: NaN is not
-// equal to itself.
 template <class T>
 void roundTrip(const String& text, bool exact) {
   Maybe<T> v = platform::readMaybe<T>(text);
-  if (!v) return;
-  String shown = platform::show(*v);
-  Maybe<T> again = platform::readMaybe<T>(shown);
-  check(again.has_value(), "the shown value does not read", shown);
-  check(platform::show(*again) == shown, "the value read back shows differently", shown);
-  if (exact) check(*again == *v, "the value read back differs", shown);
+  if (v) fuzz::checkShowsBack(*v, exact);
 }
 
 }  // namespace
