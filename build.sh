@@ -10,7 +10,7 @@ case "$mode" in build|test) ;; *) echo "usage: ./build.sh [test]" >&2; exit 2 ;;
 # Debian packages the build needs; ccache only speeds the build up.
 required=(cmake ninja-build g++ libgmp-dev zlib1g-dev libncurses-dev libgtest-dev libgmock-dev
           libbenchmark-dev)
-optional=(ccache)
+optional=(ccache libdeflate-dev)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
 missing_of() { for p in "$@"; do installed "$p" || echo "$p"; done; }
