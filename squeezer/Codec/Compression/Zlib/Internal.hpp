@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -164,7 +165,7 @@ class CompressStream {
   static CompressStream CompressOutputAvailable(ByteString output, Step next) {
     CompressStream s(Tag::CompressOutputAvailable);
     s.output_ = std::move(output);
-    s.next_.emplace(std::move(next));
+    s.next_ = std::make_shared<const Step>(std::move(next));
     return s;
   }
   // The compressed stream is complete.
@@ -190,7 +191,7 @@ class CompressStream {
   Tag tag_;
   Supply supply_;
   ByteString output_;
-  std::optional<Step> next_;
+  std::shared_ptr<const Step> next_;  // behind a pointer: Step names this incomplete type
 };
 
 // The state of an incremental decompression whose steps are computations of the tag K.
@@ -216,7 +217,7 @@ class DecompressStream {
   static DecompressStream DecompressOutputAvailable(ByteString output, Step next) {
     DecompressStream s(Tag::DecompressOutputAvailable);
     s.bytes_ = std::move(output);
-    s.next_.emplace(std::move(next));
+    s.next_ = std::make_shared<const Step>(std::move(next));
     return s;
   }
   // The end, with the supplied input bytes that follow the compressed data.
@@ -259,7 +260,7 @@ class DecompressStream {
   Tag tag_;
   Supply supply_;
   ByteString bytes_;
-  std::optional<Step> next_;
+  std::shared_ptr<const Step> next_;  // behind a pointer: Step names this incomplete type
   std::optional<DecompressError> error_;
 };
 
