@@ -338,6 +338,24 @@ TEST(DecompressMachine, Dictionaries) {
   EXPECT_EQ(ok.output, text.substr(0, 5000));
 }
 
+// Mended: a chunk that ends right after the dictionary's hash (header 2 bytes, hash 4) no longer
+// reads as truncated data; the machine asks for the rest once the dictionary is set.
+TEST(DecompressMachine, DictionaryRequestAtTheEndOfAChunk) {
+  CompressParams p = defaultCompressParams;
+  auto dict = ByteString::fromString("stream buffer deflate window member");
+  p.compressDictionary = dict;
+  std::string z = zlibOf(text.substr(0, 5000), p);
+  DecompressParams d = defaultDecompressParams;
+  d.decompressDictionary = dict;
+  for (bool lazy : {false, true}) {
+    Trace t = lazy ? runDecompress(decompressST(Format::Zlib, d), {z.substr(0, 6), z.substr(6)})
+                   : runDecompress(decompressIO(Format::Zlib, d), {z.substr(0, 6), z.substr(6)});
+    EXPECT_FALSE(t.error);
+    EXPECT_EQ(t.output, text.substr(0, 5000));
+  }
+  EXPECT_EQ(str(codec_compression_zlib::decompressWith(d, chunked(z, 1))), text.substr(0, 5000));
+}
+
 // Kept: raw data made with a dictionary fails even when the right one is given, because zlib
 // never asks a raw stream for a dictionary, and the dictionary is offered only when it asks.
 TEST(DecompressMachine, RawDataWithDictionaryIsAFormatError) {

@@ -196,6 +196,10 @@ std::optional<MD> decompressDrain(Stream& z, const Maybe<ByteString>& dict) {
         if (dict->length() > LimitedChunks::limit)
           z.fail(U"error when setting inflate dictionary, its length does not fit into CUInt");
         Status set = z.inflateSetDictionary(*dict);
+        // With the dictionary in place zlib goes on with the input; when the chunk ended right
+        // at the dictionary's hash, it needs more first (an inflate now would answer a buffer
+        // error, which would read as truncated data).
+        if (set.tag == Status::Tag::Ok && z.inputBufferEmpty()) return std::nullopt;
         if (set.tag == Status::Tag::Ok) continue;
         if (set.tag == Status::Tag::Error && set.code.tag == ErrorCode::Tag::DataError)
           return finish(z, MD::DecompressStreamError(DecompressError::DictionaryMismatch()));
