@@ -22,8 +22,9 @@ int main() {
   std::string back = gzip::decompress(packed).toStrict().toString();
   std::printf("decompressed %zu bytes, %s\n", back.size(), back == text ? "equal" : "DIFFERENT");
 
-  std::string two = gzip::compress(LazyByteString::fromString("first member, ")).toStrict().toString() +
-                    gzip::compress(LazyByteString::fromString("second member")).toStrict().toString();
+  std::string two =
+      gzip::compress(LazyByteString::fromString("first member, ")).toStrict().toString() +
+      gzip::compress(LazyByteString::fromString("second member")).toStrict().toString();
   std::printf("two members: \"%s\"\n",
               gzip::decompress(LazyByteString::fromString(two)).toStrict().toString().c_str());
 

@@ -65,9 +65,11 @@ std::vector<ByteString> cut(const std::string& s, std::size_t size) {
   return out;
 }
 
-std::size_t consume(const LazyByteString& l) {
+// Walks the chunks, letting go of each after use (the caller hands the only handle over).
+std::size_t consume(LazyByteString l) {
   std::size_t n = 0;
-  LazyByteString rest = l;
+  LazyByteString rest = std::move(l);
+  l = LazyByteString();
   while (auto u = rest.uncons()) {
     n += u->first.size();
     rest = std::move(u->second);
@@ -167,7 +169,9 @@ struct Libdeflate {
       Libdeflate l;
       void* h = ::dlopen("libdeflate.so.0", RTLD_NOW);
       if (!h) return l;
-      auto sym = [h](auto& f, const char* name) { f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(::dlsym(h, name)); };
+      auto sym = [h](auto& f, const char* name) {
+        f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(::dlsym(h, name));
+      };
       sym(l.allocCompressor, "libdeflate_alloc_compressor");
       sym(l.compress, "libdeflate_zlib_compress");
       sym(l.bound, "libdeflate_zlib_compress_bound");
@@ -218,11 +222,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   for (int level : {1, 6, 9}) {
     for (std::size_t chunk : {std::size_t{1} << 20, std::size_t{1} << 10}) {
-      std::string tag = "/level:" + std::to_string(level) + "/chunk:" + (chunk > 1024 ? "1MiB" : "1KiB");
+      std::string tag =
+          "/level:" + std::to_string(level) + "/chunk:" + (chunk > 1024 ? "1MiB" : "1KiB");
       benchmark::RegisterBenchmark(("compress_vs_zlib" + tag).c_str(), compressRow, level, chunk)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(3);
-      benchmark::RegisterBenchmark(("decompress_vs_zlib" + tag).c_str(), decompressRow, level, chunk)
+      benchmark::RegisterBenchmark(("decompress_vs_zlib" + tag).c_str(), decompressRow, level,
+                                   chunk)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(8);
     }
@@ -231,10 +237,12 @@ int main(int argc, char** argv) {
   if (const Libdeflate* ld = Libdeflate::load()) {
     for (int level : {1, 6, 9}) {
       std::string tag = "/level:" + std::to_string(level);
-      benchmark::RegisterBenchmark(("compress_vs_libdeflate" + tag).c_str(), libdeflateCompressRow, ld, level)
+      benchmark::RegisterBenchmark(("compress_vs_libdeflate" + tag).c_str(), libdeflateCompressRow,
+                                   ld, level)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(3);
-      benchmark::RegisterBenchmark(("decompress_vs_libdeflate" + tag).c_str(), libdeflateDecompressRow, ld, level)
+      benchmark::RegisterBenchmark(("decompress_vs_libdeflate" + tag).c_str(),
+                                   libdeflateDecompressRow, ld, level)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(8);
     }
@@ -242,7 +250,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "libdeflate rows left out: libdeflate.so.0 could not be loaded\n");
   }
 #else
-  std::fprintf(stderr, "libdeflate rows left out: libdeflate.h not found (Debian libdeflate-dev)\n");
+  std::fprintf(stderr,
+               "libdeflate rows left out: libdeflate.h not found (Debian libdeflate-dev)\n");
 #endif
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -27,7 +27,8 @@ std::vector<ByteString> cut(const std::string& data, const std::vector<std::size
   std::vector<ByteString> out;
   std::size_t at = 0, k = 0;
   while (at < data.size()) {
-    std::size_t n = sizes.empty() ? data.size() : std::max<std::size_t>(1, sizes[k++ % sizes.size()]);
+    std::size_t n =
+        sizes.empty() ? data.size() : std::max<std::size_t>(1, sizes[k++ % sizes.size()]);
     n = std::min(n, data.size() - at);
     out.push_back(ByteString::copy(data.data() + at, n));
     at += n;
@@ -105,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p.decompressBufferSize = in.ConsumeIntegralInRange<Int>(1, 70000);
   p.decompressAllMembers = in.ConsumeBool();
   p.decompressWindowBits = WindowBits(in.ConsumeIntegralInRange<Int>(9, 15));
-  if (in.ConsumeBool()) p.decompressDictionary = ByteString::fromString(in.ConsumeRandomLengthString(64));
+  if (in.ConsumeBool())
+    p.decompressDictionary = ByteString::fromString(in.ConsumeRandomLengthString(64));
   std::vector<std::size_t> sizes;
   for (int i = in.ConsumeIntegralInRange<int>(0, 4); i > 0; --i)
     sizes.push_back(in.ConsumeIntegralInRange<std::size_t>(1, 300));

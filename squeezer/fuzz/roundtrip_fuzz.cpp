@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string packed = compress(format, c, cut(bytes, inChunk)).toStrict().toString();
   if (std::getenv("SQUEEZER_FUZZ_DEBUG"))
     std::fprintf(stderr, "%s\n%s\nin=%zu out=%zu len=%zu packed=%zu\n",
-                 platform::utf8(platform::show(c)).c_str(), platform::utf8(platform::show(d)).c_str(),
-                 inChunk, outChunk, bytes.size(), packed.size());
+                 platform::utf8(platform::show(c)).c_str(),
+                 platform::utf8(platform::show(d)).c_str(), inChunk, outChunk, bytes.size(),
+                 packed.size());
   std::string back = decompress(format, d, cut(packed, outChunk)).toStrict().toString();
   if (back != bytes) std::abort();
   return 0;

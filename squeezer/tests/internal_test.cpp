@@ -93,14 +93,16 @@ TEST(StreamStates, FieldAccessorsOnTheWrongConstructor) {
   EXPECT_THROW_TEXT(end.compressOutput(), platform::RecSelError,
                     U"No match in record selector compressOutput");
   auto out = CompressStream<IOK>::CompressOutputAvailable(
-      ByteString(), platform::IO<CompressStream<IOK>>([] { return CompressStream<IOK>::CompressStreamEnd(); }));
+      ByteString(),
+      platform::IO<CompressStream<IOK>>([] { return CompressStream<IOK>::CompressStreamEnd(); }));
   EXPECT_THROW_TEXT(out.compressSupplyInput(), platform::RecSelError,
                     U"No match in record selector compressSupplyInput");
   auto derr = DecompressStream<IOK>::DecompressStreamError(DecompressError::TruncatedInput());
   EXPECT_THROW_TEXT(derr.decompressUnconsumedInput(), platform::RecSelError,
                     U"No match in record selector decompressUnconsumedInput");
-  EXPECT_THROW_TEXT(DecompressStream<IOK>::DecompressStreamEnd(ByteString()).decompressStreamError(),
-                    platform::RecSelError, U"No match in record selector decompressStreamError");
+  EXPECT_THROW_TEXT(
+      DecompressStream<IOK>::DecompressStreamEnd(ByteString()).decompressStreamError(),
+      platform::RecSelError, U"No match in record selector decompressStreamError");
 }
 
 // ---- Folds ------------------------------------------------------------------------------------
@@ -123,7 +125,8 @@ TEST(Folds, CompressStreamInIO) {
     });
   };
   auto end = platform::IO<Out>([] { return Out{}; });
-  Out result = foldCompressStream<Out>(input, output, end, compressIO(Format::Zlib, defaultCompressParams))();
+  Out result = foldCompressStream<Out>(input, output, end,
+                                       compressIO(Format::Zlib, defaultCompressParams))();
   EXPECT_EQ(ByteString::concat(result).toString(),
             str(compress(Format::Zlib, defaultCompressParams, chunked(text, 5000))));
 }
@@ -135,10 +138,13 @@ TEST(Folds, EndAndOutputHandlers) {
     return platform::IO<int>([] { return 0; });
   };
   auto end = platform::IO<int>([] { return 7; });
-  EXPECT_EQ((foldCompressStream<int>(never, [&](const ByteString&, const platform::IO<int>&) {
-              ++calls;
-              return end;
-            }, end, CompressStream<IOK>::CompressStreamEnd())()),
+  EXPECT_EQ((foldCompressStream<int>(
+                never,
+                [&](const ByteString&, const platform::IO<int>&) {
+                  ++calls;
+                  return end;
+                },
+                end, CompressStream<IOK>::CompressStreamEnd())()),
             7);
   EXPECT_EQ(calls, 0);
   // The output handler sees the chunk before anything of the rest runs.
@@ -149,35 +155,45 @@ TEST(Folds, EndAndOutputHandlers) {
         return CompressStream<IOK>::CompressStreamEnd();
       }));
   std::string seen;
-  auto r = foldCompressStream<int>(never, [&](const ByteString& c, const platform::IO<int>& rest) {
-    seen = c.toString();
-    EXPECT_FALSE(restRan);
-    return rest;
-  }, end, s);
+  auto r = foldCompressStream<int>(
+      never,
+      [&](const ByteString& c, const platform::IO<int>& rest) {
+        seen = c.toString();
+        EXPECT_FALSE(restRan);
+        return rest;
+      },
+      end, s);
   EXPECT_EQ(seen, "out");
   EXPECT_EQ(r(), 7);
   EXPECT_TRUE(restRan);
   auto neverS = [](const auto&) { return platform::IO<std::string>([] { return std::string(); }); };
   auto d = foldDecompressStream<std::string>(
       neverS, [](const ByteString&, const platform::IO<std::string>& rest) { return rest; },
-      [](const ByteString& u) { return platform::IO<std::string>([u] { return "end:" + u.toString(); }); },
-      [](const DecompressError&) { return platform::IO<std::string>([] { return std::string("err"); }); },
+      [](const ByteString& u) {
+        return platform::IO<std::string>([u] { return "end:" + u.toString(); });
+      },
+      [](const DecompressError&) {
+        return platform::IO<std::string>([] { return std::string("err"); });
+      },
       DecompressStream<IOK>::DecompressStreamEnd(ByteString()));
   EXPECT_EQ(d(), "end:");
 }
 
 TEST(Folds, DecompressWithInputPassesTrailingInputAndErrors) {
-  std::string z = str(compress(Format::Zlib, defaultCompressParams, LazyByteString::fromString("abc")));
+  std::string z =
+      str(compress(Format::Zlib, defaultCompressParams, LazyByteString::fromString("abc")));
   auto input = chunked(z + "tail1", z.size() + 2) + LazyByteString::fromString("tail2");
-  auto chunk = [](const ByteString& c, platform::Lazy<std::string> rest) { return c.toString() + rest.force(); };
+  auto chunk = [](const ByteString& c, platform::Lazy<std::string> rest) {
+    return c.toString() + rest.force();
+  };
   auto end = [](const LazyByteString& rest) { return "|" + str(rest); };
   auto err = [](const DecompressError& e) { return "!" + platform::utf8(platform::show(e)); };
-  EXPECT_EQ(foldDecompressStreamWithInput<std::string>(chunk, end, err,
-                                                       decompressST(Format::Zlib, defaultDecompressParams), input),
+  EXPECT_EQ(foldDecompressStreamWithInput<std::string>(
+                chunk, end, err, decompressST(Format::Zlib, defaultDecompressParams), input),
             "abc|tail1tail2");
-  EXPECT_EQ(foldDecompressStreamWithInput<std::string>(chunk, end, err,
-                                                       decompressST(Format::Zlib, defaultDecompressParams),
-                                                       LazyByteString::fromString(z)),
+  EXPECT_EQ(foldDecompressStreamWithInput<std::string>(
+                chunk, end, err, decompressST(Format::Zlib, defaultDecompressParams),
+                LazyByteString::fromString(z)),
             "abc|");
   EXPECT_EQ(foldDecompressStreamWithInput<std::string>(
                 chunk, end, err, decompressST(Format::Zlib, defaultDecompressParams),
@@ -316,7 +332,8 @@ TEST(DecompressMachine, OutputBufferSizes) {
 
 TEST(DecompressMachine, TruncatedGivesPendingOutputThenTheError) {
   std::string z = zlibOf(text);
-  Trace t = runDecompress(decompressIO(Format::Zlib, defaultDecompressParams), {z.substr(0, z.size() / 2)});
+  Trace t = runDecompress(decompressIO(Format::Zlib, defaultDecompressParams),
+                          {z.substr(0, z.size() / 2)});
   ASSERT_TRUE(t.error);
   EXPECT_EQ(*t.error, DecompressError::TruncatedInput());
   EXPECT_FALSE(t.output.empty());
@@ -329,9 +346,11 @@ TEST(DecompressMachine, Dictionaries) {
   p.compressDictionary = dict;
   std::string z = zlibOf(text.substr(0, 5000), p);
   DecompressParams d = defaultDecompressParams;
-  EXPECT_EQ(*runDecompress(decompressIO(Format::Zlib, d), {z}).error, DecompressError::DictionaryRequired());
+  EXPECT_EQ(*runDecompress(decompressIO(Format::Zlib, d), {z}).error,
+            DecompressError::DictionaryRequired());
   d.decompressDictionary = ByteString::fromString("another dictionary");
-  EXPECT_EQ(*runDecompress(decompressIO(Format::Zlib, d), {z}).error, DecompressError::DictionaryMismatch());
+  EXPECT_EQ(*runDecompress(decompressIO(Format::Zlib, d), {z}).error,
+            DecompressError::DictionaryMismatch());
   d.decompressDictionary = dict;
   Trace ok = runDecompress(decompressST(Format::Zlib, d), {z});
   EXPECT_FALSE(ok.error);
@@ -396,10 +415,19 @@ TEST(DecompressMachine, GzipMembers) {
       {{a + "\x1f", std::string("\x8b"), b.substr(2)}, "first second", ""},
       {{a + "A"}, "first ", "A"},
       {{a + "A", "BC"}, "first ", "ABC"},
-      {{a + "\x1f" + "x"}, "first ", "\x1f" "x"},
-      {{a + "\x1f", "yz"}, "first ", "\x1f" "yz"},
+      {{a + "\x1f" + "x"},
+       "first ",
+       "\x1f"
+       "x"},
+      {{a + "\x1f", "yz"},
+       "first ",
+       "\x1f"
+       "yz"},
       {{a, "\x1f"}, "first ", "\x1f"},
-      {{a, "\x1f", "q"}, "first ", "\x1f" "q"},
+      {{a, "\x1f", "q"},
+       "first ",
+       "\x1f"
+       "q"},
       {{a, "Z"}, "first ", "Z"},
   };
   for (const Case& c : cases) {
@@ -413,7 +441,8 @@ TEST(DecompressMachine, GzipMembers) {
     }
   }
   // 0x1f 0x8b and garbage is decompressed as a member.
-  Trace bad = runDecompress(decompressIO(Format::GZip, defaultDecompressParams), {a + "\x1f\x8bgarbage!"});
+  Trace bad =
+      runDecompress(decompressIO(Format::GZip, defaultDecompressParams), {a + "\x1f\x8bgarbage!"});
   EXPECT_EQ(bad.output, "first ");
   ASSERT_TRUE(bad.error);
   EXPECT_EQ(bad.error->tag(), DecompressError::Tag::DataFormatError);
@@ -423,18 +452,18 @@ TEST(DecompressMachine, GzipMembers) {
 ByteString zeroPages(std::size_t n) {
   void* p = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) throw std::runtime_error("mmap");
-  std::shared_ptr<const platform::Word8> owner(static_cast<const platform::Word8*>(p),
-                                               [n](const platform::Word8* q) {
-                                                 ::munmap(const_cast<platform::Word8*>(q), n);
-                                               });
+  std::shared_ptr<const platform::Word8> owner(
+      static_cast<const platform::Word8*>(p),
+      [n](const platform::Word8* q) { ::munmap(const_cast<platform::Word8*>(q), n); });
   return ByteString(owner, owner.get(), n);
 }
 
 TEST(LargeChunks, TheInt2cuintLimitOnAZeroMapping) {
   constexpr std::size_t limit = 4294967295u;
   ByteString huge = zeroPages(limit + 1);
-  EXPECT_THROW_TEXT(decompressIO(Format::Zlib, defaultDecompressParams).decompressSupplyInput()(huge)(),
-                    ErrorCall, U"int2cuint: cannot cast 4294967296");
+  EXPECT_THROW_TEXT(
+      decompressIO(Format::Zlib, defaultDecompressParams).decompressSupplyInput()(huge)(),
+      ErrorCall, U"int2cuint: cannot cast 4294967296");
   EXPECT_THROW_TEXT(compressIO(Format::Zlib, defaultCompressParams).compressSupplyInput()(huge)(),
                     ErrorCall, U"int2cuint: cannot cast 4294967296");
   // The largest chunk is accepted: zlib reads its first zero bytes and rejects the header.
@@ -442,7 +471,8 @@ TEST(LargeChunks, TheInt2cuintLimitOnAZeroMapping) {
     auto s = decompressIO(Format::Zlib, defaultDecompressParams);
     auto r = s.decompressSupplyInput()(huge.take(static_cast<Int>(limit)))();
     Trace tr;
-    if (r.tag() == DecompressStream<IOK>::Tag::DecompressStreamError) tr.error = r.decompressStreamError();
+    if (r.tag() == DecompressStream<IOK>::Tag::DecompressStreamError)
+      tr.error = r.decompressStreamError();
     return tr;
   }();
   ASSERT_TRUE(t.error);
@@ -455,14 +485,16 @@ TEST(LargeChunks, TheInt2cuintLimitOnAZeroMapping) {
   EXPECT_EQ(pieces[1].size(), 1u);
   EXPECT_EQ(pieces[1].data(), huge.data() + limit);
   std::vector<ByteString> whole;
-  for (const ByteString& c : toLimitedChunks(LazyByteString::fromStrict(huge.take(static_cast<Int>(limit)))))
+  for (const ByteString& c :
+       toLimitedChunks(LazyByteString::fromStrict(huge.take(static_cast<Int>(limit)))))
     whole.push_back(c);
   ASSERT_EQ(whole.size(), 1u);
   EXPECT_EQ(whole[0].size(), limit);
   // The lazy drivers cut before they feed: 2^32 + 1 zero bytes as raw data fail at once on the
   // first block's header, without an abort.
-  EXPECT_THROW(decompress(Format::Raw, defaultDecompressParams, LazyByteString::fromStrict(huge)).toStrict(),
-               DecompressError);
+  EXPECT_THROW(
+      decompress(Format::Raw, defaultDecompressParams, LazyByteString::fromStrict(huge)).toStrict(),
+      DecompressError);
 }
 
 // ---- Whole streams ----------------------------------------------------------------------------
@@ -475,9 +507,11 @@ TEST(Decompress, EmptyInputIsTruncated) {
 
 TEST(Decompress, ReadsNoInputAfterTheChunkWhereTheDataEnded) {
   std::string z = zlibOf("payload");
-  auto poison = LazyByteString::deferred([]() -> LazyByteString { throw std::runtime_error("read"); });
+  auto poison =
+      LazyByteString::deferred([]() -> LazyByteString { throw std::runtime_error("read"); });
   for (Format f : {Format::Zlib, Format::GZipOrZlib}) {
-    EXPECT_EQ(str(decompress(f, defaultDecompressParams, LazyByteString::fromString(z + "junk") + poison)),
+    EXPECT_EQ(str(decompress(f, defaultDecompressParams,
+                             LazyByteString::fromString(z + "junk") + poison)),
               "payload");
   }
 }
@@ -528,8 +562,8 @@ TEST(Compress, FirstChunkReadsOnlyWhatItNeeds) {
   std::function<LazyByteString(int)> endless = [reads, &endless](int i) {
     return LazyByteString::deferred([reads, i, &endless] {
       ++*reads;
-      return LazyByteString::chunk(ByteString::fromString(sampleText(4096, static_cast<std::uint32_t>(i))),
-                                   endless(i + 1));
+      return LazyByteString::chunk(
+          ByteString::fromString(sampleText(4096, static_cast<std::uint32_t>(i))), endless(i + 1));
     });
   };
   auto z = compress(Format::GZip, defaultCompressParams, endless(0));
@@ -546,19 +580,22 @@ TEST(FrontEnds, RoundTripsHeadersAndWrongFormats) {
     auto in = chunked(s, 3000);
     EXPECT_EQ(str(codec_compression_gzip::decompress(codec_compression_gzip::compress(in))), s);
     EXPECT_EQ(str(codec_compression_zlib::decompress(codec_compression_zlib::compress(in))), s);
-    EXPECT_EQ(str(codec_compression_zlib_raw::decompress(codec_compression_zlib_raw::compress(in))), s);
+    EXPECT_EQ(str(codec_compression_zlib_raw::decompress(codec_compression_zlib_raw::compress(in))),
+              s);
   }
   std::string g = str(codec_compression_gzip::compress(LazyByteString()));
   EXPECT_EQ(g.substr(0, 2), "\x1f\x8b");
   std::string z = str(codec_compression_zlib::compress(LazyByteString()));
   EXPECT_EQ(static_cast<unsigned char>(z[0]) & 0x0f, 8);
   EXPECT_FALSE(str(codec_compression_zlib_raw::compress(LazyByteString())).empty());
-  EXPECT_THROW_TEXT(codec_compression_gzip::decompress(LazyByteString::fromString(z)).toStrict(),
-                    DecompressError,
-                    U"Codec.Compression.Zlib: compressed data stream format error (incorrect header check)");
+  EXPECT_THROW_TEXT(
+      codec_compression_gzip::decompress(LazyByteString::fromString(z)).toStrict(), DecompressError,
+      U"Codec.Compression.Zlib: compressed data stream format error (incorrect header check)");
   auto in = chunked(text, 999);
-  EXPECT_EQ(str(compressWith(defaultCompressParams, in)), str(codec_compression_gzip::compress(in)));
-  EXPECT_EQ(str(compressWith(defaultCompressParams)(in)), str(codec_compression_gzip::compress(in)));
+  EXPECT_EQ(str(compressWith(defaultCompressParams, in)),
+            str(codec_compression_gzip::compress(in)));
+  EXPECT_EQ(str(compressWith(defaultCompressParams)(in)),
+            str(codec_compression_gzip::compress(in)));
 }
 
 TEST(Concurrency, ThreadsRacingForTheSameResultRunEachStepOnce) {

@@ -87,7 +87,8 @@ TEST_F(Interop, TheirOutputReadByUs) {
   write("text", text);
   run("gzip -c text > t.gz && gzip -1 -c text > t1.gz");
   EXPECT_EQ(str(codec_compression_gzip::decompress(chunked(read("t.gz"), 333))), text);
-  EXPECT_EQ(str(codec_compression_gzip::decompress(LazyByteString::fromString(read("t1.gz")))), text);
+  EXPECT_EQ(str(codec_compression_gzip::decompress(LazyByteString::fromString(read("t1.gz")))),
+            text);
   python(R"(
 import gzip, zlib
 text = open('text', 'rb').read()
@@ -101,21 +102,26 @@ c = zlib.compressobj(9, zlib.DEFLATED, 15, 9, zlib.Z_DEFAULT_STRATEGY, zdict=tex
 open('dict.z', 'wb').write(c.compress(text) + c.flush())
 open('dict', 'wb').write(text[:20000])
 )");
-  EXPECT_EQ(str(codec_compression_gzip::decompress(LazyByteString::fromString(read("py.gz")))), text);
+  EXPECT_EQ(str(codec_compression_gzip::decompress(LazyByteString::fromString(read("py.gz")))),
+            text);
   for (int level : {0, 1, 6, 9}) {
     for (int strategy = 0; strategy <= 4; ++strategy) {
       std::string suffix = std::to_string(level) + "_" + std::to_string(strategy);
       SCOPED_TRACE(suffix);
       EXPECT_EQ(str(codec_compression_gzip::decompress(chunked(read("g" + suffix), 1024))), text);
       EXPECT_EQ(str(codec_compression_zlib::decompress(chunked(read("z" + suffix), 1024))), text);
-      EXPECT_EQ(str(codec_compression_zlib_raw::decompress(chunked(read("r" + suffix), 1024))), text);
+      EXPECT_EQ(str(codec_compression_zlib_raw::decompress(chunked(read("r" + suffix), 1024))),
+                text);
     }
   }
   DecompressParams d = defaultDecompressParams;
   d.decompressDictionary = ByteString::fromString(read("dict"));
-  EXPECT_EQ(str(codec_compression_zlib::decompressWith(d, LazyByteString::fromString(read("dict.z")))), text);
-  EXPECT_THROW(codec_compression_zlib::decompress(LazyByteString::fromString(read("dict.z"))).toStrict(),
-               DecompressError);
+  EXPECT_EQ(
+      str(codec_compression_zlib::decompressWith(d, LazyByteString::fromString(read("dict.z")))),
+      text);
+  EXPECT_THROW(
+      codec_compression_zlib::decompress(LazyByteString::fromString(read("dict.z"))).toStrict(),
+      DecompressError);
 }
 
 TEST_F(Interop, MultiMemberFilesAndTrailingBytes) {
@@ -123,7 +129,8 @@ TEST_F(Interop, MultiMemberFilesAndTrailingBytes) {
   write("b", text);
   run("gzip -c a > a.gz && gzip -c b > b.gz && cat a.gz b.gz > ab.gz && cat a.gz > at.gz && "
       "printf 'trailing bytes' >> at.gz");
-  EXPECT_EQ(str(codec_compression_gzip::decompress(chunked(read("ab.gz"), 100))), "first file\n" + text);
+  EXPECT_EQ(str(codec_compression_gzip::decompress(chunked(read("ab.gz"), 100))),
+            "first file\n" + text);
   EXPECT_EQ(str(codec_compression_gzip::decompress(LazyByteString::fromString(read("at.gz")))),
             "first file\n");
   // And gzip reads our members one after the other too.

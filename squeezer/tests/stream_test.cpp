@@ -33,7 +33,8 @@ TEST(Makers, AcceptTheirRangeAndAbortOutsideIt) {
   EXPECT_EQ(memoryLevel(1).value, 1);
   EXPECT_EQ(memoryLevel(9).value, 9);
   for (Int n : {-1, 10}) {
-    EXPECT_THROW_TEXT(compressionLevel(n), ErrorCall, U"CompressionLevel must be in the range 0..9");
+    EXPECT_THROW_TEXT(compressionLevel(n), ErrorCall,
+                      U"CompressionLevel must be in the range 0..9");
   }
   for (Int n : {8, 16}) {
     EXPECT_THROW_TEXT(windowBits(n), ErrorCall, U"WindowBits must be in the range 9..15");
@@ -88,8 +89,9 @@ TEST(Enumerations, PositionsAndAborts) {
                     U"toEnum{Format}: tag (4) is outside of enumeration's range (0,3)");
   EXPECT_THROW_TEXT(toEnum<Method>(1), ErrorCall,
                     U"toEnum{Method}: tag (1) is outside of enumeration's range (0,0)");
-  EXPECT_THROW_TEXT(toEnum<CompressionStrategy>(-1), ErrorCall,
-                    U"toEnum{CompressionStrategy}: tag (-1) is outside of enumeration's range (0,4)");
+  EXPECT_THROW_TEXT(
+      toEnum<CompressionStrategy>(-1), ErrorCall,
+      U"toEnum{CompressionStrategy}: tag (-1) is outside of enumeration's range (0,4)");
   EXPECT_THROW_TEXT(succ(Format::GZipOrZlib), ErrorCall,
                     U"succ{Format}: tried to take `succ' of last tag in enumeration");
   EXPECT_THROW_TEXT(pred(Format::GZip), ErrorCall,
@@ -106,13 +108,15 @@ TEST(Enumerations, Ranges) {
   using CS = CompressionStrategy;
   EXPECT_EQ(enumFromTo(minBound<Format>(), maxBound<Format>()).toVector(),
             (std::vector<Format>{Format::GZip, Format::Zlib, Format::Raw, Format::GZipOrZlib}));
-  EXPECT_EQ(enumFrom(CS::DefaultStrategy).toVector(),
-            (std::vector<CS>{CS::DefaultStrategy, CS::Filtered, CS::HuffmanOnly, CS::RLE, CS::Fixed}));
+  EXPECT_EQ(
+      enumFrom(CS::DefaultStrategy).toVector(),
+      (std::vector<CS>{CS::DefaultStrategy, CS::Filtered, CS::HuffmanOnly, CS::RLE, CS::Fixed}));
   EXPECT_TRUE(enumFromTo(CS::RLE, CS::Filtered).toVector().empty());
   EXPECT_EQ(enumFromThen(CS::DefaultStrategy, CS::HuffmanOnly).toVector(),
             (std::vector<CS>{CS::DefaultStrategy, CS::HuffmanOnly, CS::Fixed}));
-  EXPECT_EQ(enumFromThen(CS::Fixed, CS::RLE).toVector(),
-            (std::vector<CS>{CS::Fixed, CS::RLE, CS::HuffmanOnly, CS::Filtered, CS::DefaultStrategy}));
+  EXPECT_EQ(
+      enumFromThen(CS::Fixed, CS::RLE).toVector(),
+      (std::vector<CS>{CS::Fixed, CS::RLE, CS::HuffmanOnly, CS::Filtered, CS::DefaultStrategy}));
   EXPECT_EQ(enumFromThenTo(CS::Fixed, CS::HuffmanOnly, CS::Filtered).toVector(),
             (std::vector<CS>{CS::Fixed, CS::HuffmanOnly}));
   // A step of 0 repeats without end.
@@ -181,8 +185,8 @@ TEST(StreamState, FreshStreamQueries) {
 
 TEST(StreamState, OutputAccountingAcrossAStep) {
   Stream z(mkState());
-  z.deflateInit(Format::Raw, CompressionLevel(0), Method::Deflated, WindowBits(15),
-                MemoryLevel(8), CompressionStrategy::DefaultStrategy);
+  z.deflateInit(Format::Raw, CompressionLevel(0), Method::Deflated, WindowBits(15), MemoryLevel(8),
+                CompressionStrategy::DefaultStrategy);
   Buffer out = bufferOf(110);
   z.pushOutputBuffer(out, 10, 100);
   auto in = ByteString::fromString("0123456789abcdefghij");  // stored: 5 header bytes + 20
@@ -284,10 +288,10 @@ TEST(DeflateInit, ChecksInOrderBeforeCallingZlib) {
        }) {
     SCOPED_TRACE(platform::utf8(c.text));
     Stream z(mkState());
-    EXPECT_THROW_TEXT(z.deflateInit(Format::Zlib, CompressionLevel(c.level), Method::Deflated,
-                                    WindowBits(c.bits), MemoryLevel(c.mem),
-                                    CompressionStrategy::DefaultStrategy),
-                      ErrorCall, c.text);
+    EXPECT_THROW_TEXT(
+        z.deflateInit(Format::Zlib, CompressionLevel(c.level), Method::Deflated, WindowBits(c.bits),
+                      MemoryLevel(c.mem), CompressionStrategy::DefaultStrategy),
+        ErrorCall, c.text);
     ends = 0;
     z.state().stream->runFinalizers();
     EXPECT_EQ(ends.load(), 0);
@@ -399,8 +403,8 @@ TEST(Inflate, NeedDictCarriesTheExpectedHash) {
 
 TEST(DeflateSetDictionary, RejectedDictionaryIsAStatus) {
   Stream z(mkState());
-  z.deflateInit(Format::GZip, CompressionLevel(6), Method::Deflated, WindowBits(15),
-                MemoryLevel(8), CompressionStrategy::DefaultStrategy);
+  z.deflateInit(Format::GZip, CompressionLevel(6), Method::Deflated, WindowBits(15), MemoryLevel(8),
+                CompressionStrategy::DefaultStrategy);
   Status st = z.deflateSetDictionary(ByteString::fromString("dict"));
   EXPECT_EQ(st.tag, Status::Tag::Error);  // zlib refuses a dictionary for gzip
   EXPECT_EQ(st.code.tag, ErrorCode::Tag::StreamError);
@@ -409,8 +413,8 @@ TEST(DeflateSetDictionary, RejectedDictionaryIsAStatus) {
 
 TEST(Deflate, StepsOnAFullBufferAndErrorsKeepTheAccounting) {
   Stream z(mkState());
-  z.deflateInit(Format::Zlib, CompressionLevel(0), Method::Deflated, WindowBits(15),
-                MemoryLevel(8), CompressionStrategy::DefaultStrategy);
+  z.deflateInit(Format::Zlib, CompressionLevel(0), Method::Deflated, WindowBits(15), MemoryLevel(8),
+                CompressionStrategy::DefaultStrategy);
   Buffer out = bufferOf(4);
   z.pushOutputBuffer(out, 0, 4);
   auto in = ByteString::fromString("some input that does not fit");
@@ -433,7 +437,8 @@ TEST(StreamComputations, SequencingAndRunStream) {
   auto both = thenZ_(push, space);
   auto [n, s] = runStream(both, mkState());
   EXPECT_EQ(n, 32);
-  auto [m, s2] = runStream(platform::bind(returnZ(Int{2}), [](Int k) { return returnZ(k * 3); }), s);
+  auto [m, s2] =
+      runStream(platform::bind(returnZ(Int{2}), [](Int k) { return returnZ(k * 3); }), s);
   EXPECT_EQ(m, 6);
   EXPECT_EQ(s2.stream, s.stream);  // the same live stream
   auto [k, s3] = runStream(platform::fmap([](Int x) { return x + 1; }, space), s2);

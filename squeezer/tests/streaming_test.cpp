@@ -39,7 +39,7 @@ long statusKiB(const char* field) {
 struct Generator {
   std::shared_ptr<const std::string> pool;
   std::size_t chunk;
-  std::size_t count;    // chunks whose checksum is kept
+  std::size_t count;  // chunks whose checksum is kept
   std::shared_ptr<codec_compression_zlib_stream::DictionaryHash> adler;
 
   // Chunk i and everything after it: fresh storage each, cut from the pool at a varying place.
@@ -58,22 +58,26 @@ TEST(Streaming, EndlessInputInFlatMemory) {
   const std::size_t chunk = 64 * 1024;
   const std::size_t total = kSanitized ? std::size_t{64} << 20 : std::size_t{1} << 30;
   Generator g{std::make_shared<const std::string>(sampleText(4 << 20, 5)), chunk, total / chunk,
-              std::make_shared<codec_compression_zlib_stream::DictionaryHash>(codec_compression_zlib_stream::DictHash(1))};
+              std::make_shared<codec_compression_zlib_stream::DictionaryHash>(
+                  codec_compression_zlib_stream::DictHash(1))};
 
-  { std::ofstream("/proc/self/clear_refs") << "5"; }  // restart the peak at the current size
+  {
+    std::ofstream("/proc/self/clear_refs") << "5";
+  }  // restart the peak at the current size
   long before = statusKiB("VmRSS");
 
   CompressParams fast = defaultCompressParams;
   fast.compressLevel = codec_compression_zlib_stream::bestSpeed;
-  LazyByteString rest = codec_compression_gzip::decompress(
-      codec_compression_gzip::compressWith(fast, g.from(0)));
+  LazyByteString rest =
+      codec_compression_gzip::decompress(codec_compression_gzip::compressWith(fast, g.from(0)));
   std::size_t consumed = 0;
   auto adler = codec_compression_zlib_stream::DictHash(1);
   while (consumed < total) {
     auto u = rest.uncons();
     ASSERT_TRUE(u);
     std::size_t take = std::min(u->first.size(), total - consumed);
-    adler = codec_compression_zlib_stream::dictionaryHash(adler, u->first.take(static_cast<Int>(take)));
+    adler =
+        codec_compression_zlib_stream::dictionaryHash(adler, u->first.take(static_cast<Int>(take)));
     consumed += take;
     rest = std::move(u->second);
   }
