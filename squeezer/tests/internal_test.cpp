@@ -503,6 +503,9 @@ TEST(Decompress, EmptyInputIsTruncated) {
   auto r = decompress(Format::GZip, defaultDecompressParams, LazyByteString());
   EXPECT_THROW_TEXT(r.toStrict(), DecompressError,
                     U"Codec.Compression.Zlib: premature end of compressed data stream");
+  // The failed step keeps its failure: a second walk sees the same error, no new stream.
+  EXPECT_THROW_TEXT(r.toStrict(), DecompressError,
+                    U"Codec.Compression.Zlib: premature end of compressed data stream");
 }
 
 TEST(Decompress, ReadsNoInputAfterTheChunkWhereTheDataEnded) {
@@ -575,7 +578,6 @@ TEST(Compress, FirstChunkReadsOnlyWhatItNeeds) {
 }
 
 TEST(FrontEnds, RoundTripsHeadersAndWrongFormats) {
-  using namespace codec_compression_gzip;
   for (const std::string& s : {std::string(), std::string("x"), text}) {
     auto in = chunked(s, 3000);
     EXPECT_EQ(str(codec_compression_gzip::decompress(codec_compression_gzip::compress(in))), s);
@@ -592,10 +594,10 @@ TEST(FrontEnds, RoundTripsHeadersAndWrongFormats) {
       codec_compression_gzip::decompress(LazyByteString::fromString(z)).toStrict(), DecompressError,
       U"Codec.Compression.Zlib: compressed data stream format error (incorrect header check)");
   auto in = chunked(text, 999);
-  EXPECT_EQ(str(compressWith(defaultCompressParams, in)),
-            str(codec_compression_gzip::compress(in)));
-  EXPECT_EQ(str(compressWith(defaultCompressParams)(in)),
-            str(codec_compression_gzip::compress(in)));
+  auto gz = codec_compression_gzip::compress(in);
+  EXPECT_EQ(str(codec_compression_gzip::compressWith(defaultCompressParams, in)), str(gz));
+  EXPECT_EQ(str(codec_compression_gzip::decompressWith(defaultDecompressParams, gz)),
+            str(codec_compression_gzip::decompress(gz)));
 }
 
 TEST(Concurrency, ThreadsRacingForTheSameResultRunEachStepOnce) {

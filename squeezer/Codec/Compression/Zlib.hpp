@@ -1,51 +1,26 @@
 // Codec.Compression.Zlib
 //
-// Whole-stream compression and decompression of lazy byte strings in the zlib format (RFC 1950). The operations are
+// Whole-stream compression and decompression of lazy byte strings in the zlib format (RFC 1950). The results are
 // produced on demand: input is read only as far as the consumed output needs. Decompression
 // accepts this format only; corrupt, truncated or wrongly wrapped data raises
 // `codec_compression_zlib_internal::DecompressError` where the consumer reaches the fault.
 //
-//   using namespace codec_compression_zlib;
-//   auto z = compress(platform::LazyByteString::fromString("hello"));
-//   decompress(z).toStrict().toString();                      // "hello"
-//   auto fast = compressWith(params);                         // the operation, parameters fixed
+//   auto z = codec_compression_zlib::compress(platform::LazyByteString::fromString("hello"));
+//   codec_compression_zlib::decompress(z).toStrict().toString();      // "hello"
+//   codec_compression_zlib::compressWith(params, input);              // given parameters
 //
 // Thread-safety: the operations are pure; each call owns its native stream.
 #pragma once
-
-#include <platform/bytes/bytestring.hpp>
 
 #include "Codec/Compression/Zlib/Internal.hpp"
 
 namespace codec_compression_zlib {
 
-using codec_compression_zlib_internal::CompressParams;
-using codec_compression_zlib_internal::DecompressParams;
-using platform::LazyByteString;
-
-[[nodiscard]] inline LazyByteString compressWith(const CompressParams& params,
-                                                 const LazyByteString& input) {
-  return codec_compression_zlib_internal::compress(codec_compression_zlib_stream::Format::Zlib,
-                                                   params, input);
-}
-[[nodiscard]] inline LazyByteString compress(const LazyByteString& input) {
-  return compressWith(codec_compression_zlib_internal::defaultCompressParams, input);
-}
-[[nodiscard]] inline LazyByteString decompressWith(const DecompressParams& params,
-                                                   const LazyByteString& input) {
-  return codec_compression_zlib_internal::decompress(codec_compression_zlib_stream::Format::Zlib,
-                                                     params, input);
-}
-[[nodiscard]] inline LazyByteString decompress(const LazyByteString& input) {
-  return decompressWith(codec_compression_zlib_internal::defaultDecompressParams, input);
-}
-
-// The operations with their parameters fixed, to apply to many inputs.
-[[nodiscard]] inline auto compressWith(const CompressParams& params) {
-  return [params](const LazyByteString& input) { return compressWith(params, input); };
-}
-[[nodiscard]] inline auto decompressWith(const DecompressParams& params) {
-  return [params](const LazyByteString& input) { return decompressWith(params, input); };
-}
+using Operations =
+    codec_compression_zlib_internal::FrontEnd<codec_compression_zlib_stream::Format::Zlib>;
+inline constexpr auto* compress = &Operations::compress;
+inline constexpr auto* compressWith = &Operations::compressWith;
+inline constexpr auto* decompress = &Operations::decompress;
+inline constexpr auto* decompressWith = &Operations::decompressWith;
 
 }  // namespace codec_compression_zlib

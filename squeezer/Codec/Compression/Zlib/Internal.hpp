@@ -371,6 +371,25 @@ A foldDecompressStreamWithInput(Chunk chunk, End end, Err err, const DecompressS
 [[nodiscard]] LazyByteString decompress(Format format, const DecompressParams& params,
                                         const LazyByteString& input);
 
+// The four operations of a front-end module, its format fixed: `compress` and `decompress` with
+// the default parameters, `compressWith` and `decompressWith` with the given ones.
+template <Format F>
+struct FrontEnd {
+  static LazyByteString compressWith(const CompressParams& params, const LazyByteString& input) {
+    return codec_compression_zlib_internal::compress(F, params, input);
+  }
+  static LazyByteString compress(const LazyByteString& input) {
+    return codec_compression_zlib_internal::compress(F, defaultCompressParams, input);
+  }
+  static LazyByteString decompressWith(const DecompressParams& params,
+                                       const LazyByteString& input) {
+    return codec_compression_zlib_internal::decompress(F, params, input);
+  }
+  static LazyByteString decompress(const LazyByteString& input) {
+    return codec_compression_zlib_internal::decompress(F, defaultDecompressParams, input);
+  }
+};
+
 // ---------------------------------------------------------------------------------------------
 // Implementation.
 

@@ -362,23 +362,19 @@ int flushCode(Flush f) {
 }
 }  // namespace
 
-Status Stream::deflate(Flush flush) {
+// One deflate or inflate call; the bytes it produced join the output length, whatever it answers.
+Status Stream::step(int (*call)(z_streamp, int), Flush flush) {
   z_stream* z = rec(s_);
   Word32 before = z->avail_out;
-  int r = ::deflate(z, flushCode(flush));
+  int r = call(z, flushCode(flush));
   Word32 after = z->avail_out;
   s_.outputLength += static_cast<Int>(before) - static_cast<Int>(after);
   return statusFromResult(r);
 }
 
-Status Stream::inflate(Flush flush) {
-  z_stream* z = rec(s_);
-  Word32 before = z->avail_out;
-  int r = ::inflate(z, flushCode(flush));
-  Word32 after = z->avail_out;
-  s_.outputLength += static_cast<Int>(before) - static_cast<Int>(after);
-  return statusFromResult(r);
-}
+Status Stream::deflate(Flush flush) { return step(&::deflate, flush); }
+
+Status Stream::inflate(Flush flush) { return step(&::inflate, flush); }
 
 void Stream::inflateReset() { failIfError(::inflateReset(rec(s_))); }
 

@@ -38,6 +38,9 @@
 #include <platform/core/show.hpp>
 #include <platform/memory/shared_function.hpp>
 
+// zlib's stream record, named but not defined here.
+struct z_stream_s;
+
 namespace codec_compression_zlib_stream {
 
 using platform::ByteString;
@@ -401,6 +404,7 @@ class Stream {
 
  private:
   Status statusFromResult(int result) const;
+  Status step(int (*call)(::z_stream_s*, int), Flush flush);
   State s_;
 };
 
