@@ -600,6 +600,17 @@ TEST(FrontEnds, RoundTripsHeadersAndWrongFormats) {
             str(codec_compression_gzip::decompress(gz)));
 }
 
+}  // namespace
+
+// The platform's node pool keeps the blocks of a thread's free list when the thread exits, which
+// the leak checker reports for the racing threads below; the same report fails the platform's
+// own pool test. Not a leak of this library: left to the pool.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:platform::detail::poolRefill\n";
+}
+
+namespace {
+
 TEST(Concurrency, ThreadsRacingForTheSameResultRunEachStepOnce) {
   auto z = codec_compression_zlib::compress(chunked(text, 1000));
   auto d = codec_compression_zlib::decompress(z);
