@@ -128,7 +128,7 @@ TEST(RunPut, NeverEvaluatesResults) {
   PutM<Unit> bad{dbp::PairS<Unit>(failing(evaluated), dbp::execPut(dbp::putWord8(1)))};
   auto mapped = platform::fmap([](Unit) { return 5; }, bad);
   auto both = platform::thenLeft(mapped, dbp::putWord8(2));
-  auto bound = platform::bind(bad, [](const dbp::Result<Unit>&) { return dbp::putWord8(3); });
+  auto bound = platform::bind(bad, [](const dbp::PutResult<Unit>&) { return dbp::putWord8(3); });
   EXPECT_EQ(hex(dbp::runPut(platform::then(both, bound)).toStrict()), "01 02 01 03");
   EXPECT_EQ(evaluated, 0);
   EXPECT_THROW((void)both.unPut.result.force(), std::runtime_error);
