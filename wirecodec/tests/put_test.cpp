@@ -8,6 +8,7 @@
 
 #include "Data/Binary/Put.hpp"
 #include "decoder_fixture.hpp"
+#include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
 namespace dbp = data_binary_put;
@@ -154,6 +155,8 @@ TEST(Sequencing, GroupingsGiveTheSameBytes) {
   EXPECT_EQ(bytesOf(platform::then(platform::then(a, b), c)), expected);
   EXPECT_EQ(bytesOf(platform::sconcat(std::vector<Put>{a, b, c})), expected);
   EXPECT_EQ(bytesOf(platform::stimes(3, b)), "0B 0B 0B 0B 0B 0B");
+  EXPECT_THROW_TEXT(platform::stimes(0, b), platform::ErrorCall,
+                    U"stimes: positive multiplier expected");
 }
 
 TEST(Sequencing, ResultsComeFromTheRightOperand) {
