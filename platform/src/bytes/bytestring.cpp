@@ -1,5 +1,8 @@
 #include <platform/bytes/bytestring.hpp>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <new>
 
 namespace platform {

@@ -16,17 +16,13 @@
 // at most once, by whichever thread first needs them.
 #pragma once
 
-#include <algorithm>
-#include <atomic>
 #include <compare>
 #include <cstddef>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -39,7 +39,6 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
