@@ -127,26 +127,17 @@ BuildOutcome copyBytes(BuildDriver& d, BufferRange& c, const Word8* src, std::si
   return BuildOutcome::finished();
 }
 
+// The bytes of a strict or a short byte string, always copied.
+template <class Bytes>
 class CopyNode : public BuilderNode {
  public:
-  explicit CopyNode(ByteString bs) : bs_(std::move(bs)) {}
+  explicit CopyNode(Bytes bytes) : bytes_(std::move(bytes)) {}
   BuildOutcome enter(BuildDriver& d, BufferRange& c) const override {
-    return copyBytes(d, c, bs_.data(), bs_.size());
+    return copyBytes(d, c, bytes_.data(), bytes_.size());
   }
 
  private:
-  ByteString bs_;
-};
-
-class ShortCopyNode : public BuilderNode {
- public:
-  explicit ShortCopyNode(ShortByteString s) : s_(std::move(s)) {}
-  BuildOutcome enter(BuildDriver& d, BufferRange& c) const override {
-    return copyBytes(d, c, s_.data(), s_.size());
-  }
-
- private:
-  ShortByteString s_;
+  Bytes bytes_;
 };
 
 class InsertNode : public BuilderNode {
@@ -369,7 +360,7 @@ Builder appendBuilders(Builder a, Builder b) {
 
 Builder byteStringCopy(const ByteString& bs) {
   if (bs.empty()) return {};
-  return Builder::fromNode(makeCounted<detail::CopyNode>(bs));
+  return Builder::fromNode(makeCounted<detail::CopyNode<ByteString>>(bs));
 }
 
 Builder byteStringInsert(const ByteString& bs) {
@@ -386,7 +377,7 @@ Builder lazyByteStringThreshold(std::size_t maxCopy, const LazyByteString& lbs) 
 
 Builder shortByteString(const ShortByteString& s) {
   if (s.empty()) return {};
-  return Builder::fromNode(makeCounted<detail::ShortCopyNode>(s));
+  return Builder::fromNode(makeCounted<detail::CopyNode<ShortByteString>>(s));
 }
 
 namespace {

@@ -57,6 +57,11 @@ constexpr AsciiName kAsciiNames[] = {
     {U"CAN", 24}, {U"EM", 25},  {U"SUB", 26}, {U"ESC", 27}, {U"FS", 28},  {U"GS", 29},
     {U"RS", 30},  {U"US", 31},  {U"SP", 32},  {U"DEL", 127}};
 
+// The escapes of one character after the backslash, and the characters they stand for.
+constexpr std::pair<Char, Char> kSingleEscapes[] = {
+    {U'a', 7}, {U'b', 8},  {U'f', 12},     {U'n', 10},   {U'r', 13},
+    {U't', 9}, {U'v', 11}, {U'\\', U'\\'}, {U'"', U'"'}, {U'\'', U'\''}};
+
 constexpr Char kMaxChar = 0x10FFFF;
 
 // The digits of the base from s[i] on, as a code point; nothing when there is none or the value
@@ -81,29 +86,8 @@ std::optional<std::pair<Char, std::size_t>> numericEscape(View s, std::size_t i,
 std::optional<std::pair<Char, std::size_t>> lexEscape(View s, std::size_t i) {
   if (i >= s.size()) return std::nullopt;
   Char c = s[i];
-  switch (c) {
-    case U'a':
-      return std::pair{Char{7}, i + 1};
-    case U'b':
-      return std::pair{Char{8}, i + 1};
-    case U'f':
-      return std::pair{Char{12}, i + 1};
-    case U'n':
-      return std::pair{Char{10}, i + 1};
-    case U'r':
-      return std::pair{Char{13}, i + 1};
-    case U't':
-      return std::pair{Char{9}, i + 1};
-    case U'v':
-      return std::pair{Char{11}, i + 1};
-    case U'\\':
-      return std::pair{Char{U'\\'}, i + 1};
-    case U'"':
-      return std::pair{Char{U'"'}, i + 1};
-    case U'\'':
-      return std::pair{Char{U'\''}, i + 1};
-    default:
-      break;
+  for (const auto& [letter, code] : kSingleEscapes) {
+    if (c == letter) return std::pair{code, i + 1};
   }
   if (c == U'^') {
     if (i + 1 < s.size() && s[i + 1] >= U'@' && s[i + 1] <= U'_') {
