@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -26,10 +28,20 @@ bool isDigit(Char c) { return c >= U'0' && c <= U'9'; }
 bool isLetter(Char c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 bool isIdStart(Char c) { return isLetter(c) || c == U'_'; }
 bool isIdChar(Char c) { return isLetter(c) || isDigit(c) || c == U'_' || c == U'\''; }
-bool isSymbolChar(Char c) {
-  return c < 0x80 && View(U"!@#$%&*+./<=>?\\^|:-~").find(c) != View::npos;
-}
-bool isPuncChar(Char c) { return c < 0x80 && View(U",;()[]{}`").find(c) != View::npos; }
+// The ASCII characters of a set, as a bit per code point.
+struct AsciiSet {
+  std::uint64_t bits[2] = {};
+  constexpr explicit AsciiSet(std::string_view chars) {
+    for (char ch : chars) bits[ch >> 6] |= std::uint64_t{1} << (ch & 63);
+  }
+  [[nodiscard]] constexpr bool has(Char c) const {
+    return c < 0x80 && ((bits[c >> 6] >> (c & 63)) & 1);
+  }
+};
+constexpr AsciiSet kSymbolChars("!@#$%&*+./<=>?\\^|:-~");
+constexpr AsciiSet kPuncChars(",;()[]{}`");
+bool isSymbolChar(Char c) { return kSymbolChars.has(c); }
+bool isPuncChar(Char c) { return kPuncChars.has(c); }
 
 // The value of c as a digit of the base, or -1.
 int digitValue(Char c, int base) {
@@ -613,9 +625,19 @@ class ListBodyParser : public ParserNode {
     Parses found;
     while (!states.empty()) {
       next.clear();
+      bool grewInPlace = false;
       for (auto& [acc, pos] : states) {
         found.clear();
         elem_->run(0, pos, found);
+        if (states.size() == 1 && found.size() == 1) {
+          // One partial list with one next element, followed by a comma: it grows in place.
+          if (std::optional<View> comma = expectPunc(U',', found[0].second)) {
+            acc.push_back(std::move(found[0].first));
+            pos = *comma;
+            grewInPlace = true;
+            break;
+          }
+        }
         for (std::size_t i = 0; i < found.size(); ++i) {
           View after = found[i].second;
           std::optional<View> close = expectPunc(U']', after);
@@ -630,7 +652,7 @@ class ListBodyParser : public ParserNode {
           }
         }
       }
-      std::swap(states, next);
+      if (!grewInPlace) std::swap(states, next);
     }
   }
 
@@ -643,17 +665,19 @@ class NumberParser : public ParserNode {
  public:
   explicit NumberParser(Ref<LexemeReader> reader) : reader_(std::move(reader)) {}
   void run(int d, View in, Parses& out) const override {
-    auto first = lexOne(in);
-    if (!first) return;
+    View t = skipSpaces(in);
     ParsedValue v;
-    if (first->first.kind == Lexeme::Kind::Symbol && first->first.text == U"-") {
+    if (!t.empty() && t[0] == U'-' && (t.size() == 1 || !isSymbolChar(t[1]))) {
+      // The symbol "-" alone: a negative number follows.
       if (d > 6) return;
-      auto second = lexOne(first->second);
+      auto second = lexOne(t.substr(1));
       if (second && reader_->read(second->first, true, v))
         out.emplace_back(std::move(v), second->second);
       return;
     }
-    if (reader_->read(first->first, false, v)) out.emplace_back(std::move(v), first->second);
+    auto first = lexOne(t);
+    if (first && reader_->read(first->first, false, v))
+      out.emplace_back(std::move(v), first->second);
   }
 
  private:
