@@ -7,10 +7,11 @@ cd "$(dirname "$0")"
 mode=${1:-build}
 case "$mode" in build|test) ;; *) echo "usage: ./build.sh [test]" >&2; exit 2 ;; esac
 
-# Debian packages the build needs; ccache only speeds the build up.
+# Debian packages the build needs (python3 is the UTF-8 tests' oracle); ccache only speeds the
+# build up, and libutfcpp-dev is the UTF-8 benchmark's peer.
 required=(cmake ninja-build g++ libgmp-dev zlib1g-dev libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev)
-optional=(ccache)
+          libbenchmark-dev python3)
+optional=(ccache libutfcpp-dev)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
 missing_of() { for p in "$@"; do installed "$p" || echo "$p"; done; }

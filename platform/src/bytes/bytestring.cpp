@@ -13,6 +13,26 @@ std::shared_ptr<Word8> ByteString::allocate(std::size_t n) {
   return std::shared_ptr<Word8>(p, [](Word8* q) { ::operator delete(q, kAlign); });
 }
 
+void errorEmpty(std::u32string_view function, std::u32string_view container,
+                const CallStack& callStack) {
+  String msg(function);
+  msg += U": empty ";
+  msg += container;
+  throw ErrorCall(std::move(msg), callStack);
+}
+
+void errorByteOutOfRange(Int64 v) {
+  String msg = U"toEnum{Word8}: tag (";
+  showDecimal(v, msg);
+  msg += U") is outside of bounds (0,255)";
+  throw ErrorCall(std::move(msg));
+}
+
+ByteString ByteString::tail() const {
+  if (len_ == 0) errorEmpty(U"tail", U"ByteString");
+  return drop(1);
+}
+
 ByteString ByteString::copy(const void* p, std::size_t n) {
   return create(n, [&](Word8* dst) { std::memcpy(dst, p, n); });
 }
@@ -143,6 +163,70 @@ Int LazyByteString::length() const {
   Int n = 0;
   for (const ByteString& c : chunks()) n += c.length();
   return n;
+}
+
+LazyByteString LazyByteString::take(Int64 n) const {
+  if (n <= 0 || !node_) return {};
+  return deferred([s = *this, n]() -> LazyByteString {
+    auto step = s.uncons();
+    if (!step) return {};
+    const ByteString& c = step->first;
+    if (c.length() >= n) return chunk(c.take(n), {});
+    return chunk(c, step->second.take(n - c.length()));
+  });
+}
+
+namespace {
+// Walks to the cut n bytes in (n > 0): the chunks before it and the string after it. A cut at
+// the end of a chunk leaves the string after it as it stands, unproduced.
+LazyByteString walkToCut(LazyByteString s, Int64 n, std::vector<ByteString>* front) {
+  while (true) {
+    auto step = s.uncons();
+    if (!step) return {};
+    ByteString& c = step->first;
+    if (c.length() > n) {
+      if (front) front->push_back(c.take(n));
+      return LazyByteString::chunk(c.drop(n), std::move(step->second));
+    }
+    n -= c.length();
+    if (front) front->push_back(std::move(c));
+    if (n == 0) return std::move(step->second);
+    s = std::move(step->second);
+  }
+}
+}  // namespace
+
+LazyByteString LazyByteString::drop(Int64 n) const {
+  if (n <= 0 || !node_) return *this;
+  return deferred([s = *this, n] { return walkToCut(s, n, nullptr); });
+}
+
+std::pair<LazyByteString, LazyByteString> LazyByteString::splitAt(Int64 n) const {
+  if (n <= 0 || !node_) return {{}, *this};
+  using Cut = std::pair<LazyByteString, LazyByteString>;
+  Lazy<Cut> cut([s = *this, n] {
+    std::vector<ByteString> front;
+    LazyByteString back = walkToCut(s, n, &front);
+    return Cut{fromChunks(front), std::move(back)};
+  });
+  return {deferred([cut] { return cut.force().first; }),
+          deferred([cut] { return cut.force().second; })};
+}
+
+std::optional<Int64> LazyByteString::elemIndex(Word8 b) const {
+  Int64 base = 0;
+  for (const ByteString& c : chunks()) {
+    if (auto i = c.elemIndex(b)) return base + *i;
+    base += c.length();
+  }
+  return std::nullopt;
+}
+
+LazyByteString LazyByteString::tail() const {
+  auto step = uncons();
+  if (!step) errorEmpty(U"tail", U"LazyByteString");
+  if (step->first.size() == 1) return std::move(step->second);
+  return chunk(step->first.drop(1), std::move(step->second));
 }
 
 LazyByteString append(const LazyByteString& a, const LazyByteString& b) {
