@@ -16,6 +16,7 @@
 // at most once, by whichever thread first needs them.
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstring>
