@@ -374,6 +374,10 @@ void readFailed(std::size_t complete) { throw ErrorCall(readFailure(complete)); 
 
 namespace {
 
+// This thread's parse lists kept for reuse (constant-initialised, so a use pays only the check
+// that its destructor is registered).
+[[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<Parses> scratchLists;
+
 // Parse lists for the extent of one run, reused: taken from this thread's free lists and given
 // back cleared, so that the parsers a parse runs at every position allocate no lists of their
 // own once the first have grown.
@@ -398,10 +402,7 @@ class ScratchParses {
 
  private:
   static constexpr std::size_t kKept = 64, kKeptCapacity = 1024;
-  static std::vector<Parses>& freeLists() {
-    thread_local std::vector<Parses> lists;
-    return lists;
-  }
+  static std::vector<Parses>& freeLists() { return scratchLists; }
   Parses list_;
 };
 
