@@ -378,4 +378,11 @@ IOException userError(String description) {
                      std::nullopt, std::nullopt);
 }
 
+void RecSelError::showsPrec(int, String& out) const {
+  out += U"No match in record selector ";
+  out += field_;
+}
+
+void recSelError(String field) { throw RecSelError(std::move(field)); }
+
 }  // namespace platform
