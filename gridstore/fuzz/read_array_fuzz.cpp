@@ -2,8 +2,10 @@
 //
 // The first byte chooses the index and element types; the rest is the text, one character per
 // byte. A parse that succeeds builds the array: an association out of its bounds raises the index
-// error (an ErrorCall), which is expected, and so is std::bad_alloc for bounds beyond the memory
-// at hand (tools/fuzz refuses single allocations over 512 MB); nothing else may escape or crash.
+// error (an ErrorCall) before the array is allocated, which is expected, and so is std::bad_alloc
+// for bounds beyond the address space at hand (tools/fuzz refuses single allocations over
+// 512 MB); nothing else may escape or crash. Positions that no association names occupy no
+// memory, so the fuzzer's memory limit holds for texts that name many huge arrays.
 // Whatever reads shows back, and the shown text reads to an equal array that shows the same.
 #include <cstddef>
 #include <cstdint>

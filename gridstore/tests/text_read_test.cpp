@@ -1,6 +1,9 @@
 // The parse of the text form of `UArray`, on Int arrays of Int and of Double.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,13 @@ using namespace fixture;
 namespace {
 using IntArray = UArray<Int, Int>;
 IntArray ints(B b, std::vector<Int> xs) { return listArray<IntArray>(b, xs); }
+
+// The bytes of this process resident in memory now.
+long residentBytes() {
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
 }  // namespace
 
 TEST(ReadIArray, PrecedenceAndParentheses) {
@@ -66,4 +76,22 @@ TEST(ReadIArray, DoublesReadBack) {
   auto ds =
       listArray<UArray<Int, platform::Double>>(B{0, 1}, std::vector<platform::Double>{-1.5, 2e10});
   EXPECT_EQ((platform::read<UArray<Int, platform::Double>>(platform::show(ds))), ds);
+}
+
+// Bounds in a text name an array of any size; what the reader occupies follows the associations.
+TEST(ReadIArray, HostileBoundsCostWhatTheTextLists) {
+  // The association is checked before the 8 * 10^17 bytes the bounds name are asked for.
+  EXPECT_THROW_TEXT(
+      platform::read<IntArray>(U"array (0,99999999999999990) [(99999999999999991,5)]"),
+      platform::ErrorCall,
+      U"Ix{Int}.index: Index (99999999999999991) out of range ((0,99999999999999990))");
+
+  // 256 MiB of elements, two of them named: the positions no association names stay untouched.
+  long before = residentBytes();
+  IntArray a = platform::read<IntArray>(U"array (0,33554431) [(7,1),(33554431,2)]");
+  EXPECT_LT(residentBytes() - before, 64L << 20);
+  EXPECT_EQ(numElements(a), Int{1} << 25);
+  EXPECT_EQ(at(a, 7), 1);
+  EXPECT_EQ(at(a, 33554431), 2);
+  EXPECT_EQ(at(a, 33554430), 0);
 }

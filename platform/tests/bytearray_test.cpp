@@ -20,6 +20,18 @@ TEST(ByteArray, ExactSizeAlignedContents) {
   EXPECT_TRUE(newPinnedByteArray(3).isPinned());
 }
 
+TEST(ByteArray, ZeroedBuffersReadZeroEverywhere) {
+  for (Int n : {0, 1, 100, 1 << 22}) {
+    SCOPED_TRACE(n);
+    MutableByteArray m = newZeroedByteArray(n);
+    EXPECT_EQ(m.size(), n);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(m.data()) % 16, 0u);
+    Int nonzero = 0;
+    for (Int k = 0; k < n; ++k) nonzero += m.data()[k] != 0;
+    EXPECT_EQ(nonzero, 0);
+  }
+}
+
 TEST(ByteArray, FreezeAndThawInPlaceShareTheBlock) {
   MutableByteArray m = newByteArray(4);
   std::memset(m.data(), 0, 4);
@@ -47,6 +59,7 @@ TEST(ByteArray, BlockOutlivesTheHandleItCameFrom) {
 TEST(ByteArray, NegativeSizeFailsBeforeAllocating) {
   EXPECT_THROW_TEXT(newByteArray(-1), ErrorCall, U"newByteArray: negative size");
   EXPECT_THROW_TEXT(newPinnedByteArray(-8), ErrorCall, U"newPinnedByteArray: negative size");
+  EXPECT_THROW_TEXT(newZeroedByteArray(-2), ErrorCall, U"newZeroedByteArray: negative size");
 }
 
 TEST(KeepAlive, HoldsTheValueWhileTheActionRuns) {

@@ -10,12 +10,15 @@ namespace platform {
 
 namespace detail {
 
-Ref<ByteBlock> allocateByteBlock(Int size, bool pinned, std::u32string_view caller) {
+Ref<ByteBlock> allocateByteBlock(Int size, bool pinned, bool zeroed, std::u32string_view caller) {
   if (size < 0) negativeSizeError(caller);
   if (static_cast<Word>(size) > std::numeric_limits<std::size_t>::max() - kByteBlockHeader) {
     throw std::bad_alloc();
   }
-  void* raw = std::malloc(kByteBlockHeader + static_cast<std::size_t>(size));
+  std::size_t total = kByteBlockHeader + static_cast<std::size_t>(size);
+  // calloc hands out pages fresh from the system without writing them, so zeros that are never
+  // written cost no memory.
+  void* raw = zeroed ? std::calloc(1, total) : std::malloc(total);
   if (raw == nullptr) throw std::bad_alloc();
   return Ref<ByteBlock>::adopt(new (raw) ByteBlock(size, pinned));
 }
@@ -30,12 +33,17 @@ void ByteBlock::destroy() const noexcept {
 
 MutableByteArray newByteArray(Int size) {
   return MutableByteArray(
-      detail::BlockRef(detail::allocateByteBlock(size, false, U"newByteArray")));
+      detail::BlockRef(detail::allocateByteBlock(size, false, false, U"newByteArray")));
 }
 
 MutableByteArray newPinnedByteArray(Int size) {
   return MutableByteArray(
-      detail::BlockRef(detail::allocateByteBlock(size, true, U"newPinnedByteArray")));
+      detail::BlockRef(detail::allocateByteBlock(size, true, false, U"newPinnedByteArray")));
+}
+
+MutableByteArray newZeroedByteArray(Int size) {
+  return MutableByteArray(
+      detail::BlockRef(detail::allocateByteBlock(size, false, true, U"newZeroedByteArray")));
 }
 
 void negativeSizeError(std::u32string_view caller) {

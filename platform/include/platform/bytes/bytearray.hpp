@@ -2,7 +2,7 @@
 //
 // Byte buffers: `MutableByteArray` (written in place by whoever holds it) and `ByteArray` (its
 // immutable form). A buffer is one block of exactly the size asked for, 16-byte aligned, its
-// contents not initialised, and it records its own size. Handles share the block: copying a
+// contents not initialised (but by `newZeroedByteArray`), and it records its own size. Handles share the block: copying a
 // handle copies a reference, and the block is freed with its last handle. Freezing and thawing
 // in place change the handle's kind, not the block. No block ever moves; a pinned buffer is one
 // whose address is promised to foreign code.
@@ -41,7 +41,7 @@ struct ByteBlock final : Counted {
 inline constexpr std::size_t kByteBlockHeader = 32;
 static_assert(sizeof(ByteBlock) <= kByteBlockHeader);
 
-Ref<ByteBlock> allocateByteBlock(Int size, bool pinned, std::u32string_view caller);
+Ref<ByteBlock> allocateByteBlock(Int size, bool pinned, bool zeroed, std::u32string_view caller);
 
 // A counted reference to a block.
 class BlockRef {
@@ -76,6 +76,7 @@ class MutableByteArray {
   explicit MutableByteArray(detail::BlockRef r) noexcept : ref_(std::move(r)) {}
   friend MutableByteArray newByteArray(Int size);
   friend MutableByteArray newPinnedByteArray(Int size);
+  friend MutableByteArray newZeroedByteArray(Int size);
   friend ByteArray unsafeFreezeByteArray(const MutableByteArray& m);
   friend MutableByteArray unsafeThawByteArray(const ByteArray& b);
   friend bool sameMutableByteArray(const MutableByteArray& a, const MutableByteArray& b) noexcept;
@@ -104,6 +105,10 @@ class ByteArray {
 // The same, for a buffer whose address is handed to foreign code; "newPinnedByteArray: negative
 // size" for a negative size.
 [[nodiscard]] MutableByteArray newPinnedByteArray(Int size);
+// A new buffer of `size` bytes, all zero; "newZeroedByteArray: negative size" for a negative
+// size. A large buffer is pages fresh from the system, so its zeros cost memory only where they
+// are written: a buffer whose size comes from outside input occupies what is written into it.
+[[nodiscard]] MutableByteArray newZeroedByteArray(Int size);
 
 // The immutable form over the same block (nothing is copied); the caller writes it no more.
 [[nodiscard]] inline ByteArray unsafeFreezeByteArray(const MutableByteArray& m) {

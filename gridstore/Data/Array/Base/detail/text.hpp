@@ -45,11 +45,31 @@ void showsIArray(int d, const A& a, platform::String& out) {
   });
 }
 
+namespace detail {
+
+// The array that `array` builds from bounds and associations read from a text, with every index
+// turned into its offset before anything is allocated: an association outside the bounds fails
+// (see `safeIndex`) without first allocating the array its bounds name.
+template <IsIArray A>
+[[nodiscard]] A arrayFromText(const BoundsOf<A>& b,
+                              const std::vector<std::pair<ArrayIndex<A>, ArrayElem<A>>>& as) {
+  platform::Int n = safeRangeSize(b);
+  std::vector<std::pair<platform::Int, ArrayElem<A>>> offsets;
+  offsets.reserve(as.size());
+  for (const auto& [i, e] : as) offsets.emplace_back(safeIndex(b, n, i), e);
+  return unsafeArray<A>(b, offsets);
+}
+
+}  // namespace detail
+
 // The parser of the text form that `showsIArray` writes: the identifier "array" at precedence 10
 // (bare, or inside any number of parentheses), then the bounds pair and the association list,
 // each at precedence 11, with white space allowed before every lexeme. The array is built as
 // `array` builds it, when the parse succeeds: associations outside the bounds fail there, with
-// the failures of `safeIndex`, and a negative range size with "Negative range size".
+// the failures of `safeIndex`, before the array is allocated, and a negative range size with
+// "Negative range size". Positions that no association names cost an unboxed array no memory
+// until written, so the memory an unboxed array read from a text occupies grows with the
+// associations the text lists, not with its bounds.
 template <IsIArray A>
   requires platform::IsRead<ArrayIndex<A>> && platform::IsRead<ArrayElem<A>>
 [[nodiscard]] platform::ReadPrec<A> readIArray() {
@@ -60,10 +80,10 @@ template <IsIArray A>
   auto body =
       platform::bind(platform::expectP(platform::Lexeme::ident(U"array")), [](platform::Unit) {
         return platform::bind(platform::step(platform::readPrec<Bs>()), [](const Bs& b) {
-          return platform::bind(platform::step(platform::readPrec<Assocs>()),
-                                [b](const Assocs& as) {
-                                  return platform::pure<platform::ReadPrecK>(array<A>(b, as));
-                                });
+          return platform::bind(
+              platform::step(platform::readPrec<Assocs>()), [b](const Assocs& as) {
+                return platform::pure<platform::ReadPrecK>(detail::arrayFromText<A>(b, as));
+              });
         });
       });
   return platform::parens(platform::prec(10, body));

@@ -286,8 +286,7 @@ struct MArray<STUArrayK<S>, E, platform::STThread<S>> {
   static STUArray<S, I, E> newArray_(Computation, const std::pair<I, I>& b) {
     platform::Int n = platform::rangeSize(b);
     if (n < 0) detail::negRange();
-    platform::MutableByteArray buf = platform::newByteArray(detail::byteSize<E>(n));
-    std::memset(buf.data(), 0, static_cast<std::size_t>(buf.size()));
+    platform::MutableByteArray buf = platform::newZeroedByteArray(detail::byteSize<E>(n));
     return STUArray<S, I, E>(b.first, b.second, n, std::move(buf));
   }
   template <class I>
@@ -323,17 +322,18 @@ struct IArray<UArrayK, E> {
     return detail::load<E>(a.contents.data(), k);
   }
 
-  // Positions that no pair names hold zero; a later pair for an offset wins.
+  // Positions that no pair names hold zero; a later pair for an offset wins. Pairs at any
+  // offsets start from a zeroed buffer, whose untouched pages cost no memory.
   template <class I, class R>
   static UArray<I, E> unsafeArray(const std::pair<I, I>& b, R&& pairs) {
     platform::Int n = platform::rangeSize(b);
     if (n < 0) detail::negRange();
     platform::Int size = detail::byteSize<E>(n);
-    platform::MutableByteArray buf = platform::newByteArray(size);
-    platform::Word8* d = buf.data();
     if constexpr (detail::IsNumberedElems<std::remove_cvref_t<R>>::value &&
                   !std::is_same_v<E, bool>) {
       // Offsets 0, 1, ... in order: store the elements, then zero what they leave.
+      platform::MutableByteArray buf = platform::newByteArray(size);
+      platform::Word8* d = buf.data();
       auto& list = pairs.list();
       auto it = std::ranges::begin(list);
       auto end = std::ranges::end(list);
@@ -341,11 +341,13 @@ struct IArray<UArrayK, E> {
       for (; k < n && it != end; ++k, ++it) detail::store<E>(d, k, E(*it));
       std::memset(d + k * detail::UnboxedRep<E>::width, 0,
                   static_cast<std::size_t>(size - k * detail::UnboxedRep<E>::width));
+      return UArray<I, E>(b.first, b.second, n, platform::unsafeFreezeByteArray(buf));
     } else {
-      std::memset(d, 0, static_cast<std::size_t>(size));
+      platform::MutableByteArray buf = platform::newZeroedByteArray(size);
+      platform::Word8* d = buf.data();
       for (auto&& p : pairs) detail::store<E>(d, static_cast<platform::Int>(p.first), E(p.second));
+      return UArray<I, E>(b.first, b.second, n, platform::unsafeFreezeByteArray(buf));
     }
-    return UArray<I, E>(b.first, b.second, n, platform::unsafeFreezeByteArray(buf));
   }
 
   // `init` everywhere (for bool: a byte fill of the whole buffer), then f(current, v) for each
