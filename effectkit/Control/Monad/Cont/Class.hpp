@@ -19,7 +19,6 @@
 // escape of that shape; its required interface is `platform::Monad<K>`.
 #pragma once
 
-#include <memory>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -37,6 +36,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace control_monad_cont_class {
 
@@ -91,11 +91,10 @@ Escape<A, C, Make> escape(C c, Make make) {
 // The jump of `label`: a function from a value to a computation of result B.
 template <class K, class A, class B>
 struct LabelJump {
-  struct Impl {
-    virtual ~Impl() = default;
+  struct Impl : platform::Counted {
     virtual platform::Of<K, B> jump(const LabelJump& self, const A& a) const = 0;
   };
-  std::shared_ptr<const Impl> impl;
+  platform::Ref<Impl> impl;
   // Returns control to where `label` gave its pair, which now gives (this jump, a).
   platform::Of<K, B> operator()(const A& a) const { return impl->jump(*this, a); }
 };
@@ -107,14 +106,14 @@ auto label(A a) {
   using J = LabelJump<K, A, B>;
   using P = std::pair<J, A>;
   return callCC<K, P>([a = std::move(a)](auto k) {
-    struct Impl final : J::Impl {
+    struct Impl : J::Impl {
       explicit Impl(decltype(k) e) : escape(std::move(e)) {}
       platform::Of<K, B> jump(const J& self, const A& b) const override {
         return detail::jump<B>(escape, P(self, b));
       }
       decltype(k) escape;
     };
-    return platform::pure<K>(P(J{std::make_shared<const Impl>(std::move(k))}, a));
+    return platform::pure<K>(P(J{platform::makeCounted<Impl>(std::move(k))}, a));
   });
 }
 

@@ -16,22 +16,21 @@
 #include <cxxabi.h>
 
 #include <exception>
-#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include <platform/control/detail/shared.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 #include <platform/core/monad.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
 namespace detail::io {
 struct Base;
-using Rc = std::shared_ptr<const Base>;
+using Rc = Ref<Base>;
 template <class A>
 A run(const Rc& root);
 template <class A, class F>
@@ -50,13 +49,13 @@ class IO {
   explicit IO(detail::io::Rc node) : node_(std::move(node)) {}
 
   // Runs the action; its failures propagate as exceptions.
-  A operator()() const { return detail::io::run<A>(node_.ptr()); }
+  A operator()() const { return detail::io::run<A>(node_); }
 
-  const detail::io::Rc& node() const& noexcept { return node_.ptr(); }
-  detail::io::Rc node() && noexcept { return node_.take(); }
+  const detail::io::Rc& node() const& noexcept { return node_; }
+  detail::io::Rc node() && noexcept { return std::move(node_); }
 
  private:
-  detail::Held<detail::io::Base> node_;
+  detail::io::Rc node_;
 };
 
 struct IOK {
@@ -89,8 +88,7 @@ namespace detail::io {
 
 struct Ctx;
 
-struct Base {
-  virtual ~Base() = default;
+struct Base : Counted {
   virtual void step(Ctx& ctx, const Rc& self) const = 0;
 };
 
@@ -133,14 +131,14 @@ struct Ctx {
 };
 
 template <class X>
-struct PureNode final : Base {
+struct PureNode : Base {
   explicit PureNode(X v) : x(std::move(v)) {}
   void step(Ctx& ctx, const Rc&) const override { ctx.deliver(x); }
   X x;
 };
 
 template <class X, class F>
-struct DelayNode final : Base {
+struct DelayNode : Base {
   explicit DelayNode(F g) : f(std::move(g)) {}
   void step(Ctx& ctx, const Rc&) const override {
     X x = f();
@@ -151,38 +149,38 @@ struct DelayNode final : Base {
 
 template <class A, class F>
 Rc delayNode(F f) {
-  return makePooled<DelayNode<A, F>>(std::move(f));
+  return makeCounted<DelayNode<A, F>>(std::move(f));
 }
 
 // Runs the action that f makes when the step is reached.
 template <class F>
-struct SuspendNode final : Base {
+struct SuspendNode : Base {
   explicit SuspendNode(F g) : f(std::move(g)) {}
   void step(Ctx& ctx, const Rc&) const override { ctx.cur = f().node(); }
   F f;
 };
 
 template <class Y, class F>
-struct BindNode final : Base, ValueFrame<Y> {
+struct BindNode : Base, ValueFrame<Y> {
   BindNode(Rc first, F g) : m(std::move(first)), k(std::move(g)) {}
   void step(Ctx& ctx, const Rc& self) const override {
     ctx.frames.push_back(FrameRef{static_cast<const ValueFrame<Y>*>(this), self});
-    ctx.cur = m.ptr();
+    ctx.cur = m;
   }
   Rc apply(const Y& y) const override { return k(y).node(); }
-  Held<Base> m;
+  Rc m;
   F k;
 };
 
 template <class H>
-struct CatchNode final : Base, HandlerFrame {
+struct CatchNode : Base, HandlerFrame {
   CatchNode(Rc body, H g) : m(std::move(body)), h(std::move(g)) {}
   void step(Ctx& ctx, const Rc& self) const override {
     ctx.frames.push_back(FrameRef{static_cast<const HandlerFrame*>(this), self});
-    ctx.cur = m.ptr();
+    ctx.cur = m;
   }
   Rc handle(const SomeException& e) const override { return h(e).node(); }
-  Held<Base> m;
+  Rc m;
   H h;
 };
 
@@ -241,7 +239,7 @@ struct Applicative<IOK> {
   template <class A>
   static IO<std::decay_t<A>> pure(A&& a) {
     return IO<std::decay_t<A>>(
-        makePooled<detail::io::PureNode<std::decay_t<A>>>(std::forward<A>(a)));
+        detail::io::Rc(makeCounted<detail::io::PureNode<std::decay_t<A>>>(std::forward<A>(a))));
   }
 };
 template <>
@@ -250,7 +248,7 @@ struct Monad<IOK> {
   static auto bind(const IO<A>& m, F k) {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     static_assert(detail::io::IsIO<MB>::value, "bind on IO needs a continuation giving an IO");
-    return MB(makePooled<detail::io::BindNode<A, F>>(m.node(), std::move(k)));
+    return MB(detail::io::Rc(makeCounted<detail::io::BindNode<A, F>>(m.node(), std::move(k))));
   }
   template <class A, class B>
   static IO<B> then(const IO<A>& m, const IO<B>& n) {
@@ -286,14 +284,14 @@ IO<A> ioError(IOException e) {
 
 template <class A, class H>
 IO<A> catchException(const IO<A>& m, H h) {
-  return IO<A>(makePooled<detail::io::CatchNode<H>>(m.node(), std::move(h)));
+  return IO<A>(detail::io::Rc(makeCounted<detail::io::CatchNode<H>>(m.node(), std::move(h))));
 }
 
 // The action that runs the action f makes, each time it is run; f runs as a step of the loop.
 template <class F>
 auto suspendIO(F f) {
   using MA = std::decay_t<std::invoke_result_t<const F&>>;
-  return MA(makePooled<detail::io::SuspendNode<F>>(std::move(f)));
+  return MA(detail::io::Rc(makeCounted<detail::io::SuspendNode<F>>(std::move(f))));
 }
 
 }  // namespace platform

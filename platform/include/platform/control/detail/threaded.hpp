@@ -12,7 +12,8 @@
 // the loop stops at the first step, hands the rest to the inner bind, and resumes from there (over
 // `IO` and the trampolined transformers this again runs with constant depth).
 //
-// Nodes are counted intrusively (`Ref`). A node whose count is 1 is released without an atomic
+// Nodes are counted nodes of the substrate (`platform::Counted`, `platform::Ref`, made by
+// `platform::makeCounted`). A node whose count is 1 is released without an atomic
 // read-modify-write, and a node that dies while another is being destroyed on the same thread is
 // queued, so long chains are destroyed in a loop. A bind over a peelable MK copies a first part
 // that is a small trivially copyable value or step into itself: the step a loop binds at every
@@ -34,10 +35,8 @@
 #include <utility>
 
 #include <platform/control/detail/peel.hpp>
-#include <platform/control/detail/shared.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/memory/counted.hpp>
-#include <platform/memory/pool.hpp>
 
 // Inlining a bind's whole continuation into its call pays in optimised builds; under the
 // sanitizers it multiplies the compile time of code with many binds and checks nothing more.
@@ -48,67 +47,6 @@
 #endif
 
 namespace platform::detail::threaded {
-
-// ---- Intrusive counting ------------------------------------------------------------------------
-
-// An owning pointer to a counted object.
-template <class T>
-class Ref {
- public:
-  Ref() = default;
-  explicit Ref(const T* adopted) noexcept : p_(adopted) {}  // takes over one count
-  Ref(const Ref& o) noexcept : p_(o.p_) { retain(); }
-  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  template <class U>
-    requires std::is_convertible_v<const U*, const T*>
-  Ref(const Ref<U>& o) noexcept : p_(o.get()) {  // NOLINT: implicit like a pointer
-    retain();
-  }
-  template <class U>
-    requires std::is_convertible_v<const U*, const T*>
-  Ref(Ref<U>&& o) noexcept : p_(o.leak()) {}  // NOLINT: implicit like a pointer
-  Ref& operator=(Ref o) noexcept {
-    std::swap(p_, o.p_);
-    return *this;
-  }
-  ~Ref() {
-    if (p_ != nullptr) p_->release();
-  }
-  const T* get() const noexcept { return p_; }
-  const T* operator->() const noexcept { return p_; }
-  const T& operator*() const noexcept { return *p_; }
-  explicit operator bool() const noexcept { return p_ != nullptr; }
-  // Gives up the reference without releasing it.
-  const T* leak() noexcept { return std::exchange(p_, nullptr); }
-
- private:
-  void retain() const noexcept {
-    if (p_ != nullptr) p_->retain();
-  }
-  const T* p_ = nullptr;
-};
-
-// The concrete type of a node made by `make`: it knows its size for the pool.
-template <class T>
-struct Impl final : T {
-  using T::T;
-  void destroy() const noexcept override {
-    Impl* self = const_cast<Impl*>(this);
-    self->~Impl();
-    PoolAllocator<Impl>().deallocate(self, 1);
-  }
-};
-
-template <class T, class... Args>
-Ref<T> make(Args&&... args) {
-  Impl<T>* mem = PoolAllocator<Impl<T>>().allocate(1);
-  try {
-    return Ref<T>(::new (static_cast<void*>(mem)) Impl<T>(std::forward<Args>(args)...));
-  } catch (...) {
-    PoolAllocator<Impl<T>>().deallocate(mem, 1);
-    throw;
-  }
-}
 
 // ---- Environment frames ------------------------------------------------------------------------
 
@@ -234,7 +172,7 @@ struct BindTopNode;
 
 template <class C, class MK, class X>
 Rc<C, MK> bindTop(Rc<C, MK> first, ContRef<C, MK, X> then) {
-  return make<BindTopNode<C, MK, X>>(std::move(first), std::move(then));
+  return makeCounted<BindTopNode<C, MK, X>>(std::move(first), std::move(then));
 }
 
 template <class C, class MK, class X>
@@ -456,7 +394,7 @@ struct BindNode : Node<C, MK, X>, Cont<C, MK, Y> {
       return;
     }
     // (m >>= k) >>= next  becomes  m >>= (\y -> k y >>= next)
-    auto rest = make<ComposeCont<C, MK, Y, X>>(
+    auto rest = makeCounted<ComposeCont<C, MK, Y, X>>(
         ContRef<C, MK, Y>{me, static_cast<const Cont<C, MK, Y>*>(this)}, own.retain(next));
     const Cont<C, MK, Y>* kr = rest.get();
     ctx.cur = bindTop<C, MK, Y>(m_, ContRef<C, MK, Y>{std::move(rest), kr});
@@ -466,7 +404,7 @@ struct BindNode : Node<C, MK, X>, Cont<C, MK, Y> {
   // Releases r, a bind of this type, destroying it directly when it is the last reference.
   static void dropOwn(Rc<C, MK>& r) noexcept {
     if (const Base<C, MK>* p = r.leak()) {
-      if (p->unref()) static_cast<const Impl<BindNode>*>(p)->Impl<BindNode>::destroy();
+      if (p->unref()) static_cast<const Pooled<BindNode>*>(p)->Pooled<BindNode>::destroy();
     }
   }
 
@@ -502,7 +440,7 @@ const R& envOf(const Ctx<C, MK>& ctx, const void* key) {
   for (const Frame* f = ctx.env.get(); f != nullptr; f = f->parent.get()) {
     if (f->key == key) return static_cast<const EnvFrame<R>*>(f)->r;
   }
-  unreachable();  // a reader computation runs only inside a scope of its own key
+  FOUNDRY_CONTROL_UNREACHABLE("a reader computation runs only inside a scope of its own key");
 }
 
 // The computation f builds from the environment of key K when the step is reached.
@@ -535,7 +473,9 @@ struct RestoreNode : Base<C, MK> {
 template <class C, class MK, class X>
 struct RestoreCont : Counted, Cont<C, MK, X> {
   RestoreCont(Env e, ContRef<C, MK, X> n) : saved(std::move(e)), next(std::move(n)) {}
-  Rc<C, MK> apply(const X& x) const override { return make<RestoreNode<C, MK, X>>(saved, x, next); }
+  Rc<C, MK> apply(const X& x) const override {
+    return makeCounted<RestoreNode<C, MK, X>>(saved, x, next);
+  }
   Env saved;
   ContRef<C, MK, X> next;
 };
@@ -545,14 +485,14 @@ template <class C, class MK, class X, class K, class R>
 struct ScopeNode : Node<C, MK, X> {
   ScopeNode(R value, Rc<C, MK> body) : r(std::move(value)), m(std::move(body)) {}
   void step(Ctx<C, MK>& ctx, const Rc<C, MK>&) const override {
-    ctx.env = make<EnvFrame<R>>(&envKey<K>, std::move(ctx.env), r);
+    ctx.env = makeCounted<EnvFrame<R>>(&envKey<K>, std::move(ctx.env), r);
     ctx.cur = m;
   }
   void stepWith(Ctx<C, MK>& ctx, const Rc<C, MK>&, const Cont<C, MK, X>& k,
                 const ContOwner<C, MK, X>& own) const override {
-    Ref<RestoreCont<C, MK, X>> back = make<RestoreCont<C, MK, X>>(ctx.env, own.retain(k));
+    Ref<RestoreCont<C, MK, X>> back = makeCounted<RestoreCont<C, MK, X>>(ctx.env, own.retain(k));
     const Cont<C, MK, X>* kb = back.get();
-    ctx.env = make<EnvFrame<R>>(&envKey<K>, std::move(ctx.env), r);
+    ctx.env = makeCounted<EnvFrame<R>>(&envKey<K>, std::move(ctx.env), r);
     ctx.cur = bindTop<C, MK, X>(m, ContRef<C, MK, X>{std::move(back), kb});
   }
   R r;
@@ -581,7 +521,7 @@ Of<MK, std::pair<A, C>> run(Rc<C, MK> node, C c, Env env = Env()) {
       if constexpr (IsPeelable<MK>) {
         return Peel<MK>::template stop<std::pair<A, C>>(*ctx.stop);
       } else {
-        unreachable();
+        FOUNDRY_CONTROL_UNREACHABLE("only a peelable inner computation stops a run");
       }
     case Status::Pending:
       if constexpr (!IsPeelable<MK>) {
@@ -590,12 +530,13 @@ Of<MK, std::pair<A, C>> run(Rc<C, MK> node, C c, Env env = Env()) {
                                  return run<A, C, MK>(nc.first, nc.second, env);
                                });
       } else {
-        unreachable();
+        FOUNDRY_CONTROL_UNREACHABLE("a peelable inner computation leaves no pending step");
       }
     case Status::Running:
       break;
   }
-  unreachable();
+  FOUNDRY_CONTROL_UNREACHABLE(
+      "a run ends with a value, an inner computation, a stop or a pending step");
 }
 
 // The common part of the typed computations over the engine.
@@ -622,19 +563,19 @@ using EngineOf = decltype(threaded::progOf(std::declval<const Of<K, Unit>&>()));
 
 template <class C, class MK, class A>
 Rc<C, MK> pureNode(A a) {
-  return make<PureNode<C, MK, A>>(std::move(a));
+  return makeCounted<PureNode<C, MK, A>>(std::move(a));
 }
 template <class X, class C, class MK, class F>
 Rc<C, MK> primNode(F f) {
-  return make<PrimNode<C, MK, X, F>>(std::move(f));
+  return makeCounted<PrimNode<C, MK, X, F>>(std::move(f));
 }
 template <class C, class MK, class X>
 Rc<C, MK> liftNode(Of<MK, X> m) {
-  return make<LiftNode<C, MK, X>>(std::move(m));
+  return makeCounted<LiftNode<C, MK, X>>(std::move(m));
 }
 template <class X, class C, class MK, class F>
 Rc<C, MK> suspendNode(F f) {
-  return make<SuspendNode<C, MK, X, F>>(std::move(f));
+  return makeCounted<SuspendNode<C, MK, X, F>>(std::move(f));
 }
 
 // Functor, Applicative and Monad of a tag K over the engine (C threaded over MK).
@@ -652,7 +593,7 @@ struct ThreadedMonad {
     static_assert(std::is_same_v<KindOf_t<MB>, K>,
                   "bind needs a continuation of the same computation type");
     using B = ValueOf_t<MB>;
-    return MB(Rc<C, MK>(make<BindNode<C, MK, A, B, F>>(m.node(), std::move(k))));
+    return MB(Rc<C, MK>(makeCounted<BindNode<C, MK, A, B, F>>(m.node(), std::move(k))));
   }
   template <class MA, class MB>
   static MB then(const MA& m, const MB& n) {

@@ -15,11 +15,11 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/control/detail/shared.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
+#include <platform/memory/shared_function.hpp>
 
 namespace platform {
 
@@ -137,13 +137,13 @@ struct Monad<AccumTK<W, MK>> {
   static auto bind(const AccumT<W, MK, A>& m, F k) {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     using B = ValueOf_t<MB>;
-    return MB([m, k = makePooled<const F>(std::move(k))](const W& w) {
+    return MB([m, k = SharedFunction<MB(const A&)>(std::move(k))](const W& w) {
       return Monad<MK>::bind(m(w), [k, w](const std::pair<A, W>& p) {
         return Functor<MK>::fmap(
             [added = p.second](const std::pair<B, W>& q) {
               return std::pair<B, W>(q.first, mappend(added, q.second));
             },
-            (*k)(p.first)(mappend(w, p.second)));
+            k(p.first)(mappend(w, p.second)));
       });
     });
   }

@@ -18,16 +18,15 @@
 // and may be run from any number of threads at once.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 #include <platform/control/detail/peel.hpp>
-#include <platform/control/detail/shared.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
@@ -41,42 +40,49 @@ namespace detail::cont {
 template <class R, class MK>
 struct Ctx;
 template <class R, class MK>
-struct Base {
-  virtual ~Base() = default;
-  virtual void step(Ctx<R, MK>& ctx, const std::shared_ptr<const Base>& self) const = 0;
+struct Base : Counted {
+  virtual void step(Ctx<R, MK>& ctx, const Ref<Base>& self) const = 0;
 };
 template <class R, class MK>
-using Rc = std::shared_ptr<const Base<R, MK>>;
+using Rc = Ref<Base<R, MK>>;
 
 template <class R, class MK, class X>
 struct Cont {
-  virtual ~Cont() = default;
   virtual Rc<R, MK> apply(const X& x) const = 0;
+
+ protected:
+  ~Cont() = default;
 };
+// A continuation kept alive by its owner (itself, or the node it is a part of); empty: the run's
+// final continuation comes next.
 template <class R, class MK, class X>
-using ContRc = std::shared_ptr<const Cont<R, MK, X>>;
+struct ContRc {
+  Ref<Counted> owner;
+  const Cont<R, MK, X>* k = nullptr;
+  explicit operator bool() const noexcept { return k != nullptr; }
+  const Cont<R, MK, X>* operator->() const noexcept { return k; }
+  const Cont<R, MK, X>& operator*() const noexcept { return *k; }
+};
 
 template <class R, class MK, class X>
 struct ContOwner {
   const Rc<R, MK>* node = nullptr;
   const ContRc<R, MK, X>* cont = nullptr;
   ContRc<R, MK, X> retain(const Cont<R, MK, X>& k) const {
-    if (node != nullptr) return ContRc<R, MK, X>(*node, &k);
+    if (node != nullptr) return {Ref<Counted>(*node), &k};
     return *cont;
   }
 };
 
 // The continuation the whole run was given.
-struct FinalBase {
-  virtual ~FinalBase() = default;
-};
-using FinalRc = std::shared_ptr<const FinalBase>;
+struct FinalBase : Counted {};
+using FinalRc = Ref<FinalBase>;
 template <class R, class MK, class X>
 struct Final : FinalBase {
   virtual Of<MK, R> apply(const X& x) const = 0;
 };
 template <class R, class MK, class X, class F>
-struct FinalFn final : Final<R, MK, X> {
+struct FinalFn : Final<R, MK, X> {
   explicit FinalFn(F g) : f(std::move(g)) {}
   Of<MK, R> apply(const X& x) const override { return f(x); }
   F f;
@@ -113,7 +119,7 @@ Of<MK, R> runFrom(Rc<R, MK> node, FinalRc final) {
 // The rest of the computation, as handed to a step function: a continuation from X.
 template <class R, class MK, class X>
 struct Kont {
-  ContRc<R, MK, X> k;  // null: the run's final continuation comes next
+  ContRc<R, MK, X> k;  // empty: the run's final continuation comes next
   FinalRc final;
   Of<MK, R> operator()(const X& x) const {
     if (k) return runFrom<R, MK>(k->apply(x), final);
@@ -125,7 +131,7 @@ template <class R, class MK, class X>
 struct BindTopNode;
 
 template <class R, class MK, class X>
-struct PureNode final : Node<R, MK, X> {
+struct PureNode : Node<R, MK, X> {
   explicit PureNode(X v) : x(std::move(v)) {}
   void step(Ctx<R, MK>& ctx, const Rc<R, MK>&) const override {
     ctx.result.emplace(finalOf<R, MK, X>(ctx.final).apply(x));
@@ -138,7 +144,7 @@ struct PureNode final : Node<R, MK, X> {
 };
 
 template <class R, class MK, class X>
-struct LiftNode final : Node<R, MK, X> {
+struct LiftNode : Node<R, MK, X> {
   explicit LiftNode(Of<MK, X> inner) : m(std::move(inner)) {}
   void step(Ctx<R, MK>& ctx, const Rc<R, MK>&) const override {
     if constexpr (IsPeelable<MK>) {
@@ -171,10 +177,10 @@ struct LiftNode final : Node<R, MK, X> {
 
 // A step given as a function of the rest of the computation.
 template <class R, class MK, class X, class F>
-struct PrimNode final : Node<R, MK, X> {
+struct PrimNode : Node<R, MK, X> {
   explicit PrimNode(F g) : f(std::move(g)) {}
   void step(Ctx<R, MK>& ctx, const Rc<R, MK>&) const override {
-    ctx.result.emplace(f(Kont<R, MK, X>{nullptr, ctx.final}));
+    ctx.result.emplace(f(Kont<R, MK, X>{{}, ctx.final}));
   }
   void stepWith(Ctx<R, MK>& ctx, const Rc<R, MK>&, const Cont<R, MK, X>& k,
                 const ContOwner<R, MK, X>& own) const override {
@@ -185,7 +191,7 @@ struct PrimNode final : Node<R, MK, X> {
 
 // Resumes a captured continuation with x; whatever followed the jump is dropped.
 template <class R, class MK, class X, class B>
-struct JumpNode final : Node<R, MK, B> {
+struct JumpNode : Node<R, MK, B> {
   JumpNode(ContRc<R, MK, X> c, FinalRc f, X v)
       : k(std::move(c)), final(std::move(f)), x(std::move(v)) {}
   void step(Ctx<R, MK>& ctx, const Rc<R, MK>&) const override { jump(ctx); }
@@ -201,7 +207,7 @@ struct JumpNode final : Node<R, MK, B> {
       ctx.result.emplace(finalOf<R, MK, X>(final).apply(x));
     }
   }
-  Held<Cont<R, MK, X>> k;
+  ContRc<R, MK, X> k;
   FinalRc final;
   X x;
 };
@@ -216,7 +222,8 @@ struct ContEscape {
   detail::cont::FinalRc final;
   template <class B = Unit>
   ContT<R, MK, B> operator()(const X& x) const {
-    return ContT<R, MK, B>(makePooled<detail::cont::JumpNode<R, MK, X, B>>(k, final, x));
+    return ContT<R, MK, B>(
+        detail::cont::Rc<R, MK>(makeCounted<detail::cont::JumpNode<R, MK, X, B>>(k, final, x)));
   }
   template <class B>
   ContT<R, MK, B> to(const X& x) const {
@@ -227,57 +234,56 @@ struct ContEscape {
 namespace detail::cont {
 
 template <class R, class MK, class X, class F>
-struct CallCCNode final : Node<R, MK, X> {
+struct CallCCNode : Node<R, MK, X> {
   explicit CallCCNode(F g) : f(std::move(g)) {}
   void step(Ctx<R, MK>& ctx, const Rc<R, MK>&) const override {
-    ctx.cur = f(ContEscape<R, MK, X>{nullptr, ctx.final}).node();
+    ctx.cur = f(ContEscape<R, MK, X>{{}, ctx.final}).node();
   }
   void stepWith(Ctx<R, MK>& ctx, const Rc<R, MK>&, const Cont<R, MK, X>& k,
                 const ContOwner<R, MK, X>& own) const override {
     ContRc<R, MK, X> kr = own.retain(k);
-    ctx.cur = makePooled<BindTopNode<R, MK, X>>(f(ContEscape<R, MK, X>{kr, ctx.final}).node(), kr);
+    ctx.cur = makeCounted<BindTopNode<R, MK, X>>(f(ContEscape<R, MK, X>{kr, ctx.final}).node(), kr);
   }
   F f;
 };
 
 template <class R, class MK, class Y, class X>
-struct ComposeCont final : Cont<R, MK, Y> {
+struct ComposeCont : Counted, Cont<R, MK, Y> {
   ComposeCont(ContRc<R, MK, Y> a, ContRc<R, MK, X> b) : first(std::move(a)), second(std::move(b)) {}
   Rc<R, MK> apply(const Y& y) const override {
-    return makePooled<BindTopNode<R, MK, X>>(first->apply(y), second.ptr());
+    return makeCounted<BindTopNode<R, MK, X>>(first->apply(y), second);
   }
-  Held<Cont<R, MK, Y>> first;
-  Held<Cont<R, MK, X>> second;
+  ContRc<R, MK, Y> first;
+  ContRc<R, MK, X> second;
 };
 
 template <class R, class MK, class Y, class X, class F>
-struct BindNode final : Node<R, MK, X>, Cont<R, MK, Y> {
+struct BindNode : Node<R, MK, X>, Cont<R, MK, Y> {
   BindNode(Rc<R, MK> first, F g) : m(std::move(first)), k(std::move(g)) {}
   Rc<R, MK> apply(const Y& y) const override { return k(y).node(); }
   void step(Ctx<R, MK>& ctx, const Rc<R, MK>& self) const override {
-    static_cast<const Node<R, MK, Y>&>(*m).stepWith(ctx, m.ptr(), *this,
+    static_cast<const Node<R, MK, Y>&>(*m).stepWith(ctx, m, *this,
                                                     ContOwner<R, MK, Y>{&self, nullptr});
   }
   void stepWith(Ctx<R, MK>& ctx, const Rc<R, MK>& me, const Cont<R, MK, X>& next,
                 const ContOwner<R, MK, X>& own) const override {
-    ctx.cur = makePooled<BindTopNode<R, MK, Y>>(
-        m.ptr(),
-        makePooled<ComposeCont<R, MK, Y, X>>(
-            ContRc<R, MK, Y>(me, static_cast<const Cont<R, MK, Y>*>(this)), own.retain(next)));
+    auto rest = makeCounted<ComposeCont<R, MK, Y, X>>(
+        ContRc<R, MK, Y>{me, static_cast<const Cont<R, MK, Y>*>(this)}, own.retain(next));
+    const Cont<R, MK, Y>* kr = rest.get();
+    ctx.cur = makeCounted<BindTopNode<R, MK, Y>>(m, ContRc<R, MK, Y>{std::move(rest), kr});
   }
-  Held<Base<R, MK>> m;
+  Rc<R, MK> m;
   F k;
 };
 
 template <class R, class MK, class X>
-struct BindTopNode final : Base<R, MK> {
+struct BindTopNode : Base<R, MK> {
   BindTopNode(Rc<R, MK> first, ContRc<R, MK, X> then) : m(std::move(first)), k(std::move(then)) {}
   void step(Ctx<R, MK>& ctx, const Rc<R, MK>&) const override {
-    static_cast<const Node<R, MK, X>&>(*m).stepWith(ctx, m.ptr(), *k,
-                                                    ContOwner<R, MK, X>{nullptr, &k.ptr()});
+    static_cast<const Node<R, MK, X>&>(*m).stepWith(ctx, m, *k, ContOwner<R, MK, X>{nullptr, &k});
   }
-  Held<Base<R, MK>> m;
-  Held<Cont<R, MK, X>> k;
+  Rc<R, MK> m;
+  ContRc<R, MK, X> k;
 };
 
 }  // namespace detail::cont
@@ -290,13 +296,13 @@ class ContT {
   // from A to an inner computation of R and gives an inner computation of R.
   template <class F>
     requires std::is_invocable_r_v<Of<MK, R>, const F&, detail::cont::Kont<R, MK, A>>
-  explicit ContT(F f) : node_(makePooled<detail::cont::PrimNode<R, MK, A, F>>(std::move(f))) {}
+  explicit ContT(F f) : node_(makeCounted<detail::cont::PrimNode<R, MK, A, F>>(std::move(f))) {}
 
-  const detail::cont::Rc<R, MK>& node() const& noexcept { return node_.ptr(); }
-  detail::cont::Rc<R, MK> node() && noexcept { return node_.take(); }
+  const detail::cont::Rc<R, MK>& node() const& noexcept { return node_; }
+  detail::cont::Rc<R, MK> node() && noexcept { return std::move(node_); }
 
  private:
-  detail::Held<detail::cont::Base<R, MK>> node_;
+  detail::cont::Rc<R, MK> node_;
 };
 
 template <class R, class MK>
@@ -308,7 +314,8 @@ struct ContTK {
   // Runs the computation f makes of the escape to the point after this call (see `ContEscape`).
   template <class A, class F>
   static ContT<R, MK, A> callCC(F f) {
-    return ContT<R, MK, A>(makePooled<detail::cont::CallCCNode<R, MK, A, F>>(std::move(f)));
+    return ContT<R, MK, A>(
+        detail::cont::Rc<R, MK>(makeCounted<detail::cont::CallCCNode<R, MK, A, F>>(std::move(f))));
   }
 };
 template <class R>
@@ -327,7 +334,8 @@ struct Applicative<ContTK<R, MK>> {
   template <class A>
   static ContT<R, MK, std::decay_t<A>> pure(A&& a) {
     using B = std::decay_t<A>;
-    return ContT<R, MK, B>(makePooled<detail::cont::PureNode<R, MK, B>>(std::forward<A>(a)));
+    return ContT<R, MK, B>(
+        detail::cont::Rc<R, MK>(makeCounted<detail::cont::PureNode<R, MK, B>>(std::forward<A>(a))));
   }
 };
 template <class R, class MK>
@@ -338,7 +346,8 @@ struct Monad<ContTK<R, MK>> {
     static_assert(std::is_same_v<KindOf_t<MB>, ContTK<R, MK>>,
                   "bind on ContT needs a continuation giving a ContT");
     using B = ValueOf_t<MB>;
-    return MB(makePooled<detail::cont::BindNode<R, MK, A, B, F>>(m.node(), std::move(k)));
+    return MB(detail::cont::Rc<R, MK>(
+        makeCounted<detail::cont::BindNode<R, MK, A, B, F>>(m.node(), std::move(k))));
   }
   template <class A, class B>
   static ContT<R, MK, B> then(const ContT<R, MK, A>& m, const ContT<R, MK, B>& n) {
@@ -359,15 +368,17 @@ struct MonadTrans<ContTT<R>> {
   static auto lift(const MA& m) {
     using MK = KindOf_t<MA>;
     using A = ValueOf_t<MA>;
-    return ContT<R, MK, A>(makePooled<detail::cont::LiftNode<R, MK, A>>(m));
+    return ContT<R, MK, A>(
+        detail::cont::Rc<R, MK>(makeCounted<detail::cont::LiftNode<R, MK, A>>(m)));
   }
 };
 
 // Runs m with the continuation k (from A to an inner computation of R).
 template <class R, class MK, class A, class F>
 Of<MK, R> runContT(const ContT<R, MK, A>& m, F k) {
-  return detail::cont::runFrom<R, MK>(m.node(),
-                                      makePooled<detail::cont::FinalFn<R, MK, A, F>>(std::move(k)));
+  return detail::cont::runFrom<R, MK>(
+      m.node(),
+      detail::cont::FinalRc(makeCounted<detail::cont::FinalFn<R, MK, A, F>>(std::move(k))));
 }
 // Runs m with the inner `pure` as the continuation.
 template <class R, class MK>

@@ -16,10 +16,10 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/control/detail/shared.hpp>
 #include <platform/control/detail/threaded.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/core/monad.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
@@ -32,16 +32,13 @@ namespace detail::reader {
 
 // A computation of the environment R: a node that maps the environment to an inner computation.
 template <class R, class MK, class A>
-struct Node {
-  virtual ~Node() = default;
-  virtual Of<MK, A> run(const R& r, const std::shared_ptr<const Node>& self) const = 0;
+struct Node : Counted {
+  virtual Of<MK, A> run(const R& r, const Ref<Node>& self) const = 0;
 };
 template <class R, class MK, class A, class F>
-struct FnNode final : Node<R, MK, A> {
+struct FnNode : Node<R, MK, A> {
   explicit FnNode(F g) : f(std::move(g)) {}
-  Of<MK, A> run(const R& r, const std::shared_ptr<const Node<R, MK, A>>&) const override {
-    return f(r);
-  }
+  Of<MK, A> run(const R& r, const Ref<Node<R, MK, A>>&) const override { return f(r); }
   F f;
 };
 
@@ -56,13 +53,13 @@ class ReaderT {
     requires(!std::same_as<std::decay_t<F>, ReaderT> &&
              std::is_invocable_r_v<Of<MK, A>, const std::decay_t<F>&, const R&>)
   explicit ReaderT(F&& f)
-      : node_(makePooled<detail::reader::FnNode<R, MK, A, std::decay_t<F>>>(std::forward<F>(f))) {}
-  explicit ReaderT(std::shared_ptr<const Node> n) : node_(std::move(n)) {}
+      : node_(makeCounted<detail::reader::FnNode<R, MK, A, std::decay_t<F>>>(std::forward<F>(f))) {}
+  explicit ReaderT(Ref<Node> n) : node_(std::move(n)) {}
 
-  Of<MK, A> operator()(const R& r) const { return node_->run(r, node_.ptr()); }
+  Of<MK, A> operator()(const R& r) const { return node_->run(r, node_); }
 
  private:
-  detail::Held<Node> node_;
+  Ref<Node> node_;
 };
 
 namespace detail::reader {
@@ -89,14 +86,12 @@ class ReaderT<R, MK, A> : public detail::threaded::Prog<detail::reader::EngineSt
     requires(!std::same_as<std::decay_t<F>, ReaderT> &&
              std::is_invocable_r_v<Of<MK, A>, const std::decay_t<F>&, const R&>)
   explicit ReaderT(F&& f)
-      : Prog(detail::threaded::make<
-             detail::threaded::EnvNode<C, M0, A, ReaderTK<R, MK>, R, std::decay_t<F>>>(
+      : Prog(makeCounted<detail::threaded::EnvNode<C, M0, A, ReaderTK<R, MK>, R, std::decay_t<F>>>(
             std::forward<F>(f))) {}
 
   Of<MK, A> operator()(const R& r) const {
     return Of<MK, A>(detail::threaded::Rc<C, M0>(
-        detail::threaded::make<detail::threaded::ScopeNode<C, M0, A, ReaderTK<R, MK>, R>>(
-            r, this->node())));
+        makeCounted<detail::threaded::ScopeNode<C, M0, A, ReaderTK<R, MK>, R>>(r, this->node())));
   }
 };
 
@@ -104,11 +99,11 @@ namespace detail::reader {
 
 // m followed by k: one node, which the inner continuation keeps alive while it waits.
 template <class R, class MK, class Y, class A, class F>
-struct BindNode final : Node<R, MK, A> {
+struct BindNode : Node<R, MK, A> {
   BindNode(ReaderT<R, MK, Y> first, F g) : m(std::move(first)), k(std::move(g)) {}
-  Of<MK, A> run(const R& r, const std::shared_ptr<const Node<R, MK, A>>& self) const override {
-    return Monad<MK>::bind(m(r), [self = std::shared_ptr<const BindNode>(self, this),
-                                  r](const Y& y) { return self->k(y)(r); });
+  Of<MK, A> run(const R& r, const Ref<Node<R, MK, A>>& self) const override {
+    return Monad<MK>::bind(
+        m(r), [self, r](const Y& y) { return static_cast<const BindNode*>(self.get())->k(y)(r); });
   }
   ReaderT<R, MK, Y> m;
   F k;
@@ -197,7 +192,8 @@ struct Monad<ReaderTK<R, MK>> {
   static auto bind(const ReaderT<R, MK, A>& m, F k) {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     using B = ValueOf_t<MB>;
-    return MB(makePooled<detail::reader::BindNode<R, MK, A, B, F>>(m, std::move(k)));
+    return MB(Ref<detail::reader::Node<R, MK, B>>(
+        makeCounted<detail::reader::BindNode<R, MK, A, B, F>>(m, std::move(k))));
   }
 };
 

@@ -19,12 +19,12 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/control/detail/shared.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
+#include <platform/memory/shared_function.hpp>
 
 namespace platform {
 
@@ -182,9 +182,9 @@ struct RWSMonad {
   static auto fmap(F f, const MA& m) {
     using A = ValueOf_t<MA>;
     using B = ResultOf<F, A>;
-    return Of<K, B>([f = makePooled<const F>(std::move(f)), m](const R& r, const S& s) {
+    return Of<K, B>([f = SharedFunction<B(const A&)>(std::move(f)), m](const R& r, const S& s) {
       return Functor<MK>::fmap(
-          [f](const T<A>& t) { return T<B>((*f)(std::get<0>(t)), std::get<1>(t), std::get<2>(t)); },
+          [f](const T<A>& t) { return T<B>(f(std::get<0>(t)), std::get<1>(t), std::get<2>(t)); },
           m(r, s));
     });
   }
@@ -200,13 +200,13 @@ struct RWSMonad {
     using A = ValueOf_t<MA>;
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     using B = ValueOf_t<MB>;
-    return MB([m, k = makePooled<const F>(std::move(k))](const R& r, const S& s) {
+    return MB([m, k = SharedFunction<MB(const A&)>(std::move(k))](const R& r, const S& s) {
       return Monad<MK>::bind(m(r, s), [k, r](const T<A>& t) {
         return Functor<MK>::fmap(
             [w = std::get<2>(t)](const T<B>& u) {
               return T<B>(std::get<0>(u), std::get<1>(u), mappend(w, std::get<2>(u)));
             },
-            (*k)(std::get<0>(t))(r, std::get<1>(t)));
+            k(std::get<0>(t))(r, std::get<1>(t)));
       });
     });
   }
@@ -443,10 +443,10 @@ struct Functor<CPSRWSTK<R, W, S, MK>> {
   static auto fmap(F f, const CPSRWST<R, W, S, MK, A>& m) {
     using B = ResultOf<F, A>;
     return CPSRWST<R, W, S, MK, B>(
-        [f = makePooled<const F>(std::move(f)), m](const R& r, const S& s, const W& w) {
+        [f = SharedFunction<B(const A&)>(std::move(f)), m](const R& r, const S& s, const W& w) {
           return Functor<MK>::fmap(
               [f](const std::tuple<A, S, W>& t) {
-                return std::tuple<B, S, W>((*f)(std::get<0>(t)), std::get<1>(t), std::get<2>(t));
+                return std::tuple<B, S, W>(f(std::get<0>(t)), std::get<1>(t), std::get<2>(t));
               },
               m(r, s, w));
         });
@@ -467,11 +467,12 @@ struct Monad<CPSRWSTK<R, W, S, MK>> {
   template <class A, class F>
   static auto bind(const CPSRWST<R, W, S, MK, A>& m, F k) {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
-    return MB([m, k = makePooled<const F>(std::move(k))](const R& r, const S& s, const W& w) {
-      return Monad<MK>::bind(m(r, s, w), [k, r](const std::tuple<A, S, W>& t) {
-        return (*k)(std::get<0>(t))(r, std::get<1>(t), std::get<2>(t));
-      });
-    });
+    return MB(
+        [m, k = SharedFunction<MB(const A&)>(std::move(k))](const R& r, const S& s, const W& w) {
+          return Monad<MK>::bind(m(r, s, w), [k, r](const std::tuple<A, S, W>& t) {
+            return k(std::get<0>(t))(r, std::get<1>(t), std::get<2>(t));
+          });
+        });
   }
 };
 template <class R, class W, class S>

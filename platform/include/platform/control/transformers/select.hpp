@@ -14,10 +14,10 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/control/detail/shared.hpp>
 #include <platform/control/identity.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/core/monad.hpp>
+#include <platform/memory/shared_function.hpp>
 
 namespace platform {
 
@@ -103,8 +103,8 @@ struct Monad<SelectTK<R, MK>> {
     using B = ValueOf_t<MB>;
     using RankB = typename SelectT<R, MK, B>::Rank;
     using RankA = typename SelectT<R, MK, A>::Rank;
-    return MB([m, f = makePooled<const F>(std::move(f))](const RankB& k) {
-      auto h = [f, k](const A& x) { return (*f)(x)(k); };
+    return MB([m, f = SharedFunction<MB(const A&)>(std::move(f))](const RankB& k) {
+      auto h = [f, k](const A& x) { return f(x)(k); };
       return Monad<MK>::bind(m(RankA([h, k](const A& x) { return Monad<MK>::bind(h(x), k); })), h);
     });
   }
