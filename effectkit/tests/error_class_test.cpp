@@ -203,8 +203,8 @@ TEST(MonadError, NothingOfMaybeTIsNoError) {
 
 TEST(ExceptModule, ReExportsExceptT) {
   namespace ex = control_monad_except;
-  using K = ex::ExceptTK<int, IdentityK>;
-  EXPECT_EQ(p::runIdentity(ex::runExceptT(ex::tryError(ex::throwError<K, char>(3))))
+  using K = p::ExceptTK<int, IdentityK>;
+  EXPECT_EQ(p::runIdentity(p::runExceptT(ex::tryError(ex::throwError<K, char>(3))))
                 .fromRight()
                 .fromLeft(),
             3);

@@ -38,37 +38,37 @@ struct ContTT;
 namespace detail::cont {
 
 template <class R, class MK>
-struct Ctx;
+struct Machine;
 template <class R, class MK>
-struct Base : Counted {
-  virtual void step(Ctx<R, MK>& ctx, const Ref<Base>& self) const = 0;
+struct Step : Counted {
+  virtual void step(Machine<R, MK>& mc, const Ref<Step>& self) const = 0;
 };
 template <class R, class MK>
-using Rc = Ref<Base<R, MK>>;
+using StepRef = Ref<Step<R, MK>>;
 
 template <class R, class MK, class X>
-struct Cont {
-  virtual Rc<R, MK> apply(const X& x) const = 0;
+struct Rest {
+  virtual StepRef<R, MK> apply(const X& x) const = 0;
 
  protected:
-  ~Cont() = default;
+  ~Rest() = default;
 };
 // A continuation kept alive by its owner (itself, or the node it is a part of); empty: the run's
 // final continuation comes next.
 template <class R, class MK, class X>
-struct ContRc {
+struct RestRef {
   Ref<Counted> owner;
-  const Cont<R, MK, X>* k = nullptr;
+  const Rest<R, MK, X>* k = nullptr;
   explicit operator bool() const noexcept { return k != nullptr; }
-  const Cont<R, MK, X>* operator->() const noexcept { return k; }
-  const Cont<R, MK, X>& operator*() const noexcept { return *k; }
+  const Rest<R, MK, X>* operator->() const noexcept { return k; }
+  const Rest<R, MK, X>& operator*() const noexcept { return *k; }
 };
 
 template <class R, class MK, class X>
-struct ContOwner {
-  const Rc<R, MK>* node = nullptr;
-  const ContRc<R, MK, X>* cont = nullptr;
-  ContRc<R, MK, X> retain(const Cont<R, MK, X>& k) const {
+struct RestOwner {
+  const StepRef<R, MK>* node = nullptr;
+  const RestRef<R, MK, X>* cont = nullptr;
+  RestRef<R, MK, X> retain(const Rest<R, MK, X>& k) const {
     if (node != nullptr) return {Ref<Counted>(*node), &k};
     return *cont;
   }
@@ -76,7 +76,7 @@ struct ContOwner {
 
 // The continuation the whole run was given.
 struct FinalBase : Counted {};
-using FinalRc = Ref<FinalBase>;
+using FinalRef = Ref<FinalBase>;
 template <class R, class MK, class X>
 struct Final : FinalBase {
   virtual Of<MK, R> apply(const X& x) const = 0;
@@ -88,39 +88,39 @@ struct FinalFn : Final<R, MK, X> {
   F f;
 };
 template <class R, class MK, class X>
-const Final<R, MK, X>& finalOf(const FinalRc& f) {
+const Final<R, MK, X>& finalOf(const FinalRef& f) {
   return static_cast<const Final<R, MK, X>&>(*f);
 }
 
 template <class R, class MK, class X>
-struct Node : Base<R, MK> {
-  virtual void stepWith(Ctx<R, MK>& ctx, const Rc<R, MK>& me, const Cont<R, MK, X>& k,
-                        const ContOwner<R, MK, X>& own) const = 0;
+struct StepOf : Step<R, MK> {
+  virtual void stepThen(Machine<R, MK>& mc, const StepRef<R, MK>& me, const Rest<R, MK, X>& k,
+                        const RestOwner<R, MK, X>& own) const = 0;
 };
 
 template <class R, class MK>
-struct Ctx {
-  Ctx(Rc<R, MK> n, FinalRc f) : cur(std::move(n)), final(std::move(f)) {}
-  Rc<R, MK> cur;
-  FinalRc final;
+struct Machine {
+  Machine(StepRef<R, MK> n, FinalRef f) : cur(std::move(n)), final(std::move(f)) {}
+  StepRef<R, MK> cur;
+  FinalRef final;
   std::optional<Of<MK, R>> result;
 };
 
 template <class R, class MK>
-Of<MK, R> runFrom(Rc<R, MK> node, FinalRc final) {
-  Ctx<R, MK> ctx(std::move(node), std::move(final));
-  while (!ctx.result) {
-    Rc<R, MK> n = std::move(ctx.cur);
-    n->step(ctx, n);
+Of<MK, R> runFrom(StepRef<R, MK> node, FinalRef final) {
+  Machine<R, MK> mc(std::move(node), std::move(final));
+  while (!mc.result) {
+    StepRef<R, MK> n = std::move(mc.cur);
+    n->step(mc, n);
   }
-  return std::move(*ctx.result);
+  return std::move(*mc.result);
 }
 
 // The rest of the computation, as handed to a step function: a continuation from X.
 template <class R, class MK, class X>
-struct Kont {
-  ContRc<R, MK, X> k;  // empty: the run's final continuation comes next
-  FinalRc final;
+struct Continuation {
+  RestRef<R, MK, X> k;  // empty: the run's final continuation comes next
+  FinalRef final;
   Of<MK, R> operator()(const X& x) const {
     if (k) return runFrom<R, MK>(k->apply(x), final);
     return finalOf<R, MK, X>(final).apply(x);
@@ -128,46 +128,46 @@ struct Kont {
 };
 
 template <class R, class MK, class X>
-struct BindTopNode;
+struct ResumeStep;
 
 template <class R, class MK, class X>
-struct PureNode : Node<R, MK, X> {
-  explicit PureNode(X v) : x(std::move(v)) {}
-  void step(Ctx<R, MK>& ctx, const Rc<R, MK>&) const override {
-    ctx.result.emplace(finalOf<R, MK, X>(ctx.final).apply(x));
+struct PureStep : StepOf<R, MK, X> {
+  explicit PureStep(X v) : x(std::move(v)) {}
+  void step(Machine<R, MK>& mc, const StepRef<R, MK>&) const override {
+    mc.result.emplace(finalOf<R, MK, X>(mc.final).apply(x));
   }
-  void stepWith(Ctx<R, MK>& ctx, const Rc<R, MK>&, const Cont<R, MK, X>& k,
-                const ContOwner<R, MK, X>&) const override {
-    ctx.cur = k.apply(x);
+  void stepThen(Machine<R, MK>& mc, const StepRef<R, MK>&, const Rest<R, MK, X>& k,
+                const RestOwner<R, MK, X>&) const override {
+    mc.cur = k.apply(x);
   }
   X x;
 };
 
 template <class R, class MK, class X>
-struct LiftNode : Node<R, MK, X> {
-  explicit LiftNode(Of<MK, X> inner) : m(std::move(inner)) {}
-  void step(Ctx<R, MK>& ctx, const Rc<R, MK>&) const override {
+struct LiftStep : StepOf<R, MK, X> {
+  explicit LiftStep(Of<MK, X> inner) : m(std::move(inner)) {}
+  void step(Machine<R, MK>& mc, const StepRef<R, MK>&) const override {
     if constexpr (IsPeelable<MK>) {
       if (const auto* p = Peel<MK>::value(m)) {
-        ctx.result.emplace(finalOf<R, MK, X>(ctx.final).apply(*p));
+        mc.result.emplace(finalOf<R, MK, X>(mc.final).apply(*p));
       } else {
-        ctx.result.emplace(Peel<MK>::template stop<R>(Peel<MK>::stopOf(m)));
+        mc.result.emplace(Peel<MK>::template stop<R>(Peel<MK>::stopOf(m)));
       }
     } else {
-      ctx.result.emplace(Monad<MK>::bind(
-          m, [fin = ctx.final](const X& x) { return finalOf<R, MK, X>(fin).apply(x); }));
+      mc.result.emplace(Monad<MK>::bind(
+          m, [fin = mc.final](const X& x) { return finalOf<R, MK, X>(fin).apply(x); }));
     }
   }
-  void stepWith(Ctx<R, MK>& ctx, const Rc<R, MK>&, const Cont<R, MK, X>& k,
-                const ContOwner<R, MK, X>& own) const override {
+  void stepThen(Machine<R, MK>& mc, const StepRef<R, MK>&, const Rest<R, MK, X>& k,
+                const RestOwner<R, MK, X>& own) const override {
     if constexpr (IsPeelable<MK>) {
       if (const auto* p = Peel<MK>::value(m)) {
-        ctx.cur = k.apply(*p);
+        mc.cur = k.apply(*p);
       } else {
-        ctx.result.emplace(Peel<MK>::template stop<R>(Peel<MK>::stopOf(m)));
+        mc.result.emplace(Peel<MK>::template stop<R>(Peel<MK>::stopOf(m)));
       }
     } else {
-      ctx.result.emplace(Monad<MK>::bind(m, [kr = own.retain(k), fin = ctx.final](const X& x) {
+      mc.result.emplace(Monad<MK>::bind(m, [kr = own.retain(k), fin = mc.final](const X& x) {
         return runFrom<R, MK>(kr->apply(x), fin);
       }));
     }
@@ -177,38 +177,38 @@ struct LiftNode : Node<R, MK, X> {
 
 // A step given as a function of the rest of the computation.
 template <class R, class MK, class X, class F>
-struct PrimNode : Node<R, MK, X> {
-  explicit PrimNode(F g) : f(std::move(g)) {}
-  void step(Ctx<R, MK>& ctx, const Rc<R, MK>&) const override {
-    ctx.result.emplace(f(Kont<R, MK, X>{{}, ctx.final}));
+struct PrimStep : StepOf<R, MK, X> {
+  explicit PrimStep(F g) : f(std::move(g)) {}
+  void step(Machine<R, MK>& mc, const StepRef<R, MK>&) const override {
+    mc.result.emplace(f(Continuation<R, MK, X>{{}, mc.final}));
   }
-  void stepWith(Ctx<R, MK>& ctx, const Rc<R, MK>&, const Cont<R, MK, X>& k,
-                const ContOwner<R, MK, X>& own) const override {
-    ctx.result.emplace(f(Kont<R, MK, X>{own.retain(k), ctx.final}));
+  void stepThen(Machine<R, MK>& mc, const StepRef<R, MK>&, const Rest<R, MK, X>& k,
+                const RestOwner<R, MK, X>& own) const override {
+    mc.result.emplace(f(Continuation<R, MK, X>{own.retain(k), mc.final}));
   }
   F f;
 };
 
 // Resumes a captured continuation with x; whatever followed the jump is dropped.
 template <class R, class MK, class X, class B>
-struct JumpNode : Node<R, MK, B> {
-  JumpNode(ContRc<R, MK, X> c, FinalRc f, X v)
+struct JumpStep : StepOf<R, MK, B> {
+  JumpStep(RestRef<R, MK, X> c, FinalRef f, X v)
       : k(std::move(c)), final(std::move(f)), x(std::move(v)) {}
-  void step(Ctx<R, MK>& ctx, const Rc<R, MK>&) const override { jump(ctx); }
-  void stepWith(Ctx<R, MK>& ctx, const Rc<R, MK>&, const Cont<R, MK, B>&,
-                const ContOwner<R, MK, B>&) const override {
-    jump(ctx);
+  void step(Machine<R, MK>& mc, const StepRef<R, MK>&) const override { jump(mc); }
+  void stepThen(Machine<R, MK>& mc, const StepRef<R, MK>&, const Rest<R, MK, B>&,
+                const RestOwner<R, MK, B>&) const override {
+    jump(mc);
   }
-  void jump(Ctx<R, MK>& ctx) const {
-    ctx.final = final;
+  void jump(Machine<R, MK>& mc) const {
+    mc.final = final;
     if (k) {
-      ctx.cur = k->apply(x);
+      mc.cur = k->apply(x);
     } else {
-      ctx.result.emplace(finalOf<R, MK, X>(final).apply(x));
+      mc.result.emplace(finalOf<R, MK, X>(final).apply(x));
     }
   }
-  ContRc<R, MK, X> k;
-  FinalRc final;
+  RestRef<R, MK, X> k;
+  FinalRef final;
   X x;
 };
 
@@ -218,12 +218,12 @@ struct JumpNode : Node<R, MK, B> {
 // its value.
 template <class R, class MK, class X>
 struct ContEscape {
-  detail::cont::ContRc<R, MK, X> k;
-  detail::cont::FinalRc final;
+  detail::cont::RestRef<R, MK, X> k;
+  detail::cont::FinalRef final;
   template <class B = Unit>
   ContT<R, MK, B> operator()(const X& x) const {
-    return ContT<R, MK, B>(
-        detail::cont::Rc<R, MK>(makeCounted<detail::cont::JumpNode<R, MK, X, B>>(k, final, x)));
+    return ContT<R, MK, B>(detail::cont::StepRef<R, MK>(
+        makeCounted<detail::cont::JumpStep<R, MK, X, B>>(k, final, x)));
   }
   template <class B>
   ContT<R, MK, B> to(const X& x) const {
@@ -234,56 +234,58 @@ struct ContEscape {
 namespace detail::cont {
 
 template <class R, class MK, class X, class F>
-struct CallCCNode : Node<R, MK, X> {
-  explicit CallCCNode(F g) : f(std::move(g)) {}
-  void step(Ctx<R, MK>& ctx, const Rc<R, MK>&) const override {
-    ctx.cur = f(ContEscape<R, MK, X>{{}, ctx.final}).node();
+struct CallCCStep : StepOf<R, MK, X> {
+  explicit CallCCStep(F g) : f(std::move(g)) {}
+  void step(Machine<R, MK>& mc, const StepRef<R, MK>&) const override {
+    mc.cur = f(ContEscape<R, MK, X>{{}, mc.final}).node();
   }
-  void stepWith(Ctx<R, MK>& ctx, const Rc<R, MK>&, const Cont<R, MK, X>& k,
-                const ContOwner<R, MK, X>& own) const override {
-    ContRc<R, MK, X> kr = own.retain(k);
-    ctx.cur = makeCounted<BindTopNode<R, MK, X>>(f(ContEscape<R, MK, X>{kr, ctx.final}).node(), kr);
+  void stepThen(Machine<R, MK>& mc, const StepRef<R, MK>&, const Rest<R, MK, X>& k,
+                const RestOwner<R, MK, X>& own) const override {
+    RestRef<R, MK, X> kr = own.retain(k);
+    mc.cur = makeCounted<ResumeStep<R, MK, X>>(f(ContEscape<R, MK, X>{kr, mc.final}).node(), kr);
   }
   F f;
 };
 
 template <class R, class MK, class Y, class X>
-struct ComposeCont : Counted, Cont<R, MK, Y> {
-  ComposeCont(ContRc<R, MK, Y> a, ContRc<R, MK, X> b) : first(std::move(a)), second(std::move(b)) {}
-  Rc<R, MK> apply(const Y& y) const override {
-    return makeCounted<BindTopNode<R, MK, X>>(first->apply(y), second);
+struct ChainedRest : Counted, Rest<R, MK, Y> {
+  ChainedRest(RestRef<R, MK, Y> a, RestRef<R, MK, X> b)
+      : first(std::move(a)), second(std::move(b)) {}
+  StepRef<R, MK> apply(const Y& y) const override {
+    return makeCounted<ResumeStep<R, MK, X>>(first->apply(y), second);
   }
-  ContRc<R, MK, Y> first;
-  ContRc<R, MK, X> second;
+  RestRef<R, MK, Y> first;
+  RestRef<R, MK, X> second;
 };
 
 template <class R, class MK, class Y, class X, class F>
-struct BindNode : Node<R, MK, X>, Cont<R, MK, Y> {
-  BindNode(Rc<R, MK> first, F g) : m(std::move(first)), k(std::move(g)) {}
-  Rc<R, MK> apply(const Y& y) const override { return k(y).node(); }
-  void step(Ctx<R, MK>& ctx, const Rc<R, MK>& self) const override {
-    static_cast<const Node<R, MK, Y>&>(*m).stepWith(ctx, m, *this,
-                                                    ContOwner<R, MK, Y>{&self, nullptr});
+struct BindStep : StepOf<R, MK, X>, Rest<R, MK, Y> {
+  BindStep(StepRef<R, MK> first, F g) : m(std::move(first)), k(std::move(g)) {}
+  StepRef<R, MK> apply(const Y& y) const override { return k(y).node(); }
+  void step(Machine<R, MK>& mc, const StepRef<R, MK>& self) const override {
+    static_cast<const StepOf<R, MK, Y>&>(*m).stepThen(mc, m, *this,
+                                                      RestOwner<R, MK, Y>{&self, nullptr});
   }
-  void stepWith(Ctx<R, MK>& ctx, const Rc<R, MK>& me, const Cont<R, MK, X>& next,
-                const ContOwner<R, MK, X>& own) const override {
-    auto rest = makeCounted<ComposeCont<R, MK, Y, X>>(
-        ContRc<R, MK, Y>{me, static_cast<const Cont<R, MK, Y>*>(this)}, own.retain(next));
-    const Cont<R, MK, Y>* kr = rest.get();
-    ctx.cur = makeCounted<BindTopNode<R, MK, Y>>(m, ContRc<R, MK, Y>{std::move(rest), kr});
+  void stepThen(Machine<R, MK>& mc, const StepRef<R, MK>& me, const Rest<R, MK, X>& next,
+                const RestOwner<R, MK, X>& own) const override {
+    auto rest = makeCounted<ChainedRest<R, MK, Y, X>>(
+        RestRef<R, MK, Y>{me, static_cast<const Rest<R, MK, Y>*>(this)}, own.retain(next));
+    const Rest<R, MK, Y>* kr = rest.get();
+    mc.cur = makeCounted<ResumeStep<R, MK, Y>>(m, RestRef<R, MK, Y>{std::move(rest), kr});
   }
-  Rc<R, MK> m;
+  StepRef<R, MK> m;
   F k;
 };
 
 template <class R, class MK, class X>
-struct BindTopNode : Base<R, MK> {
-  BindTopNode(Rc<R, MK> first, ContRc<R, MK, X> then) : m(std::move(first)), k(std::move(then)) {}
-  void step(Ctx<R, MK>& ctx, const Rc<R, MK>&) const override {
-    static_cast<const Node<R, MK, X>&>(*m).stepWith(ctx, m, *k, ContOwner<R, MK, X>{nullptr, &k});
+struct ResumeStep : Step<R, MK> {
+  ResumeStep(StepRef<R, MK> first, RestRef<R, MK, X> then)
+      : m(std::move(first)), k(std::move(then)) {}
+  void step(Machine<R, MK>& mc, const StepRef<R, MK>&) const override {
+    static_cast<const StepOf<R, MK, X>&>(*m).stepThen(mc, m, *k, RestOwner<R, MK, X>{nullptr, &k});
   }
-  Rc<R, MK> m;
-  ContRc<R, MK, X> k;
+  StepRef<R, MK> m;
+  RestRef<R, MK, X> k;
 };
 
 }  // namespace detail::cont
@@ -291,18 +293,18 @@ struct BindTopNode : Base<R, MK> {
 template <class R, class MK, class A>
 class ContT {
  public:
-  explicit ContT(detail::cont::Rc<R, MK> n) : node_(std::move(n)) {}
+  explicit ContT(detail::cont::StepRef<R, MK> n) : node_(std::move(n)) {}
   // The computation that hands the rest of the computation to f: f receives a function object
   // from A to an inner computation of R and gives an inner computation of R.
   template <class F>
-    requires std::is_invocable_r_v<Of<MK, R>, const F&, detail::cont::Kont<R, MK, A>>
-  explicit ContT(F f) : node_(makeCounted<detail::cont::PrimNode<R, MK, A, F>>(std::move(f))) {}
+    requires std::is_invocable_r_v<Of<MK, R>, const F&, detail::cont::Continuation<R, MK, A>>
+  explicit ContT(F f) : node_(makeCounted<detail::cont::PrimStep<R, MK, A, F>>(std::move(f))) {}
 
-  const detail::cont::Rc<R, MK>& node() const& noexcept { return node_; }
-  detail::cont::Rc<R, MK> node() && noexcept { return std::move(node_); }
+  const detail::cont::StepRef<R, MK>& node() const& noexcept { return node_; }
+  detail::cont::StepRef<R, MK> node() && noexcept { return std::move(node_); }
 
  private:
-  detail::cont::Rc<R, MK> node_;
+  detail::cont::StepRef<R, MK> node_;
 };
 
 template <class R, class MK>
@@ -314,8 +316,8 @@ struct ContTK {
   // Runs the computation f makes of the escape to the point after this call (see `ContEscape`).
   template <class A, class F>
   static ContT<R, MK, A> callCC(F f) {
-    return ContT<R, MK, A>(
-        detail::cont::Rc<R, MK>(makeCounted<detail::cont::CallCCNode<R, MK, A, F>>(std::move(f))));
+    return ContT<R, MK, A>(detail::cont::StepRef<R, MK>(
+        makeCounted<detail::cont::CallCCStep<R, MK, A, F>>(std::move(f))));
   }
 };
 template <class R>
@@ -334,8 +336,8 @@ struct Applicative<ContTK<R, MK>> {
   template <class A>
   static ContT<R, MK, std::decay_t<A>> pure(A&& a) {
     using B = std::decay_t<A>;
-    return ContT<R, MK, B>(
-        detail::cont::Rc<R, MK>(makeCounted<detail::cont::PureNode<R, MK, B>>(std::forward<A>(a))));
+    return ContT<R, MK, B>(detail::cont::StepRef<R, MK>(
+        makeCounted<detail::cont::PureStep<R, MK, B>>(std::forward<A>(a))));
   }
 };
 template <class R, class MK>
@@ -346,8 +348,8 @@ struct Monad<ContTK<R, MK>> {
     static_assert(std::is_same_v<KindOf_t<MB>, ContTK<R, MK>>,
                   "bind on ContT needs a continuation giving a ContT");
     using B = ValueOf_t<MB>;
-    return MB(detail::cont::Rc<R, MK>(
-        makeCounted<detail::cont::BindNode<R, MK, A, B, F>>(m.node(), std::move(k))));
+    return MB(detail::cont::StepRef<R, MK>(
+        makeCounted<detail::cont::BindStep<R, MK, A, B, F>>(m.node(), std::move(k))));
   }
   template <class A, class B>
   static ContT<R, MK, B> then(const ContT<R, MK, A>& m, const ContT<R, MK, B>& n) {
@@ -369,7 +371,7 @@ struct MonadTrans<ContTT<R>> {
     using MK = KindOf_t<MA>;
     using A = ValueOf_t<MA>;
     return ContT<R, MK, A>(
-        detail::cont::Rc<R, MK>(makeCounted<detail::cont::LiftNode<R, MK, A>>(m)));
+        detail::cont::StepRef<R, MK>(makeCounted<detail::cont::LiftStep<R, MK, A>>(m)));
   }
 };
 
@@ -378,7 +380,7 @@ template <class R, class MK, class A, class F>
 Of<MK, R> runContT(const ContT<R, MK, A>& m, F k) {
   return detail::cont::runFrom<R, MK>(
       m.node(),
-      detail::cont::FinalRc(makeCounted<detail::cont::FinalFn<R, MK, A, F>>(std::move(k))));
+      detail::cont::FinalRef(makeCounted<detail::cont::FinalFn<R, MK, A, F>>(std::move(k))));
 }
 // Runs m with the inner `pure` as the continuation.
 template <class R, class MK>
