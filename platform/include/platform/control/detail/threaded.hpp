@@ -1,27 +1,30 @@
 // platform/control/detail/threaded.hpp
 //
 // Not to be included directly; the threading engine. It runs the computations of `StateT`,
-// `StrictStateT`, the three `WriterT` forms, the three `RWST` forms, `AccumT` and `ReaderT`, and
-// the deferred form of an eager inner computation (`Deferred`) on which `ExceptT`, `MaybeT`,
-// `IdentityT` and `SelectT` build.
+// `StrictStateT`, the three `WriterT` forms, the three `RWST` forms, `AccumT`, `ReaderT` and
+// `ContT`, and the deferred form of an eager inner computation (`Deferred`) on which `ExceptT`,
+// `MaybeT`, `IdentityT` and `SelectT` build.
 //
 // A computation threading a context C (the state, the log so far, the accumulated total, or
 // nothing) over an inner computation MK is an immutable graph of nodes: a value, a step (C to an
 // inner computation of the value and the new C), a lifted inner computation, a deferred
-// computation, a bind, and the environment nodes below. `run` walks the graph in a loop: a bind
-// whose first part is itself a bind is re-associated on the fly, so left- and right-nested chains
-// both run with constant C++ stack depth. Over an inner computation that can be looked into at once
-// (`Peel`: Identity, Maybe, Either) the whole run is that loop; over any other the loop stops at
-// the first inner step, hands the rest to the inner bind, and resumes from there. Over an inner
-// computation whose binds only build and whose run is a loop (`IsTrampolined`: IO and every
-// transformer) this again runs with constant depth.
+// computation, a bind, the environment nodes below, and the capture of the rest of the computation
+// (`callCC`) with its jumps. `run` walks the graph in a loop: a bind whose first part is itself a
+// bind is re-associated on the fly, so left- and right-nested chains both run with constant C++
+// stack depth. Over an inner computation that can be looked into at once (`Peel`: Identity, Maybe,
+// Either) the whole run is that loop; over any other the loop stops at the first inner step, hands
+// the rest to the inner bind, and resumes from there. Over an inner computation whose binds only
+// build and whose run is a loop (`IsTrampolined`: IO and every transformer) this again runs with
+// constant depth.
 //
-// Nodes are counted nodes of the substrate (`platform::Counted`, `platform::Ref`, made by
-// `platform::makeCounted`): a node whose count is 1 is released without an atomic
-// read-modify-write, and long chains are destroyed in a loop. A bind over a peelable MK copies a
-// first part that is a small trivially copyable value or step into itself: the step a loop binds at
-// every turn then costs no reference counting. A bind whose continuation gives a bind of its own
-// type (a loop written with bind) runs that one in place, without a round through the run loop.
+// Values, contexts and inner computations pass between the nodes in boxes (box.hpp), so the nodes
+// that do not call a user's function, and the run loop, are compiled once (src/control/); the typed
+// part of a computation is its handle (`Threaded<C, MK, A>`) and the small nodes that call the
+// user's functions. Nodes are counted nodes of the substrate (`platform::Counted`, made by
+// `platform::makeCounted`): long chains are destroyed in a loop. A bind over a peelable MK copies a
+// first part that is a small trivially copyable value or step into itself, so the step a loop binds
+// at every turn costs no reference counting; a bind whose continuation gives another bind runs that
+// one in place, without a round through the run loop.
 //
 // An environment (of `ReaderT` and `RWST`) is dynamically scoped: running a computation in r is a
 // scope node that pushes the scope {key, r} for the run of its body and pops it after; a node that
@@ -30,40 +33,38 @@
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include <platform/control/detail/box.hpp>
 #include <platform/control/detail/peel.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/memory/counted.hpp>
 
-// Inlining a bind's whole continuation into its call pays in optimised builds; under the
-// sanitizers it multiplies the compile time of code with many binds and checks nothing more.
+// In optimised builds a bind runs a loop of binds of its own type with its continuation inlined;
+// under the sanitizers every bind uses the loop compiled once, which checks the same and costs a
+// fraction of the compile time.
 #if defined(__SANITIZE_ADDRESS__)
-#define FOUNDRY_THREADED_FLATTEN
+#define FOUNDRY_THREADED_TYPED_LOOP 0
 #else
-#define FOUNDRY_THREADED_FLATTEN [[gnu::flatten]]
+#define FOUNDRY_THREADED_TYPED_LOOP 1
 #endif
 
 namespace platform::detail::threaded {
 
 // ---- Environment scopes ------------------------------------------------------------------------
 
-// One scope of a run's environment: the key of the layer it belongs to, and the enclosing scopes.
+// One scope of a run's environment: the key of the layer it belongs to, its value, and the
+// enclosing scopes.
 struct EnvScope : Counted {
-  EnvScope(const void* k, Ref<EnvScope> up) : key(k), parent(std::move(up)) {}
+  EnvScope(const void* k, Ref<EnvScope> up, Box value)
+      : key(k), parent(std::move(up)), r(std::move(value)) {}
   const void* key;
   Ref<EnvScope> parent;
-};
-template <class R>
-struct EnvValue : EnvScope {
-  EnvValue(const void* k, Ref<EnvScope> up, R value)
-      : EnvScope(k, std::move(up)), r(std::move(value)) {}
-  R r;
+  Box r;
 };
 using Env = Ref<EnvScope>;
 
@@ -73,479 +74,425 @@ inline constexpr char envKey = 0;
 
 // ---- Nodes -------------------------------------------------------------------------------------
 
-template <class C, class MK>
 struct Run;
-
-template <class C, class MK>
-struct Node : Counted {
-  // Runs this node as the whole rest of the computation.
-  virtual void step(Run<C, MK>& run, const Ref<Node>& self) const = 0;
-  // Set by the binds, which recognise a bind of their own type (a loop of binds).
-  const void* mark = nullptr;
-};
-template <class C, class MK>
-using NodeRef = Ref<Node<C, MK>>;
+struct Node;
+using NodeRef = Ref<Node>;
 
 // A continuation: the node that follows a value.
-template <class C, class MK, class X>
 struct Cont {
-  virtual NodeRef<C, MK> apply(const X& x) const = 0;
+  virtual NodeRef apply(const Box& x) const = 0;
 
  protected:
   ~Cont() = default;
 };
-// A continuation kept alive by its owner (itself, or the node it is a part of).
-template <class C, class MK, class X>
+// A continuation kept alive by its owner (itself, or the node it is a part of); empty: none.
 struct ContRef {
   Ref<Counted> owner;
-  const Cont<C, MK, X>* k = nullptr;
+  const Cont* k = nullptr;
 };
-
 // How to keep a continuation alive past the current step: it is a part of a node, or shared.
-template <class C, class MK, class X>
 struct ContOwner {
-  const NodeRef<C, MK>* node = nullptr;
-  const ContRef<C, MK, X>* cont = nullptr;
-  ContRef<C, MK, X> retain(const Cont<C, MK, X>& k) const {
-    if (node != nullptr) return {Ref<Counted>(*node), &k};
-    return *cont;
-  }
+  const NodeRef* node = nullptr;
+  const ContRef* cont = nullptr;
+  ContRef retain(const Cont& k) const;
 };
 
-// A node that gives a value of type X.
-template <class C, class MK, class X>
-struct NodeOf : Node<C, MK> {
+// How a node gives its value at once from data copied out of it (see `Node::produce`): true, with
+// the value in the run (or the run stopped).
+using ProduceFn = bool (*)(const void* data, Run& run);
+// The room a bind keeps for such data.
+inline constexpr std::size_t kEmbedRoom = 32;
+
+struct Node : Counted {
+  // Runs this node as the whole rest of the computation.
+  virtual void step(Run& run, const NodeRef& self) const = 0;
   // Runs this node followed by k.
-  virtual void stepWith(Run<C, MK>& run, const NodeRef<C, MK>& me, const Cont<C, MK, X>& k,
-                        const ContOwner<C, MK, X>& own) const = 0;
-  // A node that gives its value at once runs here: the value is left in out, or the run stops.
-  // False, having done nothing: run the node with `stepWith`.
-  virtual bool produce(Run<C, MK>&, std::optional<X>&) const { return false; }
+  virtual void stepThen(Run& run, const NodeRef& self, const Cont& k,
+                        const ContOwner& own) const = 0;
+  // A node that gives its value at once gives it here (in `Run::value`, or it stops the run) and
+  // answers true. False, having done nothing: run the node with `stepThen`.
+  virtual bool produce(Run&) const { return false; }
 
   // A node whose value comes from small trivially copyable data (a value, or a step over a
-  // peelable MK) describes it, so that a bind can keep a copy of the data instead of a reference:
-  // `produce` runs on a copy of the kEmbedRoom bytes at `embedData`.
-  struct Embed {
-    bool (*produce)(const void* data, Run<C, MK>& run, std::optional<X>& out);
-  };
-  const Embed* embed = nullptr;
-  const void* embedData = nullptr;
+  // peelable MK) offers it, so that a bind can keep a copy of the data instead of a reference:
+  // the data is the node's first member (at `kEmbedOffset`), followed by `EmbedPad` so that
+  // kEmbedRoom bytes lie inside the node, and `embedProduce` runs on a copy of those bytes.
+  ProduceFn embedProduce = nullptr;
+  // Set by the binds, which run a bind that follows them in place.
+  const void* mark = nullptr;
 };
+// Where a node keeps the data it offers to binds.
+inline constexpr std::size_t kEmbedOffset = sizeof(Node);
+static_assert(kEmbedOffset % 16 == 0);
+
+inline ContRef ContOwner::retain(const Cont& k) const {
+  if (node != nullptr) return {Ref<Counted>(*node), &k};
+  return *cont;
+}
 
 enum class Status { Running, Value, Inner, Stop, Pending };
 
 // The state of one run.
-template <class C, class MK>
 struct Run {
-  Run(NodeRef<C, MK> n, C s, void* v, void* i, Env e)
-      : cur(std::move(n)), c(std::move(s)), value(v), inner(i), env(std::move(e)) {}
-  NodeRef<C, MK> cur;
-  C c;
+  NodeRef cur;
+  Box c;                         // the context
   Status status = Status::Running;
-  void* value;  // std::optional<A>* of the run: the last node was a value
-  void* inner;  // std::optional<Of<MK, std::pair<A, C>>>*: the last node was an inner computation
-  Env env;      // the environment scopes in scope
-  std::optional<typename StopType<MK>::type> stop;
-  std::optional<Of<MK, std::pair<NodeRef<C, MK>, C>>> pending;
+  Box value;                     // the value the last node gave
+  Box inner;                     // Of<MK, std::pair<A, C>>: the last node was an inner computation
+  Env env;                       // the environment scopes in scope
+  Box stop;                      // what a peelable inner computation's stop carries
+  Box pending;                   // Of<MK, std::pair<NodeRef, Box>>: the rest, after an inner step
 };
 
-// The room a bind keeps for a copied first part, and whether data of type D fits it. Such data is
-// followed in its node by `EmbedPad`, so that the kEmbedRoom bytes from its start lie inside the
-// node and a bind copies a fixed size.
-inline constexpr std::size_t kEmbedRoom = 32;
-template <class MK, class D>
-inline constexpr bool kEmbeddable = IsPeelable<MK> && std::is_trivially_copyable_v<D> &&
-                                    sizeof(D) <= kEmbedRoom && alignof(D) <= 16;
+// Runs the nodes from run.cur until the run is no longer `Running`.
+void runLoop(Run& run);
+// Runs the node n followed by k, from the current step.
+void continueWith(Run& run, NodeRef n, const Cont& k, const ContOwner& own);
+// The node m followed by the continuation k.
+NodeRef thenNode(NodeRef m, ContRef k);
+// The value r of the innermost scope of key.
+const Box& envOf(const Run& run, const void* key);
+// The node giving x.
+NodeRef pureBox(Box x);
+// The node body run with the scope {key, r} in scope.
+NodeRef scopeBox(const void* key, Box r, NodeRef body);
+// The node that gives x to the continuation k, with the scopes env in scope, whatever follows it;
+// empty k: x is the value of the whole run.
+NodeRef jumpNode(ContRef k, Env env, Box x);
+
+// Whether data of type D can be copied into a bind, and the padding that follows it in its node.
+template <class D>
+inline constexpr bool kEmbeddable =
+    std::is_trivially_copyable_v<D> && sizeof(D) <= kEmbedRoom && alignof(D) <= 16;
 template <std::size_t N>
 struct Pad {
   unsigned char bytes[N] = {};
 };
 template <>
 struct Pad<0> {};
-template <class MK, class D>
-using EmbedPad = Pad<kEmbeddable<MK, D> ? kEmbedRoom - (sizeof(D) + 7) / 8 * 8 : 0>;
+template <class D>
+using EmbedPad = Pad<kEmbeddable<D> ? kEmbedRoom - (sizeof(D) + 7) / 8 * 8 : 0>;
 
-// Marks node (whose data d is followed by its `EmbedPad`) as copyable into a bind.
-template <class MK, class D, class N>
-void offerEmbed(N& node, const D& d) {
-  if constexpr (kEmbeddable<MK, D>) {
-    node.embed = &N::kEmbed;
-    node.embedData = &d;
+// Marks node, whose first member d is followed by its `EmbedPad`, as copyable into a bind, produced
+// by P::produceCopy.
+template <class D, class P, class N>
+void offerEmbed(N& node, [[maybe_unused]] const D& d) {
+  if constexpr (kEmbeddable<D>) {
+    PLATFORM_ASSERT(reinterpret_cast<const char*>(&d) ==
+                    reinterpret_cast<const char*>(&node) + kEmbedOffset);
+    node.embedProduce = &P::produceCopy;
   }
 }
 
-// A node followed by a continuation: a re-associated bind, which only ever runs as the whole rest
-// of the computation.
-template <class C, class MK, class X>
-struct ThenNode : Node<C, MK> {
-  ThenNode(NodeRef<C, MK> first, ContRef<C, MK, X> then)
-      : m(std::move(first)), k(std::move(then)) {}
-  void step(Run<C, MK>& run, const NodeRef<C, MK>&) const override {
-    const auto& first = static_cast<const NodeOf<C, MK, X>&>(*m);
-    std::optional<X> x;
-    if (first.produce(run, x)) {
-      if (x) run.cur = k.k->apply(*x);
+// Binds carry this mark, so that a bind whose continuation gives a bind runs it in place.
+inline constexpr char kBindMark = 0;
+
+// m followed by a continuation: what a bind does but for calling its continuation (`apply`).
+struct BindNode : Node, Cont {
+  // The continuation, called directly by the loop of binds (`Cont::apply` forwards to it).
+  virtual NodeRef follow(const Box& y) const = 0;
+  NodeRef apply(const Box& y) const final { return follow(y); }
+  explicit BindNode(const NodeRef& m) {
+    mark = &kBindMark;
+    if (m->embedProduce != nullptr) {
+      std::memcpy(room_, reinterpret_cast<const unsigned char*>(m.get()) + kEmbedOffset,
+                  kEmbedRoom);
+      produce_ = m->embedProduce;
       return;
     }
-    first.stepWith(run, m, *k.k, ContOwner<C, MK, X>{nullptr, &k});
-  }
-  NodeRef<C, MK> m;
-  ContRef<C, MK, X> k;
-};
-
-template <class C, class MK, class X>
-NodeRef<C, MK> thenNode(NodeRef<C, MK> first, ContRef<C, MK, X> then) {
-  return makeCounted<ThenNode<C, MK, X>>(std::move(first), std::move(then));
-}
-
-template <class C, class MK, class X>
-struct PureNode : NodeOf<C, MK, X> {
-  explicit PureNode(X v) : x(std::move(v)) { offerEmbed<MK>(*this, x); }
-  static bool produceCopy(const void* data, Run<C, MK>&, std::optional<X>& out) {
-    out.emplace(*std::launder(static_cast<const X*>(data)));
-    return true;
-  }
-  static constexpr typename NodeOf<C, MK, X>::Embed kEmbed{&produceCopy};
-  void step(Run<C, MK>& run, const NodeRef<C, MK>&) const override {
-    static_cast<std::optional<X>*>(run.value)->emplace(x);
-    run.status = Status::Value;
-  }
-  void stepWith(Run<C, MK>& run, const NodeRef<C, MK>&, const Cont<C, MK, X>& k,
-                const ContOwner<C, MK, X>&) const override {
-    run.cur = k.apply(x);
-  }
-  bool produce(Run<C, MK>&, std::optional<X>& out) const override {
-    out.emplace(x);
-    return true;
-  }
-  X x;
-  [[no_unique_address]] EmbedPad<MK, X> pad;
-};
-
-// A step: f maps the threaded context to an inner computation of (value, new context).
-template <class C, class MK, class X, class F>
-struct PrimNode : NodeOf<C, MK, X> {
-  using Inner = Of<MK, std::pair<X, C>>;
-  explicit PrimNode(F g) : f(std::move(g)) { offerEmbed<MK>(*this, f); }
-  void step(Run<C, MK>& run, const NodeRef<C, MK>&) const override {
-    static_cast<std::optional<Inner>*>(run.inner)->emplace(f(std::as_const(run.c)));
-    run.status = Status::Inner;
-  }
-  void stepWith(Run<C, MK>& run, const NodeRef<C, MK>&, const Cont<C, MK, X>& k,
-                const ContOwner<C, MK, X>& own) const override {
-    if constexpr (IsPeelable<MK>) {
-      std::optional<X> x;
-      produceWith(f, run, x);
-      if (x) run.cur = k.apply(*x);
-    } else {
-      Inner mx = f(std::as_const(run.c));
-      run.pending.emplace(Functor<MK>::fmap(
-          [kr = own.retain(k)](const std::pair<X, C>& p) {
-            return std::pair<NodeRef<C, MK>, C>(kr.k->apply(p.first), p.second);
-          },
-          mx));
-      run.status = Status::Pending;
-    }
-  }
-  bool produce(Run<C, MK>& run, std::optional<X>& out) const override {
-    return produceWith(f, run, out);
-  }
-  static bool produceCopy(const void* data, Run<C, MK>& run, std::optional<X>& out) {
-    return produceWith(*std::launder(static_cast<const F*>(data)), run, out);
-  }
-  static constexpr typename NodeOf<C, MK, X>::Embed kEmbed{&produceCopy};
-  static bool produceWith(const F& f, Run<C, MK>& run, std::optional<X>& out) {
-    if constexpr (IsPeelable<MK>) {
-      Inner mx = f(std::as_const(run.c));
-      if (auto* p = Peel<MK>::value(mx)) {
-        run.c = std::move(p->second);
-        out.emplace(std::move(p->first));
-      } else {
-        run.stop.emplace(Peel<MK>::stopOf(mx));
-        run.status = Status::Stop;
-      }
-      return true;
-    } else {
-      return false;
-    }
-  }
-  F f;
-  [[no_unique_address]] EmbedPad<MK, F> pad;
-};
-
-// An inner computation; the threaded context is unchanged.
-template <class C, class MK, class X>
-struct LiftNode : NodeOf<C, MK, X> {
-  explicit LiftNode(Of<MK, X> inner) : m(std::move(inner)) { offerEmbed<MK>(*this, m); }
-  void step(Run<C, MK>& run, const NodeRef<C, MK>&) const override {
-    static_cast<std::optional<Of<MK, std::pair<X, C>>>*>(run.inner)->emplace(
-        Functor<MK>::fmap([c = run.c](const X& x) { return std::pair<X, C>(x, c); }, m));
-    run.status = Status::Inner;
-  }
-  void stepWith(Run<C, MK>& run, const NodeRef<C, MK>&, const Cont<C, MK, X>& k,
-                const ContOwner<C, MK, X>& own) const override {
-    if constexpr (IsPeelable<MK>) {
-      std::optional<X> x;
-      produceWith(m, run, x);
-      if (x) run.cur = k.apply(*x);
-    } else {
-      run.pending.emplace(Functor<MK>::fmap(
-          [kr = own.retain(k), c = run.c](const X& x) {
-            return std::pair<NodeRef<C, MK>, C>(kr.k->apply(x), c);
-          },
-          m));
-      run.status = Status::Pending;
-    }
-  }
-  bool produce(Run<C, MK>& run, std::optional<X>& out) const override {
-    return produceWith(m, run, out);
-  }
-  static bool produceCopy(const void* data, Run<C, MK>& run, std::optional<X>& out) {
-    return produceWith(*std::launder(static_cast<const Of<MK, X>*>(data)), run, out);
-  }
-  static constexpr typename NodeOf<C, MK, X>::Embed kEmbed{&produceCopy};
-  static bool produceWith(const Of<MK, X>& m, Run<C, MK>& run, std::optional<X>& out) {
-    if constexpr (IsPeelable<MK>) {
-      if (const auto* p = Peel<MK>::value(m)) {
-        out.emplace(*p);
-      } else {
-        run.stop.emplace(Peel<MK>::stopOf(m));
-        run.status = Status::Stop;
-      }
-      return true;
-    } else {
-      return false;
-    }
-  }
-  Of<MK, X> m;
-  [[no_unique_address]] EmbedPad<MK, Of<MK, X>> pad;
-};
-
-// Runs the node n followed by k, from the current step.
-template <class C, class MK, class X>
-void continueWith(Run<C, MK>& run, NodeRef<C, MK> n, const Cont<C, MK, X>& k,
-                  const ContOwner<C, MK, X>& own) {
-  std::optional<X> x;
-  if (static_cast<const NodeOf<C, MK, X>&>(*n).produce(run, x)) {
-    if (x) run.cur = k.apply(*x);
-    return;
-  }
-  run.cur = thenNode<C, MK, X>(std::move(n), own.retain(k));
-}
-
-// The node f makes when the step is reached (f gives a node giving X).
-template <class C, class MK, class X, class F>
-struct SuspendNode : NodeOf<C, MK, X> {
-  explicit SuspendNode(F g) : f(std::move(g)) {}
-  void step(Run<C, MK>& run, const NodeRef<C, MK>&) const override { run.cur = f(); }
-  void stepWith(Run<C, MK>& run, const NodeRef<C, MK>&, const Cont<C, MK, X>& k,
-                const ContOwner<C, MK, X>& own) const override {
-    continueWith(run, f(), k, own);
-  }
-  F f;
-};
-
-// Two continuations in a row.
-template <class C, class MK, class Y, class X>
-struct ComposeCont : Counted, Cont<C, MK, Y> {
-  ComposeCont(ContRef<C, MK, Y> a, ContRef<C, MK, X> b)
-      : first(std::move(a)), second(std::move(b)) {}
-  NodeRef<C, MK> apply(const Y& y) const override {
-    return thenNode<C, MK, X>(first.k->apply(y), second);
-  }
-  ContRef<C, MK, Y> first;
-  ContRef<C, MK, X> second;
-};
-
-// m followed by a continuation from Y: what a bind does but for calling its continuation, shared by
-// every bind from Y to X. A first part that offers its data (`NodeOf::Embed`) is copied into the
-// bind, which then holds no reference to it.
-template <class C, class MK, class Y, class X>
-struct BindBase : NodeOf<C, MK, X>, Cont<C, MK, Y> {
-  static constexpr std::size_t kRoom = IsPeelable<MK> ? kEmbedRoom : 1;
-  explicit BindBase(const NodeRef<C, MK>& m) {
-    const auto& node = static_cast<const NodeOf<C, MK, Y>&>(*m);
-    if constexpr (IsPeelable<MK>) {
-      if (const auto* e = node.embed) {
-        std::memcpy(room_, node.embedData, kEmbedRoom);
-        produce_ = e->produce;
-        return;
-      }
-    }
-    first_ = &node;
+    first_ = m.get();
     m_ = m;
   }
-  // Runs the first part if it gives its value at once (see `NodeOf::produce`).
-  bool produceFirst(Run<C, MK>& run, std::optional<Y>& y) const {
-    if (produce_ != nullptr) return produce_(room_, run, y);
-    return first_->produce(run, y);
-  }
-  // Runs the first part as a node, this bind's continuation after it.
-  void stepFirst(Run<C, MK>& run, const NodeRef<C, MK>& self) const {
-    first_->stepWith(run, m_, *this, ContOwner<C, MK, Y>{&self, nullptr});
-  }
-  void stepWith(Run<C, MK>& run, const NodeRef<C, MK>& me, const Cont<C, MK, X>& next,
-                const ContOwner<C, MK, X>& own) const override {
-    std::optional<Y> y;
-    if (produceFirst(run, y)) {
-      if (y) continueWith(run, this->apply(*y), next, own);
-      return;
-    }
-    // (m >>= k) >>= next  becomes  m >>= (\y -> k y >>= next)
-    auto rest = makeCounted<ComposeCont<C, MK, Y, X>>(
-        ContRef<C, MK, Y>{me, static_cast<const Cont<C, MK, Y>*>(this)}, own.retain(next));
-    const Cont<C, MK, Y>* kr = rest.get();
-    run.cur = thenNode<C, MK, Y>(m_, ContRef<C, MK, Y>{std::move(rest), kr});
+  void step(Run& run, const NodeRef& self) const override;
+  void stepThen(Run& run, const NodeRef& self, const Cont& next,
+                const ContOwner& own) const override;
+  // Runs the first part if it gives its value at once (see `Node::produce`).
+  bool produceFirst(Run& run) const {
+    if (produce_ != nullptr) return produce_(room_, run);
+    return first_->produce(run);
   }
 
   // The first part: its copied data and how to run it, or the node.
-  bool (*produce_)(const void*, Run<C, MK>&, std::optional<Y>&) = nullptr;
-  alignas(16) unsigned char room_[kRoom];
-  const NodeOf<C, MK, Y>* first_ = nullptr;
-  NodeRef<C, MK> m_;
+  ProduceFn produce_ = nullptr;
+  alignas(16) unsigned char room_[kEmbedRoom];
+  const Node* first_ = nullptr;
+  NodeRef m_;
 };
 
-// m followed by the user's continuation k (a function from Y to a computation of X).
-template <class C, class MK, class Y, class X, class F>
-struct BindNode : BindBase<C, MK, Y, X> {
-  BindNode(const NodeRef<C, MK>& m, F g) : BindBase<C, MK, Y, X>(m), k(std::move(g)) {
-    this->mark = &kMark;
+// m followed by the user's continuation k, a function from Y to a computation of the engine.
+template <class Y, class F>
+struct BindWith : BindNode {
+  BindWith(const NodeRef& m, F g) : BindNode(m), k(std::move(g)) {
+#if FOUNDRY_THREADED_TYPED_LOOP
+    mark = &kMark;
+#endif
   }
-  NodeRef<C, MK> apply(const Y& y) const override { return k(y).node(); }
-  // The computation after y, with the continuation and the bind it usually makes inlined.
-  FOUNDRY_THREADED_FLATTEN NodeRef<C, MK> follow(const Y& y) const { return k(y).node(); }
-  // A bind whose continuation gives another bind of this type (a loop written with bind) runs
-  // the next one here, without going back through the run loop.
-  void step(Run<C, MK>& run, const NodeRef<C, MK>& self) const override {
-    const BindNode* b = this;
-    NodeRef<C, MK> held;  // owns b once it is not this
+  NodeRef follow(const Box& y) const override { return k(y.get<Y>()).node(); }
+#if FOUNDRY_THREADED_TYPED_LOOP
+  // A loop written with bind: a continuation that gives a bind of this type runs it here, with the
+  // continuation called and the node released directly.
+  void step(Run& run, const NodeRef& self) const override {
+    const BindWith* b = this;
+    NodeRef held;  // owns b once it is not this
     for (;;) {
-      std::optional<Y> y;
-      if (!b->produceFirst(run, y)) {
+      if (!b->produceFirst(run)) {
         if (b == this) {
-          this->stepFirst(run, self);
+          BindNode::step(run, self);
         } else {
           run.cur = std::move(held);
         }
         return;
       }
-      if (!y) return;  // stopped
-      NodeRef<C, MK> next = b->follow(*y);
+      if (run.status != Status::Running) return;  // stopped
+      NodeRef next = b->k(run.value.get<Y>()).node();
       if (next->mark != &kMark) {
         run.cur = std::move(next);
         return;
       }
       dropOwn(held);
       held = std::move(next);
-      b = static_cast<const BindNode*>(held.get());
+      b = static_cast<const BindWith*>(held.get());
     }
   }
-
   static constexpr char kMark = 0;
   // Releases r, a bind of this type, destroying it directly when it is the last reference.
-  static void dropOwn(NodeRef<C, MK>& r) noexcept {
-    if (const Node<C, MK>* p = r.leak()) {
-      if (p->unref()) static_cast<const Pooled<BindNode>*>(p)->Pooled<BindNode>::destroy();
+  static void dropOwn(NodeRef& r) noexcept {
+    if (const Node* p = r.leak()) {
+      if (p->unref()) static_cast<const Pooled<BindWith>*>(p)->Pooled<BindWith>::destroy();
     }
   }
+#endif
   F k;
 };
 
-// ---- Environment nodes -------------------------------------------------------------------------
-
-template <class R, class C, class MK>
-const R& envOf(const Run<C, MK>& run, const void* key) {
-  for (const EnvScope* f = run.env.get(); f != nullptr; f = f->parent.get()) {
-    if (f->key == key) return static_cast<const EnvValue<R>*>(f)->r;
-  }
-  FOUNDRY_CONTROL_UNREACHABLE("a computation reading an environment runs only inside its scope");
+// The engine's value node of X, made from a typed value.
+template <class X>
+NodeRef pureNode(X x) {
+  return pureBox(Box::of(std::move(x)));
 }
 
-// The node f makes from the environment R of the layer tag K when the step is reached.
-template <class C, class MK, class X, class K, class R, class F>
-struct AskNode : NodeOf<C, MK, X> {
-  explicit AskNode(F g) : f(std::move(g)) {}
-  void step(Run<C, MK>& run, const NodeRef<C, MK>&) const override {
-    run.cur = f(envOf<R>(run, &envKey<K>));
+// Gives the inner step's outcome: over a peelable MK it is looked into at once (the value is
+// left in the run, or the run stops); over any other, the rest after it is handed to its bind.
+template <class X, class C, class MK>
+struct InnerStep {
+  using Pair = std::pair<X, C>;
+  // The outcome mx of a step from the run's context, at once: false over a non-peelable MK.
+  static bool produce(Of<MK, Pair> mx, Run& run) {
+    if constexpr (IsPeelable<MK>) {
+      if (auto* p = Peel<MK>::value(mx)) {
+        run.c.get<C>() = std::move(p->second);
+        run.value.set(std::move(p->first));
+      } else {
+        run.stop.set(Peel<MK>::stopOf(mx));
+        run.status = Status::Stop;
+      }
+      return true;
+    } else {
+      return false;
+    }
   }
-  void stepWith(Run<C, MK>& run, const NodeRef<C, MK>&, const Cont<C, MK, X>& k,
-                const ContOwner<C, MK, X>& own) const override {
-    continueWith(run, f(envOf<R>(run, &envKey<K>)), k, own);
+  // mx followed by k.
+  static void then(Run& run, const Of<MK, Pair>& mx, const Cont& k, const ContOwner& own) {
+    if constexpr (IsPeelable<MK>) {
+      if (produce(mx, run) && run.status == Status::Running) run.cur = k.apply(run.value);
+    } else {
+      run.pending.set(Functor<MK>::fmap(
+          [kr = own.retain(k)](const Pair& p) {
+            return std::pair<NodeRef, Box>(kr.k->apply(Box::of(p.first)), Box::of(p.second));
+          },
+          mx));
+      run.status = Status::Pending;
+    }
+  }
+};
+
+// A step: f maps the threaded context to an inner computation of (value, new context).
+template <class X, class C, class MK, class F>
+struct PrimNode : Node {
+  using Inner = Of<MK, std::pair<X, C>>;
+  explicit PrimNode(F g) : f(std::move(g)) {
+    if constexpr (IsPeelable<MK>) offerEmbed<F, PrimNode>(*this, f);
+  }
+  void step(Run& run, const NodeRef&) const override {
+    run.inner.set(Inner(f(std::as_const(run.c.get<C>()))));
+    run.status = Status::Inner;
+  }
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    InnerStep<X, C, MK>::then(run, f(std::as_const(run.c.get<C>())), k, own);
+  }
+  bool produce(Run& run) const override { return produceWith(f, run); }
+  static bool produceCopy(const void* data, Run& run) {
+    return produceWith(*std::launder(static_cast<const F*>(data)), run);
+  }
+  static bool produceWith(const F& f, Run& run) {
+    if constexpr (IsPeelable<MK>) {
+      return InnerStep<X, C, MK>::produce(f(std::as_const(run.c.get<C>())), run);
+    } else {
+      return false;
+    }
+  }
+  F f;
+  [[no_unique_address]] EmbedPad<F> pad;
+};
+
+// An inner computation; the threaded context is unchanged.
+template <class X, class C, class MK>
+struct LiftNode : Node {
+  explicit LiftNode(Of<MK, X> inner) : m(std::move(inner)) {
+    if constexpr (IsPeelable<MK>) offerEmbed<Of<MK, X>, LiftNode>(*this, m);
+  }
+  void step(Run& run, const NodeRef&) const override {
+    run.inner.set(withContext(m, run.c.get<C>()));
+    run.status = Status::Inner;
+  }
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    if constexpr (IsPeelable<MK>) {
+      if (produceWith(m, run) && run.status == Status::Running) run.cur = k.apply(run.value);
+    } else {
+      InnerStep<X, C, MK>::then(run, withContext(m, run.c.get<C>()), k, own);
+    }
+  }
+  bool produce(Run& run) const override { return produceWith(m, run); }
+  static bool produceCopy(const void* data, Run& run) {
+    return produceWith(*std::launder(static_cast<const Of<MK, X>*>(data)), run);
+  }
+  static bool produceWith(const Of<MK, X>& m, Run& run) {
+    if constexpr (IsPeelable<MK>) {
+      if (const auto* p = Peel<MK>::value(m)) {
+        run.value.set(*p);
+      } else {
+        run.stop.set(Peel<MK>::stopOf(m));
+        run.status = Status::Stop;
+      }
+      return true;
+    } else {
+      return false;
+    }
+  }
+  static Of<MK, std::pair<X, C>> withContext(const Of<MK, X>& m, const C& c) {
+    return Functor<MK>::fmap([c](const X& x) { return std::pair<X, C>(x, c); }, m);
+  }
+  Of<MK, X> m;
+  [[no_unique_address]] EmbedPad<Of<MK, X>> pad;
+};
+
+// The node f makes (f gives a node) when the step is reached.
+template <class F>
+struct SuspendNode : Node {
+  explicit SuspendNode(F g) : f(std::move(g)) {}
+  void step(Run& run, const NodeRef&) const override { run.cur = f(); }
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    continueWith(run, f(), k, own);
   }
   F f;
 };
 
-// Puts back the scopes of the enclosing environment, then continues with next.
-template <class C, class MK, class X>
-struct RestoreNode : Node<C, MK> {
-  RestoreNode(Env e, X v, ContRef<C, MK, X> n)
-      : saved(std::move(e)), x(std::move(v)), next(std::move(n)) {}
-  void step(Run<C, MK>& run, const NodeRef<C, MK>&) const override {
-    run.env = saved;
-    run.cur = next.k->apply(x);
+// The node f makes from the environment R of the layer tag K (f gives a node) when the step is
+// reached.
+template <class K, class R, class F>
+struct AskNode : Node {
+  explicit AskNode(F g) : f(std::move(g)) {}
+  void step(Run& run, const NodeRef&) const override {
+    run.cur = f(envOf(run, &envKey<K>).template get<R>());
   }
-  Env saved;
-  X x;
-  ContRef<C, MK, X> next;
-};
-template <class C, class MK, class X>
-struct RestoreCont : Counted, Cont<C, MK, X> {
-  RestoreCont(Env e, ContRef<C, MK, X> n) : saved(std::move(e)), next(std::move(n)) {}
-  NodeRef<C, MK> apply(const X& x) const override {
-    return makeCounted<RestoreNode<C, MK, X>>(saved, x, next);
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    continueWith(run, f(envOf(run, &envKey<K>).template get<R>()), k, own);
   }
-  Env saved;
-  ContRef<C, MK, X> next;
+  F f;
 };
 
-// m run with the environment r of the layer tag K in scope.
-template <class C, class MK, class X, class K, class R>
-struct ScopeNode : NodeOf<C, MK, X> {
-  ScopeNode(R value, NodeRef<C, MK> body) : r(std::move(value)), m(std::move(body)) {}
-  void step(Run<C, MK>& run, const NodeRef<C, MK>&) const override {
-    run.env = makeCounted<EnvValue<R>>(&envKey<K>, std::move(run.env), r);
-    run.cur = m;
-  }
-  void stepWith(Run<C, MK>& run, const NodeRef<C, MK>&, const Cont<C, MK, X>& k,
-                const ContOwner<C, MK, X>& own) const override {
-    Ref<RestoreCont<C, MK, X>> back = makeCounted<RestoreCont<C, MK, X>>(run.env, own.retain(k));
-    const Cont<C, MK, X>* kb = back.get();
-    run.env = makeCounted<EnvValue<R>>(&envKey<K>, std::move(run.env), r);
-    run.cur = thenNode<C, MK, X>(m, ContRef<C, MK, X>{std::move(back), kb});
-  }
-  R r;
-  NodeRef<C, MK> m;
+// ---- Capturing the rest of the computation -----------------------------------------------------
+
+// The rest of the computation from a point where a value of type X is given, as a value, with the
+// environment scopes in scope there: applying it to x gives the node that runs the rest from x.
+// Empty: the rest is the end of the run.
+template <class X>
+struct Rest {
+  ContRef k;
+  Env env;
+  NodeRef from(const X& x) const { return k.k != nullptr ? k.k->apply(Box::of(x)) : pureNode(x); }
+  // The node that gives x to the rest, in its environment, whatever follows it.
+  NodeRef jump(const X& x) const { return jumpNode(k, env, Box::of(x)); }
 };
+
+// f of the rest of the computation (f gives a node) when the step is reached.
+template <class X, class F>
+struct CaptureNode : Node {
+  explicit CaptureNode(F g) : f(std::move(g)) {}
+  void step(Run& run, const NodeRef&) const override { run.cur = f(Rest<X>{{}, run.env}); }
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    ContRef kr = own.retain(k);
+    NodeRef body = f(Rest<X>{kr, run.env});
+    run.cur = thenNode(std::move(body), std::move(kr));
+  }
+  F f;
+};
+
+// f of the rest of the computation, an inner computation of the run's final value A, ends the run:
+// f gives that inner computation (of (A, C) for the run's context C) and may run the rest, any
+// number of times, by `run` of a `Rest`.
+template <class A, class X, class C, class MK, class F>
+struct FinishNode : Node {
+  explicit FinishNode(F g) : f(std::move(g)) {}
+  void step(Run& run, const NodeRef&) const override { finish(run, Rest<X>{{}, run.env}); }
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    finish(run, Rest<X>{own.retain(k), run.env});
+  }
+  void finish(Run& run, const Rest<X>& rest) const {
+    run.inner.set(Of<MK, std::pair<A, C>>(f(rest, std::as_const(run.c.get<C>()))));
+    run.status = Status::Inner;
+  }
+  F f;
+};
+
+// ---- Environment nodes -------------------------------------------------------------------------
+
+// The node f makes from the environment R of the layer tag K (f gives a node).
+template <class K, class R, class F>
+NodeRef askNode(F f) {
+  return makeCounted<AskNode<K, R, F>>(std::move(f));
+}
+// The node body run with the environment r of the layer tag K.
+template <class K, class R>
+NodeRef scopeNode(R r, NodeRef body) {
+  return scopeBox(&envKey<K>, Box::of(std::move(r)), std::move(body));
+}
+// The scopes of a run started in the environment r of the layer tag K.
+template <class K, class R>
+Env envWith(R r) {
+  return makeCounted<EnvScope>(&envKey<K>, Env(), Box::of(std::move(r)));
+}
 
 // ---- Running -----------------------------------------------------------------------------------
 
 // Runs the computation of node from c with the scopes env in scope: an inner computation of
 // (value, final c).
 template <class A, class C, class MK>
-Of<MK, std::pair<A, C>> run(NodeRef<C, MK> node, C c, Env env = Env()) {
-  std::optional<A> value;
-  std::optional<Of<MK, std::pair<A, C>>> inner;
-  Run<C, MK> r(std::move(node), std::move(c), &value, &inner, std::move(env));
-  while (r.status == Status::Running) {
-    NodeRef<C, MK> n = std::move(r.cur);
-    n->step(r, n);
-  }
+Of<MK, std::pair<A, C>> run(NodeRef node, C c, Env env = Env()) {
+  Run r;
+  r.cur = std::move(node);
+  r.c = Box::of(std::move(c));
+  r.env = std::move(env);
+  runLoop(r);
   switch (r.status) {
     case Status::Value:
-      return Applicative<MK>::pure(std::pair<A, C>(std::move(*value), std::move(r.c)));
+      return Applicative<MK>::pure(
+          std::pair<A, C>(std::move(r.value.get<A>()), std::move(r.c.get<C>())));
     case Status::Inner:
-      return std::move(*inner);
+      return std::move(r.inner.get<Of<MK, std::pair<A, C>>>());
     case Status::Stop:
       if constexpr (IsPeelable<MK>) {
-        return Peel<MK>::template stop<std::pair<A, C>>(*r.stop);
+        return Peel<MK>::template stop<std::pair<A, C>>(
+            r.stop.get<typename Peel<MK>::stop_type>());
       } else {
         FOUNDRY_CONTROL_UNREACHABLE("only a peelable inner computation stops a run");
       }
     case Status::Pending:
       if constexpr (!IsPeelable<MK>) {
-        return Monad<MK>::bind(*r.pending,
-                               [env = std::move(r.env)](const std::pair<NodeRef<C, MK>, C>& nc) {
-                                 return run<A, C, MK>(nc.first, nc.second, env);
+        using Rest = Of<MK, std::pair<NodeRef, Box>>;
+        return Monad<MK>::bind(std::move(r.pending.get<Rest>()),
+                               [env = std::move(r.env)](const std::pair<NodeRef, Box>& nc) {
+                                 return run<A, C, MK>(nc.first, nc.second.get<C>(), env);
                                });
       } else {
         FOUNDRY_CONTROL_UNREACHABLE("a peelable inner computation leaves no pending step");
@@ -553,28 +500,21 @@ Of<MK, std::pair<A, C>> run(NodeRef<C, MK> node, C c, Env env = Env()) {
     case Status::Running:
       break;
   }
-  FOUNDRY_CONTROL_UNREACHABLE(
-      "a run ends with a value, an inner computation, a stop or a pending step");
+  FOUNDRY_CONTROL_UNREACHABLE("a run ends with a value, an inner computation, a stop or a pending step");
 }
 
-// The scopes of a run started in the environment r of the layer tag K.
-template <class K, class R>
-Env envWith(R r) {
-  return makeCounted<EnvValue<R>>(&envKey<K>, Env(), std::move(r));
-}
-
-// The common part of the typed computations over the engine.
+// The common part of the typed computations over the engine: the handle on the graph.
 template <class C, class MK, class A>
 class Threaded {
  public:
   using engine_context = C;
   using engine_inner = MK;
-  explicit Threaded(NodeRef<C, MK> n) : node_(std::move(n)) {}
-  const NodeRef<C, MK>& node() const& noexcept { return node_; }
-  NodeRef<C, MK> node() && noexcept { return std::move(node_); }
+  explicit Threaded(NodeRef n) : node_(std::move(n)) {}
+  const NodeRef& node() const& noexcept { return node_; }
+  NodeRef node() && noexcept { return std::move(node_); }
 
  private:
-  NodeRef<C, MK> node_;
+  NodeRef node_;
 };
 
 // The computations of a tag K that run on this engine (their type derives from `Threaded`).
@@ -585,31 +525,18 @@ concept IsThreaded = requires(const Of<K, Unit>& m) { threaded::threadedOf(m); }
 template <class K>
 using ThreadedOf = decltype(threaded::threadedOf(std::declval<const Of<K, Unit>&>()));
 
-template <class C, class MK, class A>
-NodeRef<C, MK> pureNode(A a) {
-  return makeCounted<PureNode<C, MK, A>>(std::move(a));
-}
 template <class X, class C, class MK, class F>
-NodeRef<C, MK> primNode(F f) {
-  return makeCounted<PrimNode<C, MK, X, F>>(std::move(f));
+NodeRef primNode(F f) {
+  return makeCounted<PrimNode<X, C, MK, F>>(std::move(f));
 }
 template <class C, class MK, class X>
-NodeRef<C, MK> liftNode(Of<MK, X> m) {
-  return makeCounted<LiftNode<C, MK, X>>(std::move(m));
+NodeRef liftNode(Of<MK, X> m) {
+  return makeCounted<LiftNode<X, C, MK>>(std::move(m));
 }
-template <class X, class C, class MK, class F>
-NodeRef<C, MK> suspendNode(F f) {
-  return makeCounted<SuspendNode<C, MK, X, F>>(std::move(f));
-}
-// The node f makes from the environment R of the layer tag K (f gives a node giving X).
-template <class X, class K, class R, class C, class MK, class F>
-NodeRef<C, MK> askNode(F f) {
-  return makeCounted<AskNode<C, MK, X, K, R, F>>(std::move(f));
-}
-// The node body run with the environment r of the layer tag K.
-template <class X, class K, class R, class C, class MK>
-NodeRef<C, MK> scopeNode(R r, NodeRef<C, MK> body) {
-  return makeCounted<ScopeNode<C, MK, X, K, R>>(std::move(r), std::move(body));
+// The node f (giving a node) makes when the step is reached.
+template <class F>
+NodeRef suspendNode(F f) {
+  return makeCounted<SuspendNode<F>>(std::move(f));
 }
 
 // Functor, Applicative and Monad of a tag K over the engine (C threaded over MK).
@@ -617,8 +544,7 @@ template <class K, class C, class MK>
 struct ThreadedMonad {
   template <class A>
   static Of<K, std::decay_t<A>> pure(A&& a) {
-    using B = std::decay_t<A>;
-    return Of<K, B>(pureNode<C, MK, B>(std::forward<A>(a)));
+    return Of<K, std::decay_t<A>>(pureNode(std::decay_t<A>(std::forward<A>(a))));
   }
   template <class MA, class F>
   static auto bind(const MA& m, F k) {
@@ -626,8 +552,7 @@ struct ThreadedMonad {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     static_assert(std::is_same_v<KindOf_t<MB>, K>,
                   "bind needs a continuation of the same computation type");
-    using B = ValueOf_t<MB>;
-    return MB(NodeRef<C, MK>(makeCounted<BindNode<C, MK, A, B, F>>(m.node(), std::move(k))));
+    return MB(NodeRef(makeCounted<BindWith<A, F>>(m.node(), std::move(k))));
   }
   template <class MA, class MB>
   static MB then(const MA& m, const MB& n) {
@@ -637,7 +562,7 @@ struct ThreadedMonad {
   static auto fmap(F f, const MA& m) {
     using A = ValueOf_t<MA>;
     using B = ResultOf<F, A>;
-    return bind(m, [f = std::move(f)](const A& a) { return Of<K, B>(pureNode<C, MK, B>(f(a))); });
+    return bind(m, [f = std::move(f)](const A& a) { return Of<K, B>(pureNode(B(f(a)))); });
   }
 };
 

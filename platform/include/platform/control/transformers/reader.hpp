@@ -49,7 +49,7 @@ using Context = typename Engine<MK>::context;
 template <class MK>
 using Inner = typename Engine<MK>::inner;
 template <class MK>
-using NodeRef = threaded::NodeRef<Context<MK>, Inner<MK>>;
+using NodeRef = threaded::NodeRef;
 
 // The node of an inner computation m.
 template <class MK, class A>
@@ -76,8 +76,7 @@ class ReaderT
     requires(!std::same_as<std::decay_t<F>, ReaderT> &&
              std::is_invocable_r_v<Of<MK, A>, const std::decay_t<F>&, const R&>)
   explicit ReaderT(F&& f)
-      : Base(detail::threaded::askNode<A, ReaderTK<R, MK>, R, detail::reader::Context<MK>,
-                                       detail::reader::Inner<MK>>(
+      : Base(detail::threaded::askNode<ReaderTK<R, MK>, R>(
             [f = std::decay_t<F>(std::forward<F>(f))](const R& r) {
               return detail::reader::innerNode<MK, A>(f(r));
             })) {}
@@ -98,8 +97,8 @@ struct ReaderTK {
   template <class F>
   static auto reader(F f) {
     using B = std::decay_t<std::invoke_result_t<const F&, const R&>>;
-    return ReaderT<R, MK, B>(detail::threaded::askNode<B, ReaderTK, R, C, M>(
-        [f = std::move(f)](const R& r) { return detail::threaded::pureNode<C, M, B>(f(r)); }));
+    return ReaderT<R, MK, B>(detail::threaded::askNode<ReaderTK, R>(
+        [f = std::move(f)](const R& r) { return detail::threaded::pureNode<B>(f(r)); }));
   }
   template <class F>
   static auto asks(F f) {
@@ -109,8 +108,8 @@ struct ReaderTK {
   template <class F, class A>
   static ReaderT<R, MK, A> local(F f, const ReaderT<R, MK, A>& m) {
     return ReaderT<R, MK, A>(
-        detail::threaded::askNode<A, ReaderTK, R, C, M>([f = std::move(f), m](const R& r) {
-          return detail::threaded::scopeNode<A, ReaderTK, R>(f(r), m.node());
+        detail::threaded::askNode<ReaderTK, R>([f = std::move(f), m](const R& r) {
+          return detail::threaded::scopeNode<ReaderTK, R>(f(r), m.node());
         }));
   }
 
@@ -134,7 +133,7 @@ struct KindOf<ReaderT<R, MK, A>> {
 template <class R, class MK, class A>
 Of<MK, A> runReaderT(const ReaderT<R, MK, A>& m, const std::type_identity_t<R>& r) {
   if constexpr (detail::threaded::IsThreaded<MK>) {
-    return Of<MK, A>(detail::threaded::scopeNode<A, ReaderTK<R, MK>, R>(r, m.node()));
+    return Of<MK, A>(detail::threaded::scopeNode<ReaderTK<R, MK>, R>(r, m.node()));
   } else {
     return Functor<MK>::fmap([](const std::pair<A, Unit>& p) { return p.first; },
                              detail::threaded::run<A, Unit, MK>(
@@ -147,9 +146,8 @@ template <class R2 = void, class F, class R, class MK, class A>
 auto withReaderT(F f, const ReaderT<R, MK, A>& m) {
   using Outer = std::conditional_t<std::is_void_v<R2>, R, R2>;
   return ReaderT<Outer, MK, A>(
-      detail::threaded::askNode<A, ReaderTK<Outer, MK>, Outer, detail::reader::Context<MK>,
-                                detail::reader::Inner<MK>>([f = std::move(f), m](const Outer& r) {
-        return detail::threaded::scopeNode<A, ReaderTK<R, MK>, R>(f(r), m.node());
+      detail::threaded::askNode<ReaderTK<Outer, MK>, Outer>([f = std::move(f), m](const Outer& r) {
+        return detail::threaded::scopeNode<ReaderTK<R, MK>, R>(f(r), m.node());
       }));
 }
 

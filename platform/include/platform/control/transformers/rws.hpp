@@ -50,10 +50,10 @@ struct RWSContext {
   W log;
 };
 template <class K, class A, class F>
-threaded::NodeRef<RWSContext<typename K::state_type, typename K::log_type>, typename K::inner>
+threaded::NodeRef
 rwsNode(F f);
 template <class K, class A, class F>
-threaded::NodeRef<RWSContext<typename K::state_type, typename K::log_type>, typename K::inner>
+threaded::NodeRef
 cpsRwsNode(F f);
 }  // namespace detail
 
@@ -168,14 +168,14 @@ struct RWSOps {
   }
 
   static auto ask() {
-    return Of<K, R>(threaded::askNode<R, K, R, Ctx, MK>(
-        [](const R& r) { return threaded::pureNode<Ctx, MK, R>(r); }));
+    return Of<K, R>(threaded::askNode<K, R>(
+        [](const R& r) { return threaded::pureNode<R>(r); }));
   }
   template <class G>
   static auto reader(G g) {
     using B = std::decay_t<std::invoke_result_t<const G&, const R&>>;
-    return Of<K, B>(threaded::askNode<B, K, R, Ctx, MK>(
-        [g = std::move(g)](const R& r) { return threaded::pureNode<Ctx, MK, B>(g(r)); }));
+    return Of<K, B>(threaded::askNode<K, R>(
+        [g = std::move(g)](const R& r) { return threaded::pureNode<B>(g(r)); }));
   }
   template <class G>
   static auto asks(G g) {
@@ -185,8 +185,8 @@ struct RWSOps {
   template <class F, class M>
   static auto local(F f, const M& m) {
     using A = ValueOf_t<M>;
-    return Of<K, A>(threaded::askNode<A, K, R, Ctx, MK>([f = std::move(f), m](const R& r) {
-      return threaded::scopeNode<A, K, R>(f(r), m.node());
+    return Of<K, A>(threaded::askNode<K, R>([f = std::move(f), m](const R& r) {
+      return threaded::scopeNode<K, R>(f(r), m.node());
     }));
   }
   template <class A>
@@ -250,7 +250,7 @@ struct RWSOps {
   template <class B, class M, class G>
   static auto sub(const M& m, G g) {
     using A = ValueOf_t<M>;
-    return Of<K, B>(threaded::askNode<B, K, R, Ctx, MK>([m, g = std::move(g)](const R& r) {
+    return Of<K, B>(threaded::askNode<K, R>([m, g = std::move(g)](const R& r) {
       return threaded::primNode<B, Ctx, MK>([m, g, r](const Ctx& c) {
         return Functor<MK>::fmap(
             [g, c](const std::tuple<A, S, W>& t) {
@@ -265,14 +265,14 @@ struct RWSOps {
 };
 
 template <class K, class A, class F>
-threaded::NodeRef<RWSContext<typename K::state_type, typename K::log_type>, typename K::inner>
+threaded::NodeRef
 rwsNode(F f) {
   using R = typename K::env_type;
   using S = typename K::state_type;
   using W = typename K::log_type;
   using MK = typename K::inner;
   using Ctx = RWSContext<S, W>;
-  return threaded::askNode<A, K, R, Ctx, MK>([f = std::move(f)](const R& r) {
+  return threaded::askNode<K, R>([f = std::move(f)](const R& r) {
     return threaded::primNode<A, Ctx, MK>([f, r](const Ctx& c) {
       return Functor<MK>::fmap(
           [log = c.log](const std::tuple<A, S, W>& t) {
@@ -284,14 +284,14 @@ rwsNode(F f) {
   });
 }
 template <class K, class A, class F>
-threaded::NodeRef<RWSContext<typename K::state_type, typename K::log_type>, typename K::inner>
+threaded::NodeRef
 cpsRwsNode(F f) {
   using R = typename K::env_type;
   using S = typename K::state_type;
   using W = typename K::log_type;
   using MK = typename K::inner;
   using Ctx = RWSContext<S, W>;
-  return threaded::askNode<A, K, R, Ctx, MK>([f = std::move(f)](const R& r) {
+  return threaded::askNode<K, R>([f = std::move(f)](const R& r) {
     return threaded::primNode<A, Ctx, MK>([f, r](const Ctx& c) {
       return Functor<MK>::fmap(
           [](const std::tuple<A, S, W>& t) {
