@@ -8,11 +8,12 @@ namespace {
 struct PureNode : Node {
   explicit PureNode(Box v) : x(std::move(v)) {
     static_assert(sizeof(Box) == kEmbedRoom, "a value's box fills a bind's room");
-    PLATFORM_ASSERT(reinterpret_cast<const char*>(&x) ==
-                    reinterpret_cast<const char*>(this) + kEmbedOffset);
-    if (x.bytes()) embedProduce = &produceCopy;
+    producer = &produceFrom;
+    dataOffset = static_cast<std::uint16_t>(reinterpret_cast<const char*>(&x) -
+                                            reinterpret_cast<const char*>(this));
+    embeddable = x.bytes();
   }
-  static bool produceCopy(const void* data, Run& run) {
+  static bool produceFrom(const void* data, Run& run) {
     run.value = *static_cast<const Box*>(data);
     return true;
   }
@@ -22,10 +23,6 @@ struct PureNode : Node {
   }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner&) const override {
     run.cur = k.apply(x);
-  }
-  bool produce(Run& run) const override {
-    run.value = x;
-    return true;
   }
   Box x;
 };
@@ -120,6 +117,13 @@ struct JumpNode : Node {
   Box x;
 };
 
+// m followed by n, whatever m's value.
+struct ThenBind : BindNode {
+  ThenBind(const NodeRef& m, NodeRef second) : BindNode(m), n(std::move(second)) {}
+  NodeRef follow(const Box&) const override { return n; }
+  NodeRef n;
+};
+
 // Releases r, a bind, destroying it directly when it is the last reference.
 void dropBind(NodeRef& r) noexcept {
   if (const Node* p = r.leak()) {
@@ -127,7 +131,21 @@ void dropBind(NodeRef& r) noexcept {
   }
 }
 
+// The continuation that ends a run: the value it is given is the run's value.
+struct EndOfRun : Cont {
+  NodeRef apply(const Box& x) const override { return pureBox(x); }
+};
+constexpr EndOfRun kEndOfRun;
+const ContRef kEndOfRunRef{Ref<Counted>(), &kEndOfRun};
+
 }  // namespace
+
+const Cont& endOfRun() { return kEndOfRun; }
+const ContRef& endOfRunRef() { return kEndOfRunRef; }
+
+void Node::step(Run& run, const NodeRef& self) const {
+  stepThen(run, self, kEndOfRun, ContOwner{nullptr, &kEndOfRunRef});
+}
 
 void runLoop(Run& run) {
   while (run.status == Status::Running) {
@@ -152,6 +170,8 @@ const Box& envOf(const Run& run, const void* key) {
   }
   FOUNDRY_CONTROL_UNREACHABLE("a computation reading an environment runs only inside its scope");
 }
+
+NodeRef thenBind(const NodeRef& m, NodeRef n) { return makeCounted<ThenBind>(m, std::move(n)); }
 
 NodeRef pureBox(Box x) { return makeCounted<PureNode>(std::move(x)); }
 

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -104,26 +105,33 @@ using ProduceFn = bool (*)(const void* data, Run& run);
 inline constexpr std::size_t kEmbedRoom = 32;
 
 struct Node : Counted {
-  // Runs this node as the whole rest of the computation.
-  virtual void step(Run& run, const NodeRef& self) const = 0;
   // Runs this node followed by k.
   virtual void stepThen(Run& run, const NodeRef& self, const Cont& k,
                         const ContOwner& own) const = 0;
+  // Runs this node as the whole rest of the computation: by default, followed by the end of the
+  // run (`endOfRun`).
+  virtual void step(Run& run, const NodeRef& self) const;
   // A node that gives its value at once gives it here (in `Run::value`, or it stops the run) and
   // answers true. False, having done nothing: run the node with `stepThen`.
-  virtual bool produce(Run&) const { return false; }
+  bool produce(Run& run) const {
+    return producer != nullptr &&
+           producer(reinterpret_cast<const unsigned char*>(this) + dataOffset, run);
+  }
 
-  // A node whose value comes from small trivially copyable data (a value, or a step over a
-  // peelable MK) offers it, so that a bind can keep a copy of the data instead of a reference:
-  // the data is the node's first member (at `kEmbedOffset`), followed by `EmbedPad` so that
-  // kEmbedRoom bytes lie inside the node, and `embedProduce` runs on a copy of those bytes.
-  ProduceFn embedProduce = nullptr;
+  // How the node gives its value at once, from its data (`dataOffset` bytes into the node); null:
+  // it does not. When `embeddable`, the data is small and trivially copyable (a value, or a step
+  // over a peelable MK) and followed by `EmbedPad`, so that kEmbedRoom bytes lie inside the node,
+  // and a bind keeps a copy of them instead of a reference to the node.
+  ProduceFn producer = nullptr;
+  std::uint16_t dataOffset = 0;
+  bool embeddable = false;
   // Set by the binds, which run a bind that follows them in place.
   const void* mark = nullptr;
 };
-// Where a node keeps the data it offers to binds.
-inline constexpr std::size_t kEmbedOffset = sizeof(Node);
-static_assert(kEmbedOffset % 16 == 0);
+// The continuation that ends a run: its value is the run's value.
+const Cont& endOfRun();
+// `endOfRun` as a continuation reference.
+const ContRef& endOfRunRef();
 
 inline ContRef ContOwner::retain(const Cont& k) const {
   if (node != nullptr) return {Ref<Counted>(*node), &k};
@@ -156,8 +164,7 @@ const Box& envOf(const Run& run, const void* key);
 NodeRef pureBox(Box x);
 // The node body run with the scope {key, r} in scope.
 NodeRef scopeBox(const void* key, Box r, NodeRef body);
-// The node that gives x to the continuation k, with the scopes env in scope, whatever follows it;
-// empty k: x is the value of the whole run.
+// The node that gives x to the continuation k, with the scopes env in scope, whatever follows it.
 NodeRef jumpNode(ContRef k, Env env, Box x);
 
 // Whether data of type D can be copied into a bind, and the padding that follows it in its node.
@@ -173,15 +180,14 @@ struct Pad<0> {};
 template <class D>
 using EmbedPad = Pad<kEmbeddable<D> ? kEmbedRoom - (sizeof(D) + 7) / 8 * 8 : 0>;
 
-// Marks node, whose first member d is followed by its `EmbedPad`, as copyable into a bind, produced
-// by P::produceCopy.
+// Makes node give its value at once from its data d (by P::produceFrom), copied into a bind when d
+// is trivially copyable and small (it is then followed by its `EmbedPad`).
 template <class D, class P, class N>
-void offerEmbed(N& node, [[maybe_unused]] const D& d) {
-  if constexpr (kEmbeddable<D>) {
-    PLATFORM_ASSERT(reinterpret_cast<const char*>(&d) ==
-                    reinterpret_cast<const char*>(&node) + kEmbedOffset);
-    node.embedProduce = &P::produceCopy;
-  }
+void offerProduce(N& node, const D& d) {
+  node.producer = &P::produceFrom;
+  node.dataOffset = static_cast<std::uint16_t>(reinterpret_cast<const char*>(&d) -
+                                               reinterpret_cast<const char*>(&node));
+  node.embeddable = kEmbeddable<D>;
 }
 
 // Binds carry this mark, so that a bind whose continuation gives a bind runs it in place.
@@ -194,10 +200,10 @@ struct BindNode : Node, Cont {
   NodeRef apply(const Box& y) const final { return follow(y); }
   explicit BindNode(const NodeRef& m) {
     mark = &kBindMark;
-    if (m->embedProduce != nullptr) {
-      std::memcpy(room_, reinterpret_cast<const unsigned char*>(m.get()) + kEmbedOffset,
+    if (m->embeddable) {
+      std::memcpy(room_, reinterpret_cast<const unsigned char*>(m.get()) + m->dataOffset,
                   kEmbedRoom);
-      produce_ = m->embedProduce;
+      produce_ = m->producer;
       return;
     }
     first_ = m.get();
@@ -265,6 +271,16 @@ struct BindWith : BindNode {
   F k;
 };
 
+// m followed by a function of the value that gives a value, f (from Y).
+template <class Y, class F>
+struct MapWith : BindNode {
+  MapWith(const NodeRef& m, F g) : BindNode(m), f(std::move(g)) {}
+  NodeRef follow(const Box& y) const override { return pureBox(Box::of(f(y.get<Y>()))); }
+  F f;
+};
+// m followed by n, whatever m's value.
+NodeRef thenBind(const NodeRef& m, NodeRef n);
+
 // The engine's value node of X, made from a typed value.
 template <class X>
 NodeRef pureNode(X x) {
@@ -309,27 +325,15 @@ struct InnerStep {
 // A step: f maps the threaded context to an inner computation of (value, new context).
 template <class X, class C, class MK, class F>
 struct PrimNode : Node {
-  using Inner = Of<MK, std::pair<X, C>>;
   explicit PrimNode(F g) : f(std::move(g)) {
-    if constexpr (IsPeelable<MK>) offerEmbed<F, PrimNode>(*this, f);
-  }
-  void step(Run& run, const NodeRef&) const override {
-    run.inner.set(Inner(f(std::as_const(run.c.get<C>()))));
-    run.status = Status::Inner;
+    if constexpr (IsPeelable<MK>) offerProduce<F, PrimNode>(*this, f);
   }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     InnerStep<X, C, MK>::then(run, f(std::as_const(run.c.get<C>())), k, own);
   }
-  bool produce(Run& run) const override { return produceWith(f, run); }
-  static bool produceCopy(const void* data, Run& run) {
-    return produceWith(*std::launder(static_cast<const F*>(data)), run);
-  }
-  static bool produceWith(const F& f, Run& run) {
-    if constexpr (IsPeelable<MK>) {
-      return InnerStep<X, C, MK>::produce(f(std::as_const(run.c.get<C>())), run);
-    } else {
-      return false;
-    }
+  static bool produceFrom(const void* data, Run& run) {
+    const F& g = *std::launder(static_cast<const F*>(data));
+    return InnerStep<X, C, MK>::produce(g(std::as_const(run.c.get<C>())), run);
   }
   F f;
   [[no_unique_address]] EmbedPad<F> pad;
@@ -339,24 +343,19 @@ struct PrimNode : Node {
 template <class X, class C, class MK>
 struct LiftNode : Node {
   explicit LiftNode(Of<MK, X> inner) : m(std::move(inner)) {
-    if constexpr (IsPeelable<MK>) offerEmbed<Of<MK, X>, LiftNode>(*this, m);
-  }
-  void step(Run& run, const NodeRef&) const override {
-    run.inner.set(withContext(m, run.c.get<C>()));
-    run.status = Status::Inner;
+    if constexpr (IsPeelable<MK>) offerProduce<Of<MK, X>, LiftNode>(*this, m);
   }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     if constexpr (IsPeelable<MK>) {
-      if (produceWith(m, run) && run.status == Status::Running) run.cur = k.apply(run.value);
+      if (produceFrom(&m, run) && run.status == Status::Running) run.cur = k.apply(run.value);
     } else {
-      InnerStep<X, C, MK>::then(run, withContext(m, run.c.get<C>()), k, own);
+      const C& c = run.c.get<C>();
+      InnerStep<X, C, MK>::then(
+          run, Functor<MK>::fmap([c](const X& x) { return std::pair<X, C>(x, c); }, m), k, own);
     }
   }
-  bool produce(Run& run) const override { return produceWith(m, run); }
-  static bool produceCopy(const void* data, Run& run) {
-    return produceWith(*std::launder(static_cast<const Of<MK, X>*>(data)), run);
-  }
-  static bool produceWith(const Of<MK, X>& m, Run& run) {
+  static bool produceFrom(const void* data, Run& run) {
+    const Of<MK, X>& m = *std::launder(static_cast<const Of<MK, X>*>(data));
     if constexpr (IsPeelable<MK>) {
       if (const auto* p = Peel<MK>::value(m)) {
         run.value.set(*p);
@@ -369,9 +368,6 @@ struct LiftNode : Node {
       return false;
     }
   }
-  static Of<MK, std::pair<X, C>> withContext(const Of<MK, X>& m, const C& c) {
-    return Functor<MK>::fmap([c](const X& x) { return std::pair<X, C>(x, c); }, m);
-  }
   Of<MK, X> m;
   [[no_unique_address]] EmbedPad<Of<MK, X>> pad;
 };
@@ -380,7 +376,6 @@ struct LiftNode : Node {
 template <class F>
 struct SuspendNode : Node {
   explicit SuspendNode(F g) : f(std::move(g)) {}
-  void step(Run& run, const NodeRef&) const override { run.cur = f(); }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     continueWith(run, f(), k, own);
   }
@@ -392,9 +387,6 @@ struct SuspendNode : Node {
 template <class K, class R, class F>
 struct AskNode : Node {
   explicit AskNode(F g) : f(std::move(g)) {}
-  void step(Run& run, const NodeRef&) const override {
-    run.cur = f(envOf(run, &envKey<K>).template get<R>());
-  }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     continueWith(run, f(envOf(run, &envKey<K>).template get<R>()), k, own);
   }
@@ -405,12 +397,11 @@ struct AskNode : Node {
 
 // The rest of the computation from a point where a value of type X is given, as a value, with the
 // environment scopes in scope there: applying it to x gives the node that runs the rest from x.
-// Empty: the rest is the end of the run.
 template <class X>
 struct Rest {
   ContRef k;
   Env env;
-  NodeRef from(const X& x) const { return k.k != nullptr ? k.k->apply(Box::of(x)) : pureNode(x); }
+  NodeRef from(const X& x) const { return k.k->apply(Box::of(x)); }
   // The node that gives x to the rest, in its environment, whatever follows it.
   NodeRef jump(const X& x) const { return jumpNode(k, env, Box::of(x)); }
 };
@@ -419,7 +410,6 @@ struct Rest {
 template <class X, class F>
 struct CaptureNode : Node {
   explicit CaptureNode(F g) : f(std::move(g)) {}
-  void step(Run& run, const NodeRef&) const override { run.cur = f(Rest<X>{{}, run.env}); }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     ContRef kr = own.retain(k);
     NodeRef body = f(Rest<X>{kr, run.env});
@@ -434,11 +424,8 @@ struct CaptureNode : Node {
 template <class A, class X, class C, class MK, class F>
 struct FinishNode : Node {
   explicit FinishNode(F g) : f(std::move(g)) {}
-  void step(Run& run, const NodeRef&) const override { finish(run, Rest<X>{{}, run.env}); }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
-    finish(run, Rest<X>{own.retain(k), run.env});
-  }
-  void finish(Run& run, const Rest<X>& rest) const {
+    Rest<X> rest{own.retain(k), run.env};
     run.inner.set(Of<MK, std::pair<A, C>>(f(rest, std::as_const(run.c.get<C>()))));
     run.status = Status::Inner;
   }
@@ -556,13 +543,12 @@ struct ThreadedMonad {
   }
   template <class MA, class MB>
   static MB then(const MA& m, const MB& n) {
-    return bind(m, [n](const ValueOf_t<MA>&) { return n; });
+    return MB(thenBind(m.node(), n.node()));
   }
   template <class F, class MA>
   static auto fmap(F f, const MA& m) {
     using A = ValueOf_t<MA>;
-    using B = ResultOf<F, A>;
-    return bind(m, [f = std::move(f)](const A& a) { return Of<K, B>(pureNode(B(f(a)))); });
+    return Of<K, ResultOf<F, A>>(NodeRef(makeCounted<MapWith<A, F>>(m.node(), std::move(f))));
   }
 };
 
