@@ -1,6 +1,8 @@
 #include <platform/bytes/bytestring.hpp>
-#include <platform/memory/pool.hpp>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <new>
 
 namespace platform {
@@ -9,6 +11,26 @@ std::shared_ptr<Word8> ByteString::allocate(std::size_t n) {
   constexpr std::align_val_t kAlign{16};
   auto* p = static_cast<Word8*>(::operator new(n, kAlign));
   return std::shared_ptr<Word8>(p, [](Word8* q) { ::operator delete(q, kAlign); });
+}
+
+void errorEmpty(std::u32string_view function, std::u32string_view container,
+                const CallStack& callStack) {
+  String msg(function);
+  msg += U": empty ";
+  msg += container;
+  throw ErrorCall(std::move(msg), callStack);
+}
+
+void errorByteOutOfRange(Int64 v) {
+  String msg = U"toEnum{Word8}: tag (";
+  showDecimal(v, msg);
+  msg += U") is outside of bounds (0,255)";
+  throw ErrorCall(std::move(msg));
+}
+
+ByteString ByteString::tail() const {
+  if (len_ == 0) errorEmpty(U"tail", U"ByteString");
+  return drop(1);
 }
 
 ByteString ByteString::copy(const void* p, std::size_t n) {
@@ -48,31 +70,23 @@ std::strong_ordering operator<=>(const ByteString& a, const ByteString& b) noexc
   return a.len_ <=> b.len_;
 }
 
-// A lazy byte string is a chain of nodes. Each node is evaluated at most once: either it was
-// built evaluated (a chunk and the rest), or it holds a thunk that yields the lazy byte string
-// standing at this position.
-struct LazyByteString::Node {
+// A lazy byte string is a chain of counted nodes, released link by link. Each node is evaluated
+// at most once: either it was built evaluated (a chunk and the rest), or it holds a thunk that
+// yields the lazy byte string standing at this position. Readers see a node as immutable; the
+// memo is filled by the thread that wins `state`.
+struct LazyByteString::Node : Counted {
   explicit Node(ByteString c, LazyByteString r)
       : state(kDone), head(std::move(c)), rest(std::move(r)) {}
   explicit Node(std::function<LazyByteString()> t) : thunk(std::move(t)) {}
 
-  // Unlinks the chain iteratively so that dropping a long string cannot exhaust the stack.
-  ~Node() {
-    std::shared_ptr<Node> next = std::move(rest.node_);
-    while (next && next.use_count() == 1) {
-      std::shared_ptr<Node> after = std::move(next->rest.node_);
-      next = std::move(after);
-    }
-  }
-
-  // Makes the node evaluated: empty (head empty and rest null) or a chunk with its rest.
-  void force() {
+  // Makes the node evaluated: empty (head empty and rest empty) or a chunk with its rest.
+  void force() const {
     if (state.load(std::memory_order_acquire) != kDone) evaluate();
     if (failure) std::rethrow_exception(failure);
   }
 
   // One thread runs the thunk; others that arrive meanwhile wait for it.
-  void evaluate() {
+  void evaluate() const {
     int expected = kIdle;
     if (!state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire)) {
       while (expected != kDone) {
@@ -86,16 +100,14 @@ struct LazyByteString::Node {
         // A thunk may yield another deferred string: walk to its first evaluated node.
         LazyByteString s = thunk();
         thunk = nullptr;
-        while (s.node_) {
-          Node& n = *s.node_;
-          n.force();
-          if (n.failure) std::rethrow_exception(n.failure);
-          if (!n.head.empty() || n.rest.node_) break;
+        while (const Node* n = s.node()) {
+          n->force();
+          if (!n->head.empty() || n->rest.node_) break;
           s = LazyByteString();
         }
-        if (s.node_) {
-          head = s.node_->head;
-          rest = s.node_->rest;
+        if (const Node* n = s.node()) {
+          head = n->head;
+          rest = n->rest;
         }
       } catch (...) {
         failure = std::current_exception();
@@ -107,20 +119,24 @@ struct LazyByteString::Node {
   }
 
   static constexpr int kIdle = 0, kRunning = 1, kDone = 2;
-  std::atomic<int> state{kIdle};
-  std::function<LazyByteString()> thunk;
-  ByteString head;
-  LazyByteString rest;
-  std::exception_ptr failure;
+  mutable std::atomic<int> state{kIdle};
+  mutable std::function<LazyByteString()> thunk;
+  mutable ByteString head;
+  mutable LazyByteString rest;
+  mutable std::exception_ptr failure;
 };
+
+const LazyByteString::Node* LazyByteString::node() const noexcept {
+  return static_cast<const Node*>(node_.get());
+}
 
 LazyByteString LazyByteString::chunk(ByteString c, LazyByteString rest) {
   if (c.empty()) return rest;
-  return LazyByteString(makePooled<Node>(std::move(c), std::move(rest)));
+  return LazyByteString(makeCounted<Node>(std::move(c), std::move(rest)));
 }
 
 LazyByteString LazyByteString::deferred(std::function<LazyByteString()> thunk) {
-  return LazyByteString(makePooled<Node>(std::move(thunk)));
+  return LazyByteString(makeCounted<Node>(std::move(thunk)));
 }
 
 LazyByteString LazyByteString::fromChunks(const std::vector<ByteString>& chunks) {
@@ -130,10 +146,11 @@ LazyByteString LazyByteString::fromChunks(const std::vector<ByteString>& chunks)
 }
 
 std::optional<std::pair<ByteString, LazyByteString>> LazyByteString::uncons() const {
-  if (!node_) return std::nullopt;
-  node_->force();
-  if (node_->head.empty()) return std::nullopt;
-  return std::pair{node_->head, node_->rest};
+  const Node* n = node();
+  if (n == nullptr) return std::nullopt;
+  n->force();
+  if (n->head.empty()) return std::nullopt;
+  return std::pair{n->head, n->rest};
 }
 
 std::vector<ByteString> LazyByteString::toChunks() const {
@@ -146,6 +163,70 @@ Int LazyByteString::length() const {
   Int n = 0;
   for (const ByteString& c : chunks()) n += c.length();
   return n;
+}
+
+LazyByteString LazyByteString::take(Int64 n) const {
+  if (n <= 0 || !node_) return {};
+  return deferred([s = *this, n]() -> LazyByteString {
+    auto step = s.uncons();
+    if (!step) return {};
+    const ByteString& c = step->first;
+    if (c.length() >= n) return chunk(c.take(n), {});
+    return chunk(c, step->second.take(n - c.length()));
+  });
+}
+
+namespace {
+// Walks to the cut n bytes in (n > 0): the chunks before it and the string after it. A cut at
+// the end of a chunk leaves the string after it as it stands, unproduced.
+LazyByteString walkToCut(LazyByteString s, Int64 n, std::vector<ByteString>* front) {
+  while (true) {
+    auto step = s.uncons();
+    if (!step) return {};
+    ByteString& c = step->first;
+    if (c.length() > n) {
+      if (front) front->push_back(c.take(n));
+      return LazyByteString::chunk(c.drop(n), std::move(step->second));
+    }
+    n -= c.length();
+    if (front) front->push_back(std::move(c));
+    if (n == 0) return std::move(step->second);
+    s = std::move(step->second);
+  }
+}
+}  // namespace
+
+LazyByteString LazyByteString::drop(Int64 n) const {
+  if (n <= 0 || !node_) return *this;
+  return deferred([s = *this, n] { return walkToCut(s, n, nullptr); });
+}
+
+std::pair<LazyByteString, LazyByteString> LazyByteString::splitAt(Int64 n) const {
+  if (n <= 0 || !node_) return {{}, *this};
+  using Cut = std::pair<LazyByteString, LazyByteString>;
+  Lazy<Cut> cut([s = *this, n] {
+    std::vector<ByteString> front;
+    LazyByteString back = walkToCut(s, n, &front);
+    return Cut{fromChunks(front), std::move(back)};
+  });
+  return {deferred([cut] { return cut.force().first; }),
+          deferred([cut] { return cut.force().second; })};
+}
+
+std::optional<Int64> LazyByteString::elemIndex(Word8 b) const {
+  Int64 base = 0;
+  for (const ByteString& c : chunks()) {
+    if (auto i = c.elemIndex(b)) return base + *i;
+    base += c.length();
+  }
+  return std::nullopt;
+}
+
+LazyByteString LazyByteString::tail() const {
+  auto step = uncons();
+  if (!step) errorEmpty(U"tail", U"LazyByteString");
+  if (step->first.size() == 1) return std::move(step->second);
+  return chunk(step->first.drop(1), std::move(step->second));
 }
 
 LazyByteString append(const LazyByteString& a, const LazyByteString& b) {

@@ -17,26 +17,42 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <compare>
 #include <cstddef>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <platform/core/base.hpp>
+#include <platform/core/exception.hpp>
+#include <platform/core/lazy.hpp>
 #include <platform/core/show.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
+
+// The program error of an operation that needs a non-empty container: an `ErrorCall` with the
+// text "<function>: empty <container>" ("tail: empty ByteString") and the given call stack.
+[[noreturn]] void errorEmpty(std::u32string_view function, std::u32string_view container,
+                             const CallStack& callStack = {});
+
+// The error of an integer made a byte out of range: an `ErrorCall` with the text
+// "toEnum{Word8}: tag (<v>) is outside of bounds (0,255)".
+[[noreturn]] void errorByteOutOfRange(Int64 v);
+
+// The byte of value v; raises `errorByteOutOfRange(v)` when v is not in 0..255.
+[[nodiscard]] inline Word8 toWord8(Int64 v) {
+  if (v < 0 || v > 255) errorByteOutOfRange(v);
+  return static_cast<Word8>(v);
+}
 
 class ByteString {
  public:
@@ -100,6 +116,15 @@ class ByteString {
   [[nodiscard]] std::pair<ByteString, ByteString> splitAt(Int n) const noexcept {
     return {take(n), drop(n)};
   }
+  // The position of the first byte equal to b, or nothing.
+  [[nodiscard]] std::optional<Int> elemIndex(Word8 b) const noexcept {
+    if (len_ == 0) return std::nullopt;
+    const void* hit = std::memchr(ptr_, b, len_);
+    if (!hit) return std::nullopt;
+    return static_cast<Int>(static_cast<const Word8*>(hit) - ptr_);
+  }
+  // The view from the second byte on; raises `errorEmpty(U"tail", U"ByteString")` when empty.
+  [[nodiscard]] ByteString tail() const;
   // Consumes n bytes in place (n <= size()); the hot path of readers.
   void unsafeDropInPlace(std::size_t n) noexcept {
     ptr_ += n;
@@ -168,6 +193,34 @@ class LazyByteString {
   [[nodiscard]] std::vector<ByteString> toChunks() const;
   [[nodiscard]] ByteString toStrict() const { return ByteString::concat(toChunks()); }
   [[nodiscard]] Int length() const;
+
+  // The first n bytes, each chunk produced as the result is consumed; a cut at the end of a
+  // chunk leaves the chunks after it unproduced. n <= 0 gives the empty string.
+  [[nodiscard]] LazyByteString take(Int64 n) const;
+  // All but the first n bytes; when first examined, the result produces the chunks up to the cut
+  // and no further (a cut at the end of a chunk leaves the next one unproduced). n <= 0 gives
+  // the string itself.
+  [[nodiscard]] LazyByteString drop(Int64 n) const;
+  // The first n bytes and the rest, cut by one walk to the cut that is made when either part is
+  // first examined and serves both; it produces no chunk past the cut.
+  [[nodiscard]] std::pair<LazyByteString, LazyByteString> splitAt(Int64 n) const;
+  // The position of the first byte equal to b, searching chunk by chunk (producing chunks up to
+  // the one that holds it, or all of them), or nothing.
+  [[nodiscard]] std::optional<Int64> elemIndex(Word8 b) const;
+  // The same chunks without the first byte: a first chunk of one byte is dropped (the rest is
+  // not produced), a longer one loses its first byte. Raises
+  // `errorEmpty(U"tail", U"LazyByteString")` when empty.
+  [[nodiscard]] LazyByteString tail() const;
+  // The bytes of a range, in order. A contiguous sized range is copied into one chunk now; any
+  // other input range is read as the result is consumed, into chunks of 32, 64, ... 32768 bytes.
+  // The result reads from `bytes` (an lvalue container is referenced, not copied, and must
+  // outlive it).
+  template <std::ranges::input_range R>
+  static LazyByteString pack(R&& bytes);
+  static LazyByteString pack(std::initializer_list<Word8> bytes) {
+    return fromStrict(ByteString::pack(bytes));
+  }
+
   // a followed by b; b is examined only when a is exhausted.
   friend LazyByteString append(const LazyByteString& a, const LazyByteString& b);
   friend LazyByteString operator+(const LazyByteString& a, const LazyByteString& b) {
@@ -181,9 +234,10 @@ class LazyByteString {
   friend std::strong_ordering operator<=>(const LazyByteString& a, const LazyByteString& b);
 
  private:
-  struct Node;
-  explicit LazyByteString(std::shared_ptr<Node> n) noexcept : node_(std::move(n)) {}
-  std::shared_ptr<Node> node_;  // null: the empty string
+  struct Node;  // a counted node (bytestring.cpp)
+  explicit LazyByteString(Ref<Counted> n) noexcept : node_(std::move(n)) {}
+  [[nodiscard]] const Node* node() const noexcept;
+  Ref<Counted> node_;  // a Node; empty: the empty string
 };
 
 // Walks the chunks of a lazy byte string, producing each as the walk reaches it.
@@ -214,6 +268,37 @@ struct LazyChunks {
 };
 
 inline LazyChunks LazyByteString::chunks() const { return LazyChunks{this}; }
+
+template <std::ranges::input_range R>
+LazyByteString LazyByteString::pack(R&& bytes) {
+  if constexpr (std::ranges::contiguous_range<R> && std::ranges::sized_range<R>) {
+    return fromStrict(ByteString::copy(std::ranges::data(bytes), std::ranges::size(bytes)));
+  } else {
+    using V = std::views::all_t<R>;
+    struct State {
+      V base;
+      std::optional<std::ranges::iterator_t<V>> it;
+    };
+    auto state = std::make_shared<State>(State{std::views::all(std::forward<R>(bytes)), {}});
+    struct Step {
+      std::shared_ptr<State> st;
+      std::size_t size;
+      LazyByteString operator()() const {
+        State& s = *st;
+        if (!s.it) s.it.emplace(std::ranges::begin(s.base));
+        auto end = std::ranges::end(s.base);
+        if (*s.it == end) return {};
+        ByteString c = ByteString::createAndTrim(size, [&](Word8* p) {
+          std::size_t w = 0;
+          for (; w < size && *s.it != end; ++*s.it) p[w++] = static_cast<Word8>(**s.it);
+          return w;
+        });
+        return chunk(std::move(c), deferred(Step{st, std::min<std::size_t>(size * 2, 32768)}));
+      }
+    };
+    return deferred(Step{std::move(state), 32});
+  }
+}
 
 template <>
 struct Show<LazyByteString> {

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
 #include <platform/core/show.hpp>
 
 namespace platform {
@@ -109,6 +110,26 @@ template <class F, class T>
 [[nodiscard]] FunPtr<F> castPtrToFunPtr(Ptr<T> p) noexcept {
   return FunPtr<F>(reinterpret_cast<F*>(p.address()));
 }
+
+// Constructor tags of the two address types.
+struct PtrK {
+  template <class T>
+  using of = Ptr<T>;
+};
+struct FunPtrK {
+  template <class F>
+  using of = FunPtr<F>;
+};
+template <class T>
+struct KindOf<Ptr<T>> {
+  using type = PtrK;
+  using value = T;
+};
+template <class F>
+struct KindOf<FunPtr<F>> {
+  using type = FunPtrK;
+  using value = F;
+};
 
 namespace detail {
 template <class T>

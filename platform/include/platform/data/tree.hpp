@@ -1,0 +1,116 @@
+// platform/data/tree.hpp
+//
+// `Tree<A>`: a rose tree, a root label and a list of subtrees (`Node`). Trees are immutable and
+// share their nodes; copying one is a reference-count increment. Equality, `flatten`, `fmap` and
+// destruction run in constant stack depth, however deep the tree.
+//
+//   using platform::Tree;
+//   Tree<int> t = Tree<int>::Node(1, {Tree<int>::Node(2), Tree<int>::Node(3)});
+//   t.rootLabel();                      // 1
+//   t.subForest().size();               // 2
+//   platform::flatten(t);               // {1, 2, 3}: each node before its subtrees
+//
+// Thread-safety: values may be shared and read from any thread.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/memory/counted.hpp>
+
+namespace platform {
+
+template <class A>
+class Tree {
+ public:
+  using value_type = A;
+  static Tree Node(A label, std::vector<Tree> forest = {}) {
+    return Tree(makeCounted<Cell>(std::move(label), std::move(forest)));
+  }
+  [[nodiscard]] const A& rootLabel() const noexcept { return cell_->label; }
+  [[nodiscard]] const std::vector<Tree>& subForest() const noexcept { return cell_->forest; }
+
+  // Same labels in the same shape.
+  friend bool operator==(const Tree& a, const Tree& b) {
+    std::vector<std::pair<const Tree*, const Tree*>> todo{{&a, &b}};
+    while (!todo.empty()) {
+      auto [x, y] = todo.back();
+      todo.pop_back();
+      if (x->cell_ == y->cell_) continue;
+      if (!(x->rootLabel() == y->rootLabel())) return false;
+      const auto& fx = x->subForest();
+      const auto& fy = y->subForest();
+      if (fx.size() != fy.size()) return false;
+      for (std::size_t i = fx.size(); i-- > 0;) todo.emplace_back(&fx[i], &fy[i]);
+    }
+    return true;
+  }
+
+ private:
+  struct Cell : Counted {
+    Cell(A l, std::vector<Tree> f) : label(std::move(l)), forest(std::move(f)) {}
+    A label;
+    std::vector<Tree> forest;
+  };
+  explicit Tree(Ref<Cell> c) : cell_(std::move(c)) {}
+  Ref<Cell> cell_;
+};
+
+// The labels, each node before its subtrees, subtrees in order.
+template <class A>
+[[nodiscard]] std::vector<A> flatten(const Tree<A>& t) {
+  std::vector<A> out;
+  std::vector<const Tree<A>*> todo{&t};
+  while (!todo.empty()) {
+    const Tree<A>* x = todo.back();
+    todo.pop_back();
+    out.push_back(x->rootLabel());
+    const auto& f = x->subForest();
+    for (std::size_t i = f.size(); i-- > 0;) todo.push_back(&f[i]);
+  }
+  return out;
+}
+
+struct TreeK {
+  template <class A>
+  using of = Tree<A>;
+};
+template <class A>
+struct KindOf<Tree<A>> {
+  using type = TreeK;
+  using value = A;
+};
+
+template <>
+struct Functor<TreeK> {
+  // Builds the new tree from the leaves up, with a stack of its own.
+  template <class F, class A>
+  static Tree<ResultOf<F, A>> fmap(F&& f, const Tree<A>& t) {
+    using B = ResultOf<F, A>;
+    struct Frame {
+      const Tree<A>* node;
+      std::size_t next;
+      std::vector<Tree<B>> done;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&t, 0, {}});
+    while (true) {
+      Frame& top = stack.back();
+      const auto& forest = top.node->subForest();
+      if (top.next < forest.size()) {
+        const Tree<A>* child = &forest[top.next++];
+        stack.push_back({child, 0, {}});
+        continue;
+      }
+      Tree<B> built = Tree<B>::Node(f(top.node->rootLabel()), std::move(top.done));
+      stack.pop_back();
+      if (stack.empty()) return built;
+      stack.back().done.push_back(std::move(built));
+    }
+  }
+};
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#include <platform/system/unique.hpp>
+
+#include <atomic>
+
+namespace platform {
+
+Unique newUnique() {
+  static std::atomic<Word64> next{1};
+  return Unique(next.fetch_add(1, std::memory_order_relaxed));
+}
+
+}  // namespace platform

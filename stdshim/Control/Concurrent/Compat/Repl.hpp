@@ -1,0 +1,8 @@
+// Control.Concurrent.Compat.Repl
+//
+// The names of Control.Concurrent.Compat, under a second module name.
+#pragma once
+
+#include "Control/Concurrent/Compat.hpp"
+
+namespace control_concurrent_compat_repl {}  // namespace control_concurrent_compat_repl

@@ -1,0 +1,13 @@
+// Control.Monad.Fail.Compat
+//
+// The platform names that stand for Control.Monad.Fail; no code of its own.
+#pragma once
+
+#include <platform/core/monad.hpp>
+
+namespace control_monad_fail_compat {
+
+using platform::fail;
+using platform::MonadFail;
+
+}  // namespace control_monad_fail_compat

@@ -1,0 +1,15 @@
+// Data.Bifunctor.Compat.Repl
+//
+// The names of Data.Bifunctor.Compat, under a second module name.
+#pragma once
+
+#include "Data/Bifunctor/Compat.hpp"
+
+namespace data_bifunctor_compat_repl {
+
+using data_bifunctor_compat::Bifunctor;
+using data_bifunctor_compat::bimap;
+using data_bifunctor_compat::first;
+using data_bifunctor_compat::second;
+
+}  // namespace data_bifunctor_compat_repl

@@ -1,0 +1,14 @@
+// Data.Either.Compat.Repl
+//
+// The names of Data.Either.Compat, under a second module name.
+#pragma once
+
+#include "Data/Either/Compat.hpp"
+
+namespace data_either_compat_repl {
+
+using data_either_compat::Either;
+using data_either_compat::Left;
+using data_either_compat::Right;
+
+}  // namespace data_either_compat_repl

@@ -1,0 +1,6 @@
+// Data.Function.Compat
+//
+// Stands for Data.Function, which the platform does not offer yet: no names.
+#pragma once
+
+namespace data_function_compat {}  // namespace data_function_compat

@@ -1,0 +1,13 @@
+// Data.Functor.Compose.Compat
+//
+// The platform names that stand for Data.Functor.Compose; no code of its own.
+#pragma once
+
+#include <platform/core/functors.hpp>
+
+namespace data_functor_compose_compat {
+
+using platform::Compose;
+using platform::ComposeK;
+
+}  // namespace data_functor_compose_compat

@@ -1,0 +1,13 @@
+// Data.Functor.Const.Compat
+//
+// The platform names that stand for Data.Functor.Const; no code of its own.
+#pragma once
+
+#include <platform/core/functors.hpp>
+
+namespace data_functor_const_compat {
+
+using platform::Const;
+using platform::ConstK;
+
+}  // namespace data_functor_const_compat

@@ -1,0 +1,13 @@
+// Data.Functor.Product.Compat
+//
+// The platform names that stand for Data.Functor.Product; no code of its own.
+#pragma once
+
+#include <platform/core/functors.hpp>
+
+namespace data_functor_product_compat {
+
+using platform::ProductK;
+using platform::functor::Product;
+
+}  // namespace data_functor_product_compat

@@ -1,0 +1,13 @@
+// Data.List.Compat.Repl
+//
+// The names of Data.List.Compat, under a second module name.
+#pragma once
+
+#include "Data/List/Compat.hpp"
+
+namespace data_list_compat_repl {
+
+using data_list_compat::atMaybe;
+using data_list_compat::unsnoc;
+
+}  // namespace data_list_compat_repl

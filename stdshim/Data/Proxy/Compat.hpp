@@ -1,0 +1,13 @@
+// Data.Proxy.Compat
+//
+// The platform names that stand for Data.Proxy; no code of its own.
+#pragma once
+
+#include <platform/core/functors.hpp>
+
+namespace data_proxy_compat {
+
+using platform::Proxy;
+using platform::ProxyK;
+
+}  // namespace data_proxy_compat

@@ -1,0 +1,13 @@
+// Data.Proxy.Compat.Repl
+//
+// The names of Data.Proxy.Compat, under a second module name.
+#pragma once
+
+#include "Data/Proxy/Compat.hpp"
+
+namespace data_proxy_compat_repl {
+
+using data_proxy_compat::Proxy;
+using data_proxy_compat::ProxyK;
+
+}  // namespace data_proxy_compat_repl

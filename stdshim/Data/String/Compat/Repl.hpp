@@ -1,0 +1,14 @@
+// Data.String.Compat.Repl
+//
+// The names of Data.String.Compat, under a second module name.
+#pragma once
+
+#include "Data/String/Compat.hpp"
+
+namespace data_string_compat_repl {
+
+using data_string_compat::fromUtf8;
+using data_string_compat::String;
+using data_string_compat::utf8;
+
+}  // namespace data_string_compat_repl

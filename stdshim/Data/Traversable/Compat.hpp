@@ -1,0 +1,6 @@
+// Data.Traversable.Compat
+//
+// Stands for Data.Traversable, which the platform does not offer yet: no names.
+#pragma once
+
+namespace data_traversable_compat {}  // namespace data_traversable_compat

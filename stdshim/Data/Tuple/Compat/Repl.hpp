@@ -1,0 +1,13 @@
+// Data.Tuple.Compat.Repl
+//
+// The names of Data.Tuple.Compat, under a second module name.
+#pragma once
+
+#include "Data/Tuple/Compat.hpp"
+
+namespace data_tuple_compat_repl {
+
+using data_tuple_compat::Solo;
+using data_tuple_compat::SoloK;
+
+}  // namespace data_tuple_compat_repl

@@ -1,0 +1,6 @@
+// Data.Type.Coercion.Compat
+//
+// Stands for Data.Type.Coercion, which the platform does not offer yet: no names.
+#pragma once
+
+namespace data_type_coercion_compat {}  // namespace data_type_coercion_compat

@@ -1,0 +1,14 @@
+// Data.Version.Compat
+//
+// The platform names that stand for Data.Version; no code of its own.
+#pragma once
+
+#include <platform/core/version.hpp>
+
+namespace data_version_compat {
+
+using platform::makeVersion;
+using platform::showVersion;
+using platform::Version;
+
+}  // namespace data_version_compat

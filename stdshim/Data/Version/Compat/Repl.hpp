@@ -1,0 +1,14 @@
+// Data.Version.Compat.Repl
+//
+// The names of Data.Version.Compat, under a second module name.
+#pragma once
+
+#include "Data/Version/Compat.hpp"
+
+namespace data_version_compat_repl {
+
+using data_version_compat::makeVersion;
+using data_version_compat::showVersion;
+using data_version_compat::Version;
+
+}  // namespace data_version_compat_repl

@@ -1,0 +1,12 @@
+// Data.Void.Compat.Repl
+//
+// The names of Data.Void.Compat, under a second module name.
+#pragma once
+
+#include "Data/Void/Compat.hpp"
+
+namespace data_void_compat_repl {
+
+using data_void_compat::Void;
+
+}  // namespace data_void_compat_repl

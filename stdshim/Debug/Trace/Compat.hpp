@@ -1,0 +1,6 @@
+// Debug.Trace.Compat
+//
+// Stands for Debug.Trace, which the platform does not offer yet: no names.
+#pragma once
+
+namespace debug_trace_compat {}  // namespace debug_trace_compat

@@ -1,0 +1,8 @@
+// Debug.Trace.Compat.Repl
+//
+// The names of Debug.Trace.Compat, under a second module name.
+#pragma once
+
+#include "Debug/Trace/Compat.hpp"
+
+namespace debug_trace_compat_repl {}  // namespace debug_trace_compat_repl

@@ -1,0 +1,17 @@
+// Foreign.ForeignPtr.Compat
+//
+// The platform names that stand for Foreign.ForeignPtr; no code of its own.
+#pragma once
+
+#include <platform/bytes/foreignptr.hpp>
+
+namespace foreign_foreignptr_compat {
+
+using platform::castForeignPtr;
+using platform::ForeignPtr;
+using platform::mallocForeignPtrBytes;
+using platform::newForeignPtr;
+using platform::newForeignPtr_;
+using platform::plusForeignPtr;
+
+}  // namespace foreign_foreignptr_compat

@@ -1,0 +1,8 @@
+// Foreign.Marshal.Compat.Repl
+//
+// The names of Foreign.Marshal.Compat, under a second module name.
+#pragma once
+
+#include "Foreign/Marshal/Compat.hpp"
+
+namespace foreign_marshal_compat_repl {}  // namespace foreign_marshal_compat_repl

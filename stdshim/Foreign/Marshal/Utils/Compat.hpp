@@ -1,0 +1,6 @@
+// Foreign.Marshal.Utils.Compat
+//
+// Stands for Foreign.Marshal.Utils, which the platform does not offer yet: no names.
+#pragma once
+
+namespace foreign_marshal_utils_compat {}  // namespace foreign_marshal_utils_compat

@@ -1,0 +1,13 @@
+// Numeric.Compat
+//
+// The platform names that stand for Numeric; no code of its own.
+#pragma once
+
+#include <platform/numeric/classes.hpp>
+
+namespace numeric_compat {
+
+using platform::fromIntegral;
+using platform::realToFrac;
+
+}  // namespace numeric_compat

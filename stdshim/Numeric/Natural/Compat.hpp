@@ -1,0 +1,12 @@
+// Numeric.Natural.Compat
+//
+// The platform names that stand for Numeric.Natural; no code of its own.
+#pragma once
+
+#include <platform/numeric/integer.hpp>
+
+namespace numeric_natural_compat {
+
+using platform::Natural;
+
+}  // namespace numeric_natural_compat

@@ -1,0 +1,6 @@
+// System.Environment.Compat
+//
+// Stands for System.Environment, which the platform does not offer yet: no names.
+#pragma once
+
+namespace system_environment_compat {}  // namespace system_environment_compat

@@ -1,0 +1,14 @@
+// System.Exit.Compat
+//
+// The platform names that stand for System.Exit; no code of its own.
+#pragma once
+
+#include <platform/system/exit.hpp>
+
+namespace system_exit_compat {
+
+using platform::ExitCode;
+using platform::ExitFailure;
+using platform::ExitSuccess;
+
+}  // namespace system_exit_compat

@@ -1,0 +1,17 @@
+// The parsing modules, in a unit of their own: the platform's parser and its I/O computations
+// cannot yet share one unit.
+#include <gtest/gtest.h>
+
+#include "Text/Read/Compat.hpp"
+#include "Text/Read/Compat/Repl.hpp"
+#include "Text/Read/Lex/Compat.hpp"
+#include "Text/Read/Lex/Compat/Repl.hpp"
+
+namespace {
+
+TEST(Modules, ReadModulesOfferTheParser) {
+  EXPECT_EQ(text_read_compat_repl::readMaybe<platform::Int>(U"42"),
+            platform::Just(platform::Int{42}));
+}
+
+}  // namespace

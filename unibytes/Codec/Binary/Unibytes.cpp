@@ -1,0 +1,11 @@
+#include "Codec/Binary/Unibytes.hpp"
+
+namespace codec_binary_unibytes {
+
+std::vector<Word8> encodeChar(Char c) {
+  Word8 buf[4];
+  int n = detail::encodeCharTo(c, buf);
+  return std::vector<Word8>(buf, buf + n);
+}
+
+}  // namespace codec_binary_unibytes
