@@ -69,9 +69,7 @@ struct RestoreNode : Node {
 };
 struct RestoreCont : Counted, Cont {
   RestoreCont(Env e, ContRef n) : saved(std::move(e)), next(std::move(n)) {}
-  NodeRef apply(const Box& x) const override {
-    return makeCounted<RestoreNode>(saved, x, next);
-  }
+  NodeRef apply(const Box& x) const override { return makeCounted<RestoreNode>(saved, x, next); }
   Env saved;
   ContRef next;
 };
@@ -132,10 +130,11 @@ void dropBind(NodeRef& r) noexcept {
 }
 
 // The continuation that ends a run: the value it is given is the run's value.
-struct EndOfRun : Cont {
+struct EndOfRun final : Cont {
+  virtual ~EndOfRun() = default;
   NodeRef apply(const Box& x) const override { return pureBox(x); }
 };
-constexpr EndOfRun kEndOfRun;
+const EndOfRun kEndOfRun;
 const ContRef kEndOfRunRef{Ref<Counted>(), &kEndOfRun};
 
 }  // namespace
@@ -215,7 +214,8 @@ void BindNode::stepThen(Run& run, const NodeRef& me, const Cont& next, const Con
     return;
   }
   // (m >>= k) >>= next  becomes  m >>= (\y -> k y >>= next)
-  auto rest = makeCounted<ComposeCont>(ContRef{me, static_cast<const Cont*>(this)}, own.retain(next));
+  auto rest =
+      makeCounted<ComposeCont>(ContRef{me, static_cast<const Cont*>(this)}, own.retain(next));
   const Cont* kr = rest.get();
   run.cur = thenNode(m_, ContRef{std::move(rest), kr});
 }

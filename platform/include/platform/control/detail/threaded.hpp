@@ -143,13 +143,13 @@ enum class Status { Running, Value, Inner, Stop, Pending };
 // The state of one run.
 struct Run {
   NodeRef cur;
-  Box c;                         // the context
+  Box c;  // the context
   Status status = Status::Running;
-  Box value;                     // the value the last node gave
-  Box inner;                     // Of<MK, std::pair<A, C>>: the last node was an inner computation
-  Env env;                       // the environment scopes in scope
-  Box stop;                      // what a peelable inner computation's stop carries
-  Box pending;                   // Of<MK, std::pair<NodeRef, Box>>: the rest, after an inner step
+  Box value;    // the value the last node gave
+  Box inner;    // Of<MK, std::pair<A, C>>: the last node was an inner computation
+  Env env;      // the environment scopes in scope
+  Box stop;     // what a peelable inner computation's stop carries
+  Box pending;  // Of<MK, std::pair<NodeRef, Box>>: the rest, after an inner step
 };
 
 // Runs the nodes from run.cur until the run is no longer `Running`.
@@ -469,8 +469,7 @@ Of<MK, std::pair<A, C>> run(NodeRef node, C c, Env env = Env()) {
       return std::move(r.inner.get<Of<MK, std::pair<A, C>>>());
     case Status::Stop:
       if constexpr (IsPeelable<MK>) {
-        return Peel<MK>::template stop<std::pair<A, C>>(
-            r.stop.get<typename Peel<MK>::stop_type>());
+        return Peel<MK>::template stop<std::pair<A, C>>(r.stop.get<typename Peel<MK>::stop_type>());
       } else {
         FOUNDRY_CONTROL_UNREACHABLE("only a peelable inner computation stops a run");
       }
@@ -487,7 +486,8 @@ Of<MK, std::pair<A, C>> run(NodeRef node, C c, Env env = Env()) {
     case Status::Running:
       break;
   }
-  FOUNDRY_CONTROL_UNREACHABLE("a run ends with a value, an inner computation, a stop or a pending step");
+  FOUNDRY_CONTROL_UNREACHABLE(
+      "a run ends with a value, an inner computation, a stop or a pending step");
 }
 
 // The common part of the typed computations over the engine: the handle on the graph.

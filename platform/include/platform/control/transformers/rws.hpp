@@ -50,11 +50,9 @@ struct RWSContext {
   W log;
 };
 template <class K, class A, class F>
-threaded::NodeRef
-rwsNode(F f);
+threaded::NodeRef rwsNode(F f);
 template <class K, class A, class F>
-threaded::NodeRef
-cpsRwsNode(F f);
+threaded::NodeRef cpsRwsNode(F f);
 }  // namespace detail
 
 // The lazy form.
@@ -168,8 +166,7 @@ struct RWSOps {
   }
 
   static auto ask() {
-    return Of<K, R>(threaded::askNode<K, R>(
-        [](const R& r) { return threaded::pureNode<R>(r); }));
+    return Of<K, R>(threaded::askNode<K, R>([](const R& r) { return threaded::pureNode<R>(r); }));
   }
   template <class G>
   static auto reader(G g) {
@@ -185,9 +182,8 @@ struct RWSOps {
   template <class F, class M>
   static auto local(F f, const M& m) {
     using A = ValueOf_t<M>;
-    return Of<K, A>(threaded::askNode<K, R>([f = std::move(f), m](const R& r) {
-      return threaded::scopeNode<K, R>(f(r), m.node());
-    }));
+    return Of<K, A>(threaded::askNode<K, R>(
+        [f = std::move(f), m](const R& r) { return threaded::scopeNode<K, R>(f(r), m.node()); }));
   }
   template <class A>
   static auto writer(std::pair<A, W> p) {
@@ -264,41 +260,43 @@ struct RWSOps {
   }
 };
 
-template <class K, class A, class F>
-threaded::NodeRef
-rwsNode(F f) {
+// The node of a step g(r, c) in the environment r from the context c: an inner computation of
+// the value and the new context.
+template <class K, class A, class G>
+threaded::NodeRef rwsStepNode(G g) {
   using R = typename K::env_type;
-  using S = typename K::state_type;
-  using W = typename K::log_type;
-  using MK = typename K::inner;
-  using Ctx = RWSContext<S, W>;
-  return threaded::askNode<K, R>([f = std::move(f)](const R& r) {
-    return threaded::primNode<A, Ctx, MK>([f, r](const Ctx& c) {
-      return Functor<MK>::fmap(
-          [log = c.log](const std::tuple<A, S, W>& t) {
-            return std::pair<A, Ctx>(std::get<0>(t),
-                                     Ctx{std::get<1>(t), mappend(log, std::get<2>(t))});
-          },
-          f(r, c.state));
-    });
+  using Ctx = RWSContext<typename K::state_type, typename K::log_type>;
+  return threaded::askNode<K, R>([g = std::move(g)](const R& r) {
+    return threaded::primNode<A, Ctx, typename K::inner>([g, r](const Ctx& c) { return g(r, c); });
   });
 }
 template <class K, class A, class F>
-threaded::NodeRef
-cpsRwsNode(F f) {
+threaded::NodeRef rwsNode(F f) {
   using R = typename K::env_type;
   using S = typename K::state_type;
   using W = typename K::log_type;
-  using MK = typename K::inner;
   using Ctx = RWSContext<S, W>;
-  return threaded::askNode<K, R>([f = std::move(f)](const R& r) {
-    return threaded::primNode<A, Ctx, MK>([f, r](const Ctx& c) {
-      return Functor<MK>::fmap(
-          [](const std::tuple<A, S, W>& t) {
-            return std::pair<A, Ctx>(std::get<0>(t), Ctx{std::get<1>(t), std::get<2>(t)});
-          },
-          f(r, c.state, c.log));
-    });
+  return rwsStepNode<K, A>([f = std::move(f)](const R& r, const Ctx& c) {
+    return Functor<typename K::inner>::fmap(
+        [log = c.log](const std::tuple<A, S, W>& t) {
+          return std::pair<A, Ctx>(std::get<0>(t),
+                                   Ctx{std::get<1>(t), mappend(log, std::get<2>(t))});
+        },
+        f(r, c.state));
+  });
+}
+template <class K, class A, class F>
+threaded::NodeRef cpsRwsNode(F f) {
+  using R = typename K::env_type;
+  using S = typename K::state_type;
+  using W = typename K::log_type;
+  using Ctx = RWSContext<S, W>;
+  return rwsStepNode<K, A>([f = std::move(f)](const R& r, const Ctx& c) {
+    return Functor<typename K::inner>::fmap(
+        [](const std::tuple<A, S, W>& t) {
+          return std::pair<A, Ctx>(std::get<0>(t), Ctx{std::get<1>(t), std::get<2>(t)});
+        },
+        f(r, c.state, c.log));
   });
 }
 
