@@ -15,7 +15,13 @@ namespace chains {
 namespace p = platform;
 using p::Int;
 
+// Under the sanitizers the chains are a tenth as long, which still overflows the small stack if a
+// bind nests any frame (each of theirs is larger).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr Int kSteps = 20000;
+#else
 inline constexpr Int kSteps = 200000;
+#endif
 
 template <class K, class Op>
 p::Of<K, Int> loop(Int n, Int x, Op op) {

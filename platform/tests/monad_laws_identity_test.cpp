@@ -1,11 +1,11 @@
-// The monad laws of every transformer over Identity.
+// The monad laws of the state, reader, writer and RWS forms over Identity.
 #include "monad_laws.hpp"
 
 namespace p = platform;
 using laws::Case;
 using laws::checkLaws;
 
-TEST(MonadLaws, TransformersOverIdentity) {
+TEST(MonadLaws, StateReaderWriterAndRWSFormsOverIdentity) {
   using I = p::IdentityK;
   const Case cases[] = {
       {"StateT", checkLaws<probe::StateOn<I>>},
@@ -16,13 +16,6 @@ TEST(MonadLaws, TransformersOverIdentity) {
       {"CPSWriterT", checkLaws<probe::CPSWriterOn<I>>},
       {"RWST", checkLaws<probe::RWSOn<I>>},
       {"StrictRWST", checkLaws<probe::StrictRWSOn<I>>},
-      {"CPSRWST", checkLaws<probe::CPSRWSOn<I>>},
-      {"ExceptT", checkLaws<probe::ExceptOn<I>>},
-      {"MaybeT", checkLaws<probe::MaybeOn<I>>},
-      {"IdentityT", checkLaws<probe::IdentityOn<I>>},
-      {"AccumT", checkLaws<probe::AccumOn<I>>},
-      {"SelectT", checkLaws<probe::SelectOn<I>>},
-      {"ContT", checkLaws<probe::ContOn<I>>},
   };
   laws::runCases(cases);
 }

@@ -16,8 +16,15 @@
 
 namespace probe {
 
+// Under the sanitizers the chains are a tenth as long, which still overflows the small stack
+// if a bind nests any frame (each of theirs is larger), and keeps the test binary in its time.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr Int kLongChain = 100000;
+inline constexpr Int kShortChain = 10000;
+#else
 inline constexpr Int kLongChain = 1000000;
 inline constexpr Int kShortChain = 100000;
+#endif
 
 template <class K>
 p::Of<K, Int> countDown(Int n, Int acc) {
