@@ -1,10 +1,15 @@
-// 10^7 `modifyPrime` steps in a strict StateT over Identity, and the same loop through a ReaderT
-// over that StateT, each against a plain C++ loop doing the same updates in the same run
-// (`bench::compare`: counters `baseline_ms` and `ratio`).
+// 10^7 `modifyPrime` steps in a strict StateT over Identity, the same loop through a ReaderT over
+// that StateT, in a StateT over an ExceptT over Identity and in an RWST over Identity, each against
+// a plain C++ loop doing the same updates in the same run (`bench::compare`: counters
+// `baseline_ms` and `ratio`).
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include <platform/control/identity.hpp>
+#include <platform/control/transformers/except.hpp>
 #include <platform/control/transformers/reader.hpp>
+#include <platform/control/transformers/rws.hpp>
 #include <platform/control/transformers/state.hpp>
 
 #include "Control/Monad/State/Class.hpp"
@@ -55,6 +60,8 @@ void runLoop(benchmark::State& state, Run run) {
 
 using Strict = p::StrictStateTK<p::Int, p::IdentityK>;
 using Reader = p::ReaderTK<p::Int, Strict>;
+using OverExcept = p::StateTK<p::Int, p::ExceptTK<p::String, p::IdentityK>>;
+using RWS = p::RWSTK<p::Int, std::vector<p::Int>, p::Int, p::IdentityK>;
 
 void BM_StrictStateT(benchmark::State& state) {
   runLoop<Strict>(state, [](const p::StrictStateT<p::Int, p::IdentityK, p::Unit>& m) {
@@ -68,9 +75,24 @@ void BM_ReaderTOverStrictStateT(benchmark::State& state) {
   });
 }
 
+void BM_StateTOverExceptT(benchmark::State& state) {
+  runLoop<OverExcept>(state, [](const p::Of<OverExcept, p::Unit>& m) {
+    const auto r = p::runIdentity(p::runExceptT(p::execStateT(m, 0)));
+    return r.isRight() ? r.fromRight() : -1;
+  });
+}
+
+void BM_RWSTOverIdentity(benchmark::State& state) {
+  runLoop<RWS>(state, [](const p::Of<RWS, p::Unit>& m) {
+    return p::runIdentity(p::execRWST(m, 0, 0)).first;
+  });
+}
+
 }  // namespace
 
 BENCHMARK(BM_StrictStateT)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderTOverStrictStateT)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StateTOverExceptT)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RWSTOverIdentity)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -190,8 +190,8 @@ TEST(MonadCont, LiftCallCCRunsAnUnusedEscapeOnce) {
 
 TEST(ContModule, ReExportsContT) {
   namespace ct = control_monad_cont;
-  using K = ct::ContTK<int, IdentityK>;
-  EXPECT_EQ(p::runIdentity(ct::evalContT(
+  using K = p::ContTK<int, IdentityK>;
+  EXPECT_EQ(p::runIdentity(p::evalContT(
                 ct::callCC<K, int>([](const auto& k) { return k.template to<int>(4); }))),
             4);
 }

@@ -122,6 +122,6 @@ TEST(MonadReader, RWSTReadersKeepStateAndLog) {
 
 TEST(ReaderModule, ReExportsReaderT) {
   namespace rd = control_monad_reader;
-  using K = rd::ReaderTK<int, IdentityK>;
-  EXPECT_EQ(p::runIdentity(rd::runReaderT(rd::asks<K>([](int e) { return e * 2; }), 21)), 42);
+  using K = p::ReaderTK<int, IdentityK>;
+  EXPECT_EQ(p::runIdentity(p::runReaderT(rd::asks<K>([](int e) { return e * 2; }), 21)), 42);
 }

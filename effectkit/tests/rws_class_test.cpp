@@ -75,11 +75,11 @@ TEST(MonadRWS, PassedThroughRecordsAreThoseOfTheOuterLayer) {
 TEST(RWSModules, ReExportTheirForm) {
   namespace lazy = control_monad_rws;
   namespace cps = control_monad_rws_cps;
-  using L = lazy::RWSTK<int, String, int, IdentityK>;
-  using C = cps::CPSRWSTK<int, String, int, IdentityK>;
-  EXPECT_EQ(p::runIdentity(lazy::runRWST(p::then(lazy::tell<L>(U"x"), lazy::get<L>()), 0, 5)),
+  using L = p::RWSTK<int, String, int, IdentityK>;
+  using C = p::CPSRWSTK<int, String, int, IdentityK>;
+  EXPECT_EQ(p::runIdentity(p::runRWST(p::then(lazy::tell<L>(U"x"), lazy::get<L>()), 0, 5)),
             std::make_tuple(5, 5, String(U"x")));
-  EXPECT_EQ(p::runIdentity(cps::evalRWST(
+  EXPECT_EQ(p::runIdentity(p::evalRWST(
                 p::then(cps::tell<C>(U"x"), cps::asks<C>([](int e) { return e + 1; })), 1, 5)),
             std::make_pair(2, String(U"x")));
 }

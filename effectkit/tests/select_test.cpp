@@ -4,6 +4,8 @@
 #include <tuple>
 #include <vector>
 
+#include <platform/control/io.hpp>
+
 #include "Control/Monad/Select.hpp"
 
 using platform::Identity;

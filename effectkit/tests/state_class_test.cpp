@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <platform/core/exception.hpp>
+
 #include "Control/Monad/State.hpp"
 #include "Control/Monad/State/Class.hpp"
 #include "Control/Monad/State/Strict.hpp"
@@ -226,10 +228,9 @@ TEST(MonadState, DefaultsFillInTheMissingOperations) {
 TEST(StateModules, ReExportTheirForm) {
   namespace lazy = control_monad_state;
   namespace strict = control_monad_state_strict;
-  auto a =
-      lazy::execStateT(lazy::modify<lazy::StateTK<int, IdentityK>>([](int v) { return v + 1; }), 1);
-  auto b = strict::execStateT(
-      strict::modify<strict::StrictStateTK<int, IdentityK>>([](int v) { return v + 1; }), 1);
+  auto a = p::execStateT(lazy::modify<p::StateTK<int, IdentityK>>([](int v) { return v + 1; }), 1);
+  auto b = p::execStateT(
+      strict::modify<p::StrictStateTK<int, IdentityK>>([](int v) { return v + 1; }), 1);
   EXPECT_EQ(p::runIdentity(a), 2);
   EXPECT_EQ(p::runIdentity(b), 2);
 }

@@ -202,8 +202,8 @@ TEST(MonadWriter, DefaultsAreDefinedThroughEachOther) {
 TEST(WriterModules, ReExportTheirForm) {
   namespace lazy = control_monad_writer;
   namespace cps = control_monad_writer_cps;
-  EXPECT_EQ(p::runIdentity(lazy::execWriterT(lazy::tell<lazy::WriterTK<String, IdentityK>>(U"ab"))),
+  EXPECT_EQ(p::runIdentity(p::execWriterT(lazy::tell<p::WriterTK<String, IdentityK>>(U"ab"))),
             U"ab");
-  EXPECT_EQ(p::runIdentity(cps::execWriterT(cps::tell<cps::CPSWriterTK<String, IdentityK>>(U"ab"))),
+  EXPECT_EQ(p::runIdentity(p::execWriterT(cps::tell<p::CPSWriterTK<String, IdentityK>>(U"ab"))),
             U"ab");
 }

@@ -1,14 +1,13 @@
 // Control.Monad.Writer
 //
-// The log interface together with the lazy writer transformer `WriterT`, its run functions and
-// the lifting operations; no definitions of its own.
+// The log interface for a program that uses the platform's lazy writer transformer: exactly the
+// names of Control.Monad.Writer.Lazy.
 //
 //   namespace wr = control_monad_writer;
-//   using K = wr::WriterTK<platform::String, platform::IdentityK>;
-//   platform::runIdentity(wr::execWriterT(wr::tell<K>(U"ab")));   // U"ab"
+//   using K = platform::WriterTK<platform::String, platform::IdentityK>;
+//   platform::runIdentity(platform::execWriterT(wr::tell<K>(U"ab")));   // U"ab"
 #pragma once
 
 #include "Control/Monad/Writer/Lazy.hpp"
 
-// The names of Control.Monad.Writer.Lazy, exactly.
 namespace control_monad_writer = control_monad_writer_lazy;

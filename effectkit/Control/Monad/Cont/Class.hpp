@@ -19,7 +19,6 @@
 // escape of that shape; its required interface is `platform::Monad<K>`.
 #pragma once
 
-#include <memory>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -37,6 +36,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace control_monad_cont_class {
 
@@ -91,13 +91,13 @@ Escape<A, C, Make> escape(C c, Make make) {
 // The jump of `label`: a function from a value to a computation of result B.
 template <class K, class A, class B>
 struct LabelJump {
-  struct Impl {
-    virtual ~Impl() = default;
+  // What a jump returns to: the escape of the `callCC` that `label` ran.
+  struct Target : platform::Counted {
     virtual platform::Of<K, B> jump(const LabelJump& self, const A& a) const = 0;
   };
-  std::shared_ptr<const Impl> impl;
+  platform::Ref<Target> target;
   // Returns control to where `label` gave its pair, which now gives (this jump, a).
-  platform::Of<K, B> operator()(const A& a) const { return impl->jump(*this, a); }
+  platform::Of<K, B> operator()(const A& a) const { return target->jump(*this, a); }
 };
 
 // A computation giving (jump, a); see `LabelJump`.
@@ -107,14 +107,14 @@ auto label(A a) {
   using J = LabelJump<K, A, B>;
   using P = std::pair<J, A>;
   return callCC<K, P>([a = std::move(a)](auto k) {
-    struct Impl final : J::Impl {
-      explicit Impl(decltype(k) e) : escape(std::move(e)) {}
+    struct Target : J::Target {
+      explicit Target(decltype(k) e) : escape(std::move(e)) {}
       platform::Of<K, B> jump(const J& self, const A& b) const override {
         return detail::jump<B>(escape, P(self, b));
       }
       decltype(k) escape;
     };
-    return platform::pure<K>(P(J{std::make_shared<const Impl>(std::move(k))}, a));
+    return platform::pure<K>(P(J{platform::makeCounted<Target>(std::move(k))}, a));
   });
 }
 
@@ -162,16 +162,15 @@ template <class E, class MK>
 struct MonadCont<platform::ExceptTK<E, MK>> {
   template <class A, class F>
   static platform::ExceptT<E, MK, A> callCC(F f) {
-    return {control_monad_cont_class::callCC<MK, platform::Either<E, A>>(
-        [f = std::move(f)](const auto& c) {
-          return f(detail::escape<A>(c,
-                                     []<class B>(const auto& inner, const A& a) {
-                                       return platform::ExceptT<E, MK, B>{
-                                           detail::jump<platform::Either<E, B>>(
-                                               inner, platform::Either<E, A>(platform::Right(a)))};
-                                     }))
-              .run;
-        })};
+    using X = platform::Either<E, A>;
+    return platform::ExceptT<E, MK, A>(
+        control_monad_cont_class::callCC<MK, X>([f = std::move(f)](const auto& c) {
+          return platform::runExceptT(
+              f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
+                return platform::ExceptT<E, MK, B>(
+                    detail::jump<platform::Either<E, B>>(inner, X(platform::Right(a))));
+              })));
+        }));
   }
 };
 template <class MK>
@@ -179,13 +178,13 @@ template <class MK>
 struct MonadCont<platform::IdentityTK<MK>> {
   template <class A, class F>
   static platform::IdentityT<MK, A> callCC(F f) {
-    return {control_monad_cont_class::callCC<MK, A>([f = std::move(f)](const auto& c) {
-      return f(detail::escape<A>(c,
-                                 []<class B>(const auto& inner, const A& a) {
-                                   return platform::IdentityT<MK, B>{detail::jump<B>(inner, a)};
-                                 }))
-          .run;
-    })};
+    return platform::IdentityT<MK, A>(
+        control_monad_cont_class::callCC<MK, A>([f = std::move(f)](const auto& c) {
+          return platform::runIdentityT(
+              f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
+                return platform::IdentityT<MK, B>(detail::jump<B>(inner, a));
+              })));
+        }));
   }
 };
 template <class MK>
@@ -193,15 +192,14 @@ template <class MK>
 struct MonadCont<platform::MaybeTK<MK>> {
   template <class A, class F>
   static platform::MaybeT<MK, A> callCC(F f) {
-    return {control_monad_cont_class::callCC<MK, platform::Maybe<A>>([f = std::move(f)](
-                                                                         const auto& c) {
-      return f(detail::escape<A>(c,
-                                 []<class B>(const auto& inner, const A& a) {
-                                   return platform::MaybeT<MK, B>{detail::jump<platform::Maybe<B>>(
-                                       inner, platform::Maybe<A>(a))};
-                                 }))
-          .run;
-    })};
+    return platform::MaybeT<MK, A>(
+        control_monad_cont_class::callCC<MK, platform::Maybe<A>>([f = std::move(f)](const auto& c) {
+          return platform::runMaybeT(
+              f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
+                return platform::MaybeT<MK, B>(
+                    detail::jump<platform::Maybe<B>>(inner, platform::Maybe<A>(a)));
+              })));
+        }));
   }
 };
 // The escape ignores the environment where it is used.
@@ -245,38 +243,55 @@ struct StateCallCC {
     });
   }
 };
-// The lazy and strict RWST: the escape resumes with the current state and the empty log.
-template <class TK, class R, class W, class S, class MK>
+// The three RWST forms: the escape resumes with the current state and the log at entry of
+// `callCC`. They share one representation (a function of the environment, the state and the log
+// so far), so for the lazy and strict forms this is also the escape resuming with the empty log
+// for the block: what the block wrote before the jump is lost.
+template <class TK>
 struct RWSCallCC {
+  using R = typename TK::env_type;
+  using W = typename TK::log_type;
+  using S = typename TK::state_type;
+  using MK = typename TK::inner;
   template <class A, class F>
   static platform::Of<TK, A> callCC(F f) {
     using T = std::tuple<A, S, W>;
-    return platform::Of<TK, A>([f = std::move(f)](const R& r, const S& s) {
-      return control_monad_cont_class::callCC<MK, T>([f, r, s](const auto& c) {
-        return f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
-          return platform::Of<TK, B>([inner, a](const R&, const S& now) {
-            return detail::jump<std::tuple<B, S, W>>(inner, T(a, now, platform::mempty<W>()));
-          });
-        }))(r, s);
+    return TK::template rwsTFrom<A>([f = std::move(f)](const R& r, const S& s, const W& w) {
+      return control_monad_cont_class::callCC<MK, T>([f, r, s, w](const auto& c) {
+        return platform::runRWSTFrom(
+            f(detail::escape<A>(
+                c,
+                [w]<class B>(const auto& inner, const A& a) {
+                  return TK::template rwsTFrom<B>([inner, a, w](const R&, const S& now, const W&) {
+                    return detail::jump<std::tuple<B, S, W>>(inner, T(a, now, w));
+                  });
+                })),
+            r, s, w);
       });
     });
   }
 };
-// The lazy and strict WriterT: the escape resumes with the empty log.
-template <class TK, class W, class MK>
-struct PairWriterCallCC {
+// The three WriterT forms: the escape resumes with the log at entry of `callCC` (for the lazy and
+// strict forms, as the rows have it, the block's own log before the jump is lost).
+template <class TK>
+struct WriterCallCC {
+  using W = typename TK::log_type;
+  using MK = typename TK::inner;
   template <class A, class F>
   static platform::Of<TK, A> callCC(F f) {
     using P = std::pair<A, W>;
-    return platform::Of<TK, A>{
-        control_monad_cont_class::callCC<MK, P>([f = std::move(f)](const auto& c) {
-          return f(detail::escape<A>(c,
-                                     []<class B>(const auto& inner, const A& a) {
-                                       return platform::Of<TK, B>{detail::jump<std::pair<B, W>>(
-                                           inner, P(a, platform::mempty<W>()))};
-                                     }))
-              .run;
-        })};
+    return TK::template writerTFrom<A>([f = std::move(f)](const W& w) {
+      return control_monad_cont_class::callCC<MK, P>([f, w](const auto& c) {
+        return platform::runWriterTFrom(
+            f(detail::escape<A>(c,
+                                [w]<class B>(const auto& inner, const A& a) {
+                                  return TK::template writerTFrom<B>([inner, a, w](const W&) {
+                                    return detail::jump<std::pair<B, W>>(inner, P(a, w));
+                                  });
+                                })),
+            w);
+      });
+    });
   }
 };
 }  // namespace detail
@@ -291,60 +306,26 @@ struct MonadCont<platform::StrictStateTK<S, MK>>
     : detail::StateCallCC<platform::StrictStateTK<S, MK>, S, MK> {};
 template <class R, class W, class S, class MK>
   requires IsMonadCont<MK> && platform::IsMonoid<W>
-struct MonadCont<platform::RWSTK<R, W, S, MK>>
-    : detail::RWSCallCC<platform::RWSTK<R, W, S, MK>, R, W, S, MK> {};
+struct MonadCont<platform::RWSTK<R, W, S, MK>> : detail::RWSCallCC<platform::RWSTK<R, W, S, MK>> {};
 template <class R, class W, class S, class MK>
   requires IsMonadCont<MK> && platform::IsMonoid<W>
 struct MonadCont<platform::StrictRWSTK<R, W, S, MK>>
-    : detail::RWSCallCC<platform::StrictRWSTK<R, W, S, MK>, R, W, S, MK> {};
-// The continuation-passing RWST: the escape resumes with the current state and the log at entry.
+    : detail::RWSCallCC<platform::StrictRWSTK<R, W, S, MK>> {};
 template <class R, class W, class S, class MK>
   requires IsMonadCont<MK> && platform::IsMonoid<W>
-struct MonadCont<platform::CPSRWSTK<R, W, S, MK>> {
-  template <class A, class F>
-  static platform::CPSRWST<R, W, S, MK, A> callCC(F f) {
-    using T = std::tuple<A, S, W>;
-    return platform::CPSRWST<R, W, S, MK, A>([f = std::move(f)](const R& r, const S& s,
-                                                                const W& w) {
-      return control_monad_cont_class::callCC<MK, T>([f, r, s, w](const auto& c) {
-        return f(detail::escape<A>(c, [w]<class B>(const auto& inner, const A& a) {
-          return platform::CPSRWST<R, W, S, MK, B>([inner, a, w](const R&, const S& now, const W&) {
-            return detail::jump<std::tuple<B, S, W>>(inner, T(a, now, w));
-          });
-        }))(r, s, w);
-      });
-    });
-  }
-};
+struct MonadCont<platform::CPSRWSTK<R, W, S, MK>>
+    : detail::RWSCallCC<platform::CPSRWSTK<R, W, S, MK>> {};
 template <class W, class MK>
   requires IsMonadCont<MK> && platform::IsMonoid<W>
-struct MonadCont<platform::WriterTK<W, MK>>
-    : detail::PairWriterCallCC<platform::WriterTK<W, MK>, W, MK> {};
+struct MonadCont<platform::WriterTK<W, MK>> : detail::WriterCallCC<platform::WriterTK<W, MK>> {};
 template <class W, class MK>
   requires IsMonadCont<MK> && platform::IsMonoid<W>
 struct MonadCont<platform::StrictWriterTK<W, MK>>
-    : detail::PairWriterCallCC<platform::StrictWriterTK<W, MK>, W, MK> {};
-// The continuation-passing WriterT: the escape resumes with the log at entry.
+    : detail::WriterCallCC<platform::StrictWriterTK<W, MK>> {};
 template <class W, class MK>
   requires IsMonadCont<MK> && platform::IsMonoid<W>
-struct MonadCont<platform::CPSWriterTK<W, MK>> {
-  template <class A, class F>
-  static platform::CPSWriterT<W, MK, A> callCC(F f) {
-    using P = std::pair<A, W>;
-    return platform::CPSWriterT<W, MK, A>([f = std::move(f)](const W& w) {
-      return control_monad_cont_class::callCC<MK, P>([f, w](const auto& c) {
-        return platform::runWriterTFrom(
-            f(detail::escape<A>(c,
-                                [w]<class B>(const auto& inner, const A& a) {
-                                  return platform::CPSWriterT<W, MK, B>([inner, a, w](const W&) {
-                                    return detail::jump<std::pair<B, W>>(inner, P(a, w));
-                                  });
-                                })),
-            w);
-      });
-    });
-  }
-};
+struct MonadCont<platform::CPSWriterTK<W, MK>>
+    : detail::WriterCallCC<platform::CPSWriterTK<W, MK>> {};
 // AccumT: the escape resumes with the escaped value and the empty amount (`mempty`): the block's
 // additions before the jump are dropped, and the total the block started from is not added again.
 template <class W, class MK>
@@ -355,11 +336,15 @@ struct MonadCont<platform::AccumTK<W, MK>> {
     using P = std::pair<A, W>;
     return platform::AccumT<W, MK, A>([f = std::move(f)](const W& w) {
       return control_monad_cont_class::callCC<MK, P>([f, w](const auto& c) {
-        return f(detail::escape<A>(c, []<class B>(const auto& inner, const A& a) {
-          return platform::AccumT<W, MK, B>([inner, a](const W&) {
-            return detail::jump<std::pair<B, W>>(inner, P(a, platform::mempty<W>()));
-          });
-        }))(w);
+        return platform::runAccumT(
+            f(detail::escape<A>(c,
+                                []<class B>(const auto& inner, const A& a) {
+                                  return platform::AccumT<W, MK, B>([inner, a](const W&) {
+                                    return detail::jump<std::pair<B, W>>(
+                                        inner, P(a, platform::mempty<W>()));
+                                  });
+                                })),
+            w);
       });
     });
   }

@@ -211,32 +211,45 @@ struct LiftedThrow {
 
 }  // namespace detail
 
-template <class MK>
-  requires IsMonadError<MK>
-struct MonadError<platform::IdentityTK<MK>> : detail::LiftedThrow<platform::IdentityTK<MK>> {
-  template <class A, class H>
-  static platform::IdentityT<MK, A> catchError(const platform::IdentityT<MK, A>& m, H h) {
-    return {control_monad_error_class::catchError(
-        m.run, [h = std::move(h)](const auto& e) { return h(e).run; })};
+namespace detail {
+// The inner catch of a transformer whose computation is an inner computation: the wrapped m and
+// h's wrapped results (`run` unwraps, the constructor wraps).
+template <class K>
+struct WrappedCatch : LiftedThrow<K> {
+  template <class M, class H>
+  static M catchError(const M& m, H h) {
+    return M(control_monad_error_class::catchError(
+        run(m), [h = std::move(h)](const auto& e) { return run(h(e)); }));
+  }
+  template <class M>
+  static auto run(const M& m) {
+    if constexpr (requires { platform::runIdentityT(m); }) {
+      return platform::runIdentityT(m);
+    } else if constexpr (requires { platform::runMaybeT(m); }) {
+      return platform::runMaybeT(m);
+    } else {
+      return platform::runWriterT(m);
+    }
   }
 };
+}  // namespace detail
+
+template <class MK>
+  requires IsMonadError<MK>
+struct MonadError<platform::IdentityTK<MK>> : detail::WrappedCatch<platform::IdentityTK<MK>> {};
 // A `Nothing` of MaybeT is no error of the interface: it passes through.
 template <class MK>
   requires IsMonadError<MK>
-struct MonadError<platform::MaybeTK<MK>> : detail::LiftedThrow<platform::MaybeTK<MK>> {
-  template <class A, class H>
-  static platform::MaybeT<MK, A> catchError(const platform::MaybeT<MK, A>& m, H h) {
-    return {control_monad_error_class::catchError(
-        m.run, [h = std::move(h)](const auto& e) { return h(e).run; })};
-  }
-};
+struct MonadError<platform::MaybeTK<MK>> : detail::WrappedCatch<platform::MaybeTK<MK>> {};
 template <class R, class MK>
   requires IsMonadError<MK>
 struct MonadError<platform::ReaderTK<R, MK>> : detail::LiftedThrow<platform::ReaderTK<R, MK>> {
   template <class A, class H>
   static platform::ReaderT<R, MK, A> catchError(const platform::ReaderT<R, MK, A>& m, H h) {
     return platform::ReaderT<R, MK, A>([m, h = std::move(h)](const R& r) {
-      return control_monad_error_class::catchError(m(r), [h, r](const auto& e) { return h(e)(r); });
+      return control_monad_error_class::catchError(
+          platform::runReaderT(m, r),
+          [h, r](const auto& e) { return platform::runReaderT(h(e), r); });
     });
   }
 };
@@ -268,70 +281,51 @@ struct MonadError<platform::StrictStateTK<S, MK>>
 };
 
 namespace detail {
-template <class K, class R, class S>
-struct RWSCatch : LiftedThrow<K> {
-  template <class M, class H>
-  static M catchError(const M& m, H h) {
-    return M([m, h = std::move(h)](const R& r, const S& s) {
-      return control_monad_error_class::catchError(m(r, s),
-                                                   [h, r, s](const auto& e) { return h(e)(r, s); });
-    });
-  }
-};
+// The three RWST forms: the handler starts from the environment, the state and the log at entry.
+// They share one representation (a function of the environment, the state and the log so far), so
+// for the lazy and strict forms this is also the handler running with r and s and only its output
+// remaining.
 template <class K>
-struct PairWriterCatch : LiftedThrow<K> {
+struct RWSCatch : LiftedThrow<K> {
+  using R = typename K::env_type;
+  using S = typename K::state_type;
+  using W = typename K::log_type;
   template <class M, class H>
   static M catchError(const M& m, H h) {
-    return M{control_monad_error_class::catchError(
-        m.run, [h = std::move(h)](const auto& e) { return h(e).run; })};
+    return K::template rwsTFrom<platform::ValueOf_t<M>>(
+        [m, h = std::move(h)](const R& r, const S& s, const W& w) {
+          return control_monad_error_class::catchError(
+              platform::runRWSTFrom(m, r, s, w),
+              [h, r, s, w](const auto& e) { return platform::runRWSTFrom(h(e), r, s, w); });
+        });
   }
 };
 }  // namespace detail
 
 template <class R, class W, class S, class MK>
   requires IsMonadError<MK> && platform::IsMonoid<W>
-struct MonadError<platform::RWSTK<R, W, S, MK>>
-    : detail::RWSCatch<platform::RWSTK<R, W, S, MK>, R, S> {};
+struct MonadError<platform::RWSTK<R, W, S, MK>> : detail::RWSCatch<platform::RWSTK<R, W, S, MK>> {};
 template <class R, class W, class S, class MK>
   requires IsMonadError<MK> && platform::IsMonoid<W>
 struct MonadError<platform::StrictRWSTK<R, W, S, MK>>
-    : detail::RWSCatch<platform::StrictRWSTK<R, W, S, MK>, R, S> {};
-// The continuation-passing forms: the handler starts from the log at entry.
+    : detail::RWSCatch<platform::StrictRWSTK<R, W, S, MK>> {};
 template <class R, class W, class S, class MK>
   requires IsMonadError<MK> && platform::IsMonoid<W>
 struct MonadError<platform::CPSRWSTK<R, W, S, MK>>
-    : detail::LiftedThrow<platform::CPSRWSTK<R, W, S, MK>> {
-  template <class A, class H>
-  static platform::CPSRWST<R, W, S, MK, A> catchError(const platform::CPSRWST<R, W, S, MK, A>& m,
-                                                      H h) {
-    return platform::CPSRWST<R, W, S, MK, A>(
-        [m, h = std::move(h)](const R& r, const S& s, const W& w) {
-          return control_monad_error_class::catchError(
-              m(r, s, w), [h, r, s, w](const auto& e) { return h(e)(r, s, w); });
-        });
-  }
-};
+    : detail::RWSCatch<platform::CPSRWSTK<R, W, S, MK>> {};
+// The three WriterT forms: the handler starts from the log at entry, so only its output remains
+// after what was written before `catchError`.
 template <class W, class MK>
   requires IsMonadError<MK> && platform::IsMonoid<W>
-struct MonadError<platform::WriterTK<W, MK>> : detail::PairWriterCatch<platform::WriterTK<W, MK>> {
-};
+struct MonadError<platform::WriterTK<W, MK>> : detail::WrappedCatch<platform::WriterTK<W, MK>> {};
 template <class W, class MK>
   requires IsMonadError<MK> && platform::IsMonoid<W>
 struct MonadError<platform::StrictWriterTK<W, MK>>
-    : detail::PairWriterCatch<platform::StrictWriterTK<W, MK>> {};
+    : detail::WrappedCatch<platform::StrictWriterTK<W, MK>> {};
 template <class W, class MK>
   requires IsMonadError<MK> && platform::IsMonoid<W>
 struct MonadError<platform::CPSWriterTK<W, MK>>
-    : detail::LiftedThrow<platform::CPSWriterTK<W, MK>> {
-  template <class A, class H>
-  static platform::CPSWriterT<W, MK, A> catchError(const platform::CPSWriterT<W, MK, A>& m, H h) {
-    return platform::CPSWriterT<W, MK, A>([m, h = std::move(h)](const W& w) {
-      return control_monad_error_class::catchError(
-          platform::runWriterTFrom(m, w),
-          [h, w](const auto& e) { return platform::runWriterTFrom(h(e), w); });
-    });
-  }
-};
+    : detail::WrappedCatch<platform::CPSWriterTK<W, MK>> {};
 // AccumT: the handler starts from the total at entry.
 template <class W, class MK>
   requires IsMonadError<MK> && platform::IsMonoid<W>
@@ -339,7 +333,9 @@ struct MonadError<platform::AccumTK<W, MK>> : detail::LiftedThrow<platform::Accu
   template <class A, class H>
   static platform::AccumT<W, MK, A> catchError(const platform::AccumT<W, MK, A>& m, H h) {
     return platform::AccumT<W, MK, A>([m, h = std::move(h)](const W& w) {
-      return control_monad_error_class::catchError(m(w), [h, w](const auto& e) { return h(e)(w); });
+      return control_monad_error_class::catchError(
+          platform::runAccumT(m, w),
+          [h, w](const auto& e) { return platform::runAccumT(h(e), w); });
     });
   }
 };

@@ -1,53 +1,14 @@
 // Control.Monad.RWS.CPS
 //
-// The combined interface and its reader, writer and state interfaces together with the continuation-passing
-// `CPSRWST`, its run functions and the lifting operations; no definitions of its own.
+// The combined interface and its reader, writer and state interfaces for a program that uses the
+// platform's continuation-passing `CPSRWST` (transformers/rws.hpp): it offers exactly the names of
+// Control.Monad.RWS.Lazy, the interfaces being the same for every form.
 //
 //   namespace rw = control_monad_rws_cps;
-//   using K = rw::CPSRWSTK<int, platform::String, int, platform::IdentityK>;
-//   platform::runIdentity(rw::runRWST(platform::then(rw::tell<K>(U"x"), rw::get<K>()), 0, 5));   // (5, 5, U"x")
+//   using K = platform::CPSRWSTK<int, platform::String, int, platform::IdentityK>;
+//   platform::runIdentity(platform::runRWST(platform::then(rw::tell<K>(U"x"), rw::get<K>()), 0, 5));   // (5, 5, U"x")
 #pragma once
 
-#include <platform/control/trans.hpp>
-#include <platform/control/transformers/rws.hpp>
+#include "Control/Monad/RWS/Lazy.hpp"
 
-#include "Control/Monad/RWS/Class.hpp"
-
-namespace control_monad_rws_cps {
-
-using control_monad_reader_class::ask;
-using control_monad_reader_class::asks;
-using control_monad_reader_class::IsMonadReader;
-using control_monad_reader_class::local;
-using control_monad_reader_class::MonadReader;
-using control_monad_reader_class::reader;
-using control_monad_rws_class::IsMonadRWS;
-using control_monad_rws_class::MonadRWS;
-using control_monad_state_class::get;
-using control_monad_state_class::gets;
-using control_monad_state_class::IsMonadState;
-using control_monad_state_class::modify;
-using control_monad_state_class::modifyPrime;
-using control_monad_state_class::MonadState;
-using control_monad_state_class::put;
-using control_monad_state_class::state;
-using control_monad_writer_class::censor;
-using control_monad_writer_class::IsMonadWriter;
-using control_monad_writer_class::listen;
-using control_monad_writer_class::listens;
-using control_monad_writer_class::MonadWriter;
-using control_monad_writer_class::pass;
-using control_monad_writer_class::tell;
-using control_monad_writer_class::writer;
-using platform::CPSRWST;
-using platform::CPSRWSTK;
-using platform::CPSRWSTT;
-using platform::evalRWST;
-using platform::execRWST;
-using platform::lift;
-using platform::liftIO;
-using platform::MonadIO;
-using platform::MonadTrans;
-using platform::runRWST;
-
-}  // namespace control_monad_rws_cps
+namespace control_monad_rws_cps = control_monad_rws_lazy;

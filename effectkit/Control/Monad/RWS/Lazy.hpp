@@ -1,14 +1,16 @@
 // Control.Monad.RWS.Lazy
 //
-// The combined interface and its reader, writer and state interfaces together with the lazy
-// `RWST`, its run functions and the lifting operations; no definitions of its own.
+// The combined interface and its reader, writer and state interfaces for a program that uses the
+// platform's lazy `RWST` (transformers/rws.hpp): the names of Control.Monad.RWS.Class,
+// Control.Monad.Reader.Class, Control.Monad.Writer.Class and Control.Monad.State.Class. It defines
+// nothing of its own; the transformer, its run functions and the lifting operations are the
+// platform's.
 //
 //   namespace rw = control_monad_rws_lazy;
-//   using K = rw::RWSTK<int, platform::String, int, platform::IdentityK>;
-//   platform::runIdentity(rw::runRWST(platform::then(rw::tell<K>(U"x"), rw::get<K>()), 0, 5));   // (5, 5, U"x")
+//   using K = platform::RWSTK<int, platform::String, int, platform::IdentityK>;
+//   platform::runIdentity(platform::runRWST(platform::then(rw::tell<K>(U"x"), rw::get<K>()), 0, 5));   // (5, 5, U"x")
 #pragma once
 
-#include <platform/control/trans.hpp>
 #include <platform/control/transformers/rws.hpp>
 
 #include "Control/Monad/RWS/Class.hpp"
@@ -39,15 +41,5 @@ using control_monad_writer_class::MonadWriter;
 using control_monad_writer_class::pass;
 using control_monad_writer_class::tell;
 using control_monad_writer_class::writer;
-using platform::evalRWST;
-using platform::execRWST;
-using platform::lift;
-using platform::liftIO;
-using platform::MonadIO;
-using platform::MonadTrans;
-using platform::runRWST;
-using platform::RWST;
-using platform::RWSTK;
-using platform::RWSTT;
 
 }  // namespace control_monad_rws_lazy

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include <platform/control/function.hpp>
+#include <platform/control/io.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/control/transformers/accum.hpp>
 #include <platform/control/transformers/cont.hpp>
@@ -237,7 +238,7 @@ template <class MK>
 struct MonadReader<platform::IdentityTK<MK>> : detail::LiftedReader<platform::IdentityTK<MK>> {
   template <class F, class A>
   static platform::IdentityT<MK, A> local(F f, const platform::IdentityT<MK, A>& m) {
-    return {control_monad_reader_class::local(std::move(f), m.run)};
+    return platform::mapIdentityT(detail::innerLocal(std::move(f)), m);
   }
 };
 template <class MK>
@@ -245,7 +246,7 @@ template <class MK>
 struct MonadReader<platform::MaybeTK<MK>> : detail::LiftedReader<platform::MaybeTK<MK>> {
   template <class F, class A>
   static platform::MaybeT<MK, A> local(F f, const platform::MaybeT<MK, A>& m) {
-    return {control_monad_reader_class::local(std::move(f), m.run)};
+    return platform::mapMaybeT(detail::innerLocal(std::move(f)), m);
   }
 };
 template <class S, class MK>
@@ -265,40 +266,28 @@ struct MonadReader<platform::StrictStateTK<S, MK>>
     return platform::mapStateT(detail::innerLocal(std::move(f)), m);
   }
 };
-template <class W, class MK>
-  requires IsMonadReader<MK>
-struct MonadReader<platform::WriterTK<W, MK>> : detail::LiftedReader<platform::WriterTK<W, MK>> {
+// The three writer forms: `mapWriterT` of the inner `local` runs m from the empty log under it and
+// appends what m wrote to the log so far.
+namespace detail {
+template <class K>
+struct WriterLocal : LiftedReader<K> {
   template <class F, class M>
   static M local(F f, const M& m) {
-    return platform::mapWriterT(detail::innerLocal(std::move(f)), m);
+    return platform::mapWriterT(innerLocal(std::move(f)), m);
   }
 };
+}  // namespace detail
+template <class W, class MK>
+  requires IsMonadReader<MK>
+struct MonadReader<platform::WriterTK<W, MK>> : detail::WriterLocal<platform::WriterTK<W, MK>> {};
 template <class W, class MK>
   requires IsMonadReader<MK>
 struct MonadReader<platform::StrictWriterTK<W, MK>>
-    : detail::LiftedReader<platform::StrictWriterTK<W, MK>> {
-  template <class F, class M>
-  static M local(F f, const M& m) {
-    return platform::mapWriterT(detail::innerLocal(std::move(f)), m);
-  }
-};
-// The continuation-passing writer runs m from the empty log under the inner `local` and appends
-// what it wrote to the log so far.
+    : detail::WriterLocal<platform::StrictWriterTK<W, MK>> {};
 template <class W, class MK>
   requires IsMonadReader<MK>
 struct MonadReader<platform::CPSWriterTK<W, MK>>
-    : detail::LiftedReader<platform::CPSWriterTK<W, MK>> {
-  template <class F, class A>
-  static platform::CPSWriterT<W, MK, A> local(F f, const platform::CPSWriterT<W, MK, A>& m) {
-    return platform::CPSWriterT<W, MK, A>([f = std::move(f), m](const W& w) {
-      return platform::fmap(
-          [w](const std::pair<A, W>& p) {
-            return std::pair<A, W>(p.first, platform::mappend(w, p.second));
-          },
-          control_monad_reader_class::local(f, platform::runWriterT(m)));
-    });
-  }
-};
+    : detail::WriterLocal<platform::CPSWriterTK<W, MK>> {};
 template <class W, class MK>
   requires IsMonadReader<MK>
 struct MonadReader<platform::AccumTK<W, MK>> : detail::LiftedReader<platform::AccumTK<W, MK>> {

@@ -1,14 +1,15 @@
 // Control.Monad.State.Lazy
 //
-// The state interface together with the lazy state transformer `StateT`, its run functions and
-// the lifting operations; no definitions of its own.
+// The state interface for a program that uses the platform's lazy state transformer: the names of
+// Control.Monad.State.Class, with `platform::StateT` (transformers/state.hpp) at hand. It defines
+// nothing of its own; the transformer, its run functions and the lifting operations are the
+// platform's.
 //
 //   namespace st = control_monad_state_lazy;
-//   using K = st::StateTK<int, platform::IdentityK>;
-//   platform::runIdentity(st::execStateT(st::modify<K>([](int s) { return s + 1; }), 1));   // 2
+//   using K = platform::StateTK<int, platform::IdentityK>;
+//   platform::runIdentity(platform::execStateT(st::modify<K>([](int s) { return s + 1; }), 1));   // 2
 #pragma once
 
-#include <platform/control/trans.hpp>
 #include <platform/control/transformers/state.hpp>
 
 #include "Control/Monad/State/Class.hpp"
@@ -23,17 +24,5 @@ using control_monad_state_class::modifyPrime;
 using control_monad_state_class::MonadState;
 using control_monad_state_class::put;
 using control_monad_state_class::state;
-using platform::evalStateT;
-using platform::execStateT;
-using platform::lift;
-using platform::liftIO;
-using platform::mapStateT;
-using platform::MonadIO;
-using platform::MonadTrans;
-using platform::runStateT;
-using platform::StateT;
-using platform::StateTK;
-using platform::StateTT;
-using platform::withStateT;
 
 }  // namespace control_monad_state_lazy

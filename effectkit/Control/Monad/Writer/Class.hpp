@@ -208,24 +208,24 @@ struct MonadWriter<platform::ExceptTK<E, MK>> : detail::LiftedWriter<platform::E
   template <class A>
   static platform::ExceptT<E, MK, std::pair<A, W>> listen(const platform::ExceptT<E, MK, A>& m) {
     using R = platform::Either<E, std::pair<A, W>>;
-    return {platform::fmap(
+    return platform::ExceptT<E, MK, std::pair<A, W>>(platform::fmap(
         [](const std::pair<platform::Either<E, A>, W>& p) -> R {
           if (p.first.isLeft()) return platform::Left(p.first.fromLeft());
           return platform::Right(std::pair<A, W>(p.first.fromRight(), p.second));
         },
-        control_monad_writer_class::listen(m.run))};
+        control_monad_writer_class::listen(platform::runExceptT(m))));
   }
   template <class P>
   static platform::ExceptT<E, MK, typename P::first_type> pass(
       const platform::ExceptT<E, MK, P>& m) {
     using A = typename P::first_type;
     using Out = std::pair<platform::Either<E, A>, detail::LogFn<W>>;
-    return {control_monad_writer_class::pass(platform::fmap(
+    return platform::ExceptT<E, MK, A>(control_monad_writer_class::pass(platform::fmap(
         [](const platform::Either<E, P>& r) -> Out {
           if (r.isLeft()) return Out(platform::Left(r.fromLeft()), [](const W& w) { return w; });
           return Out(platform::Right(r.fromRight().first), r.fromRight().second);
         },
-        m.run))};
+        platform::runExceptT(m))));
   }
 };
 template <class MK>
@@ -235,24 +235,24 @@ struct MonadWriter<platform::MaybeTK<MK>> : detail::LiftedWriter<platform::Maybe
   template <class A>
   static platform::MaybeT<MK, std::pair<A, W>> listen(const platform::MaybeT<MK, A>& m) {
     using R = platform::Maybe<std::pair<A, W>>;
-    return {platform::fmap(
+    return platform::MaybeT<MK, std::pair<A, W>>(platform::fmap(
         [](const std::pair<platform::Maybe<A>, W>& p) -> R {
           if (!p.first) return std::nullopt;
           return std::pair<A, W>(*p.first, p.second);
         },
-        control_monad_writer_class::listen(m.run))};
+        control_monad_writer_class::listen(platform::runMaybeT(m))));
   }
   template <class P>
   static platform::MaybeT<MK, typename P::first_type> pass(const platform::MaybeT<MK, P>& m) {
     using A = typename P::first_type;
     using Out = std::pair<platform::Maybe<A>, detail::LogFn<W>>;
-    return {control_monad_writer_class::pass(platform::fmap(
+    return platform::MaybeT<MK, A>(control_monad_writer_class::pass(platform::fmap(
         [](const platform::Maybe<P>& r) -> Out {
           static const Out failed(std::nullopt, [](const W& w) { return w; });
           if (!r) return failed;
           return Out(r->first, r->second);
         },
-        m.run))};
+        platform::runMaybeT(m))));
   }
 };
 template <class MK>
@@ -260,12 +260,13 @@ template <class MK>
 struct MonadWriter<platform::IdentityTK<MK>> : detail::LiftedWriter<platform::IdentityTK<MK>> {
   template <class A>
   static auto listen(const platform::IdentityT<MK, A>& m) {
-    auto inner = control_monad_writer_class::listen(m.run);
-    return platform::IdentityT<MK, platform::ValueOf_t<decltype(inner)>>{inner};
+    auto inner = control_monad_writer_class::listen(platform::runIdentityT(m));
+    return platform::IdentityT<MK, platform::ValueOf_t<decltype(inner)>>(inner);
   }
   template <class P>
   static platform::IdentityT<MK, typename P::first_type> pass(const platform::IdentityT<MK, P>& m) {
-    return {control_monad_writer_class::pass(m.run)};
+    return platform::IdentityT<MK, typename P::first_type>(
+        control_monad_writer_class::pass(platform::runIdentityT(m)));
   }
 };
 template <class R, class MK>
@@ -275,13 +276,13 @@ struct MonadWriter<platform::ReaderTK<R, MK>> : detail::LiftedWriter<platform::R
   template <class A>
   static platform::ReaderT<R, MK, std::pair<A, W>> listen(const platform::ReaderT<R, MK, A>& m) {
     return platform::ReaderT<R, MK, std::pair<A, W>>(
-        [m](const R& r) { return control_monad_writer_class::listen(m(r)); });
+        [m](const R& r) { return control_monad_writer_class::listen(platform::runReaderT(m, r)); });
   }
   template <class P>
   static platform::ReaderT<R, MK, typename P::first_type> pass(
       const platform::ReaderT<R, MK, P>& m) {
     return platform::ReaderT<R, MK, typename P::first_type>(
-        [m](const R& r) { return control_monad_writer_class::pass(m(r)); });
+        [m](const R& r) { return control_monad_writer_class::pass(platform::runReaderT(m, r)); });
   }
 };
 

@@ -1,14 +1,15 @@
 // Control.Monad.Writer.Lazy
 //
-// The log interface together with the lazy writer transformer `WriterT`, its run functions and
-// the lifting operations; no definitions of its own.
+// The log interface for a program that uses the platform's lazy writer transformer: the names of
+// Control.Monad.Writer.Class, with `platform::WriterT` (transformers/writer.hpp) at hand. It
+// defines nothing of its own; the transformer, its run functions and the lifting operations are
+// the platform's.
 //
 //   namespace wr = control_monad_writer_lazy;
-//   using K = wr::WriterTK<platform::String, platform::IdentityK>;
-//   platform::runIdentity(wr::execWriterT(wr::tell<K>(U"ab")));   // U"ab"
+//   using K = platform::WriterTK<platform::String, platform::IdentityK>;
+//   platform::runIdentity(platform::execWriterT(wr::tell<K>(U"ab")));   // U"ab"
 #pragma once
 
-#include <platform/control/trans.hpp>
 #include <platform/control/transformers/writer.hpp>
 
 #include "Control/Monad/Writer/Class.hpp"
@@ -23,15 +24,5 @@ using control_monad_writer_class::MonadWriter;
 using control_monad_writer_class::pass;
 using control_monad_writer_class::tell;
 using control_monad_writer_class::writer;
-using platform::execWriterT;
-using platform::lift;
-using platform::liftIO;
-using platform::mapWriterT;
-using platform::MonadIO;
-using platform::MonadTrans;
-using platform::runWriterT;
-using platform::WriterT;
-using platform::WriterTK;
-using platform::WriterTT;
 
 }  // namespace control_monad_writer_lazy

@@ -1,37 +1,14 @@
 // Control.Monad.Writer.Strict
 //
-// The log interface together with the strict writer transformer `StrictWriterT`, its run functions and
-// the lifting operations; no definitions of its own.
+// The log interface for a program that uses the platform's strict writer transformer
+// (`platform::StrictWriterT`, transformers/writer.hpp): it offers exactly the names of
+// Control.Monad.Writer.Lazy, the interface being the same for every form.
 //
 //   namespace wr = control_monad_writer_strict;
-//   using K = wr::StrictWriterTK<platform::String, platform::IdentityK>;
-//   platform::runIdentity(wr::execWriterT(wr::tell<K>(U"ab")));   // U"ab"
+//   using K = platform::StrictWriterTK<platform::String, platform::IdentityK>;
+//   platform::runIdentity(platform::execWriterT(wr::tell<K>(U"ab")));   // U"ab"
 #pragma once
 
-#include <platform/control/trans.hpp>
-#include <platform/control/transformers/writer.hpp>
+#include "Control/Monad/Writer/Lazy.hpp"
 
-#include "Control/Monad/Writer/Class.hpp"
-
-namespace control_monad_writer_strict {
-
-using control_monad_writer_class::censor;
-using control_monad_writer_class::IsMonadWriter;
-using control_monad_writer_class::listen;
-using control_monad_writer_class::listens;
-using control_monad_writer_class::MonadWriter;
-using control_monad_writer_class::pass;
-using control_monad_writer_class::tell;
-using control_monad_writer_class::writer;
-using platform::execWriterT;
-using platform::lift;
-using platform::liftIO;
-using platform::mapWriterT;
-using platform::MonadIO;
-using platform::MonadTrans;
-using platform::runWriterT;
-using platform::StrictWriterT;
-using platform::StrictWriterTK;
-using platform::StrictWriterTT;
-
-}  // namespace control_monad_writer_strict
+namespace control_monad_writer_strict = control_monad_writer_lazy;

@@ -16,26 +16,26 @@
 #include <cxxabi.h>
 
 #include <exception>
-#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include <platform/control/detail/shared.hpp>
+#include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 #include <platform/core/monad.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
 namespace detail::io {
-struct Base;
-using Rc = std::shared_ptr<const Base>;
+struct Node;
+using NodeRef = Ref<Node>;
 template <class A>
-A run(const Rc& root);
+A run(const NodeRef& root);
 template <class A, class F>
-Rc delayNode(F f);
+NodeRef delayNode(F f);
 }  // namespace detail::io
 
 template <class A>
@@ -47,16 +47,16 @@ class IO {
   template <class F>
     requires(!std::same_as<std::decay_t<F>, IO> && std::is_invocable_r_v<A, const std::decay_t<F>&>)
   explicit IO(F&& f) : node_(detail::io::delayNode<A>(std::decay_t<F>(std::forward<F>(f)))) {}
-  explicit IO(detail::io::Rc node) : node_(std::move(node)) {}
+  explicit IO(detail::io::NodeRef node) : node_(std::move(node)) {}
 
   // Runs the action; its failures propagate as exceptions.
-  A operator()() const { return detail::io::run<A>(node_.ptr()); }
+  A operator()() const { return detail::io::run<A>(node_); }
 
-  const detail::io::Rc& node() const& noexcept { return node_.ptr(); }
-  detail::io::Rc node() && noexcept { return node_.take(); }
+  const detail::io::NodeRef& node() const& noexcept { return node_; }
+  detail::io::NodeRef node() && noexcept { return std::move(node_); }
 
  private:
-  detail::Held<detail::io::Base> node_;
+  detail::io::NodeRef node_;
 };
 
 struct IOK {
@@ -68,6 +68,10 @@ struct KindOf<IO<A>> {
   using type = IOK;
   using value = A;
 };
+
+// IO's binds only build, and running an action is a loop.
+template <>
+struct Trampolined<IOK> : std::true_type {};
 
 // The action that calls f; a function returning nothing gives `IO<Unit>`.
 template <class F>
@@ -87,11 +91,10 @@ IO<A> catchException(const IO<A>& m, H h);
 
 namespace detail::io {
 
-struct Ctx;
+struct Run;
 
-struct Base {
-  virtual ~Base() = default;
-  virtual void step(Ctx& ctx, const Rc& self) const = 0;
+struct Node : Counted {
+  virtual void step(Run& ctx, const NodeRef& self) const = 0;
 };
 
 // A pending step of the run: a continuation waiting for a value, or a handler.
@@ -101,19 +104,19 @@ struct Frame {
 };
 template <class X>
 struct ValueFrame : Frame {
-  virtual Rc apply(const X& x) const = 0;
+  virtual NodeRef apply(const X& x) const = 0;
 };
 struct HandlerFrame : Frame {
   HandlerFrame() { isHandler = true; }
-  virtual Rc handle(const SomeException& e) const = 0;
+  virtual NodeRef handle(const SomeException& e) const = 0;
 };
 struct FrameRef {
   const Frame* frame = nullptr;
-  Rc owner;
+  NodeRef owner;
 };
 
-struct Ctx {
-  Rc cur;
+struct Run {
+  NodeRef cur;
   std::vector<FrameRef> frames;
   void* out = nullptr;  // std::optional<A>* of the run
   bool done = false;
@@ -133,16 +136,16 @@ struct Ctx {
 };
 
 template <class X>
-struct PureNode final : Base {
+struct PureNode : Node {
   explicit PureNode(X v) : x(std::move(v)) {}
-  void step(Ctx& ctx, const Rc&) const override { ctx.deliver(x); }
+  void step(Run& ctx, const NodeRef&) const override { ctx.deliver(x); }
   X x;
 };
 
 template <class X, class F>
-struct DelayNode final : Base {
+struct DelayNode : Node {
   explicit DelayNode(F g) : f(std::move(g)) {}
-  void step(Ctx& ctx, const Rc&) const override {
+  void step(Run& ctx, const NodeRef&) const override {
     X x = f();
     ctx.deliver(x);
   }
@@ -150,46 +153,46 @@ struct DelayNode final : Base {
 };
 
 template <class A, class F>
-Rc delayNode(F f) {
-  return makePooled<DelayNode<A, F>>(std::move(f));
+NodeRef delayNode(F f) {
+  return makeCounted<DelayNode<A, F>>(std::move(f));
 }
 
 // Runs the action that f makes when the step is reached.
 template <class F>
-struct SuspendNode final : Base {
+struct SuspendNode : Node {
   explicit SuspendNode(F g) : f(std::move(g)) {}
-  void step(Ctx& ctx, const Rc&) const override { ctx.cur = f().node(); }
+  void step(Run& ctx, const NodeRef&) const override { ctx.cur = f().node(); }
   F f;
 };
 
 template <class Y, class F>
-struct BindNode final : Base, ValueFrame<Y> {
-  BindNode(Rc first, F g) : m(std::move(first)), k(std::move(g)) {}
-  void step(Ctx& ctx, const Rc& self) const override {
+struct BindNode : Node, ValueFrame<Y> {
+  BindNode(NodeRef first, F g) : m(std::move(first)), k(std::move(g)) {}
+  void step(Run& ctx, const NodeRef& self) const override {
     ctx.frames.push_back(FrameRef{static_cast<const ValueFrame<Y>*>(this), self});
-    ctx.cur = m.ptr();
+    ctx.cur = m;
   }
-  Rc apply(const Y& y) const override { return k(y).node(); }
-  Held<Base> m;
+  NodeRef apply(const Y& y) const override { return k(y).node(); }
+  NodeRef m;
   F k;
 };
 
 template <class H>
-struct CatchNode final : Base, HandlerFrame {
-  CatchNode(Rc body, H g) : m(std::move(body)), h(std::move(g)) {}
-  void step(Ctx& ctx, const Rc& self) const override {
+struct CatchNode : Node, HandlerFrame {
+  CatchNode(NodeRef body, H g) : m(std::move(body)), h(std::move(g)) {}
+  void step(Run& ctx, const NodeRef& self) const override {
     ctx.frames.push_back(FrameRef{static_cast<const HandlerFrame*>(this), self});
-    ctx.cur = m.ptr();
+    ctx.cur = m;
   }
-  Rc handle(const SomeException& e) const override { return h(e).node(); }
-  Held<Base> m;
+  NodeRef handle(const SomeException& e) const override { return h(e).node(); }
+  NodeRef m;
   H h;
 };
 
 template <class A>
-A run(const Rc& root) {
+A run(const NodeRef& root) {
   std::optional<A> out;
-  Ctx ctx;
+  Run ctx;
   ctx.cur = root;
   ctx.out = &out;
   std::exception_ptr raised;
@@ -217,7 +220,7 @@ A run(const Rc& root) {
     }
     try {
       while (!ctx.done) {
-        Rc n = std::move(ctx.cur);
+        NodeRef n = std::move(ctx.cur);
         n->step(ctx, n);
       }
       return std::move(*out);
@@ -240,8 +243,8 @@ template <>
 struct Applicative<IOK> {
   template <class A>
   static IO<std::decay_t<A>> pure(A&& a) {
-    return IO<std::decay_t<A>>(
-        makePooled<detail::io::PureNode<std::decay_t<A>>>(std::forward<A>(a)));
+    return IO<std::decay_t<A>>(detail::io::NodeRef(
+        makeCounted<detail::io::PureNode<std::decay_t<A>>>(std::forward<A>(a))));
   }
 };
 template <>
@@ -250,7 +253,7 @@ struct Monad<IOK> {
   static auto bind(const IO<A>& m, F k) {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     static_assert(detail::io::IsIO<MB>::value, "bind on IO needs a continuation giving an IO");
-    return MB(makePooled<detail::io::BindNode<A, F>>(m.node(), std::move(k)));
+    return MB(detail::io::NodeRef(makeCounted<detail::io::BindNode<A, F>>(m.node(), std::move(k))));
   }
   template <class A, class B>
   static IO<B> then(const IO<A>& m, const IO<B>& n) {
@@ -286,14 +289,46 @@ IO<A> ioError(IOException e) {
 
 template <class A, class H>
 IO<A> catchException(const IO<A>& m, H h) {
-  return IO<A>(makePooled<detail::io::CatchNode<H>>(m.node(), std::move(h)));
+  return IO<A>(detail::io::NodeRef(makeCounted<detail::io::CatchNode<H>>(m.node(), std::move(h))));
 }
 
 // The action that runs the action f makes, each time it is run; f runs as a step of the loop.
 template <class F>
 auto suspendIO(F f) {
   using MA = std::decay_t<std::invoke_result_t<const F&>>;
-  return MA(makePooled<detail::io::SuspendNode<F>>(std::move(f)));
+  return MA(detail::io::NodeRef(makeCounted<detail::io::SuspendNode<F>>(std::move(f))));
 }
+
+// ---- MonadIO -----------------------------------------------------------------------------------
+
+// The interface of computations that can run `IO` actions: `MonadIO<K>::liftIO(m)` turns the
+// action m into a computation of K. `IO` is one, and so is every transformer over one.
+template <class K>
+struct MonadIO;
+template <class K>
+concept IsMonadIO = requires { sizeof(MonadIO<K>); };
+
+template <class K, class A>
+auto liftIO(const IO<A>& m) {
+  return MonadIO<K>::liftIO(m);
+}
+
+template <>
+struct MonadIO<IOK> {
+  template <class A>
+  static IO<A> liftIO(const IO<A>& m) {
+    return m;
+  }
+};
+
+// Every transformer over a `MonadIO` computation lifts the action through itself.
+template <class K>
+  requires IsTransTag<K> && IsMonadIO<typename K::inner>
+struct MonadIO<K> {
+  template <class A>
+  static auto liftIO(const IO<A>& m) {
+    return MonadTrans<typename K::trans>::lift(MonadIO<typename K::inner>::liftIO(m));
+  }
+};
 
 }  // namespace platform

@@ -3,21 +3,15 @@
 // Lifting between computations. A transformer t (a computation type built over an inner one, such
 // as `StateT<S, MK, A>` over MK) has a tag of its own, the transformer tag `TT`, whose
 // `TT::on<MK>` is the tag of t over MK; `MonadTrans<TT>::lift` turns an inner computation into one
-// of t. Every tag of a transformed computation names `inner` (MK) and `trans` (TT).
-// `MonadIO<K>::liftIO` turns an `IO` action into a computation of K; every transformer over a
-// `MonadIO` computation is one.
+// of t. Every tag of a transformed computation names `inner` (MK) and `trans` (TT). The lifting of
+// `IO` actions (`MonadIO`, `liftIO`) is in io.hpp.
 //
-//   using K = platform::StateTK<int, platform::IOK>;
-//   auto m = platform::lift<platform::StateTT<int>>(platform::io([] { return 5; }));  // StateT<int, IOK, int>
-//   auto n = platform::liftIO<K>(platform::io([] { return 6; }));                     // the same shape
-//   platform::evalStateT(m, 0)();                                                     // 5
+//   using K = platform::StateTK<int, platform::MaybeK>;
+//   auto m = platform::lift<platform::StateTT<int>>(platform::Just(5));   // StateT<int, MaybeK, int>
+//   platform::runStateT(m, 0);                                           // Just (5, 0)
 #pragma once
 
 #include <type_traits>
-#include <utility>
-
-#include <platform/control/io.hpp>
-#include <platform/core/monad.hpp>
 
 namespace platform {
 
@@ -40,33 +34,13 @@ auto lift(const MA& m) {
   return MonadTrans<TT>::lift(m);
 }
 
-// The interface of computations that can run `IO` actions.
+// Whether the computations of the tag K are trampolined: a bind only builds (it never runs its
+// continuation), and running a computation is a loop, so that a chain of any length and nesting
+// runs in constant C++ stack depth. True of `IO` and of every transformer of the platform; the
+// transformers build on such a computation directly, and on the deferred form of any other.
 template <class K>
-struct MonadIO;
+struct Trampolined : std::bool_constant<IsTransTag<K>> {};
 template <class K>
-concept IsMonadIO = requires { sizeof(MonadIO<K>); };
-
-template <class K, class A>
-auto liftIO(const IO<A>& m) {
-  return MonadIO<K>::liftIO(m);
-}
-
-template <>
-struct MonadIO<IOK> {
-  template <class A>
-  static IO<A> liftIO(const IO<A>& m) {
-    return m;
-  }
-};
-
-// Every transformer over a `MonadIO` computation lifts the action through itself.
-template <class K>
-  requires IsTransTag<K> && IsMonadIO<typename K::inner>
-struct MonadIO<K> {
-  template <class A>
-  static auto liftIO(const IO<A>& m) {
-    return MonadTrans<typename K::trans>::lift(MonadIO<typename K::inner>::liftIO(m));
-  }
-};
+concept IsTrampolined = Trampolined<K>::value;
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 //
 // Interfaces over type constructors: `Functor`, `Applicative`, `Monad`, `MonadFail`,
 // `Alternative`, `MonadPlus`. Each is a trait keyed on a tag that stands for the constructor
-// (`MaybeK`, `ListK`, `EitherK<L>`); `K::of<A>` applies the tag and `KindOf` finds the tag and
+// (`MaybeK`, `ListK`, `EitherK<L>`, `PairK<W>`); `K::of<A>` applies the tag and `KindOf` finds the tag and
 // the element type of a constructed type. The free functions are the front door: they call the
 // trait and supply the defaults the trait leaves out.
 //
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <platform/core/base.hpp>
+#include <platform/core/monoid.hpp>
 
 namespace platform {
 
@@ -371,6 +372,40 @@ struct Monad<EitherK<L>> {
       -> std::decay_t<std::invoke_result_t<F&, const A&>> {
     if (m.isLeft()) return Left(m.fromLeft());
     return k(m.fromRight());
+  }
+};
+
+// The pair `std::pair<W, A>` (log first) is the plain computation writing a log of the monoid W.
+template <class W>
+struct PairK {
+  template <class A>
+  using of = std::pair<W, A>;
+};
+template <class W, class A>
+struct KindOf<std::pair<W, A>> {
+  using type = PairK<W>;
+  using value = A;
+};
+template <class W>
+struct Functor<PairK<W>> {
+  template <class F, class A>
+  static std::pair<W, ResultOf<F, A>> fmap(F&& f, const std::pair<W, A>& p) {
+    return {p.first, f(p.second)};
+  }
+};
+template <IsMonoid W>
+struct Applicative<PairK<W>> {
+  template <class A>
+  static std::pair<W, std::decay_t<A>> pure(A&& a) {
+    return {mempty<W>(), std::forward<A>(a)};
+  }
+};
+template <IsMonoid W>
+struct Monad<PairK<W>> {
+  template <class A, class F>
+  static auto bind(const std::pair<W, A>& m, F&& k) {
+    auto next = k(m.second);
+    return decltype(next){mappend(m.first, next.first), std::move(next.second)};
   }
 };
 

@@ -10,10 +10,13 @@
 
 #include <optional>
 
-#include <platform/control/detail/shared.hpp>
 #include <platform/control/identity.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
+
+// Marks a point control never reaches: reports the position and why, and aborts.
+#define FOUNDRY_CONTROL_UNREACHABLE(why) \
+  ::platform::assertionFailure("unreachable: " why, __FILE__, __LINE__)
 
 namespace platform::detail {
 
@@ -44,7 +47,7 @@ struct Peel<IdentityK> {
   }
   template <class B>
   static Identity<B> stop(const Unit&) {
-    unreachable();
+    FOUNDRY_CONTROL_UNREACHABLE("an identity computation never stops");
   }
 };
 

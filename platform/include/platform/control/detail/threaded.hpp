@@ -1,355 +1,367 @@
 // platform/control/detail/threaded.hpp
 //
-// Not to be included directly; the engine of `StateT`, `StrictStateT`, `CPSWriterT`, and of
-// `ReaderT` over any of them.
+// Not to be included directly; the threading engine. It runs the computations of `StateT`,
+// `StrictStateT`, the three `WriterT` forms, the three `RWST` forms, `AccumT`, `ReaderT` and
+// `ContT`, and the deferred form of an eager inner computation (`Deferred`) on which `ExceptT`,
+// `MaybeT`, `IdentityT` and `SelectT` build.
 //
-// A computation threading a value C (the state, or the log so far) over an inner computation MK is
-// an immutable graph of nodes: a value, a step (C to an inner computation of the value and the new
-// C), a lifted inner computation, a deferred computation, and a bind. `run` walks the graph in a
-// loop: a bind whose first part is itself a bind is re-associated on the fly, so left- and
-// right-nested chains both run with constant C++ stack depth. Over an inner computation that can be
-// looked into at once (`Peel`: Identity, Maybe, Either) the whole run is that loop; over any other
-// the loop stops at the first step, hands the rest to the inner bind, and resumes from there (over
-// `IO` and the trampolined transformers this again runs with constant depth).
+// A computation threading a context C (the state, the log so far, the accumulated total, or
+// nothing) over an inner computation MK is an immutable graph of nodes: a value, a step (C to an
+// inner computation of the value and the new C), a lifted inner computation, a deferred
+// computation, a bind, the environment nodes below, and the capture of the rest of the computation
+// (`callCC`) with its jumps. `run` walks the graph in a loop: a bind whose first part is itself a
+// bind is re-associated on the fly, so left- and right-nested chains both run with constant C++
+// stack depth. Over an inner computation that can be looked into at once (`Peel`: Identity, Maybe,
+// Either) the whole run is that loop; over any other the loop stops at the first inner step, hands
+// the rest to the inner bind, and resumes from there. Over an inner computation whose binds only
+// build and whose run is a loop (`IsTrampolined`: IO and every transformer) this again runs with
+// constant depth.
 //
-// Nodes are counted intrusively (`Ref`). A node whose count is 1 is released without an atomic
-// read-modify-write, and a node that dies while another is being destroyed on the same thread is
-// queued, so long chains are destroyed in a loop. A bind over a peelable MK copies a first part
-// that is a small trivially copyable value or step into itself: the step a loop binds at every
-// turn then costs no reference counting. A bind whose continuation gives a bind of its own type
-// (a loop written with bind) runs that one in place, without a round through the run loop.
+// Values, contexts and inner computations pass between the nodes in boxes (box.hpp), so the nodes
+// that do not call a user's function, and the run loop, are compiled once (src/control/); the typed
+// part of a computation is its handle (`Threaded<C, MK, A>`) and the small nodes that call the
+// user's functions. Nodes are counted nodes of the substrate (`platform::Counted`, made by
+// `platform::makeCounted`): long chains are destroyed in a loop. A bind over a peelable MK copies a
+// first part that is a small trivially copyable value or step into itself, so the step a loop binds
+// at every turn costs no reference counting; a bind whose continuation gives another bind runs that
+// one in place, without a round through the run loop.
 //
-// An environment (`ReaderT` over this engine) is dynamically scoped: running a reader computation
-// in r is a scope node that pushes a frame {key, r} for the run of its body and pops it after;
-// a node that reads the environment finds the innermost frame of its own key.
+// An environment (of `ReaderT` and `RWST`) is dynamically scoped: running a computation in r is a
+// scope node that pushes the scope {key, r} for the run of its body and pops it after; a node that
+// reads the environment finds the innermost scope of its own key.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include <platform/control/detail/box.hpp>
 #include <platform/control/detail/peel.hpp>
-#include <platform/control/detail/shared.hpp>
+#include <platform/control/trans.hpp>
+#include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/memory/counted.hpp>
-#include <platform/memory/pool.hpp>
 
-// Inlining a bind's whole continuation into its call pays in optimised builds; under the
-// sanitizers it multiplies the compile time of code with many binds and checks nothing more.
+// In optimised builds a bind runs a loop of binds of its own type with its continuation inlined;
+// under the sanitizers every bind uses the loop compiled once, which checks the same and costs a
+// fraction of the compile time.
 #if defined(__SANITIZE_ADDRESS__)
-#define FOUNDRY_THREADED_FLATTEN
+#define FOUNDRY_THREADED_TYPED_LOOP 0
 #else
-#define FOUNDRY_THREADED_FLATTEN [[gnu::flatten]]
+#define FOUNDRY_THREADED_TYPED_LOOP 1
 #endif
 
 namespace platform::detail::threaded {
 
-// ---- Intrusive counting ------------------------------------------------------------------------
+// ---- Environment scopes ------------------------------------------------------------------------
 
-// An owning pointer to a counted object.
-template <class T>
-class Ref {
- public:
-  Ref() = default;
-  explicit Ref(const T* adopted) noexcept : p_(adopted) {}  // takes over one count
-  Ref(const Ref& o) noexcept : p_(o.p_) { retain(); }
-  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  template <class U>
-    requires std::is_convertible_v<const U*, const T*>
-  Ref(const Ref<U>& o) noexcept : p_(o.get()) {  // NOLINT: implicit like a pointer
-    retain();
-  }
-  template <class U>
-    requires std::is_convertible_v<const U*, const T*>
-  Ref(Ref<U>&& o) noexcept : p_(o.leak()) {}  // NOLINT: implicit like a pointer
-  Ref& operator=(Ref o) noexcept {
-    std::swap(p_, o.p_);
-    return *this;
-  }
-  ~Ref() {
-    if (p_ != nullptr) p_->release();
-  }
-  const T* get() const noexcept { return p_; }
-  const T* operator->() const noexcept { return p_; }
-  const T& operator*() const noexcept { return *p_; }
-  explicit operator bool() const noexcept { return p_ != nullptr; }
-  // Gives up the reference without releasing it.
-  const T* leak() noexcept { return std::exchange(p_, nullptr); }
-
- private:
-  void retain() const noexcept {
-    if (p_ != nullptr) p_->retain();
-  }
-  const T* p_ = nullptr;
-};
-
-// The concrete type of a node made by `make`: it knows its size for the pool.
-template <class T>
-struct Impl final : T {
-  using T::T;
-  void destroy() const noexcept override {
-    Impl* self = const_cast<Impl*>(this);
-    self->~Impl();
-    PoolAllocator<Impl>().deallocate(self, 1);
-  }
-};
-
-template <class T, class... Args>
-Ref<T> make(Args&&... args) {
-  Impl<T>* mem = PoolAllocator<Impl<T>>().allocate(1);
-  try {
-    return Ref<T>(::new (static_cast<void*>(mem)) Impl<T>(std::forward<Args>(args)...));
-  } catch (...) {
-    PoolAllocator<Impl<T>>().deallocate(mem, 1);
-    throw;
-  }
-}
-
-// ---- Environment frames ------------------------------------------------------------------------
-
-struct Frame : Counted {
-  Frame(const void* k, Ref<Frame> up) : key(k), parent(std::move(up)) {}
+// One scope of a run's environment: the key of the layer it belongs to, its value, and the
+// enclosing scopes.
+struct EnvScope : Counted {
+  EnvScope(const void* k, Ref<EnvScope> up, Box value)
+      : key(k), parent(std::move(up)), r(std::move(value)) {}
   const void* key;
-  Ref<Frame> parent;
+  Ref<EnvScope> parent;
+  Box r;
 };
-template <class R>
-struct EnvFrame : Frame {
-  EnvFrame(const void* k, Ref<Frame> up, R value) : Frame(k, std::move(up)), r(std::move(value)) {}
-  R r;
-};
-using Env = Ref<Frame>;
+using Env = Ref<EnvScope>;
 
-// The key of the environment of the reader tag K.
+// The key of the environment of the layer tag K.
 template <class K>
 inline constexpr char envKey = 0;
 
 // ---- Nodes -------------------------------------------------------------------------------------
 
-template <class C, class MK>
-struct Ctx;
-
-template <class C, class MK>
-struct Base : Counted {
-  // Runs this node as the whole rest of the computation.
-  virtual void step(Ctx<C, MK>& ctx, const Ref<Base>& self) const = 0;
-  // Set by node types that recognise their own kind (a bind running a loop of binds of its type).
-  const void* kind = nullptr;
-};
-template <class C, class MK>
-using Rc = Ref<Base<C, MK>>;
+struct Run;
+struct Node;
+using NodeRef = Ref<Node>;
 
 // A continuation: the node that follows a value.
-template <class C, class MK, class X>
 struct Cont {
-  virtual Rc<C, MK> apply(const X& x) const = 0;
+  virtual NodeRef apply(const Box& x) const = 0;
 
  protected:
   ~Cont() = default;
 };
-// A continuation kept alive by its owner (itself, or the node it is a part of).
-template <class C, class MK, class X>
+// A continuation kept alive by its owner (itself, or the node it is a part of); empty: none.
 struct ContRef {
   Ref<Counted> owner;
-  const Cont<C, MK, X>* k = nullptr;
+  const Cont* k = nullptr;
 };
-
 // How to keep a continuation alive past the current step: it is a part of a node, or shared.
-template <class C, class MK, class X>
 struct ContOwner {
-  const Rc<C, MK>* node = nullptr;
-  const ContRef<C, MK, X>* cont = nullptr;
-  ContRef<C, MK, X> retain(const Cont<C, MK, X>& k) const {
-    if (node != nullptr) return {Ref<Counted>(*node), &k};
-    return *cont;
-  }
+  const NodeRef* node = nullptr;
+  const ContRef* cont = nullptr;
+  ContRef retain(const Cont& k) const;
 };
 
-template <class C, class MK, class X>
-struct Node : Base<C, MK> {
+// How a node gives its value at once from data copied out of it (see `Node::produce`): true, with
+// the value in the run (or the run stopped).
+using ProduceFn = bool (*)(const void* data, Run& run);
+// The room a bind keeps for such data.
+inline constexpr std::size_t kEmbedRoom = 32;
+
+struct Node : Counted {
   // Runs this node followed by k.
-  virtual void stepWith(Ctx<C, MK>& ctx, const Rc<C, MK>& me, const Cont<C, MK, X>& k,
-                        const ContOwner<C, MK, X>& own) const = 0;
-  // A node that gives its value at once runs here: the value is left in out, or the run stops.
-  // False, having done nothing: run the node with `stepWith`.
-  virtual bool produce(Ctx<C, MK>&, std::optional<X>&) const { return false; }
+  virtual void stepThen(Run& run, const NodeRef& self, const Cont& k,
+                        const ContOwner& own) const = 0;
+  // Runs this node as the whole rest of the computation: by default, followed by the end of the
+  // run (`endOfRun`).
+  virtual void step(Run& run, const NodeRef& self) const;
+  // A node that gives its value at once gives it here (in `Run::value`, or it stops the run) and
+  // answers true. False, having done nothing: run the node with `stepThen`.
+  bool produce(Run& run) const {
+    return producer != nullptr &&
+           producer(reinterpret_cast<const unsigned char*>(this) + dataOffset, run);
+  }
 
-  // A node whose value comes from small trivially copyable data (a value, or a step over a
-  // peelable MK) describes it, so that a bind can keep a copy of the data instead of a reference:
-  // `produce` runs on a copy of the kEmbedRoom bytes at `embedData`.
-  struct Embed {
-    bool (*produce)(const void* data, Ctx<C, MK>& ctx, std::optional<X>& out);
-  };
-  const Embed* embed = nullptr;
-  const void* embedData = nullptr;
+  // How the node gives its value at once, from its data (`dataOffset` bytes into the node); null:
+  // it does not. When `embeddable`, the data is small and trivially copyable (a value, or a step
+  // over a peelable MK) and followed by `EmbedPad`, so that kEmbedRoom bytes lie inside the node,
+  // and a bind keeps a copy of them instead of a reference to the node.
+  ProduceFn producer = nullptr;
+  std::uint16_t dataOffset = 0;
+  bool embeddable = false;
+  // Set by the binds, which run a bind that follows them in place.
+  const void* mark = nullptr;
 };
+// The continuation that ends a run: its value is the run's value.
+const Cont& endOfRun();
+// `endOfRun` as a continuation reference.
+const ContRef& endOfRunRef();
+
+inline ContRef ContOwner::retain(const Cont& k) const {
+  if (node != nullptr) return {Ref<Counted>(*node), &k};
+  return *cont;
+}
 
 enum class Status { Running, Value, Inner, Stop, Pending };
 
-template <class C, class MK>
-struct Ctx {
-  Ctx(Rc<C, MK> n, C s, void* v, void* i, Env e)
-      : cur(std::move(n)), c(std::move(s)), value(v), inner(i), env(std::move(e)) {}
-  Rc<C, MK> cur;
-  C c;
+// The state of one run.
+struct Run {
+  NodeRef cur;
+  Box c;  // the context
   Status status = Status::Running;
-  void* value;  // std::optional<A>* of the run: the last node was a value
-  void* inner;  // std::optional<Of<MK, std::pair<A, C>>>*: the last node was an inner computation
-  Env env;      // the environment frames in scope
-  std::optional<typename StopType<MK>::type> stop;
-  std::optional<Of<MK, std::pair<Rc<C, MK>, C>>> pending;
+  Box value;    // the value the last node gave
+  Box inner;    // Of<MK, std::pair<A, C>>: the last node was an inner computation
+  Env env;      // the environment scopes in scope
+  Box stop;     // what a peelable inner computation's stop carries
+  Box pending;  // Of<MK, std::pair<NodeRef, Box>>: the rest, after an inner step
 };
 
-// The room a bind keeps for a copied first part, and whether data of type D fits it. Such data is
-// followed in its node by `EmbedPad`, so that the kEmbedRoom bytes from its start lie inside the
-// node and a bind copies a fixed size.
-inline constexpr std::size_t kEmbedRoom = 32;
-template <class MK, class D>
-inline constexpr bool kEmbeddable = IsPeelable<MK> && std::is_trivially_copyable_v<D> &&
-                                    sizeof(D) <= kEmbedRoom && alignof(D) <= 16;
+// Runs the nodes from run.cur until the run is no longer `Running`.
+void runLoop(Run& run);
+// Runs the node n followed by k, from the current step.
+void continueWith(Run& run, NodeRef n, const Cont& k, const ContOwner& own);
+// The node m followed by the continuation k.
+NodeRef thenNode(NodeRef m, ContRef k);
+// The value r of the innermost scope of key.
+const Box& envOf(const Run& run, const void* key);
+// The node giving x.
+NodeRef pureBox(Box x);
+// The node body run with the scope {key, r} in scope.
+NodeRef scopeBox(const void* key, Box r, NodeRef body);
+// The node that gives x to the continuation k, with the scopes env in scope, whatever follows it.
+NodeRef jumpNode(ContRef k, Env env, Box x);
+
+// Whether data of type D can be copied into a bind, and the padding that follows it in its node.
+template <class D>
+inline constexpr bool kEmbeddable =
+    std::is_trivially_copyable_v<D> && sizeof(D) <= kEmbedRoom && alignof(D) <= 16;
 template <std::size_t N>
 struct Pad {
   unsigned char bytes[N] = {};
 };
 template <>
 struct Pad<0> {};
-template <class MK, class D>
-using EmbedPad = Pad<kEmbeddable<MK, D> ? kEmbedRoom - (sizeof(D) + 7) / 8 * 8 : 0>;
+template <class D>
+using EmbedPad = Pad<kEmbeddable<D> ? kEmbedRoom - (sizeof(D) + 7) / 8 * 8 : 0>;
 
-// Marks node (whose data d is followed by its `EmbedPad`) as copyable into a bind.
-template <class MK, class D, class N>
-void offerEmbed(N& node, const D& d) {
-  if constexpr (kEmbeddable<MK, D>) {
-    node.embed = &N::kEmbed;
-    node.embedData = &d;
-  }
+// Makes node give its value at once from its data d (by P::produceFrom), copied into a bind when d
+// is trivially copyable and small (it is then followed by its `EmbedPad`).
+template <class D, class P, class N>
+void offerProduce(N& node, const D& d) {
+  node.producer = &P::produceFrom;
+  node.dataOffset = static_cast<std::uint16_t>(reinterpret_cast<const char*>(&d) -
+                                               reinterpret_cast<const char*>(&node));
+  node.embeddable = kEmbeddable<D>;
 }
 
-template <class C, class MK, class X>
-struct BindTopNode;
+// Binds carry this mark, so that a bind whose continuation gives a bind runs it in place.
+inline constexpr char kBindMark = 0;
 
-template <class C, class MK, class X>
-Rc<C, MK> bindTop(Rc<C, MK> first, ContRef<C, MK, X> then) {
-  return make<BindTopNode<C, MK, X>>(std::move(first), std::move(then));
-}
+// m followed by a continuation: what a bind does but for calling its continuation (`apply`).
+struct BindNode : Node, Cont {
+  // The continuation, called directly by the loop of binds (`Cont::apply` forwards to it).
+  virtual NodeRef follow(const Box& y) const = 0;
+  NodeRef apply(const Box& y) const final { return follow(y); }
+  explicit BindNode(const NodeRef& m) {
+    mark = &kBindMark;
+    if (m->embeddable) {
+      std::memcpy(room_, reinterpret_cast<const unsigned char*>(m.get()) + m->dataOffset,
+                  kEmbedRoom);
+      produce_ = m->producer;
+      return;
+    }
+    first_ = m.get();
+    m_ = m;
+  }
+  void step(Run& run, const NodeRef& self) const override;
+  void stepThen(Run& run, const NodeRef& self, const Cont& next,
+                const ContOwner& own) const override;
+  // Runs the first part if it gives its value at once (see `Node::produce`).
+  bool produceFirst(Run& run) const {
+    if (produce_ != nullptr) return produce_(room_, run);
+    return first_->produce(run);
+  }
 
-template <class C, class MK, class X>
-struct PureNode : Node<C, MK, X> {
-  explicit PureNode(X v) : x(std::move(v)) { offerEmbed<MK>(*this, x); }
-  static bool produceCopy(const void* data, Ctx<C, MK>&, std::optional<X>& out) {
-    out.emplace(*std::launder(static_cast<const X*>(data)));
-    return true;
-  }
-  static constexpr typename Node<C, MK, X>::Embed kEmbed{&produceCopy};
-  void step(Ctx<C, MK>& ctx, const Rc<C, MK>&) const override {
-    static_cast<std::optional<X>*>(ctx.value)->emplace(x);
-    ctx.status = Status::Value;
-  }
-  void stepWith(Ctx<C, MK>& ctx, const Rc<C, MK>&, const Cont<C, MK, X>& k,
-                const ContOwner<C, MK, X>&) const override {
-    ctx.cur = k.apply(x);
-  }
-  bool produce(Ctx<C, MK>&, std::optional<X>& out) const override {
-    out.emplace(x);
-    return true;
-  }
-  X x;
-  [[no_unique_address]] EmbedPad<MK, X> pad;
+  // The first part: its copied data and how to run it, or the node.
+  ProduceFn produce_ = nullptr;
+  alignas(16) unsigned char room_[kEmbedRoom];
+  const Node* first_ = nullptr;
+  NodeRef m_;
 };
 
-// A step: f maps the threaded value to an inner computation of (value, new threaded value).
-template <class C, class MK, class X, class F>
-struct PrimNode : Node<C, MK, X> {
-  using Inner = Of<MK, std::pair<X, C>>;
-  explicit PrimNode(F g) : f(std::move(g)) { offerEmbed<MK>(*this, f); }
-  void step(Ctx<C, MK>& ctx, const Rc<C, MK>&) const override {
-    static_cast<std::optional<Inner>*>(ctx.inner)->emplace(f(std::as_const(ctx.c)));
-    ctx.status = Status::Inner;
+// m followed by the user's continuation k, a function from Y to a computation of the engine.
+template <class Y, class F>
+struct BindWith : BindNode {
+  BindWith(const NodeRef& m, F g) : BindNode(m), k(std::move(g)) {
+#if FOUNDRY_THREADED_TYPED_LOOP
+    mark = &kMark;
+#endif
   }
-  void stepWith(Ctx<C, MK>& ctx, const Rc<C, MK>&, const Cont<C, MK, X>& k,
-                const ContOwner<C, MK, X>& own) const override {
-    if constexpr (IsPeelable<MK>) {
-      std::optional<X> x;
-      produceWith(f, ctx, x);
-      if (x) ctx.cur = k.apply(*x);
-    } else {
-      Inner mx = f(std::as_const(ctx.c));
-      ctx.pending.emplace(Functor<MK>::fmap(
-          [kr = own.retain(k)](const std::pair<X, C>& p) {
-            return std::pair<Rc<C, MK>, C>(kr.k->apply(p.first), p.second);
-          },
-          mx));
-      ctx.status = Status::Pending;
+  NodeRef follow(const Box& y) const override { return k(y.get<Y>()).node(); }
+#if FOUNDRY_THREADED_TYPED_LOOP
+  // A loop written with bind: a continuation that gives a bind of this type runs it here, with the
+  // continuation called and the node released directly.
+  void step(Run& run, const NodeRef& self) const override {
+    const BindWith* b = this;
+    NodeRef held;  // owns b once it is not this
+    for (;;) {
+      if (!b->produceFirst(run)) {
+        if (b == this) {
+          BindNode::step(run, self);
+        } else {
+          run.cur = std::move(held);
+        }
+        return;
+      }
+      if (run.status != Status::Running) return;  // stopped
+      NodeRef next = b->k(run.value.get<Y>()).node();
+      if (next->mark != &kMark) {
+        run.cur = std::move(next);
+        return;
+      }
+      dropOwn(held);
+      held = std::move(next);
+      b = static_cast<const BindWith*>(held.get());
     }
   }
-  bool produce(Ctx<C, MK>& ctx, std::optional<X>& out) const override {
-    return produceWith(f, ctx, out);
+  static constexpr char kMark = 0;
+  // Releases r, a bind of this type, destroying it directly when it is the last reference.
+  static void dropOwn(NodeRef& r) noexcept {
+    if (const Node* p = r.leak()) {
+      if (p->unref()) static_cast<const Pooled<BindWith>*>(p)->Pooled<BindWith>::destroy();
+    }
   }
-  static bool produceCopy(const void* data, Ctx<C, MK>& ctx, std::optional<X>& out) {
-    return produceWith(*std::launder(static_cast<const F*>(data)), ctx, out);
-  }
-  static constexpr typename Node<C, MK, X>::Embed kEmbed{&produceCopy};
-  static bool produceWith(const F& f, Ctx<C, MK>& ctx, std::optional<X>& out) {
+#endif
+  F k;
+};
+
+// m followed by a function of the value that gives a value, f (from Y).
+template <class Y, class F>
+struct MapWith : BindNode {
+  MapWith(const NodeRef& m, F g) : BindNode(m), f(std::move(g)) {}
+  NodeRef follow(const Box& y) const override { return pureBox(Box::of(f(y.get<Y>()))); }
+  F f;
+};
+// m followed by n, whatever m's value.
+NodeRef thenBind(const NodeRef& m, NodeRef n);
+
+// The engine's value node of X, made from a typed value.
+template <class X>
+NodeRef pureNode(X x) {
+  return pureBox(Box::of(std::move(x)));
+}
+
+// Gives the inner step's outcome: over a peelable MK it is looked into at once (the value is
+// left in the run, or the run stops); over any other, the rest after it is handed to its bind.
+template <class X, class C, class MK>
+struct InnerStep {
+  using Pair = std::pair<X, C>;
+  // The outcome mx of a step from the run's context, at once: false over a non-peelable MK.
+  static bool produce(Of<MK, Pair> mx, Run& run) {
     if constexpr (IsPeelable<MK>) {
-      Inner mx = f(std::as_const(ctx.c));
       if (auto* p = Peel<MK>::value(mx)) {
-        ctx.c = std::move(p->second);
-        out.emplace(std::move(p->first));
+        run.c.get<C>() = std::move(p->second);
+        run.value.set(std::move(p->first));
       } else {
-        ctx.stop.emplace(Peel<MK>::stopOf(mx));
-        ctx.status = Status::Stop;
+        run.stop.set(Peel<MK>::stopOf(mx));
+        run.status = Status::Stop;
       }
       return true;
     } else {
       return false;
     }
   }
-  F f;
-  [[no_unique_address]] EmbedPad<MK, F> pad;
-};
-
-// An inner computation; the threaded value is unchanged.
-template <class C, class MK, class X>
-struct LiftNode : Node<C, MK, X> {
-  explicit LiftNode(Of<MK, X> inner) : m(std::move(inner)) { offerEmbed<MK>(*this, m); }
-  void step(Ctx<C, MK>& ctx, const Rc<C, MK>&) const override {
-    static_cast<std::optional<Of<MK, std::pair<X, C>>>*>(ctx.inner)->emplace(
-        Functor<MK>::fmap([c = ctx.c](const X& x) { return std::pair<X, C>(x, c); }, m));
-    ctx.status = Status::Inner;
-  }
-  void stepWith(Ctx<C, MK>& ctx, const Rc<C, MK>&, const Cont<C, MK, X>& k,
-                const ContOwner<C, MK, X>& own) const override {
+  // mx followed by k.
+  static void then(Run& run, const Of<MK, Pair>& mx, const Cont& k, const ContOwner& own) {
     if constexpr (IsPeelable<MK>) {
-      std::optional<X> x;
-      produceWith(m, ctx, x);
-      if (x) ctx.cur = k.apply(*x);
+      if (produce(mx, run) && run.status == Status::Running) run.cur = k.apply(run.value);
     } else {
-      ctx.pending.emplace(Functor<MK>::fmap(
-          [kr = own.retain(k), c = ctx.c](const X& x) {
-            return std::pair<Rc<C, MK>, C>(kr.k->apply(x), c);
+      run.pending.set(Functor<MK>::fmap(
+          [kr = own.retain(k)](const Pair& p) {
+            return std::pair<NodeRef, Box>(kr.k->apply(Box::of(p.first)), Box::of(p.second));
           },
-          m));
-      ctx.status = Status::Pending;
+          mx));
+      run.status = Status::Pending;
     }
   }
-  bool produce(Ctx<C, MK>& ctx, std::optional<X>& out) const override {
-    return produceWith(m, ctx, out);
+};
+
+// A step: f maps the threaded context to an inner computation of (value, new context).
+template <class X, class C, class MK, class F>
+struct PrimNode : Node {
+  explicit PrimNode(F g) : f(std::move(g)) {
+    if constexpr (IsPeelable<MK>) offerProduce<F, PrimNode>(*this, f);
   }
-  static bool produceCopy(const void* data, Ctx<C, MK>& ctx, std::optional<X>& out) {
-    return produceWith(*std::launder(static_cast<const Of<MK, X>*>(data)), ctx, out);
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    InnerStep<X, C, MK>::then(run, f(std::as_const(run.c.get<C>())), k, own);
   }
-  static constexpr typename Node<C, MK, X>::Embed kEmbed{&produceCopy};
-  static bool produceWith(const Of<MK, X>& m, Ctx<C, MK>& ctx, std::optional<X>& out) {
+  static bool produceFrom(const void* data, Run& run) {
+    const F& g = *std::launder(static_cast<const F*>(data));
+    return InnerStep<X, C, MK>::produce(g(std::as_const(run.c.get<C>())), run);
+  }
+  F f;
+  [[no_unique_address]] EmbedPad<F> pad;
+};
+
+// An inner computation; the threaded context is unchanged.
+template <class X, class C, class MK>
+struct LiftNode : Node {
+  explicit LiftNode(Of<MK, X> inner) : m(std::move(inner)) {
+    if constexpr (IsPeelable<MK>) offerProduce<Of<MK, X>, LiftNode>(*this, m);
+  }
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    if constexpr (IsPeelable<MK>) {
+      if (produceFrom(&m, run) && run.status == Status::Running) run.cur = k.apply(run.value);
+    } else {
+      const C& c = run.c.get<C>();
+      InnerStep<X, C, MK>::then(
+          run, Functor<MK>::fmap([c](const X& x) { return std::pair<X, C>(x, c); }, m), k, own);
+    }
+  }
+  static bool produceFrom(const void* data, Run& run) {
+    const Of<MK, X>& m = *std::launder(static_cast<const Of<MK, X>*>(data));
     if constexpr (IsPeelable<MK>) {
       if (const auto* p = Peel<MK>::value(m)) {
-        out.emplace(*p);
+        run.value.set(*p);
       } else {
-        ctx.stop.emplace(Peel<MK>::stopOf(m));
-        ctx.status = Status::Stop;
+        run.stop.set(Peel<MK>::stopOf(m));
+        run.status = Status::Stop;
       }
       return true;
     } else {
@@ -357,284 +369,161 @@ struct LiftNode : Node<C, MK, X> {
     }
   }
   Of<MK, X> m;
-  [[no_unique_address]] EmbedPad<MK, Of<MK, X>> pad;
+  [[no_unique_address]] EmbedPad<Of<MK, X>> pad;
 };
 
-// Runs the node n followed by k, from the current step.
-template <class C, class MK, class X>
-void continueWith(Ctx<C, MK>& ctx, Rc<C, MK> n, const Cont<C, MK, X>& k,
-                  const ContOwner<C, MK, X>& own) {
-  std::optional<X> x;
-  if (static_cast<const Node<C, MK, X>&>(*n).produce(ctx, x)) {
-    if (x) ctx.cur = k.apply(*x);
-    return;
-  }
-  ctx.cur = bindTop<C, MK, X>(std::move(n), own.retain(k));
-}
-
-// The computation f builds when the step is reached.
-template <class C, class MK, class X, class F>
-struct SuspendNode : Node<C, MK, X> {
+// The node f makes (f gives a node) when the step is reached.
+template <class F>
+struct SuspendNode : Node {
   explicit SuspendNode(F g) : f(std::move(g)) {}
-  void step(Ctx<C, MK>& ctx, const Rc<C, MK>&) const override { ctx.cur = f().node(); }
-  void stepWith(Ctx<C, MK>& ctx, const Rc<C, MK>&, const Cont<C, MK, X>& k,
-                const ContOwner<C, MK, X>& own) const override {
-    continueWith(ctx, f().node(), k, own);
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    continueWith(run, f(), k, own);
   }
   F f;
 };
 
-// Two continuations in a row.
-template <class C, class MK, class Y, class X>
-struct ComposeCont : Counted, Cont<C, MK, Y> {
-  ComposeCont(ContRef<C, MK, Y> a, ContRef<C, MK, X> b)
-      : first(std::move(a)), second(std::move(b)) {}
-  Rc<C, MK> apply(const Y& y) const override {
-    return bindTop<C, MK, X>(first.k->apply(y), second);
+// The node f makes from the environment R of the layer tag K (f gives a node) when the step is
+// reached.
+template <class K, class R, class F>
+struct AskNode : Node {
+  explicit AskNode(F g) : f(std::move(g)) {}
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    continueWith(run, f(envOf(run, &envKey<K>).template get<R>()), k, own);
   }
-  ContRef<C, MK, Y> first;
-  ContRef<C, MK, X> second;
+  F f;
 };
 
-// m followed by the user's continuation k (a function from Y to a computation of X). A first part
-// that offers its data (`Node::Embed`) is copied into the bind, which then holds no reference.
-template <class C, class MK, class Y, class X, class F>
-struct BindNode : Node<C, MK, X>, Cont<C, MK, Y> {
-  static constexpr std::size_t kRoom = IsPeelable<MK> ? kEmbedRoom : 1;
-  BindNode(const Rc<C, MK>& m, F g) : k(std::move(g)) {
-    this->kind = &kKind;
-    const auto& node = static_cast<const Node<C, MK, Y>&>(*m);
-    if constexpr (IsPeelable<MK>) {
-      if (const auto* e = node.embed) {
-        std::memcpy(room_, node.embedData, kEmbedRoom);
-        produce_ = e->produce;
-        return;
-      }
-    }
-    first_ = &node;
-    m_ = m;
-  }
-  Rc<C, MK> apply(const Y& y) const override { return k(y).node(); }
-  // The computation after y, with the continuation and the bind it usually makes inlined.
-  FOUNDRY_THREADED_FLATTEN Rc<C, MK> follow(const Y& y) const { return k(y).node(); }
-  // Runs the first part if it gives its value at once (see `Node::produce`).
-  bool produceFirst(Ctx<C, MK>& ctx, std::optional<Y>& y) const {
-    if (produce_ != nullptr) return produce_(room_, ctx, y);
-    return first_->produce(ctx, y);
-  }
-  // A bind whose continuation gives another bind of this type (a loop written with bind) runs
-  // the next one here, without going back through the run loop.
-  void step(Ctx<C, MK>& ctx, const Rc<C, MK>& self) const override {
-    const BindNode* b = this;
-    Rc<C, MK> held;  // owns b once it is not this
-    for (;;) {
-      std::optional<Y> y;
-      if (!b->produceFirst(ctx, y)) {
-        if (b == this) {
-          first_->stepWith(ctx, m_, *this, ContOwner<C, MK, Y>{&self, nullptr});
-        } else {
-          ctx.cur = std::move(held);
-        }
-        return;
-      }
-      if (!y) return;  // stopped
-      Rc<C, MK> next = b->follow(*y);
-      if (next->kind != &kKind) {
-        ctx.cur = std::move(next);
-        return;
-      }
-      dropOwn(held);
-      held = std::move(next);
-      b = static_cast<const BindNode*>(held.get());
-    }
-  }
-  void stepWith(Ctx<C, MK>& ctx, const Rc<C, MK>& me, const Cont<C, MK, X>& next,
-                const ContOwner<C, MK, X>& own) const override {
-    std::optional<Y> y;
-    if (produceFirst(ctx, y)) {
-      if (y) continueWith(ctx, k(*y).node(), next, own);
-      return;
-    }
-    // (m >>= k) >>= next  becomes  m >>= (\y -> k y >>= next)
-    auto rest = make<ComposeCont<C, MK, Y, X>>(
-        ContRef<C, MK, Y>{me, static_cast<const Cont<C, MK, Y>*>(this)}, own.retain(next));
-    const Cont<C, MK, Y>* kr = rest.get();
-    ctx.cur = bindTop<C, MK, Y>(m_, ContRef<C, MK, Y>{std::move(rest), kr});
-  }
+// ---- Capturing the rest of the computation -----------------------------------------------------
 
-  static constexpr char kKind = 0;
-  // Releases r, a bind of this type, destroying it directly when it is the last reference.
-  static void dropOwn(Rc<C, MK>& r) noexcept {
-    if (const Base<C, MK>* p = r.leak()) {
-      if (p->unref()) static_cast<const Impl<BindNode>*>(p)->Impl<BindNode>::destroy();
-    }
-  }
-
-  // The first part: its copied data and how to run it, or the node.
-  bool (*produce_)(const void*, Ctx<C, MK>&, std::optional<Y>&) = nullptr;
-  alignas(16) unsigned char room_[kRoom];
-  const Node<C, MK, Y>* first_ = nullptr;
-  Rc<C, MK> m_;
-  F k;
+// The rest of the computation from a point where a value of type X is given, as a value, with the
+// environment scopes in scope there: applying it to x gives the node that runs the rest from x.
+template <class X>
+struct Rest {
+  ContRef k;
+  Env env;
+  NodeRef from(const X& x) const { return k.k->apply(Box::of(x)); }
+  // The node that gives x to the rest, in its environment, whatever follows it.
+  NodeRef jump(const X& x) const { return jumpNode(k, env, Box::of(x)); }
 };
 
-// A re-associated bind; it only ever runs as the whole rest of the computation.
-template <class C, class MK, class X>
-struct BindTopNode : Base<C, MK> {
-  BindTopNode(Rc<C, MK> first, ContRef<C, MK, X> then) : m(std::move(first)), k(std::move(then)) {}
-  void step(Ctx<C, MK>& ctx, const Rc<C, MK>&) const override {
-    const auto& first = static_cast<const Node<C, MK, X>&>(*m);
-    std::optional<X> x;
-    if (first.produce(ctx, x)) {
-      if (x) ctx.cur = k.k->apply(*x);
-      return;
-    }
-    first.stepWith(ctx, m, *k.k, ContOwner<C, MK, X>{nullptr, &k});
+// f of the rest of the computation (f gives a node) when the step is reached.
+template <class X, class F>
+struct CaptureNode : Node {
+  explicit CaptureNode(F g) : f(std::move(g)) {}
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    ContRef kr = own.retain(k);
+    NodeRef body = f(Rest<X>{kr, run.env});
+    run.cur = thenNode(std::move(body), std::move(kr));
   }
-  Rc<C, MK> m;
-  ContRef<C, MK, X> k;
+  F f;
+};
+
+// f of the rest of the computation, an inner computation of the run's final value A, ends the run:
+// f gives that inner computation (of (A, C) for the run's context C) and may run the rest, any
+// number of times, by `run` of a `Rest`.
+template <class A, class X, class C, class MK, class F>
+struct FinishNode : Node {
+  explicit FinishNode(F g) : f(std::move(g)) {}
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    Rest<X> rest{own.retain(k), run.env};
+    run.inner.set(Of<MK, std::pair<A, C>>(f(rest, std::as_const(run.c.get<C>()))));
+    run.status = Status::Inner;
+  }
+  F f;
 };
 
 // ---- Environment nodes -------------------------------------------------------------------------
 
-template <class R, class C, class MK>
-const R& envOf(const Ctx<C, MK>& ctx, const void* key) {
-  for (const Frame* f = ctx.env.get(); f != nullptr; f = f->parent.get()) {
-    if (f->key == key) return static_cast<const EnvFrame<R>*>(f)->r;
-  }
-  unreachable();  // a reader computation runs only inside a scope of its own key
+// The node f makes from the environment R of the layer tag K (f gives a node).
+template <class K, class R, class F>
+NodeRef askNode(F f) {
+  return makeCounted<AskNode<K, R, F>>(std::move(f));
 }
-
-// The computation f builds from the environment of key K when the step is reached.
-template <class C, class MK, class X, class K, class R, class F>
-struct EnvNode : Node<C, MK, X> {
-  explicit EnvNode(F g) : f(std::move(g)) {}
-  void step(Ctx<C, MK>& ctx, const Rc<C, MK>&) const override {
-    ctx.cur = f(envOf<R>(ctx, &envKey<K>)).node();
-  }
-  void stepWith(Ctx<C, MK>& ctx, const Rc<C, MK>&, const Cont<C, MK, X>& k,
-                const ContOwner<C, MK, X>& own) const override {
-    continueWith(ctx, f(envOf<R>(ctx, &envKey<K>)).node(), k, own);
-  }
-  F f;
-};
-
-// Puts back the frames of the enclosing scope, then continues with next.
-template <class C, class MK, class X>
-struct RestoreNode : Base<C, MK> {
-  RestoreNode(Env e, X v, ContRef<C, MK, X> n)
-      : saved(std::move(e)), x(std::move(v)), next(std::move(n)) {}
-  void step(Ctx<C, MK>& ctx, const Rc<C, MK>&) const override {
-    ctx.env = saved;
-    ctx.cur = next.k->apply(x);
-  }
-  Env saved;
-  X x;
-  ContRef<C, MK, X> next;
-};
-template <class C, class MK, class X>
-struct RestoreCont : Counted, Cont<C, MK, X> {
-  RestoreCont(Env e, ContRef<C, MK, X> n) : saved(std::move(e)), next(std::move(n)) {}
-  Rc<C, MK> apply(const X& x) const override { return make<RestoreNode<C, MK, X>>(saved, x, next); }
-  Env saved;
-  ContRef<C, MK, X> next;
-};
-
-// m run with the environment r for key K in scope.
-template <class C, class MK, class X, class K, class R>
-struct ScopeNode : Node<C, MK, X> {
-  ScopeNode(R value, Rc<C, MK> body) : r(std::move(value)), m(std::move(body)) {}
-  void step(Ctx<C, MK>& ctx, const Rc<C, MK>&) const override {
-    ctx.env = make<EnvFrame<R>>(&envKey<K>, std::move(ctx.env), r);
-    ctx.cur = m;
-  }
-  void stepWith(Ctx<C, MK>& ctx, const Rc<C, MK>&, const Cont<C, MK, X>& k,
-                const ContOwner<C, MK, X>& own) const override {
-    Ref<RestoreCont<C, MK, X>> back = make<RestoreCont<C, MK, X>>(ctx.env, own.retain(k));
-    const Cont<C, MK, X>* kb = back.get();
-    ctx.env = make<EnvFrame<R>>(&envKey<K>, std::move(ctx.env), r);
-    ctx.cur = bindTop<C, MK, X>(m, ContRef<C, MK, X>{std::move(back), kb});
-  }
-  R r;
-  Rc<C, MK> m;
-};
+// The node body run with the environment r of the layer tag K.
+template <class K, class R>
+NodeRef scopeNode(R r, NodeRef body) {
+  return scopeBox(&envKey<K>, Box::of(std::move(r)), std::move(body));
+}
+// The scopes of a run started in the environment r of the layer tag K.
+template <class K, class R>
+Env envWith(R r) {
+  return makeCounted<EnvScope>(&envKey<K>, Env(), Box::of(std::move(r)));
+}
 
 // ---- Running -----------------------------------------------------------------------------------
 
-// Runs the computation of node from c with the frames env in scope: an inner computation of
+// Runs the computation of node from c with the scopes env in scope: an inner computation of
 // (value, final c).
 template <class A, class C, class MK>
-Of<MK, std::pair<A, C>> run(Rc<C, MK> node, C c, Env env = Env()) {
-  std::optional<A> value;
-  std::optional<Of<MK, std::pair<A, C>>> inner;
-  Ctx<C, MK> ctx(std::move(node), std::move(c), &value, &inner, std::move(env));
-  while (ctx.status == Status::Running) {
-    Rc<C, MK> n = std::move(ctx.cur);
-    n->step(ctx, n);
-  }
-  switch (ctx.status) {
+Of<MK, std::pair<A, C>> run(NodeRef node, C c, Env env = Env()) {
+  Run r;
+  r.cur = std::move(node);
+  r.c = Box::of(std::move(c));
+  r.env = std::move(env);
+  runLoop(r);
+  switch (r.status) {
     case Status::Value:
-      return Applicative<MK>::pure(std::pair<A, C>(std::move(*value), std::move(ctx.c)));
+      return Applicative<MK>::pure(
+          std::pair<A, C>(std::move(r.value.get<A>()), std::move(r.c.get<C>())));
     case Status::Inner:
-      return std::move(*inner);
+      return std::move(r.inner.get<Of<MK, std::pair<A, C>>>());
     case Status::Stop:
       if constexpr (IsPeelable<MK>) {
-        return Peel<MK>::template stop<std::pair<A, C>>(*ctx.stop);
+        return Peel<MK>::template stop<std::pair<A, C>>(r.stop.get<typename Peel<MK>::stop_type>());
       } else {
-        unreachable();
+        FOUNDRY_CONTROL_UNREACHABLE("only a peelable inner computation stops a run");
       }
     case Status::Pending:
       if constexpr (!IsPeelable<MK>) {
-        return Monad<MK>::bind(*ctx.pending,
-                               [env = std::move(ctx.env)](const std::pair<Rc<C, MK>, C>& nc) {
-                                 return run<A, C, MK>(nc.first, nc.second, env);
+        using Rest = Of<MK, std::pair<NodeRef, Box>>;
+        return Monad<MK>::bind(std::move(r.pending.get<Rest>()),
+                               [env = std::move(r.env)](const std::pair<NodeRef, Box>& nc) {
+                                 return run<A, C, MK>(nc.first, nc.second.get<C>(), env);
                                });
       } else {
-        unreachable();
+        FOUNDRY_CONTROL_UNREACHABLE("a peelable inner computation leaves no pending step");
       }
     case Status::Running:
       break;
   }
-  unreachable();
+  FOUNDRY_CONTROL_UNREACHABLE(
+      "a run ends with a value, an inner computation, a stop or a pending step");
 }
 
-// The common part of the typed computations over the engine.
+// The common part of the typed computations over the engine: the handle on the graph.
 template <class C, class MK, class A>
-class Prog {
+class Threaded {
  public:
-  using engine_state = C;
+  using engine_context = C;
   using engine_inner = MK;
-  explicit Prog(Rc<C, MK> n) : node_(std::move(n)) {}
-  const Rc<C, MK>& node() const& noexcept { return node_; }
-  Rc<C, MK> node() && noexcept { return std::move(node_); }
+  explicit Threaded(NodeRef n) : node_(std::move(n)) {}
+  const NodeRef& node() const& noexcept { return node_; }
+  NodeRef node() && noexcept { return std::move(node_); }
 
  private:
-  Rc<C, MK> node_;
+  NodeRef node_;
 };
 
-// The computations of a tag K that run on this engine (their type derives from `Prog`).
+// The computations of a tag K that run on this engine (their type derives from `Threaded`).
 template <class C, class MK, class A>
-Prog<C, MK, A> progOf(const Prog<C, MK, A>&);
+Threaded<C, MK, A> threadedOf(const Threaded<C, MK, A>&);
 template <class K>
-concept IsThreaded = requires(const Of<K, Unit>& m) { threaded::progOf(m); };
+concept IsThreaded = requires(const Of<K, Unit>& m) { threaded::threadedOf(m); };
 template <class K>
-using EngineOf = decltype(threaded::progOf(std::declval<const Of<K, Unit>&>()));
+using ThreadedOf = decltype(threaded::threadedOf(std::declval<const Of<K, Unit>&>()));
 
-template <class C, class MK, class A>
-Rc<C, MK> pureNode(A a) {
-  return make<PureNode<C, MK, A>>(std::move(a));
-}
 template <class X, class C, class MK, class F>
-Rc<C, MK> primNode(F f) {
-  return make<PrimNode<C, MK, X, F>>(std::move(f));
+NodeRef primNode(F f) {
+  return makeCounted<PrimNode<X, C, MK, F>>(std::move(f));
 }
 template <class C, class MK, class X>
-Rc<C, MK> liftNode(Of<MK, X> m) {
-  return make<LiftNode<C, MK, X>>(std::move(m));
+NodeRef liftNode(Of<MK, X> m) {
+  return makeCounted<LiftNode<X, C, MK>>(std::move(m));
 }
-template <class X, class C, class MK, class F>
-Rc<C, MK> suspendNode(F f) {
-  return make<SuspendNode<C, MK, X, F>>(std::move(f));
+// The node f (giving a node) makes when the step is reached.
+template <class F>
+NodeRef suspendNode(F f) {
+  return makeCounted<SuspendNode<F>>(std::move(f));
 }
 
 // Functor, Applicative and Monad of a tag K over the engine (C threaded over MK).
@@ -642,8 +531,7 @@ template <class K, class C, class MK>
 struct ThreadedMonad {
   template <class A>
   static Of<K, std::decay_t<A>> pure(A&& a) {
-    using B = std::decay_t<A>;
-    return Of<K, B>(pureNode<C, MK, B>(std::forward<A>(a)));
+    return Of<K, std::decay_t<A>>(pureNode(std::decay_t<A>(std::forward<A>(a))));
   }
   template <class MA, class F>
   static auto bind(const MA& m, F k) {
@@ -651,19 +539,90 @@ struct ThreadedMonad {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     static_assert(std::is_same_v<KindOf_t<MB>, K>,
                   "bind needs a continuation of the same computation type");
-    using B = ValueOf_t<MB>;
-    return MB(Rc<C, MK>(make<BindNode<C, MK, A, B, F>>(m.node(), std::move(k))));
+    return MB(NodeRef(makeCounted<BindWith<A, F>>(m.node(), std::move(k))));
   }
   template <class MA, class MB>
   static MB then(const MA& m, const MB& n) {
-    return bind(m, [n](const ValueOf_t<MA>&) { return n; });
+    return MB(thenBind(m.node(), n.node()));
   }
   template <class F, class MA>
   static auto fmap(F f, const MA& m) {
     using A = ValueOf_t<MA>;
-    using B = ResultOf<F, A>;
-    return bind(m, [f = std::move(f)](const A& a) { return Of<K, B>(pureNode<C, MK, B>(f(a))); });
+    return Of<K, ResultOf<F, A>>(NodeRef(makeCounted<MapWith<A, F>>(m.node(), std::move(f))));
   }
 };
 
+// ---- The deferred form of an inner computation -------------------------------------------------
+
+// An inner computation MK whose bind runs its continuation at once (Identity, Maybe, Either),
+// made a computation of the engine with no context: its binds only build, and running it is one
+// loop. `ExceptT`, `MaybeT`, `IdentityT` and `SelectT` over such an MK build on this form.
+template <class MK>
+struct DeferK;
+template <class MK, class A>
+class Deferred : public Threaded<Unit, MK, A> {
+ public:
+  using Threaded<Unit, MK, A>::Threaded;
+};
+template <class MK>
+struct DeferK {
+  template <class A>
+  using of = Deferred<MK, A>;
+};
+
+// Marks the constructor of a transformer computation from the computation it builds on.
+struct FromBody {};
+
+// The computation a transformer over MK builds on: MK itself when its binds only build and its run
+// is a loop, else its deferred form.
+template <class MK>
+using BaseOf = std::conditional_t<IsTrampolined<MK>, MK, DeferK<MK>>;
+
+// m as a computation of the base of MK.
+template <class MK, class X>
+Of<BaseOf<MK>, X> liftBase(const Of<MK, X>& m) {
+  if constexpr (IsTrampolined<MK>) {
+    return m;
+  } else {
+    return Deferred<MK, X>(liftNode<Unit, MK, X>(m));
+  }
+}
+// b, a computation of the base of MK, as a computation of MK.
+template <class MK, class X>
+Of<MK, X> lowerBase(const Of<BaseOf<MK>, X>& b) {
+  if constexpr (IsTrampolined<MK>) {
+    return b;
+  } else {
+    return Functor<MK>::fmap([](const std::pair<X, Unit>& p) { return p.first; },
+                             run<X, Unit, MK>(b.node(), unit));
+  }
+}
+// The computation of the base of MK that f gives, made when it is reached.
+template <class MK, class F>
+auto suspendBase(F f) {
+  using B = BaseOf<MK>;
+  return Monad<B>::bind(Applicative<B>::pure(unit), [f = std::move(f)](Unit) { return f(); });
+}
+
 }  // namespace platform::detail::threaded
+
+namespace platform {
+
+template <class MK, class A>
+struct KindOf<detail::threaded::Deferred<MK, A>> {
+  using type = detail::threaded::DeferK<MK>;
+  using value = A;
+};
+template <class MK>
+struct Functor<detail::threaded::DeferK<MK>>
+    : detail::threaded::ThreadedMonad<detail::threaded::DeferK<MK>, Unit, MK> {};
+template <class MK>
+struct Applicative<detail::threaded::DeferK<MK>>
+    : detail::threaded::ThreadedMonad<detail::threaded::DeferK<MK>, Unit, MK> {};
+template <class MK>
+struct Monad<detail::threaded::DeferK<MK>>
+    : detail::threaded::ThreadedMonad<detail::threaded::DeferK<MK>, Unit, MK> {};
+template <class MK>
+struct Trampolined<detail::threaded::DeferK<MK>> : std::true_type {};
+
+}  // namespace platform

@@ -2,7 +2,9 @@
 //
 // The accumulation transformer: a computation of `AccumT<W, MK, A>` maps the total accumulated so
 // far (a monoid W) to an inner computation of (value, amount added). Binds show the second step
-// the total grown by the first step's amount and add both amounts.
+// the total grown by the first step's amount and add both amounts. It runs on the threading
+// engine, which carries the total and the amount added so far through every step, so a chain of
+// binds of any length runs with constant C++ stack depth.
 //
 //   using K = platform::AccumTK<platform::String, platform::IdentityK>;
 //   auto m = platform::then(K::add(U"ab"), K::look());
@@ -15,7 +17,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/control/detail/shared.hpp>
+#include <platform/control/detail/threaded.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
@@ -26,20 +28,40 @@ namespace platform {
 template <class W>
 struct AccumTT;
 
+namespace detail {
+// What the engine threads through an accumulating computation: the total so far and the amount
+// this run has added.
+template <class W>
+struct AccumContext {
+  W total;
+  W added;
+};
+// The context after adding w.
+template <class W>
+AccumContext<W> addedTo(const AccumContext<W>& c, const W& w) {
+  return AccumContext<W>{mappend(c.total, w), mappend(c.added, w)};
+}
+}  // namespace detail
+
 template <class W, class MK, class A>
-class AccumT {
+class AccumT : public detail::threaded::Threaded<detail::AccumContext<W>, MK, A> {
+  using Ctx = detail::AccumContext<W>;
+  using Base = detail::threaded::Threaded<Ctx, MK, A>;
+
  public:
-  using Out = Of<MK, std::pair<A, W>>;
+  using Base::Base;
   // The computation that maps the total so far w to f(w): an inner computation of (value, amount
   // added).
   template <class F>
-    requires(!std::same_as<std::decay_t<F>, AccumT> &&
-             std::is_invocable_r_v<Out, const std::decay_t<F>&, const W&>)
-  explicit AccumT(F&& f) : f_(std::forward<F>(f)) {}
-  Out operator()(const W& w) const { return f_(w); }
-
- private:
-  SharedFunction<Out(const W&)> f_;
+    requires std::is_invocable_r_v<Of<MK, std::pair<A, W>>, const F&, const W&>
+  explicit AccumT(F f)
+      : Base(detail::threaded::primNode<A, Ctx, MK>([f = std::move(f)](const Ctx& c) {
+          return Functor<MK>::fmap(
+              [c](const std::pair<A, W>& p) {
+                return std::pair<A, Ctx>(p.first, detail::addedTo(c, p.second));
+              },
+              f(c.total));
+        })) {}
 };
 
 template <class W, class MK>
@@ -49,22 +71,20 @@ struct AccumTK {
   using inner = MK;
   using trans = AccumTT<W>;
   using accum_type = W;
+  using Ctx = detail::AccumContext<W>;
   // The total so far; adds nothing.
   static AccumT<W, MK, W> look() {
-    return AccumT<W, MK, W>(
-        [](const W& w) { return Applicative<MK>::pure(std::pair<W, W>(w, mempty<W>())); });
+    return update<W>([](const Ctx& c) { return std::pair<W, Ctx>(c.total, c); });
   }
   template <class G>
   static auto looks(G g) {
     using B = std::decay_t<std::invoke_result_t<const G&, const W&>>;
-    return AccumT<W, MK, B>([g = std::move(g)](const W& w) {
-      return Applicative<MK>::pure(std::pair<B, W>(g(w), mempty<W>()));
-    });
+    return update<B>([g = std::move(g)](const Ctx& c) { return std::pair<B, Ctx>(g(c.total), c); });
   }
   // Adds x.
   static AccumT<W, MK, Unit> add(W x) {
-    return AccumT<W, MK, Unit>([x = std::move(x)](const W&) {
-      return Applicative<MK>::pure(std::pair<Unit, W>(unit, x));
+    return update<Unit>([x = std::move(x)](const Ctx& c) {
+      return std::pair<Unit, Ctx>(unit, detail::addedTo(c, x));
     });
   }
   // f of the total: the first component is the value, the second is added.
@@ -72,8 +92,17 @@ struct AccumTK {
   static auto accum(F f) {
     using P = std::decay_t<std::invoke_result_t<const F&, const W&>>;
     using A = typename P::first_type;
-    return AccumT<W, MK, A>(
-        [f = std::move(f)](const W& w) { return Applicative<MK>::pure(std::pair<A, W>(f(w))); });
+    return update<A>([f = std::move(f)](const Ctx& c) {
+      P p = f(c.total);
+      return std::pair<A, Ctx>(std::move(p.first), detail::addedTo(c, p.second));
+    });
+  }
+
+ private:
+  template <class A, class F>
+  static AccumT<W, MK, A> update(F f) {
+    return AccumT<W, MK, A>(detail::threaded::primNode<A, Ctx, MK>(
+        [f = std::move(f)](const Ctx& c) { return Applicative<MK>::pure(f(c)); }));
   }
 };
 template <class W>
@@ -90,73 +119,45 @@ struct KindOf<AccumT<W, MK, A>> {
 // Runs m from the total w: an inner computation of (value, amount added).
 template <class W, class MK, class A>
 Of<MK, std::pair<A, W>> runAccumT(const AccumT<W, MK, A>& m, const std::type_identity_t<W>& w) {
-  return m(w);
+  using Ctx = detail::AccumContext<W>;
+  return Functor<MK>::fmap(
+      [](const std::pair<A, Ctx>& p) { return std::pair<A, W>(p.first, p.second.added); },
+      detail::threaded::run<A, Ctx, MK>(m.node(), Ctx{w, mempty<W>()}));
 }
 template <class W, class MK, class A>
 auto execAccumT(const AccumT<W, MK, A>& m, const std::type_identity_t<W>& w) {
-  return Functor<MK>::fmap([](const std::pair<A, W>& p) { return p.second; }, m(w));
+  return Functor<MK>::fmap([](const std::pair<A, W>& p) { return p.second; }, runAccumT(m, w));
 }
 template <class W, class MK, class A>
 auto evalAccumT(const AccumT<W, MK, A>& m, const std::type_identity_t<W>& w) {
-  return Functor<MK>::fmap([](const std::pair<A, W>& p) { return p.first; }, m(w));
+  return Functor<MK>::fmap([](const std::pair<A, W>& p) { return p.first; }, runAccumT(m, w));
 }
 
 // The computation whose run from each total is f of m's.
 template <class F, class W, class MK, class A>
 auto mapAccumT(F f, const AccumT<W, MK, A>& m) {
-  using NB = std::decay_t<std::invoke_result_t<const F&, Of<MK, std::pair<A, W>>>>;
-  using P = ValueOf_t<NB>;
-  return AccumT<W, KindOf_t<NB>, typename P::first_type>(
-      [f = std::move(f), m](const W& w) { return f(m(w)); });
+  using Mapped = std::decay_t<std::invoke_result_t<const F&, Of<MK, std::pair<A, W>>>>;
+  using P = ValueOf_t<Mapped>;
+  return AccumT<W, KindOf_t<Mapped>, typename P::first_type>(
+      [f = std::move(f), m](const W& w) { return f(runAccumT(m, w)); });
 }
 
 template <class W, class MK>
-struct Functor<AccumTK<W, MK>> {
-  template <class F, class A>
-  static AccumT<W, MK, ResultOf<F, A>> fmap(F f, const AccumT<W, MK, A>& m) {
-    using B = ResultOf<F, A>;
-    return AccumT<W, MK, B>([f = std::move(f), m](const W& w) {
-      return Functor<MK>::fmap(
-          [f](const std::pair<A, W>& p) { return std::pair<B, W>(f(p.first), p.second); }, m(w));
-    });
-  }
-};
+struct Functor<AccumTK<W, MK>>
+    : detail::threaded::ThreadedMonad<AccumTK<W, MK>, detail::AccumContext<W>, MK> {};
 template <class W, class MK>
-struct Applicative<AccumTK<W, MK>> {
-  template <class A>
-  static AccumT<W, MK, std::decay_t<A>> pure(A&& a) {
-    using B = std::decay_t<A>;
-    return AccumT<W, MK, B>([a = std::forward<A>(a)](const W&) {
-      return Applicative<MK>::pure(std::pair<B, W>(a, mempty<W>()));
-    });
-  }
-};
+struct Applicative<AccumTK<W, MK>>
+    : detail::threaded::ThreadedMonad<AccumTK<W, MK>, detail::AccumContext<W>, MK> {};
 template <class W, class MK>
-struct Monad<AccumTK<W, MK>> {
-  template <class A, class F>
-  static auto bind(const AccumT<W, MK, A>& m, F k) {
-    using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
-    using B = ValueOf_t<MB>;
-    return MB([m, k = makePooled<const F>(std::move(k))](const W& w) {
-      return Monad<MK>::bind(m(w), [k, w](const std::pair<A, W>& p) {
-        return Functor<MK>::fmap(
-            [added = p.second](const std::pair<B, W>& q) {
-              return std::pair<B, W>(q.first, mappend(added, q.second));
-            },
-            (*k)(p.first)(mappend(w, p.second)));
-      });
-    });
-  }
-};
+struct Monad<AccumTK<W, MK>>
+    : detail::threaded::ThreadedMonad<AccumTK<W, MK>, detail::AccumContext<W>, MK> {};
 template <class W>
 struct MonadTrans<AccumTT<W>> {
   template <class MA>
   static auto lift(const MA& m) {
     using MK = KindOf_t<MA>;
     using A = ValueOf_t<MA>;
-    return AccumT<W, MK, A>([m](const W&) {
-      return Functor<MK>::fmap([](const A& a) { return std::pair<A, W>(a, mempty<W>()); }, m);
-    });
+    return AccumT<W, MK, A>(detail::threaded::liftNode<detail::AccumContext<W>, MK, A>(m));
   }
 };
 

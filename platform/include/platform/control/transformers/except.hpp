@@ -1,7 +1,9 @@
 // platform/control/transformers/except.hpp
 //
 // The error transformer: `ExceptT<E, MK, A>` is an inner computation of MK giving
-// `Either<E, A>`; a `Left` ends the computation with that error until `catchE` handles it.
+// `Either<E, A>`; a `Left` ends the computation with that error until `catchE` handles it. Its
+// binds build on MK when MK is trampolined (`IO`, any transformer) and on MK's deferred form
+// otherwise, so a chain of binds of any length runs with constant C++ stack depth.
 //
 //   using K = platform::ExceptTK<platform::String, platform::IdentityK>;
 //   auto bad = K::throwE<int>(platform::String(U"no"));
@@ -13,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include <platform/control/detail/threaded.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
@@ -21,10 +24,22 @@ namespace platform {
 
 template <class E>
 struct ExceptTT;
+template <class E, class MK>
+struct ExceptTK;
 
 template <class E, class MK, class A>
-struct ExceptT {
-  Of<MK, Either<E, A>> run;
+class ExceptT {
+ public:
+  // The computation it builds on (MK, or MK's deferred form), giving the outcome.
+  using body_type = Of<detail::threaded::BaseOf<MK>, Either<E, A>>;
+  // The computation whose outcome is that of the inner computation m.
+  explicit ExceptT(const Of<MK, Either<E, A>>& m)
+      : body_(detail::threaded::liftBase<MK, Either<E, A>>(m)) {}
+  ExceptT(detail::threaded::FromBody, body_type b) : body_(std::move(b)) {}
+  const body_type& body() const noexcept { return body_; }
+
+ private:
+  body_type body_;
 };
 
 template <class E, class MK>
@@ -37,13 +52,16 @@ struct ExceptTK {
   // The computation that fails with e.
   template <class A>
   static ExceptT<E, MK, A> throwE(E e) {
-    return {Applicative<MK>::pure(Either<E, A>(Left(std::move(e))))};
+    return except<A>(Either<E, A>(Left(std::move(e))));
   }
   // The computation that gives the outcome x.
   template <class A>
   static ExceptT<E, MK, A> except(Either<E, A> x) {
-    return {Applicative<MK>::pure(std::move(x))};
+    return {detail::threaded::FromBody{}, Applicative<Base>::pure(std::move(x))};
   }
+
+ private:
+  using Base = detail::threaded::BaseOf<MK>;
 };
 template <class E>
 struct ExceptTT {
@@ -56,40 +74,44 @@ struct KindOf<ExceptT<E, MK, A>> {
   using value = A;
 };
 
+// The inner computation giving m's outcome.
 template <class E, class MK, class A>
-const Of<MK, Either<E, A>>& runExceptT(const ExceptT<E, MK, A>& m) {
-  return m.run;
+Of<MK, Either<E, A>> runExceptT(const ExceptT<E, MK, A>& m) {
+  return detail::threaded::lowerBase<MK, Either<E, A>>(m.body());
 }
 
 // The computation whose inner computation is f of m's.
 template <class F, class E, class MK, class A>
 auto mapExceptT(F f, const ExceptT<E, MK, A>& m) {
-  using NB = std::decay_t<std::invoke_result_t<const F&, const Of<MK, Either<E, A>>&>>;
-  using X = ValueOf_t<NB>;
-  return ExceptT<typename X::left_type, KindOf_t<NB>, typename X::right_type>{f(m.run)};
+  using Mapped = std::decay_t<std::invoke_result_t<const F&, Of<MK, Either<E, A>>>>;
+  using X = ValueOf_t<Mapped>;
+  return ExceptT<typename X::left_type, KindOf_t<Mapped>, typename X::right_type>(f(runExceptT(m)));
 }
 
 // m with its error mapped by f.
 template <class F, class E, class MK, class A>
 auto withExceptT(F f, const ExceptT<E, MK, A>& m) {
   using E2 = std::decay_t<std::invoke_result_t<const F&, const E&>>;
-  return ExceptT<E2, MK, A>{Functor<MK>::fmap(
-      [f = std::move(f)](const Either<E, A>& x) -> Either<E2, A> {
-        if (x.isLeft()) return Left(f(x.fromLeft()));
-        return Right(x.fromRight());
-      },
-      m.run)};
+  return ExceptT<E2, MK, A>(detail::threaded::FromBody{},
+                            Functor<detail::threaded::BaseOf<MK>>::fmap(
+                                [f = std::move(f)](const Either<E, A>& x) -> Either<E2, A> {
+                                  if (x.isLeft()) return Left(f(x.fromLeft()));
+                                  return Right(x.fromRight());
+                                },
+                                m.body()));
 }
 
 // Runs m; if it fails with e, runs h(e) in its place (h may fail with another error type).
 template <class E, class MK, class A, class H>
 auto catchE(const ExceptT<E, MK, A>& m, H h) {
-  using MB = std::decay_t<std::invoke_result_t<const H&, const E&>>;
-  using E2 = typename KindOf<MB>::type::error_type;
-  return ExceptT<E2, MK, A>{Monad<MK>::bind(m.run, [h = std::move(h)](const Either<E, A>& x) {
-    if (x.isLeft()) return h(x.fromLeft()).run;
-    return Applicative<MK>::pure(Either<E2, A>(Right(x.fromRight())));
-  })};
+  using Base = detail::threaded::BaseOf<MK>;
+  using Handled = std::decay_t<std::invoke_result_t<const H&, const E&>>;
+  using E2 = typename KindOf<Handled>::type::error_type;
+  return ExceptT<E2, MK, A>(detail::threaded::FromBody{},
+                            Monad<Base>::bind(m.body(), [h = std::move(h)](const Either<E, A>& x) {
+                              if (x.isLeft()) return h(x.fromLeft()).body();
+                              return Applicative<Base>::pure(Either<E2, A>(Right(x.fromRight())));
+                            }));
 }
 
 template <class E, class MK>
@@ -97,31 +119,38 @@ struct Functor<ExceptTK<E, MK>> {
   template <class F, class A>
   static ExceptT<E, MK, ResultOf<F, A>> fmap(F f, const ExceptT<E, MK, A>& m) {
     using B = ResultOf<F, A>;
-    return {Functor<MK>::fmap(
-        [f = std::move(f)](const Either<E, A>& x) -> Either<E, B> {
-          if (x.isLeft()) return Left(x.fromLeft());
-          return Right(f(x.fromRight()));
-        },
-        m.run)};
+    return {detail::threaded::FromBody{},
+            Functor<detail::threaded::BaseOf<MK>>::fmap(
+                [f = std::move(f)](const Either<E, A>& x) -> Either<E, B> {
+                  if (x.isLeft()) return Left(x.fromLeft());
+                  return Right(f(x.fromRight()));
+                },
+                m.body())};
   }
 };
 template <class E, class MK>
 struct Applicative<ExceptTK<E, MK>> {
   template <class A>
   static ExceptT<E, MK, std::decay_t<A>> pure(A&& a) {
-    return {Applicative<MK>::pure(Either<E, std::decay_t<A>>(Right(std::forward<A>(a))))};
+    return ExceptTK<E, MK>::except(Either<E, std::decay_t<A>>(Right(std::forward<A>(a))));
   }
 };
 template <class E, class MK>
 struct Monad<ExceptTK<E, MK>> {
+  using Base = detail::threaded::BaseOf<MK>;
   template <class A, class F>
   static auto bind(const ExceptT<E, MK, A>& m, F k) {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     using B = ValueOf_t<MB>;
-    return MB{Monad<MK>::bind(m.run, [k = std::move(k)](const Either<E, A>& x) {
-      if (x.isLeft()) return Applicative<MK>::pure(Either<E, B>(Left(x.fromLeft())));
-      return k(x.fromRight()).run;
-    })};
+    return MB(detail::threaded::FromBody{},
+              Monad<Base>::bind(m.body(), [k = std::move(k)](const Either<E, A>& x) {
+                if (x.isLeft()) return Applicative<Base>::pure(Either<E, B>(Left(x.fromLeft())));
+                return k(x.fromRight()).body();
+              }));
+  }
+  template <class A, class B>
+  static ExceptT<E, MK, B> then(const ExceptT<E, MK, A>& m, const ExceptT<E, MK, B>& n) {
+    return bind(m, [n](const A&) { return n; });
   }
 };
 
@@ -129,8 +158,11 @@ template <class E>
 struct MonadTrans<ExceptTT<E>> {
   template <class MA>
   static ExceptT<E, KindOf_t<MA>, ValueOf_t<MA>> lift(const MA& m) {
+    using MK = KindOf_t<MA>;
     using A = ValueOf_t<MA>;
-    return {Functor<KindOf_t<MA>>::fmap([](const A& a) { return Either<E, A>(Right(a)); }, m)};
+    return {detail::threaded::FromBody{}, Functor<detail::threaded::BaseOf<MK>>::fmap(
+                                              [](const A& a) { return Either<E, A>(Right(a)); },
+                                              detail::threaded::liftBase<MK, A>(m))};
   }
 };
 

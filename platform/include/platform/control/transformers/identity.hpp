@@ -1,7 +1,9 @@
 // platform/control/transformers/identity.hpp
 //
 // The identity transformer: `IdentityT<MK, A>` is an inner computation of MK, unchanged; it adds no
-// effect of its own.
+// effect of its own. Its binds build on MK when MK is trampolined (`IO`, any transformer) and on
+// MK's deferred form otherwise, so a chain of binds of any length runs with constant C++ stack
+// depth.
 //
 //   using K = platform::IdentityTK<platform::MaybeK>;
 //   auto m = platform::lift<platform::IdentityTT>(platform::Just(3));      // IdentityT<MaybeK, int>
@@ -11,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include <platform/control/detail/threaded.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/core/monad.hpp>
 
@@ -19,8 +22,17 @@ namespace platform {
 struct IdentityTT;
 
 template <class MK, class A>
-struct IdentityT {
-  Of<MK, A> run;
+class IdentityT {
+ public:
+  // The computation it builds on (MK, or MK's deferred form).
+  using body_type = Of<detail::threaded::BaseOf<MK>, A>;
+  // The computation that is the inner computation m.
+  explicit IdentityT(const Of<MK, A>& m) : body_(detail::threaded::liftBase<MK, A>(m)) {}
+  IdentityT(detail::threaded::FromBody, body_type b) : body_(std::move(b)) {}
+  const body_type& body() const noexcept { return body_; }
+
+ private:
+  body_type body_;
 };
 
 template <class MK>
@@ -40,30 +52,33 @@ struct KindOf<IdentityT<MK, A>> {
   using value = A;
 };
 
+// The inner computation.
 template <class MK, class A>
-const Of<MK, A>& runIdentityT(const IdentityT<MK, A>& m) {
-  return m.run;
+Of<MK, A> runIdentityT(const IdentityT<MK, A>& m) {
+  return detail::threaded::lowerBase<MK, A>(m.body());
 }
 
 // The computation whose inner computation is f of m's.
 template <class F, class MK, class A>
 auto mapIdentityT(F f, const IdentityT<MK, A>& m) {
-  using NB = std::decay_t<std::invoke_result_t<const F&, const Of<MK, A>&>>;
-  return IdentityT<KindOf_t<NB>, ValueOf_t<NB>>{f(m.run)};
+  using Mapped = std::decay_t<std::invoke_result_t<const F&, Of<MK, A>>>;
+  return IdentityT<KindOf_t<Mapped>, ValueOf_t<Mapped>>(f(runIdentityT(m)));
 }
 
 template <class MK>
 struct Functor<IdentityTK<MK>> {
   template <class F, class A>
   static IdentityT<MK, ResultOf<F, A>> fmap(F&& f, const IdentityT<MK, A>& m) {
-    return {Functor<MK>::fmap(std::forward<F>(f), m.run)};
+    return {detail::threaded::FromBody{},
+            Functor<detail::threaded::BaseOf<MK>>::fmap(std::forward<F>(f), m.body())};
   }
 };
 template <class MK>
 struct Applicative<IdentityTK<MK>> {
   template <class A>
   static IdentityT<MK, std::decay_t<A>> pure(A&& a) {
-    return {Applicative<MK>::pure(std::forward<A>(a))};
+    return {detail::threaded::FromBody{},
+            Applicative<detail::threaded::BaseOf<MK>>::pure(std::forward<A>(a))};
   }
 };
 template <class MK>
@@ -71,7 +86,13 @@ struct Monad<IdentityTK<MK>> {
   template <class A, class F>
   static auto bind(const IdentityT<MK, A>& m, F k) {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
-    return MB{Monad<MK>::bind(m.run, [k = std::move(k)](const A& a) { return k(a).run; })};
+    return MB(detail::threaded::FromBody{},
+              Monad<detail::threaded::BaseOf<MK>>::bind(
+                  m.body(), [k = std::move(k)](const A& a) { return k(a).body(); }));
+  }
+  template <class A, class B>
+  static IdentityT<MK, B> then(const IdentityT<MK, A>& m, const IdentityT<MK, B>& n) {
+    return bind(m, [n](const A&) { return n; });
   }
 };
 
@@ -79,7 +100,7 @@ template <>
 struct MonadTrans<IdentityTT> {
   template <class MA>
   static IdentityT<KindOf_t<MA>, ValueOf_t<MA>> lift(const MA& m) {
-    return {m};
+    return IdentityT<KindOf_t<MA>, ValueOf_t<MA>>(m);
   }
 };
 

@@ -1,7 +1,9 @@
 // platform/control/transformers/maybe.hpp
 //
 // The optional-result transformer: `MaybeT<MK, A>` is an inner computation of MK giving
-// `Maybe<A>`; `Nothing` ends the computation.
+// `Maybe<A>`; `Nothing` ends the computation. Its binds build on MK when MK is trampolined (`IO`,
+// any transformer) and on MK's deferred form otherwise, so a chain of binds of any length runs
+// with constant C++ stack depth.
 //
 //   using K = platform::MaybeTK<platform::IdentityK>;
 //   auto none = K::nothing<int>();
@@ -14,6 +16,7 @@
 #include <type_traits>
 #include <utility>
 
+#include <platform/control/detail/threaded.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
@@ -28,8 +31,17 @@ namespace platform {
 struct MaybeTT;
 
 template <class MK, class A>
-struct MaybeT {
-  Of<MK, Maybe<A>> run;
+class MaybeT {
+ public:
+  // The computation it builds on (MK, or MK's deferred form), giving the optional result.
+  using body_type = Of<detail::threaded::BaseOf<MK>, Maybe<A>>;
+  // The computation whose result is that of the inner computation m.
+  explicit MaybeT(const Of<MK, Maybe<A>>& m) : body_(detail::threaded::liftBase<MK, Maybe<A>>(m)) {}
+  MaybeT(detail::threaded::FromBody, body_type b) : body_(std::move(b)) {}
+  const body_type& body() const noexcept { return body_; }
+
+ private:
+  body_type body_;
 };
 
 template <class MK>
@@ -41,7 +53,8 @@ struct MaybeTK {
   // The computation that ends with `Nothing`.
   template <class A>
   static MaybeT<MK, A> nothing() {
-    return {Applicative<MK>::pure(Maybe<A>(std::nullopt))};
+    return {detail::threaded::FromBody{},
+            Applicative<detail::threaded::BaseOf<MK>>::pure(Maybe<A>(std::nullopt))};
   }
 };
 struct MaybeTT {
@@ -54,35 +67,38 @@ struct KindOf<MaybeT<MK, A>> {
   using value = A;
 };
 
+// The inner computation giving m's optional result.
 template <class MK, class A>
-const Of<MK, Maybe<A>>& runMaybeT(const MaybeT<MK, A>& m) {
-  return m.run;
+Of<MK, Maybe<A>> runMaybeT(const MaybeT<MK, A>& m) {
+  return detail::threaded::lowerBase<MK, Maybe<A>>(m.body());
 }
 
 // The computation whose inner computation is f of m's.
 template <class F, class MK, class A>
 auto mapMaybeT(F f, const MaybeT<MK, A>& m) {
-  using NB = std::decay_t<std::invoke_result_t<const F&, const Of<MK, Maybe<A>>&>>;
-  return MaybeT<KindOf_t<NB>, typename ValueOf_t<NB>::value_type>{f(m.run)};
+  using Mapped = std::decay_t<std::invoke_result_t<const F&, Of<MK, Maybe<A>>>>;
+  return MaybeT<KindOf_t<Mapped>, typename ValueOf_t<Mapped>::value_type>(f(runMaybeT(m)));
 }
 
 template <class MK>
 struct Functor<MaybeTK<MK>> {
   template <class F, class A>
   static MaybeT<MK, ResultOf<F, A>> fmap(F f, const MaybeT<MK, A>& m) {
-    return {Functor<MK>::fmap(
-        [f = std::move(f)](const Maybe<A>& x) -> Maybe<ResultOf<F, A>> {
-          if (!x) return std::nullopt;
-          return f(*x);
-        },
-        m.run)};
+    return {detail::threaded::FromBody{},
+            Functor<detail::threaded::BaseOf<MK>>::fmap(
+                [f = std::move(f)](const Maybe<A>& x) -> Maybe<ResultOf<F, A>> {
+                  if (!x) return std::nullopt;
+                  return f(*x);
+                },
+                m.body())};
   }
 };
 template <class MK>
 struct Applicative<MaybeTK<MK>> {
   template <class A>
   static MaybeT<MK, std::decay_t<A>> pure(A&& a) {
-    return {Applicative<MK>::pure(Maybe<std::decay_t<A>>(std::forward<A>(a)))};
+    return {detail::threaded::FromBody{}, Applicative<detail::threaded::BaseOf<MK>>::pure(
+                                              Maybe<std::decay_t<A>>(std::forward<A>(a)))};
   }
 };
 template <class MK>
@@ -91,10 +107,16 @@ struct Monad<MaybeTK<MK>> {
   static auto bind(const MaybeT<MK, A>& m, F k) {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     using B = ValueOf_t<MB>;
-    return MB{Monad<MK>::bind(m.run, [k = std::move(k)](const Maybe<A>& x) {
-      if (!x) return MaybeTK<MK>::template nothing<B>().run;
-      return k(*x).run;
-    })};
+    return MB(
+        detail::threaded::FromBody{},
+        Monad<detail::threaded::BaseOf<MK>>::bind(m.body(), [k = std::move(k)](const Maybe<A>& x) {
+          if (!x) return MaybeTK<MK>::template nothing<B>().body();
+          return k(*x).body();
+        }));
+  }
+  template <class A, class B>
+  static MaybeT<MK, B> then(const MaybeT<MK, A>& m, const MaybeT<MK, B>& n) {
+    return bind(m, [n](const A&) { return n; });
   }
 };
 
@@ -102,8 +124,11 @@ template <>
 struct MonadTrans<MaybeTT> {
   template <class MA>
   static MaybeT<KindOf_t<MA>, ValueOf_t<MA>> lift(const MA& m) {
+    using MK = KindOf_t<MA>;
     using A = ValueOf_t<MA>;
-    return {Functor<KindOf_t<MA>>::fmap([](const A& a) { return Maybe<A>(a); }, m)};
+    return {detail::threaded::FromBody{},
+            Functor<detail::threaded::BaseOf<MK>>::fmap([](const A& a) { return Maybe<A>(a); },
+                                                        detail::threaded::liftBase<MK, A>(m))};
   }
 };
 

@@ -2,7 +2,10 @@
 //
 // The selection transformer: a computation of `SelectT<R, MK, A>` is given a ranking function
 // (from a candidate A to an inner computation of its rank R) and chooses an A. Binds rank each
-// candidate of the first step by the outcome of the rest of the computation.
+// candidate of the first step by the outcome of the rest of the computation. A computation builds
+// on MK when MK is trampolined (`IO`, any transformer) and on MK's deferred form otherwise, and a
+// bind only builds: a chain of binds of any length runs with constant C++ stack depth (a strategy
+// that calls its ranking function runs the rest of the computation in that call).
 //
 //   using K = platform::SelectTK<int, platform::IdentityK>;
 //   auto best = K::select<int>([](auto rank) { return rank(1) > rank(2) ? 1 : 2; });
@@ -14,10 +17,11 @@
 #include <type_traits>
 #include <utility>
 
-#include <platform/control/detail/shared.hpp>
+#include <platform/control/detail/threaded.hpp>
 #include <platform/control/identity.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/core/monad.hpp>
+#include <platform/memory/shared_function.hpp>
 
 namespace platform {
 
@@ -29,16 +33,23 @@ class SelectT {
  public:
   // The ranking function a selection is given.
   using Rank = SharedFunction<Of<MK, R>(const A&)>;
-  using Out = Of<MK, A>;
-  // The computation that chooses f(rank).
+  // The computation it builds on (MK, or MK's deferred form), giving the choice.
+  using body_type = Of<detail::threaded::BaseOf<MK>, A>;
+  // The computation that chooses f(rank), an inner computation of the choice.
   template <class F>
     requires(!std::same_as<std::decay_t<F>, SelectT> &&
-             std::is_invocable_r_v<Out, const std::decay_t<F>&, const Rank&>)
-  explicit SelectT(F&& f) : f_(std::forward<F>(f)) {}
-  Out operator()(const Rank& k) const { return f_(k); }
+             std::is_invocable_r_v<Of<MK, A>, const std::decay_t<F>&, const Rank&>)
+  explicit SelectT(F&& f)
+      : body_([f = std::decay_t<F>(std::forward<F>(f))](const Rank& k) {
+          return detail::threaded::liftBase<MK, A>(f(k));
+        }) {}
+  SelectT(detail::threaded::FromBody, SharedFunction<body_type(const Rank&)> b)
+      : body_(std::move(b)) {}
+  // The computation it builds on, given the ranking function k.
+  body_type body(const Rank& k) const { return body_(k); }
 
  private:
-  SharedFunction<Out(const Rank&)> f_;
+  SharedFunction<body_type(const Rank&)> body_;
 };
 
 template <class R, class MK>
@@ -72,18 +83,15 @@ struct KindOf<SelectT<R, MK, A>> {
 // Runs m with the ranking function k (from A to an inner computation of R).
 template <class R, class MK, class A, class F>
 Of<MK, A> runSelectT(const SelectT<R, MK, A>& m, F k) {
-  return m(typename SelectT<R, MK, A>::Rank(std::move(k)));
+  return detail::threaded::lowerBase<MK, A>(m.body(typename SelectT<R, MK, A>::Rank(std::move(k))));
 }
 
 template <class R, class MK>
 struct Functor<SelectTK<R, MK>> {
   template <class F, class A>
   static SelectT<R, MK, ResultOf<F, A>> fmap(F f, const SelectT<R, MK, A>& m) {
-    using B = ResultOf<F, A>;
-    return SelectT<R, MK, B>([f = std::move(f), m](const typename SelectT<R, MK, B>::Rank& k) {
-      return Functor<MK>::fmap(
-          f, m(typename SelectT<R, MK, A>::Rank([f, k](const A& a) { return k(f(a)); })));
-    });
+    return Monad<SelectTK<R, MK>>::bind(
+        m, [f = std::move(f)](const A& a) { return Applicative<SelectTK<R, MK>>::pure(f(a)); });
   }
 };
 template <class R, class MK>
@@ -91,22 +99,37 @@ struct Applicative<SelectTK<R, MK>> {
   template <class A>
   static SelectT<R, MK, std::decay_t<A>> pure(A&& a) {
     using B = std::decay_t<A>;
-    return SelectT<R, MK, B>(
-        [a = std::forward<A>(a)](const auto&) { return Applicative<MK>::pure(a); });
+    return SelectT<R, MK, B>(detail::threaded::FromBody{}, [a = std::forward<A>(a)](const auto&) {
+      return Applicative<detail::threaded::BaseOf<MK>>::pure(a);
+    });
   }
 };
 template <class R, class MK>
 struct Monad<SelectTK<R, MK>> {
+  // m >>= f, run with k: each candidate x of m is ranked by running f(x) with k and ranking its
+  // choice by k; the choice is then f(x) run with k. m runs when the step is reached.
   template <class A, class F>
   static auto bind(const SelectT<R, MK, A>& m, F f) {
+    using Base = detail::threaded::BaseOf<MK>;
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     using B = ValueOf_t<MB>;
     using RankB = typename SelectT<R, MK, B>::Rank;
     using RankA = typename SelectT<R, MK, A>::Rank;
-    return MB([m, f = makePooled<const F>(std::move(f))](const RankB& k) {
-      auto h = [f, k](const A& x) { return (*f)(x)(k); };
-      return Monad<MK>::bind(m(RankA([h, k](const A& x) { return Monad<MK>::bind(h(x), k); })), h);
+    using BodyB = Of<Base, B>;
+    return MB(detail::threaded::FromBody{}, [m, f = SharedFunction<MB(const A&)>(std::move(f))](
+                                                const RankB& k) {
+      auto rest = [f, k](const A& x) -> BodyB { return f(x).body(k); };
+      RankA rank = [rest, k](const A& x) {
+        return detail::threaded::lowerBase<MK, R>(Monad<Base>::bind(
+            rest(x), [k](const B& b) { return detail::threaded::liftBase<MK, R>(k(b)); }));
+      };
+      return Monad<Base>::bind(
+          detail::threaded::suspendBase<MK>([m, rank] { return m.body(rank); }), rest);
     });
+  }
+  template <class A, class B>
+  static SelectT<R, MK, B> then(const SelectT<R, MK, A>& m, const SelectT<R, MK, B>& n) {
+    return bind(m, [n](const A&) { return n; });
   }
 };
 template <class R>
@@ -115,7 +138,8 @@ struct MonadTrans<SelectTT<R>> {
   static auto lift(const MA& m) {
     using MK = KindOf_t<MA>;
     using A = ValueOf_t<MA>;
-    return SelectT<R, MK, A>([m](const auto&) { return m; });
+    return SelectT<R, MK, A>(detail::threaded::FromBody{},
+                             [b = detail::threaded::liftBase<MK, A>(m)](const auto&) { return b; });
   }
 };
 

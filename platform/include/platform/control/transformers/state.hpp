@@ -30,37 +30,49 @@ template <class S>
 struct StateTT;
 template <class S>
 struct StrictStateTT;
+template <class S, class MK>
+struct StateTK;
+template <class S, class MK>
+struct StrictStateTK;
 
 // The lazy state transformer.
 template <class S, class MK, class A>
-class StateT : public detail::threaded::Prog<S, MK, A> {
-  using Prog = detail::threaded::Prog<S, MK, A>;
+class StateT : public detail::threaded::Threaded<S, MK, A> {
+  using Base = detail::threaded::Threaded<S, MK, A>;
 
  public:
-  using Prog::Prog;
+  using Base::Base;
   // The computation that maps the state s to f(s): an inner computation of (value, new state).
   template <class F>
     requires std::is_invocable_r_v<Of<MK, std::pair<A, S>>, const F&, const S&>
-  explicit StateT(F f) : Prog(detail::threaded::primNode<A, S, MK>(std::move(f))) {}
+  explicit StateT(F f) : Base(detail::threaded::primNode<A, S, MK>(std::move(f))) {}
 };
 
 // The strict state transformer.
 template <class S, class MK, class A>
-class StrictStateT : public detail::threaded::Prog<S, MK, A> {
-  using Prog = detail::threaded::Prog<S, MK, A>;
+class StrictStateT : public detail::threaded::Threaded<S, MK, A> {
+  using Base = detail::threaded::Threaded<S, MK, A>;
 
  public:
-  using Prog::Prog;
+  using Base::Base;
   template <class F>
     requires std::is_invocable_r_v<Of<MK, std::pair<A, S>>, const F&, const S&>
-  explicit StrictStateT(F f) : Prog(detail::threaded::primNode<A, S, MK>(std::move(f))) {}
+  explicit StrictStateT(F f) : Base(detail::threaded::primNode<A, S, MK>(std::move(f))) {}
 };
 
 namespace detail {
 
+template <class K>
+inline constexpr bool isStateTag = false;
+template <class S, class MK>
+inline constexpr bool isStateTag<StateTK<S, MK>> = true;
+template <class S, class MK>
+inline constexpr bool isStateTag<StrictStateTK<S, MK>> = true;
+
 // The state operations of a state transformer tag K with state S over MK.
 template <class K, class S, class MK>
 struct StateOps {
+  using state_type = S;
   // The current state, unchanged.
   static auto get() {
     return Of<K, S>(threaded::primNode<S, S, MK>(
@@ -105,6 +117,10 @@ struct StateOps {
 };
 
 }  // namespace detail
+
+// A computation of either state transformer.
+template <class M>
+concept IsStateTComputation = detail::isStateTag<KindOf_t<M>>;
 
 template <class S, class MK>
 struct StateTK : detail::StateOps<StateTK<S, MK>, S, MK> {
@@ -158,90 +174,73 @@ template <class S, class MK>
 struct Monad<StrictStateTK<S, MK>> : detail::threaded::ThreadedMonad<StrictStateTK<S, MK>, S, MK> {
 };
 
-template <class S>
-struct MonadTrans<StateTT<S>> {
+namespace detail {
+template <class TT, class S>
+struct StateTrans {
   template <class MA>
   static auto lift(const MA& m) {
     using MK = KindOf_t<MA>;
-    return StateT<S, MK, ValueOf_t<MA>>(detail::threaded::liftNode<S, MK, ValueOf_t<MA>>(m));
+    return Of<typename TT::template on<MK>, ValueOf_t<MA>>(
+        threaded::liftNode<S, MK, ValueOf_t<MA>>(m));
   }
 };
+}  // namespace detail
 template <class S>
-struct MonadTrans<StrictStateTT<S>> {
-  template <class MA>
-  static auto lift(const MA& m) {
-    using MK = KindOf_t<MA>;
-    return StrictStateT<S, MK, ValueOf_t<MA>>(detail::threaded::liftNode<S, MK, ValueOf_t<MA>>(m));
-  }
-};
+struct MonadTrans<StateTT<S>> : detail::StateTrans<StateTT<S>, S> {};
+template <class S>
+struct MonadTrans<StrictStateTT<S>> : detail::StateTrans<StrictStateTT<S>, S> {};
 
 // Runs m from the state s: an inner computation of (value, final state).
-template <class S, class MK, class A>
-Of<MK, std::pair<A, S>> runStateT(const StateT<S, MK, A>& m, std::type_identity_t<S> s) {
-  return detail::threaded::run<A, S, MK>(m.node(), std::move(s));
-}
-template <class S, class MK, class A>
-Of<MK, std::pair<A, S>> runStateT(const StrictStateT<S, MK, A>& m, std::type_identity_t<S> s) {
-  return detail::threaded::run<A, S, MK>(m.node(), std::move(s));
+template <IsStateTComputation M>
+auto runStateT(const M& m, typename KindOf_t<M>::state_type s) {
+  using K = KindOf_t<M>;
+  return detail::threaded::run<ValueOf_t<M>, typename K::state_type, typename K::inner>(
+      m.node(), std::move(s));
 }
 
 // The value of m run from s.
-template <class M, class S>
-  requires IsTransTag<KindOf_t<M>>
-auto evalStateT(const M& m, S s) {
+template <IsStateTComputation M>
+auto evalStateT(const M& m, typename KindOf_t<M>::state_type s) {
   using MK = typename KindOf_t<M>::inner;
   return Functor<MK>::fmap([](const auto& p) { return p.first; }, runStateT(m, std::move(s)));
 }
 // The final state of m run from s.
-template <class M, class S>
-  requires IsTransTag<KindOf_t<M>>
-auto execStateT(const M& m, S s) {
+template <IsStateTComputation M>
+auto execStateT(const M& m, typename KindOf_t<M>::state_type s) {
   using MK = typename KindOf_t<M>::inner;
   return Functor<MK>::fmap([](const auto& p) { return p.second; }, runStateT(m, std::move(s)));
 }
 
-// The computation whose run from s is f applied to m's run from s; f maps an inner computation
-// of (value, state) to another (possibly of another computation type).
-template <class F, class S, class MK, class A>
-auto mapStateT(F f, const StateT<S, MK, A>& m) {
-  using NB = std::decay_t<std::invoke_result_t<const F&, Of<MK, std::pair<A, S>>>>;
-  using NK = KindOf_t<NB>;
-  using B = typename ValueOf_t<NB>::first_type;
-  return StateT<S, NK, B>([f = std::move(f), m](const S& s) { return f(runStateT(m, s)); });
-}
-template <class F, class S, class MK, class A>
-auto mapStateT(F f, const StrictStateT<S, MK, A>& m) {
-  using NB = std::decay_t<std::invoke_result_t<const F&, Of<MK, std::pair<A, S>>>>;
-  using NK = KindOf_t<NB>;
-  using B = typename ValueOf_t<NB>::first_type;
-  return StrictStateT<S, NK, B>([f = std::move(f), m](const S& s) { return f(runStateT(m, s)); });
+// The computation (of m's form) whose run from s is f applied to m's run from s; f maps an inner
+// computation of (value, state) to another (possibly of another computation type).
+template <class F, IsStateTComputation M>
+auto mapStateT(F f, const M& m) {
+  using K = KindOf_t<M>;
+  using S = typename K::state_type;
+  using Run = Of<typename K::inner, std::pair<ValueOf_t<M>, S>>;
+  using Mapped = std::decay_t<std::invoke_result_t<const F&, Run>>;
+  using NK = KindOf_t<Mapped>;
+  using B = typename ValueOf_t<Mapped>::first_type;
+  return Of<typename K::trans::template on<NK>, B>(
+      [f = std::move(f), m](const S& s) { return f(runStateT(m, s)); });
 }
 
 // m run from f of the state.
-template <class F, class S, class MK, class A>
-StateT<S, MK, A> withStateT(F f, const StateT<S, MK, A>& m) {
-  return Monad<StateTK<S, MK>>::then(StateTK<S, MK>::modify(std::move(f)), m);
-}
-template <class F, class S, class MK, class A>
-StrictStateT<S, MK, A> withStateT(F f, const StrictStateT<S, MK, A>& m) {
-  return Monad<StrictStateTK<S, MK>>::then(StrictStateTK<S, MK>::modify(std::move(f)), m);
+template <class F, IsStateTComputation M>
+M withStateT(F f, const M& m) {
+  using K = KindOf_t<M>;
+  return Monad<K>::then(K::modify(std::move(f)), m);
 }
 
 // Lifts an inner catching operation through the state: `catchInner(inner, handler)` runs an inner
 // computation of (value, state) with a handler of the error; the result runs m from the state at
 // entry and, on an error e, h(e) from that same state.
-template <class Catch, class S, class MK, class A, class H>
-StateT<S, MK, A> liftCatch(Catch catchInner, const StateT<S, MK, A>& m, H h) {
-  return StateT<S, MK, A>([catchInner = std::move(catchInner), m, h = std::move(h)](const S& s) {
+template <class Catch, IsStateTComputation M, class H>
+M liftCatch(Catch catchInner, const M& m, H h) {
+  using S = typename KindOf_t<M>::state_type;
+  return M([catchInner = std::move(catchInner), m, h = std::move(h)](const S& s) {
     return catchInner(runStateT(m, s), [h, s](const auto& e) { return runStateT(h(e), s); });
   });
-}
-template <class Catch, class S, class MK, class A, class H>
-StrictStateT<S, MK, A> liftCatch(Catch catchInner, const StrictStateT<S, MK, A>& m, H h) {
-  return StrictStateT<S, MK, A>(
-      [catchInner = std::move(catchInner), m, h = std::move(h)](const S& s) {
-        return catchInner(runStateT(m, s), [h, s](const auto& e) { return runStateT(h(e), s); });
-      });
 }
 
 }  // namespace platform

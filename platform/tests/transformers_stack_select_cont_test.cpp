@@ -1,0 +1,6 @@
+// The selection and continuation transformers over one inner computation of each kind run chains
+// of binds on a 256 KiB stack.
+#include "transformer_chains.hpp"
+
+FOUNDRY_CHAINS_OVER_KEY_INNERS(SelectTOver, SelectOn)
+FOUNDRY_CHAINS_OVER_KEY_INNERS(ContTOver, ContOn)

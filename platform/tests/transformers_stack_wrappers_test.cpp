@@ -1,0 +1,7 @@
+// The wrapping transformers over one inner computation of each kind run chains of binds on a
+// 256 KiB stack.
+#include "transformer_chains.hpp"
+
+FOUNDRY_CHAINS_OVER_KEY_INNERS(ExceptTOver, ExceptOn)
+FOUNDRY_CHAINS_OVER_KEY_INNERS(MaybeTOver, MaybeOn)
+FOUNDRY_CHAINS_OVER_KEY_INNERS(IdentityTOver, IdentityOn)
