@@ -55,8 +55,8 @@ std::vector<Case> sharedCases() {
       {"pre-escaped string", content(Pre(S(U"<b>"))), "<b>"},
       {"pre-escaped text", content(Pre(T(U"<b>"))), "<b>"},
       {"pre-escaped reaches one level", content(Pre(Cat(S(U"<"), T(U">")))), "&lt;&gt;"},
-      {"pre-escaped static and bytes", content(Pre(Cat(C::Static(ti::StaticString(U"<s>")), B("<b>")))),
-       "<s><b>"},
+      {"pre-escaped static and bytes",
+       content(Pre(Cat(C::Static(ti::StaticString(U"<s>")), B("<b>")))), "<s><b>"},
       {"script verbatim", content(Ext(S(U"if (a<b) x();"))), "if (a<b) x();"},
       {"script string closing", content(Ext(S(U"x</script>y"))), ""},
       {"script text closing", content(Ext(T(U"x</script>y"))), ""},
@@ -72,7 +72,8 @@ std::vector<Case> sharedCases() {
       {"two attributes, inner first",
        ti::attach(ti::attach(br, attr(U"a", U"1")), attr(U"b", U"2")), "<br a=\"1\" b=\"2\" />"},
       {"attribute on the opening tag only",
-       ti::attach(parent(U"p", parent(U"i", M(U"x"))), attr(U"a", U"1")), "<p a=\"1\"><i>x</i></p>"},
+       ti::attach(parent(U"p", parent(U"i", M(U"x"))), attr(U"a", U"1")),
+       "<p a=\"1\"><i>x</i></p>"},
       {"attribute above an append reaches both", ti::attach(cat(br, br), attr(U"a", U"1")),
        "<br a=\"1\" /><br a=\"1\" />"},
       {"attribute above content vanishes", ti::attach(M(U"x"), attr(U"a", U"1")), "x"},
@@ -91,8 +92,7 @@ std::vector<Case> sharedCases() {
       {"custom leaf open", M::CustomLeaf(T(U"x"), false), "<x>"},
       {"comment escapes a string", M::Comment(S(U"x<y")), "<!-- x&lt;y -->"},
       {"comment keeps hyphens", M::Comment(T(U"a--b")), "<!-- a--b -->"},
-      {"data attribute",
-       ti::attach(br, ti::dataAttribute(ti::Tag(U"k"), ti::AttributeValue(U"v"))),
+      {"data attribute", ti::attach(br, ti::dataAttribute(ti::Tag(U"k"), ti::AttributeValue(U"v"))),
        "<br data-k=\"v\" />"},
       {"custom attribute has no prefix",
        ti::attach(br, ti::customAttribute(ti::Tag(U"k"), ti::AttributeValue(U"v"))),
@@ -147,8 +147,8 @@ TEST(Renderers, ByteStringsAndSurrogatesDiffer) {
       {"UTF-8 bytes", content(B("\xc3\xa9")), "\xc3\x83\xc2\xa9", "\xc3\xa9", "\xc3\xa9"},
       {"bytes are not escaped", content(B("<b>")), "<b>", "<b>", "<b>"},
       {"script bytes", content(Ext(B("\xc3\xa9<"))), "\xc3\x83\xc2\xa9<", "\xc3\xa9<", "\xc3\xa9<"},
-      {"surrogate", content(Cat(S(U"\xD800&"), Pre(S(U"\xDFFF")))),
-       "\xed\xa0\x80&amp;\xed\xbf\xbf", "\xef\xbf\xbd&amp;\xef\xbf\xbd", "\xed\xa0\x80&amp;\xed\xbf\xbf"},
+      {"surrogate", content(Cat(S(U"\xD800&"), Pre(S(U"\xDFFF")))), "\xed\xa0\x80&amp;\xed\xbf\xbf",
+       "\xef\xbf\xbd&amp;\xef\xbf\xbd", "\xed\xa0\x80&amp;\xed\xbf\xbf"},
   };
   for (const Diff& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,8 +219,8 @@ TEST(TextRenderer, DecodersAndTheirFailures) {
     ++calls;
     return platform::decodeUtf8(b);
   };
-  M twice = ti::attach(cat(leaf(U"br"), leaf(U"hr")),
-                       attr(U"a", ti::unsafeByteStringValue(bytes("v"))));
+  M twice =
+      ti::attach(cat(leaf(U"br"), leaf(U"hr")), attr(U"a", ti::unsafeByteStringValue(bytes("v"))));
   M named = M::CustomParent(B("n"), twice);
   EXPECT_EQ(tr::renderMarkupWith(counting, named).toStrict(),
             txt(U"<n><br a=\"v\" /><hr a=\"v\" /></n>"));
@@ -229,12 +229,14 @@ TEST(TextRenderer, DecodersAndTheirFailures) {
 
 TEST(TextRenderer, BuildersCombineAndRunAgain) {
   platform::TextBuilder b = tr::renderMarkupBuilder(parent(U"p", M(U"<")));
-  platform::TextBuilder both = platform::append(b, platform::append(platform::TextBuilder::fromText(txt(U"|")), b));
+  platform::TextBuilder both =
+      platform::append(b, platform::append(platform::TextBuilder::fromText(txt(U"|")), b));
   EXPECT_EQ(platform::toLazyText(both).toStrict(), txt(U"<p>&lt;</p>|<p>&lt;</p>"));
   EXPECT_EQ(platform::toLazyText(tr::renderHtmlBuilder(M(U"x"))).toStrict(), txt(U"x"));
-  EXPECT_EQ(platform::toLazyText(tr::escapeMarkupEntities(U'\'', tr::escapeMarkupEntities(0xD800, {})))
-                .toStrict(),
-            txt(U"&#39;\uFFFD"));
+  EXPECT_EQ(
+      platform::toLazyText(tr::escapeMarkupEntities(U'\'', tr::escapeMarkupEntities(0xD800, {})))
+          .toStrict(),
+      txt(U"&#39;\uFFFD"));
   tr::Decoder d = [](const ByteString& x) { return platform::decodeUtf8(x); };
   EXPECT_EQ(platform::toLazyText(tr::fromChoiceString(d, Cat(S(U"&"), B("\xc3\xa9")))).toStrict(),
             txt(U"&amp;\u00e9"));
@@ -307,7 +309,8 @@ TEST(Utf8Renderer, OutputActionGetsEverythingInOrderAndItsFailureEndsTheRun) {
   // The builder runs any number of times and combines with other output.
   platform::Builder b = ur::renderMarkupBuilder(M(U"<"));
   EXPECT_EQ(platform::toLazyByteString(platform::append(b, b)).toStrict().toString(), "&lt;&lt;");
-  EXPECT_EQ(platform::toLazyByteString(ur::renderHtmlBuilder(M(U"<"))).toStrict().toString(), "&lt;");
+  EXPECT_EQ(platform::toLazyByteString(ur::renderHtmlBuilder(M(U"<"))).toStrict().toString(),
+            "&lt;");
 }
 
 // A script body holding "</script>", split at every position over two payloads (a lazy text of
@@ -344,13 +347,14 @@ TEST(Renderers, HeldScriptContentAcrossSeveralPayloads) {
   };
   const Held cases[] = {
       // Dropping the second would put the first next to the "/".
-      {"two held then a slash", content(Cat(Ext(S(U"a<")), Cat(Ext(T(U"<")), Ext(S(U"/b"))))), "/b"},
+      {"two held then a slash", content(Cat(Ext(S(U"a<")), Cat(Ext(T(U"<")), Ext(S(U"/b"))))),
+       "/b"},
       {"held then a letter", content(Cat(Ext(S(U"a<")), Ext(S(U"b")))), "a<b"},
       {"held at the end", content(Ext(S(U"a<"))), "a<"},
       {"held then the close tag", parent(U"s", content(Ext(S(U"a<")))), "<s>a<</s>"},
       {"held then plain text starting with a slash", cat(content(Ext(S(U"a<"))), M(U"/x")), "/x"},
-      {"held then an empty payload then a slash", content(Cat(Ext(S(U"a<")), Cat(S(U""), Ext(S(U"/"))))),
-       "/"},
+      {"held then an empty payload then a slash",
+       content(Cat(Ext(S(U"a<")), Cat(S(U""), Ext(S(U"/"))))), "/"},
   };
   for (const Held& c : cases) {
     SCOPED_TRACE(c.what);

@@ -28,13 +28,13 @@ StaticNode::StaticNode(platform::String chars, ByteString utf8, platform::Text t
       text_(platform::Lazy<platform::Text>::ready(std::move(text))),
       utf8_(platform::Lazy<ByteString>::ready(std::move(utf8))) {}
 
-const MarkupNode* resolve(const MarkupNode* n) {
+const MarkupNode* resolveDeferred(const MarkupNode* n) {
   while (n->kind() == MarkupKind::Deferred)
     n = static_cast<const DeferredNode*>(n)->v.force().get();
   return n;
 }
 
-const ChoiceNode* resolve(const ChoiceNode* n) {
+const ChoiceNode* resolveDeferred(const ChoiceNode* n) {
   while (n != nullptr && n->kind() == ChoiceKind::Deferred)
     n = Access::node(static_cast<const DeferredChoice*>(n)->v.force()).get();
   return n;

@@ -448,79 +448,77 @@ namespace detail {
 // The nodes behind the handles.
 class StaticChoice : public ChoiceNode {
  public:
-  explicit StaticChoice(StaticString v) : s(std::move(v)) {}
-  ChoiceKind kind() const noexcept override { return ChoiceKind::Static; }
+  explicit StaticChoice(StaticString v) : ChoiceNode(ChoiceKind::Static), s(std::move(v)) {}
   StaticString s;
 };
 class StringChoice : public ChoiceNode {
  public:
-  explicit StringChoice(platform::String v) : s(std::move(v)) {}
-  ChoiceKind kind() const noexcept override { return ChoiceKind::String; }
+  explicit StringChoice(platform::String v) : ChoiceNode(ChoiceKind::String), s(std::move(v)) {}
   platform::String s;
 };
 class TextChoice : public ChoiceNode {
  public:
-  explicit TextChoice(platform::Text v) : t(std::move(v)) {}
-  ChoiceKind kind() const noexcept override { return ChoiceKind::Text; }
+  explicit TextChoice(platform::Text v) : ChoiceNode(ChoiceKind::Text), t(std::move(v)) {}
   platform::Text t;
 };
 class BytesChoice : public ChoiceNode {
  public:
-  explicit BytesChoice(platform::ByteString v) : b(std::move(v)) {}
-  ChoiceKind kind() const noexcept override { return ChoiceKind::ByteString; }
+  explicit BytesChoice(platform::ByteString v)
+      : ChoiceNode(ChoiceKind::ByteString), b(std::move(v)) {}
   platform::ByteString b;
 };
 // PreEscaped and External.
 class WrapChoice : public ChoiceNode {
  public:
-  WrapChoice(ChoiceKind k, ChoiceString v) : x(std::move(v)), k_(k) {}
-  ChoiceKind kind() const noexcept override { return k_; }
+  WrapChoice(ChoiceKind k, ChoiceString v) : ChoiceNode(k), x(std::move(v)) {}
   ChoiceString x;
-
- private:
-  ChoiceKind k_;
 };
 class AppendChoice : public ChoiceNode {
  public:
-  AppendChoice(ChoiceString x, ChoiceString y) : a(std::move(x)), b(std::move(y)) {}
-  ChoiceKind kind() const noexcept override { return ChoiceKind::AppendChoiceString; }
+  AppendChoice(ChoiceString x, ChoiceString y)
+      : ChoiceNode(ChoiceKind::AppendChoiceString), a(std::move(x)), b(std::move(y)) {}
   ChoiceString a, b;
 };
 class DeferredChoice : public ChoiceNode {
  public:
-  explicit DeferredChoice(std::function<ChoiceString()> f) : v(std::move(f)) {}
-  ChoiceKind kind() const noexcept override { return ChoiceKind::Deferred; }
+  explicit DeferredChoice(std::function<ChoiceString()> f)
+      : ChoiceNode(ChoiceKind::Deferred), v(std::move(f)) {}
   platform::Lazy<ChoiceString> v;
 };
 
 class ParentNode : public MarkupNode {
  public:
   ParentNode(StaticString t, StaticString o, StaticString c, NodeRef n)
-      : tag(std::move(t)), open(std::move(o)), close(std::move(c)), content(std::move(n)) {}
-  MarkupKind kind() const noexcept override { return MarkupKind::Parent; }
+      : MarkupNode(MarkupKind::Parent),
+        tag(std::move(t)),
+        open(std::move(o)),
+        close(std::move(c)),
+        content(std::move(n)) {}
   StaticString tag, open, close;
   NodeRef content;
 };
 class CustomParentNode : public MarkupNode {
  public:
-  CustomParentNode(ChoiceString t, NodeRef n) : tag(std::move(t)), content(std::move(n)) {}
-  MarkupKind kind() const noexcept override { return MarkupKind::CustomParent; }
+  CustomParentNode(ChoiceString t, NodeRef n)
+      : MarkupNode(MarkupKind::CustomParent), tag(std::move(t)), content(std::move(n)) {}
   ChoiceString tag;
   NodeRef content;
 };
 class LeafNode : public MarkupNode {
  public:
   LeafNode(StaticString t, StaticString b, StaticString e, BoxRef v)
-      : tag(std::move(t)), begin(std::move(b)), end(std::move(e)), value(std::move(v)) {}
-  MarkupKind kind() const noexcept override { return MarkupKind::Leaf; }
+      : MarkupNode(MarkupKind::Leaf),
+        tag(std::move(t)),
+        begin(std::move(b)),
+        end(std::move(e)),
+        value(std::move(v)) {}
   StaticString tag, begin, end;
   BoxRef value;
 };
 class CustomLeafNode : public MarkupNode {
  public:
   CustomLeafNode(ChoiceString t, bool c, BoxRef v)
-      : tag(std::move(t)), value(std::move(v)), close(c) {}
-  MarkupKind kind() const noexcept override { return MarkupKind::CustomLeaf; }
+      : MarkupNode(MarkupKind::CustomLeaf), tag(std::move(t)), value(std::move(v)), close(c) {}
   ChoiceString tag;
   BoxRef value;
   bool close;
@@ -529,25 +527,24 @@ class CustomLeafNode : public MarkupNode {
 class TextNode : public MarkupNode {
  public:
   TextNode(MarkupKind k, ChoiceString p, BoxRef v)
-      : payload(std::move(p)), value(std::move(v)), k_(k) {}
-  MarkupKind kind() const noexcept override { return k_; }
+      : MarkupNode(k), payload(std::move(p)), value(std::move(v)) {}
   ChoiceString payload;
   BoxRef value;
-
- private:
-  MarkupKind k_;
 };
 class AppendNode : public MarkupNode {
  public:
-  AppendNode(NodeRef a, NodeRef b) : first(std::move(a)), second(std::move(b)) {}
-  MarkupKind kind() const noexcept override { return MarkupKind::Append; }
+  AppendNode(NodeRef a, NodeRef b)
+      : MarkupNode(MarkupKind::Append), first(std::move(a)), second(std::move(b)) {}
   NodeRef first, second;
 };
 class AttributeNode : public MarkupNode {
  public:
   AttributeNode(StaticString r, StaticString k, ChoiceString v, NodeRef t)
-      : rawName(std::move(r)), key(std::move(k)), value(std::move(v)), tree(std::move(t)) {}
-  MarkupKind kind() const noexcept override { return MarkupKind::AddAttribute; }
+      : MarkupNode(MarkupKind::AddAttribute),
+        rawName(std::move(r)),
+        key(std::move(k)),
+        value(std::move(v)),
+        tree(std::move(t)) {}
   StaticString rawName, key;
   ChoiceString value;
   NodeRef tree;
@@ -555,27 +552,34 @@ class AttributeNode : public MarkupNode {
 class CustomAttributeNode : public MarkupNode {
  public:
   CustomAttributeNode(ChoiceString n, ChoiceString v, NodeRef t)
-      : name(std::move(n)), value(std::move(v)), tree(std::move(t)) {}
-  MarkupKind kind() const noexcept override { return MarkupKind::AddCustomAttribute; }
+      : MarkupNode(MarkupKind::AddCustomAttribute),
+        name(std::move(n)),
+        value(std::move(v)),
+        tree(std::move(t)) {}
   ChoiceString name, value;
   NodeRef tree;
 };
 class EmptyNode : public MarkupNode {
  public:
-  explicit EmptyNode(BoxRef v) : value(std::move(v)) {}
-  MarkupKind kind() const noexcept override { return MarkupKind::Empty; }
+  explicit EmptyNode(BoxRef v) : MarkupNode(MarkupKind::Empty), value(std::move(v)) {}
   BoxRef value;
 };
 class DeferredNode : public MarkupNode {
  public:
-  explicit DeferredNode(std::function<NodeRef()> f) : v(std::move(f)) {}
-  MarkupKind kind() const noexcept override { return MarkupKind::Deferred; }
+  explicit DeferredNode(std::function<NodeRef()> f)
+      : MarkupNode(MarkupKind::Deferred), v(std::move(f)) {}
   platform::Lazy<NodeRef> v;
 };
 
 // The node a handle stands for, deferred nodes computed and looked through.
-[[nodiscard]] const MarkupNode* resolve(const MarkupNode* n);
-[[nodiscard]] const ChoiceNode* resolve(const ChoiceNode* n);
+[[nodiscard]] const MarkupNode* resolveDeferred(const MarkupNode* n);
+[[nodiscard]] const ChoiceNode* resolveDeferred(const ChoiceNode* n);
+[[nodiscard]] inline const MarkupNode* resolve(const MarkupNode* n) {
+  return n->kind() == MarkupKind::Deferred ? resolveDeferred(n) : n;
+}
+[[nodiscard]] inline const ChoiceNode* resolve(const ChoiceNode* n) {
+  return n != nullptr && n->kind() == ChoiceKind::Deferred ? resolveDeferred(n) : n;
+}
 
 // `Empty` of the unit value: one process-wide node.
 [[nodiscard]] NodeRef emptyUnit() noexcept;

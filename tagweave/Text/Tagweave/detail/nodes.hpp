@@ -82,7 +82,11 @@ enum class ChoiceKind : std::uint8_t {
 // A payload node; the empty payload is no node at all.
 class ChoiceNode : public Counted {
  public:
-  [[nodiscard]] virtual ChoiceKind kind() const noexcept = 0;
+  explicit ChoiceNode(ChoiceKind k) noexcept : kind_(k) {}
+  [[nodiscard]] ChoiceKind kind() const noexcept { return kind_; }
+
+ private:
+  ChoiceKind kind_;
 };
 
 // ---- Trees ------------------------------------------------------------------------------------
@@ -104,7 +108,11 @@ enum class MarkupKind : std::uint8_t {
 
 class MarkupNode : public Counted {
  public:
-  [[nodiscard]] virtual MarkupKind kind() const noexcept = 0;
+  explicit MarkupNode(MarkupKind k) noexcept : kind_(k) {}
+  [[nodiscard]] MarkupKind kind() const noexcept { return kind_; }
+
+ private:
+  MarkupKind kind_;
 };
 
 using NodeRef = Ref<MarkupNode>;

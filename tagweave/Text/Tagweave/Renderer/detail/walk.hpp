@@ -189,7 +189,7 @@ class Walk {
   std::vector<Item> stack_;
   std::vector<Cell> cells_;
   std::vector<platform::Text> owned_;  // decoded byte strings being written
-  std::vector<Held> held_;  // held-back script content, in output order
+  std::vector<Held> held_;             // held-back script content, in output order
   platform::String* out_ = nullptr;
   Word8* p_ = nullptr;
   Word8* end_ = nullptr;
@@ -389,7 +389,9 @@ inline bool holdsEndTag(const platform::String& s) {
   }
   return false;
 }
-inline bool holdsEndTag(std::string_view bytes) { return bytes.find("</") != std::string_view::npos; }
+inline bool holdsEndTag(std::string_view bytes) {
+  return bytes.find("</") != std::string_view::npos;
+}
 
 }  // namespace walk
 
@@ -724,12 +726,11 @@ platform::Builder walkBuilder(Root root, std::shared_ptr<const Decoder> decoder)
           [r](platform::BufferRange next) { return step(r, next); });
     }
   };
-  return platform::Builder::fromFunction(
-      [root = std::move(root), decoder = std::move(decoder)](platform::BuildStep k) {
-        auto r = std::make_shared<Run>(Run{Walk<T>(root, decoder), std::move(k)});
-        return platform::BuildStep(
-            [r](platform::BufferRange range) { return Run::step(r, range); });
-      });
+  return platform::Builder::fromFunction([root = std::move(root),
+                                          decoder = std::move(decoder)](platform::BuildStep k) {
+    auto r = std::make_shared<Run>(Run{Walk<T>(root, decoder), std::move(k)});
+    return platform::BuildStep([r](platform::BufferRange range) { return Run::step(r, range); });
+  });
 }
 
 }  // namespace text_tagweave_internal::detail
