@@ -34,7 +34,8 @@ using C = ti::ChoiceString;
 using platform::String;
 
 // Characters written escaped may be anything; raw ones (pre-escaped, literals, bytes outside
-// script content) hold no '<'; script content holds '<' and '/' often.
+// script content) hold no '<'; script content holds '<' and '/' often. A custom name follows a
+// '<', so it starts with a letter.
 constexpr std::u32string_view kEscaped = U"<>&\"'a/ \u00e9\u20ac\U0001F600";
 constexpr std::u32string_view kRaw = U">&\"'a/ \u00e9";
 constexpr std::u32string_view kScript = U"<</a/ ";
@@ -61,14 +62,14 @@ class Maker {
       }
       case 3: {
         ++closes_;
-        C tag = payload(depth);
+        C tag = name(depth);
         M content = tree(depth + 1);
         return M::CustomParent(tag, content);
       }
       case 4:
         return M::Leaf(ti::StaticString(U"br"), ti::StaticString(U"<br"), ti::StaticString(U" />"));
       case 5: {
-        C tag = payload(depth);
+        C tag = name(depth);
         return M::CustomLeaf(tag, byte() & 1);
       }
       case 6: {
@@ -142,6 +143,10 @@ class Maker {
     return platform::LazyByteString::fromChunks(chunks);
   }
 
+  C name(int depth) {
+    return C::AppendChoiceString(C::Static(ti::StaticString(U"t")), payload(depth));
+  }
+
   C payload(int depth) {
     if (++nodes_ > 400 || depth > 12) return C();
     switch (byte() % (exotic_ ? 9 : 8)) {
@@ -168,15 +173,19 @@ class Maker {
         return C::ByteString(bytes(kRaw));
     }
   }
-  // The content of PreEscaped: a raw String or Text, or anything written as it is alone.
+  // The content of PreEscaped: a raw String or Text, or a concatenation, whose halves are written
+  // by their own rules.
   C pre(int depth) {
     switch (byte() % 3) {
       case 0:
         return C::String(chars(kRaw, true));
       case 1:
         return C::Text(text(kRaw));
-      default:
-        return payload(depth);
+      default: {
+        C a = payload(depth);
+        C b = payload(depth);
+        return C::AppendChoiceString(a, b);
+      }
     }
   }
   // The content of External: script content, tested and held, or anything else.

@@ -652,7 +652,7 @@ bool Walk<T>::writeBytes(Item& it) {
       if (T == Target::Utf8 || it.op == Op::Lit) {
         // Copied as far as it fits, then on in the next buffer.
         std::size_t k = it.n < free() ? it.n : free();
-        std::memcpy(p_, src, k);
+        if (k != 0) std::memcpy(p_, src, k);
         p_ += k;
         it.p = src + k;
         it.n -= k;
@@ -664,7 +664,7 @@ bool Walk<T>::writeBytes(Item& it) {
       std::size_t room = free();
       std::size_t k = room >= 4 ? (it.n < room - 3 ? it.n : room - 3) : 0;
       while (k < it.n && walk::isCont(src[k])) ++k;
-      std::memcpy(p_, src, k);
+      if (k != 0) std::memcpy(p_, src, k);
       p_ += k;
       it.p = src + k;
       it.n -= k;
