@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# ./build.sh        install what is missing, build every library and example, run the examples
-# ./build.sh test   build and run every test, in the release preset and then in the sanitize preset
+# ./build.sh            install what is missing, build every library and example, run the examples
+# ./build.sh test       build and run every test, in the release preset and then in the sanitize
+#                       preset; run every fuzzer (fuzz preset); install the release build and build
+#                       and run examples/consumer against the installed package
+# ./build.sh coverage   line and branch coverage per library (tools/coverage; not part of test)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-build}
-case "$mode" in build|test) ;; *) echo "usage: ./build.sh [test]" >&2; exit 2 ;; esac
+case "$mode" in build|test|coverage) ;; *) echo "usage: ./build.sh [test|coverage]" >&2; exit 2 ;; esac
 
-# Debian packages the build needs (python3 is the UTF-8 tests' oracle); ccache only speeds the
-# build up, and libutfcpp-dev is the UTF-8 benchmark's peer.
+# Debian packages the build needs (python3 is the UTF-8 tests' oracle and runs tools/build-cost);
+# ccache only speeds the build up, and libutfcpp-dev is the UTF-8 benchmark's peer. The fuzz
+# preset needs clang 19 and its runtime libraries (libFuzzer, the sanitizers); tools/compile-meter
+# needs GNU time.
 required=(cmake ninja-build g++ libgmp-dev zlib1g-dev libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev python3)
-optional=(ccache libutfcpp-dev)
+          libbenchmark-dev python3 time)
+[ "$mode" = test ] && required+=(clang-19 libclang-rt-19-dev pkgconf)
+[ "$mode" = coverage ] && required+=(gcovr)
+optional=(ccache libutfcpp-dev libdeflate-dev)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
 missing_of() { for p in "$@"; do installed "$p" || echo "$p"; done; }
@@ -31,7 +38,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 # ccache keeps its cache in the user's cache directory, shared by every clone on the machine.
 
 build_preset() {
@@ -39,17 +46,55 @@ build_preset() {
   cmake --build --preset "$1" -j "$jobs"
 }
 
-if [ "$mode" = build ]; then
-  build_preset release
-  for example in build/release/examples/*; do
-    [ -x "$example" ] && [ -f "$example" ] || continue
-    echo "== ${example##*/}"
-    "$example"
-  done
-else
-  for preset in release sanitize; do
-    echo "== $preset"
-    build_preset "$preset"
-    ctest --preset "$preset" -j "$jobs"
-  done
-fi
+stage() { echo "== $1 ($(( $(date +%s) - started )) s)"; }
+started=$(date +%s)
+
+# Installs the release build into a temporary prefix, then builds and runs examples/consumer
+# against it, from a copy outside the source tree: only the installed package is in reach.
+check_install() {
+  local tmp
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' RETURN
+  cmake --install build/release --prefix "$tmp/prefix" >/dev/null
+  cp -r examples/consumer "$tmp/consumer"
+  cmake -S "$tmp/consumer" -B "$tmp/consumer/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/null
+  cmake --build "$tmp/consumer/build" -j "$jobs"
+  "$tmp/consumer/build/consumer"
+  # The same program through the pkg-config files.
+  local pc
+  pc=$(PKG_CONFIG_PATH="$(dirname "$(find "$tmp/prefix" -name foundry-wirecodec.pc)")" \
+       pkg-config --cflags --libs foundry-wirecodec foundry-gridstore)
+  # shellcheck disable=SC2086
+  g++ -O1 "$tmp/consumer/consumer.cpp" -o "$tmp/consumer-pc" $pc \
+      -Wl,-rpath,"$(dirname "$(find "$tmp/prefix" -name 'libplatform.so' | head -n 1)")"
+  "$tmp/consumer-pc" >/dev/null
+  echo "consumer: built and ran against the installed package (CMake and pkg-config)"
+}
+
+case "$mode" in
+  build)
+    build_preset release
+    for example in build/release/examples/*; do
+      [ -x "$example" ] && [ -f "$example" ] || continue
+      echo "== ${example##*/}"
+      "$example"
+    done
+    ;;
+  test)
+    for preset in release sanitize; do
+      stage "$preset"
+      build_preset "$preset"
+      ctest --preset "$preset" -j "$jobs"
+    done
+    stage "fuzz"
+    build_preset fuzz
+    tools/fuzz build/fuzz
+    stage "install"
+    check_install
+    stage "done"
+    ;;
+  coverage)
+    tools/coverage
+    ;;
+esac

@@ -1,20 +1,39 @@
-# One call per library, per test binary and per benchmark directory.
+# One call per library, per test binary, per benchmark directory and per fuzz directory.
 #
-#   add_library_dir(NAME [DEPS lib...])   builds lib<NAME>.so from every .cpp below the directory
-#                                         (tests/ and bench/ excepted); include root is the directory
-#   add_library_tests(NAME [DEPS lib...]) builds <NAME>_tests from tests/*_test.cpp and registers it
-#   add_library_bench(NAME [DEPS lib...]) builds one benchmark binary per bench/*_bench.cpp
-#   add_library_fuzz(NAME [DEPS lib...])  in the fuzz preset, builds one fuzzer per fuzz/*_fuzz.cpp
-#                                         (a LLVMFuzzerTestOneInput entry point); its seeds are in
-#                                         fuzz/corpus/<stem>/
+#   add_library_dir(NAME [DEPS lib...] [HEAVY src...])
+#       builds lib<NAME>.so from every .cpp below the directory (tests/, bench/ and fuzz/ excepted);
+#       the include root is the directory; the target is also foundry::<NAME>, the name it has
+#       when installed; installs the library, its headers and its pkg-config file
+#   add_library_tests(NAME [DEPS lib...] [HEAVY src...])
+#       builds <NAME>_tests from tests/*.cpp and registers it with ctest
+#   add_library_bench(NAME [DEPS lib...])
+#       builds one benchmark binary per bench/*_bench.cpp
+#   add_library_fuzz(NAME [DEPS lib...])
+#       in the fuzz preset, builds one fuzzer per fuzz/*_fuzz.cpp (a LLVMFuzzerTestOneInput entry
+#       point) whose seeds are in fuzz/corpus/<stem>/; in the presets with tests, the same entry
+#       point with a main that replays the corpus, registered with ctest as <NAME>_<stem>_corpus
+#
+# DEPS name other libraries as foundry::<name>. HEAVY names the units (paths relative to the
+# library's directory) measured over 1 GB of compiler memory: they compile in the job pool
+# foundry_heavy, at most two at once, so that a machine with few cores and 24 GB never runs out.
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # GCC's own warnings named in `#pragma GCC diagnostic` are unknown to clang.
   set(FOUNDRY_WARNINGS -Wall -Wextra -Wpedantic -Wshadow-uncaptured-local -Wnon-virtual-dtor
-      -Wno-missing-field-initializers)
+      -Wno-missing-field-initializers -Wno-unknown-warning-option)
 else()
   set(FOUNDRY_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
       -Wno-missing-field-initializers)
 endif()
+
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS foundry_heavy=2)
+
+# Headers that every test unit includes, precompiled once per test binary.
+set(FOUNDRY_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <platform/core/base.hpp>
+    <platform/core/show.hpp> <platform/core/exception.hpp>)
 
 function(foundry_target_options target)
   target_compile_options(${target} PRIVATE ${FOUNDRY_WARNINGS})
@@ -32,33 +51,152 @@ function(foundry_target_options target)
                                             -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
+  if(FOUNDRY_COVERAGE)
+    # Atomic counters: tests that run threads would otherwise leave torn (even negative) counts.
+    target_compile_options(${target} PUBLIC --coverage -fprofile-update=atomic)
+    target_link_options(${target} PUBLIC --coverage)
+  endif()
+endfunction()
+
+# Test, benchmark and replay programs: line tables only (enough for a backtrace, a sanitizer's
+# report and a failure's location), which saves a sixth of their compile time; the libraries keep
+# full debug information.
+function(foundry_program_options target)
+  foundry_target_options(${target})
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+endfunction()
+
+# Moves the HEAVY sources of target into an object library compiled in the pool foundry_heavy;
+# it gets the target's include directories and links (for their usage requirements).
+function(foundry_heavy_units target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;LINKS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
+  add_library(${target}_heavy OBJECT ${ARG_SOURCES})
+  set_target_properties(${target}_heavy PROPERTIES JOB_POOL_COMPILE foundry_heavy)
+  target_include_directories(${target}_heavy PRIVATE ${ARG_INCLUDES})
+  target_link_libraries(${target}_heavy PRIVATE ${ARG_LINKS})
+  target_link_libraries(${target} PRIVATE ${target}_heavy)
+endfunction()
+
+# Splits the sources of dir into those named HEAVY (paths relative to dir) and the rest.
+function(foundry_split_heavy out_light out_heavy dir)
+  cmake_parse_arguments(ARG "" "" "HEAVY;SOURCES" ${ARGN})
+  set(light ${ARG_SOURCES})
+  set(heavy "")
+  foreach(h ${ARG_HEAVY})
+    get_filename_component(abs "${h}" ABSOLUTE BASE_DIR "${dir}")
+    if(NOT abs IN_LIST light)
+      message(WARNING "HEAVY unit ${h} is not a source of ${dir}: drop it from the list")
+      continue()
+    endif()
+    list(REMOVE_ITEM light "${abs}")
+    list(APPEND heavy "${abs}")
+  endforeach()
+  set(${out_light} ${light} PARENT_SCOPE)
+  set(${out_heavy} ${heavy} PARENT_SCOPE)
+endfunction()
+
+# Installs a library: the shared object (versioned, SONAME lib<name>.so.<SOVERSION>), its header
+# tree (below include/foundry/<name>/), its pkg-config file foundry-<name>.pc, and its place in
+# the CMake package foundry (foundry::<name>).
+function(foundry_install_library name header_root)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION}
+                                           SOVERSION ${FOUNDRY_SOVERSION}
+                                           INSTALL_RPATH "$ORIGIN")
+  target_include_directories(${name} PUBLIC
+                             "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/foundry/${name}>")
+  install(TARGETS ${name} EXPORT foundry-targets
+          LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+  install(DIRECTORY "${header_root}/" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/foundry/${name}"
+          FILES_MATCHING PATTERN "*.hpp" PATTERN "*.h"
+          PATTERN "tests" EXCLUDE PATTERN "bench" EXCLUDE PATTERN "fuzz" EXCLUDE)
+
+  set(requires "")
+  foreach(dep ${ARG_DEPS})
+    string(REGEX REPLACE "^foundry::" "" dep "${dep}")
+    list(APPEND requires "foundry-${dep}")
+  endforeach()
+  list(JOIN requires ", " requires)
+  set(extra_flags "")
+  if(name STREQUAL "platform")
+    set(extra_flags " -pthread")
+  endif()
+  # The prefix is found from the file's own place, so the installed tree can move.
+  file(RELATIVE_PATH to_prefix "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" to_prefix "${to_prefix}")
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/foundry-${name}.pc" CONTENT
+"prefix=\${pcfiledir}/${to_prefix}
+libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}
+includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}/foundry/${name}
+
+Name: foundry-${name}
+Description: foundry library ${name}
+Version: ${PROJECT_VERSION}
+Requires: ${requires}
+Cflags: -std=c++20 -I\${includedir}${extra_flags}
+Libs: -L\${libdir} -l${name}${extra_flags}
+")
+  install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/foundry-${name}.pc"
+          DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+  set_property(GLOBAL APPEND PROPERTY FOUNDRY_LIBRARIES ${name})
 endfunction()
 
 function(add_library_dir name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;HEAVY" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   list(FILTER sources EXCLUDE REGEX "/(tests|bench|fuzz)/")
-  add_library(${name} SHARED ${sources})
-  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  foundry_split_heavy(light heavy "${CMAKE_CURRENT_SOURCE_DIR}" HEAVY ${ARG_HEAVY}
+                      SOURCES ${sources})
+  add_library(${name} SHARED ${light})
+  add_library(foundry::${name} ALIAS ${name})
+  target_include_directories(${name} PUBLIC "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   foundry_target_options(${name})
+  if(heavy)
+    foundry_heavy_units(${name} SOURCES ${heavy} INCLUDES "${CMAKE_CURRENT_SOURCE_DIR}"
+                        LINKS ${ARG_DEPS})
+    foundry_target_options(${name}_heavy)
+  endif()
+  foundry_install_library(${name} "${CMAKE_CURRENT_SOURCE_DIR}" DEPS ${ARG_DEPS})
 endfunction()
 
 function(add_library_tests name)
   if(NOT FOUNDRY_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;HEAVY" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(NOT sources)
     return()
   endif()
-  add_executable(${name}_tests ${sources})
-  target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests"
-                                                  "${PROJECT_SOURCE_DIR}/platform/tests")
-  target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock
-                                              GTest::gtest_main)
-  foundry_target_options(${name}_tests)
+  foundry_split_heavy(light heavy "${CMAKE_CURRENT_SOURCE_DIR}" HEAVY ${ARG_HEAVY}
+                      SOURCES ${sources})
+  set(includes "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/platform/tests")
+  set(links foundry::${name} ${ARG_DEPS} GTest::gtest GTest::gmock)
+  add_executable(${name}_tests ${light})
+  target_include_directories(${name}_tests PRIVATE ${includes})
+  target_link_libraries(${name}_tests PRIVATE ${links} GTest::gtest_main)
+  foundry_program_options(${name}_tests)
+  # One precompiled header per test binary; the heavy units' object library owns it when there
+  # is one (the test binary depends on that library, not the other way).
+  if(heavy)
+    foundry_heavy_units(${name}_tests SOURCES ${heavy} INCLUDES ${includes} LINKS ${links})
+    foundry_program_options(${name}_tests_heavy)
+    if(FOUNDRY_PCH)
+      target_precompile_headers(${name}_tests_heavy PRIVATE ${FOUNDRY_TEST_PCH})
+      set_target_properties(${name}_tests_heavy PROPERTIES JOB_POOL_PRECOMPILE_HEADER "")
+      target_precompile_headers(${name}_tests REUSE_FROM ${name}_tests_heavy)
+      # The same code model for both (an object library is -fPIC, a program -fPIE, and a
+      # precompiled header serves only its own): the compiler's default, position independent.
+      set_target_properties(${name}_tests ${name}_tests_heavy PROPERTIES
+                            POSITION_INDEPENDENT_CODE OFF)
+    endif()
+  elseif(FOUNDRY_PCH)
+    target_precompile_headers(${name}_tests PRIVATE ${FOUNDRY_TEST_PCH})
+  endif()
   add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()
@@ -73,22 +211,90 @@ function(add_library_bench name)
     get_filename_component(stem "${src}" NAME_WE)
     add_executable(${name}_${stem} "${src}")
     target_include_directories(${name}_${stem} PRIVATE "${PROJECT_SOURCE_DIR}/platform/bench")
-    target_link_libraries(${name}_${stem} PRIVATE ${name} ${ARG_DEPS} benchmark::benchmark)
-    foundry_target_options(${name}_${stem})
+    target_link_libraries(${name}_${stem} PRIVATE foundry::${name} ${ARG_DEPS}
+                                                  benchmark::benchmark)
+    foundry_program_options(${name}_${stem})
   endforeach()
 endfunction()
 
 function(add_library_fuzz name)
-  if(NOT FOUNDRY_FUZZ)
-    return()
-  endif()
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp")
+  if(NOT sources OR NOT (FOUNDRY_FUZZ OR FOUNDRY_TESTS))
+    return()
+  endif()
+  if(NOT FOUNDRY_FUZZ AND NOT TARGET foundry_fuzz_replay)
+    add_library(foundry_fuzz_replay OBJECT "${PROJECT_SOURCE_DIR}/cmake/fuzz_replay.cpp")
+    foundry_program_options(foundry_fuzz_replay)
+  endif()
+  # Every fuzz target sees platform/fuzz, the home of the checks they share (round_trip.hpp).
+  set(includes "${PROJECT_SOURCE_DIR}/platform/fuzz")
+  # libFuzzer's FuzzedDataProvider is a header of clang's runtime package; GCC's replays find it
+  # there (the test command installs it), and skip a target that needs it when it is missing.
+  # Only that header is linked into the build tree: clang's include folder would shadow GCC's own.
+  find_file(FOUNDRY_FUZZED_DATA_PROVIDER fuzzer/FuzzedDataProvider.h
+            PATHS /usr/lib/llvm-19/lib/clang/19/include NO_DEFAULT_PATH)
+  set(FOUNDRY_FUZZER_HEADERS "")
+  if(FOUNDRY_FUZZED_DATA_PROVIDER)
+    set(FOUNDRY_FUZZER_HEADERS "${PROJECT_BINARY_DIR}/fuzzer-headers")
+    file(MAKE_DIRECTORY "${FOUNDRY_FUZZER_HEADERS}/fuzzer")
+    file(CREATE_LINK "${FOUNDRY_FUZZED_DATA_PROVIDER}"
+         "${FOUNDRY_FUZZER_HEADERS}/fuzzer/FuzzedDataProvider.h" SYMBOLIC)
+  endif()
   foreach(src ${sources})
     get_filename_component(stem "${src}" NAME_WE)
-    add_executable(${name}_${stem} "${src}")
-    target_link_libraries(${name}_${stem} PRIVATE ${name} ${ARG_DEPS})
-    foundry_target_options(${name}_${stem})
-    target_link_options(${name}_${stem} PRIVATE -fsanitize=fuzzer)
+    set(corpus "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${stem}")
+    # A corpus may also be named after the stem without its _fuzz.
+    string(REGEX REPLACE "_fuzz$" "" short "${stem}")
+    if(NOT EXISTS "${corpus}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${short}")
+      set(corpus "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${short}")
+    endif()
+    file(RELATIVE_PATH corpus_rel "${PROJECT_SOURCE_DIR}" "${corpus}")
+    if(FOUNDRY_FUZZ)
+      add_executable(${name}_${stem} "${src}")
+      target_include_directories(${name}_${stem} PRIVATE ${includes})
+      target_link_libraries(${name}_${stem} PRIVATE foundry::${name} ${ARG_DEPS})
+      foundry_target_options(${name}_${stem})
+      target_link_options(${name}_${stem} PRIVATE -fsanitize=fuzzer)
+      set_property(GLOBAL APPEND PROPERTY FOUNDRY_FUZZERS
+                   "$<TARGET_FILE:${name}_${stem}>\t${corpus}\t${corpus_rel}")
+    else()
+      file(STRINGS "${src}" provider REGEX "fuzzer/FuzzedDataProvider.h")
+      if(provider AND NOT FOUNDRY_FUZZER_HEADERS)
+        message(STATUS "${name}_${stem}: no FuzzedDataProvider.h (libclang-rt-19-dev), corpus replay skipped")
+        continue()
+      endif()
+      add_executable(${name}_${stem}_replay "${src}")
+      target_include_directories(${name}_${stem}_replay PRIVATE ${includes})
+      if(provider)
+        target_include_directories(${name}_${stem}_replay SYSTEM PRIVATE "${FOUNDRY_FUZZER_HEADERS}")
+      endif()
+      target_link_libraries(${name}_${stem}_replay PRIVATE foundry::${name} ${ARG_DEPS}
+                                                           foundry_fuzz_replay)
+      foundry_program_options(${name}_${stem}_replay)
+      add_test(NAME ${name}_${stem}_corpus COMMAND ${name}_${stem}_replay "${corpus}")
+    endif()
   endforeach()
+endfunction()
+
+# After every library: the list of fuzzers for tools/fuzz (fuzz-targets.txt in the build tree:
+# binary, corpus, corpus relative to the source tree) and the CMake package of the installed
+# libraries: find_package(foundry CONFIG REQUIRED COMPONENTS wirecodec gridstore) gives
+# foundry::wirecodec, foundry::gridstore and what they link, foundry::platform included.
+function(foundry_finish)
+  get_property(fuzzers GLOBAL PROPERTY FOUNDRY_FUZZERS)
+  list(JOIN fuzzers "\n" fuzzers)
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/fuzz-targets.txt" CONTENT "${fuzzers}\n")
+
+  set(package_dir "${CMAKE_INSTALL_LIBDIR}/cmake/foundry")
+  install(EXPORT foundry-targets NAMESPACE foundry:: FILE foundry-targets.cmake
+          DESTINATION "${package_dir}")
+  configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/foundryConfig.cmake.in"
+                                "${PROJECT_BINARY_DIR}/foundryConfig.cmake"
+                                INSTALL_DESTINATION "${package_dir}")
+  write_basic_package_version_file("${PROJECT_BINARY_DIR}/foundryConfigVersion.cmake"
+                                   COMPATIBILITY SameMinorVersion)
+  install(FILES "${PROJECT_BINARY_DIR}/foundryConfig.cmake"
+                "${PROJECT_BINARY_DIR}/foundryConfigVersion.cmake"
+          DESTINATION "${package_dir}")
 endfunction()

@@ -25,8 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fuzz::str(lu::toString(s)) == fuzz::str(bsu::toString(whole)));
   FUZZ_CHECK(lu::decode(s) == bsu::decode(whole));
   Int64 total = 0;
-  for (LazyByteString cur = s; auto u = lu::uncons(cur); cur = u->second)
+  // The step is declared in the body: GCC 12 ends a variable declared in a for condition before
+  // the iteration expression runs, which then reads a dead object.
+  for (LazyByteString cur = s;;) {
+    auto u = lu::uncons(cur);
+    if (!u) break;
     total += lu::decode(cur)->second;
+    cur = u->second;
+  }
   FUZZ_CHECK(total == static_cast<Int64>(whole.size()));
   Int64 chars = bsu::length(whole);
   for (Int64 n : {Int64{0}, Int64{1}, chars / 2, chars, chars + 1}) {

@@ -14,12 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The byte counts of the steps add up to the input's length.
   Int64 steps = 0, total = 0;
   platform::String chars;
-  for (ByteString cur = b; auto u = bsu::uncons(cur); cur = u->second) {
+  // The step is declared in the body: GCC 12 ends a variable declared in a for condition before
+  // the iteration expression runs, which then reads a dead object.
+  for (ByteString cur = b;;) {
+    auto u = bsu::uncons(cur);
+    if (!u) break;
     auto d = bsu::decode(cur);
     FUZZ_CHECK(d && d->second >= 1 && d->second <= 4 && d->first == u->first);
     total += d->second;
     ++steps;
     chars += u->first;
+    cur = u->second;
   }
   FUZZ_CHECK(total == static_cast<Int64>(size));
   FUZZ_CHECK(bsu::length(b) == steps);

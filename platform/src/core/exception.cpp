@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -376,5 +377,12 @@ IOException userError(String description) {
   return IOException(std::nullopt, IOErrorType::UserError, U"", std::move(description),
                      std::nullopt, std::nullopt);
 }
+
+void RecSelError::showsPrec(int, String& out) const {
+  out += U"No match in record selector ";
+  out += field_;
+}
+
+void recSelError(String field) { throw RecSelError(std::move(field)); }
 
 }  // namespace platform

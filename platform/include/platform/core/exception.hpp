@@ -14,7 +14,6 @@
 #include <concepts>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -213,5 +212,20 @@ class IOException : public Exception {
                                  std::optional<String> filename = std::nullopt);
 // A user error: kind UserError, the given description, no location.
 [[nodiscard]] IOException userError(String description);
+
+// The failure of a record field accessor applied to a value built with a constructor that has
+// no such field. Its display is "No match in record selector " followed by the field's name.
+class RecSelError : public Exception {
+ public:
+  explicit RecSelError(String field) : field_(std::move(field)) {}
+  [[nodiscard]] const String& field() const noexcept { return field_; }
+  void showsPrec(int d, String& out) const override;
+
+ private:
+  String field_;
+};
+
+// Raises the record-selector failure for the named field.
+[[noreturn]] void recSelError(String field);
 
 }  // namespace platform

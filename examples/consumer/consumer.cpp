@@ -1,0 +1,39 @@
+// Uses the installed wirecodec and gridstore: encodes a row of numbers, decodes it back from
+// small chunks, stores it in an unboxed array and prints the array's text form. Exits with 1
+// when a step gives other than what it should.
+#include <cstdio>
+#include <vector>
+
+#include "Data/Array/Unboxed.hpp"
+#include "Data/Binary/Get.hpp"
+#include "Data/Binary/Put.hpp"
+
+namespace g = data_binary_get;
+namespace p = data_binary_put;
+using platform::Int;
+using platform::Word32;
+
+int main() {
+  std::vector<Word32> row{3, 1, 4, 1, 5};
+  std::vector<p::Put> puts;
+  for (Word32 x : row) puts.push_back(p::putWord32le(x));
+  platform::ByteString wire = p::runPut(platform::mconcat(puts)).toStrict();
+
+  auto decoder = g::runGetIncremental(platform::many(g::getWord32le()));
+  for (std::size_t i = 0; i < wire.size(); i += 3) {
+    decoder = g::pushChunk(decoder, wire.drop(static_cast<Int>(i)).take(3));
+  }
+  decoder = g::pushEndOfInput(decoder);
+  if (!decoder.isDone() || decoder.done().value != row) {
+    std::puts("consumer: the decoded row differs");
+    return 1;
+  }
+
+  std::vector<Int> elems(row.begin(), row.end());
+  auto a = data_array_unboxed::listArray<data_array_unboxed::UArray<Int, Int>>(
+      std::pair<Int, Int>{0, static_cast<Int>(elems.size()) - 1}, elems);
+  platform::String text = platform::show(a);
+  std::printf("%s\n", platform::utf8(text).c_str());
+  if (text != U"array (0,4) [(0,3),(1,1),(2,4),(3,1),(4,5)]") return 1;
+  return 0;
+}

@@ -1,0 +1,26 @@
+// Codec.Compression.Zlib.Raw
+//
+// Whole-stream compression and decompression of lazy byte strings in bare deflate data (RFC 1951), no header and no trailer. The results are
+// produced on demand: input is read only as far as the consumed output needs. Decompression
+// accepts this format only; corrupt, truncated or wrongly wrapped data raises
+// `codec_compression_zlib_internal::DecompressError` where the consumer reaches the fault.
+//
+//   auto z = codec_compression_zlib_raw::compress(platform::LazyByteString::fromString("hello"));
+//   codec_compression_zlib_raw::decompress(z).toStrict().toString();      // "hello"
+//   codec_compression_zlib_raw::compressWith(params, input);              // given parameters
+//
+// Thread-safety: the operations are pure; each call owns its native stream.
+#pragma once
+
+#include "Codec/Compression/Zlib/Internal.hpp"
+
+namespace codec_compression_zlib_raw {
+
+using Operations =
+    codec_compression_zlib_internal::FrontEnd<codec_compression_zlib_stream::Format::Raw>;
+inline constexpr auto* compress = &Operations::compress;
+inline constexpr auto* compressWith = &Operations::compressWith;
+inline constexpr auto* decompress = &Operations::decompress;
+inline constexpr auto* decompressWith = &Operations::decompressWith;
+
+}  // namespace codec_compression_zlib_raw

@@ -1,0 +1,226 @@
+// Interoperability with gzip(1) and python3's zlib and gzip modules, both directions, and the
+// output delivered before a fault against zlib.decompressobj fed one byte at a time.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Codec/Compression/GZip.hpp"
+#include "Codec/Compression/Zlib.hpp"
+#include "Codec/Compression/Zlib/Raw.hpp"
+#include "squeeze_fixture.hpp"
+
+namespace {
+
+using namespace squeeze_test;
+namespace fs = std::filesystem;
+
+class Interop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/squeezer-interop-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // Runs a shell command in the temporary directory; its standard output.
+  std::string run(const std::string& cmd) const {
+    std::string full = "cd '" + dir_.string() + "' && " + cmd;
+    FILE* p = ::popen(full.c_str(), "r");
+    std::string out;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    EXPECT_EQ(::pclose(p), 0) << cmd;
+    return out;
+  }
+  std::string python(const std::string& script) const {
+    write("script.py", script);
+    return run("/usr/bin/python3 script.py");
+  }
+
+  fs::path dir_;
+};
+
+const std::string text = sampleText(300000, 3);
+
+TEST_F(Interop, OurOutputReadByGzipAndPython) {
+  write("text", text);
+  CompressParams p = defaultCompressParams;
+  write("a.gz", str(codec_compression_gzip::compress(chunked(text, 4096))));
+  EXPECT_EQ(run("gzip -dc a.gz"), text);
+  for (Int level : {0, 1, 9}) {
+    p.compressLevel = CompressionLevel(level);
+    std::string suffix = std::to_string(level);
+    write("g" + suffix, str(codec_compression_gzip::compressWith(p, chunked(text, 1000))));
+    write("z" + suffix, str(codec_compression_zlib::compressWith(p, chunked(text, 1000))));
+    write("r" + suffix, str(codec_compression_zlib_raw::compressWith(p, chunked(text, 1000))));
+  }
+  EXPECT_EQ(python(R"(
+import zlib
+text = open('text', 'rb').read()
+for level in (0, 1, 9):
+    for name, wbits in (('g', 31), ('z', 15), ('r', -15)):
+        data = open(name + str(level), 'rb').read()
+        assert zlib.decompress(data, wbits) == text, (name, level)
+print('ok', end='')
+)"),
+            "ok");
+}
+
+TEST_F(Interop, TheirOutputReadByUs) {
+  write("text", text);
+  run("gzip -c text > t.gz && gzip -1 -c text > t1.gz");
+  EXPECT_EQ(str(codec_compression_gzip::decompress(chunked(read("t.gz"), 333))), text);
+  EXPECT_EQ(str(codec_compression_gzip::decompress(LazyByteString::fromString(read("t1.gz")))),
+            text);
+  python(R"(
+import gzip, zlib
+text = open('text', 'rb').read()
+open('py.gz', 'wb').write(gzip.compress(text))
+for level in (0, 1, 6, 9):
+    for strategy in (zlib.Z_DEFAULT_STRATEGY, zlib.Z_FILTERED, zlib.Z_HUFFMAN_ONLY, zlib.Z_RLE, zlib.Z_FIXED):
+        for name, wbits in (('g', 31), ('z', 15), ('r', -15)):
+            c = zlib.compressobj(level, zlib.DEFLATED, wbits, 8, strategy)
+            open('%s%d_%d' % (name, level, strategy), 'wb').write(c.compress(text) + c.flush())
+c = zlib.compressobj(9, zlib.DEFLATED, 15, 9, zlib.Z_DEFAULT_STRATEGY, zdict=text[:20000])
+open('dict.z', 'wb').write(c.compress(text) + c.flush())
+open('dict', 'wb').write(text[:20000])
+)");
+  EXPECT_EQ(str(codec_compression_gzip::decompress(LazyByteString::fromString(read("py.gz")))),
+            text);
+  for (int level : {0, 1, 6, 9}) {
+    for (int strategy = 0; strategy <= 4; ++strategy) {
+      std::string suffix = std::to_string(level) + "_" + std::to_string(strategy);
+      SCOPED_TRACE(suffix);
+      EXPECT_EQ(str(codec_compression_gzip::decompress(chunked(read("g" + suffix), 1024))), text);
+      EXPECT_EQ(str(codec_compression_zlib::decompress(chunked(read("z" + suffix), 1024))), text);
+      EXPECT_EQ(str(codec_compression_zlib_raw::decompress(chunked(read("r" + suffix), 1024))),
+                text);
+    }
+  }
+  DecompressParams d = defaultDecompressParams;
+  d.decompressDictionary = ByteString::fromString(read("dict"));
+  EXPECT_EQ(
+      str(codec_compression_zlib::decompressWith(d, LazyByteString::fromString(read("dict.z")))),
+      text);
+  EXPECT_THROW(
+      codec_compression_zlib::decompress(LazyByteString::fromString(read("dict.z"))).toStrict(),
+      DecompressError);
+}
+
+TEST_F(Interop, MultiMemberFilesAndTrailingBytes) {
+  write("a", "first file\n");
+  write("b", text);
+  run("gzip -c a > a.gz && gzip -c b > b.gz && cat a.gz b.gz > ab.gz && cat a.gz > at.gz && "
+      "printf 'trailing bytes' >> at.gz");
+  EXPECT_EQ(str(codec_compression_gzip::decompress(chunked(read("ab.gz"), 100))),
+            "first file\n" + text);
+  EXPECT_EQ(str(codec_compression_gzip::decompress(LazyByteString::fromString(read("at.gz")))),
+            "first file\n");
+  // And gzip reads our members one after the other too.
+  write("ours.gz", gz("one ") + gz("two"));
+  EXPECT_EQ(run("gzip -dc ours.gz"), "one two");
+}
+
+// What our decompression delivers before it fails, and how it fails.
+struct Outcome {
+  std::string output;
+  std::string status;  // "end", "truncated", "error"
+};
+
+Outcome ours(Format f, const std::string& data) {
+  Outcome o;
+  DecompressParams p = defaultDecompressParams;
+  p.decompressAllMembers = false;
+  LazyByteString rest = decompress(f, p, LazyByteString::fromString(data));
+  try {
+    while (auto u = rest.uncons()) {
+      o.output += u->first.toString();
+      rest = u->second;
+    }
+    o.status = "end";
+  } catch (const DecompressError& e) {
+    o.status = e.tag() == DecompressError::Tag::TruncatedInput ? "truncated" : "error";
+  }
+  return o;
+}
+
+TEST_F(Interop, FaultsDeliverWhatZlibCouldProduce) {
+  std::string small = sampleText(3000, 11);
+  struct Source {
+    Format format;
+    int wbits;
+    std::string data;
+  };
+  std::vector<Source> sources = {
+      {Format::GZip, 31, gz(small)},
+      {Format::Zlib, 15, str(codec_compression_zlib::compress(LazyByteString::fromString(small)))},
+  };
+  std::vector<std::pair<Format, std::string>> cases;
+  std::string list;
+  for (const Source& s : sources) {
+    for (std::size_t cut = 0; cut < s.data.size(); ++cut) {
+      cases.emplace_back(s.format, s.data.substr(0, cut));
+      list += std::to_string(s.wbits) + "\n";
+    }
+    for (std::size_t at = 0; at < s.data.size(); at += 3) {
+      std::string bad = s.data;
+      bad[at] = static_cast<char>(bad[at] ^ (1 << (at % 8)));
+      cases.emplace_back(s.format, bad);
+      list += std::to_string(s.wbits) + "\n";
+    }
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) write("case" + std::to_string(i), cases[i].second);
+  write("list", list);
+  std::string report = python(R"(
+import zlib
+wbits = [int(x) for x in open('list').read().split()]
+lines = []
+for i, w in enumerate(wbits):
+    data = open('case%d' % i, 'rb').read()
+    d = zlib.decompressobj(w)
+    out = []
+    status = None
+    for k in range(len(data)):
+        try:
+            out.append(d.decompress(data[k:k + 1]))
+        except zlib.error:
+            status = 'error'
+            break
+        if d.eof:
+            status = 'end'
+            break
+    if status is None:
+        status = 'truncated'
+    open('out%d' % i, 'wb').write(b''.join(out))
+    lines.append(status)
+print('\n'.join(lines))
+)");
+  std::istringstream statuses(report);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    std::string status;
+    statuses >> status;
+    SCOPED_TRACE("case " + std::to_string(i));
+    Outcome o = ours(cases[i].first, cases[i].second);
+    EXPECT_EQ(o.status, status);
+    EXPECT_EQ(o.output, read("out" + std::to_string(i)));
+  }
+}
+
+}  // namespace
