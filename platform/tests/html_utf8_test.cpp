@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <platform/text/html_utf8.hpp>
@@ -88,7 +89,7 @@ TEST(HtmlUtf8, TextWriterStopsOnlyBetweenCharactersWithSixBytesFree) {
 
 TEST(ToByteStringIO, HandsOverEveryBufferInOrder) {
   String s(100000, U'x');
-  s += U"<tail>";
+  for (char32_t c : std::u32string_view(U"<tail>")) s.push_back(c);  // no append: GCC 12 warns
   Builder b = platform::append(
       platform::append(platform::fromHtmlEscapedString(s),
                        platform::byteStringInsert(ByteString::fromString(std::string(9000, 'i')))),
