@@ -24,12 +24,12 @@ BuildStep copyStep(Text t, const Word8* from, BuildStep k) {
     auto left = static_cast<std::size_t>(end - from);
     auto room = static_cast<std::size_t>(r.end - r.next);
     if (left <= room) {
-      std::memcpy(r.next, from, left);
+      if (left != 0) std::memcpy(r.next, from, left);
       return k(BufferRange{r.next + left, r.end});
     }
     std::size_t n = room;
     while (n > 0 && isCont(from[n])) --n;
-    std::memcpy(r.next, from, n);
+    if (n != 0) std::memcpy(r.next, from, n);
     return BuildSignal::bufferFull(4, r.next + n, copyStep(std::move(t), from + n, std::move(k)));
   };
 }
