@@ -1,0 +1,35 @@
+#include <platform/text/lazytext.hpp>
+
+namespace platform {
+
+LazyText LazyText::deferred(std::function<LazyText()> thunk) {
+  return LazyText(LazyByteString::deferred([f = std::move(thunk)] { return f().bytes_; }));
+}
+
+LazyText LazyText::fromChunks(const std::vector<Text>& chunks) {
+  std::vector<ByteString> bytes;
+  bytes.reserve(chunks.size());
+  for (const Text& c : chunks) bytes.push_back(c.utf8());
+  return LazyText(LazyByteString::fromChunks(bytes));
+}
+
+std::optional<std::pair<Text, LazyText>> LazyText::uncons() const {
+  auto step = bytes_.uncons();
+  if (!step) return std::nullopt;
+  return std::pair<Text, LazyText>(Text::unsafeFromUtf8(std::move(step->first)),
+                                   LazyText(std::move(step->second)));
+}
+
+std::vector<Text> LazyText::toChunks() const {
+  std::vector<Text> out;
+  for (const Text& c : chunks()) out.push_back(c);
+  return out;
+}
+
+Int LazyText::length() const {
+  Int n = 0;
+  for (const Text& c : chunks()) n += c.length();
+  return n;
+}
+
+}  // namespace platform

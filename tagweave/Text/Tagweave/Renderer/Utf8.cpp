@@ -1,0 +1,13 @@
+#include "Text/Tagweave/Renderer/Utf8.hpp"
+
+#include "Text/Tagweave/Renderer/detail/walk.hpp"
+
+namespace text_tagweave_renderer_utf8 {
+
+namespace ti = text_tagweave_internal::detail;
+
+platform::Builder detail::render(const ti::NodeRef& root) {
+  return ti::walkBuilder<ti::Target::Utf8>(root, nullptr);
+}
+
+}  // namespace text_tagweave_renderer_utf8
