@@ -229,6 +229,18 @@ function(add_library_fuzz name)
   endif()
   # Every fuzz target sees platform/fuzz, the home of the checks they share (round_trip.hpp).
   set(includes "${PROJECT_SOURCE_DIR}/platform/fuzz")
+  # libFuzzer's FuzzedDataProvider is a header of clang's runtime package; GCC's replays find it
+  # there (the test command installs it), and skip a target that needs it when it is missing.
+  # Only that header is linked into the build tree: clang's include folder would shadow GCC's own.
+  find_file(FOUNDRY_FUZZED_DATA_PROVIDER fuzzer/FuzzedDataProvider.h
+            PATHS /usr/lib/llvm-19/lib/clang/19/include NO_DEFAULT_PATH)
+  set(FOUNDRY_FUZZER_HEADERS "")
+  if(FOUNDRY_FUZZED_DATA_PROVIDER)
+    set(FOUNDRY_FUZZER_HEADERS "${PROJECT_BINARY_DIR}/fuzzer-headers")
+    file(MAKE_DIRECTORY "${FOUNDRY_FUZZER_HEADERS}/fuzzer")
+    file(CREATE_LINK "${FOUNDRY_FUZZED_DATA_PROVIDER}"
+         "${FOUNDRY_FUZZER_HEADERS}/fuzzer/FuzzedDataProvider.h" SYMBOLIC)
+  endif()
   foreach(src ${sources})
     get_filename_component(stem "${src}" NAME_WE)
     set(corpus "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${stem}")
@@ -247,8 +259,16 @@ function(add_library_fuzz name)
       set_property(GLOBAL APPEND PROPERTY FOUNDRY_FUZZERS
                    "$<TARGET_FILE:${name}_${stem}>\t${corpus}\t${corpus_rel}")
     else()
+      file(STRINGS "${src}" provider REGEX "fuzzer/FuzzedDataProvider.h")
+      if(provider AND NOT FOUNDRY_FUZZER_HEADERS)
+        message(STATUS "${name}_${stem}: no FuzzedDataProvider.h (libclang-rt-19-dev), corpus replay skipped")
+        continue()
+      endif()
       add_executable(${name}_${stem}_replay "${src}")
       target_include_directories(${name}_${stem}_replay PRIVATE ${includes})
+      if(provider)
+        target_include_directories(${name}_${stem}_replay SYSTEM PRIVATE "${FOUNDRY_FUZZER_HEADERS}")
+      endif()
       target_link_libraries(${name}_${stem}_replay PRIVATE foundry::${name} ${ARG_DEPS}
                                                            foundry_fuzz_replay)
       foundry_program_options(${name}_${stem}_replay)

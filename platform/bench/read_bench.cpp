@@ -4,43 +4,23 @@
 // time that parentheses take is linear in their number.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <platform/core/base.hpp>
 #include <platform/core/read.hpp>
 #include <platform/core/show.hpp>
+
+#include "bench_compare.hpp"
 
 using platform::Int;
 
 namespace {
 
 constexpr std::size_t kValues = 100000;
-
-// Runs work and then the baseline once per iteration, so that both meet the same conditions
-// (page cache, write-back), and reports the baseline's mean time and the ratio to it.
-template <class Work, class Baseline>
-void compare(benchmark::State& state, Work&& work, Baseline&& baseline) {
-  using Clock = std::chrono::steady_clock;
-  double total = 0, base = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    work();
-    auto t1 = Clock::now();
-    state.PauseTiming();
-    baseline();
-    base += std::chrono::duration<double>(Clock::now() - t1).count();
-    state.ResumeTiming();
-    total += std::chrono::duration<double>(t1 - t0).count();
-  }
-  auto n = static_cast<double>(state.iterations());
-  state.counters["baseline_ms"] = base / n * 1e3;
-  state.counters["ratio"] = total / base;
-}
 
 // "[a,b,...]" by hand: strtoll and the separators.
 std::vector<Int> handInts(const std::string& text) {
@@ -82,7 +62,7 @@ std::pair<Int, Int> handNestedPair(const std::string& text) {
   Int b = std::strtoll(end + 1, &end, 10);
   p = end;
   while (*p == ')') ++p, --open;
-  if (open != 0 || *p != '\0') std::abort();
+  PLATFORM_ASSERT(open == 0 && *p == '\0');
   return {a, b};
 }
 
@@ -101,7 +81,7 @@ void BM_ReadNestedPair(benchmark::State& state) {
   std::pair<Int, Int> v{1, 2};
   if (platform::read<std::pair<Int, Int>>(text) != v || handNestedPair(bytes) != v)
     state.SkipWithError("mismatch");
-  compare(
+  bench::compare(
       state, [&] { benchmark::DoNotOptimize(platform::read<std::pair<Int, Int>>(text)); },
       [&] { benchmark::DoNotOptimize(handNestedPair(bytes)); });
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -116,11 +96,11 @@ void BM_ReadNestedConstructor(benchmark::State& state) {
   platform::String text = platform::fromUtf8(bytes);
   using M = platform::Maybe<std::pair<Int, Int>>;
   if (platform::read<M>(text) != M(std::pair<Int, Int>(1, 2))) state.SkipWithError("mismatch");
-  compare(
+  bench::compare(
       state, [&] { benchmark::DoNotOptimize(platform::read<M>(text)); },
       [&] {
         std::size_t at = bytes.find('J');
-        if (bytes.compare(at, 5, "Just ") != 0) std::abort();
+        PLATFORM_ASSERT(bytes.compare(at, 5, "Just ") == 0);
         benchmark::DoNotOptimize(handNestedPair(bytes.substr(at + 5, inner.size())));
       });
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -138,7 +118,7 @@ void BM_ReadNestedLongField(benchmark::State& state) {
   platform::String text = platform::fromUtf8(bytes);
   using P = std::pair<std::vector<Int>, Int>;
   if (platform::read<P>(text) != P(list, 7)) state.SkipWithError("mismatch");
-  compare(
+  bench::compare(
       state, [&] { benchmark::DoNotOptimize(platform::read<P>(text)); },
       [&] {
         std::size_t from = bytes.find('['), to = bytes.find(']');
@@ -158,7 +138,7 @@ void BM_ReadIntList(benchmark::State& state) {
   std::string bytes = platform::utf8(text);
   if (platform::read<std::vector<Int>>(text) != v || handInts(bytes) != v)
     state.SkipWithError("mismatch");
-  compare(
+  bench::compare(
       state, [&] { benchmark::DoNotOptimize(platform::read<std::vector<Int>>(text)); },
       [&] { benchmark::DoNotOptimize(handInts(bytes)); });
 }
@@ -171,7 +151,7 @@ void BM_ReadPairList(benchmark::State& state) {
   if (platform::read<std::vector<std::pair<Int, bool>>>(text) != v || handPairs(bytes) != v) {
     state.SkipWithError("mismatch");
   }
-  compare(
+  bench::compare(
       state,
       [&] { benchmark::DoNotOptimize(platform::read<std::vector<std::pair<Int, bool>>>(text)); },
       [&] { benchmark::DoNotOptimize(handPairs(bytes)); });

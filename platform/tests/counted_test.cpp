@@ -1,8 +1,16 @@
+#include <platform/core/lazy.hpp>
 #include <platform/memory/counted.hpp>
+#include <platform/memory/shared_function.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <latch>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -148,6 +156,115 @@ TEST(Pool, FreesAcrossThreadsUpToTheCap) {
   });
   freer.join();
   EXPECT_EQ(alive, 0);
+}
+
+// A node whose destructor drops its children itself and records how deeply destructions nest
+// on this thread.
+struct Nest : Counted {
+  explicit Nest(std::vector<Ref<Nest>> c) : children(std::move(c)) { ++alive; }
+  ~Nest() override {
+    ++depth;
+    if (depth > maxDepth) maxDepth = depth;
+    order.push_back(this);
+    children.clear();  // each child dies in the queue, after this destructor has returned
+    --depth;
+    --alive;
+  }
+  mutable std::vector<Ref<Nest>> children;
+  static inline thread_local int depth = 0;
+  static inline thread_local int maxDepth = 0;
+  static inline thread_local std::vector<const Nest*> order;
+};
+
+// A node dying while another dies on the same thread waits in the queue: destructions never
+// nest, every node of a tree dies once, and a node's children die after it.
+TEST(CountedQueue, DrainsNodesDroppedDuringADestruction) {
+  Nest::maxDepth = 0;
+  Nest::order.clear();
+  // A binary tree of depth 12, each node remembered with its children.
+  std::vector<std::pair<const Nest*, std::vector<const Nest*>>> edges;
+  auto build = [&](auto& self, int levels) -> Ref<Nest> {
+    std::vector<Ref<Nest>> kids;
+    if (levels > 0) kids = {self(self, levels - 1), self(self, levels - 1)};
+    std::vector<const Nest*> kidPtrs;
+    for (const auto& k : kids) kidPtrs.push_back(k.get());
+    Ref<Nest> n = platform::makeCounted<Nest>(std::move(kids));
+    edges.emplace_back(n.get(), std::move(kidPtrs));
+    return n;
+  };
+  Ref<Nest> root = build(build, 12);
+  EXPECT_EQ(alive, (1 << 13) - 1);
+  root.reset();
+  EXPECT_EQ(alive, 0);
+  EXPECT_EQ(Nest::maxDepth, 1);
+  ASSERT_EQ(Nest::order.size(), edges.size());
+  auto at = [&](const Nest* n) {
+    return std::find(Nest::order.begin(), Nest::order.end(), n) - Nest::order.begin();
+  };
+  for (const auto& [n, kids] : edges) {
+    for (const Nest* k : kids) EXPECT_LT(at(n), at(k));
+  }
+}
+
+// Shared functions that capture one another form a chain; dropping its head releases it link by
+// link on the small stack.
+TEST(SharedFunction, ReleasesAMillionLinkChainInConstantStack) {
+  platform::testing::onSmallStack([] {
+    auto counter = std::make_shared<int>(0);
+    platform::SharedFunction<int()> f = [counter] { return 0; };
+    for (int i = 0; i < 1'000'000; ++i) f = [g = f] { return g() + 1; };
+    EXPECT_EQ(counter.use_count(), 2);
+    platform::SharedFunction<int()> copy = f;
+    f = nullptr;
+    EXPECT_FALSE(f);
+    EXPECT_EQ(counter.use_count(), 2);
+    copy = nullptr;
+    EXPECT_EQ(counter.use_count(), 1);
+  });
+}
+
+TEST(SharedFunction, CopiesShareTheCallable) {
+  auto calls = std::make_shared<int>(0);
+  platform::SharedFunction<int(int)> f = [calls](int x) { return x + ++*calls; };
+  platform::SharedFunction<int(int)> g = f;
+  EXPECT_EQ(f(10), 11);
+  EXPECT_EQ(g(10), 12);
+  EXPECT_EQ(calls.use_count(), 2);
+}
+
+// Many threads force one deferred value at the same moment: the computation runs once, every
+// thread sees its value (or its failure), and the thunk's captures are dropped after it.
+TEST(Lazy, ForcedFromManyThreadsAtOnce) {
+  constexpr int kThreads = 16;
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails);
+    std::atomic<int> runs{0};
+    auto captured = std::make_shared<int>(7);
+    platform::Lazy<std::string> value([&runs, fails, captured]() -> std::string {
+      ++runs;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (fails) throw std::runtime_error("no value");
+      return "value " + std::to_string(*captured);
+    });
+    std::latch start(kThreads);
+    std::vector<std::string> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        start.arrive_and_wait();
+        try {
+          seen[t] = value.force();
+        } catch (const std::runtime_error& e) {
+          seen[t] = e.what();
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(value.isEvaluated());
+    for (const auto& v : seen) EXPECT_EQ(v, fails ? "no value" : "value 7");
+    EXPECT_EQ(captured.use_count(), 1);
+  }
 }
 
 }  // namespace

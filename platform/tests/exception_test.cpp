@@ -83,3 +83,13 @@ TEST(Lazy, ComputesOnceAndKeepsFailure) {
   EXPECT_EQ(whnf(Lazy<int>::ready(3)), 3);
   EXPECT_EQ(whnf(4), 4);
 }
+
+// Program faults are not failures: they print the position and the fault, and abort.
+TEST(ProgramFault, AssertAndUnreachableAbortWithFileAndLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  int zero = 0;
+  EXPECT_DEATH(PLATFORM_ASSERT(zero == 1),
+               "exception_test.cpp:[0-9]+: assertion failed: zero == 1");
+  EXPECT_DEATH(PLATFORM_UNREACHABLE("no way here"),
+               "exception_test.cpp:[0-9]+: unreachable: no way here");
+}

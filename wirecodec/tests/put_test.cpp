@@ -8,6 +8,7 @@
 
 #include "Data/Binary/Put.hpp"
 #include "decoder_fixture.hpp"
+#include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
 namespace dbp = data_binary_put;
@@ -128,7 +129,7 @@ TEST(RunPut, NeverEvaluatesResults) {
   PutM<Unit> bad{dbp::PairS<Unit>(failing(evaluated), dbp::execPut(dbp::putWord8(1)))};
   auto mapped = platform::fmap([](Unit) { return 5; }, bad);
   auto both = platform::thenLeft(mapped, dbp::putWord8(2));
-  auto bound = platform::bind(bad, [](const dbp::Result<Unit>&) { return dbp::putWord8(3); });
+  auto bound = platform::bind(bad, [](const dbp::PutResult<Unit>&) { return dbp::putWord8(3); });
   EXPECT_EQ(hex(dbp::runPut(platform::then(both, bound)).toStrict()), "01 02 01 03");
   EXPECT_EQ(evaluated, 0);
   EXPECT_THROW((void)both.unPut.result.force(), std::runtime_error);
@@ -154,6 +155,8 @@ TEST(Sequencing, GroupingsGiveTheSameBytes) {
   EXPECT_EQ(bytesOf(platform::then(platform::then(a, b), c)), expected);
   EXPECT_EQ(bytesOf(platform::sconcat(std::vector<Put>{a, b, c})), expected);
   EXPECT_EQ(bytesOf(platform::stimes(3, b)), "0B 0B 0B 0B 0B 0B");
+  EXPECT_THROW_TEXT(platform::stimes(0, b), platform::ErrorCall,
+                    U"stimes: positive multiplier expected");
 }
 
 TEST(Sequencing, ResultsComeFromTheRightOperand) {

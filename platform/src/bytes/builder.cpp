@@ -1,6 +1,8 @@
 #include <platform/bytes/builder.hpp>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -22,24 +24,96 @@ BuildSignal BuildSignal::insertChunk(Word8* next, ByteString chunk, BuildStep re
 
 namespace detail {
 
-namespace {
-
-class AppendNode final : public BuilderNode {
+// The builder's own append node: the driver unfolds it itself, without entering it.
+class AppendNode : public BuilderNode {
  public:
-  AppendNode(Builder a, Builder b) : BuilderNode(true), first(std::move(a)), second(std::move(b)) {}
-  // The driver unfolds appends itself.
-  Outcome enter(Driver&, Cursor&) const override { return Outcome::finished(); }
+  AppendNode(Builder a, Builder b)
+      : BuilderNode(AppendTag{}), first(std::move(a)), second(std::move(b)) {}
+  BuildOutcome enter(BuildDriver&, BufferRange&) const override { return BuildOutcome::finished(); }
   Builder first;
   Builder second;
 };
 
-// The rest of a byte string being copied across buffers; the bytes belong to a node.
-class CopyFrame final : public Frame {
+// The interpreter of one run of a builder: a loop over an explicit stack of pending builders and
+// tasks. Entries on the stack refer to builders without owning them: the root owns the tree, and
+// a task owns the elements it produces until the work above it is done. The interpreter is the
+// run's mutable state, owned by the one resumption step that can go on with it.
+class BuildInterpreter : public Counted, public BuildDriver {
  public:
-  CopyFrame(const Word8* src, std::size_t left) noexcept : src_(src), left_(left) {}
-  Outcome run(Driver&, Cursor& c) override {
-    if (copySome(src_, left_, c)) return Outcome::finished();
-    return Outcome::bufferFull(1);
+  BuildInterpreter(Builder root, BuildStep continuation)
+      : cur_(slotOf(root)), continuation_(std::move(continuation)), root_(std::move(root)) {}
+  ~BuildInterpreter() override { dropTasks(); }
+
+  // Runs from r until the builder needs a buffer, inserts a chunk or has finished.
+  BuildSignal go(BufferRange r);
+
+  // The continuation an interpreter hands to a builder function: it gives control back to it.
+  static const BuildStep& returnStep();
+
+  struct Slot {
+    std::uintptr_t word = 0;
+    Word64 payload = 0;
+  };
+  static Slot slotOf(const Builder& b) noexcept { return Slot{b.word_, b.payload_}; }
+  // The next thing to run: the top of the stack, which stays there if it is a task.
+  Slot pop() noexcept {
+    if (stack_.empty()) return Slot{};
+    Slot s = stack_.back();
+    if ((s.word & kTagMask) != kTaskTag) stack_.pop_back();
+    return s;
+  }
+  static BuildTask* taskOf(Slot s) noexcept {
+    return reinterpret_cast<BuildTask*>(s.word - kTaskTag);
+  }
+  void dropTasks() noexcept {
+    for (const Slot& s : stack_) {
+      if ((s.word & kTagMask) == kTaskTag) delete taskOf(s);
+    }
+    stack_.clear();
+  }
+  BuildStep resumeStep() {
+    return
+        [self = Ref<BuildInterpreter>::share(this)](BufferRange r) { return running(self).go(r); };
+  }
+  // The run's state, which only the step that holds it touches.
+  static BuildInterpreter& running(const Ref<BuildInterpreter>& r) noexcept {
+    return const_cast<BuildInterpreter&>(*r);
+  }
+  BuildSignal finish(BufferRange c) {
+    cur_ = Slot{};
+    if (!continuation_) return BuildSignal::done(c.next);
+    BuildStep k = std::move(continuation_);
+    continuation_ = nullptr;
+    return k(c);
+  }
+
+  std::vector<Slot> stack_;
+  Slot cur_;
+  BuildStep raw_;
+  ByteString insert_;
+  BuildStep continuation_;
+  Builder root_;
+};
+
+namespace {
+
+// Copies what fits of [src, src + left) to c, advancing both; true when all is copied.
+bool copySome(const Word8*& src, std::size_t& left, BufferRange& c) noexcept {
+  std::size_t n = left < c.room() ? left : c.room();
+  if (n != 0) std::memcpy(c.next, src, n);
+  c.next += n;
+  src += n;
+  left -= n;
+  return left == 0;
+}
+
+// The rest of a byte string being copied across buffers; the bytes belong to a node.
+class CopyTask final : public BuildTask {
+ public:
+  CopyTask(const Word8* src, std::size_t left) noexcept : src_(src), left_(left) {}
+  BuildOutcome run(BuildDriver&, BufferRange& c) override {
+    if (copySome(src_, left_, c)) return BuildOutcome::finished();
+    return BuildOutcome::bufferFull(1);
   }
 
  private:
@@ -47,40 +121,31 @@ class CopyFrame final : public Frame {
   std::size_t left_;
 };
 
-// Copies what fits now and leaves a frame for the rest.
-Outcome copyBytes(Driver& d, Cursor& c, const Word8* src, std::size_t n) {
-  if (!copySome(src, n, c)) d.pushFrame(std::make_unique<CopyFrame>(src, n));
-  return Outcome::finished();
+// Copies what fits now and leaves a task for the rest.
+BuildOutcome copyBytes(BuildDriver& d, BufferRange& c, const Word8* src, std::size_t n) {
+  if (!copySome(src, n, c)) d.pushTask(std::make_unique<CopyTask>(src, n));
+  return BuildOutcome::finished();
 }
 
-class CopyNode final : public BuilderNode {
+// The bytes of a strict or a short byte string, always copied.
+template <class Bytes>
+class CopyNode : public BuilderNode {
  public:
-  explicit CopyNode(ByteString bs) : bs_(std::move(bs)) {}
-  Outcome enter(Driver& d, Cursor& c) const override {
-    return copyBytes(d, c, bs_.data(), bs_.size());
+  explicit CopyNode(Bytes bytes) : bytes_(std::move(bytes)) {}
+  BuildOutcome enter(BuildDriver& d, BufferRange& c) const override {
+    return copyBytes(d, c, bytes_.data(), bytes_.size());
   }
 
  private:
-  ByteString bs_;
+  Bytes bytes_;
 };
 
-class ShortCopyNode final : public BuilderNode {
- public:
-  explicit ShortCopyNode(ShortByteString s) : s_(std::move(s)) {}
-  Outcome enter(Driver& d, Cursor& c) const override {
-    return copyBytes(d, c, s_.data(), s_.size());
-  }
-
- private:
-  ShortByteString s_;
-};
-
-class InsertNode final : public BuilderNode {
+class InsertNode : public BuilderNode {
  public:
   explicit InsertNode(ByteString bs) : bs_(std::move(bs)) {}
-  Outcome enter(Driver& d, Cursor&) const override {
+  BuildOutcome enter(BuildDriver& d, BufferRange&) const override {
     d.setInsert(bs_);
-    return Outcome::insert();
+    return BuildOutcome::insert();
   }
 
  private:
@@ -88,19 +153,19 @@ class InsertNode final : public BuilderNode {
 };
 
 // The walk over the chunks of a lazy byte string: each chunk is reached, and produced, in turn.
-class LazyFrame final : public Frame {
+class LazyTask final : public BuildTask {
  public:
-  LazyFrame(std::size_t maxCopy, LazyByteString rest) : maxCopy_(maxCopy), rest_(std::move(rest)) {}
-  Outcome run(Driver& d, Cursor& c) override {
+  LazyTask(std::size_t maxCopy, LazyByteString rest) : maxCopy_(maxCopy), rest_(std::move(rest)) {}
+  BuildOutcome run(BuildDriver& d, BufferRange& c) override {
     for (;;) {
-      if (left_ != 0 && !copySome(src_, left_, c)) return Outcome::bufferFull(1);
+      if (left_ != 0 && !copySome(src_, left_, c)) return BuildOutcome::bufferFull(1);
       auto step = rest_.uncons();
-      if (!step) return Outcome::finished();
+      if (!step) return BuildOutcome::finished();
       chunk_ = std::move(step->first);
       rest_ = std::move(step->second);
       if (chunk_.size() > maxCopy_) {
         d.setInsert(chunk_);
-        return Outcome::insert();
+        return BuildOutcome::insert();
       }
       src_ = chunk_.data();
       left_ = chunk_.size();
@@ -115,12 +180,12 @@ class LazyFrame final : public Frame {
   std::size_t left_ = 0;
 };
 
-class LazyNode final : public BuilderNode {
+class LazyNode : public BuilderNode {
  public:
   LazyNode(std::size_t maxCopy, LazyByteString lbs) : maxCopy_(maxCopy), lbs_(std::move(lbs)) {}
-  Outcome enter(Driver& d, Cursor&) const override {
-    d.pushFrame(std::make_unique<LazyFrame>(maxCopy_, lbs_));
-    return Outcome::finished();
+  BuildOutcome enter(BuildDriver& d, BufferRange&) const override {
+    d.pushTask(std::make_unique<LazyTask>(maxCopy_, lbs_));
+    return BuildOutcome::finished();
   }
 
  private:
@@ -128,30 +193,23 @@ class LazyNode final : public BuilderNode {
   LazyByteString lbs_;
 };
 
-class FunctionNode final : public BuilderNode {
+class FunctionNode : public BuilderNode {
  public:
   explicit FunctionNode(std::function<BuildStep(BuildStep)> f) : f_(std::move(f)) {}
-  Outcome enter(Driver& d, Cursor&) const override {
-    d.setRaw(f_(Driver::returnStep()));
-    return Outcome::raw();
+  BuildOutcome enter(BuildDriver& d, BufferRange&) const override {
+    d.setRaw(f_(BuildInterpreter::returnStep()));
+    return BuildOutcome::raw();
   }
 
  private:
   std::function<BuildStep(BuildStep)> f_;
 };
 
+BuildInterpreter& interpreter(BuildDriver& d) noexcept { return static_cast<BuildInterpreter&>(d); }
+
 }  // namespace
 
-Driver::Driver(Builder root, BuildStep continuation)
-    : cur_(slotOf(root)), continuation_(std::move(continuation)), root_(std::move(root)) {}
-
-Driver::~Driver() {
-  for (const Slot& s : stack_) {
-    if ((s.word & kTagMask) == kFrameTag) delete reinterpret_cast<Frame*>(s.word - kFrameTag);
-  }
-}
-
-const BuildStep& Driver::returnStep() {
+const BuildStep& BuildInterpreter::returnStep() {
   static const BuildStep step = [](BufferRange r) {
     BuildSignal s = BuildSignal::done(r.next);
     s.returned_ = true;
@@ -160,45 +218,8 @@ const BuildStep& Driver::returnStep() {
   return step;
 }
 
-Driver::Slot Driver::slotOf(const Builder& b) noexcept {
-  return Slot{BuilderAccess::word(b), BuilderAccess::payload(b)};
-}
-
-void Driver::push(const Builder& b) {
-  if (BuilderAccess::word(b) != 0) stack_.push_back(slotOf(b));
-}
-
-void Driver::pushNode(const BuilderNode& n) {
-  stack_.push_back(Slot{reinterpret_cast<std::uintptr_t>(&n), 0});
-}
-
-void Driver::pushFrame(std::unique_ptr<Frame> f) {
-  stack_.push_back(Slot{reinterpret_cast<std::uintptr_t>(f.get()) | kFrameTag, 0});
-  f.release();
-}
-
-// The next thing to run: the top of the stack, which stays there if it is a frame.
-Driver::Slot Driver::pop() noexcept {
-  if (stack_.empty()) return Slot{};
-  Slot s = stack_.back();
-  if ((s.word & kTagMask) != kFrameTag) stack_.pop_back();
-  return s;
-}
-
-BuildStep Driver::resumeStep() {
-  return [self = shared_from_this()](BufferRange r) { return self->go(r); };
-}
-
-BuildSignal Driver::finish(Cursor c) {
-  cur_ = Slot{};
-  if (!continuation_) return BuildSignal::done(c.next);
-  BuildStep k = std::move(continuation_);
-  continuation_ = nullptr;
-  return k(BufferRange{c.next, c.end});
-}
-
-BuildSignal Driver::go(BufferRange r) {
-  Cursor c{r.next, r.end};
+BuildSignal BuildInterpreter::go(BufferRange r) {
+  BufferRange c = r;
   Slot cur = cur_;
   for (;;) {
     if (raw_) {
@@ -206,16 +227,12 @@ BuildSignal Driver::go(BufferRange r) {
       // with resumptions that come back here.
       BuildStep step = std::move(raw_);
       raw_ = nullptr;
-      BuildSignal sig = step(BufferRange{c.next, c.end});
+      BuildSignal sig = step(c);
       switch (sig.kind_) {
         case BuildSignal::Kind::Done:
           if (!sig.returned_) {
             // The step did not continue: the output ends here.
-            for (const Slot& s : stack_) {
-              if ((s.word & kTagMask) == kFrameTag)
-                delete reinterpret_cast<Frame*>(s.word - kFrameTag);
-            }
-            stack_.clear();
+            dropTasks();
             cur_ = Slot{};
             continuation_ = nullptr;
             return BuildSignal::done(sig.next_);
@@ -244,26 +261,26 @@ BuildSignal Driver::go(BufferRange r) {
         cur = pop();
         break;
       }
-      case kFrameTag: {
-        auto* f = reinterpret_cast<Frame*>(cur.word - kFrameTag);
-        Outcome o = f->run(*this, c);
+      case kTaskTag: {
+        BuildTask* t = taskOf(cur);
+        BuildOutcome o = t->run(*this, c);
         switch (o.kind) {
-          case Outcome::Kind::Finished:
+          case BuildOutcome::Kind::Finished:
             PLATFORM_ASSERT(!stack_.empty() && stack_.back().word == cur.word);
             stack_.pop_back();
-            delete f;
+            delete t;
             cur = pop();
             break;
-          case Outcome::Kind::Child:
+          case BuildOutcome::Kind::Child:
             cur = slotOf(*o.childBuilder);
             break;
-          case Outcome::Kind::BufferFull:
+          case BuildOutcome::Kind::BufferFull:
             cur_ = cur;
             return BuildSignal::bufferFull(o.room, c.next, resumeStep());
-          case Outcome::Kind::Insert:
+          case BuildOutcome::Kind::Insert:
             cur_ = cur;
             return BuildSignal::insertChunk(c.next, std::move(insert_), resumeStep());
-          case Outcome::Kind::Raw:
+          case BuildOutcome::Kind::Raw:
             break;
         }
         break;
@@ -275,27 +292,26 @@ BuildSignal Driver::go(BufferRange r) {
           break;
         }
         const auto* n = reinterpret_cast<const BuilderNode*>(cur.word);
-        if (n->isAppend()) {
+        if (n->append_) {
           const auto* a = static_cast<const AppendNode*>(n);
-          push(a->second);
+          if (!a->second.empty()) stack_.push_back(slotOf(a->second));
           cur = slotOf(a->first);
           break;
         }
-        Outcome o = n->enter(*this, c);
+        BuildOutcome o = n->enter(*this, c);
         switch (o.kind) {
-          case Outcome::Kind::Finished:
-          case Outcome::Kind::Raw:
+          case BuildOutcome::Kind::Finished:
+          case BuildOutcome::Kind::Raw:
             cur = pop();
             break;
-          case Outcome::Kind::Child:
+          case BuildOutcome::Kind::Child:
             cur = slotOf(*o.childBuilder);
             break;
-          case Outcome::Kind::Insert:
+          case BuildOutcome::Kind::Insert:
             cur_ = pop();
             return BuildSignal::insertChunk(c.next, std::move(insert_), resumeStep());
-          case Outcome::Kind::BufferFull:
-            PLATFORM_ASSERT(!"a node asked for room; only frames may");
-            break;
+          case BuildOutcome::Kind::BufferFull:
+            PLATFORM_UNREACHABLE("a node asked for room; only tasks may");
         }
         break;
       }
@@ -305,28 +321,50 @@ BuildSignal Driver::go(BufferRange r) {
 
 }  // namespace detail
 
+void BuildDriver::push(const Builder& b) {
+  if (!b.empty()) detail::interpreter(*this).stack_.push_back(detail::BuildInterpreter::slotOf(b));
+}
+
+void BuildDriver::pushNode(const BuilderNode& n) {
+  detail::interpreter(*this).stack_.push_back({reinterpret_cast<std::uintptr_t>(&n), 0});
+}
+
+void BuildDriver::pushTask(std::unique_ptr<BuildTask> t) {
+  auto& stack = detail::interpreter(*this).stack_;
+  stack.reserve(stack.size() + 1);  // so that the push below cannot throw and leak the task
+  stack.push_back({reinterpret_cast<std::uintptr_t>(t.release()) | detail::kTaskTag, 0});
+}
+
+void BuildDriver::setInsert(ByteString chunk) noexcept {
+  detail::interpreter(*this).insert_ = std::move(chunk);
+}
+
+void BuildDriver::setRaw(BuildStep step) noexcept {
+  detail::interpreter(*this).raw_ = std::move(step);
+}
+
 Builder Builder::fromFunction(std::function<BuildStep(BuildStep)> f) {
-  return detail::BuilderAccess::adopt(new detail::FunctionNode(std::move(f)));
+  return fromNode(makeCounted<detail::FunctionNode>(std::move(f)));
 }
 
 BuildStep runBuilder(const Builder& b, BuildStep k) {
-  auto d = std::make_shared<detail::Driver>(b, std::move(k));
-  return [d](BufferRange r) { return d->go(r); };
+  auto d = makeCounted<detail::BuildInterpreter>(b, std::move(k));
+  return [d](BufferRange r) { return detail::BuildInterpreter::running(d).go(r); };
 }
 
 Builder appendBuilders(Builder a, Builder b) {
-  if (detail::BuilderAccess::word(a) == 0) return b;
-  if (detail::BuilderAccess::word(b) == 0) return a;
-  return detail::BuilderAccess::adopt(new detail::AppendNode(std::move(a), std::move(b)));
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return Builder::fromNode(makeCounted<detail::AppendNode>(std::move(a), std::move(b)));
 }
 
 Builder byteStringCopy(const ByteString& bs) {
   if (bs.empty()) return {};
-  return detail::BuilderAccess::adopt(new detail::CopyNode(bs));
+  return Builder::fromNode(makeCounted<detail::CopyNode<ByteString>>(bs));
 }
 
 Builder byteStringInsert(const ByteString& bs) {
-  return detail::BuilderAccess::adopt(new detail::InsertNode(bs));
+  return Builder::fromNode(makeCounted<detail::InsertNode>(bs));
 }
 
 Builder byteStringThreshold(std::size_t maxCopy, const ByteString& bs) {
@@ -334,12 +372,12 @@ Builder byteStringThreshold(std::size_t maxCopy, const ByteString& bs) {
 }
 
 Builder lazyByteStringThreshold(std::size_t maxCopy, const LazyByteString& lbs) {
-  return detail::BuilderAccess::adopt(new detail::LazyNode(maxCopy, lbs));
+  return Builder::fromNode(makeCounted<detail::LazyNode>(maxCopy, lbs));
 }
 
 Builder shortByteString(const ShortByteString& s) {
   if (s.empty()) return {};
-  return detail::BuilderAccess::adopt(new detail::ShortCopyNode(s));
+  return Builder::fromNode(makeCounted<detail::CopyNode<ShortByteString>>(s));
 }
 
 namespace {
@@ -347,18 +385,19 @@ namespace {
 // The state of one conversion to a lazy byte string, handed from each produced chunk to the
 // thunk of the next. The chunk being filled is [start, end) of the current buffer up to where
 // the builder has written; `start` is also where the builder writes next.
-class Chunker {
+// It is a counted object owned by the thunk of the next chunk; only that thunk touches it.
+class Chunker : public Counted {
  public:
   Chunker(const Builder& b, AllocationStrategy s)
       : step_(runBuilder(b, BuildStep())), strategy_(s) {}
 
-  static LazyByteString rest(const std::shared_ptr<Chunker>& self) {
-    return LazyByteString::deferred([self] { return self->produce(self); });
+  static LazyByteString rest(const Ref<Chunker>& self) {
+    return LazyByteString::deferred([self] { return const_cast<Chunker&>(*self).produce(self); });
   }
 
  private:
   // Runs the builder until at least one chunk is ready.
-  LazyByteString produce(const std::shared_ptr<Chunker>& self) {
+  LazyByteString produce(const Ref<Chunker>& self) {
     for (;;) {
       BuildSignal sig = step_(BufferRange{start_, end_});
       Word8* p = sig.next();
@@ -417,8 +456,8 @@ class Chunker {
 }  // namespace
 
 LazyByteString toLazyByteString(const Builder& b, AllocationStrategy strategy) {
-  if (detail::BuilderAccess::word(b) == 0) return {};
-  return Chunker::rest(std::make_shared<Chunker>(b, strategy));
+  if (b.empty()) return {};
+  return Chunker::rest(makeCounted<Chunker>(b, strategy));
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include <platform/bytes/bytestring.hpp>
-#include <platform/memory/pool.hpp>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <new>
 
 namespace platform {
@@ -68,31 +70,23 @@ std::strong_ordering operator<=>(const ByteString& a, const ByteString& b) noexc
   return a.len_ <=> b.len_;
 }
 
-// A lazy byte string is a chain of nodes. Each node is evaluated at most once: either it was
-// built evaluated (a chunk and the rest), or it holds a thunk that yields the lazy byte string
-// standing at this position.
-struct LazyByteString::Node {
+// A lazy byte string is a chain of counted nodes, released link by link. Each node is evaluated
+// at most once: either it was built evaluated (a chunk and the rest), or it holds a thunk that
+// yields the lazy byte string standing at this position. Readers see a node as immutable; the
+// memo is filled by the thread that wins `state`.
+struct LazyByteString::Node : Counted {
   explicit Node(ByteString c, LazyByteString r)
       : state(kDone), head(std::move(c)), rest(std::move(r)) {}
   explicit Node(std::function<LazyByteString()> t) : thunk(std::move(t)) {}
 
-  // Unlinks the chain iteratively so that dropping a long string cannot exhaust the stack.
-  ~Node() {
-    std::shared_ptr<Node> next = std::move(rest.node_);
-    while (next && next.use_count() == 1) {
-      std::shared_ptr<Node> after = std::move(next->rest.node_);
-      next = std::move(after);
-    }
-  }
-
-  // Makes the node evaluated: empty (head empty and rest null) or a chunk with its rest.
-  void force() {
+  // Makes the node evaluated: empty (head empty and rest empty) or a chunk with its rest.
+  void force() const {
     if (state.load(std::memory_order_acquire) != kDone) evaluate();
     if (failure) std::rethrow_exception(failure);
   }
 
   // One thread runs the thunk; others that arrive meanwhile wait for it.
-  void evaluate() {
+  void evaluate() const {
     int expected = kIdle;
     if (!state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire)) {
       while (expected != kDone) {
@@ -106,16 +100,14 @@ struct LazyByteString::Node {
         // A thunk may yield another deferred string: walk to its first evaluated node.
         LazyByteString s = thunk();
         thunk = nullptr;
-        while (s.node_) {
-          Node& n = *s.node_;
-          n.force();
-          if (n.failure) std::rethrow_exception(n.failure);
-          if (!n.head.empty() || n.rest.node_) break;
+        while (const Node* n = s.node()) {
+          n->force();
+          if (!n->head.empty() || n->rest.node_) break;
           s = LazyByteString();
         }
-        if (s.node_) {
-          head = s.node_->head;
-          rest = s.node_->rest;
+        if (const Node* n = s.node()) {
+          head = n->head;
+          rest = n->rest;
         }
       } catch (...) {
         failure = std::current_exception();
@@ -127,20 +119,24 @@ struct LazyByteString::Node {
   }
 
   static constexpr int kIdle = 0, kRunning = 1, kDone = 2;
-  std::atomic<int> state{kIdle};
-  std::function<LazyByteString()> thunk;
-  ByteString head;
-  LazyByteString rest;
-  std::exception_ptr failure;
+  mutable std::atomic<int> state{kIdle};
+  mutable std::function<LazyByteString()> thunk;
+  mutable ByteString head;
+  mutable LazyByteString rest;
+  mutable std::exception_ptr failure;
 };
+
+const LazyByteString::Node* LazyByteString::node() const noexcept {
+  return static_cast<const Node*>(node_.get());
+}
 
 LazyByteString LazyByteString::chunk(ByteString c, LazyByteString rest) {
   if (c.empty()) return rest;
-  return LazyByteString(makePooled<Node>(std::move(c), std::move(rest)));
+  return LazyByteString(makeCounted<Node>(std::move(c), std::move(rest)));
 }
 
 LazyByteString LazyByteString::deferred(std::function<LazyByteString()> thunk) {
-  return LazyByteString(makePooled<Node>(std::move(thunk)));
+  return LazyByteString(makeCounted<Node>(std::move(thunk)));
 }
 
 LazyByteString LazyByteString::fromChunks(const std::vector<ByteString>& chunks) {
@@ -150,10 +146,11 @@ LazyByteString LazyByteString::fromChunks(const std::vector<ByteString>& chunks)
 }
 
 std::optional<std::pair<ByteString, LazyByteString>> LazyByteString::uncons() const {
-  if (!node_) return std::nullopt;
-  node_->force();
-  if (node_->head.empty()) return std::nullopt;
-  return std::pair{node_->head, node_->rest};
+  const Node* n = node();
+  if (n == nullptr) return std::nullopt;
+  n->force();
+  if (n->head.empty()) return std::nullopt;
+  return std::pair{n->head, n->rest};
 }
 
 std::vector<ByteString> LazyByteString::toChunks() const {

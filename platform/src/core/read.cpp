@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+#include <platform/core/exception.hpp>
 
 namespace platform {
 
@@ -24,10 +28,20 @@ bool isDigit(Char c) { return c >= U'0' && c <= U'9'; }
 bool isLetter(Char c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 bool isIdStart(Char c) { return isLetter(c) || c == U'_'; }
 bool isIdChar(Char c) { return isLetter(c) || isDigit(c) || c == U'_' || c == U'\''; }
-bool isSymbolChar(Char c) {
-  return c < 0x80 && View(U"!@#$%&*+./<=>?\\^|:-~").find(c) != View::npos;
-}
-bool isPuncChar(Char c) { return c < 0x80 && View(U",;()[]{}`").find(c) != View::npos; }
+// The ASCII characters of a set, as a bit per code point.
+struct AsciiSet {
+  std::uint64_t bits[2] = {};
+  constexpr explicit AsciiSet(std::string_view chars) {
+    for (char ch : chars) bits[ch >> 6] |= std::uint64_t{1} << (ch & 63);
+  }
+  [[nodiscard]] constexpr bool has(Char c) const {
+    return c < 0x80 && ((bits[c >> 6] >> (c & 63)) & 1);
+  }
+};
+constexpr AsciiSet kSymbolChars("!@#$%&*+./<=>?\\^|:-~");
+constexpr AsciiSet kPuncChars(",;()[]{}`");
+bool isSymbolChar(Char c) { return kSymbolChars.has(c); }
+bool isPuncChar(Char c) { return kPuncChars.has(c); }
 
 // The value of c as a digit of the base, or -1.
 int digitValue(Char c, int base) {
@@ -55,6 +69,11 @@ constexpr AsciiName kAsciiNames[] = {
     {U"CAN", 24}, {U"EM", 25},  {U"SUB", 26}, {U"ESC", 27}, {U"FS", 28},  {U"GS", 29},
     {U"RS", 30},  {U"US", 31},  {U"SP", 32},  {U"DEL", 127}};
 
+// The escapes of one character after the backslash, and the characters they stand for.
+constexpr std::pair<Char, Char> kSingleEscapes[] = {
+    {U'a', 7}, {U'b', 8},  {U'f', 12},     {U'n', 10},   {U'r', 13},
+    {U't', 9}, {U'v', 11}, {U'\\', U'\\'}, {U'"', U'"'}, {U'\'', U'\''}};
+
 constexpr Char kMaxChar = 0x10FFFF;
 
 // The digits of the base from s[i] on, as a code point; nothing when there is none or the value
@@ -79,29 +98,8 @@ std::optional<std::pair<Char, std::size_t>> numericEscape(View s, std::size_t i,
 std::optional<std::pair<Char, std::size_t>> lexEscape(View s, std::size_t i) {
   if (i >= s.size()) return std::nullopt;
   Char c = s[i];
-  switch (c) {
-    case U'a':
-      return std::pair{Char{7}, i + 1};
-    case U'b':
-      return std::pair{Char{8}, i + 1};
-    case U'f':
-      return std::pair{Char{12}, i + 1};
-    case U'n':
-      return std::pair{Char{10}, i + 1};
-    case U'r':
-      return std::pair{Char{13}, i + 1};
-    case U't':
-      return std::pair{Char{9}, i + 1};
-    case U'v':
-      return std::pair{Char{11}, i + 1};
-    case U'\\':
-      return std::pair{Char{U'\\'}, i + 1};
-    case U'"':
-      return std::pair{Char{U'"'}, i + 1};
-    case U'\'':
-      return std::pair{Char{U'\''}, i + 1};
-    default:
-      break;
+  for (const auto& [letter, code] : kSingleEscapes) {
+    if (c == letter) return std::pair{code, i + 1};
   }
   if (c == U'^') {
     if (i + 1 < s.size() && s[i + 1] >= U'@' && s[i + 1] <= U'_') {
@@ -285,16 +283,6 @@ std::optional<F> convertFloating(const Lexeme& l, bool negative) {
   return negative ? -v : v;
 }
 
-// A parser that yields the text of a string-literal lexeme, converted by make.
-template <class S, class Make>
-ReadPrec<S> stringLiteral(Make make) {
-  return detail::bothPaths<S>([make](int, View in, auto& out) {
-    auto l = detail::lexOne(in);
-    if (l && l->first.kind == Lexeme::Kind::String)
-      detail::put(out, make(std::move(l->first.text)), l->second);
-  });
-}
-
 }  // namespace
 
 namespace detail {
@@ -340,6 +328,14 @@ std::optional<View> expectLexeme(const Lexeme& l, View s) {
   if (l.kind == Lexeme::Kind::Punc && l.text.size() == 1 && isPuncChar(l.text[0])) {
     return expectPunc(l.text[0], s);
   }
+  if (l.kind == Lexeme::Kind::Ident && !l.text.empty() && isIdStart(l.text[0]) &&
+      std::all_of(l.text.begin(), l.text.end(), isIdChar)) {
+    // An identifier is the longest run of identifier characters: l's text and no more.
+    View t = skipSpaces(s);
+    std::size_t n = l.text.size();
+    if (t.substr(0, n) != l.text || (t.size() > n && isIdChar(t[n]))) return std::nullopt;
+    return t.substr(n);
+  }
   auto got = lexOne(s);
   if (!got || !(got->first == l)) return std::nullopt;
   return got->second;
@@ -368,7 +364,376 @@ float numberToFloat(const LexNumber& n, bool negative) {
   return negative ? -v : v;
 }
 
-// ---- Shared work of parens --------------------------------------------------------------------
+String readFailure(std::size_t complete) {
+  return complete == 0 ? U"Prelude.read: no parse" : U"Prelude.read: ambiguous parse";
+}
+
+void readFailed(std::size_t complete) { throw ErrorCall(readFailure(complete)); }
+
+// ---- The untyped parsers ----------------------------------------------------------------------
+
+namespace {
+
+// This thread's parse lists kept for reuse (constant-initialised, so a use pays only the check
+// that its destructor is registered).
+[[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<Parses> scratchLists;
+
+// Parse lists for the extent of one run, reused: taken from this thread's free lists and given
+// back cleared, so that the parsers a parse runs at every position allocate no lists of their
+// own once the first have grown.
+class ScratchParses {
+ public:
+  ScratchParses() {
+    std::vector<Parses>& free = freeLists();
+    if (!free.empty()) {
+      list_ = std::move(free.back());
+      free.pop_back();
+    }
+  }
+  ~ScratchParses() {
+    list_.clear();
+    std::vector<Parses>& free = freeLists();
+    if (free.size() < kKept && list_.capacity() <= kKeptCapacity) free.push_back(std::move(list_));
+  }
+  ScratchParses(const ScratchParses&) = delete;
+  ScratchParses& operator=(const ScratchParses&) = delete;
+  Parses& operator*() noexcept { return list_; }
+  Parses* operator->() noexcept { return &list_; }
+
+ private:
+  static constexpr std::size_t kKept = 64, kKeptCapacity = 1024;
+  static std::vector<Parses>& freeLists() { return scratchLists; }
+  Parses list_;
+};
+
+class FailParser : public ParserNode {
+ public:
+  void run(int, View, Parses&) const override {}
+};
+
+class ChoiceParser : public ParserNode {
+ public:
+  explicit ChoiceParser(std::vector<Parser> ps) : ps_(std::move(ps)) {}
+  void run(int d, View in, Parses& out) const override {
+    for (const Parser& p : ps_) p->run(d, in, out);
+  }
+
+ private:
+  std::vector<Parser> ps_;
+};
+
+// p at a precedence of its own: n when the context allows it (prec), the context's plus one
+// (step), or 0 (reset).
+class PrecParser : public ParserNode {
+ public:
+  enum class Mode { AtMost, Up, Zero };
+  PrecParser(Mode mode, int n, Parser p) : mode_(mode), n_(n), p_(std::move(p)) {}
+  void run(int d, View in, Parses& out) const override {
+    switch (mode_) {
+      case Mode::AtMost:
+        if (d <= n_) p_->run(n_, in, out);
+        return;
+      case Mode::Up:
+        p_->run(d + 1, in, out);
+        return;
+      case Mode::Zero:
+        p_->run(0, in, out);
+        return;
+    }
+  }
+
+ private:
+  Mode mode_;
+  int n_;
+  Parser p_;
+};
+
+class ParenParser : public ParserNode {
+ public:
+  explicit ParenParser(Parser p) : p_(std::move(p)) {}
+  void run(int, View in, Parses& out) const override {
+    std::optional<View> open = expectPunc(U'(', in);
+    if (!open) return;
+    ScratchParses found;
+    p_->run(0, *open, *found);
+    for (auto& [v, rest] : *found) {
+      if (auto close = expectPunc(U')', rest)) out.emplace_back(std::move(v), *close);
+    }
+  }
+
+ private:
+  Parser p_;
+};
+
+class ThenParser : public ParserNode {
+ public:
+  ThenParser(bool keepFirst, Parser p, Parser q)
+      : keepFirst_(keepFirst), p_(std::move(p)), q_(std::move(q)) {}
+  void run(int d, View in, Parses& out) const override {
+    ScratchParses found;
+    p_->run(d, in, *found);
+    if (!keepFirst_) {
+      for (auto& [v, rest] : *found) q_->run(d, rest, out);
+      return;
+    }
+    ScratchParses after;
+    for (auto& [v, rest] : *found) {
+      after->clear();
+      q_->run(d, rest, *after);
+      for (auto& [w, rest2] : *after) out.emplace_back(v, rest2);
+    }
+  }
+
+ private:
+  bool keepFirst_;
+  Parser p_;
+  Parser q_;
+};
+
+class ValueParser : public ParserNode {
+ public:
+  explicit ValueParser(ParsedValue v) : v_(std::move(v)) {}
+  void run(int, View in, Parses& out) const override { out.emplace_back(v_, in); }
+
+ private:
+  ParsedValue v_;
+};
+
+// A lexeme with no value, which a parse either meets or not.
+class MatchParser : public ParserNode {
+ public:
+  // The text after the lexeme at the start of in, when it is there.
+  [[nodiscard]] virtual std::optional<View> match(View in) const = 0;
+  void run(int, View in, Parses& out) const override {
+    if (auto r = match(in)) out.emplace_back(ParsedValue(), *r);
+  }
+};
+
+class PuncParser : public MatchParser {
+ public:
+  explicit PuncParser(Char c) : c_(c) {}
+  std::optional<View> match(View in) const override { return expectPunc(c_, in); }
+
+ private:
+  Char c_;
+};
+
+class LexemeParser : public MatchParser {
+ public:
+  explicit LexemeParser(Lexeme l) : l_(std::move(l)) {}
+  std::optional<View> match(View in) const override { return expectLexeme(l_, in); }
+
+ private:
+  Lexeme l_;
+};
+
+// q after a lexeme: `then` of a `MatchParser` and q, without the list of the lexeme's parses.
+class PrefixedParser : public ParserNode {
+ public:
+  PrefixedParser(Ref<MatchParser> prefix, Parser q)
+      : prefix_(std::move(prefix)), q_(std::move(q)) {}
+  void run(int d, View in, Parses& out) const override {
+    if (auto r = prefix_->match(in)) q_->run(d, *r, out);
+  }
+
+ private:
+  Ref<MatchParser> prefix_;
+  Parser q_;
+};
+
+// The fields run one after another, depth first: each parse of a field goes on with the next
+// field from where it ends. The depth is the number of fields. A sequence's values go to make
+// moved when no later sequence shares them (the last parse of every field), else copied.
+class FieldsParser : public ParserNode {
+ public:
+  FieldsParser(std::vector<Parser> fields, Ref<ValueMaker> make, Char close)
+      : fields_(std::move(fields)), make_(std::move(make)), close_(close) {}
+  void run(int d, View in, Parses& out) const override {
+    std::size_t n = fields_.size();
+    ParsedValue few[kFew];
+    std::vector<ParsedValue> many(n > kFew ? n : 0);
+    descend(0, d, in, n > kFew ? many.data() : few, true, out);
+  }
+
+ private:
+  static constexpr std::size_t kFew = 8;
+
+  void descend(std::size_t i, int d, View pos, ParsedValue* values, bool last, Parses& out) const {
+    if (i == fields_.size()) {
+      complete(values, pos, last, out);
+      return;
+    }
+    ScratchParses found;
+    fields_[i]->run(d, pos, *found);
+    for (std::size_t j = 0; j < found->size(); ++j) {
+      values[i] = std::move((*found)[j].first);
+      descend(i + 1, d, (*found)[j].second, values, last && j + 1 == found->size(), out);
+    }
+  }
+
+  void complete(ParsedValue* values, View pos, bool last, Parses& out) const {
+    View rest = pos;
+    if (close_ != 0) {
+      std::optional<View> r = expectPunc(close_, pos);
+      if (!r) return;
+      rest = *r;
+    }
+    std::size_t n = fields_.size();
+    if (last) {
+      out.emplace_back(make_->make(values, n), rest);
+      return;
+    }
+    std::vector<ParsedValue> copies(values, values + n);
+    out.emplace_back(make_->make(copies.data(), n), rest);
+  }
+
+  std::vector<Parser> fields_;
+  Ref<ValueMaker> make_;
+  Char close_;
+};
+
+class RecordFieldParser : public ParserNode {
+ public:
+  RecordFieldParser(bool afterComma, Lexeme label, Parser value)
+      : afterComma_(afterComma), label_(std::move(label)), value_(std::move(value)) {}
+  void run(int, View in, Parses& out) const override {
+    std::optional<View> r = in;
+    if (afterComma_) r = expectPunc(U',', *r);
+    if (r) r = expectLexeme(label_, *r);
+    if (r) r = expectLexeme(Lexeme::punc(U"="), *r);
+    if (r) value_->run(0, *r, out);
+  }
+
+ private:
+  bool afterComma_;
+  Lexeme label_;
+  Parser value_;
+};
+
+// Every partial list is a state (elements so far, position after them); each round reads one
+// more element from every state. Lists of any length run in this loop.
+class ListBodyParser : public ParserNode {
+ public:
+  ListBodyParser(Parser elem, Ref<ValueMaker> make)
+      : elem_(std::move(elem)), make_(std::move(make)) {}
+  void run(int, View in, Parses& out) const override {
+    std::optional<View> open = expectPunc(U'[', in);
+    if (!open) return;
+    if (auto close = expectPunc(U']', *open)) out.emplace_back(make_->make(nullptr, 0), *close);
+    using State = std::pair<std::vector<ParsedValue>, View>;
+    std::vector<State> states, next;
+    states.emplace_back(std::vector<ParsedValue>{}, *open);
+    Parses found;
+    while (!states.empty()) {
+      next.clear();
+      bool grewInPlace = false;
+      for (auto& [acc, pos] : states) {
+        found.clear();
+        elem_->run(0, pos, found);
+        if (states.size() == 1 && found.size() == 1) {
+          // One partial list with one next element, followed by a comma: it grows in place.
+          if (std::optional<View> comma = expectPunc(U',', found[0].second)) {
+            acc.push_back(std::move(found[0].first));
+            pos = *comma;
+            grewInPlace = true;
+            break;
+          }
+        }
+        for (std::size_t i = 0; i < found.size(); ++i) {
+          View after = found[i].second;
+          std::optional<View> close = expectPunc(U']', after);
+          std::optional<View> comma = close ? std::nullopt : expectPunc(U',', after);
+          if (!close && !comma) continue;
+          std::vector<ParsedValue> grown = i + 1 == found.size() ? std::move(acc) : acc;
+          grown.push_back(std::move(found[i].first));
+          if (close) {
+            out.emplace_back(make_->make(grown.data(), grown.size()), *close);
+          } else {
+            next.emplace_back(std::move(grown), *comma);
+          }
+        }
+      }
+      if (!grewInPlace) std::swap(states, next);
+    }
+  }
+
+ private:
+  Parser elem_;
+  Ref<ValueMaker> make_;
+};
+
+class NumberParser : public ParserNode {
+ public:
+  explicit NumberParser(Ref<LexemeReader> reader) : reader_(std::move(reader)) {}
+  void run(int d, View in, Parses& out) const override {
+    View t = skipSpaces(in);
+    ParsedValue v;
+    if (!t.empty() && t[0] == U'-' && (t.size() == 1 || !isSymbolChar(t[1]))) {
+      // The symbol "-" alone: a negative number follows.
+      if (d > 6) return;
+      auto second = lexOne(t.substr(1));
+      if (second && reader_->read(second->first, true, v))
+        out.emplace_back(std::move(v), second->second);
+      return;
+    }
+    auto first = lexOne(t);
+    if (first && reader_->read(first->first, false, v))
+      out.emplace_back(std::move(v), first->second);
+  }
+
+ private:
+  Ref<LexemeReader> reader_;
+};
+
+class DeferredParser : public ParserNode {
+ public:
+  explicit DeferredParser(const Parser& (*get)()) : get_(get) {}
+  void run(int d, View in, Parses& out) const override { get_()->run(d, in, out); }
+
+ private:
+  const Parser& (*get_)();
+};
+
+// ---- Shared work of `parens` ------------------------------------------------------------------
+// Inside a run of m opening parentheses, `parens(p)` tries p after each of them. Readers nest
+// (a pair's `parens` reads its first field with the field type's `parens`), and each level would
+// try its p afresh after every remaining parenthesis of the run: m^2 work, m^D for readers nested
+// D deep. Within one parse, each `parens` therefore runs its p once after each parenthesis of a
+// run of kShortRun or more, innermost first, keeps the parses in a table, and answers every later
+// call from it. A reader called at precedence 0 at a position inside such a run takes its own
+// parses from the table as well, so no reader descends through the run by calling the next one:
+// the stack stays flat. The memo belongs to the outermost `parens` call on this thread that needs
+// it, and covers the views with that call's end (a reader that parses text of its own gets a memo
+// of its own).
+
+// The positions just after the members of a run of one punctuation character, indexed by how
+// many more of them follow (white space may stand between them).
+struct PuncRun {
+  std::vector<const Char*> pos;
+};
+
+// The closing parentheses right after a parse.
+struct CloseSpan {
+  const PuncRun* run = nullptr;  // null when the parse ends outside the memo's input
+  std::size_t count = 0;
+  // The position after the k-th of them, 1 <= k <= count.
+  [[nodiscard]] const Char* after(std::size_t k) const { return run->pos[count - k]; }
+};
+
+// Keys appended one by one; finds those at or above a threshold.
+class MaxTree {
+ public:
+  void push(std::size_t key);
+  // The indices below limit whose key is at least threshold (threshold > 0), ascending.
+  void collect(std::size_t limit, std::size_t threshold, std::vector<std::size_t>& out) const;
+
+ private:
+  void visit(std::size_t node, std::size_t lo, std::size_t hi, std::size_t limit,
+             std::size_t threshold, std::vector<std::size_t>& out) const;
+  std::size_t size_ = 0;
+  std::size_t cap_ = 0;
+  std::vector<std::size_t> tree_;  // tree_[1] is the root, the leaves start at tree_[cap_]
+};
 
 void MaxTree::push(std::size_t key) {
   if (size_ == cap_) {
@@ -403,24 +768,48 @@ void MaxTree::visit(std::size_t node, std::size_t lo, std::size_t hi, std::size_
   visit(2 * node + 1, mid, hi, limit, threshold, out);
 }
 
-namespace {
-
-// A run with the tables of the `parens` that have run in it.
-struct RunRecord : PuncRun {
-  std::vector<std::pair<const void*, std::unique_ptr<ParenTableBase>>> tables;
+// The parses of one `parens`'s p after each parenthesis of one run, from the innermost out.
+struct ParenTable {
+  struct Entry {
+    std::size_t depth;  // the run index of the position where p started
+    ParsedValue value;
+    View rest;
+    CloseSpan closes;
+  };
+  explicit ParenTable(Parser n) : node(std::move(n)) {}
+  Parser node;                             // keeps the parser, whose address names the table, alive
+  std::size_t computed = 0;                // run indices below this are done
+  bool busy = false;                       // p is running for a new index
+  std::vector<std::size_t> groupStart{0};  // groupStart[t]: the first entry of index t
+  std::vector<Entry> entries;
+  MaxTree reach;  // per entry: its index plus its closing parentheses
 };
 
-}  // namespace
+// A run with the tables of the `parens` that have run in it. A run sees the few `parens` of the
+// readers nested at it.
+struct RunRecord : PuncRun {
+  std::vector<std::unique_ptr<ParenTable>> tables;
 
-class ParenSession : public SessionLink {
+  ParenTable& tableOf(const ParserNode& node) {
+    for (auto& t : tables) {
+      if (t->node.get() == &node) return *t;
+    }
+    return *tables.emplace_back(std::make_unique<ParenTable>(Parser::share(&node)));
+  }
+};
+
+// The memo of one parse; the sessions made on this thread form a stack.
+class ParenSession {
  public:
-  ParenSession(const Char* end, SessionLink* prev) : SessionLink{end, prev} {}
+  ParenSession(const Char* e, ParenSession* p) : end(e), prev(p) {}
+  const Char* const end;     // the end of the views it covers
+  ParenSession* const prev;  // the session it was made within
 
   View view(const Char* at) const { return View(at, static_cast<std::size_t>(end - at)); }
 
   // The run of c that x (just after a c) belongs to, and x's index: the number of c that follow.
   // Each position is scanned once per parse: a walk stops at the first position already known.
-  std::pair<PuncRun*, std::size_t> chain(Char c, const Char* x) {
+  std::pair<RunRecord*, std::size_t> chain(Char c, const Char* x) {
     auto& known = c == U'(' ? opens_ : closes_;
     if (RunRecord* r = containing(known, x)) {
       if (auto i = indexIn(*r, x)) return {r, *i};
@@ -450,13 +839,13 @@ class ParenSession : public SessionLink {
   }
 
   // x's run and index, when x is a position of the run of "(" whose readers are running.
-  std::optional<std::pair<PuncRun*, std::size_t>> findActive(const Char* x) const {
+  std::optional<std::pair<RunRecord*, std::size_t>> findActive(const Char* x) const {
     if (active_.empty()) return std::nullopt;
-    PuncRun* r = active_.back();
-    if (auto i = indexIn(*r, x)) return std::pair<PuncRun*, std::size_t>{r, *i};
+    RunRecord* r = active_.back();
+    if (auto i = indexIn(*r, x)) return std::pair<RunRecord*, std::size_t>{r, *i};
     return std::nullopt;
   }
-  void activate(PuncRun* run) { active_.push_back(run); }
+  void activate(RunRecord* run) { active_.push_back(run); }
   void deactivate() { active_.pop_back(); }
 
  private:
@@ -477,16 +866,40 @@ class ParenSession : public SessionLink {
 
   Runs opens_, closes_;
   std::vector<std::unique_ptr<RunRecord>> runs_;
-  std::vector<PuncRun*> active_;
+  std::vector<RunRecord*> active_;
   std::vector<const Char*> path_;
 };
 
-SessionLink* makeSession(const Char* end, SessionLink* prev) { return new ParenSession(end, prev); }
+constinit thread_local ParenSession* currentParenSession = nullptr;
 
-void destroySession(SessionLink* s) { delete static_cast<ParenSession*>(s); }
+// The memo for in's end, for the extent of a `parens` call: the current one when it covers in;
+// otherwise made on first use, and then current until the scope ends.
+class ParenScope {
+ public:
+  explicit ParenScope(View in) : end_(in.data() + in.size()) {}
+  ~ParenScope() {
+    if (own_) currentParenSession = own_->prev;
+  }
+  ParenScope(const ParenScope&) = delete;
+  ParenScope& operator=(const ParenScope&) = delete;
+  [[nodiscard]] bool hasSession() const { return shared() != nullptr; }
+  [[nodiscard]] ParenSession& session() {
+    if (ParenSession* s = shared()) return *s;
+    own_ = std::make_unique<ParenSession>(end_, currentParenSession);
+    currentParenSession = own_.get();
+    return *own_;
+  }
 
-ParenSession& sessionOf(SessionLink* s) { return *static_cast<ParenSession*>(s); }
+ private:
+  [[nodiscard]] ParenSession* shared() const {
+    ParenSession* s = currentParenSession;
+    return s && s->end == end_ ? s : nullptr;
+  }
+  const Char* end_;
+  std::unique_ptr<ParenSession> own_;
+};
 
+// The number of "(" at the start of s (white space may stand before each), at most limit.
 std::size_t countOpens(View s, std::size_t limit) {
   std::size_t n = 0;
   for (std::size_t i = 0; n < limit; ++i, ++n) {
@@ -496,20 +909,19 @@ std::size_t countOpens(View s, std::size_t limit) {
   return n;
 }
 
-const Char* sessionEnd(const ParenSession& s) { return s.end; }
+// Makes a run of "(" active for the scope's extent: the readers inside it are running.
+class ActiveRun {
+ public:
+  ActiveRun(ParenSession& s, RunRecord* run) : session_(s) { s.activate(run); }
+  ~ActiveRun() { session_.deactivate(); }
+  ActiveRun(const ActiveRun&) = delete;
+  ActiveRun& operator=(const ActiveRun&) = delete;
 
-std::pair<PuncRun*, std::size_t> openRun(ParenSession& s, const Char* x) {
-  return s.chain(U'(', x);
-}
+ private:
+  ParenSession& session_;
+};
 
-std::optional<std::pair<PuncRun*, std::size_t>> findOpen(ParenSession& s, const Char* x) {
-  return s.findActive(x);
-}
-
-ActiveRun::ActiveRun(ParenSession& s, PuncRun* run) : session_(s) { s.activate(run); }
-
-ActiveRun::~ActiveRun() { session_.deactivate(); }
-
+// The closing parentheses right after rest.
 CloseSpan closesAfter(ParenSession& s, View rest) {
   std::optional<View> first = expectPunc(U')', rest);
   if (!first) return {};
@@ -522,14 +934,200 @@ CloseSpan closesAfter(ParenSession& s, View rest) {
   return {run, index + 1};
 }
 
-std::unique_ptr<ParenTableBase>& parenTable(const void* node, PuncRun* run) {
-  // A run sees the few `parens` of the readers nested at it.
-  auto& tables = static_cast<RunRecord*>(run)->tables;
-  for (auto& [n, table] : tables) {
-    if (n == node) return table;
+// Runs of fewer parentheses than this (after the first) take no memo: they are tried depth by
+// depth, which bounds that work per run by kShortRun to the power of the readers' nesting.
+constexpr std::size_t kShortRun = 4;
+
+// "(" p ")" for every number k >= 1 of parentheses from x1 (just after the first "(") on, the
+// depths tried one by one.
+void parensByDepth(const ParserNode& p, View x1, Parses& out) {
+  ScratchParses found;
+  View pos = x1;
+  for (std::size_t k = 1;; ++k) {
+    found->clear();
+    p.run(0, pos, *found);
+    for (auto& [v, rest] : *found) {
+      std::optional<View> r = rest;
+      for (std::size_t i = 0; i < k && r; ++i) r = expectPunc(U')', *r);
+      if (r) out.emplace_back(std::move(v), *r);
+    }
+    std::optional<View> open = expectPunc(U'(', pos);
+    if (!open) break;
+    pos = *open;
   }
-  return tables.emplace_back(node, nullptr).second;
 }
+
+// Runs p after the parentheses of the run with indices computed..q, innermost first, and keeps
+// the parses; false when the table is being filled already further out (p then asks for its own
+// parses at or outside its own position, and gets them without the memo).
+bool fillTable(ParenTable& tab, const ParserNode& p, ParenSession& s, const PuncRun* run,
+               std::size_t q) {
+  if (q < tab.computed) return true;
+  if (tab.busy) return false;
+  struct Busy {
+    bool& flag;
+    explicit Busy(bool& f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+  } busy(tab.busy);
+  Parses found;
+  for (std::size_t t = tab.computed; t <= q; ++t) {
+    found.clear();
+    p.run(0, s.view(run->pos[t]), found);
+    for (auto& [v, rest] : found) {
+      CloseSpan c = closesAfter(s, rest);
+      tab.reach.push(t + c.count);
+      tab.entries.push_back({t, std::move(v), rest, c});
+    }
+    tab.groupStart.push_back(tab.entries.size());
+    tab.computed = t + 1;
+  }
+  return true;
+}
+
+// The parses of the table after q + 1 parentheses from run index q + 1 (just before the "(" at
+// index q), each with its q - t + 1 closing parentheses; the shallowest depth comes first.
+void answerFromTable(const ParenTable& tab, ParenSession& s, std::size_t q, Parses& out) {
+  std::vector<std::size_t> hits;
+  tab.reach.collect(tab.groupStart[q + 1], q + 1, hits);
+  for (std::size_t j = hits.size(); j > 0;) {
+    std::size_t i = j - 1;
+    std::size_t t = tab.entries[hits[i]].depth;
+    while (i > 0 && tab.entries[hits[i - 1]].depth == t) --i;
+    for (std::size_t h = i; h < j; ++h) {
+      const auto& e = tab.entries[hits[h]];
+      std::size_t k = q - t + 1;
+      if (e.closes.run) {
+        out.emplace_back(e.value, s.view(e.closes.after(k)));
+      } else {
+        std::optional<View> r = e.rest;
+        for (std::size_t c = 0; c < k && r; ++c) r = expectPunc(U')', *r);
+        out.emplace_back(e.value, *r);
+      }
+    }
+    j = i;
+  }
+}
+
+// p bare, then p after one "(" with one ")" after it, after two with two, and so on, in a loop
+// (depth costs no stack) whose work a parse shares between the calls (see ParenTable).
+class ParensParser : public ParserNode {
+ public:
+  explicit ParensParser(Parser p) : p_(std::move(p)) {}
+  void run(int d, View in, Parses& out) const override;
+
+ private:
+  Parser p_;
+};
+
+void ParensParser::run(int d, View in, Parses& out) const {
+  ParenScope scope(in);
+  const ParserNode& p = *p_;
+  // Inside a run that is known (this is a reader nested in parentheses that an enclosing reader
+  // took), p itself comes from the table too, which fills it from the innermost parenthesis out:
+  // no reader then descends through the run by calling the next.
+  if (d == 0 && scope.hasSession()) {
+    ParenSession& s = scope.session();
+    if (auto at = s.findActive(in.data())) {
+      auto [run, t] = *at;
+      ParenTable& tab = run->tableOf(*this);
+      if (fillTable(tab, p, s, run, t)) {
+        for (std::size_t i = tab.groupStart[t]; i < tab.groupStart[t + 1]; ++i) {
+          out.emplace_back(tab.entries[i].value, tab.entries[i].rest);
+        }
+        if (t > 0) answerFromTable(tab, s, t - 1, out);
+      } else {
+        p.run(0, in, out);
+        if (auto x1 = expectPunc(U'(', in)) parensByDepth(p, *x1, out);
+      }
+      return;
+    }
+  }
+  std::optional<View> x1 = expectPunc(U'(', in);
+  // A few parentheses are tried one by one: the work per run stays bounded (each level of a
+  // reader's nesting tries at most kShortRun depths) and costs no memo.
+  if (!x1 || countOpens(*x1, kShortRun) < kShortRun) {
+    p.run(d, in, out);
+    if (x1) parensByDepth(p, *x1, out);
+    return;
+  }
+  // The run is recorded before p runs, so that the readers inside p find it.
+  ParenSession& s = scope.session();
+  auto [run, q] = s.chain(U'(', x1->data());
+  ActiveRun active(s, run);
+  p.run(d, in, out);
+  ParenTable& tab = run->tableOf(*this);
+  if (fillTable(tab, p, s, run, q)) {
+    answerFromTable(tab, s, q, out);
+  } else {
+    parensByDepth(p, *x1, out);
+  }
+}
+
+}  // namespace
+
+Parser failParser() {
+  static const Parser p = makeCounted<FailParser>();
+  return p;
+}
+Parser choiceParser(std::vector<Parser> alternatives) {
+  return makeCounted<ChoiceParser>(std::move(alternatives));
+}
+Parser precParser(int n, Parser p) {
+  return makeCounted<PrecParser>(PrecParser::Mode::AtMost, n, std::move(p));
+}
+Parser stepParser(Parser p) {
+  return makeCounted<PrecParser>(PrecParser::Mode::Up, 0, std::move(p));
+}
+Parser resetParser(Parser p) {
+  return makeCounted<PrecParser>(PrecParser::Mode::Zero, 0, std::move(p));
+}
+Parser parenParser(Parser p) { return makeCounted<ParenParser>(std::move(p)); }
+Parser parensParser(Parser p) { return makeCounted<ParensParser>(std::move(p)); }
+Parser thenParser(Parser p, Parser q) {
+  if (const auto* m = dynamic_cast<const MatchParser*>(p.get())) {
+    return makeCounted<PrefixedParser>(Ref<MatchParser>::share(m), std::move(q));
+  }
+  return makeCounted<ThenParser>(false, std::move(p), std::move(q));
+}
+Parser thenLeftParser(Parser p, Parser q) {
+  return makeCounted<ThenParser>(true, std::move(p), std::move(q));
+}
+Parser valueParser(ParsedValue v) { return makeCounted<ValueParser>(std::move(v)); }
+Parser puncParser(Char c) { return makeCounted<PuncParser>(c); }
+Parser lexemeParser(Lexeme l) { return makeCounted<LexemeParser>(std::move(l)); }
+Parser fieldsParser(std::vector<Parser> fields, Ref<ValueMaker> make, Char close) {
+  return makeCounted<FieldsParser>(std::move(fields), std::move(make), close);
+}
+Parser recordFieldParser(bool afterComma, std::u32string_view label, Parser value) {
+  return makeCounted<RecordFieldParser>(afterComma, Lexeme::ident(String(label)), std::move(value));
+}
+Parser listBodyParser(Parser elem, Ref<ValueMaker> make) {
+  return makeCounted<ListBodyParser>(std::move(elem), std::move(make));
+}
+Parser numberParser(Ref<LexemeReader> reader) {
+  return makeCounted<NumberParser>(std::move(reader));
+}
+Parser deferredParser(const Parser& (*get)()) { return makeCounted<DeferredParser>(get); }
+
+Parser tupleParser(std::vector<Parser> fields, Ref<ValueMaker> make) {
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    fields[i] = thenParser(puncParser(U','), std::move(fields[i]));
+  }
+  return parensParser(resetParser(
+      thenParser(puncParser(U'('), fieldsParser(std::move(fields), std::move(make), U')'))));
+}
+
+WholeParse parseWhole(const Parser& p, View s) {
+  Parses found;
+  p->run(0, s, found);
+  WholeParse w;
+  for (auto& [v, rest] : found) {
+    if (!skipSpaces(rest).empty()) continue;
+    if (++w.complete == 1) w.first = std::move(v);
+  }
+  return w;
+}
+
 }  // namespace detail
 
 void Show<Lexeme>::showsPrec(int d, const Lexeme& l, String& out) {
@@ -538,44 +1136,27 @@ void Show<Lexeme>::showsPrec(int d, const Lexeme& l, String& out) {
     out += U"EOF";
     return;
   }
+  // By kind, in the order of `Lexeme::Kind`.
+  static constexpr std::u32string_view kNames[] = {U"Char ",  U"String ", U"Punc ",
+                                                   U"Ident ", U"Symbol ", U"Number "};
   showParen(d > 10, out, [&] {
-    switch (l.kind) {
-      case K::Char:
-        out += U"Char ";
-        showCharLiteral(l.text.empty() ? Char{0} : l.text[0], out);
-        break;
-      case K::String:
-        out += U"String ";
-        showStringLiteral(l.text, out);
-        break;
-      case K::Punc:
-        out += U"Punc ";
-        showStringLiteral(l.text, out);
-        break;
-      case K::Ident:
-        out += U"Ident ";
-        showStringLiteral(l.text, out);
-        break;
-      case K::Symbol:
-        out += U"Symbol ";
-        showStringLiteral(l.text, out);
-        break;
-      case K::Number:
-        out += U"Number ";
-        if (l.num.base == 16) out += U"0x";
-        if (l.num.base == 8) out += U"0o";
-        showString(l.num.digits, out);
-        if (l.num.fraction) {
-          out += U'.';
-          showString(*l.num.fraction, out);
-        }
-        if (l.num.exponent) {
-          out += U'e';
-          showDecimal(*l.num.exponent, out);
-        }
-        break;
-      case K::EOF_:
-        break;
+    out += kNames[static_cast<std::size_t>(l.kind)];
+    if (l.kind == K::Char) {
+      showCharLiteral(l.text.empty() ? Char{0} : l.text[0], out);
+    } else if (l.kind == K::Number) {
+      if (l.num.base == 16) out += U"0x";
+      if (l.num.base == 8) out += U"0o";
+      showString(l.num.digits, out);
+      if (l.num.fraction) {
+        out += U'.';
+        showString(*l.num.fraction, out);
+      }
+      if (l.num.exponent) {
+        out += U'e';
+        showDecimal(*l.num.exponent, out);
+      }
+    } else {
+      showStringLiteral(l.text, out);
     }
   });
 }
@@ -586,11 +1167,7 @@ ReadPrec<Lexeme> lexP() {
   });
 }
 
-ReadPrec<Unit> expectP(const Lexeme& l) {
-  return ReadPrec<Unit>([l](int, View in, ReadResults<Unit>& out) {
-    if (auto r = detail::expectLexeme(l, in)) out.emplace_back(unit, *r);
-  });
-}
+ReadPrec<Unit> expectP(const Lexeme& l) { return detail::typed<Unit>(detail::lexemeParser(l)); }
 
 ReadPrec<bool> Read<bool>::readPrec() {
   return parens(choice(readConstructor<bool>(U"False", [] { return false; }),
@@ -605,27 +1182,65 @@ ReadPrec<Ordering> Read<Ordering>::readPrec() {
 
 ReadPrec<Unit> Read<Unit>::readPrec() { return parens(paren(pure<ReadPrecK>(unit))); }
 
-ReadPrec<Char> Read<Char>::readPrec() {
-  return parens(detail::bothPaths<Char>([](int, View in, auto& out) {
+namespace {
+
+// The lexemes of one kind, their values made from the lexeme by make.
+template <class T, class Make>
+class LexemeOfKind : public detail::ParserNode {
+ public:
+  LexemeOfKind(Lexeme::Kind kind, Make make) : kind_(kind), make_(make) {}
+  void run(int, View in, detail::Parses& out) const override {
     auto l = detail::lexOne(in);
-    if (l && l->first.kind == Lexeme::Kind::Char) detail::put(out, l->first.text[0], l->second);
-  }));
+    if (l && l->first.kind == kind_) {
+      out.emplace_back(detail::ParsedValue::of<T>(make_(std::move(l->first.text))), l->second);
+    }
+  }
+
+ private:
+  Lexeme::Kind kind_;
+  Make make_;
+};
+template <class T, class Make>
+detail::Parser lexemeOfKind(Lexeme::Kind kind, Make make) {
+  return makeCounted<LexemeOfKind<T, Make>>(kind, make);
 }
 
-// The literal and the list form share one `parens`: at most one of them reads after any number
-// of parentheses (one needs '"', the other '['), so this is the choice of the two parenthesised
-// forms, with one memo for both.
+// The list form of characters, made as an S.
+template <class S>
+class MakeCharacters : public detail::ValueMaker {
+ public:
+  detail::ParsedValue make(detail::ParsedValue* v, std::size_t n) const override {
+    S out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(v[i].as<Char>());
+    return detail::ParsedValue::of<S>(std::move(out));
+  }
+};
+
+// A character string's two forms: the literal and the list of characters. They share one
+// `parens`: at most one of them reads after any number of parentheses (one needs '"', the other
+// '['), so this is the choice of the two parenthesised forms, with one memo for both.
+template <class S>
+detail::Parser charactersParser() {
+  return detail::parensParser(detail::choiceParser(
+      {lexemeOfKind<S>(Lexeme::Kind::String, [](String s) { return S(s.begin(), s.end()); }),
+       detail::listBodyParser(detail::parserOf(platform::readPrec<Char>()),
+                              makeCounted<MakeCharacters<S>>())}));
+}
+
+}  // namespace
+
+ReadPrec<Char> Read<Char>::readPrec() {
+  return detail::typed<Char>(detail::parensParser(
+      lexemeOfKind<Char>(Lexeme::Kind::Char, [](const String& s) { return s[0]; })));
+}
+
 ReadPrec<std::vector<Char>> Read<Char>::readListPrec() {
-  return parens(choice(stringLiteral<std::vector<Char>>(
-                           [](const String& s) { return std::vector<Char>(s.begin(), s.end()); }),
-                       detail::listBody(platform::readPrec<Char>())));
+  return detail::typed<std::vector<Char>>(charactersParser<std::vector<Char>>());
 }
 
 ReadPrec<String> Read<String>::readPrec() {
-  return parens(choice(
-      stringLiteral<String>([](String s) { return s; }),
-      platform::fmap([](const std::vector<Char>& cs) { return String(cs.begin(), cs.end()); },
-                     detail::listBody(platform::readPrec<Char>()))));
+  return detail::typed<String>(charactersParser<String>());
 }
 
 ReadPrec<double> Read<double>::readPrec() { return readNumber<double>(&convertFloating<double>); }

@@ -3,15 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <system_error>
 
 namespace platform {
-
-void assertionFailure(const char* expr, const char* file, int line) {
-  std::fprintf(stderr, "%s:%d: assertion failed: %s\n", file, line, expr);
-  std::abort();
-}
 
 void showString(std::string_view s, String& out) { out += fromUtf8(s); }
 

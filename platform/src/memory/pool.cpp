@@ -8,32 +8,52 @@ constinit thread_local PoolLists poolLists{};
 
 namespace {
 
-// Hands a thread's cached blocks back to the system when the thread ends. It is touched on the
-// first refill only, so the fast paths need no registration check.
+// Hands a thread's cached blocks back to the system when the thread ends. It is touched when the
+// lists first keep a block, so the fast paths need no registration check.
 struct PoolJanitor {
-  bool armed = false;
   ~PoolJanitor() {
+    PoolLists& l = poolLists;
     for (std::size_t c = 0; c < kPoolClasses; ++c) {
-      PoolBlock* b = poolLists.head[c];
+      PoolBlock* b = l.head[c];
       while (b) {
         PoolBlock* next = b->next;
         ::operator delete(b);
         b = next;
       }
-      poolLists.head[c] = nullptr;
-      poolLists.count[c] = 0;
+      l.head[c] = nullptr;
+      l.count[c] = 0;
     }
+    l.state = kPoolClosed;
   }
 };
-thread_local PoolJanitor janitor;
+
+void open(PoolLists& l) {
+  thread_local PoolJanitor janitor;
+  static_cast<void>(janitor);
+  l.state = kPoolOpen;
+}
 
 }  // namespace
 
 void* poolRefill(std::size_t cls) {
-  janitor.armed = true;
+  PoolLists& l = poolLists;
+  if (l.state == kPoolUnarmed) open(l);
   return ::operator new((cls + 1) * 16);
 }
 
 void poolOverflow(void* p, std::size_t) { ::operator delete(p); }
+
+void poolFreeUnopened(void* p, std::size_t cls) noexcept {
+  PoolLists& l = poolLists;
+  if (l.state == kPoolClosed) {
+    ::operator delete(p);
+    return;
+  }
+  open(l);
+  auto* b = static_cast<PoolBlock*>(p);
+  b->next = l.head[cls];
+  l.head[cls] = b;
+  ++l.count[cls];
+}
 
 }  // namespace platform::detail

@@ -11,7 +11,14 @@ namespace platform {
 
 namespace detail {
 
-struct TyConNode {
+struct TyConNode : Counted {
+  TyConNode(String p, String m, String n, Int k, KindRep kr, Fingerprint fp)
+      : package(std::move(p)),
+        moduleName(std::move(m)),
+        name(std::move(n)),
+        kindArgs(k),
+        kind(std::move(kr)),
+        fingerprint(fp) {}
   String package;
   String moduleName;
   String name;
@@ -21,7 +28,7 @@ struct TyConNode {
 };
 
 // The alternatives follow the order of `KindRep::Tag`.
-struct KindRepNode {
+struct KindRepNode : Counted {
   struct TyConApp {
     TyCon con;
     std::vector<KindRep> args;
@@ -48,10 +55,12 @@ struct KindRepNode {
     TypeLitSort sort;
     String text;
   };
-  std::variant<TyConApp, Var, App, Fun, Type, LitS, LitD> v;
+  using Form = std::variant<TyConApp, Var, App, Fun, Type, LitS, LitD>;
+  explicit KindRepNode(Form f) : v(std::move(f)) {}
+  Form v;
 };
 
-struct TypeRepNode {
+struct TypeRepNode : Counted {
   struct Con {
     TyCon con;
     std::vector<SomeTypeRep> kindArgs;
@@ -66,20 +75,35 @@ struct TypeRepNode {
     SomeTypeRep arg;
     SomeTypeRep res;
   };
-  std::variant<Con, App, Fun> v;
+  using Form = std::variant<Con, App, Fun>;
+  TypeRepNode(Form f, Fingerprint fp) : v(std::move(f)), fingerprint(fp) {}
+  Form v;
   Fingerprint fingerprint;
 };
 
+// The parts of a tuple or sum representation.
+struct RuntimeRepList : Counted {
+  explicit RuntimeRepList(std::vector<RuntimeRep> r) : reps(std::move(r)) {}
+  std::vector<RuntimeRep> reps;
+};
+
 struct Access {
-  static const TyConNode& node(const TyCon& t) { return *t.node_; }
-  static const KindRepNode& node(const KindRep& k) { return *k.node_; }
-  static const TypeRepNode& node(const SomeTypeRep& r) { return *r.node_; }
-  static TyCon make(TyConNode n) { return TyCon(std::make_shared<const TyConNode>(std::move(n))); }
-  static KindRep make(KindRepNode n) {
-    return KindRep(std::make_shared<const KindRepNode>(std::move(n)));
+  static const TyConNode& node(const TyCon& t) { return static_cast<const TyConNode&>(*t.node_); }
+  static const KindRepNode& node(const KindRep& k) {
+    return static_cast<const KindRepNode&>(*k.node_);
   }
-  static SomeTypeRep make(TypeRepNode n) {
-    return SomeTypeRep(std::make_shared<const TypeRepNode>(std::move(n)));
+  static const TypeRepNode& node(const SomeTypeRep& r) {
+    return static_cast<const TypeRepNode&>(*r.node_);
+  }
+  template <class... Args>
+  static TyCon makeTyCon(Args&&... args) {
+    return TyCon(makeCounted<TyConNode>(std::forward<Args>(args)...));
+  }
+  static KindRep make(KindRepNode::Form f) {
+    return KindRep(makeCounted<KindRepNode>(std::move(f)));
+  }
+  static SomeTypeRep make(TypeRepNode::Form f, Fingerprint fp) {
+    return SomeTypeRep(makeCounted<TypeRepNode>(std::move(f), fp));
   }
 };
 
@@ -205,12 +229,10 @@ RuntimeRep RuntimeRep::VecRep(VecCount count, VecElem elem) {
                     nullptr);
 }
 RuntimeRep RuntimeRep::TupleRep(std::vector<RuntimeRep> reps) {
-  return RuntimeRep(Tag::TupleRep, 0, 0,
-                    std::make_shared<const std::vector<RuntimeRep>>(std::move(reps)));
+  return RuntimeRep(Tag::TupleRep, 0, 0, makeCounted<detail::RuntimeRepList>(std::move(reps)));
 }
 RuntimeRep RuntimeRep::SumRep(std::vector<RuntimeRep> reps) {
-  return RuntimeRep(Tag::SumRep, 0, 0,
-                    std::make_shared<const std::vector<RuntimeRep>>(std::move(reps)));
+  return RuntimeRep(Tag::SumRep, 0, 0, makeCounted<detail::RuntimeRepList>(std::move(reps)));
 }
 RuntimeRep RuntimeRep::BoxedRep(Levity levity) {
   return RuntimeRep(Tag::BoxedRep, static_cast<std::uint8_t>(levity), 0, nullptr);
@@ -224,9 +246,15 @@ VecElem RuntimeRep::vecElem() const {
   PLATFORM_ASSERT(tag_ == Tag::VecRep);
   return static_cast<VecElem>(part2_);
 }
+namespace {
+const std::vector<RuntimeRep>* partsOf(const Ref<Counted>& reps) {
+  return reps ? &static_cast<const detail::RuntimeRepList&>(*reps).reps : nullptr;
+}
+}  // namespace
+
 const std::vector<RuntimeRep>& RuntimeRep::reps() const {
   PLATFORM_ASSERT(tag_ == Tag::TupleRep || tag_ == Tag::SumRep);
-  return *reps_;
+  return *partsOf(reps_);
 }
 Levity RuntimeRep::levity() const {
   PLATFORM_ASSERT(tag_ == Tag::BoxedRep);
@@ -240,9 +268,10 @@ bool operator==(const RuntimeRep& a, const RuntimeRep& b) {
     todo.pop_back();
     if (x->tag_ != y->tag_ || x->part1_ != y->part1_ || x->part2_ != y->part2_) return false;
     if (x->reps_ == y->reps_) continue;
-    if (!x->reps_ || !y->reps_ || x->reps_->size() != y->reps_->size()) return false;
-    for (std::size_t i = 0; i < x->reps_->size(); ++i)
-      todo.emplace_back(&(*x->reps_)[i], &(*y->reps_)[i]);
+    const std::vector<RuntimeRep>* xs = partsOf(x->reps_);
+    const std::vector<RuntimeRep>* ys = partsOf(y->reps_);
+    if (!xs || !ys || xs->size() != ys->size()) return false;
+    for (std::size_t i = 0; i < xs->size(); ++i) todo.emplace_back(&(*xs)[i], &(*ys)[i]);
   }
   return true;
 }
@@ -255,8 +284,8 @@ TyCon mkTyCon(String package, String moduleName, String name, Int kindArgs, Kind
   h.text(moduleName);
   h.text(name);
   Fingerprint fp = h.finish();
-  return Access::make(TyConNode{std::move(package), std::move(moduleName), std::move(name),
-                                kindArgs, std::move(kind), fp});
+  return Access::makeTyCon(std::move(package), std::move(moduleName), std::move(name), kindArgs,
+                           std::move(kind), fp);
 }
 
 TyCon mkPromotedTyCon(String package, String moduleName, const String& conName, Int kindArgs,
@@ -282,47 +311,52 @@ void Show<TyCon>::showsPrec(int, const TyCon& tc, String& out) { out += tyConNam
 // ---- KindRep ----------------------------------------------------------------------------------
 
 KindRep KindRepTyConApp(TyCon con, std::vector<KindRep> args) {
-  return Access::make(KindRepNode{KindRepNode::TyConApp{std::move(con), std::move(args)}});
+  return Access::make(KindRepNode::TyConApp{std::move(con), std::move(args)});
 }
-KindRep KindRepVar(Int index) { return Access::make(KindRepNode{KindRepNode::Var{index}}); }
+KindRep KindRepVar(Int index) { return Access::make(KindRepNode::Var{index}); }
 KindRep KindRepApp(KindRep fun, KindRep arg) {
-  return Access::make(KindRepNode{KindRepNode::App{std::move(fun), std::move(arg)}});
+  return Access::make(KindRepNode::App{std::move(fun), std::move(arg)});
 }
 KindRep KindRepFun(KindRep arg, KindRep res) {
-  return Access::make(KindRepNode{KindRepNode::Fun{std::move(arg), std::move(res)}});
+  return Access::make(KindRepNode::Fun{std::move(arg), std::move(res)});
 }
-KindRep KindRepTYPE(RuntimeRep rep) {
-  return Access::make(KindRepNode{KindRepNode::Type{std::move(rep)}});
-}
+KindRep KindRepTYPE(RuntimeRep rep) { return Access::make(KindRepNode::Type{std::move(rep)}); }
 KindRep KindRepTypeLitS(TypeLitSort sort, const char* text) {
-  return Access::make(KindRepNode{KindRepNode::LitS{sort, text}});
+  return Access::make(KindRepNode::LitS{sort, text});
 }
 KindRep KindRepTypeLitD(TypeLitSort sort, String text) {
-  return Access::make(KindRepNode{KindRepNode::LitD{sort, std::move(text)}});
+  return Access::make(KindRepNode::LitD{sort, std::move(text)});
 }
 
-KindRep::Tag KindRep::tag() const { return static_cast<Tag>(node_->v.index()); }
-const TyCon& KindRep::tyCon() const { return part<KindRepNode::TyConApp>(node_->v).con; }
+KindRep::Tag KindRep::tag() const { return static_cast<Tag>(Access::node(*this).v.index()); }
+const TyCon& KindRep::tyCon() const {
+  return part<KindRepNode::TyConApp>(Access::node(*this).v).con;
+}
 const std::vector<KindRep>& KindRep::args() const {
-  return part<KindRepNode::TyConApp>(node_->v).args;
+  return part<KindRepNode::TyConApp>(Access::node(*this).v).args;
 }
-Int KindRep::var() const { return part<KindRepNode::Var>(node_->v).index; }
-const KindRep& KindRep::fun() const { return part<KindRepNode::App>(node_->v).fun; }
+Int KindRep::var() const { return part<KindRepNode::Var>(Access::node(*this).v).index; }
+const KindRep& KindRep::fun() const { return part<KindRepNode::App>(Access::node(*this).v).fun; }
 const KindRep& KindRep::arg() const {
-  if (const auto* f = std::get_if<KindRepNode::Fun>(&node_->v)) return f->arg;
-  return part<KindRepNode::App>(node_->v).arg;
+  if (const auto* f = std::get_if<KindRepNode::Fun>(&Access::node(*this).v)) return f->arg;
+  return part<KindRepNode::App>(Access::node(*this).v).arg;
 }
-const KindRep& KindRep::res() const { return part<KindRepNode::Fun>(node_->v).res; }
-const RuntimeRep& KindRep::runtimeRep() const { return part<KindRepNode::Type>(node_->v).rep; }
+const KindRep& KindRep::res() const { return part<KindRepNode::Fun>(Access::node(*this).v).res; }
+const RuntimeRep& KindRep::runtimeRep() const {
+  return part<KindRepNode::Type>(Access::node(*this).v).rep;
+}
 TypeLitSort KindRep::litSort() const {
-  if (const auto* s = std::get_if<KindRepNode::LitS>(&node_->v)) return s->sort;
-  return part<KindRepNode::LitD>(node_->v).sort;
+  if (const auto* s = std::get_if<KindRepNode::LitS>(&Access::node(*this).v)) return s->sort;
+  return part<KindRepNode::LitD>(Access::node(*this).v).sort;
 }
 String KindRep::litText() const {
-  if (const auto* s = std::get_if<KindRepNode::LitS>(&node_->v)) return fromUtf8(s->text);
-  return part<KindRepNode::LitD>(node_->v).text;
+  if (const auto* s = std::get_if<KindRepNode::LitS>(&Access::node(*this).v))
+    return fromUtf8(s->text);
+  return part<KindRepNode::LitD>(Access::node(*this).v).text;
 }
-const char* KindRep::litStatic() const { return part<KindRepNode::LitS>(node_->v).text; }
+const char* KindRep::litStatic() const {
+  return part<KindRepNode::LitS>(Access::node(*this).v).text;
+}
 
 bool operator==(const KindRep& a, const KindRep& b) {
   std::vector<std::pair<const KindRep*, const KindRep*>> todo{{&a, &b}};
@@ -566,8 +600,7 @@ bool isTyCon(const TypeRepNode& n, const TyCon& tc) {
 }
 
 SomeTypeRep makeFun(SomeTypeRep mult, SomeTypeRep arg, SomeTypeRep res, Fingerprint fp) {
-  return Access::make(
-      TypeRepNode{TypeRepNode::Fun{std::move(mult), std::move(arg), std::move(res)}, fp});
+  return Access::make(TypeRepNode::Fun{std::move(mult), std::move(arg), std::move(res)}, fp);
 }
 
 const SomeTypeRep& manyRep() {
@@ -714,12 +747,12 @@ SomeTypeRep mkTrCon(TyCon con, std::vector<SomeTypeRep> kindArgs) {
     for (const auto& k : kindArgs) h.fingerprint(typeRepFingerprint(k));
     fp = h.finish();
   }
-  return Access::make(TypeRepNode{TypeRepNode::Con{std::move(con), std::move(kindArgs)}, fp});
+  return Access::make(TypeRepNode::Con{std::move(con), std::move(kindArgs)}, fp);
 }
 
 SomeTypeRep mkTrApp(SomeTypeRep f, SomeTypeRep x) {
   Fingerprint fp = appFingerprint(typeRepFingerprint(f), typeRepFingerprint(x));
-  return Access::make(TypeRepNode{TypeRepNode::App{std::move(f), std::move(x)}, fp});
+  return Access::make(TypeRepNode::App{std::move(f), std::move(x)}, fp);
 }
 
 SomeTypeRep mkTrFun(SomeTypeRep arg, SomeTypeRep res) {

@@ -24,11 +24,13 @@
 #include <variant>
 
 #include <platform/bytes/builder.hpp>
+#include <platform/bytes/builder_protocol.hpp>
 #include <platform/bytes/bytestring.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
+#include <platform/memory/counted.hpp>
 
 #include "Data/Binary/Builder.hpp"
 #include "Data/Binary/FloatCast.hpp"
@@ -69,18 +71,18 @@ class ResultSource {
 
 // The result of an encoder value: a plain value, or a deferred one (a `platform::Lazy<A>`, or a
 // node of a combinator) computed only when someone forces it, at most once. Functions that
-// receive a result receive it unevaluated when they take a `Result<A>` or a
+// receive a result receive it unevaluated when they take a `PutResult<A>` or a
 // `platform::Lazy<A>`; a function of the plain value gets it forced when it is applied.
 template <class A>
-class Result {
+class PutResult {
  public:
   using value_type = A;
-  explicit Result(A value) : v_(std::in_place_index<0>, std::move(value)) {}
-  explicit Result(platform::Lazy<A> deferred) : v_(std::in_place_index<1>, std::move(deferred)) {}
-  // The result that `source`, kept alive by `owner`, computes.
-  Result(platform::detail::Ref<const platform::detail::RefCounted> owner,
-         const detail::ResultSource<A>& source)
-      : v_(std::in_place_index<2>, Held{std::move(owner), &source}) {}
+  explicit PutResult(A value) : v_(std::in_place_index<0>, std::move(value)) {}
+  explicit PutResult(platform::Lazy<A> deferred)
+      : v_(std::in_place_index<1>, std::move(deferred)) {}
+  // The result that `source`, kept alive by the counted node `owner`, computes.
+  PutResult(platform::Ref<platform::Counted> owner, const detail::ResultSource<A>& source)
+      : v_(std::in_place_index<2>, FromNode{std::move(owner), &source}) {}
 
   // The value; a deferred one is computed now and its failure rethrown.
   [[nodiscard]] const A& force() const {
@@ -113,11 +115,12 @@ class Result {
   operator platform::Lazy<A>() const { return lazy(); }
 
  private:
-  struct Held {
-    platform::detail::Ref<const platform::detail::RefCounted> owner;
+  // A result computed by a combinator's node.
+  struct FromNode {
+    platform::Ref<platform::Counted> owner;
     const detail::ResultSource<A>* source;
   };
-  std::variant<A, platform::Lazy<A>, Held> v_;
+  std::variant<A, platform::Lazy<A>, FromNode> v_;
 };
 
 // The value inside every encoder value: the result, never evaluated here, and the output
@@ -126,9 +129,9 @@ template <class A>
 struct PairS {
   PairS(A r, Builder o) : result(std::move(r)), output(std::move(o)) {}
   PairS(platform::Lazy<A> r, Builder o) : result(std::move(r)), output(std::move(o)) {}
-  PairS(Result<A> r, Builder o) : result(std::move(r)), output(std::move(o)) {}
+  PairS(PutResult<A> r, Builder o) : result(std::move(r)), output(std::move(o)) {}
 
-  Result<A> result;
+  PutResult<A> result;
   Builder output;
 };
 
@@ -156,7 +159,7 @@ struct PutMK {
 
 // m's result, unevaluated, and the lazy byte string of its output.
 template <class A>
-[[nodiscard]] std::pair<Result<A>, LazyByteString> runPutM(const PutM<A>& m) {
+[[nodiscard]] std::pair<PutResult<A>, LazyByteString> runPutM(const PutM<A>& m) {
   return {m.unPut.result, platform::toLazyByteString(m.unPut.output)};
 }
 
@@ -311,7 +314,7 @@ struct IsPutM<PutM<A>> : std::true_type {};
 
 // f applied to a result: unevaluated when f takes the result as such, forced otherwise.
 template <class F, class A>
-decltype(auto) applyResult(const F& f, const Result<A>& r) {
+decltype(auto) applyResult(const F& f, const PutResult<A>& r) {
   if constexpr (std::is_invocable_v<const F&, const A&>) {
     return f(r.force());
   } else {
@@ -320,7 +323,7 @@ decltype(auto) applyResult(const F& f, const Result<A>& r) {
 }
 
 template <class F, class A, class B>
-decltype(auto) applyResult2(const F& f, const Result<A>& a, const Result<B>& b) {
+decltype(auto) applyResult2(const F& f, const PutResult<A>& a, const PutResult<B>& b) {
   if constexpr (std::is_invocable_v<const F&, const A&, const B&>) {
     return f(a.force(), b.force());
   } else {
@@ -331,7 +334,7 @@ decltype(auto) applyResult2(const F& f, const Result<A>& a, const Result<B>& b) 
 // A result computed by body when first forced. The node holds it, so that a long chain of
 // them (a result mapped over and over) is destroyed without nesting.
 template <class B, class F>
-class Deferred final : public platform::detail::RefCounted, public ResultSource<B> {
+class Deferred : public platform::Counted, public ResultSource<B> {
  public:
   explicit Deferred(F body) : body_(std::move(body)), memo_([this] { return B(body_()); }) {}
   const B& value() const override { return memo_.force(); }
@@ -345,21 +348,21 @@ class Deferred final : public platform::detail::RefCounted, public ResultSource<
 template <class F>
 auto deferResult(F body) {
   using B = std::decay_t<std::invoke_result_t<const F&>>;
-  auto* node = new Deferred<B, F>(std::move(body));
-  return Result<B>(platform::detail::Ref<const platform::detail::RefCounted>::adopt(node), *node);
+  platform::Ref<Deferred<B, F>> node = platform::makeCounted<Deferred<B, F>>(std::move(body));
+  const ResultSource<B>& source = *node;
+  return PutResult<B>(std::move(node), source);
 }
 
 // The output and result of m >>= f. When the output reaches the end of m's output, or when the
 // result is demanded, whichever comes first, f is applied to m's result, once; the output then
 // goes on with the output f gave.
 template <class A, class F>
-class BindNode final
-    : public platform::detail::BuilderNode,
-      public ResultSource<typename std::decay_t<decltype(applyResult(
-          std::declval<const F&>(), std::declval<const Result<A>&>()))>::value_type> {
+class BindNode : public platform::BuilderNode,
+                 public ResultSource<typename std::decay_t<decltype(applyResult(
+                     std::declval<const F&>(), std::declval<const PutResult<A>&>()))>::value_type> {
  public:
   using MB = std::decay_t<decltype(applyResult(std::declval<const F&>(),
-                                               std::declval<const Result<A>&>()))>;
+                                               std::declval<const PutResult<A>&>()))>;
   static_assert(IsPutM<MB>::value, "the function given to bind must return an encoder value");
   using B = typename MB::value_type;
 
@@ -370,10 +373,9 @@ class BindNode final
         applied_([this] { return MB(applyResult(f_, arg_)); }),
         second_(*this) {}
 
-  platform::detail::Outcome enter(platform::detail::Driver& d,
-                                  platform::detail::Cursor&) const override {
+  platform::BuildOutcome enter(platform::BuildDriver& d, platform::BufferRange&) const override {
     d.pushNode(second_);
-    return platform::detail::Outcome::child(first_);
+    return platform::BuildOutcome::child(first_);
   }
   const B& value() const override { return applied_.force().unPut.result.force(); }
   bool evaluated() const override {
@@ -381,13 +383,16 @@ class BindNode final
   }
 
  private:
-  // The second half of the output: f's output, reached after m's.
-  class Second final : public platform::detail::BuilderNode {
+  // The second half of the output: f's output, reached after m's. It lives inside the bind's
+  // node, which keeps it alive; no handle ever owns it.
+  class Second final : public platform::BuilderNode {
    public:
     explicit Second(const BindNode& owner) : owner_(owner) {}
-    platform::detail::Outcome enter(platform::detail::Driver&,
-                                    platform::detail::Cursor&) const override {
-      return platform::detail::Outcome::child(owner_.applied_.force().unPut.output);
+    platform::BuildOutcome enter(platform::BuildDriver&, platform::BufferRange&) const override {
+      return platform::BuildOutcome::child(owner_.applied_.force().unPut.output);
+    }
+    void destroy() const noexcept override {
+      PLATFORM_UNREACHABLE("a bind's second half is owned by its bind");
     }
 
    private:
@@ -395,7 +400,7 @@ class BindNode final
   };
 
   Builder first_;
-  Result<A> arg_;
+  PutResult<A> arg_;
   F f_;
   platform::Lazy<MB> applied_;
   Second second_;
@@ -405,9 +410,10 @@ template <class A, class F>
 auto bind(const PutM<A>& m, F f) {
   using Node = BindNode<A, std::decay_t<F>>;
   using B = typename Node::B;
-  auto* n = new Node(m, std::move(f));
-  Builder out = platform::detail::BuilderAccess::adopt(n);
-  Result<B> r(platform::detail::Ref<const platform::detail::RefCounted>::share(n), *n);
+  platform::Ref<Node> n = platform::makeCounted<Node>(m, std::move(f));
+  Builder out = Builder::fromNode(n);
+  const ResultSource<B>& source = *n;
+  PutResult<B> r(std::move(n), source);
   return PutM<B>{PairS<B>(std::move(r), std::move(out))};
 }
 

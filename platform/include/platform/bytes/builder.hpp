@@ -17,13 +17,12 @@
 // Builders are immutable values and may be shared between threads. Running one interprets it in
 // a loop with a stack of its own, so the C++ stack stays flat however deeply builders are
 // nested, and dropping the last reference to a long chain of builders destroys it without
-// nesting.
+// nesting. The step protocol (`BufferRange`, `BuildSignal`, `BuildStep`) and the node protocol
+// through which libraries add builders of their own are in builder_protocol.hpp.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -31,67 +30,14 @@
 #include <ranges>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
+#include <platform/bytes/builder_protocol.hpp>
 #include <platform/bytes/bytestring.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/monoid.hpp>
 #include <platform/memory/counted.hpp>
 
 namespace platform {
-
-// The free room of the current output buffer: bytes may be written from `next` up to `end`.
-struct BufferRange {
-  Word8* next;
-  Word8* end;
-};
-
-class BuildSignal;
-
-// A build step: given the free range of the current buffer, it writes from `next` on and tells
-// its driver what to do next. A step is run at most once, and a step that throws ends its run:
-// running either again is a program fault.
-using BuildStep = std::function<BuildSignal(BufferRange)>;
-
-namespace detail {
-class Driver;
-}
-
-// What a build step answers.
-class BuildSignal {
- public:
-  enum class Kind { Done, BufferFull, InsertChunk };
-
-  // The output ends at `next`.
-  static BuildSignal done(Word8* next) noexcept;
-  // The bytes up to `next` are written; `resume` goes on once given at least `minSize` bytes.
-  static BuildSignal bufferFull(std::size_t minSize, Word8* next, BuildStep resume);
-  // The bytes up to `next` end the current chunk, `chunk` follows as a chunk of its own, and
-  // `resume` goes on after it.
-  static BuildSignal insertChunk(Word8* next, ByteString chunk, BuildStep resume);
-
-  [[nodiscard]] Kind kind() const noexcept { return kind_; }
-  [[nodiscard]] Word8* next() const noexcept { return next_; }
-  // The least free room the resumption needs (buffer full only).
-  [[nodiscard]] std::size_t minSize() const noexcept { return minSize_; }
-  // The byte string to insert (insert chunk only).
-  [[nodiscard]] const ByteString& chunk() const noexcept { return chunk_; }
-  // The step to resume with (buffer full and insert chunk).
-  [[nodiscard]] const BuildStep& resume() const noexcept { return resume_; }
-  [[nodiscard]] BuildStep takeResume() noexcept { return std::move(resume_); }
-
- private:
-  friend class detail::Driver;
-  BuildSignal(Kind k, Word8* next) noexcept : kind_(k), next_(next) {}
-  Kind kind_;
-  Word8* next_;
-  std::size_t minSize_ = 0;
-  ByteString chunk_;
-  BuildStep resume_;
-  bool returned_ = false;  // answered by the continuation a driver gave to a builder function
-};
-
-class Builder;
 
 // A bounded write: `room` free bytes are needed (and at most that many written) to store one
 // value; `store(v, p)` stores the value held in v at p and returns the position after it. The
@@ -104,137 +50,16 @@ struct BoundedWrite {
 };
 
 namespace detail {
-
-// ---- Shared nodes ---------------------------------------------------------------------------
-
-// A node shared by intrusive reference counts (see counted.hpp): the last release destroys it,
-// and destroying a long chain of nodes does not nest.
-class RefCounted : public Counted {
- public:
- protected:
-  RefCounted() noexcept = default;
-
- private:
-  void destroy() const noexcept final { delete this; }
-};
-
-// An owning reference to a `RefCounted` node.
-template <class T>
-class Ref {
- public:
-  Ref() noexcept = default;
-  // Takes over the one reference a new node starts with.
-  static Ref adopt(T* p) noexcept {
-    Ref r;
-    r.p_ = p;
-    return r;
-  }
-  // A further reference to a node that is already owned.
-  static Ref share(T* p) noexcept {
-    p->retain();
-    return adopt(p);
-  }
-  Ref(const Ref& o) noexcept : p_(o.p_) {
-    if (p_) p_->retain();
-  }
-  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  Ref& operator=(Ref o) noexcept {
-    std::swap(p_, o.p_);
-    return *this;
-  }
-  ~Ref() {
-    if (p_) p_->release();
-  }
-  [[nodiscard]] T* get() const noexcept { return p_; }
-  T& operator*() const noexcept { return *p_; }
-  T* operator->() const noexcept { return p_; }
-  explicit operator bool() const noexcept { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
-// ---- The interpreter's interface for nodes ---------------------------------------------------
-
-// The free range while a builder runs; nodes advance `next` as they write.
-struct Cursor {
-  Word8* next;
-  Word8* end;
-  [[nodiscard]] std::size_t room() const noexcept { return static_cast<std::size_t>(end - next); }
-};
-
-// What a node or a frame tells the driver when it returns.
-//   finished:   the node, or the frame, is done; the driver goes on with the top of its stack
-//               (which is where a node that pushed work left it);
-//   child(b):   run b next: in place of a node, or before a frame runs again;
-//   bufferFull: (frames) run the frame again once at least `room` bytes are free;
-//   insert:     answer insert chunk with the byte string given to `Driver::setInsert`; a node
-//               is then done, a frame runs again afterwards;
-//   raw:        run the step given to `Driver::setRaw`; a node is then replaced by it, a frame
-//               runs again when it has finished.
-struct Outcome {
-  enum class Kind : std::uint8_t { Finished, Child, BufferFull, Insert, Raw };
-  Kind kind;
-  std::size_t room = 0;
-  const Builder* childBuilder = nullptr;
-
-  static Outcome finished() noexcept { return {Kind::Finished}; }
-  static Outcome child(const Builder& b) noexcept { return {Kind::Child, 0, &b}; }
-  static Outcome bufferFull(std::size_t n) noexcept { return {Kind::BufferFull, n}; }
-  static Outcome insert() noexcept { return {Kind::Insert}; }
-  static Outcome raw() noexcept { return {Kind::Raw}; }
-};
-
-// A builder node other than the inline bounded write. `enter` runs when the driver reaches the
-// node; what it refers to stays alive while the builder runs.
-class BuilderNode : public RefCounted {
- public:
-  virtual Outcome enter(Driver& d, Cursor& c) const = 0;
-  [[nodiscard]] bool isAppend() const noexcept { return append_; }
-
- protected:
-  explicit BuilderNode(bool append = false) noexcept : append_(append) {}
-
- private:
-  bool append_;
-};
-
-// Work in progress that outlives one call: a walk over a range, a copy across buffers. A frame
-// stays on the driver's stack until it answers finished, and is run whenever it is on top.
-class Frame {
- public:
-  Frame() = default;
-  Frame(const Frame&) = delete;
-  Frame& operator=(const Frame&) = delete;
-  virtual ~Frame() = default;
-  virtual Outcome run(Driver& d, Cursor& c) = 0;
-};
-
-inline constexpr std::uintptr_t kInlineTag = 1;
-inline constexpr std::uintptr_t kFrameTag = 2;
+// How a builder's first word tells its form: a node pointer has both low bits clear.
+inline constexpr std::uintptr_t kInlineTag = 1;  // a bounded write's record pointer, tagged
+inline constexpr std::uintptr_t kTaskTag = 2;    // (the driver's stack) a task pointer, tagged
 inline constexpr std::uintptr_t kTagMask = 3;
-
-// Access to a builder's representation, for the nodes and the driver.
-struct BuilderAccess;
-
-// Writes b at once when it is a bounded write with room in [p, end), advancing p; false leaves p
-// unchanged.
-inline bool tryWriteInline(const Builder& b, Word8*& p, Word8* end) noexcept;
-
-// Copies what fits of [src, src + left) to c, advancing both; true when all is copied.
-inline bool copySome(const Word8*& src, std::size_t& left, Cursor& c) noexcept {
-  std::size_t n = left < c.room() ? left : c.room();
-  if (n != 0) std::memcpy(c.next, src, n);
-  c.next += n;
-  src += n;
-  left -= n;
-  return left == 0;
-}
-
 }  // namespace detail
 
 // ---- Builders ---------------------------------------------------------------------------------
 
+// A description of output bytes: empty, a bounded write, or a counted node (see
+// builder_protocol.hpp). 16 bytes; copying shares the node.
 class Builder {
  public:
   // The empty builder: it writes nothing and passes its continuation on.
@@ -253,13 +78,41 @@ class Builder {
     return *this;
   }
   ~Builder() {
-    if (isNode()) reinterpret_cast<const detail::BuilderNode*>(word_)->release();
+    if (isNode()) node()->release();
   }
 
   // The builder of a function from the continuation step to a step. The step f makes is run
   // where the builder stands in the output; it continues the output by answering with what the
   // continuation answers (a step that answers done by itself ends the whole output there).
   static Builder fromFunction(std::function<BuildStep(BuildStep)> f);
+  // The builder of a node (see builder_protocol.hpp); takes the reference n holds (a handle that
+  // owns none shares one). An empty n gives the empty builder.
+  static Builder fromNode(Ref<BuilderNode> n) noexcept {
+    Builder b;
+    if (!n) return b;
+    if (!n.owning()) n = Ref<BuilderNode>::share(n.get());
+    b.word_ = reinterpret_cast<std::uintptr_t>(n.leak());
+    return b;
+  }
+  // The bounded write of `value` through `w` (see `primBounded`).
+  static Builder bounded(const BoundedWrite& w, Word64 value) noexcept {
+    Builder b;
+    b.word_ = reinterpret_cast<std::uintptr_t>(&w) | detail::kInlineTag;
+    b.payload_ = value;
+    return b;
+  }
+
+  // True for the empty builder.
+  [[nodiscard]] bool empty() const noexcept { return word_ == 0; }
+  // For nodes that write elements in a loop: when this is a bounded write whose room is free in
+  // [p, end), writes it now and advances p; otherwise false, p unchanged.
+  bool tryWriteInline(Word8*& p, Word8* end) const noexcept {
+    if ((word_ & detail::kTagMask) != detail::kInlineTag) return false;
+    const auto* rec = reinterpret_cast<const BoundedWrite*>(word_ - detail::kInlineTag);
+    if (static_cast<std::size_t>(end - p) < rec->room) return false;
+    p = rec->store(payload_, p);
+    return true;
+  }
 
   void swap(Builder& o) noexcept {
     std::swap(word_, o.word_);
@@ -267,64 +120,19 @@ class Builder {
   }
 
  private:
-  friend struct detail::BuilderAccess;
+  friend class detail::BuildInterpreter;
   [[nodiscard]] bool isNode() const noexcept {
     return word_ != 0 && (word_ & detail::kTagMask) == 0;
   }
+  [[nodiscard]] const BuilderNode* node() const noexcept {
+    return reinterpret_cast<const BuilderNode*>(word_);
+  }
   void retain() const noexcept {
-    if (isNode()) reinterpret_cast<const detail::BuilderNode*>(word_)->retain();
+    if (isNode()) node()->retain();
   }
   std::uintptr_t word_ = 0;  // 0: empty; tagged record pointer: bounded write; else a node
   Word64 payload_ = 0;       // the value of a bounded write
 };
-
-namespace detail {
-
-// The interpreter of one run of a builder: a loop over an explicit stack of pending builders and
-// frames. Entries on the stack refer to builders without owning them: the root owns the tree,
-// and a frame owns the elements it produces until the work above it is done.
-class Driver : public std::enable_shared_from_this<Driver> {
- public:
-  Driver(Builder root, BuildStep continuation);
-  ~Driver();
-  Driver(const Driver&) = delete;
-  Driver& operator=(const Driver&) = delete;
-
-  // Runs from r until the builder needs a buffer, inserts a chunk or has finished.
-  BuildSignal go(BufferRange r);
-
-  // Runs b once the current node's work is done, before what was pending.
-  void push(const Builder& b);
-  // Runs node n (which the running builder keeps alive) once the current node's work is done.
-  void pushNode(const BuilderNode& n);
-  // Runs f next, until it answers finished.
-  void pushFrame(std::unique_ptr<Frame> f);
-  // The byte string for an `insert` outcome and the step for a `raw` outcome.
-  void setInsert(ByteString chunk) noexcept { insert_ = std::move(chunk); }
-  void setRaw(BuildStep step) noexcept { raw_ = std::move(step); }
-
-  // The continuation a driver hands to a builder function: it gives control back to the driver.
-  static const BuildStep& returnStep();
-
- private:
-  struct Slot {
-    std::uintptr_t word = 0;
-    Word64 payload = 0;
-  };
-  static Slot slotOf(const Builder& b) noexcept;
-  Slot pop() noexcept;
-  BuildStep resumeStep();
-  BuildSignal finish(Cursor c);
-
-  std::vector<Slot> stack_;
-  Slot cur_;
-  BuildStep raw_;
-  ByteString insert_;
-  BuildStep continuation_;
-  Builder root_;
-};
-
-}  // namespace detail
 
 // b applied to the continuation step k: a step that writes b's output, then goes on with k.
 [[nodiscard]] BuildStep runBuilder(const Builder& b, BuildStep k);
@@ -397,31 +205,6 @@ inline constexpr AllocationStrategy defaultAllocationStrategy{4096, 32768};
 
 namespace detail {
 
-struct BuilderAccess {
-  static Builder adopt(BuilderNode* n) noexcept {
-    Builder b;
-    b.word_ = reinterpret_cast<std::uintptr_t>(n);
-    return b;
-  }
-  static Builder bounded(const BoundedWrite& w, Word64 v) noexcept {
-    Builder b;
-    b.word_ = reinterpret_cast<std::uintptr_t>(&w) | kInlineTag;
-    b.payload_ = v;
-    return b;
-  }
-  static std::uintptr_t word(const Builder& b) noexcept { return b.word_; }
-  static Word64 payload(const Builder& b) noexcept { return b.payload_; }
-};
-
-inline bool tryWriteInline(const Builder& b, Word8*& p, Word8* end) noexcept {
-  std::uintptr_t w = BuilderAccess::word(b);
-  if ((w & kTagMask) != kInlineTag) return false;
-  const auto* rec = reinterpret_cast<const BoundedWrite*>(w - kInlineTag);
-  if (static_cast<std::size_t>(end - p) < rec->room) return false;
-  p = rec->store(BuilderAccess::payload(b), p);
-  return true;
-}
-
 // Walks a range held by a node: a range iterable as const is walked in place, any other is
 // copied for each run, so that runs never share iteration state.
 template <class R>
@@ -456,13 +239,14 @@ class RangeWalk {
   Sent end_;
 };
 
+// The rest of a list whose writes did not fit the buffer they started in.
 template <class R>
-class ListFrame final : public Frame {
+class ListTask final : public BuildTask {
  public:
   template <class... Args>
-  explicit ListFrame(const BoundedWrite& w, Args&&... walk)
+  explicit ListTask(const BoundedWrite& w, Args&&... walk)
       : w_(w), walk_(std::forward<Args>(walk)...) {}
-  Outcome run(Driver&, Cursor& c) override {
+  BuildOutcome run(BuildDriver&, BufferRange& c) override {
     const BoundedWrite& w = w_;
     Word8* p = c.next;
     Word8* const end = c.end;
@@ -475,7 +259,7 @@ class ListFrame final : public Frame {
     bool done = it == sent;
     walk_.iter() = std::move(it);
     c.next = p;
-    return done ? Outcome::finished() : Outcome::bufferFull(w.room);
+    return done ? BuildOutcome::finished() : BuildOutcome::bufferFull(w.room);
   }
 
  private:
@@ -484,12 +268,12 @@ class ListFrame final : public Frame {
 };
 
 template <class R>
-class ListNode final : public BuilderNode {
+class ListNode : public BuilderNode {
  public:
   ListNode(const BoundedWrite& w, R values) : w_(w), values_(std::move(values)) {}
-  Outcome enter(Driver& d, Cursor& c) const override {
+  BuildOutcome enter(BuildDriver& d, BufferRange& c) const override {
     if constexpr (RangeWalk<R>::kInPlace) {
-      // Runs in place as long as the buffer lasts; only a run that must wait keeps a frame.
+      // Runs in place as long as the buffer lasts; only a run that must wait keeps a task.
       const BoundedWrite& w = w_;
       auto it = std::ranges::begin(values_);
       auto end = std::ranges::end(values_);
@@ -497,16 +281,16 @@ class ListNode final : public BuilderNode {
       for (; it != end; ++it) {
         if (static_cast<std::size_t>(c.end - p) < w.room) {
           c.next = p;
-          d.pushFrame(std::make_unique<ListFrame<R>>(w, std::move(it), std::move(end)));
-          return Outcome::finished();
+          d.pushTask(std::make_unique<ListTask<R>>(w, std::move(it), std::move(end)));
+          return BuildOutcome::finished();
         }
         p = w.store(static_cast<Word64>(*it), p);
       }
       c.next = p;
     } else {
-      d.pushFrame(std::make_unique<ListFrame<R>>(w_, values_));
+      d.pushTask(std::make_unique<ListTask<R>>(w_, values_));
     }
-    return Outcome::finished();
+    return BuildOutcome::finished();
   }
 
  private:
@@ -514,19 +298,20 @@ class ListNode final : public BuilderNode {
   R values_;
 };
 
+// The walk over the elements of a range, each element's builder run in turn.
 template <class R, class Project>
-class ConcatFrame final : public Frame {
+class ConcatTask final : public BuildTask {
   using Walk = RangeWalk<R>;
-  using Ref_ = std::iter_reference_t<typename Walk::Iter>;
-  // Elements the range yields as values are held here while their output runs.
-  static constexpr bool kHold = !std::is_lvalue_reference_v<Ref_>;
-  using Held = std::remove_cvref_t<Ref_>;
+  using ElementRef = std::iter_reference_t<typename Walk::Iter>;
+  // Elements the range yields as values are kept here while their output runs.
+  static constexpr bool kKeepsElement = !std::is_lvalue_reference_v<ElementRef>;
+  using Element = std::remove_cvref_t<ElementRef>;
 
  public:
-  ConcatFrame(const R& range, const Project& project) : walk_(range), project_(project) {}
+  ConcatTask(const R& range, const Project& project) : walk_(range), project_(project) {}
 
-  Outcome run(Driver&, Cursor& c) override {
-    if constexpr (!kHold) {
+  BuildOutcome run(BuildDriver&, BufferRange& c) override {
+    if constexpr (!kKeepsElement) {
       // The element whose output ran last is left behind only now, so that a reference into it
       // stays valid while its output runs.
       if (inFlight_) {
@@ -539,25 +324,25 @@ class ConcatFrame final : public Frame {
     Word8* const end = c.end;
     auto it = std::move(walk_.iter());
     const auto& sent = walk_.sent();
-    Outcome out = Outcome::finished();
+    BuildOutcome out = BuildOutcome::finished();
     for (; it != sent;) {
-      if constexpr (kHold) {
-        Held e = *it;
+      if constexpr (kKeepsElement) {
+        Element e = *it;
         ++it;
         const Builder& b = project_(e);
-        if (BuilderAccess::word(b) == 0 || tryWriteInline(b, p, end)) continue;
-        held_.emplace(std::move(e));
-        out = Outcome::child(project_(*held_));
+        if (b.empty() || b.tryWriteInline(p, end)) continue;
+        kept_.emplace(std::move(e));
+        out = BuildOutcome::child(project_(*kept_));
         break;
       } else {
         const auto& e = *it;
         const Builder& b = project_(e);
-        if (BuilderAccess::word(b) == 0 || tryWriteInline(b, p, end)) {
+        if (b.empty() || b.tryWriteInline(p, end)) {
           ++it;
           continue;
         }
         inFlight_ = true;
-        out = Outcome::child(b);
+        out = BuildOutcome::child(b);
         break;
       }
     }
@@ -569,17 +354,17 @@ class ConcatFrame final : public Frame {
  private:
   Walk walk_;
   Project project_;
-  std::optional<Held> held_;
+  std::optional<Element> kept_;
   bool inFlight_ = false;
 };
 
 template <class R, class Project>
-class ConcatNode final : public BuilderNode {
+class ConcatNode : public BuilderNode {
  public:
   ConcatNode(R range, Project project) : range_(std::move(range)), project_(std::move(project)) {}
-  Outcome enter(Driver& d, Cursor&) const override {
-    d.pushFrame(std::make_unique<ConcatFrame<R, Project>>(range_, project_));
-    return Outcome::finished();
+  BuildOutcome enter(BuildDriver& d, BufferRange&) const override {
+    d.pushTask(std::make_unique<ConcatTask<R, Project>>(range_, project_));
+    return BuildOutcome::finished();
   }
 
  private:
@@ -596,14 +381,14 @@ concept ProjectsToReference =
 }  // namespace detail
 
 inline Builder primBounded(const BoundedWrite& w, Word64 value) noexcept {
-  return detail::BuilderAccess::bounded(w, value);
+  return Builder::bounded(w, value);
 }
 
 template <std::ranges::input_range R>
 Builder primMapListBounded(const BoundedWrite& w, R&& values) {
   using Stored = std::remove_cvref_t<R>;
-  return detail::BuilderAccess::adopt(
-      new detail::ListNode<Stored>(w, Stored(std::forward<R>(values))));
+  return Builder::fromNode(
+      makeCounted<detail::ListNode<Stored>>(w, Stored(std::forward<R>(values))));
 }
 
 template <class W1, class W2, class W3, class W4>
@@ -624,7 +409,7 @@ Builder concatBuilders(R&& range, Project project) {
   using Stored = std::remove_cvref_t<R>;
   using Elem = std::remove_cvref_t<std::ranges::range_reference_t<Stored>>;
   if constexpr (detail::ProjectsToReference<Project, Elem>) {
-    return detail::BuilderAccess::adopt(new detail::ConcatNode<Stored, Project>(
+    return Builder::fromNode(makeCounted<detail::ConcatNode<Stored, Project>>(
         Stored(std::forward<R>(range)), std::move(project)));
   } else {
     // A projection that makes a builder: its result is produced as an element of its own.

@@ -17,16 +17,13 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <compare>
 #include <cstddef>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <ranges>
 #include <string>
@@ -38,6 +35,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/show.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
@@ -236,9 +234,10 @@ class LazyByteString {
   friend std::strong_ordering operator<=>(const LazyByteString& a, const LazyByteString& b);
 
  private:
-  struct Node;
-  explicit LazyByteString(std::shared_ptr<Node> n) noexcept : node_(std::move(n)) {}
-  std::shared_ptr<Node> node_;  // null: the empty string
+  struct Node;  // a counted node (bytestring.cpp)
+  explicit LazyByteString(Ref<Counted> n) noexcept : node_(std::move(n)) {}
+  [[nodiscard]] const Node* node() const noexcept;
+  Ref<Counted> node_;  // a Node; empty: the empty string
 };
 
 // Walks the chunks of a lazy byte string, producing each as the walk reaches it.

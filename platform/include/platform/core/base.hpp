@@ -126,10 +126,22 @@ class Either {
   std::variant<L, R> v_;
 };
 
+// ---- Program faults ---------------------------------------------------------------------------
+// The one channel for a broken internal invariant or a call the caller's contract rules out
+// (where no text of the system's own is fixed for it): it prints the position and the fault to
+// standard error and aborts. It is not a failure channel: nothing catches it.
+//
+//   PLATFORM_ASSERT(next <= end);                    // "builder.cpp:223: assertion failed: next <= end"
+//   PLATFORM_UNREACHABLE("a reader runs in a scope"); // "io.hpp:12: unreachable: a reader runs in a scope"
+
 // Reports a broken internal invariant with its position and aborts.
 [[noreturn]] void assertionFailure(const char* expr, const char* file, int line);
+// Reports that control reached a point it never reaches, with its position and why, and aborts.
+[[noreturn]] void unreachableReached(const char* why, const char* file, int line);
 
 }  // namespace platform
 
 #define PLATFORM_ASSERT(cond) \
   ((cond) ? (void)0 : ::platform::assertionFailure(#cond, __FILE__, __LINE__))
+// Marks a point control never reaches; `why` is a string literal.
+#define PLATFORM_UNREACHABLE(why) ::platform::unreachableReached(why, __FILE__, __LINE__)

@@ -14,14 +14,11 @@
 
 #include <atomic>
 #include <exception>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
-#include <platform/memory/pool.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
@@ -33,14 +30,14 @@ class Lazy {
   // A value computed by `thunk` when first forced.
   template <class F>
     requires std::is_invocable_r_v<T, F&> && (!std::is_same_v<std::decay_t<F>, Lazy>)
-  explicit Lazy(F thunk) : cell_(makePooled<Deferred<F>>(std::move(thunk))) {}
+  explicit Lazy(F thunk) : cell_(makeCounted<Deferred<F>>(std::move(thunk))) {}
 
   // A value that is already computed.
-  static Lazy ready(T value) { return Lazy(makePooled<Ready>(std::move(value))); }
+  static Lazy ready(T value) { return Lazy(makeCounted<Ready>(std::move(value))); }
 
   // The value, computed now if it has not been; rethrows the computation's failure.
   const T& force() const {
-    Cell& c = *cell_;
+    const Cell& c = *cell_;
     if (!c.done.load(std::memory_order_acquire)) c.evaluate();
     if (c.failure) std::rethrow_exception(c.failure);
     return *c.value;
@@ -52,11 +49,12 @@ class Lazy {
   [[nodiscard]] bool isEvaluated() const { return cell_->done.load(std::memory_order_acquire); }
 
  private:
-  struct Cell {
-    virtual ~Cell() = default;
-    virtual void compute() = 0;  // fills value or failure, drops the thunk
+  // A counted node shared by every copy. It is immutable to its readers; the memo (state, value,
+  // failure) is filled once, by the thread that wins `state`, and published through `done`.
+  struct Cell : Counted {
+    virtual void compute() const = 0;  // fills value or failure, drops the thunk
     // One thread computes; others that arrive meanwhile wait for it.
-    void evaluate() {
+    void evaluate() const {
       int expected = kIdle;
       if (state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire)) {
         try {
@@ -75,23 +73,23 @@ class Lazy {
       }
     }
     static constexpr int kIdle = 0, kRunning = 1, kDone = 2;
-    std::atomic<int> state{kIdle};
-    std::optional<T> value;
-    std::exception_ptr failure;
-    std::atomic<bool> done{false};
+    mutable std::atomic<int> state{kIdle};
+    mutable std::optional<T> value;
+    mutable std::exception_ptr failure;
+    mutable std::atomic<bool> done{false};
   };
-  struct Ready final : Cell {
+  struct Ready : Cell {
     explicit Ready(T v) {
       this->value.emplace(std::move(v));
       this->state.store(Cell::kDone, std::memory_order_relaxed);
       this->done.store(true, std::memory_order_relaxed);
     }
-    void compute() override {}
+    void compute() const override {}
   };
   template <class F>
-  struct Deferred final : Cell {
+  struct Deferred : Cell {
     explicit Deferred(F f) : thunk(std::move(f)) {}
-    void compute() override {
+    void compute() const override {
       try {
         this->value.emplace(thunk->operator()());
       } catch (...) {
@@ -100,10 +98,10 @@ class Lazy {
       }
       thunk.reset();  // drop what the computation captured
     }
-    std::optional<F> thunk;
+    mutable std::optional<F> thunk;
   };
-  explicit Lazy(std::shared_ptr<Cell> c) : cell_(std::move(c)) {}
-  std::shared_ptr<Cell> cell_;
+  explicit Lazy(Ref<Cell> c) : cell_(std::move(c)) {}
+  Ref<Cell> cell_;
 };
 
 template <class T>

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -62,7 +61,13 @@ T mconcat(const Range& xs) {
   }
 }
 
-// The elements of a non-empty sequence combined from the right.
+namespace detail {
+// Raises ErrorCall "stimes: positive multiplier expected".
+[[noreturn]] void stimesNotPositive();
+}  // namespace detail
+
+// The elements of a non-empty sequence combined from the right. An empty sequence breaks the
+// contract (a program fault).
 template <class Range, class T = std::decay_t<decltype(*std::begin(std::declval<Range&>()))>>
   requires IsSemigroup<T>
 T sconcat(const Range& xs) {
@@ -70,20 +75,21 @@ T sconcat(const Range& xs) {
     return Semigroup<T>::sconcat(xs);
   } else {
     std::vector<T> v(std::begin(xs), std::end(xs));
-    if (v.empty()) throw std::invalid_argument("sconcat: empty sequence");
+    PLATFORM_ASSERT(!v.empty());
     T acc = v.back();
     for (std::size_t i = v.size() - 1; i-- > 0;) acc = append(v[i], acc);
     return acc;
   }
 }
 
-// x combined with itself n times (n at least 1), by repeated squaring.
+// x combined with itself n times, by repeated squaring. Failure: n below 1 raises ErrorCall
+// "stimes: positive multiplier expected".
 template <IsSemigroup T>
 T stimes(Int n, const T& x) {
   if constexpr (requires { Semigroup<T>::stimes(n, x); }) {
     return Semigroup<T>::stimes(n, x);
   } else {
-    if (n <= 0) throw std::invalid_argument("stimes: positive multiplier expected");
+    if (n <= 0) detail::stimesNotPositive();
     T base = x;
     std::optional<T> acc;
     while (true) {

@@ -30,28 +30,29 @@
 // the standard set. White space may stand before every lexeme. Letters and symbols are ASCII.
 //
 // Parsing runs in loops: a list of any length and any depth of parentheses take constant stack,
-// and the time that parentheses add grows linearly with their number.
+// and the time that parentheses add grows linearly with their number. The combinators build a
+// graph of untyped parser nodes (compiled once, in the platform's library) whose values are
+// shared boxes; a typed `ReadPrec<A>` is a handle on such a graph, so that a reader costs its
+// user little more than its own constructors' code to compile.
 #pragma once
 
 #include <array>
 #include <concepts>
 #include <cstddef>
-#include <functional>
 #include <limits>
-#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include <platform/core/base.hpp>
-#include <platform/core/exception.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/show.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
@@ -102,9 +103,9 @@ template <class A>
 using ReadResults = std::vector<std::pair<A, std::u32string_view>>;
 
 namespace detail {
-template <class A>
-struct HeldResults;
-struct HeldAccess;
+class ParserNode;
+using Parser = Ref<ParserNode>;
+struct ReadPrecAccess;
 }  // namespace detail
 
 // A parser at a precedence: run(d, input, out) appends to out every parse of a prefix of input
@@ -121,9 +122,9 @@ class ReadPrec {
   template <class F>
     requires(!std::is_same_v<std::decay_t<F>, ReadPrec> &&
              std::is_invocable_v<const F&, int, std::u32string_view, Results&>)
-  explicit ReadPrec(F body) : body_(std::make_shared<const Body>(std::move(body))) {}
+  explicit ReadPrec(F body);
 
-  void run(int d, std::u32string_view input, Results& out) const { (*body_)(d, input, out); }
+  void run(int d, std::u32string_view input, Results& out) const;
   [[nodiscard]] Results operator()(int d, std::u32string_view input) const {
     Results out;
     run(d, input, out);
@@ -131,11 +132,9 @@ class ReadPrec {
   }
 
  private:
-  friend struct detail::HeldAccess;
-  using Body = std::function<void(int, std::u32string_view, Results&)>;
-  using HeldBody = std::function<void(int, std::u32string_view, detail::HeldResults<A>&)>;
-  std::shared_ptr<const Body> body_;
-  std::shared_ptr<const HeldBody> held_;  // the same work, values possibly shared (may be null)
+  friend struct detail::ReadPrecAccess;
+  explicit ReadPrec(detail::Parser p) noexcept : parser_(std::move(p)) {}
+  detail::Parser parser_;  // a graph of untyped nodes whose values are A's
 };
 
 // `ReadPrec` is a monad with choice: `platform::fmap`, `pure<ReadPrecK>`, `bind`, `then`,
@@ -306,6 +305,12 @@ struct Read<std::tuple<Ts...>> {
 
 // =============================================================================================
 // Implementation.
+//
+// The combinators are untyped: a parser is a graph of counted nodes (`ParserNode`, defined in
+// read.cpp but for the few typed ones below), and a parse's value is a `ParsedValue`, a shared
+// box of some type (or the value itself, when it is small and trivially copyable). Only the
+// typed edges (reading one type from a lexeme, building a value from its fields, applying a
+// function) are templates, each one small class.
 
 namespace detail {
 
@@ -319,13 +324,14 @@ namespace detail {
                                                               std::u32string_view s);
 // The same for a one-character punctuation lexeme.
 [[nodiscard]] std::optional<std::u32string_view> expectPunc(Char c, std::u32string_view s);
-// The list form "[a,b,c]" without the parentheses that `list` allows around it.
-template <class A>
-[[nodiscard]] ReadPrec<std::vector<A>> listBody(const ReadPrec<A>& p);
 // The value of a whole number (no fraction, no exponent) that fits 64 bits.
 [[nodiscard]] std::optional<Word64> numberMagnitude(const LexNumber& n);
 [[nodiscard]] double numberToDouble(const LexNumber& n, bool negative);
 [[nodiscard]] float numberToFloat(const LexNumber& n, bool negative);
+// The text of a read that found `complete` whole parses (none, or more than one), and the
+// ErrorCall with that text.
+[[nodiscard]] String readFailure(std::size_t complete);
+[[noreturn]] void readFailed(std::size_t complete);
 
 template <class T>
 std::optional<T> convertIntegral(const Lexeme& l, bool negative) {
@@ -347,447 +353,222 @@ std::optional<T> convertIntegral(const Lexeme& l, bool negative) {
   }
 }
 
-// ---- Shared values ----------------------------------------------------------------------------
-// The parses that `parens` keeps for a parse (see ParenTable) are handed to the platform's own
-// combinators shared, not copied: a field whose sequence then fails (a pair's first field in all
-// but one of the depths tried) costs no copy of its value. A value is copied once, when a whole
-// sequence has parsed. Parsers without this path give their values by value.
+// ---- Parsed values ----------------------------------------------------------------------------
 
-template <class A>
-using Held = std::variant<A, std::shared_ptr<const A>>;
+// A parsed value of the type its parser reads: shared by every parse that holds it (the memo of
+// `parens` hands one value to many sequences), and copied out only when a whole value is built.
+// A small value that copies as bytes lives inline; any other in a counted box.
+class ParsedValue {
+ public:
+  ParsedValue() noexcept = default;
 
-template <class A>
-struct HeldResults {
-  std::vector<std::pair<Held<A>, std::u32string_view>> items;
-  ReadResults<A> scratch;  // for parsers that only give values
-};
+  // Values that copy as bytes and need no destruction (a number, a pair of them) live inline.
+  template <class A>
+  static constexpr bool kInline =
+      std::is_trivially_copy_constructible_v<A> && std::is_trivially_destructible_v<A> &&
+      sizeof(A) <= 16 && alignof(A) <= alignof(Word64);
 
-struct HeldAccess {
-  // A parser whose two paths are body (giving values) and held.
-  template <class A, class F, class G>
-  static ReadPrec<A> make(F body, G held) {
-    ReadPrec<A> p(std::move(body));
-    p.held_ = std::make_shared<const typename ReadPrec<A>::HeldBody>(std::move(held));
+  template <class A, class V>
+  static ParsedValue of(V&& v) {
+    ParsedValue p;
+    if constexpr (kInline<A>) {
+      ::new (static_cast<void*>(p.bytes_)) A(std::forward<V>(v));
+    } else {
+      p.box_ = makeCounted<Box<A>>(std::forward<V>(v));
+    }
     return p;
   }
+  // The value, which must be an A.
   template <class A>
-  static void run(const ReadPrec<A>& p, int d, std::u32string_view in, HeldResults<A>& out) {
-    if (p.held_) {
-      (*p.held_)(d, in, out);
-      return;
-    }
-    out.scratch.clear();
-    p.run(d, in, out.scratch);
-    for (auto& [a, rest] : out.scratch) {
-      out.items.emplace_back(std::piecewise_construct,
-                             std::forward_as_tuple(std::in_place_index<0>, std::move(a)),
-                             std::forward_as_tuple(rest));
+  [[nodiscard]] const A& as() const noexcept {
+    if constexpr (kInline<A>) {
+      return *std::launder(reinterpret_cast<const A*>(bytes_));
+    } else {
+      return static_cast<const Box<A>*>(box_.get())->value;
     }
   }
-};
-
-// A parser with both paths from one body taking either kind of results.
-template <class A, class F>
-ReadPrec<A> bothPaths(F body) {
-  return HeldAccess::make<A>(body, body);
-}
-
-template <class A>
-std::vector<std::pair<A, std::u32string_view>>& items(ReadResults<A>& r) {
-  return r;
-}
-template <class A>
-std::vector<std::pair<Held<A>, std::u32string_view>>& items(HeldResults<A>& r) {
-  return r.items;
-}
-template <class A>
-void runInto(const ReadPrec<A>& p, int d, std::u32string_view in, ReadResults<A>& out) {
-  p.run(d, in, out);
-}
-template <class A>
-void runInto(const ReadPrec<A>& p, int d, std::u32string_view in, HeldResults<A>& out) {
-  HeldAccess::run(p, d, in, out);
-}
-template <class A>
-void putShared(ReadResults<A>& out, const std::shared_ptr<const A>& v, std::u32string_view rest) {
-  out.emplace_back(*v, rest);
-}
-template <class A>
-void putShared(HeldResults<A>& out, const std::shared_ptr<const A>& v, std::u32string_view rest) {
-  out.items.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::in_place_index<1>, v),
-                         std::forward_as_tuple(rest));
-}
-
-template <class A, class V>
-void put(ReadResults<A>& out, V&& v, std::u32string_view rest) {
-  out.emplace_back(std::forward<V>(v), rest);
-}
-template <class A, class V>
-void put(HeldResults<A>& out, V&& v, std::u32string_view rest) {
-  out.items.emplace_back(std::piecewise_construct,
-                         std::forward_as_tuple(std::in_place_index<0>, std::forward<V>(v)),
-                         std::forward_as_tuple(rest));
-}
-
-template <class A>
-A take(Held<A>&& h) {
-  if (h.index() == 0) return std::move(std::get<0>(h));
-  return *std::get<1>(h);
-}
-template <class A>
-A take(A&& a) {
-  return std::move(a);
-}
-
-// Values that copy as cheaply as a shared pointer travel as values.
-template <class A>
-using Slot = std::conditional_t<std::is_trivially_copyable_v<A>, A, Held<A>>;
-template <class A>
-using SlotResults =
-    std::conditional_t<std::is_trivially_copyable_v<A>, ReadResults<A>, HeldResults<A>>;
-
-// Runs the parsers one after another at precedence d from each state, collecting tuples; the
-// values stay as the parsers hand them out until the last parser has run.
-template <class Acc, class Out, class A, class... Ps>
-void sequenceStep(int d, std::vector<std::pair<Acc, std::u32string_view>>& states, Out& out,
-                  const ReadPrec<A>& p, const Ps&... ps) {
-  using Next = decltype(std::tuple_cat(std::declval<Acc>(), std::declval<std::tuple<Slot<A>>>()));
-  std::vector<std::pair<Next, std::u32string_view>> next;
-  SlotResults<A> found;
-  for (auto& [acc, rest] : states) {
-    items(found).clear();
-    runInto(p, d, rest, found);
-    auto& got = items(found);
-    // The state's values go to its last successor, copies to the others; each successor is
-    // built in place.
-    for (std::size_t i = 0; i + 1 < got.size(); ++i) {
-      next.emplace_back(
-          std::piecewise_construct,
-          std::tuple_cat(
-              std::apply([](const auto&... v) { return std::forward_as_tuple(v...); }, acc),
-              std::forward_as_tuple(std::as_const(got[i].first))),
-          std::forward_as_tuple(got[i].second));
+  // The value, moved out when no other parse holds it, else copied.
+  template <class A>
+  [[nodiscard]] A take() {
+    if constexpr (!kInline<A>) {
+      if (box_->unique())
+        return std::move(const_cast<Box<A>*>(static_cast<const Box<A>*>(box_.get()))->value);
     }
-    if (!got.empty()) {
-      next.emplace_back(
-          std::piecewise_construct,
-          std::tuple_cat(
-              std::apply([](auto&... v) { return std::forward_as_tuple(std::move(v)...); }, acc),
-              std::forward_as_tuple(std::move(got.back().first))),
-          std::forward_as_tuple(got.back().second));
-    }
-  }
-  if constexpr (sizeof...(Ps) == 0) {
-    using Tuple = typename Out::value_type::first_type;
-    for (auto& [t, rest] : next) {
-      out.emplace_back(
-          [&]<std::size_t... I>(std::index_sequence<I...>) {
-            return Tuple(take<std::tuple_element_t<I, Tuple>>(std::get<I>(std::move(t)))...);
-          }(std::make_index_sequence<std::tuple_size_v<Tuple>>{}),
-          rest);
-    }
-  } else {
-    if (!next.empty()) sequenceStep(d, next, out, ps...);
-  }
-}
-
-template <class... As>
-ReadPrec<std::tuple<As...>> sequenceP(ReadPrec<As>... ps) {
-  return ReadPrec<std::tuple<As...>>(
-      [ps...](int d, std::u32string_view in, ReadResults<std::tuple<As...>>& out) {
-        if constexpr (sizeof...(As) == 0) {
-          out.emplace_back(std::tuple<>(), in);
-        } else {
-          std::vector<std::pair<std::tuple<>, std::u32string_view>> start{{std::tuple<>(), in}};
-          sequenceStep(d, start, out, ps...);
-        }
-      });
-}
-
-// One record field: ("," when not the first) label "=" value at precedence 0.
-template <class A>
-ReadPrec<A> readField(bool afterComma, std::u32string_view label) {
-  Lexeme name = Lexeme::ident(String(label));
-  ReadPrec<A> value = readPrec<A>();
-  return ReadPrec<A>([afterComma, name, value](int, std::u32string_view in, ReadResults<A>& out) {
-    std::optional<std::u32string_view> r = in;
-    if (afterComma) r = expectPunc(U',', *r);
-    if (r) r = expectLexeme(name, *r);
-    if (r) r = expectLexeme(Lexeme::punc(U"="), *r);
-    if (r) value.run(0, *r, out);
-  });
-}
-
-// ---- Shared work of `parens` ------------------------------------------------------------------
-// Inside a run of m opening parentheses, `parens(p)` tries p after each of them. Readers nest
-// (a pair's `parens` reads its first field with the field type's `parens`), and each level would
-// try its p afresh after every remaining parenthesis of the run: m^2 work, m^D for readers nested
-// D deep. Within one parse, each `parens` therefore runs its p once after each parenthesis of a
-// run of kShortRun or more, innermost first, keeps the parses in a table, and answers every later
-// call from it. A reader called at precedence 0 at a position inside such a run takes its own
-// parses from the table as well, so no reader descends through the run by calling the next one:
-// the stack stays flat. The memo belongs to the outermost `parens` call on this thread that needs
-// it, and covers the views with that call's end (a reader that parses text of its own gets a memo
-// of its own).
-
-// The positions just after the members of a run of one punctuation character, indexed by how
-// many more of them follow (white space may stand between them).
-struct PuncRun {
-  std::vector<const Char*> pos;
-};
-
-// The closing parentheses right after a parse.
-struct CloseSpan {
-  const PuncRun* run = nullptr;  // null when the parse ends outside the memo's input
-  std::size_t count = 0;
-  // The position after the k-th of them, 1 <= k <= count.
-  [[nodiscard]] const Char* after(std::size_t k) const { return run->pos[count - k]; }
-};
-
-// Keys appended one by one; finds those at or above a threshold.
-class MaxTree {
- public:
-  void push(std::size_t key);
-  // The indices below limit whose key is at least threshold (threshold > 0), ascending.
-  void collect(std::size_t limit, std::size_t threshold, std::vector<std::size_t>& out) const;
-
- private:
-  void visit(std::size_t node, std::size_t lo, std::size_t hi, std::size_t limit,
-             std::size_t threshold, std::vector<std::size_t>& out) const;
-  std::size_t size_ = 0;
-  std::size_t cap_ = 0;
-  std::vector<std::size_t> tree_;  // tree_[1] is the root, the leaves start at tree_[cap_]
-};
-
-struct ParenTableBase {
-  virtual ~ParenTableBase() = default;
-};
-
-// The memo of one parse; the sessions made on this thread form a stack.
-struct SessionLink {
-  const Char* end;  // the end of the views it covers
-  SessionLink* prev;
-};
-class ParenSession;
-inline thread_local SessionLink* currentParenSession = nullptr;
-[[nodiscard]] SessionLink* makeSession(const Char* end, SessionLink* prev);
-void destroySession(SessionLink* s);
-[[nodiscard]] ParenSession& sessionOf(SessionLink* s);
-
-// The memo for in's end, for the extent of a `parens` call: the current one when it covers in;
-// otherwise made on first use, and then current until the scope ends.
-class ParenScope {
- public:
-  explicit ParenScope(std::u32string_view in) : end_(in.data() + in.size()) {}
-  ~ParenScope() {
-    if (own_) {
-      currentParenSession = own_->prev;
-      destroySession(own_);
-    }
-  }
-  ParenScope(const ParenScope&) = delete;
-  ParenScope& operator=(const ParenScope&) = delete;
-  [[nodiscard]] bool hasSession() const { return shared() != nullptr; }
-  [[nodiscard]] ParenSession& session() {
-    if (SessionLink* s = shared()) return sessionOf(s);
-    own_ = makeSession(end_, currentParenSession);
-    currentParenSession = own_;
-    return sessionOf(own_);
+    return as<A>();
   }
 
  private:
-  [[nodiscard]] SessionLink* shared() const {
-    SessionLink* s = currentParenSession;
-    return s && s->end == end_ ? s : nullptr;
-  }
-  const Char* end_;
-  SessionLink* own_ = nullptr;
-};
-
-// The number of "(" at the start of s (white space may stand before each), at most limit.
-[[nodiscard]] std::size_t countOpens(std::u32string_view s, std::size_t limit);
-// The end of the memo's input.
-[[nodiscard]] const Char* sessionEnd(const ParenSession& s);
-// The run of "(" that x belongs to (x just after a "(" and before another), and x's index in it.
-[[nodiscard]] std::pair<PuncRun*, std::size_t> openRun(ParenSession& s, const Char* x);
-// The run and index of x, when x is a position of the innermost active run.
-[[nodiscard]] std::optional<std::pair<PuncRun*, std::size_t>> findOpen(ParenSession& s,
-                                                                       const Char* x);
-// Makes a run of "(" active for the scope's extent: the readers inside it are running.
-class ActiveRun {
- public:
-  ActiveRun(ParenSession& s, PuncRun* run);
-  ~ActiveRun();
-  ActiveRun(const ActiveRun&) = delete;
-  ActiveRun& operator=(const ActiveRun&) = delete;
-
- private:
-  ParenSession& session_;
-};
-// The closing parentheses right after rest.
-[[nodiscard]] CloseSpan closesAfter(ParenSession& s, std::u32string_view rest);
-// The table of one `parens` for one run.
-[[nodiscard]] std::unique_ptr<ParenTableBase>& parenTable(const void* node, PuncRun* run);
-
-template <class A>
-struct ParensNode {
-  ReadPrec<A> p;
-};
-
-// The parses of p after each parenthesis of one run, from the innermost out.
-template <class A>
-struct ParenTable final : ParenTableBase {
-  struct Entry {
-    std::size_t depth;  // the run index of the position where p started
-    std::shared_ptr<const A> value;
-    std::u32string_view rest;
-    CloseSpan closes;
+  template <class A>
+  struct Box : Counted {
+    template <class V>
+    explicit Box(V&& v) : value(std::forward<V>(v)) {}
+    A value;
   };
-  explicit ParenTable(std::shared_ptr<const void> n) : node(std::move(n)) {}
-  std::shared_ptr<const void> node;        // keeps the parser, whose address names the table, alive
-  std::size_t computed = 0;                // run indices below this are done
-  bool busy = false;                       // p is running for a new index
-  std::vector<std::size_t> groupStart{0};  // groupStart[t]: the first entry of index t
-  std::vector<Entry> entries;
-  MaxTree reach;  // per entry: its index plus its closing parentheses
+  Ref<Counted> box_;
+  alignas(Word64) unsigned char bytes_[16] = {};
 };
 
-// Runs of fewer parentheses than this (after the first) take no memo: they are tried depth by
-// depth, which bounds that work per run by kShortRun to the power of the readers' nesting.
-inline constexpr std::size_t kShortRun = 4;
+using Parses = std::vector<std::pair<ParsedValue, std::u32string_view>>;
 
-// "(" p ")" for every number k >= 1 of parentheses from x1 (just after the first "(") on, the
-// depths tried one by one.
-template <class A, class Out>
-void parensByDepth(const ReadPrec<A>& p, std::u32string_view x1, Out& out) {
-  Out found;
-  std::u32string_view pos = x1;
-  for (std::size_t k = 1;; ++k) {
-    items(found).clear();
-    runInto(p, 0, pos, found);
-    for (auto& [a, rest] : items(found)) {
-      std::optional<std::u32string_view> r = rest;
-      for (std::size_t i = 0; i < k && r; ++i) r = expectPunc(U')', *r);
-      if (r) items(out).emplace_back(std::move(a), *r);
-    }
-    std::optional<std::u32string_view> open = expectPunc(U'(', pos);
-    if (!open) break;
-    pos = *open;
+// A parser: run(d, in, out) appends every parse of a prefix of in at precedence d.
+class ParserNode : public Counted {
+ public:
+  virtual void run(int d, std::u32string_view in, Parses& out) const = 0;
+};
+
+// Builds a value from the values of its fields (n of them, which it may move out of).
+class ValueMaker : public Counted {
+ public:
+  virtual ParsedValue make(ParsedValue* fields, std::size_t n) const = 0;
+};
+
+// Reads a value from a number lexeme; false when the lexeme is no value of the type.
+class LexemeReader : public Counted {
+ public:
+  virtual bool read(const Lexeme& l, bool negative, ParsedValue& out) const = 0;
+};
+
+// The untyped combinators (read.cpp). Each takes and gives parsers as the typed ones do.
+[[nodiscard]] Parser failParser();
+[[nodiscard]] Parser choiceParser(std::vector<Parser> alternatives);
+[[nodiscard]] Parser precParser(int n, Parser p);
+[[nodiscard]] Parser stepParser(Parser p);
+[[nodiscard]] Parser resetParser(Parser p);
+[[nodiscard]] Parser parenParser(Parser p);
+[[nodiscard]] Parser parensParser(Parser p);
+// p's parses, each followed by q's from where it ends: q's values (then) or p's (thenLeft).
+[[nodiscard]] Parser thenParser(Parser p, Parser q);
+[[nodiscard]] Parser thenLeftParser(Parser p, Parser q);
+// The value v, consuming nothing.
+[[nodiscard]] Parser valueParser(ParsedValue v);
+// The punctuation character c, with no value.
+[[nodiscard]] Parser puncParser(Char c);
+// The lexeme l, with no value; an identifier or symbol whole.
+[[nodiscard]] Parser lexemeParser(Lexeme l);
+// The fields read one after another at the context's precedence, then (when `close` is not 0)
+// the punctuation `close`; each complete sequence gives make(fields).
+[[nodiscard]] Parser fieldsParser(std::vector<Parser> fields, Ref<ValueMaker> make, Char close);
+// A record field: ("," when not the first) label "=" value at precedence 0.
+[[nodiscard]] Parser recordFieldParser(bool afterComma, std::u32string_view label, Parser value);
+// "[e1,e2,...]" with each element read by elem at precedence 0; make builds the list.
+[[nodiscard]] Parser listBodyParser(Parser elem, Ref<ValueMaker> make);
+// A number lexeme (after "-" when negative, allowed at precedence 6 or below) read by `reader`.
+[[nodiscard]] Parser numberParser(Ref<LexemeReader> reader);
+// The parser that get() gives, asked for only when run (so that building a reader never
+// builds the readers it names, which may be itself).
+[[nodiscard]] Parser deferredParser(const Parser& (*get)());
+
+struct ReadPrecAccess {
+  template <class A>
+  static ReadPrec<A> make(Parser p) noexcept {
+    return ReadPrec<A>(std::move(p));
   }
-}
-
-// Runs p after the parentheses of the run with indices computed..q, innermost first, and keeps
-// the parses; false when the table is being filled already further out (p then asks for its own
-// parses at or outside its own position, and gets them without the memo).
+  template <class A>
+  static const Parser& parser(const ReadPrec<A>& p) noexcept {
+    return p.parser_;
+  }
+};
 template <class A>
-bool fillTable(ParenTable<A>& tab, const ReadPrec<A>& p, ParenSession& s, const PuncRun* run,
-               std::size_t q) {
-  if (q < tab.computed) return true;
-  if (tab.busy) return false;
-  struct Busy {
-    bool& flag;
-    explicit Busy(bool& f) : flag(f) { flag = true; }
-    ~Busy() { flag = false; }
-  } busy(tab.busy);
-  const Char* end = sessionEnd(s);
-  HeldResults<A> found;
-  for (std::size_t t = tab.computed; t <= q; ++t) {
-    found.items.clear();
-    const Char* at = run->pos[t];
-    HeldAccess::run(p, 0, std::u32string_view(at, static_cast<std::size_t>(end - at)), found);
-    for (auto& [h, rest] : found.items) {
-      std::shared_ptr<const A> v = h.index() == 0
-                                       ? std::make_shared<const A>(std::move(std::get<0>(h)))
-                                       : std::move(std::get<1>(h));
-      CloseSpan c = closesAfter(s, rest);
-      tab.reach.push(t + c.count);
-      tab.entries.push_back({t, std::move(v), rest, c});
-    }
-    tab.groupStart.push_back(tab.entries.size());
-    tab.computed = t + 1;
-  }
-  return true;
+const Parser& parserOf(const ReadPrec<A>& p) noexcept {
+  return ReadPrecAccess::parser(p);
 }
-
 template <class A>
-ParenTable<A>& tableOf(const std::shared_ptr<const ParensNode<A>>& node, PuncRun* run) {
-  std::unique_ptr<ParenTableBase>& slot = parenTable(node.get(), run);
-  if (!slot) slot = std::make_unique<ParenTable<A>>(node);
-  return static_cast<ParenTable<A>&>(*slot);
+ReadPrec<A> typed(Parser p) noexcept {
+  return ReadPrecAccess::make<A>(std::move(p));
 }
 
-// The parses of the table after q + 1 parentheses from run index q + 1 (just before the "(" at
-// index q), each with its q - t + 1 closing parentheses; the shallowest depth comes first.
-template <class A, class Out>
-void answerFromTable(const ParenTable<A>& tab, ParenSession& s, std::size_t q, Out& out) {
-  const Char* end = sessionEnd(s);
-  std::vector<std::size_t> hits;
-  tab.reach.collect(tab.groupStart[q + 1], q + 1, hits);
-  for (std::size_t j = hits.size(); j > 0;) {
-    std::size_t i = j - 1;
-    std::size_t t = tab.entries[hits[i]].depth;
-    while (i > 0 && tab.entries[hits[i - 1]].depth == t) --i;
-    for (std::size_t h = i; h < j; ++h) {
-      const auto& e = tab.entries[hits[h]];
-      std::size_t k = q - t + 1;
-      if (e.closes.run) {
-        const Char* at = e.closes.after(k);
-        putShared(out, e.value, std::u32string_view(at, static_cast<std::size_t>(end - at)));
-      } else {
-        std::optional<std::u32string_view> r = e.rest;
-        for (std::size_t c = 0; c < k && r; ++c) r = expectPunc(U')', *r);
-        putShared(out, e.value, *r);
-      }
-    }
-    j = i;
+// The typed nodes.
+
+template <class A, class F>
+class BodyParser : public ParserNode {
+ public:
+  explicit BodyParser(F body) : body_(std::move(body)) {}
+  void run(int d, std::u32string_view in, Parses& out) const override {
+    ReadResults<A> found;
+    body_(d, in, found);
+    for (auto& [a, rest] : found) out.emplace_back(ParsedValue::of<A>(std::move(a)), rest);
   }
+
+ private:
+  F body_;
+};
+
+template <class A, class B, class F>
+class FmapParser : public ParserNode {
+ public:
+  FmapParser(Parser p, F f) : p_(std::move(p)), f_(std::move(f)) {}
+  void run(int d, std::u32string_view in, Parses& out) const override {
+    Parses found;
+    p_->run(d, in, found);
+    for (auto& [v, rest] : found)
+      out.emplace_back(ParsedValue::of<B>(f_(v.template as<A>())), rest);
+  }
+
+ private:
+  Parser p_;
+  F f_;
+};
+
+template <class A, class F>
+class BindParser : public ParserNode {
+ public:
+  BindParser(Parser p, F k) : p_(std::move(p)), k_(std::move(k)) {}
+  void run(int d, std::u32string_view in, Parses& out) const override {
+    Parses found;
+    p_->run(d, in, found);
+    for (auto& [v, rest] : found) parserOf(k_(v.template as<A>()))->run(d, rest, out);
+  }
+
+ private:
+  Parser p_;
+  F k_;
+};
+
+template <class T, class F>
+class NumberReader : public LexemeReader {
+ public:
+  explicit NumberReader(F convert) : convert_(std::move(convert)) {}
+  bool read(const Lexeme& l, bool negative, ParsedValue& out) const override {
+    std::optional<T> v = convert_(l, negative);
+    if (!v) return false;
+    out = ParsedValue::of<T>(std::move(*v));
+    return true;
+  }
+
+ private:
+  F convert_;
+};
+
+// make applied to the fields, each taken as its type.
+template <class T, class F, class... Fields>
+class MakeFromFields : public ValueMaker {
+ public:
+  explicit MakeFromFields(F make) : make_(std::move(make)) {}
+  ParsedValue make(ParsedValue* v, std::size_t) const override {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return ParsedValue::of<T>(make_(v[I].template take<Fields>()...));
+    }(std::index_sequence_for<Fields...>{});
+  }
+
+ private:
+  F make_;
+};
+template <class T, class... Fields, class F>
+Ref<ValueMaker> makerOf(F make) {
+  return makeCounted<MakeFromFields<T, F, Fields...>>(std::move(make));
 }
 
-template <class A, class Out>
-void runParens(const std::shared_ptr<const ParensNode<A>>& node, int d, std::u32string_view in,
-               Out& out) {
-  ParenScope scope(in);
-  const ReadPrec<A>& p = node->p;
-  // Inside a run that is known (this is a reader nested in parentheses that an enclosing reader
-  // took), p itself comes from the table too, which fills it from the innermost parenthesis out:
-  // no reader then descends through the run by calling the next.
-  if (d == 0 && scope.hasSession()) {
-    ParenSession& s = scope.session();
-    if (auto at = findOpen(s, in.data())) {
-      auto [run, t] = *at;
-      ParenTable<A>& tab = tableOf(node, run);
-      if (fillTable(tab, p, s, run, t)) {
-        for (std::size_t i = tab.groupStart[t]; i < tab.groupStart[t + 1]; ++i) {
-          putShared(out, tab.entries[i].value, tab.entries[i].rest);
-        }
-        if (t > 0) answerFromTable(tab, s, t - 1, out);
-      } else {
-        runInto(p, 0, in, out);
-        if (auto x1 = expectPunc(U'(', in)) parensByDepth(p, *x1, out);
-      }
-      return;
-    }
+// The list of the elements, each taken as an A.
+template <class A>
+class MakeList : public ValueMaker {
+ public:
+  ParsedValue make(ParsedValue* v, std::size_t n) const override {
+    std::vector<A> out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(v[i].template take<A>());
+    return ParsedValue::of<std::vector<A>>(std::move(out));
   }
-  std::optional<std::u32string_view> x1 = expectPunc(U'(', in);
-  // A few parentheses are tried one by one: the work per run stays bounded (each level of a
-  // reader's nesting tries at most kShortRun depths) and costs no memo.
-  if (!x1 || countOpens(*x1, kShortRun) < kShortRun) {
-    runInto(p, d, in, out);
-    if (x1) parensByDepth(p, *x1, out);
-    return;
-  }
-  // The run is recorded before p runs, so that the readers inside p find it.
-  ParenSession& s = scope.session();
-  auto [run, q] = openRun(s, x1->data());
-  ActiveRun active(s, run);
-  runInto(p, d, in, out);
-  ParenTable<A>& tab = tableOf(node, run);
-  if (fillTable(tab, p, s, run, q)) {
-    answerFromTable(tab, s, q, out);
-  } else {
-    parensByDepth(p, *x1, out);
-  }
-}
+};
 
 template <class T>
 ReadPrec<T> buildReadPrec() {
@@ -810,26 +591,48 @@ ReadPrec<T> buildReadPrec() {
 }
 
 template <class T>
-const ReadPrec<T>& cachedReadPrec() {
-  static const ReadPrec<T> p = buildReadPrec<T>();
+const Parser& cachedReadPrec() {
+  static const Parser p = parserOf(buildReadPrec<T>());
   return p;
 }
 
 template <class T>
-const ReadPrec<std::vector<T>>& cachedReadListPrec() {
-  static const ReadPrec<std::vector<T>> p = [] {
+const Parser& cachedReadListPrec() {
+  static const Parser p = [] {
     if constexpr (requires {
                     { Read<T>::readListPrec() } -> std::convertible_to<ReadPrec<std::vector<T>>>;
                   }) {
-      return Read<T>::readListPrec();
+      return parserOf(ReadPrec<std::vector<T>>(Read<T>::readListPrec()));
     } else {
-      return list(readPrec<T>());
+      return parserOf(list(readPrec<T>()));
     }
   }();
   return p;
 }
 
+// Runs p over s at precedence d and gives the values of the parses that read all of s (white
+// space may follow): none, one, or the first of several (ambiguous).
+struct WholeParse {
+  std::size_t complete = 0;
+  ParsedValue first;
+};
+[[nodiscard]] WholeParse parseWhole(const Parser& p, std::u32string_view s);
+
 }  // namespace detail
+
+template <class A>
+template <class F>
+  requires(!std::is_same_v<std::decay_t<F>, ReadPrec<A>> &&
+           std::is_invocable_v<const F&, int, std::u32string_view, ReadResults<A>&>)
+ReadPrec<A>::ReadPrec(F body) : parser_(makeCounted<detail::BodyParser<A, F>>(std::move(body))) {}
+
+template <class A>
+void ReadPrec<A>::run(int d, std::u32string_view input, Results& out) const {
+  detail::Parses found;
+  parser_->run(d, input, found);
+  out.reserve(out.size() + found.size());
+  for (auto& [v, rest] : found) out.emplace_back(v.template take<A>(), rest);
+}
 
 template <class A>
 struct KindOf<ReadPrec<A>> {
@@ -842,12 +645,9 @@ struct Functor<ReadPrecK> {
   template <class F, class A>
   static auto fmap(F&& f, const ReadPrec<A>& p) {
     using B = ResultOf<F, A>;
-    return ReadPrec<B>([g = std::decay_t<F>(std::forward<F>(f)), p](int d, std::u32string_view in,
-                                                                    ReadResults<B>& out) {
-      ReadResults<A> found;
-      p.run(d, in, found);
-      for (auto& [a, rest] : found) out.emplace_back(g(a), rest);
-    });
+    using G = std::decay_t<F>;
+    return detail::typed<B>(
+        makeCounted<detail::FmapParser<A, B, G>>(detail::parserOf(p), G(std::forward<F>(f))));
   }
 };
 
@@ -856,31 +656,15 @@ struct Applicative<ReadPrecK> {
   template <class A>
   static ReadPrec<std::decay_t<A>> pure(A&& a) {
     using V = std::decay_t<A>;
-    return ReadPrec<V>(
-        [v = V(std::forward<A>(a))](int, std::u32string_view in, ReadResults<V>& out) {
-          out.emplace_back(v, in);
-        });
+    return detail::typed<V>(detail::valueParser(detail::ParsedValue::of<V>(std::forward<A>(a))));
   }
   template <class A, class B>
   static ReadPrec<B> then(const ReadPrec<A>& p, const ReadPrec<B>& q) {
-    return detail::bothPaths<B>([p, q](int d, std::u32string_view in, auto& out) {
-      ReadResults<A> found;
-      p.run(d, in, found);
-      for (auto& [a, rest] : found) detail::runInto(q, d, rest, out);
-    });
+    return detail::typed<B>(detail::thenParser(detail::parserOf(p), detail::parserOf(q)));
   }
   template <class A, class B>
   static ReadPrec<A> thenLeft(const ReadPrec<A>& p, const ReadPrec<B>& q) {
-    return ReadPrec<A>([p, q](int d, std::u32string_view in, ReadResults<A>& out) {
-      ReadResults<A> found;
-      p.run(d, in, found);
-      ReadResults<B> after;
-      for (auto& [a, rest] : found) {
-        after.clear();
-        q.run(d, rest, after);
-        for (auto& [b, rest2] : after) out.emplace_back(a, rest2);
-      }
-    });
+    return detail::typed<A>(detail::thenLeftParser(detail::parserOf(p), detail::parserOf(q)));
   }
 };
 
@@ -890,12 +674,9 @@ struct Monad<ReadPrecK> {
   static auto bind(const ReadPrec<A>& p, F&& k) {
     using Q = std::decay_t<std::invoke_result_t<F&, const A&>>;
     using B = typename Q::value_type;
-    return ReadPrec<B>([p, k = std::decay_t<F>(std::forward<F>(k))](int d, std::u32string_view in,
-                                                                    ReadResults<B>& out) {
-      ReadResults<A> found;
-      p.run(d, in, found);
-      for (auto& [a, rest] : found) k(a).run(d, rest, out);
-    });
+    using K = std::decay_t<F>;
+    return detail::typed<B>(
+        makeCounted<detail::BindParser<A, K>>(detail::parserOf(p), K(std::forward<F>(k))));
   }
 };
 
@@ -921,139 +702,63 @@ struct Alternative<ReadPrecK> {
 
 template <class A>
 ReadPrec<A> pfail() {
-  return ReadPrec<A>([](int, std::u32string_view, ReadResults<A>&) {});
+  return detail::typed<A>(detail::failParser());
 }
 
 template <class A, class... Ps>
 ReadPrec<A> choice(const ReadPrec<A>& p, const Ps&... ps) {
   static_assert((std::is_same_v<Ps, ReadPrec<A>> && ...), "choice takes parsers of one type");
-  return detail::bothPaths<A>([p, ps...](int d, std::u32string_view in, auto& out) {
-    detail::runInto(p, d, in, out);
-    (detail::runInto(ps, d, in, out), ...);
-  });
+  return detail::typed<A>(detail::choiceParser({detail::parserOf(p), detail::parserOf(ps)...}));
 }
 
 template <class A>
 ReadPrec<A> prec(int n, const ReadPrec<A>& p) {
-  return detail::bothPaths<A>([n, p](int d, std::u32string_view in, auto& out) {
-    if (d <= n) detail::runInto(p, n, in, out);
-  });
+  return detail::typed<A>(detail::precParser(n, detail::parserOf(p)));
 }
 
 template <class A>
 ReadPrec<A> step(const ReadPrec<A>& p) {
-  return detail::bothPaths<A>(
-      [p](int d, std::u32string_view in, auto& out) { detail::runInto(p, d + 1, in, out); });
+  return detail::typed<A>(detail::stepParser(detail::parserOf(p)));
 }
 
 template <class A>
 ReadPrec<A> reset(const ReadPrec<A>& p) {
-  return detail::bothPaths<A>(
-      [p](int, std::u32string_view in, auto& out) { detail::runInto(p, 0, in, out); });
+  return detail::typed<A>(detail::resetParser(detail::parserOf(p)));
 }
 
 template <class A>
 ReadPrec<A> paren(const ReadPrec<A>& p) {
-  return detail::bothPaths<A>([p](int, std::u32string_view in, auto& out) {
-    std::optional<std::u32string_view> open = detail::expectPunc(U'(', in);
-    if (!open) return;
-    std::remove_reference_t<decltype(out)> found;
-    detail::runInto(p, 0, *open, found);
-    for (auto& [a, rest] : detail::items(found)) {
-      if (auto close = detail::expectPunc(U')', rest)) {
-        detail::items(out).emplace_back(std::move(a), *close);
-      }
-    }
-  });
+  return detail::typed<A>(detail::parenParser(detail::parserOf(p)));
 }
 
 template <class A>
 ReadPrec<A> parens(const ReadPrec<A>& p) {
-  // p bare, then p after one "(" with one ")" after it, after two with two, and so on, in a loop
-  // (depth costs no stack) whose work a parse shares between the calls (see ParenTable).
-  auto node = std::make_shared<const detail::ParensNode<A>>(detail::ParensNode<A>{p});
-  return detail::bothPaths<A>(
-      [node](int d, std::u32string_view in, auto& out) { detail::runParens(node, d, in, out); });
+  return detail::typed<A>(detail::parensParser(detail::parserOf(p)));
 }
 
 template <class A>
 ReadPrec<std::vector<A>> list(const ReadPrec<A>& p) {
-  return parens(detail::listBody(p));
-}
-
-template <class A>
-ReadPrec<std::vector<A>> detail::listBody(const ReadPrec<A>& p) {
-  // Every partial list is a state (elements so far, position after them); each round reads one
-  // more element from every state. Lists of any length run in this loop.
-  using V = std::vector<A>;
-  return ReadPrec<V>([p](int, std::u32string_view in, ReadResults<V>& out) {
-    std::optional<std::u32string_view> open = detail::expectPunc(U'[', in);
-    if (!open) return;
-    if (auto close = detail::expectPunc(U']', *open)) out.emplace_back(V{}, *close);
-    std::vector<std::pair<V, std::u32string_view>> states, next;
-    states.emplace_back(V{}, *open);
-    ReadResults<A> found;
-    while (!states.empty()) {
-      next.clear();
-      for (auto& [acc, pos] : states) {
-        found.clear();
-        p.run(0, pos, found);
-        for (std::size_t i = 0; i < found.size(); ++i) {
-          std::u32string_view after = found[i].second;
-          std::optional<std::u32string_view> close = detail::expectPunc(U']', after);
-          std::optional<std::u32string_view> comma =
-              close ? std::nullopt : detail::expectPunc(U',', after);
-          if (!close && !comma) continue;
-          V grown = i + 1 == found.size() ? std::move(acc) : acc;
-          grown.push_back(std::move(found[i].first));
-          if (close) {
-            out.emplace_back(std::move(grown), *close);
-          } else {
-            next.emplace_back(std::move(grown), *comma);
-          }
-        }
-      }
-      std::swap(states, next);
-    }
-  });
+  return detail::typed<std::vector<A>>(detail::parensParser(
+      detail::listBodyParser(detail::parserOf(p), makeCounted<detail::MakeList<A>>())));
 }
 
 template <class T, class F>
 ReadPrec<T> readNumber(F convert) {
-  return parens(detail::bothPaths<T>([convert](int d, std::u32string_view in, auto& out) {
-    auto first = detail::lexOne(in);
-    if (!first) return;
-    if (first->first.kind == Lexeme::Kind::Symbol && first->first.text == U"-") {
-      if (d > 6) return;
-      auto second = detail::lexOne(first->second);
-      if (!second) return;
-      if (std::optional<T> v = convert(second->first, true))
-        detail::put(out, std::move(*v), second->second);
-      return;
-    }
-    if (std::optional<T> v = convert(first->first, false))
-      detail::put(out, std::move(*v), first->second);
-  }));
+  return detail::typed<T>(detail::parensParser(
+      detail::numberParser(makeCounted<detail::NumberReader<T, F>>(std::move(convert)))));
 }
 
 template <class T, class... Fields, class F>
 ReadPrec<T> readConstructor(std::u32string_view name, F make) {
-  Lexeme tag = Lexeme::ident(String(name));
+  detail::Parser tag = detail::lexemeParser(Lexeme::ident(String(name)));
+  detail::Parser fields =
+      detail::fieldsParser({detail::stepParser(detail::parserOf(readPrec<Fields>()))...},
+                           detail::makerOf<T, Fields...>(std::move(make)), 0);
+  detail::Parser form = detail::thenParser(std::move(tag), std::move(fields));
   if constexpr (sizeof...(Fields) == 0) {
-    return detail::bothPaths<T>([tag, make](int, std::u32string_view in, auto& out) {
-      if (auto r = detail::expectLexeme(tag, in)) detail::put(out, make(), *r);
-    });
+    return detail::typed<T>(std::move(form));
   } else {
-    auto fields = detail::sequenceP(step(readPrec<Fields>())...);
-    return prec(10,
-                detail::bothPaths<T>([tag, make, fields](int d, std::u32string_view in, auto& out) {
-                  std::optional<std::u32string_view> r = detail::expectLexeme(tag, in);
-                  if (!r) return;
-                  ReadResults<std::tuple<Fields...>> found;
-                  fields.run(d, *r, found);
-                  for (auto& [t, rest] : found)
-                    detail::put(out, std::apply(make, std::move(t)), rest);
-                }));
+    return detail::typed<T>(detail::precParser(10, std::move(form)));
   }
 }
 
@@ -1061,42 +766,29 @@ template <class T, class... Fields, class F>
 ReadPrec<T> readRecord(std::u32string_view name,
                        const std::array<std::u32string_view, sizeof...(Fields)>& labels, F make) {
   static_assert(sizeof...(Fields) > 0, "a record has at least one field");
-  Lexeme tag = Lexeme::ident(String(name));
-  auto fields = [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return detail::sequenceP(detail::readField<Fields>(I > 0, labels[I])...);
+  std::vector<detail::Parser> fields = [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return std::vector<detail::Parser>{
+        detail::recordFieldParser(I > 0, labels[I], detail::parserOf(readPrec<Fields>()))...};
   }(std::index_sequence_for<Fields...>{});
-  return prec(11,
-              detail::bothPaths<T>([tag, make, fields](int d, std::u32string_view in, auto& out) {
-                std::optional<std::u32string_view> r = detail::expectLexeme(tag, in);
-                if (r) r = detail::expectPunc(U'{', *r);
-                if (!r) return;
-                ReadResults<std::tuple<Fields...>> found;
-                fields.run(d, *r, found);
-                for (auto& [t, rest] : found) {
-                  if (auto close = detail::expectPunc(U'}', rest)) {
-                    detail::put(out, std::apply(make, std::move(t)), *close);
-                  }
-                }
-              }));
+  detail::Parser body = detail::thenParser(
+      detail::puncParser(U'{'),
+      detail::fieldsParser(std::move(fields), detail::makerOf<T, Fields...>(std::move(make)),
+                           U'}'));
+  return detail::typed<T>(detail::precParser(
+      11, detail::thenParser(detail::lexemeParser(Lexeme::ident(String(name))), std::move(body))));
 }
 
 template <IsRead T>
 ReadPrec<T> readPrec() {
-  // A stand-in that reaches the real parser only when run, so that building a reader never
-  // builds the readers it refers to (which may be itself).
   static const ReadPrec<T> stub =
-      detail::bothPaths<T>([](int d, std::u32string_view in, auto& out) {
-        detail::runInto(detail::cachedReadPrec<T>(), d, in, out);
-      });
+      detail::typed<T>(detail::deferredParser(&detail::cachedReadPrec<T>));
   return stub;
 }
 
 template <IsRead T>
 ReadPrec<std::vector<T>> readListPrec() {
   static const ReadPrec<std::vector<T>> stub =
-      detail::bothPaths<std::vector<T>>([](int d, std::u32string_view in, auto& out) {
-        detail::runInto(detail::cachedReadListPrec<T>(), d, in, out);
-      });
+      detail::typed<std::vector<T>>(detail::deferredParser(&detail::cachedReadListPrec<T>));
   return stub;
 }
 
@@ -1132,31 +824,23 @@ std::vector<std::pair<T, String>> reads(std::u32string_view s) {
 
 template <IsRead T>
 Either<String, T> readEither(std::u32string_view s) {
-  ReadResults<T> found;
-  readPrec<T>().run(0, s, found);
-  std::optional<T> only;
-  std::size_t complete = 0;
-  for (auto& [x, rest] : found) {
-    if (!detail::skipSpaces(rest).empty()) continue;
-    if (++complete == 1) only.emplace(std::move(x));
-  }
-  if (complete == 0) return Left(String(U"Prelude.read: no parse"));
-  if (complete > 1) return Left(String(U"Prelude.read: ambiguous parse"));
-  return Right(std::move(*only));
+  detail::WholeParse w = detail::parseWhole(detail::parserOf(readPrec<T>()), s);
+  if (w.complete != 1) return Left(detail::readFailure(w.complete));
+  return Right(w.first.template take<T>());
 }
 
 template <IsRead T>
 Maybe<T> readMaybe(std::u32string_view s) {
-  Either<String, T> e = readEither<T>(s);
-  if (e.isLeft()) return std::nullopt;
-  return std::move(e.fromRight());
+  detail::WholeParse w = detail::parseWhole(detail::parserOf(readPrec<T>()), s);
+  if (w.complete != 1) return std::nullopt;
+  return w.first.template take<T>();
 }
 
 template <IsRead T>
 T read(std::u32string_view s) {
-  Either<String, T> e = readEither<T>(s);
-  if (e.isLeft()) throw ErrorCall(e.fromLeft());
-  return std::move(e.fromRight());
+  detail::WholeParse w = detail::parseWhole(detail::parserOf(readPrec<T>()), s);
+  if (w.complete != 1) detail::readFailed(w.complete);
+  return w.first.template take<T>();
 }
 
 template <std::integral T>
@@ -1182,28 +866,25 @@ ReadPrec<Either<L, R>> Read<Either<L, R>>::readPrec() {
              readConstructor<E, R>(U"Right", [](R x) { return E::right(std::move(x)); })));
 }
 
+namespace detail {
+// "(" f1 "," f2 "," ... ")" with each field at precedence 0; make builds the value.
+[[nodiscard]] Parser tupleParser(std::vector<Parser> fields, Ref<ValueMaker> make);
+}  // namespace detail
+
 template <IsRead A, IsRead B>
 ReadPrec<std::pair<A, B>> Read<std::pair<A, B>>::readPrec() {
   using P = std::pair<A, B>;
-  auto both = detail::sequenceP(platform::readPrec<A>(), platform::then(expectP(Lexeme::punc(U",")),
-                                                                        platform::readPrec<B>()));
-  return parens(paren(ReadPrec<P>([both](int d, std::u32string_view in, ReadResults<P>& out) {
-    ReadResults<std::tuple<A, B>> found;
-    both.run(d, in, found);
-    for (auto& [t, rest] : found) {
-      out.emplace_back(P(std::get<0>(std::move(t)), std::get<1>(std::move(t))), rest);
-    }
-  })));
+  return detail::typed<P>(detail::tupleParser(
+      {detail::parserOf(platform::readPrec<A>()), detail::parserOf(platform::readPrec<B>())},
+      detail::makerOf<P, A, B>([](A a, B b) { return P(std::move(a), std::move(b)); })));
 }
 
 template <IsRead... Ts>
 ReadPrec<std::tuple<Ts...>> Read<std::tuple<Ts...>>::readPrec() {
-  auto comma = expectP(Lexeme::punc(U","));
-  auto all = [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return detail::sequenceP(
-        (I == 0 ? platform::readPrec<Ts>() : platform::then(comma, platform::readPrec<Ts>()))...);
-  }(std::index_sequence_for<Ts...>{});
-  return parens(paren(all));
+  using T = std::tuple<Ts...>;
+  return detail::typed<T>(
+      detail::tupleParser({detail::parserOf(platform::readPrec<Ts>())...},
+                          detail::makerOf<T, Ts...>([](Ts... xs) { return T(std::move(xs)...); })));
 }
 
 }  // namespace platform

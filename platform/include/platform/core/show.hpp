@@ -74,7 +74,7 @@ void showList(const Range& xs, String& out) {
   }
 }
 
-// Appends s, in parentheses when `paren` holds.
+// Runs body, which appends to out, with "(" before and ")" after it when `paren` holds.
 template <class F>
 void showParen(bool paren, String& out, F&& body) {
   if (paren) out += U'(';

@@ -57,9 +57,7 @@ class Counted {
     if (unref()) dispose();
   }
   // True when the caller's reference is the only one.
-  [[nodiscard]] bool unique() const noexcept {
-    return refs_.load(std::memory_order_acquire) == 1;
-  }
+  [[nodiscard]] bool unique() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
 
  protected:
   Counted() noexcept = default;
@@ -188,10 +186,12 @@ struct Pooled final : Node {
   }
 };
 
-// Makes a node of type Node from args in a pool block and returns the handle owning it.
+// Makes a node of type Node from args in a pool block and returns the handle owning it. Node
+// derives from `Counted`, leaves `destroy` to `Pooled`, and is not final.
 template <class Node, class... Args>
 [[nodiscard]] Ref<Node> makeCounted(Args&&... args) {
   static_assert(std::is_base_of_v<Counted, Node>, "counted nodes derive from platform::Counted");
+  static_assert(!std::is_final_v<Node>, "makeCounted derives Pooled<Node> from the node");
   static_assert(alignof(Pooled<Node>) <= 16, "pool blocks are 16-byte aligned");
   void* mem = detail::poolAllocate(sizeof(Pooled<Node>));
   try {

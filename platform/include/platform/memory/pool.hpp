@@ -2,7 +2,8 @@
 //
 // A thread-caching allocator for the small nodes that computations make at a high rate (a bind of
 // a decoder, a continuation, a list cell). Each thread keeps free lists of blocks in 16-byte size
-// classes up to 256 bytes; a block freed on another thread joins that thread's lists. Larger
+// classes up to 256 bytes, at most `kPoolCap` blocks a class; a block freed on another thread
+// joins that thread's lists, and a thread's lists go back to the system when it ends. Larger
 // requests go to operator new.
 //
 //   auto node = std::allocate_shared<Node>(platform::PoolAllocator<Node>(), args...);
@@ -28,12 +29,20 @@ struct PoolBlock {
 struct PoolLists {
   PoolBlock* head[kPoolClasses];
   std::size_t count[kPoolClasses];
+  // Whether the lists hand their blocks back to the system when the thread ends: kPoolOpen once
+  // they keep blocks, kPoolClosed once the thread's end has emptied them (later frees go
+  // straight to the system).
+  unsigned char state;
 };
+inline constexpr unsigned char kPoolUnarmed = 0, kPoolOpen = 1, kPoolClosed = 2;
 // Constant-initialised, so that its users need no check for a pending thread-local initialiser.
 [[gnu::tls_model("initial-exec")]] extern constinit thread_local PoolLists poolLists;
 
 void* poolRefill(std::size_t cls);
 void poolOverflow(void* p, std::size_t cls);
+// A free on a thread whose lists are not open: opens them (and keeps p), or, after the thread's
+// end, gives p to the system.
+void poolFreeUnopened(void* p, std::size_t cls) noexcept;
 
 inline void* poolAllocate(std::size_t bytes) {
   std::size_t cls = (bytes + 15) / 16 - 1;
@@ -54,6 +63,10 @@ inline void poolDeallocate(void* p, std::size_t bytes) noexcept {
     return;
   }
   PoolLists& l = poolLists;
+  if (l.state != kPoolOpen) {
+    poolFreeUnopened(p, cls);
+    return;
+  }
   if (l.count[cls] >= kPoolCap) {
     poolOverflow(p, cls);
     return;

@@ -2,7 +2,8 @@
 //
 // `SharedFunction<R(Args...)>`: an immutable callable shared by reference. Copying one copies a
 // pointer (the captures are never duplicated), so continuations can be handed around freely; the
-// callable lives in a pool block.
+// callable lives in a counted node made by `makeCounted` (counted.hpp), so a chain of callables
+// that capture one another is released link by link.
 //
 //   platform::SharedFunction<int(int)> f([k = 3](int x) { return x + k; });
 //   auto g = f;          // same callable
@@ -12,12 +13,11 @@
 // is invoked as const.
 #pragma once
 
-#include <memory>
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
-#include <platform/memory/pool.hpp>
-#include <platform/memory/release.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
@@ -33,32 +33,23 @@ class SharedFunction<R(Args...)> {
     requires(!std::is_same_v<std::decay_t<F>, SharedFunction> &&
              std::is_invocable_r_v<R, const std::decay_t<F>&, Args...>)
   SharedFunction(F&& f)  // NOLINT: implicit, like std::function
-      : impl_(makePooled<Impl<std::decay_t<F>>>(std::forward<F>(f))) {}
+      : callable_(makeCounted<Holder<std::decay_t<F>>>(std::forward<F>(f))) {}
 
-  SharedFunction(const SharedFunction&) = default;
-  SharedFunction(SharedFunction&&) noexcept = default;
-  SharedFunction& operator=(SharedFunction other) noexcept {
-    impl_.swap(other.impl_);
-    return *this;
-  }
-  // Callables that capture other shared functions form chains; they are released link by link.
-  ~SharedFunction() { releaseIteratively(std::move(impl_)); }
-
-  R operator()(Args... args) const { return impl_->call(std::forward<Args>(args)...); }
-  explicit operator bool() const noexcept { return impl_ != nullptr; }
+  R operator()(Args... args) const { return callable_->call(std::forward<Args>(args)...); }
+  explicit operator bool() const noexcept { return static_cast<bool>(callable_); }
 
  private:
-  struct Base {
-    virtual ~Base() = default;
+  // The counted node of a callable, and the one that holds an F.
+  struct Callable : Counted {
     virtual R call(Args... args) const = 0;
   };
   template <class F>
-  struct Impl final : Base {
-    explicit Impl(F fn) : f(std::move(fn)) {}
+  struct Holder : Callable {
+    explicit Holder(F fn) : f(std::move(fn)) {}
     R call(Args... args) const override { return f(std::forward<Args>(args)...); }
     F f;
   };
-  std::shared_ptr<const Base> impl_;
+  Ref<Callable> callable_;
 };
 
 }  // namespace platform

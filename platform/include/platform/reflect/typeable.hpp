@@ -20,15 +20,14 @@
 // wrapper type). Platform types belong to package "platform": the basic types to module
 // "Platform.Base", the kinds and promoted constructors to "Platform.Typeable".
 //
-// Values are immutable handles on shared nodes: copying one is a reference-count increment, and
-// any number of threads may use them at once. Display, kinds, equality and release run in
-// constant stack depth whatever the depth of a representation.
+// Values are immutable handles on shared counted nodes (counted.hpp): copying one is a
+// reference-count increment, and any number of threads may use them at once. Display, kinds,
+// equality and release run in constant stack depth whatever the depth of a representation.
 #pragma once
 
 #include <concepts>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -39,7 +38,7 @@
 
 #include <platform/core/base.hpp>
 #include <platform/core/show.hpp>
-#include <platform/memory/release.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
@@ -121,13 +120,6 @@ class RuntimeRep {
   static RuntimeRep SumRep(std::vector<RuntimeRep> reps);
   static RuntimeRep BoxedRep(Levity levity);
 
-  RuntimeRep(const RuntimeRep&) = default;
-  RuntimeRep(RuntimeRep&&) noexcept = default;
-  RuntimeRep& operator=(const RuntimeRep&) = default;
-  RuntimeRep& operator=(RuntimeRep&&) noexcept = default;
-  // Nested tuple and sum lists are released link by link.
-  ~RuntimeRep() { releaseIteratively(std::move(reps_)); }
-
   [[nodiscard]] Tag tag() const noexcept { return tag_; }
   // The parts of each form; asking a form for another form's part is a program fault.
   [[nodiscard]] VecCount vecCount() const;
@@ -138,13 +130,12 @@ class RuntimeRep {
   friend bool operator==(const RuntimeRep& a, const RuntimeRep& b);
 
  private:
-  RuntimeRep(Tag tag, std::uint8_t part1, std::uint8_t part2,
-             std::shared_ptr<const std::vector<RuntimeRep>> reps)
+  RuntimeRep(Tag tag, std::uint8_t part1, std::uint8_t part2, Ref<Counted> reps)
       : tag_(tag), part1_(part1), part2_(part2), reps_(std::move(reps)) {}
   Tag tag_;
   std::uint8_t part1_;  // count, or levity
   std::uint8_t part2_;  // element
-  std::shared_ptr<const std::vector<RuntimeRep>> reps_;
+  Ref<Counted> reps_;   // the parts of a tuple or sum (typeable.cpp), released link by link
 };
 
 // ---- Type constructors and kinds --------------------------------------------------------------
@@ -163,18 +154,12 @@ class KindRep;
 // are the same constructor. Build one with `mkTyCon`.
 class TyCon {
  public:
-  TyCon(const TyCon&) = default;
-  TyCon(TyCon&&) noexcept = default;
-  TyCon& operator=(const TyCon&) = default;
-  TyCon& operator=(TyCon&&) noexcept = default;
-  ~TyCon() { releaseIteratively(std::move(node_)); }
-
   // Equal when the fingerprints are.
   friend bool operator==(const TyCon& a, const TyCon& b);
 
  private:
-  explicit TyCon(std::shared_ptr<const detail::TyConNode> node) : node_(std::move(node)) {}
-  std::shared_ptr<const detail::TyConNode> node_;
+  explicit TyCon(Ref<Counted> node) : node_(std::move(node)) {}
+  Ref<Counted> node_;  // a detail::TyConNode
   friend struct detail::Access;
 };
 
@@ -195,12 +180,6 @@ class KindRep {
     KindRepTypeLitD
   };
 
-  KindRep(const KindRep&) = default;
-  KindRep(KindRep&&) noexcept = default;
-  KindRep& operator=(const KindRep&) = default;
-  KindRep& operator=(KindRep&&) noexcept = default;
-  ~KindRep() { releaseIteratively(std::move(node_)); }
-
   [[nodiscard]] Tag tag() const;
   // The parts of each form; asking a form for another form's part is a program fault.
   [[nodiscard]] const TyCon& tyCon() const;                // KindRepTyConApp
@@ -219,8 +198,8 @@ class KindRep {
   friend bool operator==(const KindRep& a, const KindRep& b);
 
  private:
-  explicit KindRep(std::shared_ptr<const detail::KindRepNode> node) : node_(std::move(node)) {}
-  std::shared_ptr<const detail::KindRepNode> node_;
+  explicit KindRep(Ref<Counted> node) : node_(std::move(node)) {}
+  Ref<Counted> node_;  // a detail::KindRepNode
   friend struct detail::Access;
 };
 
@@ -284,18 +263,12 @@ struct Show<Module> {
 // parentheses above precedence 9 or 8 respectively.
 class SomeTypeRep {
  public:
-  SomeTypeRep(const SomeTypeRep&) = default;
-  SomeTypeRep(SomeTypeRep&&) noexcept = default;
-  SomeTypeRep& operator=(const SomeTypeRep&) = default;
-  SomeTypeRep& operator=(SomeTypeRep&&) noexcept = default;
-  ~SomeTypeRep() { releaseIteratively(std::move(node_)); }
-
   // `sameTypeRep`.
   friend bool operator==(const SomeTypeRep& a, const SomeTypeRep& b);
 
  private:
-  explicit SomeTypeRep(std::shared_ptr<const detail::TypeRepNode> node) : node_(std::move(node)) {}
-  std::shared_ptr<const detail::TypeRepNode> node_;
+  explicit SomeTypeRep(Ref<Counted> node) : node_(std::move(node)) {}
+  Ref<Counted> node_;  // a detail::TypeRepNode
   friend struct detail::Access;
 };
 

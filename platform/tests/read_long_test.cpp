@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <platform/core/read.hpp>
+#include <platform/core/show.hpp>
+
+#include "expect_throw.hpp"
+#include "read_fixture.hpp"
+
+using namespace platform;
+
+namespace {
+
+// A recursive type whose form is parenthesised itself: "L" or "(a,b)".
+struct Fork {
+  std::vector<Fork> kids;  // none or two
+  friend bool operator==(const Fork&, const Fork&) = default;
+};
+// A pair of Ints read from a copy of the input, as a reader that rewrites its text first would.
+struct Copied {
+  std::pair<Int, Int> v;
+  friend bool operator==(const Copied&, const Copied&) = default;
+};
+
+}  // namespace
+
+template <>
+struct platform::Read<Fork> {
+  // "(" a "," b ")" with paren, not the pair reader, whose own parens would make every extra
+  // parenthesis ambiguous.
+  static ReadPrec<Fork> readPrec() {
+    auto both = platform::bind(platform::readPrec<Fork>(), [](const Fork& a) {
+      return platform::then(
+          expectP(Lexeme::punc(U",")),
+          platform::fmap([a](const Fork& b) { return Fork{{a, b}}; }, platform::readPrec<Fork>()));
+    });
+    return parens(choice(readConstructor<Fork>(U"L", [] { return Fork{}; }), paren(both)));
+  }
+};
+
+template <>
+struct platform::Read<Copied> {
+  static std::vector<std::pair<Copied, String>> readsPrec(int d, std::u32string_view in) {
+    String copy(in);
+    std::vector<std::pair<Copied, String>> out;
+    for (auto& [v, rest] : platform::readsPrec<std::pair<Int, Int>>(d, copy)) {
+      out.emplace_back(Copied{v}, rest);
+    }
+    return out;
+  }
+};
+
+// ---- Long inputs ------------------------------------------------------------------------------
+
+TEST(ReadLong, ListOfAHundredThousandElements) {
+  std::vector<Int> v(100000);
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<Int>(i) * (i % 2 ? -1 : 1);
+  EXPECT_EQ(read<std::vector<Int>>(show(v)), v);
+  std::vector<std::pair<Int, bool>> pairs(100000, {-7, true});
+  EXPECT_EQ((read<std::vector<std::pair<Int, bool>>>(show(pairs))), pairs);
+}
+
+TEST(ReadLong, DeepParenthesesAndLongLiterals) {
+  constexpr std::size_t depth = 100000;
+  String nested = String(depth, U'(') + U"-5" + String(depth, U')');
+  EXPECT_EQ(read<Int>(nested), -5);
+  EXPECT_EQ(readMaybe<Int>(String(depth, U'(') + U"5" + String(depth - 1, U')')), std::nullopt);
+  String big(1000000, U'x');
+  big[500000] = U'\n';
+  EXPECT_EQ(read<String>(show(big)), big);
+}
+
+TEST(ReadLong, CompoundValuesInDeepParentheses) {
+  // Each reader inside a compound form tries its parses after every parenthesis of the run, so
+  // these cost as much as the work were repeated per depth unless it is shared.
+  constexpr std::size_t n = 100000;
+  auto nest = [](std::size_t k, const String& x) { return String(k, U'(') + x + String(k, U')'); };
+  using P = std::pair<Int, Int>;
+  EXPECT_EQ(read<P>(nest(n, U"(1,2)")), P(1, 2));
+  EXPECT_EQ(read<P>(nest(n, U" ( -1 , 2 ) ")), P(-1, 2));
+  EXPECT_EQ(read<P>(U"(" + nest(n, U"1") + U"," + nest(n, U"2") + U")"), P(1, 2));
+  EXPECT_EQ(read<Box>(nest(n, U"Box " + nest(n, U"3"))), Box{3});
+  EXPECT_EQ(read<Maybe<P>>(nest(n, U"Just " + nest(n, U"(1,2)"))), Maybe<P>(P(1, 2)));
+  EXPECT_EQ((read<std::pair<Box, bool>>(nest(n, U"(Box 1,True)"))),
+            (std::pair<Box, bool>({1}, true)));
+  EXPECT_EQ(read<Point>(nest(n, U"Point {x = " + nest(n, U"-4") + U", y = True}")),
+            (Point{-4, true}));
+  EXPECT_EQ(read<Unit>(nest(n, U"()")), unit);
+  // A recursive reader whose own form starts with "(": each depth is tried at each level.
+  Fork leaf{};
+  EXPECT_EQ(read<Fork>(nest(n, U"(" + nest(n, U"(L,L)") + U",L)")),
+            (Fork{{Fork{{leaf, leaf}}, leaf}}));
+  // One parenthesis too many or too few.
+  EXPECT_EQ(readMaybe<P>(nest(n, U"(1,2)") + U")"), std::nullopt);
+  EXPECT_EQ(readMaybe<P>(U"(" + nest(n, U"(1,2)")), std::nullopt);
+  EXPECT_EQ(readMaybe<Box>(nest(n, U"Box 3") + U")"), std::nullopt);
+  // Still ambiguous, however deep.
+  EXPECT_THROW_TEXT(read<Twice>(nest(n, U"5")), ErrorCall, U"Prelude.read: ambiguous parse");
+}
+
+TEST(ReadLong, LongFieldsInDeepParentheses) {
+  // Every depth tried for the pair finds the field, before the "," that only one depth meets.
+  constexpr std::size_t n = 100000;
+  std::vector<Int> v(n, 7);
+  String text = U"(" + String(n, U'(') + show(v) + String(n, U')') + U",1)";
+  EXPECT_EQ((read<std::pair<std::vector<Int>, Int>>(text)),
+            (std::pair<std::vector<Int>, Int>(v, 1)));
+  String str(n, U'z');
+  String quoted = U"(" + String(n, U'(') + show(str) + String(n, U')') + U",1)";
+  EXPECT_EQ((read<std::pair<String, Int>>(quoted)), (std::pair<String, Int>(str, 1)));
+  String chars = U"(" + String(n, U'(') + U"['z'";
+  for (std::size_t i = 1; i < n; ++i) chars += U",'z'";
+  chars += U"]" + String(n, U')') + U",1)";
+  EXPECT_EQ((read<std::pair<String, Int>>(chars)), (std::pair<String, Int>(str, 1)));
+}
+
+TEST(ReadLong, AmbiguousReaderFindsEveryDepth) {
+  // A reader that adds parentheses around one that has them parses "((5))" three ways.
+  ReadPrec<Int> twiceParenthesised = parens(readPrec<Int>());
+  constexpr std::size_t n = 20000;
+  String text = String(n, U'(') + U"5" + String(n, U')') + U" ";
+  auto found = readPrec_to_S(twiceParenthesised, 0, text);
+  ASSERT_EQ(found.size(), n + 1);
+  for (const auto& [v, rest] : found) {
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(rest, U" ");
+  }
+}
+
+// parens by its definition: p bare, then p after k "(" and followed by k ")", for k = 1, 2, ...
+template <class A>
+ReadResults<A> parensByDefinition(const ReadPrec<A>& p, int d, std::u32string_view in) {
+  ReadResults<A> out = p(d, in);
+  std::optional<std::u32string_view> pos = in;
+  for (std::size_t k = 1; (pos = detail::expectPunc(U'(', *pos)); ++k) {
+    for (auto& [a, rest] : p(0, *pos)) {
+      std::optional<std::u32string_view> r = rest;
+      for (std::size_t i = 0; i < k && r; ++i) r = detail::expectPunc(U')', *r);
+      if (r) out.emplace_back(a, *r);
+    }
+  }
+  return out;
+}
+
+TEST(ReadParens, EveryParseInTheOrderOfItsDefinition) {
+  // Readers with parses at many depths (a lexeme is one, "(" too), readers with their own
+  // parentheses inside, and random texts that are mostly parentheses.
+  ReadPrec<Lexeme> lexeme = lexP();
+  ReadPrec<Int> number = readPrec<Int>();
+  ReadPrec<std::pair<Int, Int>> pair = readPrec<std::pair<Int, Int>>();
+  ReadPrec<std::vector<Int>> inParens = paren(readPrec<std::vector<Int>>());
+  const char32_t* pieces[] = {U"(", U"(", U"(",  U"(", U")",   U")", U")",
+                              U" ", U"1", U"-2", U",", U"[3]", U"x"};
+  std::mt19937 gen(7);
+  for (int i = 0; i < 3000; ++i) {
+    String text;
+    for (int n = std::uniform_int_distribution<int>(1, 24)(gen); n > 0; --n) {
+      text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(gen)];
+    }
+    SCOPED_TRACE(s(text));
+    for (int d : {0, 7, 11}) {
+      EXPECT_EQ(parens(lexeme)(d, text), parensByDefinition(lexeme, d, text));
+      EXPECT_EQ(parens(number)(d, text), parensByDefinition(number, d, text));
+      EXPECT_EQ(parens(pair)(d, text), parensByDefinition(pair, d, text));
+      EXPECT_EQ(parens(inParens)(d, text), parensByDefinition(inParens, d, text));
+    }
+  }
+}
+
+TEST(ReadParens, ReadersThatParseACopyOfTheirInput) {
+  // A reader may parse text of its own inside a parse; its parentheses share nothing with the
+  // text around it. (This reader copies the rest of the input at each of the depths tried, so
+  // the depth is kept small.)
+  constexpr std::size_t depth = 100;
+  String inner = String(depth, U'(') + U"(1,2)" + String(depth, U')');
+  using T = std::tuple<Copied, Copied, Int>;
+  String text =
+      U"(" + String(depth, U'(') + inner + U"," + inner + U",3" + String(depth, U')') + U")";
+  EXPECT_EQ(read<T>(text), (T{{{1, 2}}, {{1, 2}}, 3}));
+  EXPECT_EQ(readMaybe<T>(text + U")"), std::nullopt);
+}
+
+TEST(ReadThreads, DeepParenthesesOnSeveralThreads) {
+  std::vector<std::thread> threads;
+  std::vector<int> ok(4, 0);
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&ok, i] {
+      std::size_t depth = 20000 + 1000 * static_cast<std::size_t>(i);
+      String text = String(depth, U'(') + U"(" + show(Int{i}) + U",True)" + String(depth, U')');
+      ok[i] = read<std::pair<Int, bool>>(text) == std::pair<Int, bool>(i, true);
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int x : ok) EXPECT_EQ(x, 1);
+}
+
+TEST(ReadThreads, FirstUseFromSeveralThreads) {
+  using T = std::vector<std::pair<Maybe<Word16>, Ordering>>;
+  std::vector<std::thread> threads;
+  std::vector<int> ok(8, 0);
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&ok, i] {
+      ok[i] = read<T>(U"[(Just 1,LT),(Nothing,GT)]") ==
+              T{{Maybe<Word16>(1), Ordering::LT}, {std::nullopt, Ordering::GT}};
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int x : ok) EXPECT_EQ(x, 1);
+}
