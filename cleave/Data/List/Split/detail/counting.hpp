@@ -80,71 +80,41 @@ class ForwardPieces : public std::ranges::view_interface<ForwardPieces<V, Counts
  public:
   ForwardPieces(Counts counts, V base) : counts_(std::move(counts)), base_(std::move(base)) {}
 
-  class iterator {
+  class iterator : public LookingIterator<
+                       iterator, Piece,
+                       std::conditional_t<std::is_same_v<Counts, ConstantCount>,
+                                          std::forward_iterator_tag, std::input_iterator_tag>> {
    public:
-    using value_type = Piece;
-    using difference_type = std::ptrdiff_t;
-    using iterator_concept = std::conditional_t<std::is_same_v<Counts, ConstantCount>,
-                                                std::forward_iterator_tag, std::input_iterator_tag>;
-    using iterator_category = std::input_iterator_tag;
     iterator() = default;
     explicit iterator(ForwardPieces* p)
         : p_(p), it_(std::ranges::begin(p->base_)), end_(std::ranges::end(p->base_)) {}
-    Piece operator*() const {
-      look();
-      return piece_;
-    }
-    iterator& operator++() {
-      look();
-      it_ = next_;
-      looked_ = false;
-      ++index_;
-      return *this;
-    }
-    iterator operator++(int) {
-      iterator t = *this;
-      ++*this;
-      return t;
-    }
-    friend bool operator==(const iterator& i, std::default_sentinel_t) {
-      i.look();
-      return i.done_;
-    }
-    friend bool operator==(const iterator& a, const iterator& b) {
-      a.look();
-      b.look();
-      return a.done_ == b.done_ && (a.done_ || a.index_ == b.index_);
-    }
 
-   private:
-    void look() const {
-      if (looked_) return;
-      looked_ = true;
+    // The protocol of `LookingIterator`.
+    void step() { it_ = next_; }
+    void look() {
       if (!Blanks && it_ == end_) {
-        done_ = true;
+        this->done_ = true;
         return;
       }
       std::optional<Int> n = p_->counts_.next();
       if (!n) {
-        done_ = true;
+        this->done_ = true;
         return;
       }
       next_ = it_;
       if (*n > 0) std::ranges::advance(next_, static_cast<std::iter_difference_t<It>>(*n), end_);
       if constexpr (contiguous) {
-        piece_ = Piece(std::to_address(it_), std::to_address(it_) + (next_ - it_));
+        this->value_ = Piece(std::to_address(it_), std::to_address(it_) + (next_ - it_));
       } else {
-        piece_ = Piece(it_, next_);
+        this->value_ = Piece(it_, next_);
       }
     }
+
+   private:
     ForwardPieces* p_ = nullptr;
-    mutable It it_{};
-    mutable It next_{};
+    It it_{};
+    It next_{};
     S end_{};
-    mutable Piece piece_{};
-    mutable bool looked_ = false;
-    mutable bool done_ = false;
-    std::size_t index_ = 0;
   };
 
   [[nodiscard]] iterator begin() { return iterator(this); }
@@ -296,73 +266,43 @@ class ForwardWindows : public std::ranges::view_interface<ForwardWindows<V>> {
  public:
   ForwardWindows(Int n, Int m, V base) : n_(n), m_(m), base_(std::move(base)) {}
 
-  class iterator {
+  class iterator : public LookingIterator<iterator, Window> {
    public:
-    using value_type = Window;
-    using difference_type = std::ptrdiff_t;
-    using iterator_concept = std::forward_iterator_tag;
-    using iterator_category = std::input_iterator_tag;
     iterator() = default;
     explicit iterator(ForwardWindows* p)
         : p_(p), it_(std::ranges::begin(p->base_)), end_(std::ranges::end(p->base_)) {}
-    Window operator*() const {
-      look();
-      return window_;
-    }
-    iterator& operator++() {
-      look();
-      std::ranges::advance(it_, static_cast<std::iter_difference_t<It>>(p_->m_), end_);
-      looked_ = false;
-      ++index_;
-      return *this;
-    }
-    iterator operator++(int) {
-      iterator t = *this;
-      ++*this;
-      return t;
-    }
-    friend bool operator==(const iterator& i, std::default_sentinel_t) {
-      i.look();
-      return i.done_;
-    }
-    friend bool operator==(const iterator& a, const iterator& b) {
-      a.look();
-      b.look();
-      return a.done_ == b.done_ && (a.done_ || a.index_ == b.index_);
-    }
 
-   private:
-    void look() const {
-      if (looked_) return;
-      looked_ = true;
+    // The protocol of `LookingIterator`.
+    void step() {
+      std::ranges::advance(it_, static_cast<std::iter_difference_t<It>>(p_->m_), end_);
+    }
+    void look() {
       if (it_ == end_) {
-        done_ = true;
+        this->done_ = true;
         return;
       }
       if (p_->m_ <= 0) divvyStepNotPositive();
       if (p_->n_ < 0) {
-        done_ = true;
+        this->done_ = true;
         return;
       }
       It e = it_;
       auto d = static_cast<std::iter_difference_t<It>>(p_->n_);
       if (std::ranges::advance(e, d, end_) != 0) {
-        done_ = true;
+        this->done_ = true;
         return;
       }
       if constexpr (std::ranges::contiguous_range<V>) {
-        window_ = Window(std::to_address(it_), std::to_address(it_) + d);
+        this->value_ = Window(std::to_address(it_), std::to_address(it_) + d);
       } else {
-        window_ = Window(it_, e);
+        this->value_ = Window(it_, e);
       }
     }
+
+   private:
     ForwardWindows* p_ = nullptr;
-    mutable It it_{};
+    It it_{};
     S end_{};
-    mutable Window window_{};
-    mutable bool looked_ = false;
-    mutable bool done_ = false;
-    std::size_t index_ = 0;
   };
 
   [[nodiscard]] iterator begin() { return iterator(this); }

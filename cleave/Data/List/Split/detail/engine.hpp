@@ -523,23 +523,15 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
     }
   }
 
-  class iterator {
+  class iterator : public LookingIterator<iterator, Field> {
    public:
-    using value_type = Field;
-    using difference_type = std::ptrdiff_t;
-    using iterator_concept = std::forward_iterator_tag;
-    using iterator_category = std::input_iterator_tag;
     iterator() = default;
     explicit iterator(ForwardSplit* p) : p_(p), c_(p->startCursor()) {}
 
-    Field operator*() const {
-      look();
-      return field_;
-    }
-    iterator& operator++() {
-      look();
+    // The protocol of `LookingIterator`.
+    void step() {
       if constexpr (!Eager) {
-        if (p_->end_.index == index_) {
+        if (p_->end_.index == this->index_) {
           c_ = p_->end_.c;
           finishField(e_, p_->end_.w);
         } else {
@@ -548,52 +540,33 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
           finishField(e_, w);
         }
       }
-      looked_ = false;
-      ++index_;
-      return *this;
     }
-    iterator operator++(int) {
-      iterator t = *this;
-      ++*this;
-      return t;
-    }
-    friend bool operator==(const iterator& i, std::default_sentinel_t) {
-      i.look();
-      return i.done_;
-    }
-    friend bool operator==(const iterator& a, const iterator& b) {
-      a.look();
-      b.look();
-      return a.done_ == b.done_ && (a.done_ || a.index_ == b.index_);
-    }
-
-   private:
-    void look() const {
-      if (looked_) return;
-      looked_ = true;
+    void look() {
       if constexpr (Eager) {
         if (p_->plainDrop_) return lookPlainDrop();
       }
       if (!produce(e_, w_, c_, p_->rules_)) {
-        done_ = true;
+        this->done_ = true;
         return;
       }
       if constexpr (Eager) {
         const T* b = c_.it;
         skip(w_, c_, p_->rules_);
         finishField(e_, w_);
-        field_ = Field(b, c_.it);
+        this->value_ = Field(b, c_.it);
       } else {
-        field_ = Field(c_, w_, &p_->rules_, &p_->end_, index_);
+        this->value_ = Field(c_, w_, &p_->rules_, &p_->end_, this->index_);
       }
     }
+
+   private:
     // `Drop` with `KeepBlankFields`: every field is the text up to the next delimiter, and only
     // the end policies remove a blank first or last field.
-    void lookPlainDrop() const {
+    void lookPlainDrop() {
       const Rules& r = p_->rules_;
       for (;;) {
         if (e_.after == After::End) {
-          done_ = true;
+          this->done_ = true;
           return;
         }
         const T* b = c_.it;
@@ -607,18 +580,14 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
         }
         bool first = std::exchange(e_.first, false);
         if (b == e && ((first && r.ib == DropBlank) || (last && r.fb == DropBlank))) continue;
-        field_ = Field(b, e);
+        this->value_ = Field(b, e);
         return;
       }
     }
     ForwardSplit* p_ = nullptr;
-    mutable Cursor c_{};
-    mutable Engine e_{};
-    mutable Walk w_{};
-    mutable Field field_{};
-    mutable bool looked_ = false;
-    mutable bool done_ = false;
-    std::size_t index_ = 0;
+    Cursor c_{};
+    Engine e_{};
+    Walk w_{};
   };
 
   [[nodiscard]] iterator begin() { return iterator(this); }

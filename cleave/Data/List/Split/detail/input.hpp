@@ -70,6 +70,63 @@ class ContiguousField : public std::ranges::view_interface<ContiguousField<T>> {
   const T* e_ = nullptr;
 };
 
+// The protocol of the iterators over fields, pieces and windows of a forward input: what stands
+// at a position is worked out once, when it is first looked at (`D::look()` sets `value_` or
+// `done_`), and moving on (`D::step()`) forgets it. `look` must not be re-entered. Iterators at the same count of steps are
+// equal.
+template <class D, class Value, class Concept = std::forward_iterator_tag>
+class LookingIterator {
+ public:
+  using value_type = Value;
+  using difference_type = std::ptrdiff_t;
+  using iterator_concept = Concept;
+  using iterator_category = std::input_iterator_tag;
+
+  Value operator*() const {
+    ensure();
+    return value_;
+  }
+  D& operator++() {
+    ensure();
+    self().step();
+    looked_ = false;
+    ++index_;
+    return self();
+  }
+  D operator++(int) {
+    D t = self();
+    ++*this;
+    return t;
+  }
+  friend bool operator==(const D& i, std::default_sentinel_t) { return i.atEnd(); }
+  friend bool operator==(const D& a, const D& b) { return a.sameAs(b); }
+
+ protected:
+  void ensure() const {
+    if (looked_) return;
+    const_cast<D&>(self()).look();  // a failure leaves the position unlooked: it fails again
+    looked_ = true;
+  }
+  [[nodiscard]] bool atEnd() const {
+    ensure();
+    return done_;
+  }
+  [[nodiscard]] bool sameAs(const LookingIterator& b) const {
+    ensure();
+    b.ensure();
+    return done_ == b.done_ && (done_ || index_ == b.index_);
+  }
+  D& self() { return static_cast<D&>(*this); }
+  const D& self() const { return static_cast<const D&>(*this); }
+
+  mutable Value value_{};
+  mutable bool done_ = false;
+  std::size_t index_ = 0;
+
+ private:
+  mutable bool looked_ = false;
+};
+
 // The elements of a single-pass input with a look-ahead buffer: `fill(i)` makes sure the element
 // i places ahead has been read (false when the input ends first), `at(i)` is it, `pop()` moves
 // past the first.
