@@ -1,5 +1,5 @@
-// Text utilities in the small: split a line lazily, cut an endless stream into records, and
-// print digests of the pieces.
+// Text utilities in the small: split a line lazily, cut an endless stream into records, render a
+// paragraph in two columns, and print digests of the pieces.
 #include <cstdio>
 #include <ranges>
 #include <string>
@@ -12,10 +12,12 @@
 #include "Data/Digest/Murmur32.hpp"
 #include "Data/Digest/Murmur64.hpp"
 #include "Data/List/Split.hpp"
+#include "Text/PrettyPrint/Boxes.hpp"
 
 namespace dls = data_list_split;
 namespace m32 = data_digest_murmur32;
 namespace m64 = data_digest_murmur64;
+namespace tpb = text_prettyprint_boxes;
 using platform::String;
 
 int main() {
@@ -34,6 +36,12 @@ int main() {
     for (int x : record) std::printf(" %d", x);
     std::printf("\n");
   }
+  // A paragraph flowed to 24 characters, in columns of three lines, two blanks apart.
+  String text2 =
+      U"Boxes are rectangles of text that can be put side by side or one above another, each "
+      U"placed by an alignment, and rendered to lines of exactly their width.";
+  tpb::Box cols = tpb::hsep(2, tpb::top, tpb::columns(tpb::left, 24, 3, text2));
+  std::fputs(platform::utf8(tpb::render(cols)).c_str(), stdout);
   // Pieces of fixed length, and their digests.
   for (auto piece : dls::chunksOf(4, std::string_view("abcdefghij"))) {
     platform::ByteString bytes = platform::ByteString::fromString(piece.view());
