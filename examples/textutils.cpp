@@ -1,5 +1,6 @@
 // Text utilities in the small: split a line lazily, cut an endless stream into records, render a
-// paragraph in two columns, and print digests of the pieces.
+// paragraph in columns, percent-encode and decode a URI component, and print digests of the
+// pieces.
 #include <cstdio>
 #include <ranges>
 #include <string>
@@ -12,12 +13,14 @@
 #include "Data/Digest/Murmur32.hpp"
 #include "Data/Digest/Murmur64.hpp"
 #include "Data/List/Split.hpp"
+#include "Network/Pctescape.hpp"
 #include "Text/PrettyPrint/Boxes.hpp"
 
 namespace dls = data_list_split;
 namespace m32 = data_digest_murmur32;
 namespace m64 = data_digest_murmur64;
 namespace tpb = text_prettyprint_boxes;
+namespace np = network_pctescape;
 using platform::String;
 
 int main() {
@@ -42,6 +45,12 @@ int main() {
       U"placed by an alignment, and rendered to lines of exactly their width.";
   tpb::Box cols = tpb::hsep(2, tpb::top, tpb::columns(tpb::left, 24, 3, text2));
   std::fputs(platform::utf8(tpb::render(cols)).c_str(), stdout);
+  // A URI component with reserved and non-ASCII characters, escaped and read back.
+  String query = U"caf\u00e9 & cr\u00e8me/50%";
+  String escaped = np::encode(query);
+  platform::putStrLn(U"escaped " + escaped);
+  platform::putStrLn(U"decoded " + np::decode(escaped) +
+                     (np::decode(escaped) == query ? U" (the same)" : U" (differs)"));
   // Pieces of fixed length, and their digests.
   for (auto piece : dls::chunksOf(4, std::string_view("abcdefghij"))) {
     platform::ByteString bytes = platform::ByteString::fromString(piece.view());
