@@ -129,8 +129,7 @@ TEST(Pctescape, ByteStrings) {
   EXPECT_EQ(str(np::decodeByteString(bytes("\xe9"))), "\xc3\xa9");
   EXPECT_EQ(str(np::decodeByteString(bytes("a%20b%C3%A9+"))), "a b\xc3\xa9+");
   EXPECT_EQ(str(np::decodeByteString(bytes("%FF"))), "\xef\xbf\xbd");
-  // Kept as it is: a kept character above 0xFF loses its high bits in a byte string.
-  EXPECT_EQ(str(np::encodeByteStringWith([](Char) { return true; }, bytes("ab"))), "ab");
+  EXPECT_EQ(str(np::encodeByteStringWith([](Char) { return true; }, bytes("a\xe9"))), "a\xe9");
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   // Round trips of well-formed UTF-8 and of every byte.
