@@ -38,6 +38,8 @@ struct Box {
   A value;
 };
 PLATFORM_GENERIC_TEMPLATE((class A), (Box<A>), value);
+enum class Colour { Red, Green, Blue };
+PLATFORM_GENERIC_ENUM(Colour, 3);
 }  // namespace shapes
 
 // A synthetic descriptor: a sum of 65537 field-less constructors, written by hand.
@@ -85,6 +87,18 @@ TEST(Generic, SumsKnowTheConstructorPresent) {
   EXPECT_EQ(G::constructorIndex(G::inject<1>(shapes::Empty{})), 1u);
   EXPECT_EQ(p::Generic<Code>::constructorCount(), 65537u);
   static_assert(p::GenericSum<Code>);
+}
+
+TEST(Generic, EnumerationsAreSumsOfFieldlessConstructors) {
+  using G = p::Generic<shapes::Colour>;
+  static_assert(p::GenericSum<shapes::Colour>);
+  static_assert(
+      std::is_same_v<G::alternatives, std::tuple<std::tuple<>, std::tuple<>, std::tuple<>>>);
+  EXPECT_EQ(G::datatypeName, "Colour");
+  EXPECT_EQ(G::constructorCount(), 3u);
+  EXPECT_EQ(G::constructorIndex(shapes::Colour::Blue), 2u);
+  EXPECT_EQ(G::inject<1>(std::tuple<>{}), shapes::Colour::Green);
+  EXPECT_EQ(G::visit(shapes::Colour::Red, [](const std::tuple<>&) { return 5; }), 5);
 }
 
 TEST(Tree, DeepTreesCompareMapAndDieInConstantStack) {

@@ -88,6 +88,32 @@ TEST(DecompressErrorValue, DisplayOrderAndException) {
   }
 }
 
+TEST(Generic, ParamsAreRecordsAndErrorsASumOfFour) {
+  using GP = platform::Generic<CompressParams>;
+  static_assert(platform::GenericRecord<CompressParams> &&
+                platform::GenericRecord<DecompressParams>);
+  EXPECT_EQ(GP::fieldNames[0], "compressLevel");
+  EXPECT_EQ(GP::fieldNames[6], "compressDictionary");
+  EXPECT_EQ(std::get<5>(GP::fields(defaultCompressParams)), 16368);
+  EXPECT_EQ(platform::Generic<DecompressParams>::fieldNames.size(), 4u);
+
+  using GE = platform::Generic<DecompressError>;
+  static_assert(platform::GenericSum<DecompressError>);
+  EXPECT_EQ(GE::constructorCount(), 4u);
+  EXPECT_EQ(GE::constructorIndex(DecompressError::DictionaryMismatch()), 2u);
+  EXPECT_EQ(GE::constructorIndex(DecompressError::DataFormatError(U"x")), 3u);
+  auto message = [](const auto& alt) -> String {
+    if constexpr (std::tuple_size_v<std::decay_t<decltype(alt)>> == 1)
+      return std::get<0>(alt);
+    else
+      return U"-";
+  };
+  EXPECT_EQ(GE::visit(DecompressError::DataFormatError(U"bad"), message), U"bad");
+  EXPECT_EQ(GE::visit(DecompressError::TruncatedInput(), message), U"-");
+  EXPECT_EQ(GE::inject<3>(std::tuple<String>(U"y")), DecompressError::DataFormatError(U"y"));
+  EXPECT_EQ(GE::inject<1>(std::tuple<>{}), DecompressError::DictionaryRequired());
+}
+
 TEST(StreamStates, FieldAccessorsOnTheWrongConstructor) {
   auto end = CompressStream<IOK>::CompressStreamEnd();
   EXPECT_THROW_TEXT(end.compressOutput(), platform::RecSelError,
@@ -599,17 +625,6 @@ TEST(FrontEnds, RoundTripsHeadersAndWrongFormats) {
   EXPECT_EQ(str(codec_compression_gzip::decompressWith(defaultDecompressParams, gz)),
             str(codec_compression_gzip::decompress(gz)));
 }
-
-}  // namespace
-
-// The platform's node pool keeps the blocks of a thread's free list when the thread exits, which
-// the leak checker reports for the racing threads below; the same report fails the platform's
-// own pool test. Not a leak of this library: left to the pool.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:platform::detail::poolRefill\n";
-}
-
-namespace {
 
 TEST(Concurrency, ThreadsRacingForTheSameResultRunEachStepOnce) {
   auto z = codec_compression_zlib::compress(chunked(text, 1000));

@@ -64,6 +64,22 @@ TEST(Display, WrappersAndEnumerations) {
             U"[HuffmanOnly,RLE]");
 }
 
+TEST(Generic, EnumerationsAndWrappers) {
+  using GF = platform::Generic<Format>;
+  EXPECT_EQ(GF::constructorCount(), 4u);
+  EXPECT_EQ(GF::constructorIndex(Format::GZipOrZlib), 3u);
+  EXPECT_EQ(GF::inject<2>(std::tuple<>{}), Format::Raw);
+  EXPECT_EQ(platform::Generic<Method>::constructorCount(), 1u);
+  EXPECT_EQ(platform::Generic<CompressionStrategy>::constructorIndex(CompressionStrategy::Fixed),
+            4u);
+  using GL = platform::Generic<CompressionLevel>;
+  EXPECT_EQ(std::get<0>(GL::fields(CompressionLevel(7))), 7);
+  EXPECT_EQ(GL::make(3), CompressionLevel(3));
+  EXPECT_EQ(std::get<0>(platform::Generic<WindowBits>::fields(WindowBits(12))), 12);
+  EXPECT_EQ(std::get<0>(platform::Generic<MemoryLevel>::fields(MemoryLevel(2))), 2);
+  static_assert(!platform::HasGeneric<DictionaryHash>);
+}
+
 TEST(DictionaryHashParse, BareFormParenthesesAndPrecedence) {
   EXPECT_EQ(platform::read<DictionaryHash>(U"DictHash 7"), DictHash(7));
   EXPECT_EQ(platform::read<DictionaryHash>(U" (( DictHash 7 )) "), DictHash(7));

@@ -10,6 +10,7 @@
 //   struct Shape : std::variant<Point, Empty> { using variant::variant; };
 //   PLATFORM_GENERIC_SUM(Shape);        // constructors in alternative order
 //   platform::Generic<Shape>::constructorIndex(Shape(Empty{}));       // 1
+//   enum class Colour { Red, Green };   PLATFORM_GENERIC_ENUM(Colour, 2);  // field-less constructors
 //   std::get<1>(platform::Generic<Point>::fields(Point{1, 2.5}));       // 2.5
 //
 // A record lists every data member, in declaration order, under the names it is declared with:
@@ -79,6 +80,15 @@ struct SumInfo {
   std::string_view name;
 };
 
+template <class E, std::size_t N>
+struct EnumInfo {
+  std::string_view name;
+};
+
+template <std::size_t... I>
+auto nullaryAlternatives(std::index_sequence<I...>)
+    -> std::tuple<decltype((void)I, std::tuple<>{})...>;
+
 template <class... Ts>
 std::variant<Ts...> variantBaseOf(const std::variant<Ts...>&);
 
@@ -96,6 +106,11 @@ template <class T, class... Alts>
 struct InfoTraits<SumInfo<T, Alts...>> {
   static constexpr bool isSum = true;
   using alternatives = std::tuple<Alts...>;
+};
+
+template <class E, std::size_t N>
+struct InfoTraits<EnumInfo<E, N>> {
+  static constexpr bool isSum = true;
 };
 
 template <class T, class Info, bool = InfoTraits<Info>::isSum>
@@ -151,6 +166,28 @@ struct GenericFrom<T, Info, true> {
   }
 };
 
+// An enumeration: constructor I is the enumerator of value I, a record without fields (an empty
+// tuple).
+template <class E, std::size_t N>
+struct GenericFrom<E, EnumInfo<E, N>, true> {
+  using alternatives = decltype(nullaryAlternatives(std::make_index_sequence<N>{}));
+  static constexpr bool isSum = true;
+  static constexpr EnumInfo<E, N> info = platformGenericOf(std::type_identity<E>{});
+  static constexpr std::string_view datatypeName = info.name;
+
+  static constexpr Word64 constructorCount() { return N; }
+  static constexpr Word64 constructorIndex(E x) { return static_cast<Word64>(x); }
+  template <class F>
+  static decltype(auto) visit(E, F&& f) {
+    return std::forward<F>(f)(std::tuple<>{});
+  }
+  template <std::size_t I>
+  static constexpr E inject(std::tuple<>) {
+    static_assert(I < N);
+    return static_cast<E>(I);
+  }
+};
+
 }  // namespace detail
 
 // The representation of a type declared with the macros below.
@@ -179,6 +216,15 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
       return ::platform::detail::SumInfo<T, Alts...>{#T};                                        \
     }(::std::type_identity<decltype(::platform::detail::variantBaseOf(::std::declval<T>()))>{}); \
   }                                                                                              \
+  static_assert(true)
+
+// The enumeration T whose Count enumerators have the values 0 to Count - 1 in declaration order:
+// a sum of field-less constructors.
+#define PLATFORM_GENERIC_ENUM(T, Count)                                            \
+  [[maybe_unused]] constexpr auto platformGenericOf(::std::type_identity<T>) {     \
+    static_assert(::std::is_enum_v<T>);                                            \
+    return ::platform::detail::EnumInfo<T, static_cast<::std::size_t>(Count)>{#T}; \
+  }                                                                                \
   static_assert(true)
 
 #define PLATFORM_GENERIC_UNPAREN(...) __VA_ARGS__

@@ -35,6 +35,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 
@@ -77,6 +79,8 @@ struct CompressParams {
   friend auto operator<=>(const CompressParams&, const CompressParams&) = default;
   friend bool operator==(const CompressParams&, const CompressParams&) = default;
 };
+PLATFORM_GENERIC(CompressParams, compressLevel, compressMethod, compressWindowBits,
+                 compressMemoryLevel, compressStrategy, compressBufferSize, compressDictionary);
 
 struct DecompressParams {
   WindowBits decompressWindowBits;
@@ -86,6 +90,8 @@ struct DecompressParams {
   friend auto operator<=>(const DecompressParams&, const DecompressParams&) = default;
   friend bool operator==(const DecompressParams&, const DecompressParams&) = default;
 };
+PLATFORM_GENERIC(DecompressParams, decompressWindowBits, decompressBufferSize, decompressDictionary,
+                 decompressAllMembers);
 
 // Level 6, Deflated, window bits 15, memory level 8, DefaultStrategy, 16368 bytes, no dictionary.
 inline const CompressParams defaultCompressParams{codec_compression_zlib_stream::defaultCompression,
@@ -540,6 +546,35 @@ A foldDecompressStreamWithInput(Chunk chunk, End end, Err err, const DecompressS
 }
 
 }  // namespace codec_compression_zlib_internal
+
+// A sum of four constructors in declaration order; only DataFormatError has a field, its message.
+template <>
+struct platform::Generic<codec_compression_zlib_internal::DecompressError> {
+  using E = codec_compression_zlib_internal::DecompressError;
+  using alternatives = std::tuple<std::tuple<>, std::tuple<>, std::tuple<>, std::tuple<String>>;
+  static constexpr bool isSum = true;
+  static constexpr std::string_view datatypeName = "DecompressError";
+  static constexpr Word64 constructorCount() { return 4; }
+  static Word64 constructorIndex(const E& e) { return static_cast<Word64>(e.tag()); }
+  template <class F>
+  static auto visit(const E& e, F&& f) -> decltype(std::forward<F>(f)(std::tuple<>{})) {
+    if (e.tag() == E::Tag::DataFormatError)
+      return std::forward<F>(f)(std::tuple<String>(e.message()));
+    return std::forward<F>(f)(std::tuple<>{});
+  }
+  template <std::size_t I, class A>
+  static E inject(A&& a) {
+    static_assert(I < 4);
+    if constexpr (I == 0)
+      return E::TruncatedInput();
+    else if constexpr (I == 1)
+      return E::DictionaryRequired();
+    else if constexpr (I == 2)
+      return E::DictionaryMismatch();
+    else
+      return E::DataFormatError(std::get<0>(std::forward<A>(a)));
+  }
+};
 
 template <>
 struct platform::Show<codec_compression_zlib_internal::CompressParams> {
