@@ -246,7 +246,9 @@ TEST(Split, EngineEqualsSteps) {
 TEST(Split, EndlessInputStreams) {
   using namespace dls;
   // The first field of an endless input without a delimiter yields its elements one by one.
-  auto first = *splitOn(std::vector<int>{-1}, std::views::iota(0)).begin();
+  // (A field lasts as long as its split: the split is kept.)
+  auto endless = splitOn(std::vector<int>{-1}, std::views::iota(0));
+  auto first = *endless.begin();
   std::vector<int> got;
   for (int x : first | std::views::take(5)) got.push_back(x);
   EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 3, 4}));

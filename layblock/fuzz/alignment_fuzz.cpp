@@ -11,14 +11,10 @@
 #include <platform/core/read.hpp>
 
 #include "Text/PrettyPrint/Boxes.hpp"
+#include "round_trip.hpp"
 
-#define FUZZ_CHECK(cond)                                                            \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                 \
-    }                                                                               \
-  } while (0)
+// Stops the run naming the property that failed.
+#define FUZZ_CHECK(cond) ::fuzz::check((cond), #cond, platform::String())
 
 namespace tpb = text_prettyprint_boxes;
 

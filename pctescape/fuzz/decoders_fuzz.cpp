@@ -10,14 +10,10 @@
 
 #include "Data/ByteString/UTF8.hpp"
 #include "Network/Pctescape.hpp"
+#include "round_trip.hpp"
 
-#define FUZZ_CHECK(cond)                                                            \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                 \
-    }                                                                               \
-  } while (0)
+// Stops the run naming the property that failed.
+#define FUZZ_CHECK(cond) ::fuzz::check((cond), #cond, platform::String())
 
 namespace np = network_pctescape;
 using platform::ByteString;

@@ -371,6 +371,7 @@ struct PlainCursor {
   }
   static const A* findValue(const A* p, const A* e, A v) {
     if constexpr (sizeof(A) == 1 && std::is_integral_v<A>) {
+      if (p == e) return e;  // an empty view may have no data pointer
       const void* hit =
           std::memchr(p, static_cast<unsigned char>(v), static_cast<std::size_t>(e - p));
       return hit ? static_cast<const A*>(hit) : e;
