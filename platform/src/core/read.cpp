@@ -12,18 +12,20 @@
 #include <system_error>
 #include <vector>
 
+#include <platform/core/chars.hpp>
 #include <platform/core/exception.hpp>
 
 namespace platform {
+
+bool isSpace(Char c) noexcept {
+  return c == U' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
+}
 
 namespace {
 
 using View = std::u32string_view;
 
-bool isSpace(Char c) {
-  return c == U' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 bool isDigit(Char c) { return c >= U'0' && c <= U'9'; }
 bool isLetter(Char c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 bool isIdStart(Char c) { return isLetter(c) || c == U'_'; }

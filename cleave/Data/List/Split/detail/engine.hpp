@@ -1,0 +1,936 @@
+// The split engine: the raw cut and the six post-processing steps fused into one machine that
+// walks the input once and hands out fields as runs of it. Not to be included directly; include
+// "Data/List/Split/Internals.hpp".
+//
+// The post-processed chunks are read as items: a text (raw, of one element after a delimiter
+// with no tests, or a blank one placed by the blank rules) or a delimiter (one match, or a run
+// of adjacent matches under `Condense`). Every field is one item or two merged ones, so it is a
+// contiguous run of the input. A field is walked by `Walk`: a leading delimiter, a text, a
+// trailing delimiter, each part only as far as the search has got; the engine (`Engine`,
+// `produce`) decides from the policies and one look at the position after the previous field
+// what the next field is made of, and `finishField` takes the walk's last state over.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <ranges>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Data/List/Split/detail/input.hpp"
+
+namespace data_list_split_internals {
+
+template <class A>
+bool ElementTest<A>::operator()(const A& x) const {
+  switch (v_.index()) {
+    case 0:
+      if constexpr (std::equality_comparable<A>) return std::get<0>(v_) == x;
+      return false;
+    case 1:
+      if constexpr (std::equality_comparable<A>) {
+        for (const A& y : std::get<1>(v_))
+          if (y == x) return true;
+      }
+      return false;
+    default:
+      return std::get<2>(v_)(x);
+  }
+}
+
+template <class A>
+bool Delimiter<A>::comparesOnly() const noexcept {
+  for (const ElementTest<A>& t : *tests_)
+    if (!t.comparesOnly()) return false;
+  return true;
+}
+
+template <class A>
+Splitter<A> defaultSplitter() {
+  return Splitter<A>{
+      Delimiter<A>(std::vector<ElementTest<A>>{ElementTest<A>([](const A&) { return false; })}),
+      Keep, KeepBlankFields, KeepBlank, KeepBlank};
+}
+
+namespace detail {
+
+// ---- Walking one field ------------------------------------------------------------------------
+
+enum class Phase : std::uint8_t { Lead, AfterLead, Text, Single, AfterText, Trail, Done };
+// What follows a finished field: a text's end (a delimiter or the end of the input), a
+// delimiter's end, or the end of the fields.
+enum class Next : std::uint8_t { AfterText, AfterDelim, End };
+
+struct Walk {
+  Phase phase = Phase::Done;
+  bool leadThenText = false;  // KeepLeft: the text after the leading delimiter joins the field
+  bool trail = false;         // KeepRight: the delimiter after the text joins the field
+  bool ready = false;         // the element at the position is known to belong to the field
+  bool hasPending = false;    // a delimiter of `pending` elements starts at the position
+  Next next = Next::End;
+  std::size_t left = 0;  // delimiter elements still to walk (Lead, Trail), or 1 (Single)
+  std::size_t pending = 0;
+  friend bool operator==(const Walk&, const Walk&) = default;
+};
+
+// The policies as the machine reads them.
+struct Rules {
+  DelimPolicy dp;
+  CondensePolicy cp;
+  EndPolicy ib, fb;
+  bool zero;  // the delimiter has no tests
+  bool run() const noexcept { return cp == Condense; }
+};
+
+template <class A>
+[[nodiscard]] Rules rulesOf(const Splitter<A>& s) {
+  return Rules{s.delimPolicy, s.condensePolicy, s.initBlankPolicy, s.finalBlankPolicy,
+               s.delimiter.tests().empty()};
+}
+
+inline bool finish(Walk& w, Next next) {
+  w.phase = Phase::Done;
+  w.next = next;
+  return false;
+}
+
+// Whether the element at the cursor belongs to the field; runs the tests it takes to know.
+// Idempotent until `advance`.
+template <class C>
+bool resolve(Walk& w, C& c, const Rules& r) {
+  if (w.ready) return true;
+  for (;;) {
+    switch (w.phase) {
+      case Phase::Lead:
+      case Phase::Trail:
+        if (w.left > 0) return w.ready = true;
+        if (r.run()) {
+          if (std::optional<std::size_t> m = c.match(); m && *m > 0) {
+            w.left = *m;
+            continue;
+          }
+        }
+        if (w.phase == Phase::Trail) return finish(w, Next::AfterDelim);
+        w.phase = Phase::AfterLead;
+        continue;
+      case Phase::AfterLead:
+        if (!w.leadThenText) return finish(w, Next::AfterDelim);
+        if (r.zero) {
+          w.phase = Phase::Single;
+          w.left = 1;
+          continue;
+        }
+        if (c.atEnd()) return finish(w, Next::End);
+        if (std::optional<std::size_t> m = c.match()) {
+          // Another delimiter: under KeepBlankFields the blank between the two joined this one.
+          w.hasPending = true;
+          w.pending = *m;
+          return finish(w, r.cp == KeepBlankFields ? Next::AfterText : Next::AfterDelim);
+        }
+        w.phase = Phase::Text;
+        return w.ready = true;
+      case Phase::Text:
+        if (c.atEnd()) {
+          w.hasPending = false;
+          w.phase = Phase::AfterText;
+          continue;
+        }
+        if (std::optional<std::size_t> m = c.match()) {
+          w.hasPending = true;
+          w.pending = *m;
+          w.phase = Phase::AfterText;
+          continue;
+        }
+        return w.ready = true;
+      case Phase::Single:
+        if (w.left > 0) return w.ready = true;
+        // A delimiter of no elements stands before every element.
+        w.hasPending = !c.atEnd();
+        w.pending = 0;
+        w.phase = Phase::AfterText;
+        continue;
+      case Phase::AfterText:
+        if (!w.hasPending) return finish(w, Next::End);
+        if (!w.trail) return finish(w, Next::AfterText);
+        w.left = w.pending;
+        w.hasPending = false;
+        w.phase = Phase::Trail;
+        continue;
+      case Phase::Done:
+        return false;
+    }
+  }
+}
+
+// Moves past the element that `resolve` accepted.
+template <class C>
+void advance(Walk& w, C& c) {
+  c.advance();
+  if (w.phase != Phase::Text) --w.left;
+  w.ready = false;
+}
+
+// Walks the rest of the field without handing its elements out; a text part is passed over by
+// the cursor's search.
+template <class C>
+void skip(Walk& w, C& c, const Rules& r) {
+  while (resolve(w, c, r)) {
+    if (w.phase == Phase::Text) {
+      c.advance();
+      std::optional<std::size_t> m = c.scanText();
+      w.hasPending = m.has_value();
+      w.pending = m.value_or(0);
+      w.phase = Phase::AfterText;
+      w.ready = false;
+    } else {
+      advance(w, c);
+    }
+  }
+}
+
+// ---- Choosing the fields -----------------------------------------------------------------------
+
+enum class After : std::uint8_t { Start, Text, Delim, End };
+
+struct Engine {
+  After after = After::Start;
+  bool first = true;
+  bool hasPending = false;  // a delimiter of `pending` elements starts at the position
+  std::size_t pending = 0;
+  friend bool operator==(const Engine&, const Engine&) = default;
+};
+
+inline void finishField(Engine& e, const Walk& w) {
+  e.after = w.next == Next::AfterText    ? After::Text
+            : w.next == Next::AfterDelim ? After::Delim
+                                         : After::End;
+  e.hasPending = w.next == Next::AfterText && w.hasPending;
+  e.pending = w.pending;
+}
+
+// Sets w to the walk of the next field, the cursor at its first element, and returns true; or
+// returns false when there are no more fields. Delimiters that `Drop` removes and blanks that the
+// end policies remove are passed over.
+template <class C>
+bool produce(Engine& e, Walk& w, C& c, const Rules& r) {
+  for (;;) {
+    bool blank = false, last = false, single = false, delim = false;
+    std::size_t dlen = 0;
+    switch (e.after) {
+      case After::End:
+        return false;
+      case After::Start:
+        if (c.atEnd()) {
+          blank = last = true;
+        } else if (std::optional<std::size_t> m = c.match()) {
+          blank = true;  // the input starts with a delimiter
+          dlen = *m;
+        }
+        break;
+      case After::Text:
+        if (e.hasPending) {
+          dlen = e.pending;
+        } else if (c.atEnd()) {
+          e.after = After::End;
+          return false;
+        } else {
+          dlen = c.match().value_or(0);
+        }
+        delim = true;
+        break;
+      case After::Delim:
+        if (r.zero) {
+          single = true;
+        } else if (c.atEnd()) {
+          blank = last = true;
+        } else if (std::optional<std::size_t> m = c.match()) {
+          dlen = *m;
+          (r.cp == KeepBlankFields ? blank : delim) = true;
+        }
+        break;
+    }
+    e.hasPending = false;
+    w = Walk{};
+    bool wasFirst = std::exchange(e.first, false);
+    if (blank) {
+      if (r.dp == KeepRight && !last) {
+        // The blank takes the delimiter after it: a field of the delimiter's elements.
+        w.phase = Phase::Trail;
+        w.left = dlen;
+        if (dlen == 0 && wasFirst && r.ib == DropBlank) {
+          skip(w, c, r);
+          finishField(e, w);
+          continue;
+        }
+        return true;
+      }
+      w.phase = Phase::Done;
+      w.next = last ? Next::End : Next::AfterText;
+      w.hasPending = !last;
+      w.pending = dlen;
+      if ((wasFirst && r.ib == DropBlank) || (last && r.fb == DropBlank)) {
+        finishField(e, w);
+        continue;
+      }
+      return true;
+    }
+    if (delim) {
+      w.phase = Phase::Lead;
+      w.left = dlen;
+      w.leadThenText = r.dp == KeepLeft;
+      if (r.dp == Drop) {
+        e.first = wasFirst;
+        skip(w, c, r);
+        finishField(e, w);
+        continue;
+      }
+      return true;
+    }
+    w.phase = single ? Phase::Single : Phase::Text;
+    w.left = single ? 1 : 0;
+    w.ready = !single;  // the position was found to be neither the end nor a delimiter
+    w.trail = r.dp == KeepRight;
+    return true;
+  }
+}
+
+// ---- Cursors ------------------------------------------------------------------------------------
+
+// A position in a forward input.
+template <class A, class It, class S>
+struct ForwardCursor {
+  It it;
+  S end;
+  const std::vector<ElementTest<A>>* tests;
+
+  [[nodiscard]] bool atEnd() const { return it == end; }
+  [[nodiscard]] std::optional<std::size_t> match() const {
+    It p = it;
+    for (const ElementTest<A>& t : *tests) {
+      if (p == end || !t(*p)) return std::nullopt;
+      ++p;
+    }
+    return tests->size();
+  }
+  void advance() { ++it; }
+  // Moves to the first position where the input ends or the delimiter occurs.
+  std::optional<std::size_t> scanText() {
+    for (; it != end; ++it)
+      if (std::optional<std::size_t> m = match()) return m;
+    return std::nullopt;
+  }
+};
+
+// Plain values compared with == (no side effects), searched with memchr or std::find.
+template <class A>
+inline constexpr bool plainValue =
+    std::is_arithmetic_v<A> || std::is_enum_v<A> || std::is_pointer_v<A>;
+
+// A position in a contiguous input searched by a delimiter of equality and membership tests.
+// When every test is an equality test, `values` holds the sub-list and matching compares with it
+// directly; the search for a text's end looks for the sub-list's first value (memchr for bytes).
+template <class A>
+struct PlainCursor {
+  const A* it;
+  const A* end;
+  const std::vector<ElementTest<A>>* tests;
+  const A* values;  // the sub-list of an all-equality delimiter, or null
+  std::size_t k;    // the number of tests
+
+  [[nodiscard]] bool atEnd() const { return it == end; }
+  [[nodiscard]] std::optional<std::size_t> match() const {
+    if (static_cast<std::size_t>(end - it) < k) return std::nullopt;
+    if (values) {
+      for (std::size_t i = 0; i < k; ++i)
+        if (!(values[i] == it[i])) return std::nullopt;
+      return k;
+    }
+    for (std::size_t i = 0; i < k; ++i)
+      if (!(*tests)[i](it[i])) return std::nullopt;
+    return k;
+  }
+  void advance() { ++it; }
+  std::optional<std::size_t> scanText() {
+    if (values && k > 0) {
+      for (;;) {
+        it = findValue(it, end, values[0]);
+        if (it == end) return std::nullopt;
+        if (k == 1) return k;
+        if (std::optional<std::size_t> m = match()) return m;
+        ++it;
+      }
+    }
+    for (; it != end; ++it)
+      if (std::optional<std::size_t> m = match()) return m;
+    return std::nullopt;
+  }
+  static const A* findValue(const A* p, const A* e, A v) {
+    if constexpr (sizeof(A) == 1 && std::is_integral_v<A>) {
+      if (p == e) return e;  // an empty view may have no data pointer
+      const void* hit =
+          std::memchr(p, static_cast<unsigned char>(v), static_cast<std::size_t>(e - p));
+      return hit ? static_cast<const A*>(hit) : e;
+    } else {
+      return std::find(p, e, v);
+    }
+  }
+};
+
+// The position of a single-pass input: the front of its reader.
+template <class A, class V>
+struct ReaderCursor {
+  Reader<V>* reader;
+  const std::vector<ElementTest<A>>* tests;
+
+  [[nodiscard]] bool atEnd() const { return reader->atEnd(); }
+  [[nodiscard]] std::optional<std::size_t> match() const {
+    std::size_t k = tests->size();
+    for (std::size_t i = 0; i < k; ++i)
+      if (!reader->fill(i) || !(*tests)[i](reader->at(i))) return std::nullopt;
+    return k;
+  }
+  void advance() {
+    (void)reader->fill(0);
+    reader->pop();
+  }
+  std::optional<std::size_t> scanText() {
+    while (!atEnd()) {
+      if (std::optional<std::size_t> m = match()) return m;
+      reader->pop();
+    }
+    return std::nullopt;
+  }
+};
+
+// ---- Splits over forward input ----------------------------------------------------------------
+
+// Where the walk of a field ended, kept by the split so that moving past a field that has been
+// read to its end does not run the delimiter's tests over it again.
+template <class Cursor>
+struct FieldEnd {
+  std::size_t index = static_cast<std::size_t>(-1);
+  Cursor c{};
+  Walk w{};
+};
+
+// A field of a forward input: walked from its start by a copy of the walk.
+template <class A, class V>
+class ForwardField : public std::ranges::view_interface<ForwardField<A, V>> {
+  using It = std::ranges::iterator_t<V>;
+  using S = std::ranges::sentinel_t<V>;
+  using Cursor = ForwardCursor<A, It, S>;
+
+ public:
+  class iterator {
+   public:
+    using value_type = std::ranges::range_value_t<V>;
+    using difference_type = std::ptrdiff_t;
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
+    iterator() = default;
+    iterator(Cursor c, Walk w, const Rules* r, FieldEnd<Cursor>* end, std::size_t index)
+        : c_(std::move(c)), w_(w), r_(r), end_(end), index_(index) {}
+    decltype(auto) operator*() const {
+      resolve(w_, c_, *r_);
+      return *c_.it;
+    }
+    iterator& operator++() {
+      resolve(w_, c_, *r_);
+      detail::advance(w_, c_);
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator t = *this;
+      ++*this;
+      return t;
+    }
+    friend bool operator==(const iterator& i, std::default_sentinel_t) { return i.atEnd(); }
+    friend bool operator==(const iterator& a, const iterator& b) {
+      resolve(a.w_, a.c_, *a.r_);
+      resolve(b.w_, b.c_, *b.r_);
+      return a.c_.it == b.c_.it && a.w_.phase == b.w_.phase && a.w_.left == b.w_.left;
+    }
+    // The position the walk has reached.
+    [[nodiscard]] const It& position() const { return c_.it; }
+
+   private:
+    bool atEnd() const {
+      if (resolve(w_, c_, *r_)) return false;
+      if (end_ && end_->index != index_) *end_ = FieldEnd<Cursor>{index_, c_, w_};
+      return true;
+    }
+    mutable Cursor c_{};
+    mutable Walk w_{};
+    const Rules* r_ = nullptr;
+    FieldEnd<Cursor>* end_ = nullptr;
+    std::size_t index_ = 0;
+  };
+
+  ForwardField() = default;
+  ForwardField(Cursor start, Walk w, const Rules* r, FieldEnd<Cursor>* end, std::size_t index)
+      : start_(std::move(start)), w_(w), r_(r), end_(end), index_(index) {}
+  [[nodiscard]] iterator begin() const { return iterator(start_, w_, r_, end_, index_); }
+  [[nodiscard]] std::default_sentinel_t end() const { return {}; }
+
+  // The run as a view of a contiguous input; walks the field to find its end.
+  [[nodiscard]] auto view() const
+    requires std::contiguous_iterator<It>
+  {
+    using T = std::remove_cv_t<std::iter_value_t<It>>;
+    Cursor c = start_;
+    Walk w = w_;
+    skip(w, c, *r_);
+    std::size_t n = static_cast<std::size_t>(std::ranges::distance(start_.it, c.it));
+    return typename ContiguousField<T>::view_type(std::to_address(start_.it), n);
+  }
+
+ private:
+  Cursor start_{};
+  Walk w_{};
+  const Rules* r_ = nullptr;
+  FieldEnd<Cursor>* end_ = nullptr;
+  std::size_t index_ = 0;
+};
+
+// The split of a forward input. Fields are found when first looked at; with `Eager` (a
+// contiguous input searched by comparisons only) a field's end is found at the same time and
+// the field is a `ContiguousField`.
+template <class A, class V, bool Eager>
+class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager>> {
+  using It = std::ranges::iterator_t<V>;
+  using S = std::ranges::sentinel_t<V>;
+  using T = std::remove_cv_t<std::ranges::range_value_t<V>>;
+  using Cursor = std::conditional_t<Eager, PlainCursor<A>, ForwardCursor<A, It, S>>;
+  using Field = std::conditional_t<Eager, ContiguousField<T>, ForwardField<A, V>>;
+
+ public:
+  ForwardSplit(Splitter<A> s, V base)
+      : s_(std::move(s)), rules_(rulesOf(s_)), base_(std::move(base)) {
+    if constexpr (Eager) {
+      for (const ElementTest<A>& t : s_.delimiter.tests()) {
+        const A* v = t.equalValue();
+        if (!v) {
+          values_.clear();
+          break;
+        }
+        values_.push_back(*v);
+      }
+      plainDrop_ = rules_.dp == Drop && rules_.cp == KeepBlankFields && !rules_.zero;
+    }
+  }
+
+  class iterator : public LookingIterator<iterator, Field> {
+   public:
+    iterator() = default;
+    explicit iterator(ForwardSplit* p) : p_(p), c_(p->startCursor()) {}
+
+    // The protocol of `LookingIterator`.
+    void step() {
+      if constexpr (!Eager) {
+        if (p_->end_.index == this->index_) {
+          c_ = p_->end_.c;
+          finishField(e_, p_->end_.w);
+        } else {
+          Walk w = w_;
+          skip(w, c_, p_->rules_);
+          finishField(e_, w);
+        }
+      }
+    }
+    void look() {
+      if constexpr (Eager) {
+        if (p_->plainDrop_) return lookPlainDrop();
+      }
+      if (!produce(e_, w_, c_, p_->rules_)) {
+        this->done_ = true;
+        return;
+      }
+      if constexpr (Eager) {
+        const T* b = c_.it;
+        skip(w_, c_, p_->rules_);
+        finishField(e_, w_);
+        this->value_ = Field(b, c_.it);
+      } else {
+        this->value_ = Field(c_, w_, &p_->rules_, &p_->end_, this->index_);
+      }
+    }
+
+   private:
+    // `Drop` with `KeepBlankFields`: every field is the text up to the next delimiter, and only
+    // the end policies remove a blank first or last field.
+    void lookPlainDrop() {
+      const Rules& r = p_->rules_;
+      for (;;) {
+        if (e_.after == After::End) {
+          this->done_ = true;
+          return;
+        }
+        const T* b = c_.it;
+        std::optional<std::size_t> m = c_.scanText();
+        const T* e = c_.it;
+        bool last = !m;
+        if (m) {
+          c_.it += *m;
+        } else {
+          e_.after = After::End;
+        }
+        bool first = std::exchange(e_.first, false);
+        if (b == e && ((first && r.ib == DropBlank) || (last && r.fb == DropBlank))) continue;
+        this->value_ = Field(b, e);
+        return;
+      }
+    }
+    ForwardSplit* p_ = nullptr;
+    Cursor c_{};
+    Engine e_{};
+    Walk w_{};
+  };
+
+  [[nodiscard]] iterator begin() { return iterator(this); }
+  [[nodiscard]] std::default_sentinel_t end() const { return {}; }
+
+ private:
+  Cursor startCursor() {
+    const auto* tests = &s_.delimiter.tests();
+    if constexpr (Eager) {
+      const T* b = std::ranges::data(base_);
+      return Cursor{b, b + std::ranges::size(base_), tests,
+                    values_.empty() ? nullptr : values_.data(), tests->size()};
+    } else {
+      return Cursor{std::ranges::begin(base_), std::ranges::end(base_), tests};
+    }
+  }
+  Splitter<A> s_;
+  Rules rules_;
+  V base_;
+  FieldEnd<Cursor> end_;    // unused when Eager
+  std::vector<A> values_;   // the sub-list of an all-equality delimiter (Eager)
+  bool plainDrop_ = false;  // Eager, `Drop` and `KeepBlankFields`: the direct search
+};
+
+// ---- Splits over single-pass input ------------------------------------------------------------
+
+// The split of a single-pass input: the split holds the reader and the walk of the current
+// field, which the field's iterator drives.
+template <class A, class V>
+class InputSplit : public std::ranges::view_interface<InputSplit<A, V>> {
+  using Cursor = ReaderCursor<A, V>;
+  using T = std::ranges::range_value_t<V>;
+
+ public:
+  InputSplit(Splitter<A> s, V base)
+      : s_(std::move(s)), rules_(rulesOf(s_)), reader_(std::move(base)) {}
+
+  // A field: valid until the split moves on; then it is empty.
+  class Field : public std::ranges::view_interface<Field> {
+   public:
+    class iterator {
+     public:
+      using value_type = T;
+      using difference_type = std::ptrdiff_t;
+      using iterator_concept = std::input_iterator_tag;
+      iterator() = default;
+      iterator(InputSplit* p, std::size_t index) : p_(p), index_(index) {}
+      const T& operator*() const {
+        (void)p_->resolveField();
+        return p_->reader_.at(0);
+      }
+      iterator& operator++() {
+        if (p_->resolveField()) {
+          Cursor c = p_->cursor();
+          detail::advance(p_->w_, c);
+        }
+        return *this;
+      }
+      void operator++(int) { ++*this; }
+      friend bool operator==(const iterator& i, std::default_sentinel_t) { return i.atEnd(); }
+
+     private:
+      bool atEnd() const { return p_->index_ != index_ || !p_->resolveField(); }
+      InputSplit* p_ = nullptr;
+      std::size_t index_ = 0;
+    };
+    Field() = default;
+    Field(InputSplit* p, std::size_t index) : p_(p), index_(index) {}
+    [[nodiscard]] iterator begin() const { return iterator(p_, index_); }
+    [[nodiscard]] std::default_sentinel_t end() const { return {}; }
+
+   private:
+    InputSplit* p_ = nullptr;
+    std::size_t index_ = 0;
+  };
+
+  class iterator {
+   public:
+    using value_type = Field;
+    using difference_type = std::ptrdiff_t;
+    using iterator_concept = std::input_iterator_tag;
+    iterator() = default;
+    explicit iterator(InputSplit* p) : p_(p) {}
+    Field operator*() const {
+      p_->look();
+      return Field(p_, p_->index_);
+    }
+    iterator& operator++() {
+      p_->look();
+      if (!p_->done_) {
+        Cursor c = p_->cursor();
+        skip(p_->w_, c, p_->rules_);
+        finishField(p_->e_, p_->w_);
+      }
+      p_->looked_ = false;
+      ++p_->index_;
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    friend bool operator==(const iterator& i, std::default_sentinel_t) { return i.atEnd(); }
+
+   private:
+    bool atEnd() const {
+      p_->look();
+      return p_->done_;
+    }
+    InputSplit* p_ = nullptr;
+  };
+
+  [[nodiscard]] iterator begin() { return iterator(this); }
+  [[nodiscard]] std::default_sentinel_t end() const { return {}; }
+
+ private:
+  Cursor cursor() { return Cursor{&reader_, &s_.delimiter.tests()}; }
+  void look() {
+    if (looked_) return;
+    looked_ = true;
+    Cursor c = cursor();
+    if (!produce(e_, w_, c, rules_)) done_ = true;
+  }
+  bool resolveField() {
+    look();
+    if (done_) return false;
+    Cursor c = cursor();
+    return resolve(w_, c, rules_);
+  }
+  Splitter<A> s_;
+  Rules rules_;
+  Reader<V> reader_;
+  Engine e_;
+  Walk w_;
+  bool looked_ = false;
+  bool done_ = false;
+  std::size_t index_ = 0;
+};
+
+template <class A, class R>
+concept InputOf = std::same_as<std::remove_cv_t<std::ranges::range_value_t<view_of_t<R>>>, A>;
+
+// The split of the input; `Plain` says that the delimiter is known to compare only, so that a
+// contiguous input is searched eagerly.
+template <bool Plain, class A, class R>
+auto makeSplit(Splitter<A> s, R&& input) {
+  using V = view_of_t<R>;
+  if constexpr (!std::ranges::forward_range<V>) {
+    return InputSplit<A, V>(std::move(s), asView(std::forward<R>(input)));
+  } else if constexpr (Plain && plainValue<A> && std::ranges::contiguous_range<V> &&
+                       std::ranges::sized_range<V>) {
+    return ForwardSplit<A, V, true>(std::move(s), asView(std::forward<R>(input)));
+  } else {
+    return ForwardSplit<A, V, false>(std::move(s), asView(std::forward<R>(input)));
+  }
+}
+
+template <class R>
+using element_t = std::remove_cv_t<std::ranges::range_value_t<view_of_t<R>>>;
+
+// A ready-made splitter given its description once: applied to inputs, it reuses the tests.
+template <class A>
+class BoundSplitter {
+ public:
+  explicit BoundSplitter(Splitter<A> s) : s_(std::move(s)) {}
+  template <std::ranges::input_range R>
+    requires InputOf<A, R>
+  [[nodiscard]] auto operator()(R&& input) const {
+    return makeSplit<true>(s_, std::forward<R>(input));
+  }
+  [[nodiscard]] const Splitter<A>& splitter() const noexcept { return s_; }
+
+ private:
+  Splitter<A> s_;
+};
+
+template <class A>
+Splitter<A> withPolicies(Splitter<A> s, DelimPolicy dp, CondensePolicy cp, EndPolicy ib,
+                         EndPolicy fb) {
+  s.delimPolicy = dp;
+  s.condensePolicy = cp;
+  s.initBlankPolicy = ib;
+  s.finalBlankPolicy = fb;
+  return s;
+}
+
+}  // namespace detail
+
+// ---- The public operations ----------------------------------------------------------------------
+
+template <class A, std::ranges::input_range R>
+auto split(const Splitter<A>& s, R&& input) {
+  static_assert(detail::InputOf<A, R>, "the input's elements are not the splitter's");
+  return detail::makeSplit<false>(s, std::forward<R>(input));
+}
+
+template <class A, std::ranges::forward_range R>
+auto matchDelim(const Delimiter<A>& d, R&& input) {
+  auto v = detail::asView(std::forward<R>(input));
+  auto it = std::ranges::begin(v);
+  auto end = std::ranges::end(v);
+  using Rest = std::ranges::subrange<decltype(it), decltype(end)>;
+  std::vector<A> matched;
+  for (const ElementTest<A>& t : d.tests()) {
+    if (it == end || !t(*it)) return std::optional<std::pair<std::vector<A>, Rest>>();
+    matched.push_back(*it);
+    ++it;
+  }
+  return std::optional<std::pair<std::vector<A>, Rest>>(std::in_place, std::move(matched),
+                                                        Rest(std::move(it), std::move(end)));
+}
+
+template <class A, std::ranges::forward_range R>
+auto breakDelim(const Delimiter<A>& d, R&& input) {
+  auto v = detail::asView(std::forward<R>(input));
+  auto it = std::ranges::begin(v);
+  auto end = std::ranges::end(v);
+  using Rest = std::ranges::subrange<decltype(it), decltype(end)>;
+  std::vector<A> before;
+  for (;;) {
+    if (auto m = matchDelim(d, Rest(it, end))) {
+      return std::pair<std::vector<A>, std::optional<std::pair<std::vector<A>, Rest>>>(
+          std::move(before), std::move(m));
+    }
+    if (it == end) {
+      return std::pair<std::vector<A>, std::optional<std::pair<std::vector<A>, Rest>>>(
+          std::move(before), std::nullopt);
+    }
+    before.push_back(*it);
+    ++it;
+  }
+}
+
+template <std::ranges::input_range R>
+auto oneOf(R&& xs) {
+  auto elems = detail::elementsOf(std::forward<R>(xs));
+  using A = typename decltype(elems)::value_type;
+  Splitter<A> s = defaultSplitter<A>();
+  s.delimiter =
+      Delimiter<A>(std::vector<ElementTest<A>>{ElementTest<A>::memberOf(std::move(elems))});
+  return s;
+}
+
+template <std::ranges::input_range R>
+auto onSublist(R&& sub) {
+  auto elems = detail::elementsOf(std::forward<R>(sub));
+  using A = typename decltype(elems)::value_type;
+  std::vector<ElementTest<A>> tests;
+  tests.reserve(elems.size());
+  for (A& x : elems) tests.push_back(ElementTest<A>::equalTo(std::move(x)));
+  Splitter<A> s = defaultSplitter<A>();
+  s.delimiter = Delimiter<A>(std::move(tests));
+  return s;
+}
+
+template <class A, class P>
+Splitter<A> whenElt(P p) {
+  Splitter<A> s = defaultSplitter<A>();
+  s.delimiter = Delimiter<A>(std::vector<ElementTest<A>>{ElementTest<A>(std::move(p))});
+  return s;
+}
+
+template <std::ranges::input_range R>
+auto startsWith(R&& sub) {
+  return detail::withPolicies(onSublist(std::forward<R>(sub)), KeepLeft, KeepBlankFields, DropBlank,
+                              KeepBlank);
+}
+template <std::ranges::input_range R>
+auto startsWithOneOf(R&& xs) {
+  return detail::withPolicies(oneOf(std::forward<R>(xs)), KeepLeft, KeepBlankFields, DropBlank,
+                              KeepBlank);
+}
+template <std::ranges::input_range R>
+auto endsWith(R&& sub) {
+  return detail::withPolicies(onSublist(std::forward<R>(sub)), KeepRight, KeepBlankFields,
+                              KeepBlank, DropBlank);
+}
+template <std::ranges::input_range R>
+auto endsWithOneOf(R&& xs) {
+  return detail::withPolicies(oneOf(std::forward<R>(xs)), KeepRight, KeepBlankFields, KeepBlank,
+                              DropBlank);
+}
+
+template <class B, class A, class F>
+Splitter<B> mapSplitter(F f, const Splitter<A>& s) {
+  std::vector<ElementTest<B>> tests;
+  auto shared = std::make_shared<F>(std::move(f));
+  for (const ElementTest<A>& t : s.delimiter.tests())
+    tests.push_back(ElementTest<B>([t, shared](const B& x) { return t((*shared)(x)); }));
+  return Splitter<B>{Delimiter<B>(std::move(tests)), s.delimPolicy, s.condensePolicy,
+                     s.initBlankPolicy, s.finalBlankPolicy};
+}
+
+template <std::ranges::input_range S>
+auto splitOn(S&& sub) {
+  auto s = detail::withPolicies(onSublist(std::forward<S>(sub)), Drop, KeepBlankFields, KeepBlank,
+                                KeepBlank);
+  return detail::BoundSplitter<typename decltype(s)::element_type>(std::move(s));
+}
+template <std::ranges::input_range S, std::ranges::input_range R>
+auto splitOn(S&& sub, R&& input) {
+  return splitOn(std::forward<S>(sub))(std::forward<R>(input));
+}
+template <std::ranges::input_range S>
+auto endBy(S&& sub) {
+  auto s = detail::withPolicies(onSublist(std::forward<S>(sub)), Drop, KeepBlankFields, KeepBlank,
+                                DropBlank);
+  return detail::BoundSplitter<typename decltype(s)::element_type>(std::move(s));
+}
+template <std::ranges::input_range S, std::ranges::input_range R>
+auto endBy(S&& sub, R&& input) {
+  return endBy(std::forward<S>(sub))(std::forward<R>(input));
+}
+template <std::ranges::input_range S, std::ranges::input_range R>
+auto splitOneOf(S&& xs, R&& input) {
+  auto s =
+      detail::withPolicies(oneOf(std::forward<S>(xs)), Drop, KeepBlankFields, KeepBlank, KeepBlank);
+  return detail::makeSplit<true>(std::move(s), std::forward<R>(input));
+}
+template <std::ranges::input_range S, std::ranges::input_range R>
+auto endByOneOf(S&& xs, R&& input) {
+  auto s =
+      detail::withPolicies(oneOf(std::forward<S>(xs)), Drop, KeepBlankFields, KeepBlank, DropBlank);
+  return detail::makeSplit<true>(std::move(s), std::forward<R>(input));
+}
+template <class P, std::ranges::input_range R>
+auto splitWhen(P p, R&& input) {
+  using A = detail::element_t<R>;
+  return detail::makeSplit<false>(
+      detail::withPolicies(whenElt<A>(std::move(p)), Drop, KeepBlankFields, KeepBlank, KeepBlank),
+      std::forward<R>(input));
+}
+template <class P, std::ranges::input_range R>
+auto linesBy(P p, R&& input) {
+  using A = detail::element_t<R>;
+  return detail::makeSplit<false>(
+      detail::withPolicies(whenElt<A>(std::move(p)), Drop, KeepBlankFields, KeepBlank, DropBlank),
+      std::forward<R>(input));
+}
+template <class P, std::ranges::input_range R>
+auto wordsBy(P p, R&& input) {
+  using A = detail::element_t<R>;
+  return detail::makeSplit<false>(
+      detail::withPolicies(whenElt<A>(std::move(p)), Drop, Condense, DropBlank, DropBlank),
+      std::forward<R>(input));
+}
+
+}  // namespace data_list_split_internals

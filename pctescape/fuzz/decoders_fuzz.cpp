@@ -1,0 +1,62 @@
+// The decoders on any input: no failure; the fuzz bytes as characters (one per byte, and as
+// UTF-8) and as a byte string decode to what the escape of the decoded text decodes to, and
+// every string without surrogates comes back from its encoding.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "Data/ByteString/UTF8.hpp"
+#include "Network/Pctescape.hpp"
+#include "round_trip.hpp"
+
+// Stops the run naming the property that failed.
+#define FUZZ_CHECK(cond) ::fuzz::check((cond), #cond, platform::String())
+
+namespace np = network_pctescape;
+using platform::ByteString;
+using platform::String;
+
+namespace {
+bool hasSurrogate(const String& s) {
+  for (platform::Char c : s)
+    if (c >= 0xD800 && c <= 0xDFFF) return true;
+  return false;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ByteString b = ByteString::copy(data, size);
+  String latin(data, data + size);
+  String text = platform::fromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+
+  String d = np::decode(latin);
+  FUZZ_CHECK(d.size() <= latin.size());
+  // The byte-string decoder is decode over the bytes as characters, written as UTF-8.
+  ByteString db = np::decodeByteString(b);
+  FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(db.data()), db.size()) ==
+             platform::utf8(d));
+  // Decoding is a fixed point of encode: decode (encode (decode s)) == decode s.
+  FUZZ_CHECK(np::decode(np::encode(d)) == d);
+  for (const String& s : {latin, text, np::decode(text)}) {
+    if (hasSurrogate(s)) continue;
+    String e = np::encode(s);
+    FUZZ_CHECK(np::decode(e) == s);
+    for (platform::Char c : e) FUZZ_CHECK(c < 0x80);
+  }
+  // The byte-string encoders are their compositions.
+  auto asBytes = [](const String& s) {
+    std::string out;
+    for (platform::Char c : s) out += static_cast<char>(static_cast<unsigned char>(c));
+    return out;
+  };
+  auto view = [](const ByteString& x) {
+    return std::string(reinterpret_cast<const char*>(x.data()), x.size());
+  };
+  String chars = platform::collect<String>(data_bytestring_utf8::toString(b));
+  FUZZ_CHECK(view(np::encodeByteString(b)) == asBytes(np::encode(chars)));
+  FUZZ_CHECK(view(np::encodeByteStringWith(np::isAllowed, b)) == asBytes(np::encode(latin)));
+  return 0;
+}

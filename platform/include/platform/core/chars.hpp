@@ -1,0 +1,16 @@
+// platform/core/chars.hpp
+//
+// Character classes.
+//
+//   platform::isSpace(U'\u3000');   // true: a space separator
+#pragma once
+
+#include <platform/core/base.hpp>
+
+namespace platform {
+
+// The Unicode white-space test: the space separators (general category Zs) and the controls tab,
+// line feed, vertical tab, form feed and carriage return.
+[[nodiscard]] bool isSpace(Char c) noexcept;
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#include <platform/core/uri.hpp>
+
+namespace platform {
+
+String uriUnescape(std::u32string_view s) {
+  String out;
+  out.reserve(s.size());
+  uriUnescapeTo(std::span<const Char>(s.data(), s.size()), [&](Char c) { out += c; });
+  return out;
+}
+
+}  // namespace platform
