@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./build.sh            install what is missing, build every library and example, run the examples
-# ./build.sh test       build and run every test, in the release preset and then in the sanitize
+# ./build.sh test       check the include discipline (tools/check-layers); build and run every
+#                       test, in the release preset and then in the sanitize
 #                       preset; run every fuzzer (fuzz preset); install the release build and build
 #                       and run examples/consumer against the installed package
 # ./build.sh coverage   line and branch coverage per library (tools/coverage; not part of test)
@@ -82,6 +83,8 @@ case "$mode" in
     done
     ;;
   test)
+    stage "layers"
+    tools/check-layers
     for preset in release sanitize; do
       stage "$preset"
       build_preset "$preset"

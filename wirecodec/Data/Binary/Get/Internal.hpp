@@ -165,64 +165,17 @@ Decoder<A> resolve(Decoder<A> d) {
   return d;
 }
 
-// The base of decoder nodes: an intrusive reference count (released without an atomic write at
-// count 1, destroyed without nesting) and a pool block for storage. Nodes are immutable once built
-// and may be shared between threads.
+// The base of decoder nodes: a counted node of the platform's substrate (released without an
+// atomic write at count 1, destroyed without nesting), made in a pool block by `Get::make`. Nodes
+// are immutable once built and may be shared between threads.
 class ImplBase : public platform::Counted {
- public:
-
-  static void* operator new(std::size_t n) { return platform::detail::poolAllocate(n); }
-  static void operator delete(void* p, std::size_t n) noexcept {
-    platform::detail::poolDeallocate(p, n);
-  }
-
  protected:
   ImplBase() noexcept = default;
 };
 
-// The concrete type of a node made by `Get::make`: destroying it is one direct call.
-template <class Node>
-struct Made final : Node {
-  using Node::Node;
-  void destroy() const noexcept override { delete this; }
-};
-
-// A handle on a node: owning (it holds one reference), unowned (tagged in the low bit; it never
-// touches the count, and the node must outlive it) or empty (tagged too, so that one bit tells
-// whether a handle owns a reference).
-class NodeRef {
- public:
-  NodeRef() noexcept = default;
-  // Takes over the reference a new node (not null) starts with.
-  static NodeRef adopt(const ImplBase* fresh) noexcept {
-    return NodeRef(reinterpret_cast<std::uintptr_t>(fresh));
-  }
-  static NodeRef unowned(const ImplBase* node) noexcept {
-    return NodeRef(reinterpret_cast<std::uintptr_t>(node) | 1);
-  }
-  NodeRef(const NodeRef& o) noexcept : bits_(o.bits_) {
-    if (owning()) get()->retain();
-  }
-  NodeRef(NodeRef&& o) noexcept : bits_(std::exchange(o.bits_, kEmpty)) {}
-  NodeRef& operator=(NodeRef o) noexcept {
-    swap(o);
-    return *this;
-  }
-  void swap(NodeRef& o) noexcept { std::swap(bits_, o.bits_); }
-  ~NodeRef() {
-    if (owning()) get()->release();
-  }
-  [[nodiscard]] const ImplBase* get() const noexcept {
-    return reinterpret_cast<const ImplBase*>(bits_ & ~std::uintptr_t{1});
-  }
-  explicit operator bool() const noexcept { return bits_ != kEmpty; }
-
- private:
-  static constexpr std::uintptr_t kEmpty = 1;
-  explicit NodeRef(std::uintptr_t bits) noexcept : bits_(bits) {}
-  [[nodiscard]] bool owning() const noexcept { return (bits_ & 1) == 0; }
-  std::uintptr_t bits_ = kEmpty;
-};
+// A handle on a node: owning, unowned (a process-wide decoder such as a fixed reader, tagged so
+// that copies never count) or empty.
+using NodeRef = platform::Ref<ImplBase>;
 
 // The handle of a running node, handed to its run so that it can keep itself alive when a
 // continuation or a bounce outlives the call.
@@ -358,7 +311,7 @@ class Get {
   static Get make(Args&&... args) {
     static_assert(std::is_base_of_v<Impl, Node> && alignof(Node) <= 16,
                   "a pooled node of this Get");
-    return Get(detail::NodeRef::adopt(new detail::Made<Node>(std::forward<Args>(args)...)));
+    return Get(detail::NodeRef(platform::makeCounted<Node>(std::forward<Args>(args)...)));
   }
   // A handle on g's node that holds no reference, so that copying it costs no reference
   // counting; g must outlive every copy (a process-wide decoder such as a fixed reader).
