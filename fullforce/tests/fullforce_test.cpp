@@ -92,6 +92,16 @@ TEST(LiftRnf, AppliesTheFunctionAtTheParameterPosition) {
   } cases[] = {
       {"list", [&] { ff::liftRnf(r, std::vector<Lazy<Int>>{ok(1), ok(2)}); }, {1, 2}},
       {"Maybe", [&] { ff::liftRnf(r, p::Just(ok(5))); }, {5}},
+      {"NonEmpty", [&] { ff::liftRnf(r, p::NonEmpty<Lazy<Int>>(ok(1), {ok(2)})); }, {1, 2}},
+      {"ZipList", [&] { ff::liftRnf(r, p::ZipList<Lazy<Int>>{{ok(1), ok(2)}}); }, {1, 2}},
+      {"Identity", [&] { ff::liftRnf(r, p::Identity<Lazy<Int>>{ok(3)}); }, {3}},
+      {"Solo", [&] { ff::liftRnf(r, p::Solo<Lazy<Int>>{ok(3)}); }, {3}},
+      {"IORef: not looked into", [&] { ff::liftRnf(r, p::newIORef(ok(3))); }, {}},
+      {"Proxy", [&] { ff::liftRnf(r, p::Proxy<Lazy<Int>>{}); }, {}},
+      {"Arg: the payload", [&] { ff::liftRnf(r, p::Arg<Lazy<Int>, Lazy<Int>>{ok(1), ok(2)}); }, {2}},
+      {"functor Product",
+       [&] { ff::liftRnf(r, p::functor::Product<p::MaybeK, p::ListK, Lazy<Int>>{ok(1), {ok(2)}}); },
+       {1, 2}},
       {"Either Left gets rnf",
        [&] { ff::liftRnf(r, p::Either<Lazy<Int>, Lazy<Int>>(p::Left(ok(9)))); },
        {}},
@@ -139,7 +149,9 @@ TEST(LiftRnf2, AppliesOneFunctionPerParameter) {
   ff::liftRnf2(r, s, std::make_tuple(ok(0), ok(3), ok(4)));
   ff::liftRnf2(r, s, p::Arg<Lazy<Int>, Lazy<Int>>{ok(5), ok(6)});
   ff::liftRnf2(r, s, p::Const<Lazy<Int>, Lazy<Int>>{ok(7)});
-  EXPECT_EQ(seen, "r1s2r3s4r5s6r7");
+  ff::liftRnf2(r, s, std::make_pair(ok(8), ok(9)));
+  ff::liftRnf2(r, s, p::newSTRef(p::ioContext, ok(0)));
+  EXPECT_EQ(seen, "r1s2r3s4r5s6r7r8s9");
 }
 
 TEST(Rnf1, AgreesWithLiftRnfOfRnf) {

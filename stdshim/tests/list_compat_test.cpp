@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <random>
 #include <ranges>
 #include <sstream>
 #include <string>
@@ -32,24 +37,55 @@ std::vector<std::vector<Int>> collect(auto&& range) {
   return out;
 }
 
-// Lines "tag n1 n2 ..." of an oracle file written by tests/oracle/make_oracle.py.
-std::vector<std::pair<std::string, std::vector<Int>>> oracle(const std::string& name) {
-  std::string dir = __FILE__;
-  dir = dir.substr(0, dir.find_last_of('/'));
-  std::ifstream in(dir + "/oracle/" + name);
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<std::pair<std::string, std::vector<Int>>> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string tag;
-    words >> tag;
-    std::vector<Int> xs;
-    Int x;
-    while (words >> x) xs.push_back(x);
-    lines.emplace_back(tag, xs);
+// Asks python3 about lists of numbers: each request line "P n1 n2 ..." is answered with every
+// permutation of the list by itertools.permutations, sorted, "/"-separated; "S n1 n2 ..." with
+// the list sorted by the key x mod 5 (sorted is stable).
+constexpr const char* kPythonScript = R"(
+import sys, itertools
+out = []
+for line in open(sys.argv[1]):
+    kind, *xs = line.split()
+    xs = [int(x) for x in xs]
+    if kind == "P":
+        out.append("/".join(" ".join(map(str, p)) for p in sorted(itertools.permutations(xs))))
+    else:
+        out.append(" ".join(map(str, sorted(xs, key=lambda x: x % 5))))
+open(sys.argv[2], "w").write("\n".join(out) + "\n")
+)";
+
+std::vector<std::string> askPython(const std::vector<std::string>& requests) {
+  const std::string base = ::testing::TempDir() + "/stdshim_oracle_" + std::to_string(::getpid());
+  std::ofstream(base + ".py") << kPythonScript;
+  {
+    std::ofstream in(base + ".in");
+    for (const std::string& r : requests) in << r << "\n";
   }
-  return lines;
+  const std::string cmd = "/usr/bin/python3 " + base + ".py " + base + ".in " + base + ".out";
+  std::vector<std::string> answers;
+  if (std::system(cmd.c_str()) == 0) {
+    std::ifstream out(base + ".out");
+    for (std::string line; std::getline(out, line);) answers.push_back(line);
+  }
+  for (const char* ext : {".py", ".in", ".out"}) std::remove((base + ext).c_str());
+  return answers;
+}
+
+std::string joined(const std::vector<Int>& xs) {
+  std::string s;
+  for (std::size_t i = 0; i < xs.size(); ++i) s += (i ? " " : "") + std::to_string(xs[i]);
+  return s;
+}
+
+// Random lists of small numbers, so that elements and keys repeat.
+std::vector<std::vector<Int>> randomLists(std::mt19937& rng, std::vector<int> lengths, int lo,
+                                          int hi) {
+  std::vector<std::vector<Int>> lists;
+  for (int n : lengths) {
+    std::vector<Int> xs;
+    for (int i = 0; i < n; ++i) xs.push_back(std::uniform_int_distribution<Int>(lo, hi)(rng));
+    lists.push_back(xs);
+  }
+  return lists;
 }
 
 TEST(AtMaybe, GivesTheElementAtAnIndex) {
@@ -112,25 +148,23 @@ TEST(Permutations, FollowTheInterleavingOrder) {
 
 // The same n! lists as Python's itertools.permutations, repeated elements included.
 TEST(Permutations, AreEveryOrderingOnce) {
-  std::vector<Int> list;
-  std::vector<std::vector<Int>> expected;
-  auto check = [&] {
-    auto got = collect(ne::permutations(list));
+  std::mt19937 rng(12);
+  const auto lists = randomLists(rng, {0, 1, 2, 3, 4, 5, 6, 7, 7, 6}, 0, 4);
+  std::vector<std::string> requests;
+  for (const auto& xs : lists) requests.push_back("P " + joined(xs));
+  const std::vector<std::string> answers = askPython(requests);
+  ASSERT_EQ(answers.size(), lists.size()) << "python3 did not answer";
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    std::vector<std::string> got;
+    for (const auto& p : ne::permutations(lists[i])) got.push_back(joined(p));
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, expected) << "list of " << list.size();
-  };
-  bool any = false;
-  for (const auto& [tag, xs] : oracle("permutations.txt")) {
-    if (tag == "list") {
-      if (any) check();
-      list = xs;
-      expected.clear();
-      any = true;
-    } else {
-      expected.push_back(xs);
-    }
+    std::vector<std::string> expected;
+    std::istringstream in(answers[i]);
+    for (std::string p; std::getline(in, p, '/');) expected.push_back(p);
+    std::sort(expected.begin(), expected.end());  // python sorts as numbers, this as text
+    if (expected.empty()) expected.push_back("");  // the one permutation of the empty list
+    EXPECT_EQ(got, expected) << "list " << joined(lists[i]);
   }
-  check();
 }
 
 // The first permutation is the argument, given before any other is computed.
@@ -170,15 +204,16 @@ TEST(SortOn, IsStableAndComputesEachKeyOnce) {
 
 // Python's sorted(key=...) on random lists with repeated keys.
 TEST(SortOn, AgreesWithPythonsStableSort) {
-  std::vector<Int> list;
-  for (const auto& [tag, xs] : oracle("sorton.txt")) {
-    if (tag == "list") {
-      list = xs;
-      continue;
-    }
+  std::mt19937 rng(44);
+  const auto lists = randomLists(rng, {1, 2, 7, 50, 300, 1000}, -20, 19);
+  std::vector<std::string> requests;
+  for (const auto& xs : lists) requests.push_back("S " + joined(xs));
+  const std::vector<std::string> answers = askPython(requests);
+  ASSERT_EQ(answers.size(), lists.size()) << "python3 did not answer";
+  for (std::size_t i = 0; i < lists.size(); ++i) {
     auto got = ne::sortOn([](Int x) { return ((x % 5) + 5) % 5; },
-                          NonEmpty<Int>::fromList(list, p::SrcLoc{}));
-    EXPECT_EQ(got.toList(), xs);
+                          NonEmpty<Int>::fromList(lists[i], p::SrcLoc{}));
+    EXPECT_EQ(joined(got.toList()), answers[i]);
   }
 }
 

@@ -114,6 +114,19 @@ TEST(MarkupInterfaces, AddOnlyEmptyNodes) {
   EXPECT_EQ(ti::markupValue(ap), 42);
   EXPECT_EQ(shapeOf(ap), "Append(Append(Empty,Content(String q)),Empty)");
   EXPECT_EQ(str(ap), "q");
+
+  // liftA2 f ta tb = fmap f ta <*> tb; ta <* tb keeps ta's value; ta *> tb is one Append.
+  auto ta = ti::MarkupM<int>::Content(C(U"a"), 2);
+  auto tb = ti::MarkupM<int>::Content(C(U"b"), 5);
+  auto both = platform::liftA2([](int x, int y) { return x * y; }, ta, tb);
+  EXPECT_EQ(ti::markupValue(both), 10);
+  EXPECT_EQ(shapeOf(both), "Append(Append(Append(Content(String a),Empty),Content(String b)),Empty)");
+  auto left = platform::thenLeft(ta, tb);
+  EXPECT_EQ(ti::markupValue(left), 2);
+  EXPECT_EQ(shapeOf(left), shapeOf(both));
+  EXPECT_EQ(str(left), "ab");
+  EXPECT_EQ(shapeOf(platform::Applicative<ti::MarkupMK>::then(ta, tb)),
+            "Append(Content(String a),Content(String b))");
 }
 
 TEST(MarkupMonoid, ShapesOfConcatenation) {

@@ -140,13 +140,17 @@ class Walk {
                                     kSpace = " ", kNl = "\n";
 
   void push(const Item& it) { stack_.push_back(it); }
+  // Trees and payloads are fetched when pushed, so that the node is in cache by the time the
+  // walk reaches it: a rendering is bound by the loads of nodes scattered over memory.
   void pushTree(const MarkupNode* n, std::uint32_t attrs, std::uint32_t depth) {
+    __builtin_prefetch(n);
     push(Item{Op::Tree, 0, attrs, static_cast<std::uint32_t>(cells_.size()), depth, n, 0});
   }
   void pushAttrs(std::uint32_t attrs) {
     if (attrs != kNone) push(Item{Op::Attrs, 0, attrs, 0, 0, nullptr, 0});
   }
   void pushPayload(const ChoiceString& c) {
+    __builtin_prefetch(Access::node(c).get());
     push(Item{Op::Payload, 0, kNone, 0, 0, Access::node(c).get(), 0});
   }
   void pushStatic(const StaticString& s) { push(Item{Op::Static, 0, kNone, 0, 0, &s, 0}); }
