@@ -117,9 +117,15 @@ ByteString encodeByteString(const ByteString& b) {
   return ByteString::copy(out.data(), out.size());
 }
 
-ByteString decodeByteString(const ByteString& b) {
+namespace {
+
+// The unescape over bytes, written as UTF-8: escaped runs are decoded as UTF-8 text; a raw byte
+// of 0x80 or more is the character of its code (two bytes out) when latin1 is set, and is copied
+// as it stands otherwise (the input is then well-formed UTF-8, whose non-ASCII bytes never meet
+// an escape: "%" and hexadecimal digits are ASCII).
+ByteString unescapeBytes(const platform::Word8* p, std::size_t n, bool latin1) {
   // Up to two bytes out per byte in (a raw byte of 0x80 or more becomes two).
-  std::unique_ptr<char[]> buf(new char[2 * b.size() + 1]);
+  std::unique_ptr<char[]> buf(new char[2 * n + 1]);
   char* const start = buf.get();
   char* o = start;
   auto put = [&](Char c) {
@@ -131,8 +137,7 @@ ByteString decodeByteString(const ByteString& b) {
     int k = platform::uriUtf8Bytes(c, bytes);
     for (int m = 0; m < k; ++m) *o++ = static_cast<char>(bytes[m]);
   };
-  const platform::Word8* p = b.data();
-  std::size_t n = b.size(), i = 0;
+  std::size_t i = 0;
   auto escaped = [&](std::size_t k) -> int {
     if (k + 2 >= n || p[k] != '%') return -1;
     int h = hexValue[p[k + 1]], l = hexValue[p[k + 2]];
@@ -141,7 +146,11 @@ ByteString decodeByteString(const ByteString& b) {
   while (i < n) {
     int v = escaped(i);
     if (v < 0) {
-      put(p[i]);
+      if (latin1) {
+        put(p[i]);
+      } else {
+        *o++ = static_cast<char>(p[i]);
+      }
       ++i;
     } else if (v < 0x80) {
       // An escaped ASCII byte is a character of its own and ends any sequence before it.
@@ -162,5 +171,51 @@ ByteString decodeByteString(const ByteString& b) {
   }
   return ByteString::copy(start, static_cast<std::size_t>(o - start));
 }
+
+// The escape of well-formed UTF-8 by isAllowed: the ASCII bytes by the table, every other byte
+// escaped as it stands (those bytes are the UTF-8 of their characters).
+std::string escapeUtf8(const platform::Word8* p, std::size_t n) {
+  std::string out;
+  out.reserve(n + n / 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] < 0x80 && ascii.keep[p[i]]) {
+      out += static_cast<char>(p[i]);
+    } else {
+      escapeByte(p[i], out);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+ByteString decodeByteString(const ByteString& b) { return unescapeBytes(b.data(), b.size(), true); }
+
+// The text's characters are scalar values, and so are the unescape's: packing replaces nothing.
+Text decodeText(const Text& t) {
+  return Text::unsafeFromUtf8(unescapeBytes(t.utf8().data(), t.utf8().size(), false));
+}
+
+// One character per byte and the unescape give scalar values, whose UTF-8 is what
+// `decodeByteString` writes.
+Text decodeBSToText(const ByteString& b) { return Text::unsafeFromUtf8(decodeByteString(b)); }
+
+Text encodeText(const Text& t) {
+  return Text::unsafeFromUtf8(detail::packBytes(escapeUtf8(t.utf8().data(), t.utf8().size())));
+}
+
+ByteString encodeTextToBS(const Text& t) {
+  return detail::packBytes(escapeUtf8(t.utf8().data(), t.utf8().size()));
+}
+
+namespace detail {
+
+void appendEscapes(std::string& out, const platform::Word8* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) escapeByte(p[i], out);
+}
+
+ByteString packBytes(const std::string& out) { return ByteString::copy(out.data(), out.size()); }
+
+}  // namespace detail
 
 }  // namespace network_pctescape
