@@ -102,7 +102,11 @@ TEST(Split, RawCutAndSteps) {
   EXPECT_EQ(chunks(insertBlanks(DropBlankFields, in)), want);
   want = {{false, ""}};
   EXPECT_EQ(chunks(insertBlanks(KeepBlankFields, std::vector<Chunk<char>>{})), want);
-  want = {{true, "x"}, {true, "ya"}, {true, "x"}};
+  // The inner step alone puts no blank in front.
+  want = {{true, "x"}, {false, ""}, {true, "y"}, {false, "a"}, {true, "x"}, {false, ""}};
+  EXPECT_EQ(chunks(insertBlanksPrime(Condense, in)), want);
+  want = {{true, "x"}, {true, "y"}, {false, "a"}, {true, "x"}, {false, ""}};
+  EXPECT_EQ(chunks(insertBlanksPrime(DropBlankFields, in)), want);
   want = {{true, "x"}, {false, "ya"}, {true, "x"}};
   EXPECT_EQ(chunks(mergeLeft(in)), want);
   want = {{true, "x"}, {true, "y"}, {false, "ax"}};
