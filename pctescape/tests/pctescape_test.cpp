@@ -202,6 +202,21 @@ TEST(Pctescape, AgainstPython) {
     }
     escaped.push_back(e);
   }
+  // Long runs of escapes (past the unescape's piece size), mostly of bytes that lead or continue
+  // sequences, some of them plain ASCII.
+  for (int i = 0; i < 40; ++i) {
+    String e;
+    int n = 50 + static_cast<int>(rng() % 250);
+    const unsigned leads[] = {0xC2, 0xC3, 0xDF, 0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    for (int k = 0; k < n; ++k) {
+      unsigned b = rng() % 3 == 0 ? leads[rng() % 11] : rng() % 8 == 0 ? rng() % 0x80
+                                                                        : 0x80 + rng() % 0x40;
+      e += U'%';
+      e += U"0123456789ABCDEF"[b >> 4];
+      e += U"0123456789ABCDEF"[b & 0xF];
+    }
+    escaped.push_back(e);
+  }
   std::vector<std::string> requests;
   for (const String& s : plain) requests.push_back("E " + codePoints(s));
   for (const String& s : escaped) requests.push_back("D " + codePoints(s));
