@@ -1,5 +1,6 @@
-// Fields of the split: runs of contiguous and forward input that outlive the walk, and the
-// delimiter's tests run in order, their failures waiting for the output that needs them.
+// Fields of the split: runs of contiguous and forward input that outlive the walk, the
+// delimiter's tests run in order, their failures waiting for the output that needs them; mapped
+// descriptions, and the display forms.
 #include <gtest/gtest.h>
 
 #include <list>
@@ -13,6 +14,7 @@
 #include "split_helpers.hpp"
 
 namespace dls = data_list_split_internals;
+using dls::Chunk;
 using dls::Splitter;
 using split_test::fields;
 using split_test::Fields;
@@ -67,4 +69,41 @@ TEST(Split, TestsRunInOrderAndFailuresWaitForDemand) {
   EXPECT_EQ(*it, 'b');
   ++it;
   EXPECT_THROW((void)(it == f.end()), std::runtime_error);
+}
+
+TEST(Split, MapSplitter) {
+  using namespace dls;
+  Splitter<int> byCode =
+      mapSplitter<int>([](int x) { return static_cast<char>(x); }, dropDelims(oneOf(",")));
+  std::vector<int> in = {'a', ',', 'b'};
+  EXPECT_EQ(fields(split(byCode, in)), (Fields{"a", "b"}));
+  // A bound splitter is reusable.
+  auto commas = splitOn(",");
+  EXPECT_EQ(fields(commas(std::string_view("a,b"))), (Fields{"a", "b"}));
+  EXPECT_EQ(fields(commas(std::string_view(",c"))), (Fields{"", "c"}));
+}
+
+TEST(Split, Display) {
+  using namespace dls;
+  using platform::show;
+  EXPECT_EQ(show(Text(std::vector<platform::Char>{U'a', U'b'})), U"Text \"ab\"");
+  EXPECT_EQ(show(Delim(std::vector<platform::Int>{1, -2})), U"Delim [1,-2]");
+  platform::String out;
+  platform::showsPrec(11, Text(std::vector<platform::Char>{U'a'}), out);
+  EXPECT_EQ(out, U"(Text \"a\")");
+  out.clear();
+  platform::showsPrec(10, Text(std::vector<platform::Char>{U'a'}), out);
+  EXPECT_EQ(out, U"Text \"a\"");
+  out.clear();
+  platform::showsPrec(11, KeepLeft, out);
+  EXPECT_EQ(out, U"KeepLeft");
+  EXPECT_EQ(show(std::vector<DelimPolicy>{Drop, Keep, KeepRight}), U"[Drop,Keep,KeepRight]");
+  EXPECT_EQ(show(std::vector<CondensePolicy>{Condense, DropBlankFields, KeepBlankFields}),
+            U"[Condense,DropBlankFields,KeepBlankFields]");
+  EXPECT_EQ(show(std::vector<EndPolicy>{DropBlank, KeepBlank}), U"[DropBlank,KeepBlank]");
+  EXPECT_EQ(show(std::vector<Chunk<platform::Char>>{Delim(std::vector<platform::Char>{U'x'})}),
+            U"[Delim \"x\"]");
+  EXPECT_TRUE(Text(std::vector<int>{1}) == Text(std::vector<int>{1}));
+  EXPECT_TRUE(Text(std::vector<int>{1}) != Delim(std::vector<int>{1}));
+  EXPECT_TRUE(KeepBlank != DropBlank);
 }

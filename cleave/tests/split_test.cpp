@@ -1,5 +1,5 @@
 // The delimiter engine: the worked tables, the chunk-level steps, the ready-made splitters, their
-// edge cases and the display forms.
+// edge cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -179,41 +179,4 @@ TEST(Split, EdgeCases) {
   EXPECT_EQ(fields(split(keepDelimsR(oneOf("x")), std::string_view("xa"))), (Fields{"x", "a"}));
   EXPECT_EQ(fields(split(dropDelims(dropInnerBlanks(oneOf("x"))), std::string_view("xaxxbx"))),
             (Fields{"", "a", "b", ""}));
-}
-
-TEST(Split, MapSplitter) {
-  using namespace dls;
-  Splitter<int> byCode =
-      mapSplitter<int>([](int x) { return static_cast<char>(x); }, dropDelims(oneOf(",")));
-  std::vector<int> in = {'a', ',', 'b'};
-  EXPECT_EQ(fields(split(byCode, in)), (Fields{"a", "b"}));
-  // A bound splitter is reusable.
-  auto commas = splitOn(",");
-  EXPECT_EQ(fields(commas(std::string_view("a,b"))), (Fields{"a", "b"}));
-  EXPECT_EQ(fields(commas(std::string_view(",c"))), (Fields{"", "c"}));
-}
-
-TEST(Split, Display) {
-  using namespace dls;
-  using platform::show;
-  EXPECT_EQ(show(Text(std::vector<platform::Char>{U'a', U'b'})), U"Text \"ab\"");
-  EXPECT_EQ(show(Delim(std::vector<platform::Int>{1, -2})), U"Delim [1,-2]");
-  platform::String out;
-  platform::showsPrec(11, Text(std::vector<platform::Char>{U'a'}), out);
-  EXPECT_EQ(out, U"(Text \"a\")");
-  out.clear();
-  platform::showsPrec(10, Text(std::vector<platform::Char>{U'a'}), out);
-  EXPECT_EQ(out, U"Text \"a\"");
-  out.clear();
-  platform::showsPrec(11, KeepLeft, out);
-  EXPECT_EQ(out, U"KeepLeft");
-  EXPECT_EQ(show(std::vector<DelimPolicy>{Drop, Keep, KeepRight}), U"[Drop,Keep,KeepRight]");
-  EXPECT_EQ(show(std::vector<CondensePolicy>{Condense, DropBlankFields, KeepBlankFields}),
-            U"[Condense,DropBlankFields,KeepBlankFields]");
-  EXPECT_EQ(show(std::vector<EndPolicy>{DropBlank, KeepBlank}), U"[DropBlank,KeepBlank]");
-  EXPECT_EQ(show(std::vector<Chunk<platform::Char>>{Delim(std::vector<platform::Char>{U'x'})}),
-            U"[Delim \"x\"]");
-  EXPECT_TRUE(Text(std::vector<int>{1}) == Text(std::vector<int>{1}));
-  EXPECT_TRUE(Text(std::vector<int>{1}) != Delim(std::vector<int>{1}));
-  EXPECT_TRUE(KeepBlank != DropBlank);
 }
