@@ -9,6 +9,7 @@
 
 #include <platform/core/base.hpp>
 #include <platform/core/show.hpp>
+#include <platform/text/text.hpp>
 
 #include "Data/Digest/Murmur32.hpp"
 #include "Data/Digest/Murmur64.hpp"
@@ -39,11 +40,11 @@ int main() {
     for (int x : record) std::printf(" %d", x);
     std::printf("\n");
   }
-  // A paragraph flowed to 24 characters, in columns of three lines, two blanks apart.
+  // A paragraph flowed to 24 characters, in two columns of four lines, two blanks apart.
   String text2 =
       U"Boxes are rectangles of text that can be put side by side or one above another, each "
       U"placed by an alignment, and rendered to lines of exactly their width.";
-  tpb::Box cols = tpb::hsep(2, tpb::top, tpb::columns(tpb::left, 24, 3, text2));
+  tpb::Box cols = tpb::hsep(2, tpb::top, tpb::columns(tpb::left, 24, 4, text2));
   std::fputs(platform::utf8(tpb::render(cols)).c_str(), stdout);
   // A URI component with reserved and non-ASCII characters, escaped and read back.
   String query = U"caf\u00e9 & cr\u00e8me/50%";
@@ -51,6 +52,12 @@ int main() {
   platform::putStrLn(U"escaped " + escaped);
   platform::putStrLn(U"decoded " + np::decode(escaped) +
                      (np::decode(escaped) == query ? U" (the same)" : U" (differs)"));
+  // The same component as the platform's text, escaped into a byte string.
+  platform::Text component = platform::Text::pack(query);
+  platform::ByteString wire = np::encodeTextToBS(component);
+  std::printf("wire %.*s\n", static_cast<int>(wire.size()),
+              reinterpret_cast<const char*>(wire.data()));
+  platform::putStrLn(U"read back " + np::decodeBSToText(wire).unpack());
   // Pieces of fixed length, and their digests.
   for (auto piece : dls::chunksOf(4, std::string_view("abcdefghij"))) {
     platform::ByteString bytes = platform::ByteString::fromString(piece.view());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <platform/core/read.hpp>
+#include <platform/system/handle.hpp>
 
 #include "Text/PrettyPrint/Boxes.hpp"
 #include "expect_throw.hpp"
@@ -94,6 +95,13 @@ TEST(Boxes, Rendering) {
   // Lines come on demand.
   auto rs = tpb::renderBox(tpb::emptyBox(INT64_MAX, 2));
   EXPECT_EQ(*rs.begin(), U"  ");
+}
+
+TEST(Boxes, PrintBoxWritesTheRendering) {
+  ::testing::internal::CaptureStdout();
+  tpb::printBox(tpb::aboveSpaced(tpb::text(U"\u00e9a"), tpb::char_(U'b')));
+  platform::hFlush(platform::stdout_());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\xc3\xa9" "a\n  \nb \n");
 }
 
 TEST(Boxes, AlignTake) {

@@ -1,6 +1,5 @@
 #include "Network/Pctescape.hpp"
 
-#include <memory>
 
 #include "Data/ByteString/UTF8.hpp"
 
@@ -117,50 +116,122 @@ ByteString encodeByteString(const ByteString& b) {
   return ByteString::copy(out.data(), out.size());
 }
 
-ByteString decodeByteString(const ByteString& b) {
-  // Up to two bytes out per byte in (a raw byte of 0x80 or more becomes two).
-  std::unique_ptr<char[]> buf(new char[2 * b.size() + 1]);
-  char* const start = buf.get();
-  char* o = start;
-  auto put = [&](Char c) {
+namespace {
+
+// Writes characters as UTF-8 at o.
+struct Utf8Writer {
+  platform::Word8* o;
+  void operator()(Char c) {
     if (c < 0x80) {
-      *o++ = static_cast<char>(c);
+      *o++ = static_cast<platform::Word8>(c);
       return;
     }
-    std::uint8_t bytes[4];
-    int k = platform::uriUtf8Bytes(c, bytes);
-    for (int m = 0; m < k; ++m) *o++ = static_cast<char>(bytes[m]);
-  };
-  const platform::Word8* p = b.data();
-  std::size_t n = b.size(), i = 0;
-  auto escaped = [&](std::size_t k) -> int {
+    o += platform::uriUtf8Bytes(c, o);
+  }
+};
+
+// The unescape over bytes, written as UTF-8: escaped runs are decoded as UTF-8 text; a raw byte
+// of 0x80 or more is the character of its code (two bytes out) when latin1 is set, and is copied
+// as it stands otherwise (the input is then well-formed UTF-8, whose non-ASCII bytes never meet
+// an escape: "%" and hexadecimal digits are ASCII).
+ByteString unescapeBytes(const platform::Word8* p, std::size_t n, bool latin1) {
+  // At most one byte out per byte in, but two for a raw byte of 0x80 or more read as Latin-1
+  // (an escape gives at most three bytes for its three).
+  std::size_t room = n;
+  if (latin1)
+    for (std::size_t i = 0; i < n; ++i) room += p[i] >> 7;
+  auto escaped = [p, n](std::size_t k) -> int {
     if (k + 2 >= n || p[k] != '%') return -1;
     int h = hexValue[p[k + 1]], l = hexValue[p[k + 2]];
     return (h | l) < 0 ? -1 : h * 16 + l;
   };
-  while (i < n) {
-    int v = escaped(i);
-    if (v < 0) {
-      put(p[i]);
-      ++i;
-    } else if (v < 0x80) {
-      // An escaped ASCII byte is a character of its own and ends any sequence before it.
-      *o++ = static_cast<char>(v);
-      i += 3;
-    } else if (std::size_t k = plainEscapes(p + i, n - i, v); k > 0) {
-      // A plain well-formed sequence of escapes: its bytes.
-      for (std::size_t m = 0; m < k; ++m)
-        *o++ = static_cast<char>(hexValue[p[i + 3 * m + 1]] * 16 + hexValue[p[i + 3 * m + 2]]);
-      i += 3 * k;
+  // The output pointer stays a local of the loop (no lambda holds its address), so that the
+  // byte stores need not reload it.
+  auto fill = [&](platform::Word8* const start) {
+    platform::Word8* o = start;
+    std::size_t i = 0;
+    while (i < n) {
+      int v = escaped(i);
+      if (v < 0) {
+        platform::Word8 c = p[i++];
+        if (c < 0x80 || !latin1) {
+          *o++ = c;
+        } else {
+          *o++ = static_cast<platform::Word8>(0xC0 | (c >> 6));
+          *o++ = static_cast<platform::Word8>(0x80 | (c & 0x3F));
+        }
+      } else if (v < 0x80) {
+        // An escaped ASCII byte is a character of its own and ends any sequence before it.
+        *o++ = static_cast<platform::Word8>(v);
+        i += 3;
+      } else if (std::size_t k = plainEscapes(p + i, n - i, v); k > 0) {
+        // A plain well-formed sequence of escapes: its bytes.
+        for (std::size_t m = 0; m < k; ++m)
+          *o++ = static_cast<platform::Word8>(hexValue[p[i + 3 * m + 1]] * 16 +
+                                              hexValue[p[i + 3 * m + 2]]);
+        i += 3 * k;
+      } else {
+        // A run of escaped bytes of 0x80 and above: one UTF-8 text.
+        std::size_t j = i;
+        while ((v = escaped(j)) >= 0x80) j += 3;
+        Utf8Writer w{o};
+        platform::uriUnescapeTo(std::span<const platform::Word8>(p + i, j - i), w);
+        o = w.o;
+        i = j;
+      }
+    }
+    return static_cast<std::size_t>(o - start);
+  };
+  ByteString out = ByteString::createAndTrim(room, fill);
+  // Storage much larger than its contents (input mostly escapes) is given back by a copy.
+  if (out.size() < room / 2) return ByteString::copy(out.data(), out.size());
+  return out;
+}
+
+// The escape of well-formed UTF-8 by isAllowed: the ASCII bytes by the table, every other byte
+// escaped as it stands (those bytes are the UTF-8 of their characters).
+std::string escapeUtf8(const platform::Word8* p, std::size_t n) {
+  std::string out;
+  out.reserve(n + n / 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] < 0x80 && ascii.keep[p[i]]) {
+      out += static_cast<char>(p[i]);
     } else {
-      // A run of escaped bytes of 0x80 and above: one UTF-8 text.
-      std::size_t j = i;
-      while ((v = escaped(j)) >= 0x80) j += 3;
-      platform::uriUnescapeTo(std::span<const platform::Word8>(p + i, j - i), put);
-      i = j;
+      escapeByte(p[i], out);
     }
   }
-  return ByteString::copy(start, static_cast<std::size_t>(o - start));
+  return out;
 }
+
+}  // namespace
+
+ByteString decodeByteString(const ByteString& b) { return unescapeBytes(b.data(), b.size(), true); }
+
+// The text's characters are scalar values, and so are the unescape's: packing replaces nothing.
+Text decodeText(const Text& t) {
+  return Text::unsafeFromUtf8(unescapeBytes(t.utf8().data(), t.utf8().size(), false));
+}
+
+// One character per byte and the unescape give scalar values, whose UTF-8 is what
+// `decodeByteString` writes.
+Text decodeBSToText(const ByteString& b) { return Text::unsafeFromUtf8(decodeByteString(b)); }
+
+Text encodeText(const Text& t) {
+  return Text::unsafeFromUtf8(detail::packBytes(escapeUtf8(t.utf8().data(), t.utf8().size())));
+}
+
+ByteString encodeTextToBS(const Text& t) {
+  return detail::packBytes(escapeUtf8(t.utf8().data(), t.utf8().size()));
+}
+
+namespace detail {
+
+void appendEscapes(std::string& out, const platform::Word8* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) escapeByte(p[i], out);
+}
+
+ByteString packBytes(const std::string& out) { return ByteString::copy(out.data(), out.size()); }
+
+}  // namespace detail
 
 }  // namespace network_pctescape

@@ -1,6 +1,7 @@
 // Network.Pctescape
 //
-// Percent-encoding of URI components for character strings and strict byte strings. The plain
+// Percent-encoding of URI components for character strings, the platform's text and strict byte
+// strings. The plain
 // operations keep the unreserved characters (`isAllowed`: ASCII letters, digits, "-", ".", "_",
 // "~") and escape every other one as the "%XX" escapes (upper-case hexadecimal) of its UTF-8
 // bytes; the `...With` forms take the keep-predicate first. Decoding reads each run of escapes
@@ -11,12 +12,16 @@
 //   np::encode(U"a b/\u00e9");                                  // U"a%20b%2F%C3%A9"
 //   np::decode(U"a%20b+c");                                     // U"a b+c"
 //   np::encodeByteString(platform::ByteString::fromString("\xc3\xa9"));   // "%C3%A9"
+//   np::decodeText(platform::Text::pack(U"%C3%A9 \u00e8"));             // text "\u00e9 \u00e8"
 //
 // Byte strings: `encodeByteString` reads its input as UTF-8 (a malformed sequence escapes as
 // U+FFFD, %EF%BF%BD), `encodeByteStringWith` reads one character per byte (byte E9 escapes as
 // %C3%A9) and writes the low 8 bits of each output character; `decodeByteString` reads one
 // character per byte (a raw byte of 0x80 or more is that character) and writes UTF-8.
-// The forms over the platform's text come with the text type.
+// Text: `encodeText`, `encodeTextWith` and `decodeText` read and write the text's characters;
+// `encodeTextToBS` and `encodeTextToBSWith` write the low 8 bits of each output character (a
+// kept character above U+00FF loses its high bits); `decodeBSToText` reads one character per
+// byte, as `decodeByteString` does.
 //
 // Thread-safety: pure functions.
 #pragma once
@@ -28,12 +33,21 @@
 #include <platform/bytes/bytestring.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/uri.hpp>
+#include <platform/text/text.hpp>
 
 namespace network_pctescape {
 
 using platform::ByteString;
 using platform::Char;
 using platform::String;
+using platform::Text;
+
+namespace detail {
+// Appends the "%XX" escapes of the n bytes at p.
+void appendEscapes(std::string& out, const platform::Word8* p, std::size_t n);
+// A byte string (a text) of the bytes of out.
+[[nodiscard]] ByteString packBytes(const std::string& out);
+}  // namespace detail
 
 // Whether the plain operations keep c unescaped: the unreserved characters.
 [[nodiscard]] constexpr bool isAllowed(Char c) noexcept { return platform::isUnreserved(c); }
@@ -55,5 +69,45 @@ template <class P>
   return ByteString::copy(out.data(), out.size());
 }
 [[nodiscard]] ByteString decodeByteString(const ByteString& b);
+
+[[nodiscard]] Text encodeText(const Text& t);
+// Kept characters are copied, every other one escaped.
+template <class P>
+[[nodiscard]] Text encodeTextWith(P&& keep, const Text& t) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(t.lengthBytes()) * 3 / 2);
+  for (auto it = t.begin(), e = t.end(); it != e; ++it) {
+    const platform::Word8* p = it.position();
+    auto k = static_cast<std::size_t>(Text::const_iterator::sequenceLength(*p));
+    if (keep(*it)) {
+      out.append(reinterpret_cast<const char*>(p), k);
+    } else {
+      detail::appendEscapes(out, p, k);
+    }
+  }
+  // The characters are the text's own and ASCII escapes: well-formed.
+  return Text::unsafeFromUtf8(detail::packBytes(out));
+}
+[[nodiscard]] ByteString encodeTextToBS(const Text& t);
+// As `encodeTextWith`, each output character written as its low 8 bits: a kept character above
+// U+00FF loses its high bits (U+0101 kept gives the byte 01).
+template <class P>
+[[nodiscard]] ByteString encodeTextToBSWith(P&& keep, const Text& t) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(t.lengthBytes()) * 3 / 2);
+  for (auto it = t.begin(), e = t.end(); it != e; ++it) {
+    Char c = *it;
+    if (keep(c)) {
+      out += static_cast<char>(static_cast<unsigned char>(c));
+    } else {
+      const platform::Word8* p = it.position();
+      detail::appendEscapes(out, p,
+                            static_cast<std::size_t>(Text::const_iterator::sequenceLength(*p)));
+    }
+  }
+  return detail::packBytes(out);
+}
+[[nodiscard]] Text decodeText(const Text& t);
+[[nodiscard]] Text decodeBSToText(const ByteString& b);
 
 }  // namespace network_pctescape

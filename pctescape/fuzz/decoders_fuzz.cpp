@@ -1,6 +1,7 @@
 // The decoders on any input: no failure; the fuzz bytes as characters (one per byte, and as
 // UTF-8) and as a byte string decode to what the escape of the decoded text decodes to, and
-// every string without surrogates comes back from its encoding.
+// every string without surrogates comes back from its encoding. The text forms are their
+// compositions over character strings, and every text comes back from its encoding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 namespace np = network_pctescape;
 using platform::ByteString;
 using platform::String;
+using platform::Text;
 
 namespace {
 bool hasSurrogate(const String& s) {
@@ -58,5 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   String chars = platform::collect<String>(data_bytestring_utf8::toString(b));
   FUZZ_CHECK(view(np::encodeByteString(b)) == asBytes(np::encode(chars)));
   FUZZ_CHECK(view(np::encodeByteStringWith(np::isAllowed, b)) == asBytes(np::encode(latin)));
+
+  // The text forms over the fuzz bytes read as UTF-8 (what is ill-formed there becomes U+FFFD).
+  Text t = Text::pack(text);
+  String chars2 = t.unpack();
+  auto keepSome = [](platform::Char c) { return c % 3 == 0; };
+  Text dt = np::decodeText(t);
+  FUZZ_CHECK(dt.unpack() == np::decode(chars2));
+  FUZZ_CHECK(np::decodeBSToText(b).unpack() == d);
+  FUZZ_CHECK(np::encodeText(t).unpack() == np::encode(chars2));
+  FUZZ_CHECK(np::encodeTextWith(keepSome, t).unpack() == np::encodeWith(keepSome, chars2));
+  FUZZ_CHECK(view(np::encodeTextToBS(t)) == asBytes(np::encode(chars2)));
+  FUZZ_CHECK(view(np::encodeTextToBSWith(keepSome, t)) ==
+             asBytes(np::encodeWith(keepSome, chars2)));
+  for (const Text& x : {t, dt}) {
+    FUZZ_CHECK(np::decodeText(np::encodeText(x)) == x);
+    FUZZ_CHECK(np::decodeText(np::encodeTextWith(keepSome, x)) == x);
+  }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <platform/core/uri.hpp>
+#include <platform/text/text.hpp>
 
 #include "Data/ByteString/UTF8.hpp"
 #include "Network/Pctescape.hpp"
@@ -20,6 +21,7 @@ namespace np = network_pctescape;
 using platform::ByteString;
 using platform::Char;
 using platform::String;
+using platform::Text;
 
 namespace {
 
@@ -200,6 +202,21 @@ TEST(Pctescape, AgainstPython) {
     }
     escaped.push_back(e);
   }
+  // Long runs of escapes (past the unescape's piece size), mostly of bytes that lead or continue
+  // sequences, some of them plain ASCII.
+  for (int i = 0; i < 40; ++i) {
+    String e;
+    int n = 50 + static_cast<int>(rng() % 250);
+    const unsigned leads[] = {0xC2, 0xC3, 0xDF, 0xE0, 0xE2, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    for (int k = 0; k < n; ++k) {
+      unsigned b = rng() % 3 == 0 ? leads[rng() % 11] : rng() % 8 == 0 ? rng() % 0x80
+                                                                        : 0x80 + rng() % 0x40;
+      e += U'%';
+      e += U"0123456789ABCDEF"[b >> 4];
+      e += U"0123456789ABCDEF"[b & 0xF];
+    }
+    escaped.push_back(e);
+  }
   std::vector<std::string> requests;
   for (const String& s : plain) requests.push_back("E " + codePoints(s));
   for (const String& s : escaped) requests.push_back("D " + codePoints(s));
@@ -207,11 +224,17 @@ TEST(Pctescape, AgainstPython) {
   ASSERT_EQ(answers.size(), requests.size()) << "python3 did not answer";
   for (std::size_t i = 0; i < plain.size(); ++i) {
     EXPECT_EQ(codePoints(np::encode(plain[i])), answers[i]) << requests[i];
+    EXPECT_EQ(codePoints(np::encodeText(Text::pack(plain[i])).unpack()), answers[i])
+        << requests[i];
     EXPECT_EQ(np::decode(np::encode(plain[i])), plain[i]);
   }
-  for (std::size_t i = 0; i < escaped.size(); ++i)
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
     EXPECT_EQ(codePoints(np::decode(escaped[i])), answers[plain.size() + i])
         << requests[plain.size() + i];
+    EXPECT_EQ(codePoints(np::decodeText(Text::pack(escaped[i])).unpack()),
+              answers[plain.size() + i])
+        << requests[plain.size() + i];
+  }
 }
 
 // The fused byte-string forms against their definitions: UTF-8 decoding by the strict rules,
@@ -257,4 +280,80 @@ TEST(Pctescape, ByteStringsAreTheirCompositions) {
       String chars = platform::collect<String>(data_bytestring_utf8::toString(b));
       ASSERT_EQ(str(np::encodeByteString(b)), asBytes(np::encode(chars))) << b0 << " " << c;
     }
+}
+
+TEST(Pctescape, Texts) {
+  auto text = [](const char32_t* s) { return Text::pack(s); };
+  EXPECT_EQ(np::encodeText(text(U"a b/\u00e9\U0001F600")), text(U"a%20b%2F%C3%A9%F0%9F%98%80"));
+  EXPECT_EQ(np::encodeText(Text()), Text());
+  EXPECT_EQ(str(np::encodeTextToBS(text(U"\u20ac~"))), "%E2%82%AC~");
+  EXPECT_EQ(np::encodeTextWith([](Char c) { return c > 0x7F; }, text(U"\u00e9 a")),
+            text(U"\u00e9%20%61"));
+  EXPECT_EQ(str(np::encodeTextToBSWith(np::isAllowed, text(U"\u00e9-"))), "%C3%A9-");
+  EXPECT_EQ(np::decodeText(text(U"%C3%A9 \u00e8%2b+%zz%")), text(U"\u00e9 \u00e8++%zz%"));
+  EXPECT_EQ(np::decodeText(text(U"\u00e9%FF%E2%82\u20ac")), text(U"\u00e9\uFFFD\uFFFD\u20ac"));
+  EXPECT_EQ(np::decodeBSToText(bytes("a%20b%C3%A9")), text(U"a b\u00e9"));
+  // A raw byte of 0x80 or more stands for the character of its code.
+  EXPECT_EQ(np::decodeBSToText(bytes("\xe9")), text(U"\u00e9"));
+  EXPECT_EQ(np::decodeBSToText(bytes("%FF\xff")), text(U"\uFFFD\u00ff"));
+}
+
+// Kept as it is: the byte form of the text encoder writes the low 8 bits of each character, so a
+// predicate that keeps characters above U+00FF loses their high bits.
+TEST(Pctescape, TextToBytesDropsHighBits) {
+  auto all = [](Char) { return true; };
+  EXPECT_EQ(str(np::encodeTextToBSWith(all, Text::pack(U"\u0101"))), "\x01");
+  EXPECT_EQ(str(np::encodeTextToBSWith(all, Text::pack(U"a\u00e9\U0001F600"))), std::string("a\xe9\x00", 3));
+}
+
+// The text forms against their definitions over character strings, on random texts and
+// percent-strings (raw non-ASCII characters, escapes of any byte, stray "%").
+TEST(Pctescape, TextsAreTheirCompositions) {
+  std::mt19937 rng(22);
+  auto lowBytes = [](const String& s) {
+    std::string b;
+    for (Char c : s) b += static_cast<char>(static_cast<unsigned char>(c));
+    return b;
+  };
+  auto keepSome = [](Char c) { return c % 3 == 0; };
+  for (int i = 0; i < 2000; ++i) {
+    String s;
+    int n = static_cast<int>(rng() % 14);
+    for (int k = 0; k < n; ++k) {
+      switch (rng() % 5) {
+        case 0:
+          s += static_cast<Char>(rng() % 0x80);
+          break;
+        case 1:
+          s += static_cast<Char>(0x80 + rng() % 0x780);
+          break;
+        case 2:
+          s += static_cast<Char>(0x10000 + rng() % 0x100000);
+          break;
+        case 3: {
+          unsigned b = rng() % 256;
+          s += U'%';
+          s += U"0123456789abcdefABCDEF"[(b >> 4) + (rng() % 2 && (b >> 4) > 9 ? 6 : 0)];
+          s += U"0123456789ABCDEF"[b & 0xF];
+          break;
+        }
+        default:
+          s += U'%';
+          break;
+      }
+    }
+    Text t = Text::pack(s);
+    ASSERT_EQ(np::encodeText(t).unpack(), np::encode(s));
+    ASSERT_EQ(np::encodeTextWith(keepSome, t).unpack(), np::encodeWith(keepSome, s));
+    ASSERT_EQ(str(np::encodeTextToBS(t)), lowBytes(np::encode(s)));
+    ASSERT_EQ(str(np::encodeTextToBSWith(keepSome, t)), lowBytes(np::encodeWith(keepSome, s)));
+    ASSERT_EQ(np::decodeText(t).unpack(), np::decode(s)) << platform::utf8(s);
+    // Every text comes back from its encoding.
+    ASSERT_EQ(np::decodeText(np::encodeText(t)), t);
+    ASSERT_EQ(np::decodeText(np::encodeTextWith(keepSome, t)), t);
+    std::string raw = lowBytes(s);
+    String latin(raw.begin(), raw.end());
+    for (Char& c : latin) c &= 0xFF;
+    ASSERT_EQ(np::decodeBSToText(bytes(raw)).unpack(), np::decode(latin));
+  }
 }

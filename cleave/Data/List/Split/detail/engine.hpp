@@ -355,18 +355,24 @@ struct PlainCursor {
     return k;
   }
   void advance() { ++it; }
-  std::optional<std::size_t> scanText() {
+  // Moves to the next occurrence (of k elements) and tells whether there is one; at the end of
+  // the input when there is none. (A plain bool: an optional returned from the hot loop of the
+  // direct search costs a store-forwarding stall per field.)
+  bool seek() {
     if (values && k > 0) {
       for (;;) {
         it = findValue(it, end, values[0]);
-        if (it == end) return std::nullopt;
-        if (k == 1) return k;
-        if (std::optional<std::size_t> m = match()) return m;
+        if (it == end) return false;
+        if (k == 1 || match()) return true;
         ++it;
       }
     }
     for (; it != end; ++it)
-      if (std::optional<std::size_t> m = match()) return m;
+      if (match()) return true;
+    return false;
+  }
+  std::optional<std::size_t> scanText() {
+    if (seek()) return k;
     return std::nullopt;
   }
   static const A* findValue(const A* p, const A* e, A v) {
@@ -571,11 +577,11 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
           return;
         }
         const T* b = c_.it;
-        std::optional<std::size_t> m = c_.scanText();
+        bool m = c_.seek();
         const T* e = c_.it;
         bool last = !m;
         if (m) {
-          c_.it += *m;
+          c_.it += c_.k;
         } else {
           e_.after = After::End;
         }

@@ -1,0 +1,44 @@
+// Helpers of the split tests: fields and chunks as strings, and a description with its four
+// policies set.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Data/List/Split/Internals.hpp"
+
+namespace split_test {
+
+namespace dls = data_list_split_internals;
+using Fields = std::vector<std::string>;
+
+template <class R>
+Fields fields(R&& split) {
+  Fields out;
+  for (auto&& f : split) {
+    std::string s;
+    for (auto c : f) s += static_cast<char>(c);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+template <class R>
+std::vector<std::pair<bool, std::string>> chunks(R&& cs) {
+  std::vector<std::pair<bool, std::string>> out;
+  for (const auto& c : cs)
+    out.emplace_back(c.isDelim(), std::string(c.elements().begin(), c.elements().end()));
+  return out;
+}
+
+inline dls::Splitter<char> with(dls::Splitter<char> s, dls::DelimPolicy dp,
+                                dls::CondensePolicy cp, dls::EndPolicy ib, dls::EndPolicy fb) {
+  s.delimPolicy = dp;
+  s.condensePolicy = cp;
+  s.initBlankPolicy = ib;
+  s.finalBlankPolicy = fb;
+  return s;
+}
+
+}  // namespace split_test

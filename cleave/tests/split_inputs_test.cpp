@@ -1,0 +1,93 @@
+// The delimiter engine over every kind of input: the fused engine checked against the chunk-level
+// steps on every policy, endless inputs and long inputs.
+#include <gtest/gtest.h>
+
+#include <list>
+#include <random>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Data/List/Split/Internals.hpp"
+#include "counting.hpp"
+#include "split_helpers.hpp"
+#include "stack_depth.hpp"
+
+namespace dls = data_list_split_internals;
+using dls::Chunk;
+using dls::Splitter;
+using split_test::fields;
+using split_test::Fields;
+using split_test::with;
+
+// The fused engine against the chunk-level definition, for every policy, several delimiters, and
+// contiguous, forward-only and single-pass input.
+TEST(Split, EngineEqualsSteps) {
+  using namespace dls;
+  std::mt19937 rng(19);
+  std::vector<Splitter<char>> delims = {
+      oneOf("xy"),     onSublist("xy"), onSublist("xx"),
+      onSublist(""),   oneOf(""),       whenElt<char>([](char c) { return c == 'y'; }),
+      onSublist("xyx")};
+  for (int trial = 0; trial < 300; ++trial) {
+    std::string in;
+    std::size_t n = rng() % 12;
+    for (std::size_t i = 0; i < n; ++i) in += "abxy"[rng() % 4];
+    for (const Splitter<char>& d : delims)
+      for (DelimPolicy dp : {Drop, Keep, KeepLeft, KeepRight})
+        for (CondensePolicy cp : {Condense, DropBlankFields, KeepBlankFields})
+          for (EndPolicy ib : {DropBlank, KeepBlank})
+            for (EndPolicy fb : {DropBlank, KeepBlank}) {
+              Splitter<char> s = with(d, dp, cp, ib, fb);
+              Fields want;
+              for (const Chunk<char>& c :
+                   postProcess(s, splitInternal(s.delimiter, std::string_view(in))))
+                want.emplace_back(fromElem(c).begin(), fromElem(c).end());
+              ASSERT_EQ(fields(split(s, std::string_view(in))), want) << in;
+              std::list<char> fwd(in.begin(), in.end());
+              ASSERT_EQ(fields(split(s, fwd)), want) << in;
+              ASSERT_EQ(fields(split(s, platform::testing::CountingInput<char>(in))), want) << in;
+            }
+  }
+}
+
+TEST(Split, EndlessInputStreams) {
+  using namespace dls;
+  // The first field of an endless input without a delimiter yields its elements one by one.
+  // (A field lasts as long as its split: the split is kept.)
+  auto endless = splitOn(std::vector<int>{-1}, std::views::iota(0));
+  auto first = *endless.begin();
+  std::vector<int> got;
+  for (int x : first | std::views::take(5)) got.push_back(x);
+  EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 3, 4}));
+  // Fields of an endless input come one after the other.
+  auto s = splitWhen([](int x) { return x % 3 == 0; }, std::views::iota(1));
+  std::vector<std::vector<int>> fs;
+  for (auto f : s | std::views::take(3)) fs.push_back(platform::collect<std::vector<int>>(f));
+  EXPECT_EQ(fs, (std::vector<std::vector<int>>{{1, 2}, {4, 5}, {7, 8}}));
+  // Over a single-pass input the first element of the first field needs only what the
+  // delimiter's tests examine there.
+  platform::testing::CountingInput<char> in(std::string("abc,def"), true);
+  auto sp = splitOn(",", in);
+  auto f = *sp.begin();
+  EXPECT_EQ(*f.begin(), 'a');
+  EXPECT_EQ(in.handedOut(), 1u);
+}
+
+TEST(Split, LongInputOnSmallStack) {
+  platform::testing::onSmallStack([] {
+    std::size_t n = 0, elems = 0;
+    for (auto f :
+         dls::splitWhen([](int x) { return x % 1000 == 0; }, std::views::iota(0, 10'000'000))) {
+      ++n;
+      for (int x : f) elems += x >= 0;
+    }
+    EXPECT_EQ(n, 10'001u);
+    EXPECT_EQ(elems, 10'000'000u - 10'000u);
+    std::string big(1 << 20, 'x');
+    EXPECT_EQ(
+        std::ranges::distance(dls::split(dls::condense(dls::oneOf("x")), std::string_view(big))),
+        3);
+  });
+}
