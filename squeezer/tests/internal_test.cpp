@@ -474,6 +474,46 @@ TEST(DecompressMachine, GzipMembers) {
   EXPECT_EQ(bad.error->tag(), DecompressError::Tag::DataFormatError);
 }
 
+// Kept: with a buffer size of 0 or less, a member that ends with its buffer full and a next
+// header split between 0x1f and 0x8b make the restart hand out an empty chunk where it must ask
+// for input; the two drivers report it differently, and neither ends the native stream.
+TEST(DecompressMachine, FailedRestartAfterASplitMagic) {
+  DecompressParams p = defaultDecompressParams;
+  p.decompressBufferSize = 0;
+  std::string a = gz(""), b = gz("second");
+  const std::vector<std::string> chunks = {a + "\x1f", "\x8b" + b.substr(2)};
+  auto run = [&](auto s) {
+    using S = decltype(s);
+    for (std::size_t next = 0;;) {
+      switch (s.tag()) {
+        case S::Tag::DecompressInputRequired: {
+          auto c = next < chunks.size() ? ByteString::fromString(chunks[next++]) : ByteString();
+          auto step = s.decompressSupplyInput()(c);
+          if constexpr (std::is_same_v<S, DecompressStream<IOK>>) {
+            s = step();
+          } else {
+            s = step.force();
+          }
+          break;
+        }
+        default:
+          ADD_FAILURE() << "the restart went on";
+          return;
+      }
+    }
+  };
+  EXPECT_THROW_TEXT(run(decompressIO(Format::GZip, p)), IOException,
+                    U"user error (Pattern match failure in 'do' block at "
+                    U"Codec/Compression/Zlib/Internal:880:13-51)");
+  EXPECT_THROW_TEXT(run(decompressST(Format::GZip, p)), ErrorCall,
+                    U"checkHeaderSplit: unexpected result of runStreamST");
+  // With room in the buffer the same input decompresses.
+  p.decompressBufferSize = 1;
+  Trace t = runDecompress(decompressIO(Format::GZip, p), chunks);
+  EXPECT_FALSE(t.error);
+  EXPECT_EQ(t.output, "second");
+}
+
 // A byte string of n zero bytes on an anonymous mapping: untouched pages cost no memory.
 ByteString zeroPages(std::size_t n) {
   void* p = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

@@ -1,6 +1,7 @@
 // The generic operations give one result over byte lists, strict and lazy byte strings.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "Codec/Binary/UTF8/Generic.hpp"
@@ -38,6 +39,22 @@ void check(const B& b, const Bytes& all, const platform::String& chars, Int64 n)
   FUZZ_CHECK(linesOf(b) == linesOf(ByteString::pack(all)));
   auto d = gen::decode(b);
   FUZZ_CHECK(d.has_value() == !all.empty());
+  // The byte counts of the steps add up to the input's length, and each rest is the input less
+  // the step's bytes. (Each step of a list copies its rest, so long lists skip this walk.)
+  if (std::is_same_v<B, Bytes> && all.size() > 1024) return;
+  Int64 total = 0, steps = 0;
+  for (B cur = b;;) {
+    auto u = gen::uncons(cur);
+    if (!u) break;
+    auto k = gen::decode(cur);
+    FUZZ_CHECK(k && k->first == u->first && k->second >= 1 && k->second <= 4);
+    total += k->second;
+    ++steps;
+    FUZZ_CHECK(bytesOf(u->second) == bytesOf(gen::UTF8Bytes<B>::bdrop(k->second, cur)));
+    cur = std::move(u->second);
+  }
+  FUZZ_CHECK(total == static_cast<Int64>(all.size()));
+  FUZZ_CHECK(steps == static_cast<Int64>(chars.size()));
 }
 }  // namespace
 
@@ -53,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::String s = fuzz::scalarString(data, size);
   FUZZ_CHECK(fuzz::str(gen::toString(gen::fromString<LazyByteString>(s))) == s);
   FUZZ_CHECK(fuzz::str(gen::toString(gen::fromString<Bytes>(s))) == s);
+  FUZZ_CHECK(fuzz::str(gen::toString(gen::fromString<ByteString>(s))) == s);
   return 0;
 }
