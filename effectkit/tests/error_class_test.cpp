@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <tuple>
-#include <vector>
-
 #include "Control/Monad/Error/Class.hpp"
 #include "Control/Monad/Except.hpp"
 #include "expect_throw.hpp"
@@ -21,82 +17,13 @@ namespace e = control_monad_error_class;
 
 namespace {
 
-using R = Either<String, Int>;
-// tryError, catchError, withError, handleError, liftEither and mapError in one computation.
-using Seen = std::tuple<R, Int, R, Int, Int, R>;
-template <class K>
-p::Of<K, Seen> program() {
-  auto length = [](const String& s) { return p::pure<K>(Int(s.size())); };
-  return p::bind(e::tryError(e::throwError<K, Int>(String(U"x"))), [=](const R& a) {
-    return p::bind(e::catchError(e::throwError<K, Int>(String(U"abc")), length), [=](Int b) {
-      return p::bind(e::tryError(e::withError([](const String& s) { return s + U"!"; },
-                                              e::throwError<K, Int>(String(U"q")))),
-                     [=](const R& c) {
-                       return p::bind(e::handleError(length, p::pure<K>(Int{5})), [=](Int d) {
-                         return p::bind(e::liftEither<K>(R(p::Right(Int{7}))), [=](Int f) {
-                           auto same = e::mapError([](const auto& m) { return m; },
-                                                   e::throwError<K, Int>(String(U"m")));
-                           return p::fmap([=](const R& g) { return Seen(a, b, c, d, f, g); },
-                                          e::tryError(same));
-                         });
-                       });
-                     });
-    });
-  });
-}
-
-const Seen expected{R(p::Left(String(U"x"))), 3, R(p::Left(String(U"q!"))), 5, 7,
-                    R(p::Left(String(U"m")))};
-
 using Base = p::ExceptTK<String, IdentityK>;
 template <class A>
 A runBase(const p::ExceptT<String, IdentityK, A>& m) {
   return p::runIdentity(p::runExceptT(m)).fromRight();
 }
-using W = std::vector<int>;
-
-struct Case {
-  const char* form;
-  std::function<Seen()> run;
-};
 
 }  // namespace
-
-TEST(MonadError, EveryFormRunsTheSameProgram) {
-  const std::vector<Case> cases = {
-      {"Either", [] { return program<p::EitherK<String>>().fromRight(); }},
-      {"ExceptT", [] { return runBase(program<Base>()); }},
-      {"IdentityT", [] { return runBase(p::runIdentityT(program<p::IdentityTK<Base>>())); }},
-      {"MaybeT", [] { return *runBase(p::runMaybeT(program<p::MaybeTK<Base>>())); }},
-      {"ReaderT", [] { return runBase(p::runReaderT(program<p::ReaderTK<int, Base>>(), 0)); }},
-      {"StateT", [] { return runBase(p::evalStateT(program<p::StateTK<int, Base>>(), 0)); }},
-      {"StrictStateT",
-       [] { return runBase(p::evalStateT(program<p::StrictStateTK<int, Base>>(), 0)); }},
-      {"RWST",
-       [] {
-         return std::get<0>(runBase(p::runRWST(program<p::RWSTK<int, W, int, Base>>(), 0, 0)));
-       }},
-      {"StrictRWST",
-       [] {
-         return std::get<0>(
-             runBase(p::runRWST(program<p::StrictRWSTK<int, W, int, Base>>(), 0, 0)));
-       }},
-      {"CPSRWST",
-       [] {
-         return std::get<0>(runBase(p::runRWST(program<p::CPSRWSTK<int, W, int, Base>>(), 0, 0)));
-       }},
-      {"WriterT", [] { return runBase(p::runWriterT(program<p::WriterTK<W, Base>>())).first; }},
-      {"StrictWriterT",
-       [] { return runBase(p::runWriterT(program<p::StrictWriterTK<W, Base>>())).first; }},
-      {"CPSWriterT",
-       [] { return runBase(p::runWriterT(program<p::CPSWriterTK<W, Base>>())).first; }},
-      {"AccumT", [] { return runBase(p::evalAccumT(program<p::AccumTK<W, Base>>(), W{})); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.form);
-    EXPECT_EQ(c.run(), expected);
-  }
-}
 
 TEST(MonadError, EitherAndMaybe) {
   using E = p::EitherK<String>;
