@@ -228,6 +228,69 @@ Integer pow(const Integer& a, Word64 n) {
   return IntegerAccess::take(r);
 }
 
+Word64 integerLog10(const Integer& x) {
+  if (x.isSmall()) {
+    Int v = x.toInt();
+    Word m = v < 0 ? ~static_cast<Word>(v) + 1 : static_cast<Word>(v);
+    static constexpr Word powers[] = {1ULL,
+                                      10ULL,
+                                      100ULL,
+                                      1000ULL,
+                                      10000ULL,
+                                      100000ULL,
+                                      1000000ULL,
+                                      10000000ULL,
+                                      100000000ULL,
+                                      1000000000ULL,
+                                      10000000000ULL,
+                                      100000000000ULL,
+                                      1000000000000ULL,
+                                      10000000000000ULL,
+                                      100000000000000ULL,
+                                      1000000000000000ULL,
+                                      10000000000000000ULL,
+                                      100000000000000000ULL,
+                                      1000000000000000000ULL,
+                                      10000000000000000000ULL};
+    if (m == 0) return 0;
+    // An estimate from the bit length (log10 2 ~ 1233 / 4096), off by at most one.
+    Word64 k = (static_cast<Word64>(64 - std::countl_zero(m)) * 1233) >> 12;
+    if (k < 19 && m >= powers[k + 1]) ++k;
+    if (m < powers[k]) --k;
+    return k;
+  }
+  View v(x);
+  mpz_t mag, p;
+  mpz_init(mag);
+  mpz_abs(mag, v.get());
+  // mpz_sizeinbase is exact or one too large.
+  Word64 k = mpz_sizeinbase(mag, 10) - 1;
+  mpz_init(p);
+  mpz_ui_pow_ui(p, 10, k);
+  if (mpz_cmp(p, mag) > 0) --k;
+  mpz_clear(p);
+  mpz_clear(mag);
+  return k;
+}
+
+std::pair<Integer, Word64> removeFactor(const Integer& x, const Integer& f) {
+  if (x.sign() == 0) return {Integer(0), 0};
+  if (x.isSmall() && f.isSmall()) {
+    Int v = x.toInt(), d = f.toInt();
+    Word64 k = 0;
+    while (v % d == 0) {
+      v /= d;
+      ++k;
+    }
+    return {Integer(v), k};
+  }
+  View a(x), b(f);
+  mpz_t r;
+  mpz_init(r);
+  Word64 k = mpz_remove(r, a.get(), b.get());
+  return {IntegerAccess::take(r), k};
+}
+
 double Integer::toDouble() const noexcept { return encodeDouble(*this, 0); }
 
 namespace {

@@ -176,6 +176,12 @@ Integer operator^(const Integer& a, const Integer& b);
 [[nodiscard]] std::pair<Integer, Integer> quotRem(const Integer& a, const Integer& b);
 [[nodiscard]] std::pair<Integer, Integer> divMod(const Integer& a, const Integer& b);
 
+// The largest k with 10^k <= |x| (the integer base-10 logarithm of the magnitude); 0 for 0.
+[[nodiscard]] Word64 integerLog10(const Integer& x);
+// x divided by f as long as f divides it, with the count: (x / f^k, k) for the largest such k, in
+// one step. 0 gives (0, 0). f must be at least 2.
+[[nodiscard]] std::pair<Integer, Word64> removeFactor(const Integer& x, const Integer& f);
+
 // m times 2^e, rounded to the nearest double (ties to even), with gradual underflow and
 // overflow to an infinity.
 [[nodiscard]] double encodeDouble(const Integer& m, Int e);
