@@ -193,24 +193,32 @@ const Scientific& min(const Scientific& a, const Scientific& b) {
 
 // ---- Arithmetic -------------------------------------------------------------------------------
 
+namespace {
+// c x 10^d; a zero coefficient needs no power (0e1000000000 + 1 is (1, 0) at once).
+Integer scaled(const Integer& c, Word64 d) {
+  if (c.sign() == 0) return c;
+  return c * detail::pow10(d);
+}
+}  // namespace
+
 Scientific operator+(const Scientific& a, const Scientific& b) {
   Int e1 = a.base10Exponent(), e2 = b.base10Exponent();
   if (e1 < e2) {
     Word64 d = static_cast<Word64>(e2) - static_cast<Word64>(e1);
-    return Scientific(a.coefficient() + b.coefficient() * detail::pow10(d), e1);
+    return Scientific(a.coefficient() + scaled(b.coefficient(), d), e1);
   }
   Word64 d = static_cast<Word64>(e1) - static_cast<Word64>(e2);
-  return Scientific(a.coefficient() * detail::pow10(d) + b.coefficient(), e2);
+  return Scientific(scaled(a.coefficient(), d) + b.coefficient(), e2);
 }
 
 Scientific operator-(const Scientific& a, const Scientific& b) {
   Int e1 = a.base10Exponent(), e2 = b.base10Exponent();
   if (e1 < e2) {
     Word64 d = static_cast<Word64>(e2) - static_cast<Word64>(e1);
-    return Scientific(a.coefficient() - b.coefficient() * detail::pow10(d), e1);
+    return Scientific(a.coefficient() - scaled(b.coefficient(), d), e1);
   }
   Word64 d = static_cast<Word64>(e1) - static_cast<Word64>(e2);
-  return Scientific(a.coefficient() * detail::pow10(d) - b.coefficient(), e2);
+  return Scientific(scaled(a.coefficient(), d) - b.coefficient(), e2);
 }
 
 Scientific operator*(const Scientific& a, const Scientific& b) {
@@ -227,6 +235,7 @@ Scientific fromInteger(const Integer& n) { return Scientific(n, 0); }
 
 Rational toRational(const Scientific& s) {
   Int e = s.base10Exponent();
+  if (s.coefficient().sign() == 0) return Rational(Integer(0));
   if (e < 0) return platform::ratio(s.coefficient(), detail::pow10(minusWord(e)));
   return Rational(s.coefficient() * detail::pow10(static_cast<Word64>(e)));
 }

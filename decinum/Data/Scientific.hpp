@@ -209,9 +209,11 @@ namespace detail {
 // Whether |c| x 10^e < 0.1 is certain from e < -324 and e < -log10|c| - 1 (tested in that order).
 [[nodiscard]] bool negligible(const Scientific& s);
 
+// c x 10^e in T; a zero coefficient needs no power.
 template <class T>
 T times10(const platform::Integer& c, platform::Int e) {
   T base = platform::Num<T>::fromInteger(c);
+  if (c.sign() == 0) return base;
   return platform::Num<T>::times(base, utils::magnitude<T>(e));
 }
 
