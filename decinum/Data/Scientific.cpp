@@ -1,5 +1,7 @@
 #include "Data/Scientific.hpp"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -79,6 +81,110 @@ Scientific closedForm(const Rational& r, Word64 k) {
   return Scientific(std::move(c), -static_cast<Int>(k));
 }
 
+// ---- Machine-word fast paths (the same results, without GMP) ----
+
+constexpr auto int128Powers = [] {
+  std::array<Int128, 39> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// c x 10^d in 128 bits, when c is a machine word and the product fits.
+bool scaledSmall(const Integer& c, Word64 d, Int128& out) {
+  if (!c.isSmall() || d >= int128Powers.size()) return false;
+  return !__builtin_mul_overflow(static_cast<Int128>(c.toInt()), int128Powers[d], &out);
+}
+
+using Word = platform::Word;
+__extension__ using Word128 = unsigned __int128;
+
+// 10^0 ... 10^57 as three 64-bit limbs, least significant first.
+constexpr auto limbPowers = [] {
+  std::array<std::array<Word, 3>, 58> p{};
+  p[0] = {1, 0, 0};
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    Word128 carry = 0;
+    for (std::size_t j = 0; j < 3; ++j) {
+      Word128 t = static_cast<Word128>(p[i - 1][j]) * 10 + carry;
+      p[i][j] = static_cast<Word>(t);
+      carry = t >> 64;
+    }
+  }
+  return p;
+}();
+
+Word magnitudeOf(Int v) { return v < 0 ? ~static_cast<Word>(v) + 1 : static_cast<Word>(v); }
+
+// sx |x| 10^d + sy |y| for machine words x, y and d < 58, in four limbs (|x| 10^d < 2^253).
+Integer scaledSumWords(Int x, Word64 d, Int y, bool subtractY) {
+  std::array<Word, 4> a{};
+  Word mx = magnitudeOf(x);
+  Word128 carry = 0;
+  for (std::size_t j = 0; j < 3; ++j) {
+    Word128 t = static_cast<Word128>(limbPowers[d][j]) * mx + carry;
+    a[j] = static_cast<Word>(t);
+    carry = t >> 64;
+  }
+  a[3] = static_cast<Word>(carry);
+  bool negA = x < 0;
+  bool negB = (y < 0) != subtractY;
+  Word b = magnitudeOf(y);
+  if (negA == negB) {
+    Word128 t = static_cast<Word128>(a[0]) + b;
+    a[0] = static_cast<Word>(t);
+    for (std::size_t j = 1; j < 4 && (t >> 64) != 0; ++j) {
+      t = static_cast<Word128>(a[j]) + 1;
+      a[j] = static_cast<Word>(t);
+    }
+    return platform::integerFromLimbs(a.data(), 4, negA);
+  }
+  bool aSmall = a[1] == 0 && a[2] == 0 && a[3] == 0;
+  if (aSmall && a[0] < b) {
+    Word r = b - a[0];
+    return platform::integerFromLimbs(&r, 1, negB);
+  }
+  // |A| >= |B|: borrow through the limbs.
+  Word borrow = b;
+  for (std::size_t j = 0; j < 4 && borrow != 0; ++j) {
+    Word old = a[j];
+    a[j] = old - borrow;
+    borrow = old < borrow ? 1 : 0;
+  }
+  return platform::integerFromLimbs(a.data(), 4, negA);
+}
+
+int log10Word(Word m) {
+  // An estimate from the bit length (log10 2 ~ 1233 / 4096), off by at most one; m > 0.
+  int k = ((64 - std::countl_zero(m)) * 1233) >> 12;
+  if (k < 19 && static_cast<Int128>(m) >= int128Powers[static_cast<std::size_t>(k) + 1]) ++k;
+  if (static_cast<Int128>(m) < int128Powers[static_cast<std::size_t>(k)]) --k;
+  return k;
+}
+
+// The order of machine-word coefficients. The decimal order of magnitude, log10 |c| + e, does not
+// depend on the representation, so no normal form is needed: equal orders have exponents within
+// 18 of each other, and the coefficients brought to the smaller one fit 128 bits.
+Ordering compareSmall(Int ca, Int ea, Int cb, Int eb) {
+  int sa = (ca > 0) - (ca < 0), sb = (cb > 0) - (cb < 0);
+  if (sa != sb) return sa < sb ? Ordering::LT : Ordering::GT;
+  if (sa == 0) return Ordering::EQ;
+  Word xa = magnitudeOf(ca), xb = magnitudeOf(cb);
+  Int128 ma = static_cast<Int128>(log10Word(xa)) + ea, mb = static_cast<Int128>(log10Word(xb)) + eb;
+  Ordering positive;
+  if (ma != mb) {
+    positive = ma < mb ? Ordering::LT : Ordering::GT;
+  } else {
+    Int m = ea < eb ? ea : eb;
+    Int128 va = static_cast<Int128>(xa) * int128Powers[static_cast<std::size_t>(ea - m)];
+    Int128 vb = static_cast<Int128>(xb) * int128Powers[static_cast<std::size_t>(eb - m)];
+    if (va == vb) return Ordering::EQ;
+    positive = va < vb ? Ordering::LT : Ordering::GT;
+  }
+  if (sa > 0) return positive;
+  return positive == Ordering::LT ? Ordering::GT : Ordering::LT;
+}
+
 Ordering positiveCompare(const Integer& x, Int ex, const Integer& y, Int ey) {
   auto lx = static_cast<Int128>(platform::integerLog10(x));
   auto ly = static_cast<Int128>(platform::integerLog10(y));
@@ -151,6 +257,9 @@ Scientific normalize(const Scientific& s) {
 }
 
 Ordering compare(const Scientific& a, const Scientific& b) {
+  if (a.coefficient().isSmall() && b.coefficient().isSmall())
+    return compareSmall(a.coefficient().toInt(), a.base10Exponent(), b.coefficient().toInt(),
+                        b.base10Exponent());
   Scientific na = normalize(a), nb = normalize(b);
   const Integer& ca = na.coefficient();
   const Integer& cb = nb.coefficient();
@@ -201,27 +310,55 @@ Integer scaled(const Integer& c, Word64 d) {
 }
 }  // namespace
 
+// x + y (or x - y) with y scaled by 10^d, in 128 bits when everything fits.
+template <bool Subtract>
+Integer addScaled(const Integer& x, const Integer& y, Word64 d, bool scaleFirst) {
+  const Integer& small = scaleFirst ? y : x;
+  const Integer& big = scaleFirst ? x : y;
+  Int128 s;
+  if (small.isSmall() && scaledSmall(big, d, s)) {
+    Int128 r;
+    Int128 other = small.toInt();
+    bool overflow = scaleFirst
+                        ? (Subtract ? __builtin_sub_overflow(s, other, &r)
+                                    : __builtin_add_overflow(s, other, &r))
+                        : (Subtract ? __builtin_sub_overflow(other, s, &r)
+                                    : __builtin_add_overflow(other, s, &r));
+    if (!overflow) return platform::integerFromInt128(r);
+  }
+  if (small.isSmall() && big.isSmall() && d < limbPowers.size())
+    return scaleFirst ? scaledSumWords(x.toInt(), d, y.toInt(), Subtract)
+                      : (Subtract ? -scaledSumWords(y.toInt(), d, x.toInt(), true)
+                                  : scaledSumWords(y.toInt(), d, x.toInt(), false));
+  if (scaleFirst) return Subtract ? scaled(x, d) - y : scaled(x, d) + y;
+  return Subtract ? x - scaled(y, d) : x + scaled(y, d);
+}
+
 Scientific operator+(const Scientific& a, const Scientific& b) {
   Int e1 = a.base10Exponent(), e2 = b.base10Exponent();
   if (e1 < e2) {
     Word64 d = static_cast<Word64>(e2) - static_cast<Word64>(e1);
-    return Scientific(a.coefficient() + scaled(b.coefficient(), d), e1);
+    return Scientific(addScaled<false>(a.coefficient(), b.coefficient(), d, false), e1);
   }
   Word64 d = static_cast<Word64>(e1) - static_cast<Word64>(e2);
-  return Scientific(scaled(a.coefficient(), d) + b.coefficient(), e2);
+  return Scientific(addScaled<false>(a.coefficient(), b.coefficient(), d, true), e2);
 }
 
 Scientific operator-(const Scientific& a, const Scientific& b) {
   Int e1 = a.base10Exponent(), e2 = b.base10Exponent();
   if (e1 < e2) {
     Word64 d = static_cast<Word64>(e2) - static_cast<Word64>(e1);
-    return Scientific(a.coefficient() - scaled(b.coefficient(), d), e1);
+    return Scientific(addScaled<true>(a.coefficient(), b.coefficient(), d, false), e1);
   }
   Word64 d = static_cast<Word64>(e1) - static_cast<Word64>(e2);
-  return Scientific(scaled(a.coefficient(), d) - b.coefficient(), e2);
+  return Scientific(addScaled<true>(a.coefficient(), b.coefficient(), d, true), e2);
 }
 
 Scientific operator*(const Scientific& a, const Scientific& b) {
+  if (a.coefficient().isSmall() && b.coefficient().isSmall())
+    return Scientific(platform::integerFromInt128(static_cast<Int128>(a.coefficient().toInt()) *
+                                                  b.coefficient().toInt()),
+                      detail::wrapAdd(a.base10Exponent(), b.base10Exponent()));
   return Scientific(a.coefficient() * b.coefficient(),
                     detail::wrapAdd(a.base10Exponent(), b.base10Exponent()));
 }

@@ -82,7 +82,10 @@ def show(p):
 
 cases = []  # (line, expected)
 for _ in range(count):
-    c1, e1, c2, e2 = coefficient(), exponent(), coefficient(), exponent()
+    if rng.random() < 0.3:  # machine-word coefficients, close exponents: the fast paths
+        c1, e1, c2, e2 = coefficient(19), exponent(-20, 20), coefficient(19), exponent(-20, 20)
+    else:
+        c1, e1, c2, e2 = coefficient(), exponent(), coefficient(), exponent()
     a, b = dec(c1, e1), dec(c2, e2)
     args = "%d %d %d %d" % (c1, e1, c2, e2)
     with localcontext(exact):

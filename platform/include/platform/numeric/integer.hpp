@@ -176,6 +176,16 @@ Integer operator^(const Integer& a, const Integer& b);
 [[nodiscard]] std::pair<Integer, Integer> quotRem(const Integer& a, const Integer& b);
 [[nodiscard]] std::pair<Integer, Integer> divMod(const Integer& a, const Integer& b);
 
+namespace detail {
+__extension__ using Int128 = __int128;  // also declared by numeric/classes.hpp
+}  // namespace detail
+// The Integer of a 128-bit machine integer, exactly.
+[[nodiscard]] Integer integerFromInt128(detail::Int128 v);
+
+// The number with these 64-bit magnitude limbs, least significant first, negated when
+// `negative`; up to four limbs take one allocation.
+[[nodiscard]] Integer integerFromLimbs(const Word64* limbs, std::size_t n, bool negative);
+
 // The largest k with 10^k <= |x| (the integer base-10 logarithm of the magnitude); 0 for 0.
 [[nodiscard]] Word64 integerLog10(const Integer& x);
 // x divided by f as long as f divides it, with the count: (x / f^k, k) for the largest such k, in
