@@ -16,7 +16,7 @@ using platform::Integer;
 using platform::Ordering;
 using platform::Rational;
 using platform::Word64;
-using Int128 = platform::detail::Int128;
+using Int128 = platform::Int128;
 
 const platform::String repeatingMessage =
     U"fromRational has been applied to a repeating decimal which can't be represented as a "

@@ -276,8 +276,8 @@ platform::Either<F, F> toBoundedRealFloatGeneric(const Scientific& s) {
                       ceilingOf(static_cast<double>(RF::floatDigits(probe)) * lambda);
     platform::Word64 minusE = 0 - static_cast<platform::Word64>(e);
     if (e >= u) return platform::Right(Fr::fromRational(platform::ratio(c, pow10(minusE))));
-    auto d = static_cast<platform::detail::Int128>(platform::integerLog10(c));
-    if (static_cast<platform::detail::Int128>(e) + d >= u)
+    auto d = static_cast<platform::Int128>(platform::integerLog10(c));
+    if (static_cast<platform::Int128>(e) + d >= u)
       return platform::Right(Fr::fromRational(platform::ratio(c, pow10(minusE))));
     F zero = N::fromInteger(Integer(0));
     return platform::Left(c.sign() < 0 ? N::negate(zero) : zero);

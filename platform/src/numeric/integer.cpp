@@ -247,7 +247,7 @@ Integer pow(const Integer& a, Word64 n) {
   return IntegerAccess::take(r);
 }
 
-Integer integerFromInt128(detail::Int128 v) {
+Integer integerFromInt128(Int128 v) {
   if (v >= std::numeric_limits<Int>::min() && v <= std::numeric_limits<Int>::max())
     return Integer(static_cast<Int>(v));
   __extension__ using Word128 = unsigned __int128;

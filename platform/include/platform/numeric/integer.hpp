@@ -176,11 +176,10 @@ Integer operator^(const Integer& a, const Integer& b);
 [[nodiscard]] std::pair<Integer, Integer> quotRem(const Integer& a, const Integer& b);
 [[nodiscard]] std::pair<Integer, Integer> divMod(const Integer& a, const Integer& b);
 
-namespace detail {
-__extension__ using Int128 = __int128;  // also declared by numeric/classes.hpp
-}  // namespace detail
+// The 128-bit machine integer (a compiler extension) that wide intermediate results use.
+__extension__ using Int128 = __int128;
 // The Integer of a 128-bit machine integer, exactly.
-[[nodiscard]] Integer integerFromInt128(detail::Int128 v);
+[[nodiscard]] Integer integerFromInt128(Int128 v);
 
 // The number with these 64-bit magnitude limbs, least significant first, negated when
 // `negative`; up to four limbs take one allocation.
