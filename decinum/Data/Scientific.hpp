@@ -173,17 +173,20 @@ template <class T>
 
 // ---- Binary floating point --------------------------------------------------------------------
 
+// F is a type with the platform's real-float interface (`platform::IsRealFloat`). The templates
+// leave it unconstrained: clang 19 rejects that concept for float here, though GCC accepts it.
+
 // Left +-infinity or +-0 for a number that the exponent alone puts far outside F's range (no
 // power of ten built), else Right the exact value rounded by the platform's rational conversion.
 // Never raises. Fixed forms for double and float.
-template <platform::IsRealFloat F>
+template <class F>
 [[nodiscard]] platform::Either<F, F> toBoundedRealFloat(const Scientific& s);
 // The value inside `toBoundedRealFloat`, whichever side.
-template <platform::IsRealFloat F>
+template <class F>
 [[nodiscard]] F toRealFloat(const Scientific& s);
 // Right the integer (in I, wrapping for a fixed width) when the number is integral, else Left the
 // floating value of the normalised number.
-template <platform::IsRealFloat F, platform::IsIntegral I>
+template <class F, platform::IsIntegral I>
 [[nodiscard]] platform::Either<F, I> floatingOrInteger(const Scientific& s);
 
 // The shortest decimal digits of x that read back to x, as (digits, exponent - count). Zeros give
@@ -191,7 +194,7 @@ template <platform::IsRealFloat F, platform::IsIntegral I>
 [[nodiscard]] Scientific fromFloatDigits(double x);
 [[nodiscard]] Scientific fromFloatDigits(float x);
 // The same for any real-float type with a platform digit conversion.
-template <platform::IsRealFloat F>
+template <class F>
 [[nodiscard]] Scientific fromFloatDigits(F x);
 
 // ---- Template bodies --------------------------------------------------------------------------
@@ -309,7 +312,7 @@ std::optional<platform::Word32> toBoundedInteger<platform::Word32>(const Scienti
 template <>
 std::optional<platform::Word64> toBoundedInteger<platform::Word64>(const Scientific& s);
 
-template <platform::IsRealFloat F>
+template <class F>
 platform::Either<F, F> toBoundedRealFloat(const Scientific& s) {
   return detail::toBoundedRealFloatGeneric<F>(s);
 }
@@ -318,13 +321,13 @@ platform::Either<double, double> toBoundedRealFloat<double>(const Scientific& s)
 template <>
 platform::Either<float, float> toBoundedRealFloat<float>(const Scientific& s);
 
-template <platform::IsRealFloat F>
+template <class F>
 F toRealFloat(const Scientific& s) {
   platform::Either<F, F> r = toBoundedRealFloat<F>(s);
   return r.isLeft() ? r.fromLeft() : r.fromRight();
 }
 
-template <platform::IsRealFloat F, platform::IsIntegral I>
+template <class F, platform::IsIntegral I>
 platform::Either<F, I> floatingOrInteger(const Scientific& s) {
   if (s.base10Exponent() >= 0)
     return platform::Right(detail::times10<I>(s.coefficient(), s.base10Exponent()));
@@ -334,7 +337,7 @@ platform::Either<F, I> floatingOrInteger(const Scientific& s) {
   return platform::Left(toRealFloat<F>(n));
 }
 
-template <platform::IsRealFloat F>
+template <class F>
 Scientific fromFloatDigits(F x) {
   using N = platform::Num<F>;
   F zero = N::fromInteger(platform::Integer(0));

@@ -92,6 +92,11 @@ TEST(Rounding, WrapsInAFixedWidthType) {
   EXPECT_EQ(Integer(platform::round<Int>(S(1, 20))), want);
   EXPECT_EQ(platform::truncate<platform::Int8>(S(3, 2)), static_cast<platform::Int8>(44));
   EXPECT_EQ(platform::floor<platform::Word8>(S(-1, 0)), static_cast<platform::Word8>(255));
+  // Past the table the power is squared in the narrow type itself.
+  EXPECT_EQ(platform::truncate<platform::Int16>(S(3, 400)),
+            static_cast<platform::Int16>((Integer(3) * sci::ten(400)).toInt()));
+  EXPECT_EQ(platform::round<platform::Word8>(S(7, 330)),
+            static_cast<platform::Word8>((Integer(7) * sci::ten(330)).toInt()));
   // A huge exponent costs a few wrapping multiplications.
   EXPECT_EQ(platform::truncate<Int>(S(1, 1000000000)), 0);
 }
