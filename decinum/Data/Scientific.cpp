@@ -154,35 +154,37 @@ Integer scaledSumWords(Int x, Word64 d, Int y, bool subtractY) {
   return platform::integerFromLimbs(a.data(), 4, negA);
 }
 
+constexpr auto wordPowers = [] {
+  std::array<Word, 20> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// floor(log10 m) for m > 0: the bit length's estimate (log10 2 ~ 1233 / 4096) is exact or one
+// too large.
 int log10Word(Word m) {
-  // An estimate from the bit length (log10 2 ~ 1233 / 4096), off by at most one; m > 0.
-  int k = ((64 - std::countl_zero(m)) * 1233) >> 12;
-  if (k < 19 && static_cast<Int128>(m) >= int128Powers[static_cast<std::size_t>(k) + 1]) ++k;
-  if (static_cast<Int128>(m) < int128Powers[static_cast<std::size_t>(k)]) --k;
-  return k;
+  int t = ((64 - std::countl_zero(m)) * 1233) >> 12;
+  return t - (m < wordPowers[static_cast<std::size_t>(t)] ? 1 : 0);
 }
 
-// The order of machine-word coefficients. The decimal order of magnitude, log10 |c| + e, does not
-// depend on the representation, so no normal form is needed: equal orders have exponents within
-// 18 of each other, and the coefficients brought to the smaller one fit 128 bits.
+// The order of machine-word coefficients, without normal forms and nearly without branches: a
+// non-zero value is keyed by its order of magnitude, log10 |c| + e (which does not depend on the
+// representation), then by its digits scaled to 19 places; negative keys compare reversed.
 Ordering compareSmall(Int ca, Int ea, Int cb, Int eb) {
   int sa = (ca > 0) - (ca < 0), sb = (cb > 0) - (cb < 0);
-  if (sa != sb) return sa < sb ? Ordering::LT : Ordering::GT;
-  if (sa == 0) return Ordering::EQ;
-  Word xa = magnitudeOf(ca), xb = magnitudeOf(cb);
-  Int128 ma = static_cast<Int128>(log10Word(xa)) + ea, mb = static_cast<Int128>(log10Word(xb)) + eb;
-  Ordering positive;
-  if (ma != mb) {
-    positive = ma < mb ? Ordering::LT : Ordering::GT;
-  } else {
-    Int m = ea < eb ? ea : eb;
-    Int128 va = static_cast<Int128>(xa) * int128Powers[static_cast<std::size_t>(ea - m)];
-    Int128 vb = static_cast<Int128>(xb) * int128Powers[static_cast<std::size_t>(eb - m)];
-    if (va == vb) return Ordering::EQ;
-    positive = va < vb ? Ordering::LT : Ordering::GT;
-  }
-  if (sa > 0) return positive;
-  return positive == Ordering::LT ? Ordering::GT : Ordering::LT;
+  Word xa = magnitudeOf(ca) | static_cast<Word>(ca == 0);
+  Word xb = magnitudeOf(cb) | static_cast<Word>(cb == 0);
+  int la = log10Word(xa), lb = log10Word(xb);
+  Int128 ma = static_cast<Int128>(la) + ea, mb = static_cast<Int128>(lb) + eb;
+  Word na = xa * wordPowers[static_cast<std::size_t>(18 - la)];
+  Word nb = xb * wordPowers[static_cast<std::size_t>(18 - lb)];
+  int byOrder = (ma > mb) - (ma < mb);
+  int byDigits = (na > nb) - (na < nb);
+  int r = (byOrder != 0 ? byOrder : byDigits) * sa;
+  int bySign = (sa > sb) - (sa < sb);
+  r = bySign != 0 ? bySign : r;
+  return static_cast<Ordering>(r + 1);
 }
 
 Ordering positiveCompare(const Integer& x, Int ex, const Integer& y, Int ey) {
