@@ -9,15 +9,30 @@
 #include <new>
 
 #include <platform/core/exception.hpp>
+#include <platform/memory/pool.hpp>
 
 namespace platform {
 
 namespace detail {
+// Allocated from the per-thread pool. A number of at most two limbs made from a machine integer
+// keeps them inline, as a read-only GMP value (`mpz_roinit_n`): one allocation in all.
 struct BigInt {
   mutable std::atomic<long> refs{1};
   mpz_t value;
+  mp_limb_t inlineLimbs[4];
+  bool inlined = false;
   BigInt() { mpz_init(value); }
-  ~BigInt() { mpz_clear(value); }
+  // The limbs, least significant first (at most four), negated when signedSize < 0.
+  BigInt(const mp_limb_t* limbs, mp_size_t signedSize) : inlined(true) {
+    std::size_t n = static_cast<std::size_t>(signedSize < 0 ? -signedSize : signedSize);
+    for (std::size_t i = 0; i < n; ++i) inlineLimbs[i] = limbs[i];
+    mpz_roinit_n(value, inlineLimbs, signedSize);
+  }
+  ~BigInt() {
+    if (!inlined) mpz_clear(value);
+  }
+  static void* operator new(std::size_t n) { return poolAllocate(n); }
+  static void operator delete(void* p, std::size_t n) noexcept { poolDeallocate(p, n); }
 };
 void retainBig(const BigInt* b) noexcept { b->refs.fetch_add(1, std::memory_order_relaxed); }
 void releaseBig(const BigInt* b) noexcept {
@@ -33,22 +48,21 @@ struct IntegerAccess {
       if (x.big_ != nullptr) {
         ptr_ = x.big_->value;
       } else {
-        mpz_init_set_si(scratch_, x.small_);
-        owned_ = true;
-        ptr_ = scratch_;
+        // A machine word is read in place: a read-only GMP value over one limb, no allocation.
+        Int v = x.small_;
+        limb_ = v < 0 ? ~static_cast<mp_limb_t>(v) + 1 : static_cast<mp_limb_t>(v);
+        ptr_ = mpz_roinit_n(scratch_, &limb_, v == 0 ? 0 : (v < 0 ? -1 : 1));
       }
     }
-    ~View() {
-      if (owned_) mpz_clear(scratch_);
-    }
+    ~View() = default;
     View(const View&) = delete;
     View& operator=(const View&) = delete;
     mpz_srcptr get() const { return ptr_; }
 
    private:
     mpz_t scratch_;
+    mp_limb_t limb_ = 0;
     mpz_srcptr ptr_;
-    bool owned_ = false;
   };
 
   // The Integer of a GMP number; takes its limbs when the value needs them.
@@ -62,6 +76,11 @@ struct IntegerAccess {
     auto* b = new detail::BigInt();
     mpz_swap(b->value, v);
     mpz_clear(v);
+    r.big_ = b;
+    return r;
+  }
+  static Integer adopt(const detail::BigInt* b) {
+    Integer r;
     r.big_ = b;
     return r;
   }
@@ -226,6 +245,99 @@ Integer pow(const Integer& a, Word64 n) {
   mpz_init(r);
   mpz_pow_ui(r, x.get(), n);
   return IntegerAccess::take(r);
+}
+
+Integer integerFromInt128(Int128 v) {
+  if (v >= std::numeric_limits<Int>::min() && v <= std::numeric_limits<Int>::max())
+    return Integer(static_cast<Int>(v));
+  __extension__ using Word128 = unsigned __int128;
+  static_assert(sizeof(mp_limb_t) == 8);
+  Word128 m = v < 0 ? ~static_cast<Word128>(v) + 1 : static_cast<Word128>(v);
+  mp_limb_t limbs[2] = {static_cast<mp_limb_t>(m), static_cast<mp_limb_t>(m >> 64)};
+  mp_size_t size = limbs[1] != 0 ? 2 : 1;
+  return IntegerAccess::adopt(new detail::BigInt(limbs, v < 0 ? -size : size));
+}
+
+Integer integerFromLimbs(const Word64* limbs, std::size_t n, bool negative) {
+  while (n > 0 && limbs[n - 1] == 0) --n;
+  if (n == 0) return Integer(0);
+  if (n == 1 && limbs[0] <= static_cast<Word64>(std::numeric_limits<Int>::max()))
+    return Integer(negative ? -static_cast<Int>(limbs[0]) : static_cast<Int>(limbs[0]));
+  if (n == 1 && negative && limbs[0] == Word64{1} << 63) return Integer(std::numeric_limits<Int>::min());
+  static_assert(sizeof(mp_limb_t) == sizeof(Word64));
+  if (n <= 4) {
+    auto size = static_cast<mp_size_t>(n);
+    return IntegerAccess::adopt(
+        new detail::BigInt(reinterpret_cast<const mp_limb_t*>(limbs), negative ? -size : size));
+  }
+  mpz_t r;
+  mpz_init(r);
+  mpz_import(r, n, -1, sizeof(Word64), 0, 0, limbs);
+  if (negative) mpz_neg(r, r);
+  return IntegerAccess::take(r);
+}
+
+Word64 integerLog10(const Integer& x) {
+  if (x.isSmall()) {
+    Int v = x.toInt();
+    Word m = v < 0 ? ~static_cast<Word>(v) + 1 : static_cast<Word>(v);
+    static constexpr Word powers[] = {1ULL,
+                                      10ULL,
+                                      100ULL,
+                                      1000ULL,
+                                      10000ULL,
+                                      100000ULL,
+                                      1000000ULL,
+                                      10000000ULL,
+                                      100000000ULL,
+                                      1000000000ULL,
+                                      10000000000ULL,
+                                      100000000000ULL,
+                                      1000000000000ULL,
+                                      10000000000000ULL,
+                                      100000000000000ULL,
+                                      1000000000000000ULL,
+                                      10000000000000000ULL,
+                                      100000000000000000ULL,
+                                      1000000000000000000ULL,
+                                      10000000000000000000ULL};
+    if (m == 0) return 0;
+    // An estimate from the bit length (log10 2 ~ 1233 / 4096), off by at most one.
+    Word64 k = (static_cast<Word64>(64 - std::countl_zero(m)) * 1233) >> 12;
+    if (k < 19 && m >= powers[k + 1]) ++k;
+    if (m < powers[k]) --k;
+    return k;
+  }
+  View v(x);
+  mpz_t mag, p;
+  mpz_init(mag);
+  mpz_abs(mag, v.get());
+  // mpz_sizeinbase is exact or one too large.
+  Word64 k = mpz_sizeinbase(mag, 10) - 1;
+  mpz_init(p);
+  mpz_ui_pow_ui(p, 10, k);
+  if (mpz_cmp(p, mag) > 0) --k;
+  mpz_clear(p);
+  mpz_clear(mag);
+  return k;
+}
+
+std::pair<Integer, Word64> removeFactor(const Integer& x, const Integer& f) {
+  if (x.sign() == 0) return {Integer(0), 0};
+  if (x.isSmall() && f.isSmall()) {
+    Int v = x.toInt(), d = f.toInt();
+    Word64 k = 0;
+    while (v % d == 0) {
+      v /= d;
+      ++k;
+    }
+    return {Integer(v), k};
+  }
+  View a(x), b(f);
+  mpz_t r;
+  mpz_init(r);
+  Word64 k = mpz_remove(r, a.get(), b.get());
+  return {IntegerAccess::take(r), k};
 }
 
 double Integer::toDouble() const noexcept { return encodeDouble(*this, 0); }

@@ -493,8 +493,11 @@ struct Num<T> {
   static T plus(T a, T b) { return detail::wrap<T>(static_cast<detail::Int128>(a) + b); }
   static T minus(T a, T b) { return detail::wrap<T>(static_cast<detail::Int128>(a) - b); }
   static T times(T a, T b) {
-    return static_cast<T>(static_cast<std::make_unsigned_t<T>>(a) *
-                          static_cast<std::make_unsigned_t<T>>(b));
+    // In an unsigned type at least as wide as unsigned int: narrower ones promote to int, whose
+    // product can overflow.
+    using U = std::make_unsigned_t<T>;
+    using W = std::conditional_t<(sizeof(U) < sizeof(unsigned)), unsigned, U>;
+    return static_cast<T>(static_cast<U>(static_cast<W>(a) * static_cast<W>(b)));
   }
   static T negate(T a) { return detail::wrap<T>(-static_cast<detail::Int128>(a)); }
   static T abs(T a) {

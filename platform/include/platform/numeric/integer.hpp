@@ -176,6 +176,21 @@ Integer operator^(const Integer& a, const Integer& b);
 [[nodiscard]] std::pair<Integer, Integer> quotRem(const Integer& a, const Integer& b);
 [[nodiscard]] std::pair<Integer, Integer> divMod(const Integer& a, const Integer& b);
 
+// The 128-bit machine integer (a compiler extension) that wide intermediate results use.
+__extension__ using Int128 = __int128;
+// The Integer of a 128-bit machine integer, exactly.
+[[nodiscard]] Integer integerFromInt128(Int128 v);
+
+// The number with these 64-bit magnitude limbs, least significant first, negated when
+// `negative`; up to four limbs take one allocation.
+[[nodiscard]] Integer integerFromLimbs(const Word64* limbs, std::size_t n, bool negative);
+
+// The largest k with 10^k <= |x| (the integer base-10 logarithm of the magnitude); 0 for 0.
+[[nodiscard]] Word64 integerLog10(const Integer& x);
+// x divided by f as long as f divides it, with the count: (x / f^k, k) for the largest such k, in
+// one step. 0 gives (0, 0). f must be at least 2.
+[[nodiscard]] std::pair<Integer, Word64> removeFactor(const Integer& x, const Integer& f);
+
 // m times 2^e, rounded to the nearest double (ties to even), with gradual underflow and
 // overflow to an infinity.
 [[nodiscard]] double encodeDouble(const Integer& m, Int e);

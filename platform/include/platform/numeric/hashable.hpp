@@ -1,0 +1,62 @@
+// platform/numeric/hashable.hpp
+//
+// The hashing interface: `Hashable<T>` gives `hashWithSalt(salt, x)` (the salt threaded through
+// the value's parts) and `hash(x)` (the same from the default salt). Machine integers mix their
+// four 16-bit pieces, high first, into the salt by s <- (s * 0x100000001b3) xor piece; an
+// `Integer` that fits an `Int` hashes as that `Int`, a larger one by its 64-bit magnitude words,
+// least significant first, then its sign.
+//
+//   platform::hashWithSalt(Int{1}, Int{2});                 // the mix of 0, 0, 0, 2 into 1
+//   platform::hash(platform::Integer(7)) == platform::hash(Int{7});   // true
+//
+// Implementing it: specialise `Hashable<T>` with `static Int hashWithSalt(Int, const T&)` and
+// `static Int hash(const T&)`. Hashes are not stable across versions; they are never stored.
+#pragma once
+
+#include <platform/core/base.hpp>
+#include <platform/numeric/integer.hpp>
+
+namespace platform {
+
+template <class T>
+struct Hashable;
+template <class T>
+concept IsHashable = requires { sizeof(Hashable<T>); };
+
+// The salt `hash` starts from.
+inline constexpr Int defaultSalt = static_cast<Int>(0xcbf29ce484222325ULL);
+
+template <IsHashable T>
+[[nodiscard]] Int hashWithSalt(Int salt, const T& x) {
+  return Hashable<T>::hashWithSalt(salt, x);
+}
+template <IsHashable T>
+[[nodiscard]] Int hash(const T& x) {
+  return Hashable<T>::hash(x);
+}
+
+template <>
+struct Hashable<Int> {
+  static constexpr Int hashWithSalt(Int salt, Int x) noexcept {
+    auto s = static_cast<Word64>(salt);
+    auto v = static_cast<Word64>(x);
+    for (int shift = 48; shift >= 0; shift -= 16)
+      s = (s * 0x100000001b3ULL) ^ ((v >> shift) & 0xFFFF);
+    return static_cast<Int>(s);
+  }
+  static constexpr Int hash(Int x) noexcept { return hashWithSalt(defaultSalt, x); }
+};
+
+template <>
+struct Hashable<Integer> {
+  static Int hashWithSalt(Int salt, const Integer& x) {
+    if (x.fitsInt()) return Hashable<Int>::hashWithSalt(salt, x.toInt());
+    return hashBig(salt, x);
+  }
+  static Int hash(const Integer& x) { return hashWithSalt(defaultSalt, x); }
+
+ private:
+  static Int hashBig(Int salt, const Integer& x);
+};
+
+}  // namespace platform
