@@ -154,3 +154,31 @@ TEST(MonadEquivDefaults, EquateAndCombineGoThroughTheListForms) {
 }
 
 }  // namespace
+
+// The transformer-stack defaults alone (here through MaybeT): the eleven operations lifted, and
+// `equate` and `combine` by their list forms.
+template <class MK>
+  requires dem::IsMonadEquiv<MK>
+struct data_equivalence_monad::MonadEquiv<platform::MaybeTK<MK>>
+    : dem::detail::LiftedEquivDefaults<platform::MaybeTK<MK>> {};
+
+namespace {
+
+TEST(MonadEquivDefaults, TransformerStackDefaultsLiftTheInnerOperations) {
+  auto r = dem::runEquivMPrime<int>([](auto k) {
+    using T = platform::MaybeTK<decltype(k)>;
+    auto m = platform::bind(dem::getClass<T>(3), [](const dem::ClassOf<T>& h3) {
+      return platform::bind(dem::getClass<T>(4), [h3](const dem::ClassOf<T>& h4) {
+        return platform::bind(dem::combine<T>(h3, h4), [h3](const dem::ClassOf<T>& h) {
+          EXPECT_TRUE(h == h3);
+          return platform::then(dem::equate<T>(1, 2), dem::equivalent<T>(2, 1));
+        });
+      });
+    });
+    return platform::runMaybeT(platform::then(m, dem::equivalent<T>(3, 4)));
+  });
+  ASSERT_TRUE(r.has_value());
+  EXPECT_TRUE(*r);
+}
+
+}  // namespace
