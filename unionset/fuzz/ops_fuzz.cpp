@@ -89,8 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         case 5:
           if (handles.size() < 16) {
+            // getClass enters a new element but resolves nothing: a member of a removed class
+            // keeps its old entry until it is next resolved.
             handles.emplace_back(s::getClass(st, eq, x), x);
-            model.enter(x);
+            if (!model.cls.count(x)) model.enter(x);
           }
           break;
         case 6:

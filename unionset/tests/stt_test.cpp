@@ -23,6 +23,11 @@ using platform::Int;
 
 namespace {
 
+// One state thread for every test of this file, so that the store's templates are made once.
+struct TestThread {};
+using S = TestThread;
+constexpr platform::STThread<S> st{};
+
 using Desc = std::string;
 
 auto single() {
@@ -32,13 +37,10 @@ auto comb() {
   return [](const Desc& a, const Desc& b) { return "(" + a + "+" + b + ")"; };
 }
 
-template <class Ctx, class S>
-bool isRoot(Ctx st, const Entry<S, Desc, int>& e) {
-  return platform::readSTRef(st, e.ref).isRoot();
-}
+bool isRoot(const Entry<S, Desc, int>& e) { return platform::readSTRef(st, e.ref).isRoot(); }
 
 TEST(Store, NewStoreAndFirstQueries) {
-  platform::runST([](auto st) {
+  {
     auto eq = leastEquiv<int>(st, single(), comb());
     EXPECT_TRUE(values(st, eq).empty());
     EXPECT_TRUE(classes(st, eq).empty());
@@ -51,13 +53,12 @@ TEST(Store, NewStoreAndFirstQueries) {
     auto h2 = getClass(st, eq, 9);
     EXPECT_FALSE(h1 == h2);
     EXPECT_TRUE(same(st, eq, h1, h2));
-  });
+  }
 }
 
 TEST(Store, WalkCompressesThePathNearestTheRootFirst) {
-  platform::runST([](auto st) {
+  {
     auto eq = leastEquiv<int>(st, single(), comb());
-    using S = platform::StateOf<decltype(st)>;
     using E = Entry<S, Desc, int>;
     E a = mkEntry(st, eq, 1), b = mkEntry(st, eq, 2), c = mkEntry(st, eq, 3), d = mkEntry(st, eq, 4);
     platform::writeSTRef(st, a.ref, EntryData<S, Desc, int>::Node(b, 1));
@@ -81,26 +82,26 @@ TEST(Store, WalkCompressesThePathNearestTheRootFirst) {
     EXPECT_THROW_TEXT(entryWeight(platform::readSTRef(st, a.ref)), platform::RecSelError,
                       U"No match in record selector entryWeight");
     (void)cBefore;
-  });
+  }
 }
 
 TEST(Merge, UnionByWeightAndDescriptorOrder) {
-  platform::runST([](auto st) {
+  {
     int singles = 0, combs = 0;
     auto eq = leastEquiv<int>(
         st, [&](const int& x) { ++singles; return std::to_string(x); },
         [&](const Desc& a, const Desc& b) { ++combs; return "(" + a + "+" + b + ")"; });
     equate(st, eq, 1, 2);
     auto e1 = *getEntry(st, eq, 1);
-    EXPECT_TRUE(isRoot(st, e1));
+    EXPECT_TRUE(isRoot(e1));
     EXPECT_EQ(entryWeight(platform::readSTRef(st, e1.ref)), 2);
-    EXPECT_FALSE(isRoot(st, *getEntry(st, eq, 2)));
+    EXPECT_FALSE(isRoot(*getEntry(st, eq, 2)));
     EXPECT_EQ(combs, 0);  // nothing is computed until demanded
     equateAll(st, eq, std::vector<int>{3, 4, 5});
     // 9 (weight 1) with the class of 3 (weight 3): the root of 3 survives, descriptor order kept.
     equate(st, eq, 9, 4);
     auto r3 = *getEntry(st, eq, 3);
-    EXPECT_TRUE(isRoot(st, r3));
+    EXPECT_TRUE(isRoot(r3));
     EXPECT_EQ(entryWeight(platform::readSTRef(st, r3.ref)), 4);
     EXPECT_EQ(classDesc(st, eq, 5).force(), "(9+((3+4)+5))");
     EXPECT_EQ(classDesc(st, eq, 2).force(), "(1+2)");
@@ -119,22 +120,22 @@ TEST(Merge, UnionByWeightAndDescriptorOrder) {
     std::vector<std::string> ds;
     for (auto& h : hs) ds.push_back(desc(st, eq, h).force());
     EXPECT_EQ(ds, (std::vector<std::string>{"(1+2)", "(9+((3+4)+5))", "42"}));
-  });
+  }
 }
 
 TEST(Merge, CombineYieldsTheFirstHandle) {
-  platform::runST([](auto st) {
+  {
     auto eq = leastEquiv<int>(st, single(), comb());
     auto h1 = getClass(st, eq, 1), h2 = getClass(st, eq, 2);
     auto h = combine(st, eq, h1, h2);
     EXPECT_TRUE(h == h1);
     EXPECT_TRUE(same(st, eq, h1, h2));
     EXPECT_TRUE(equivalent(st, eq, 1, 2));
-  });
+  }
 }
 
 TEST(Remove, DissolvesTheClass) {
-  platform::runST([](auto st) {
+  {
     auto eq = leastEquiv<int>(st, single(), comb());
     EXPECT_FALSE(removeClass(st, eq, 8));
     EXPECT_TRUE(values(st, eq).empty());
@@ -148,11 +149,11 @@ TEST(Remove, DissolvesTheClass) {
     EXPECT_TRUE(removeClass(st, eq, 3));
     // The same element twice: the first resolution enters the entry the second finds.
     EXPECT_TRUE(equivalent(st, eq, 2, 2));
-  });
+  }
 }
 
 TEST(Remove, HandlesOfRemovedClasses) {
-  platform::runST([](auto st) {
+  {
     auto eq = leastEquiv<int>(st, single(), comb());
     equate(st, eq, 1, 2);
     auto h = getClass(st, eq, 1);
@@ -177,11 +178,11 @@ TEST(Remove, HandlesOfRemovedClasses) {
     auto kBefore = platform::readSTRef(st, k);
     EXPECT_EQ(desc(st, eq, k).force(), "3");
     EXPECT_TRUE(platform::readSTRef(st, k) == kBefore);
-  });
+  }
 }
 
 TEST(Failures, UnreachableGuardsKeepTheirTexts) {
-  platform::runST([](auto st) {
+  {
     auto eq = leastEquiv<int>(st, single(), comb());
     equate(st, eq, 1, 2);
     auto r = *getEntry(st, eq, 1), n = *getEntry(st, eq, 2);
@@ -191,7 +192,7 @@ TEST(Failures, UnreachableGuardsKeepTheirTexts) {
                       U"unionset:Data.Equivalence.STT");
     EXPECT_THROW_TEXT(removeEntry(st, n), platform::PatternMatchFail,
                       U"src/Data/Equivalence/STT:370:22-44|case");
-  });
+  }
 }
 
 // A partition with removal, written from the definitions: each element's class number.
@@ -228,7 +229,7 @@ struct Naive {
 TEST(Store, RandomOperationsAgainstANaivePartition) {
   std::mt19937_64 g(19);
   for (int round = 0; round < 40; ++round) {
-    platform::runST([&](auto st) {
+    {
       auto eq = leastEquiv<int>(st, [](const int& x) { return std::vector<int>{x}; },
                                 [](std::vector<int> a, const std::vector<int>& b) {
                                   a.insert(a.end(), b.begin(), b.end());
@@ -260,7 +261,7 @@ TEST(Store, RandomOperationsAgainstANaivePartition) {
           }
         }
       }
-    });
+    }
   }
 }
 
@@ -271,7 +272,7 @@ TEST(Store, EquivalentAgreesWithBoostDisjointSets) {
   std::vector<int> rank(n), parent(n);
   boost::disjoint_sets<int*, int*> ds(rank.data(), parent.data());
   for (int i = 0; i < n; ++i) ds.make_set(i);
-  platform::runST([&](auto st) {
+  {
     auto eq = leastEquiv<int>(st, [](const int&) { return platform::unit; },
                               [](platform::Unit, platform::Unit) { return platform::unit; });
     for (int k = 0; k < 1500; ++k) {
@@ -283,7 +284,7 @@ TEST(Store, EquivalentAgreesWithBoostDisjointSets) {
       int x = static_cast<int>(g() % n), y = static_cast<int>(g() % n);
       ASSERT_EQ(equivalent(st, eq, x, y), ds.find_set(x) == ds.find_set(y)) << x << " " << y;
     }
-  });
+  }
 }
 #endif
 
