@@ -16,6 +16,7 @@
 
 #include "Data/Equivalence/STT.hpp"
 #include "expect_throw.hpp"
+#include "stack_depth.hpp"
 
 using namespace data_equivalence_stt;
 using platform::ErrorCall;
@@ -121,6 +122,19 @@ TEST(Merge, UnionByWeightAndDescriptorOrder) {
     for (auto& h : hs) ds.push_back(desc(st, eq, h).force());
     EXPECT_EQ(ds, (std::vector<std::string>{"(1+2)", "(9+((3+4)+5))", "42"}));
   }
+}
+
+TEST(Merge, DescriptorsOfLongMergesForceInConstantStack) {
+  // 10^5 merges in one left fold and 10^5 pairwise, forced and released on a 256 KiB stack.
+  platform::testing::onSmallStack([] {
+    auto eq = leastEquiv<int>(st, [](const int& x) { return Int{x}; },
+                              [](Int a, Int b) { return a + b; });
+    std::vector<int> xs;
+    for (int i = 0; i < 100000; ++i) xs.push_back(i);
+    equateAll(st, eq, xs);
+    for (int i = 100000; i < 200000; ++i) equate(st, eq, i - 1, i);
+    EXPECT_EQ(classDesc(st, eq, 7).force(), Int{199999} * 200000 / 2);
+  });
 }
 
 TEST(Merge, CombineYieldsTheFirstHandle) {

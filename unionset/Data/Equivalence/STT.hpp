@@ -4,7 +4,7 @@
 // forest (union by weight, path compression) of mutable entries inside a state thread. A store
 // (`Equiv`) maps every element entered so far to its entry; a class handle (`Class`) refers to an
 // entry. Descriptors are deferred: `singleDesc` and `combDesc` are applied when a descriptor is
-// first demanded, once each.
+// first demanded, once each, in constant stack however many merges made it.
 //
 //   using namespace data_equivalence_stt;
 //   platform::runST([](auto st) {
@@ -34,11 +34,72 @@
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 #include <platform/core/lazy.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace data_equivalence_stt {
 
 template <class S, class D, class V>
 struct EntryData;
+
+namespace detail {
+
+// A deferred descriptor: `singleDesc` of an element, or `combDesc` of two others. Forcing one
+// computes what it needs bottom up with a work list, so a class merged a million times forces in
+// constant stack, each node once; a computed node lets go of its inputs. Nodes are counted, so a
+// long chain is also released without nesting. A store's descriptors are forced from one thread
+// at a time.
+template <class D, class V>
+struct DescNode : platform::Counted {
+  DescNode(std::function<D(const V&)> f, V x) : single(std::move(f)), element(std::move(x)) {}
+  DescNode(std::function<D(const D&, const D&)> g, platform::Ref<DescNode> l,
+           platform::Ref<DescNode> r)
+      : comb(std::move(g)), left(std::move(l)), right(std::move(r)) {}
+  std::function<D(const V&)> single;
+  std::optional<V> element;
+  std::function<D(const D&, const D&)> comb;
+  mutable platform::Ref<DescNode> left, right;
+  mutable std::optional<D> value;
+};
+
+template <class D, class V>
+D forceDesc(const platform::Ref<DescNode<D, V>>& root) {
+  if (root->value) return *root->value;
+  std::vector<const DescNode<D, V>*> work{root.get()};
+  while (!work.empty()) {
+    const DescNode<D, V>* n = work.back();
+    if (n->value) {
+      work.pop_back();
+      continue;
+    }
+    if (n->element) {
+      n->value = n->single(*n->element);
+      work.pop_back();
+      continue;
+    }
+    bool ready = true;
+    if (!n->right->value) {
+      work.push_back(n->right.get());
+      ready = false;
+    }
+    if (!n->left->value) {  // on top: the first descriptor is computed first
+      work.push_back(n->left.get());
+      ready = false;
+    }
+    if (!ready) continue;
+    n->value = n->comb(*n->left->value, *n->right->value);
+    n->left = nullptr;
+    n->right = nullptr;
+    work.pop_back();
+  }
+  return *root->value;
+}
+
+template <class D, class V>
+platform::Lazy<D> lazyDesc(platform::Ref<DescNode<D, V>> node) {
+  return platform::Lazy<D>([node = std::move(node)]() { return forceDesc(node); });
+}
+
+}  // namespace detail
 
 // One node of the forest: a mutable reference to its contents. Entries are the same node exactly
 // when they wrap the same reference.
@@ -65,6 +126,7 @@ struct RootData {
   platform::Int entryWeight;
   V entryValue;
   bool entryDeleted;
+  platform::Ref<detail::DescNode<D, V>> descNode;  // what entryDesc computes, for merging
 };
 template <class S, class D, class V>
 struct EntryData : std::variant<NodeData<S, D, V>, RootData<S, D, V>> {
@@ -72,8 +134,14 @@ struct EntryData : std::variant<NodeData<S, D, V>, RootData<S, D, V>> {
   static EntryData Node(Entry<S, D, V> parent, V value) {
     return EntryData(NodeData<S, D, V>{std::move(parent), std::move(value)});
   }
-  static EntryData Root(platform::Lazy<D> desc, platform::Int weight, V value, bool deleted) {
-    return EntryData(RootData<S, D, V>{std::move(desc), weight, std::move(value), deleted});
+  static EntryData Root(platform::Ref<detail::DescNode<D, V>> desc, platform::Int weight, V value,
+                        bool deleted) {
+    platform::Lazy<D> lazy = detail::lazyDesc(desc);
+    return EntryData(
+        RootData<S, D, V>{std::move(lazy), weight, std::move(value), deleted, std::move(desc)});
+  }
+  static EntryData Root(const RootData<S, D, V>& r, bool deleted) {
+    return EntryData(RootData<S, D, V>{r.entryDesc, r.entryWeight, r.entryValue, deleted, r.descNode});
   }
   [[nodiscard]] bool isRoot() const noexcept { return this->index() == 1; }
 };
@@ -152,7 +220,7 @@ std::optional<Entry<S, D, V>> getEntry(Ctx st, const Equiv<S, D, V>& eq, const V
 // A new one-element class for x, which becomes x's mapping.
 template <class Ctx, class S, class D, class V>
 Entry<S, D, V> mkEntry(Ctx st, const Equiv<S, D, V>& eq, const V& x) {
-  platform::Lazy<D> d([f = eq.singleDesc, x]() { return f(x); });
+  auto d = platform::makeCounted<detail::DescNode<D, V>>(eq.singleDesc, x);
   Entry<S, D, V> e{platform::newSTRef(st, EntryData<S, D, V>::Root(std::move(d), 1, x, false))};
   std::shared_ptr<typename Equiv<S, D, V>::Map> map = platform::readSTRef(st, eq.entries);
   map->insert_or_assign(x, e);
@@ -301,9 +369,7 @@ Entry<S, D, V> equateEntry(Ctx st, const Equiv<S, D, V>& eq, const Entry<S, D, V
   if (!dy.isRoot()) detail::equateEntryError();
   const auto& rx = std::get<1>(dx);
   const auto& ry = std::get<1>(dy);
-  platform::Lazy<D> d([g = eq.combDesc, a = rx.entryDesc, b = ry.entryDesc]() {
-    return g(a.force(), b.force());
-  });
+  auto d = platform::makeCounted<detail::DescNode<D, V>>(eq.combDesc, rx.descNode, ry.descNode);
   platform::Int w = static_cast<platform::Int>(static_cast<platform::Word>(rx.entryWeight) +
                                                static_cast<platform::Word>(ry.entryWeight));
   if (rx.entryWeight < ry.entryWeight) {
@@ -362,9 +428,7 @@ template <class Ctx, class S, class D, class V>
 void removeEntry(Ctx st, const Entry<S, D, V>& r) {
   EntryData<S, D, V> d = platform::readSTRef(st, r.ref);
   if (!d.isRoot()) detail::removeEntryNode();
-  auto& root = std::get<1>(d);
-  platform::writeSTRef(st, r.ref, EntryData<S, D, V>::Root(root.entryDesc, root.entryWeight,
-                                                           root.entryValue, true));
+  platform::writeSTRef(st, r.ref, EntryData<S, D, V>::Root(std::get<1>(d), true));
 }
 
 // Removes the handle's class; true when this call marked a class removed. Never enters an element.
