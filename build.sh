@@ -11,15 +11,17 @@ cd "$(dirname "$0")"
 mode=${1:-build}
 case "$mode" in build|test|coverage) ;; *) echo "usage: ./build.sh [test|coverage]" >&2; exit 2 ;; esac
 
-# Debian packages the build needs (python3 is the UTF-8 tests' oracle and runs tools/build-cost);
-# ccache only speeds the build up; libutfcpp-dev, libfmt-dev, libabsl-dev and libboost-dev are the
-# UTF-8, markup, splitting and decimal benchmarks' peers. The fuzz preset needs clang 19 and its runtime
+# Debian packages the build needs (python3 is the UTF-8 tests' oracle and runs tools/build-cost;
+# python3-levenshtein is the edit distances' oracle, libboost-dev's disjoint sets the union-find's,
+# and Boost.Multiprecision the decimal benchmark's peer); ccache only speeds the build up;
+# libutfcpp-dev, libfmt-dev and libabsl-dev are the UTF-8, markup and splitting benchmarks' peers.
+# The fuzz preset needs clang 19 and its runtime
 # libraries (libFuzzer, the sanitizers); tools/compile-meter needs GNU time.
 required=(cmake ninja-build g++ libgmp-dev zlib1g-dev libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev python3 time)
+          libbenchmark-dev python3 time python3-levenshtein libboost-dev)
 [ "$mode" = test ] && required+=(clang-19 libclang-rt-19-dev pkgconf)
 [ "$mode" = coverage ] && required+=(gcovr)
-optional=(ccache libutfcpp-dev libdeflate-dev libfmt-dev libabsl-dev libboost-dev)
+optional=(ccache libutfcpp-dev libdeflate-dev libfmt-dev libabsl-dev)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
 missing_of() { for p in "$@"; do installed "$p" || echo "$p"; done; }
