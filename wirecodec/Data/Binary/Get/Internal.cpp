@@ -61,6 +61,13 @@ std::vector<ByteString> ChunkList::toVector() const {
   return {std::make_move_iterator(out.rbegin()), std::make_move_iterator(out.rend())};
 }
 
+std::vector<ByteString> ChunkList::since(const ChunkList& mark) const {
+  std::vector<ByteString> out;
+  for (const Cell* c = last_.get(); c && c != mark.last_.get(); c = c->prev.get())
+    out.push_back(c->chunk);
+  return {std::make_move_iterator(out.rbegin()), std::make_move_iterator(out.rend())};
+}
+
 Either<Int, std::pair<ByteString, ByteString>> consumeAtLeast(Int wanted, const ByteString& c) {
   if (c.length() >= wanted) return platform::Right(std::pair{c, ByteString()});
   return platform::Left(wanted - c.length());
@@ -94,20 +101,264 @@ Get<Unit> ensureN(Int n) {
 
 namespace detail {
 
-ByteString restoreInput(const ByteString& i, const ChunkList& recorded) {
+ByteString restoreInput(const ByteString& i, const std::vector<ByteString>& recorded) {
   if (recorded.empty()) return i;
-  std::vector<ByteString> all{i};
-  for (ByteString& c : recorded.toVector()) all.push_back(std::move(c));
   // One new chunk, even when only one of the parts is non-empty.
-  std::size_t total = 0;
-  for (const auto& c : all) total += c.size();
+  std::size_t total = i.size();
+  for (const auto& c : recorded) total += c.size();
   return ByteString::create(total, [&](Word8* dst) {
-    for (const auto& c : all) {
+    if (!i.empty()) {
+      std::memcpy(dst, i.data(), i.size());
+      dst += i.size();
+    }
+    for (const auto& c : recorded) {
       if (c.empty()) continue;
       std::memcpy(dst, c.data(), c.size());
       dst += c.size();
     }
   });
+}
+
+// ---- The driver's stack of walker frames ------------------------------------------------------
+//
+// The frames of the walkers whose inner decoders are running, innermost on top, with the state of
+// each isolate apart from them (so that feeding one never copies the frames above it). The stack
+// is a persistent value: every suspended state holds its own, and resuming one changes no other.
+
+namespace {
+
+struct FrameCell {
+  FrameCell(std::shared_ptr<const Frame> f, ChunkList m, std::shared_ptr<const FrameCell> b)
+      : frame(std::move(f)), mark(std::move(m)), below(std::move(b)) {}
+  FrameCell(const FrameCell&) = delete;
+  FrameCell& operator=(const FrameCell&) = delete;
+  ~FrameCell() { platform::releaseIteratively(std::move(below)); }
+  std::shared_ptr<const Frame> frame;
+  ChunkList mark;  // a recording frame: the log of its region when it began
+  std::shared_ptr<const FrameCell> below;
+};
+
+// An isolate's state: left of its n bytes not yet given to its inner decoder, the outer input it
+// holds, and the log of the chunks it gave while recording frames watch its region.
+struct IsoCell {
+  Int size = 0;
+  Int left = 0;
+  ByteString held;
+  ChunkList log;
+  int recorders = 0;
+  std::shared_ptr<const IsoCell> below;
+  IsoCell() = default;
+  IsoCell(const IsoCell&) = default;
+  IsoCell& operator=(const IsoCell&) = delete;
+  ~IsoCell() { platform::releaseIteratively(std::move(below)); }
+};
+
+using IsoPtr = std::shared_ptr<const IsoCell>;
+
+struct Machine {
+  std::shared_ptr<const FrameCell> frames;
+  IsoPtr isos;      // the isolates among the frames, innermost first
+  ChunkList log;    // the chunks fed from outside while recording frames outside every isolate
+  int recorders = 0;  // watch
+
+  void push(const std::shared_ptr<const Frame>& f) {
+    ChunkList mark;
+    switch (f->kind) {
+      case Frame::Kind::Label:
+        break;
+      case Frame::Kind::Record:
+        if (isos) {
+          auto top = std::make_shared<IsoCell>(*isos);
+          mark = top->log;
+          ++top->recorders;
+          isos = std::move(top);
+        } else {
+          mark = log;
+          ++recorders;
+        }
+        break;
+      case Frame::Kind::Isolate: {
+        auto cell = std::make_shared<IsoCell>();
+        cell->size = f->size;
+        cell->left = f->size;
+        cell->held = f->held;
+        cell->below = isos;
+        isos = std::move(cell);
+        break;
+      }
+    }
+    frames = std::make_shared<const FrameCell>(f, std::move(mark), frames);
+  }
+
+  // Pops the top frame, whose inner decoder ended with fin, and gives what follows.
+  Result pop(const Result& fin) {
+    std::shared_ptr<const FrameCell> cell = frames;
+    frames = cell->below;
+    FrameEnd e;
+    switch (cell->frame->kind) {
+      case Frame::Kind::Label:
+        break;
+      case Frame::Kind::Record:
+        e.mark = cell->mark;
+        if (isos) {
+          e.log = isos->log;
+          auto top = std::make_shared<IsoCell>(*isos);
+          if (--top->recorders == 0) top->log = ChunkList();
+          isos = std::move(top);
+        } else {
+          e.log = log;
+          if (--recorders == 0) log = ChunkList();
+        }
+        break;
+      case Frame::Kind::Isolate:
+        e.left = isos->left;
+        e.held = isos->held;
+        isos = isos->below;
+        break;
+    }
+    return cell->frame->end(fin, e);
+  }
+};
+
+// The isolate c with piece arriving from below (c holds nothing and wants more): it keeps what
+// passes its limit, and piece becomes what it gives on.
+IsoPtr passInto(const IsoCell& c, ByteString& piece, IsoPtr below) {
+  auto n = std::make_shared<IsoCell>(c);
+  n->below = std::move(below);
+  if (piece.length() > n->left) {
+    n->held = piece.drop(n->left);
+    piece = piece.take(n->left);
+    n->left = 0;
+  } else {
+    n->left -= piece.length();
+  }
+  if (n->recorders > 0) n->log = n->log.snoc(piece);
+  return n;
+}
+
+// The isolate s gives from what it holds; piece becomes what it gives.
+IsoPtr takeFrom(const IsoCell& s, ByteString& piece) {
+  auto n = std::make_shared<IsoCell>(s);
+  if (s.held.length() <= s.left) {
+    piece = s.held;
+    n->held = ByteString();
+    n->left -= piece.length();
+  } else {
+    piece = s.held.take(s.left);
+    n->held = s.held.drop(s.left);
+    n->left = 0;
+  }
+  if (n->recorders > 0) n->log = n->log.snoc(piece);
+  return n;
+}
+
+// piece passes up through the isolates path (innermost first), which sit on base.
+IsoPtr passUp(const std::vector<const IsoCell*>& path, ByteString& piece, IsoPtr base) {
+  for (auto it = path.rbegin(); it != path.rend(); ++it) base = passInto(**it, piece, base);
+  return base;
+}
+
+Result runMachine(Machine m, Result d);
+
+// The inner decoder waits for input that only the outside can give.
+struct Waiting {
+  Machine m;
+  platform::SharedFunction<Result(std::optional<ByteString>)> k;
+  platform::Lazy<Result> atEnd;
+};
+
+Result waitFrom(const std::shared_ptr<const Waiting>& w) {
+  return Result::Partial([w](std::optional<ByteString> c) -> Result {
+    if (!c) return w->atEnd.force();
+    if (c->empty()) return waitFrom(w);
+    Machine m = w->m;
+    ByteString piece = std::move(*c);
+    if (m.recorders > 0) m.log = m.log.snoc(piece);
+    if (m.isos) {
+      std::vector<const IsoCell*> path;
+      for (const IsoCell* i = m.isos.get(); i; i = i->below.get()) path.push_back(i);
+      m.isos = passUp(path, piece, nullptr);
+    }
+    Result next = w->k(std::move(piece));
+    return runMachine(std::move(m), std::move(next));
+  });
+}
+
+Result waitOutside(const Machine& m, platform::SharedFunction<Result(std::optional<ByteString>)> k) {
+  platform::Lazy<Result> atEnd([m, k] { return runMachine(m, k(std::nullopt)); });
+  return waitFrom(std::make_shared<const Waiting>(Waiting{m, std::move(k), std::move(atEnd)}));
+}
+
+Result runMachine(Machine m, Result d) {
+  while (true) {
+    switch (d.tag()) {
+      case Result::Tag::Bounce: {
+        if (d.bounced().frame) m.push(d.bounced().frame);
+        Result next = d.bounced().next();
+        d = std::move(next);
+        continue;
+      }
+      case Result::Tag::Done:
+      case Result::Tag::Fail: {
+        if (!m.frames) return d;
+        Result next = m.pop(d);
+        d = std::move(next);
+        continue;
+      }
+      case Result::Tag::BytesRead: {
+        if (!m.frames) return d;
+        auto k = d.bytesRead().k;
+        if (m.isos) {
+          // Answered by the innermost isolate: the bytes its inner decoder consumed.
+          Int64 consumed = m.isos->size - m.isos->left - d.bytesRead().count;
+          Result next = k(consumed);
+          d = std::move(next);
+          continue;
+        }
+        return Result::BytesRead(d.bytesRead().count,
+                                 [m, k](Int64 n) { return runMachine(m, k(n)); });
+      }
+      case Result::Tag::Partial: {
+        if (!m.frames) return d;
+        auto k = d.partial().k;
+        // The innermost isolate that holds input or has given all its bytes answers; the
+        // isolates above it pass what it gives on. With none, the outside is asked.
+        std::vector<const IsoCell*> path;
+        const IsoCell* s = m.isos.get();
+        while (s && s->left > 0 && s->held.empty()) {
+          path.push_back(s);
+          s = s->below.get();
+        }
+        if (!s) return waitOutside(m, std::move(k));
+        if (s->left == 0) {
+          Result next = k(std::nullopt);
+          d = std::move(next);
+          continue;
+        }
+        ByteString piece;
+        IsoPtr source = takeFrom(*s, piece);
+        m.isos = passUp(path, piece, std::move(source));
+        Result next = k(std::move(piece));
+        d = std::move(next);
+        continue;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Result runFrames(Result d) {
+  int saved = depth;
+  depth = 0;
+  try {
+    Result r = runMachine(Machine(), std::move(d));
+    depth = saved;
+    return r;
+  } catch (...) {
+    depth = saved;
+    throw;
+  }
 }
 
 String isolateShortMessage(Int consumed, Int expected) {
