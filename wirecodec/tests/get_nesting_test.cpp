@@ -22,12 +22,18 @@ namespace {
 enum class Walker { Label, Alt, LookAhead, LookAheadM, LookAheadE, Isolate };
 
 // Level d reads byte d and adds it to the sum of the levels below, which run inside the walker.
-// With fail, the deepest level fails instead of succeeding.
-g::Get<Int> nested(Walker w, Int depth, Int d, bool fail) {
+// With fail, the deepest level fails instead of succeeding; with mixed, the walkers take turns.
+g::Get<Int> nested(Walker w, Int depth, Int d, bool fail, bool mixed = false) {
   if (d == depth) return fail ? g::failG<Int>(U"deepest") : g::pureG(Int{0});
-  g::Get<Int> inner = g::bindG(g::getWord8(), [w, depth, d, fail](Word8 b) {
-    return g::fmapG([b](Int s) { return s + b; }, nested(w, depth, d + 1, fail));
+  g::Get<Int> inner = g::bindG(g::getWord8(), [w, depth, d, fail, mixed](Word8 b) {
+    return g::fmapG([b](Int s) { return s + b; }, nested(w, depth, d + 1, fail, mixed));
   });
+  if (mixed) {
+    // A lookAhead gives its input back, which no isolate around it would accept: one at the top.
+    constexpr Walker turns[] = {Walker::Label, Walker::Alt, Walker::LookAheadM, Walker::LookAheadE,
+                                Walker::Isolate};
+    w = d == 0 ? Walker::LookAhead : turns[d % 5];
+  }
   switch (w) {
     case Walker::Label:
       return g::label(U"level", inner);
@@ -132,4 +138,24 @@ TEST(NestedWalkers, FailuresReachTheTopThroughEveryLevel) {
       }
     }
   });
+}
+
+TEST(NestedWalkers, MixedNestingResumesIndependently) {
+  // Every walker in turn, stopped after 20 bytes in 3-byte chunks: the same state resumed with two
+  // different rests, in 7-byte chunks, ends as each whole input does in one chunk.
+  constexpr Int depth = 60;
+  auto dec = nested(Walker::Label, depth, 0, false, true);
+  ByteString a = fixture::zeros(depth, 1);
+  ByteString b = ByteString::concat({a.take(20), fixture::zeros(depth - 20, 100)});
+  auto half = feed(g::runGetIncremental(dec), piecesOf(a.take(20), 3), false);
+  ASSERT_TRUE(half.isPartial());
+  for (const ByteString& whole : {a, b, a}) {
+    auto once = feed(g::runGetIncremental(dec), {whole}, true);
+    auto resumed = feed(half, piecesOf(whole.drop(20), 7), true);
+    ASSERT_TRUE(once.isDone());
+    ASSERT_TRUE(resumed.isDone());
+    EXPECT_EQ(resumed.done().value, once.done().value);
+    EXPECT_EQ(resumed.done().offset, once.done().offset);
+    EXPECT_EQ(fixture::hex(resumed.done().input), fixture::hex(once.done().input));
+  }
 }

@@ -1,5 +1,7 @@
 #include "Data/Binary/Get/Internal.hpp"
 
+#include <algorithm>
+
 namespace data_binary_get_internal {
 
 namespace detail {
@@ -138,14 +140,20 @@ struct FrameCell {
   std::shared_ptr<const FrameCell> below;
 };
 
-// An isolate's state: left of its n bytes not yet given to its inner decoder, the outer input it
-// holds, and the log of the chunks it gave while recording frames watch its region.
+// An isolate's state: the bytes of its n not yet given to its inner decoder are base - fed, where
+// fed (Machine::fed) counts the bytes given from outside, which pass every isolate unless one cuts
+// them at its limit; so a chunk that passes them all changes none. It also holds the outer input
+// it has not passed on, and the log of what it gave while recording frames watch its region. Each
+// cell caches what the search for a source of input needs about itself and the cells below.
 struct IsoCell {
   Int size = 0;
-  Int left = 0;
+  Int base = 0;
   ByteString held;
   ChunkList log;
   int recorders = 0;
+  Int minBase = 0;          // the least base here and below
+  bool heldBelow = false;   // this cell or one below holds input
+  bool recBelow = false;    // this cell or one below has recorders
   std::shared_ptr<const IsoCell> below;
   IsoCell() = default;
   IsoCell(const IsoCell&) = default;
@@ -155,10 +163,25 @@ struct IsoCell {
 
 using IsoPtr = std::shared_ptr<const IsoCell>;
 
+// c placed on below, its caches made.
+IsoPtr onTop(IsoCell c, IsoPtr below) {
+  c.minBase = c.base;
+  c.heldBelow = !c.held.empty();
+  c.recBelow = c.recorders > 0;
+  if (below) {
+    c.minBase = std::min(c.minBase, below->minBase);
+    c.heldBelow = c.heldBelow || below->heldBelow;
+    c.recBelow = c.recBelow || below->recBelow;
+  }
+  c.below = std::move(below);
+  return std::make_shared<const IsoCell>(std::move(c));
+}
+
 struct Machine {
   std::shared_ptr<const FrameCell> frames;
-  IsoPtr isos;      // the isolates among the frames, innermost first
-  ChunkList log;    // the chunks fed from outside while recording frames outside every isolate
+  IsoPtr isos;        // the isolates among the frames, innermost first
+  Int fed = 0;        // bytes given from outside while isolates run
+  ChunkList log;      // the chunks fed from outside while recording frames outside every isolate
   int recorders = 0;  // watch
 
   void push(const std::shared_ptr<const Frame>& f) {
@@ -168,22 +191,21 @@ struct Machine {
         break;
       case Frame::Kind::Record:
         if (isos) {
-          auto top = std::make_shared<IsoCell>(*isos);
-          mark = top->log;
-          ++top->recorders;
-          isos = std::move(top);
+          IsoCell top = *isos;
+          mark = top.log;
+          ++top.recorders;
+          isos = onTop(std::move(top), isos->below);
         } else {
           mark = log;
           ++recorders;
         }
         break;
       case Frame::Kind::Isolate: {
-        auto cell = std::make_shared<IsoCell>();
-        cell->size = f->size;
-        cell->left = f->size;
-        cell->held = f->held;
-        cell->below = isos;
-        isos = std::move(cell);
+        IsoCell cell;
+        cell.size = f->size;
+        cell.base = fed + f->size;
+        cell.held = f->held;
+        isos = onTop(std::move(cell), isos);
         break;
       }
     }
@@ -202,16 +224,16 @@ struct Machine {
         e.mark = cell->mark;
         if (isos) {
           e.log = isos->log;
-          auto top = std::make_shared<IsoCell>(*isos);
-          if (--top->recorders == 0) top->log = ChunkList();
-          isos = std::move(top);
+          IsoCell top = *isos;
+          if (--top.recorders == 0) top.log = ChunkList();
+          isos = onTop(std::move(top), isos->below);
         } else {
           e.log = log;
           if (--recorders == 0) log = ChunkList();
         }
         break;
       case Frame::Kind::Isolate:
-        e.left = isos->left;
+        e.left = isos->base - fed;
         e.held = isos->held;
         isos = isos->below;
         break;
@@ -220,42 +242,67 @@ struct Machine {
   }
 };
 
-// The isolate c with piece arriving from below (c holds nothing and wants more): it keeps what
-// passes its limit, and piece becomes what it gives on.
-IsoPtr passInto(const IsoCell& c, ByteString& piece, IsoPtr below) {
-  auto n = std::make_shared<IsoCell>(c);
-  n->below = std::move(below);
-  if (piece.length() > n->left) {
-    n->held = piece.drop(n->left);
-    piece = piece.take(n->left);
-    n->left = 0;
+// The isolate c (holding nothing, wanting more) with piece arriving from below, its bytes left
+// counted against before and then against after: it keeps what passes its limit, and piece
+// becomes what it gives on.
+IsoPtr passInto(const IsoCell& c, ByteString& piece, IsoPtr below, Int before, Int after) {
+  IsoCell n = c;
+  Int left = c.base - before;
+  if (piece.length() > left) {
+    n.held = piece.drop(left);
+    piece = piece.take(left);
+    left = 0;
   } else {
-    n->left -= piece.length();
+    left -= piece.length();
   }
-  if (n->recorders > 0) n->log = n->log.snoc(piece);
-  return n;
+  n.base = left + after;
+  if (n.recorders > 0) n.log = n.log.snoc(piece);
+  return onTop(std::move(n), std::move(below));
 }
 
 // The isolate s gives from what it holds; piece becomes what it gives.
-IsoPtr takeFrom(const IsoCell& s, ByteString& piece) {
-  auto n = std::make_shared<IsoCell>(s);
-  if (s.held.length() <= s.left) {
+IsoPtr takeFrom(const IsoCell& s, ByteString& piece, Int fed) {
+  IsoCell n = s;
+  Int left = s.base - fed;
+  if (s.held.length() <= left) {
     piece = s.held;
-    n->held = ByteString();
-    n->left -= piece.length();
+    n.held = ByteString();
+    left -= piece.length();
   } else {
-    piece = s.held.take(s.left);
-    n->held = s.held.drop(s.left);
-    n->left = 0;
+    piece = s.held.take(left);
+    n.held = s.held.drop(left);
+    left = 0;
   }
-  if (n->recorders > 0) n->log = n->log.snoc(piece);
-  return n;
+  n.base = left + fed;
+  if (n.recorders > 0) n.log = n.log.snoc(piece);
+  return onTop(std::move(n), s.below);
 }
 
 // piece passes up through the isolates path (innermost first), which sit on base.
-IsoPtr passUp(const std::vector<const IsoCell*>& path, ByteString& piece, IsoPtr base) {
-  for (auto it = path.rbegin(); it != path.rend(); ++it) base = passInto(**it, piece, base);
+IsoPtr passUp(const std::vector<const IsoCell*>& path, ByteString& piece, IsoPtr base, Int before,
+              Int after) {
+  for (auto it = path.rbegin(); it != path.rend(); ++it)
+    base = passInto(**it, piece, std::move(base), before, after);
   return base;
+}
+
+// A chunk c from outside passes the isolates: only those from the lowest one that cuts it (or
+// the lowest with recorders) upward change.
+void passFromOutside(Machine& m, ByteString& piece) {
+  Int before = m.fed;
+  Int after = before + piece.length();
+  m.fed = after;
+  const IsoCell* top = m.isos.get();
+  if (!top || (!top->recBelow && top->minBase >= after)) return;
+  std::vector<const IsoCell*> path;
+  const IsoCell* c = top;
+  while (true) {
+    path.push_back(c);
+    const IsoCell* b = c->below.get();
+    if (!b || (!b->recBelow && b->minBase >= after)) break;
+    c = b;
+  }
+  m.isos = passUp(path, piece, path.back()->below, before, after);
 }
 
 Result runMachine(Machine m, Result d);
@@ -274,11 +321,7 @@ Result waitFrom(const std::shared_ptr<const Waiting>& w) {
     Machine m = w->m;
     ByteString piece = std::move(*c);
     if (m.recorders > 0) m.log = m.log.snoc(piece);
-    if (m.isos) {
-      std::vector<const IsoCell*> path;
-      for (const IsoCell* i = m.isos.get(); i; i = i->below.get()) path.push_back(i);
-      m.isos = passUp(path, piece, nullptr);
-    }
+    passFromOutside(m, piece);
     Result next = w->k(std::move(piece));
     return runMachine(std::move(m), std::move(next));
   });
@@ -310,7 +353,7 @@ Result runMachine(Machine m, Result d) {
         auto k = d.bytesRead().k;
         if (m.isos) {
           // Answered by the innermost isolate: the bytes its inner decoder consumed.
-          Int64 consumed = m.isos->size - m.isos->left - d.bytesRead().count;
+          Int64 consumed = m.isos->size - (m.isos->base - m.fed) - d.bytesRead().count;
           Result next = k(consumed);
           d = std::move(next);
           continue;
@@ -323,21 +366,21 @@ Result runMachine(Machine m, Result d) {
         auto k = d.partial().k;
         // The innermost isolate that holds input or has given all its bytes answers; the
         // isolates above it pass what it gives on. With none, the outside is asked.
-        std::vector<const IsoCell*> path;
         const IsoCell* s = m.isos.get();
-        while (s && s->left > 0 && s->held.empty()) {
+        if (!s || (s->minBase > m.fed && !s->heldBelow)) return waitOutside(m, std::move(k));
+        std::vector<const IsoCell*> path;
+        while (s->base > m.fed && s->held.empty()) {
           path.push_back(s);
           s = s->below.get();
         }
-        if (!s) return waitOutside(m, std::move(k));
-        if (s->left == 0) {
+        if (s->base <= m.fed) {
           Result next = k(std::nullopt);
           d = std::move(next);
           continue;
         }
         ByteString piece;
-        IsoPtr source = takeFrom(*s, piece);
-        m.isos = passUp(path, piece, std::move(source));
+        IsoPtr source = takeFrom(*s, piece, m.fed);
+        m.isos = passUp(path, piece, std::move(source), m.fed, m.fed);
         Result next = k(std::move(piece));
         d = std::move(next);
         continue;
