@@ -1,4 +1,5 @@
 // Decoding speed: a chain of getWord64be binds against a hand-written loop over the same bytes.
+// (get_nesting_bench.cpp: decoders that nest a walker per byte against the bind chain.)
 #include <benchmark/benchmark.h>
 
 #include <cstring>

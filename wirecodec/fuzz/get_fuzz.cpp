@@ -3,7 +3,8 @@
 // The input is a decoder program, a chunking and the data:
 //   byte 0          the program's length P (modulo 64)
 //   P bytes         the program: fixed-width reads, getByteString, skip, isolate, lookAhead,
-//                   lookAheadM, label, many, sequencing, fail and pure, nested up to a small depth
+//                   lookAheadM, lookAheadE, label, many, <|>, sequencing, fail and pure, nested up
+//                   to a small depth
 //   1 byte          the number C of chunk sizes (modulo 16)
 //   C bytes         the chunk sizes (modulo 17: an empty chunk too), used in turn
 //   the rest        the data
@@ -105,7 +106,7 @@ constexpr int kMaxNodes = 48;
 g::Get<Word64> build(Program& p, int depth, int& nodes) {
   unsigned op = p.next();
   if (depth >= kMaxDepth || ++nodes > kMaxNodes) op = op % 2 == 0 ? 0 : 10;
-  switch (op % 11) {
+  switch (op % 13) {
     case 0:
       return fixedRead(p.next());
     case 1:
@@ -151,6 +152,22 @@ g::Get<Word64> build(Program& p, int depth, int& nodes) {
       platform::String text = U"fail ";
       text += static_cast<char32_t>(U'0' + p.next() % 10);
       return g::failG<Word64>(text);
+    }
+    case 11: {
+      g::Get<Word64> first = build(p, depth + 1, nodes);
+      g::Get<Word64> second = build(p, depth + 1, nodes);
+      return g::altG(first, second);
+    }
+    case 12: {
+      using E = platform::Either<Word64, Word64>;
+      auto either = g::fmapG(
+          [](Word64 w) -> E {
+            if ((w & 1) != 0) return platform::Right(w);
+            return platform::Left(w);
+          },
+          build(p, depth + 1, nodes));
+      return g::fmapG([](E e) { return e.isLeft() ? mix(e.fromLeft(), 7) : e.fromRight(); },
+                      g::lookAheadE(either));
     }
     default:
       return g::pureG(Word64{p.next()});

@@ -5,7 +5,9 @@
 #include <tuple>
 #include <vector>
 
+#include "Data/Binary/FloatCast.hpp"
 #include "Data/Binary/Get.hpp"
+#include "Data/Binary/Put.hpp"
 #include "decoder_fixture.hpp"
 #include "expect_throw.hpp"
 
@@ -15,6 +17,7 @@ using fixture::feed;
 using fixture::hex;
 using platform::ByteString;
 using platform::LazyByteString;
+using platform::Int;
 using platform::Word8;
 
 namespace {
@@ -43,6 +46,25 @@ TEST(RunGetOrFail, SuccessAndFailureCarryOffsets) {
   EXPECT_EQ(hexLazy(brest), "00 01 02 03 04");
   EXPECT_EQ(boff, 0);
   EXPECT_EQ(msg, U"not enough bytes");
+}
+
+TEST(RunGetOrFail, KeepsTheChunksNotYetFed) {
+  // Decoding ends in the first of three chunks: the unconsumed input is the rest of that chunk
+  // followed by the two chunks never fed, for success and failure alike; runGetState too.
+  LazyByteString s = lazy({bytes({1, 2}), bytes({3}), bytes({4, 5})});
+  auto ok = g::runGetOrFail(g::getWord8(), s);
+  ASSERT_TRUE(ok.isRight());
+  EXPECT_EQ(hexLazy(std::get<0>(ok.fromRight())), "02 03 04 05");
+  EXPECT_EQ(std::get<1>(ok.fromRight()), 1);
+  auto bad = g::runGetOrFail(g::thenG(g::getWord8(), g::failG<Word8>(U"no")), s);
+  ASSERT_TRUE(bad.isLeft());
+  EXPECT_EQ(hexLazy(std::get<0>(bad.fromLeft())), "02 03 04 05");
+  EXPECT_EQ(std::get<1>(bad.fromLeft()), 1);
+  EXPECT_EQ(std::get<2>(bad.fromLeft()), U"no");
+  auto [v, rest, off] = g::runGetState(g::getWord16be(), s, 10);
+  EXPECT_EQ(v, 0x0102);
+  EXPECT_EQ(hexLazy(rest), "03 04 05");
+  EXPECT_EQ(off, 12);
 }
 
 TEST(RunGet, RaisesWithPositionAndCallSite) {
@@ -229,6 +251,40 @@ TEST(FixedWidthReaders, NanPayloadSurvives) {
   platform::Word64 bits;
   std::memcpy(&bits, &x, 8);
   EXPECT_EQ(bits, 0x7FF000000000002Au);
+}
+
+TEST(FixedWidthReaders, SignallingNaNFloatsKeepEveryBit) {
+  // Signalling NaNs (quiet bit clear) would come back quiet through a conversion to double; read
+  // and written in each byte order they keep their bits, in one chunk and split.
+  namespace dbp = data_binary_put;
+  for (platform::Word32 w : {0x7FA00001u, 0xFF800001u, 0x7F8000FFu}) {
+    SCOPED_TRACE(w);
+    float f = data_binary_floatcast::wordToFloat(w);
+    ASSERT_TRUE(std::isnan(f));
+    struct Order {
+      dbp::Put put;
+      const g::Get<platform::Float>* get;
+      bool bigEndian;
+    };
+    const Order orders[] = {{dbp::putFloatbe(f), &g::getFloatbe(), true},
+                            {dbp::putFloatle(f), &g::getFloatle(), false},
+                            {dbp::putFloathost(f), &g::getFloathost(), false}};
+    for (const auto& [put, get, bigEndian] : orders) {
+      ByteString written = dbp::runPut(put).toStrict();
+      ASSERT_EQ(written.size(), 4u);
+      platform::Word32 be = static_cast<platform::Word32>(written[0]) << 24 |
+                            static_cast<platform::Word32>(written[1]) << 16 |
+                            static_cast<platform::Word32>(written[2]) << 8 | written[3];
+      EXPECT_EQ(bigEndian ? be : __builtin_bswap32(be), w) << hex(written);
+      for (Int size : {Int{4}, Int{1}}) {
+        std::vector<ByteString> pieces;
+        for (Int i = 0; i < 4; i += size) pieces.push_back(written.drop(i).take(size));
+        auto d = feed(g::runGetIncremental(*get), pieces, false);
+        ASSERT_TRUE(d.isDone());
+        EXPECT_EQ(data_binary_floatcast::floatToWord(d.done().value), w);
+      }
+    }
+  }
 }
 
 TEST(FixedWidthReaders, SplitInputGivesTheSameValue) {

@@ -1,5 +1,7 @@
 #include "Data/Binary/Get/Internal.hpp"
 
+#include <algorithm>
+
 namespace data_binary_get_internal {
 
 namespace detail {
@@ -61,6 +63,13 @@ std::vector<ByteString> ChunkList::toVector() const {
   return {std::make_move_iterator(out.rbegin()), std::make_move_iterator(out.rend())};
 }
 
+std::vector<ByteString> ChunkList::since(const ChunkList& mark) const {
+  std::vector<ByteString> out;
+  for (const Cell* c = last_.get(); c && c != mark.last_.get(); c = c->prev.get())
+    out.push_back(c->chunk);
+  return {std::make_move_iterator(out.rbegin()), std::make_move_iterator(out.rend())};
+}
+
 Either<Int, std::pair<ByteString, ByteString>> consumeAtLeast(Int wanted, const ByteString& c) {
   if (c.length() >= wanted) return platform::Right(std::pair{c, ByteString()});
   return platform::Left(wanted - c.length());
@@ -94,20 +103,305 @@ Get<Unit> ensureN(Int n) {
 
 namespace detail {
 
-ByteString restoreInput(const ByteString& i, const ChunkList& recorded) {
+ByteString restoreInput(const ByteString& i, const std::vector<ByteString>& recorded) {
   if (recorded.empty()) return i;
-  std::vector<ByteString> all{i};
-  for (ByteString& c : recorded.toVector()) all.push_back(std::move(c));
   // One new chunk, even when only one of the parts is non-empty.
-  std::size_t total = 0;
-  for (const auto& c : all) total += c.size();
+  std::size_t total = i.size();
+  for (const auto& c : recorded) total += c.size();
   return ByteString::create(total, [&](Word8* dst) {
-    for (const auto& c : all) {
+    if (!i.empty()) {
+      std::memcpy(dst, i.data(), i.size());
+      dst += i.size();
+    }
+    for (const auto& c : recorded) {
       if (c.empty()) continue;
       std::memcpy(dst, c.data(), c.size());
       dst += c.size();
     }
   });
+}
+
+// ---- The driver's stack of walker frames ------------------------------------------------------
+//
+// The frames of the walkers whose inner decoders are running, innermost on top, with the state of
+// each isolate apart from them (so that feeding one never copies the frames above it). The stack
+// is a persistent value: every suspended state holds its own, and resuming one changes no other.
+
+namespace {
+
+struct FrameCell {
+  FrameCell(std::shared_ptr<const Frame> f, ChunkList m, std::shared_ptr<const FrameCell> b)
+      : frame(std::move(f)), mark(std::move(m)), below(std::move(b)) {}
+  FrameCell(const FrameCell&) = delete;
+  FrameCell& operator=(const FrameCell&) = delete;
+  ~FrameCell() { platform::releaseIteratively(std::move(below)); }
+  std::shared_ptr<const Frame> frame;
+  ChunkList mark;  // a recording frame: the log of its region when it began
+  std::shared_ptr<const FrameCell> below;
+};
+
+// An isolate's state: the bytes of its n not yet given to its inner decoder are base - fed, where
+// fed (Machine::fed) counts the bytes given from outside, which pass every isolate unless one cuts
+// them at its limit; so a chunk that passes them all changes none. It also holds the outer input
+// it has not passed on, and the log of what it gave while recording frames watch its region. Each
+// cell caches what the search for a source of input needs about itself and the cells below.
+struct IsoCell {
+  Int size = 0;
+  Int base = 0;
+  ByteString held;
+  ChunkList log;
+  int recorders = 0;
+  Int minBase = 0;          // the least base here and below
+  bool heldBelow = false;   // this cell or one below holds input
+  bool recBelow = false;    // this cell or one below has recorders
+  std::shared_ptr<const IsoCell> below;
+  IsoCell() = default;
+  IsoCell(const IsoCell&) = default;
+  IsoCell& operator=(const IsoCell&) = delete;
+  ~IsoCell() { platform::releaseIteratively(std::move(below)); }
+};
+
+using IsoPtr = std::shared_ptr<const IsoCell>;
+
+// c placed on below, its caches made.
+IsoPtr onTop(IsoCell c, IsoPtr below) {
+  c.minBase = c.base;
+  c.heldBelow = !c.held.empty();
+  c.recBelow = c.recorders > 0;
+  if (below) {
+    c.minBase = std::min(c.minBase, below->minBase);
+    c.heldBelow = c.heldBelow || below->heldBelow;
+    c.recBelow = c.recBelow || below->recBelow;
+  }
+  c.below = std::move(below);
+  return std::make_shared<const IsoCell>(std::move(c));
+}
+
+struct Machine {
+  std::shared_ptr<const FrameCell> frames;
+  IsoPtr isos;        // the isolates among the frames, innermost first
+  Int fed = 0;        // bytes given from outside while isolates run
+  ChunkList log;      // the chunks fed from outside while recording frames outside every isolate
+  int recorders = 0;  // watch
+
+  void push(const std::shared_ptr<const Frame>& f) {
+    ChunkList mark;
+    switch (f->kind) {
+      case Frame::Kind::Label:
+        break;
+      case Frame::Kind::Record:
+        if (isos) {
+          IsoCell top = *isos;
+          mark = top.log;
+          ++top.recorders;
+          isos = onTop(std::move(top), isos->below);
+        } else {
+          mark = log;
+          ++recorders;
+        }
+        break;
+      case Frame::Kind::Isolate: {
+        IsoCell cell;
+        cell.size = f->size;
+        cell.base = fed + f->size;
+        cell.held = f->held;
+        isos = onTop(std::move(cell), isos);
+        break;
+      }
+    }
+    frames = std::make_shared<const FrameCell>(f, std::move(mark), frames);
+  }
+
+  // Pops the top frame, whose inner decoder ended with fin, and gives what follows.
+  Result pop(const Result& fin) {
+    std::shared_ptr<const FrameCell> cell = frames;
+    frames = cell->below;
+    FrameEnd e;
+    switch (cell->frame->kind) {
+      case Frame::Kind::Label:
+        break;
+      case Frame::Kind::Record:
+        e.mark = cell->mark;
+        if (isos) {
+          e.log = isos->log;
+          IsoCell top = *isos;
+          if (--top.recorders == 0) top.log = ChunkList();
+          isos = onTop(std::move(top), isos->below);
+        } else {
+          e.log = log;
+          if (--recorders == 0) log = ChunkList();
+        }
+        break;
+      case Frame::Kind::Isolate:
+        e.left = isos->base - fed;
+        e.held = isos->held;
+        isos = isos->below;
+        break;
+    }
+    return cell->frame->end(fin, e);
+  }
+};
+
+// The isolate c (holding nothing, wanting more) with piece arriving from below, its bytes left
+// counted against before and then against after: it keeps what passes its limit, and piece
+// becomes what it gives on.
+IsoPtr passInto(const IsoCell& c, ByteString& piece, IsoPtr below, Int before, Int after) {
+  IsoCell n = c;
+  Int left = c.base - before;
+  if (piece.length() > left) {
+    n.held = piece.drop(left);
+    piece = piece.take(left);
+    left = 0;
+  } else {
+    left -= piece.length();
+  }
+  n.base = left + after;
+  if (n.recorders > 0) n.log = n.log.snoc(piece);
+  return onTop(std::move(n), std::move(below));
+}
+
+// The isolate s gives from what it holds; piece becomes what it gives.
+IsoPtr takeFrom(const IsoCell& s, ByteString& piece, Int fed) {
+  IsoCell n = s;
+  Int left = s.base - fed;
+  if (s.held.length() <= left) {
+    piece = s.held;
+    n.held = ByteString();
+    left -= piece.length();
+  } else {
+    piece = s.held.take(left);
+    n.held = s.held.drop(left);
+    left = 0;
+  }
+  n.base = left + fed;
+  if (n.recorders > 0) n.log = n.log.snoc(piece);
+  return onTop(std::move(n), s.below);
+}
+
+// piece passes up through the isolates path (innermost first), which sit on base.
+IsoPtr passUp(const std::vector<const IsoCell*>& path, ByteString& piece, IsoPtr base, Int before,
+              Int after) {
+  for (auto it = path.rbegin(); it != path.rend(); ++it)
+    base = passInto(**it, piece, std::move(base), before, after);
+  return base;
+}
+
+// A chunk c from outside passes the isolates: only those from the lowest one that cuts it (or
+// the lowest with recorders) upward change.
+void passFromOutside(Machine& m, ByteString& piece) {
+  Int before = m.fed;
+  Int after = before + piece.length();
+  m.fed = after;
+  const IsoCell* top = m.isos.get();
+  if (!top || (!top->recBelow && top->minBase >= after)) return;
+  std::vector<const IsoCell*> path;
+  const IsoCell* c = top;
+  while (true) {
+    path.push_back(c);
+    const IsoCell* b = c->below.get();
+    if (!b || (!b->recBelow && b->minBase >= after)) break;
+    c = b;
+  }
+  m.isos = passUp(path, piece, path.back()->below, before, after);
+}
+
+Result runMachine(Machine m, Result d);
+
+// The inner decoder waits for input that only the outside can give.
+struct Waiting {
+  Machine m;
+  platform::SharedFunction<Result(std::optional<ByteString>)> k;
+  platform::Lazy<Result> atEnd;
+};
+
+Result waitFrom(const std::shared_ptr<const Waiting>& w) {
+  return Result::Partial([w](std::optional<ByteString> c) -> Result {
+    if (!c) return w->atEnd.force();
+    if (c->empty()) return waitFrom(w);
+    Machine m = w->m;
+    ByteString piece = std::move(*c);
+    if (m.recorders > 0) m.log = m.log.snoc(piece);
+    passFromOutside(m, piece);
+    Result next = w->k(std::move(piece));
+    return runMachine(std::move(m), std::move(next));
+  });
+}
+
+Result waitOutside(const Machine& m, platform::SharedFunction<Result(std::optional<ByteString>)> k) {
+  platform::Lazy<Result> atEnd([m, k] { return runMachine(m, k(std::nullopt)); });
+  return waitFrom(std::make_shared<const Waiting>(Waiting{m, std::move(k), std::move(atEnd)}));
+}
+
+Result runMachine(Machine m, Result d) {
+  while (true) {
+    switch (d.tag()) {
+      case Result::Tag::Bounce: {
+        if (d.bounced().frame) m.push(d.bounced().frame);
+        Result next = d.bounced().next();
+        d = std::move(next);
+        continue;
+      }
+      case Result::Tag::Done:
+      case Result::Tag::Fail: {
+        if (!m.frames) return d;
+        Result next = m.pop(d);
+        d = std::move(next);
+        continue;
+      }
+      case Result::Tag::BytesRead: {
+        if (!m.frames) return d;
+        auto k = d.bytesRead().k;
+        if (m.isos) {
+          // Answered by the innermost isolate: the bytes its inner decoder consumed.
+          Int64 consumed = m.isos->size - (m.isos->base - m.fed) - d.bytesRead().count;
+          Result next = k(consumed);
+          d = std::move(next);
+          continue;
+        }
+        return Result::BytesRead(d.bytesRead().count,
+                                 [m, k](Int64 n) { return runMachine(m, k(n)); });
+      }
+      case Result::Tag::Partial: {
+        if (!m.frames) return d;
+        auto k = d.partial().k;
+        // The innermost isolate that holds input or has given all its bytes answers; the
+        // isolates above it pass what it gives on. With none, the outside is asked.
+        const IsoCell* s = m.isos.get();
+        if (!s || (s->minBase > m.fed && !s->heldBelow)) return waitOutside(m, std::move(k));
+        std::vector<const IsoCell*> path;
+        while (s->base > m.fed && s->held.empty()) {
+          path.push_back(s);
+          s = s->below.get();
+        }
+        if (s->base <= m.fed) {
+          Result next = k(std::nullopt);
+          d = std::move(next);
+          continue;
+        }
+        ByteString piece;
+        IsoPtr source = takeFrom(*s, piece, m.fed);
+        m.isos = passUp(path, piece, std::move(source), m.fed, m.fed);
+        Result next = k(std::move(piece));
+        d = std::move(next);
+        continue;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Result runFrames(Result d) {
+  int saved = depth;
+  depth = 0;
+  try {
+    Result r = runMachine(Machine(), std::move(d));
+    depth = saved;
+    return r;
+  } catch (...) {
+    depth = saved;
+    throw;
+  }
 }
 
 String isolateShortMessage(Int consumed, Int expected) {

@@ -58,8 +58,13 @@ using platform::Word8;
 
 // ---- The internal decoder ---------------------------------------------------------------------
 
+namespace detail {
+struct Frame;
+}  // namespace detail
+
 // The state of a running decoder. `Bounce` is the engine's own step back to its driver and never
-// reaches a caller of `runGetIncremental`, `latchEndOfInput` or the continuations they return.
+// reaches a caller of `runGetIncremental`, `latchEndOfInput` or the continuations they return; a
+// bounce that carries a walker's frame asks the driver to push it before going on.
 template <class A>
 class Decoder {
  public:
@@ -83,6 +88,7 @@ class Decoder {
   };
   struct BounceV {
     platform::SharedFunction<Decoder()> next;
+    std::shared_ptr<const detail::Frame> frame;  // pushed before next runs, when set
   };
 
   static Decoder Fail(ByteString input, String message) {
@@ -98,7 +104,11 @@ class Decoder {
     return Decoder(BytesReadV{count, std::move(k)});
   }
   static Decoder bounce(platform::SharedFunction<Decoder()> next) {
-    return Decoder(BounceV{std::move(next)});
+    return Decoder(BounceV{std::move(next), nullptr});
+  }
+  // The walker's frame f, to be pushed on the driver's stack, above which inner goes on.
+  static Decoder pushFrame(std::shared_ptr<const detail::Frame> f, Decoder inner) {
+    return Decoder(BounceV{[inner] { return inner; }, std::move(f)});
   }
 
   [[nodiscard]] Tag tag() const noexcept { return static_cast<Tag>(v_.index()); }
@@ -146,10 +156,17 @@ struct DepthGuard {
   DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
+// Runs a decoder of the engine until it is in one of its four visible states, keeping the frames
+// of the walkers it meets on a stack of its own (Internal.cpp).
+Result runFrames(Result d);
+
 // Runs bounces until the decoder is in one of its four visible states.
 template <class A>
 Decoder<A> resolve(Decoder<A> d) {
   if (!d.isBounce()) return d;
+  if constexpr (std::is_same_v<A, Box>) {
+    return runFrames(std::move(d));
+  }
   int saved = depth;
   depth = 0;
   try {
@@ -611,6 +628,8 @@ Decoder<B> fmapDecoder(F f, const Decoder<A>& d) {
                                    [f, k](Int64 n) { return fmapDecoder(f, k(n)); });
     }
     case Decoder<A>::Tag::Bounce: {
+      // A bounce of the engine may carry walker frames, which only its driver can keep.
+      if constexpr (std::is_same_v<A, Box>) return fmapDecoder(f, detail::resolve(d));
       auto next = d.bounced().next;
       return Decoder<B>::bounce([f, next] { return fmapDecoder(f, next()); });
     }
@@ -653,6 +672,8 @@ class ChunkList {
   [[nodiscard]] ChunkList snoc(ByteString c) const;
   [[nodiscard]] bool empty() const noexcept { return !last_; }
   [[nodiscard]] std::vector<ByteString> toVector() const;
+  // The chunks added after mark, an earlier state of this list, in arrival order.
+  [[nodiscard]] std::vector<ByteString> since(const ChunkList& mark) const;
 
  private:
   struct Cell;
@@ -770,76 +791,96 @@ Get<A> readNWith(Int n, F f) {
 // nothing.
 Get<Unit> ensureN(Int n);
 
-// ---- Choice -----------------------------------------------------------------------------------
+// ---- Walker frames ----------------------------------------------------------------------------
 
 namespace detail {
 
-// Drives an inner decoder, recording every chunk fed to it; at `Done` or `Fail` it hands the final
-// state and the recorded chunks to onEnd. Position requests pass through unchanged.
-template <class OnEnd>
-Result driveRecording(Result d, ChunkList recorded, std::shared_ptr<const OnEnd> onEnd) {
-  switch (d.tag()) {
-    case Result::Tag::Done:
-    case Result::Tag::Fail:
-      return (*onEnd)(d, recorded);
-    case Result::Tag::Partial: {
-      auto k = d.partial().k;
-      platform::Lazy<Result> atEnd([k, recorded, onEnd] {
-        return resolve(driveRecording(k(std::nullopt), recorded, onEnd));
-      });
-      return Result::Partial([k, recorded, onEnd, atEnd](std::optional<ByteString> c) -> Result {
-        if (!c) return atEnd.force();
-        ChunkList more = recorded.snoc(*c);
-        return driveRecording(k(std::move(c)), std::move(more), onEnd);
-      });
-    }
-    case Result::Tag::BytesRead: {
-      auto k = d.bytesRead().k;
-      return Result::BytesRead(d.bytesRead().count, [k, recorded, onEnd](Int64 n) {
-        return driveRecording(k(n), recorded, onEnd);
-      });
-    }
-    case Result::Tag::Bounce: {
-      auto next = d.bounced().next;
-      return Result::bounce(
-          [next, recorded, onEnd] { return driveRecording(next(), recorded, onEnd); });
-    }
+// What the driver hands a frame when the inner decoder it watches ends: for a recording frame the
+// log of its region and the log as it was when the frame began (the chunks fed to the inner
+// decoder are those added since); for isolate the bytes not yet given to the inner decoder
+// (left) and the outer input it holds.
+struct FrameEnd {
+  ChunkList log;
+  ChunkList mark;
+  Int left = 0;
+  ByteString held;
+};
+
+// A walker's frame on the driver's stack (`runFrames`). A walker runs its inner decoder on the
+// spot; only when that suspends does it push a frame (once), and the driver then runs the inner
+// decoder's bounces without the walker. The frame acts when the inner decoder asks for input
+// (isolate), asks for its position (isolate) or ends (every frame: `end`, whose result goes on in
+// the frame's place). Recording frames cost nothing per chunk: the driver keeps one log per
+// isolated region and a frame remembers where it began.
+struct Frame {
+  enum class Kind { Label, Record, Isolate };
+  explicit Frame(Kind k) noexcept : kind(k) {}
+  Frame(Kind k, Int n, ByteString in) : kind(k), size(n), held(std::move(in)) {}
+  virtual ~Frame() = default;
+  virtual Result end(const Result& fin, const FrameEnd& e) const = 0;
+  Kind kind;
+  Int size = 0;     // isolate: n
+  ByteString held;  // isolate: the outer input when it began
+};
+
+// The input as it was before a recording began: i itself, or i and the recorded chunks joined.
+ByteString restoreInput(const ByteString& i, const std::vector<ByteString>& recorded);
+
+// The restored input of a recording, made when asked for.
+struct Restore {
+  const ByteString& in;
+  const FrameEnd* end;  // null: nothing was recorded
+  ByteString operator()() const {
+    if (!end) return in;
+    return restoreInput(in, end->log.since(end->mark));
   }
-  PLATFORM_ASSERT(false);
-  return d;
+};
+
+template <class A, class OnEnd>
+struct RecordFrame final : Frame {
+  RecordFrame(ByteString i, KontPtr<A> k, OnEnd e)
+      : Frame(Kind::Record), in(std::move(i)), ks(std::move(k)), onEnd(std::move(e)) {}
+  Result end(const Result& fin, const FrameEnd& e) const override {
+    return onEnd(fin, Restore{in, &e}, *ks);
+  }
+  ByteString in;
+  KontPtr<A> ks;
+  OnEnd onEnd;
+};
+
+// The drive-then-restore of `<|>`, `many`, `lookAhead` and `lookAheadE`: d is the inner decoder
+// run on in with the `Done` continuation. When it has ended (now, or later through the frame),
+// onEnd(final state, restore, ks) goes on, where restore() gives the input as it was before the
+// inner decoder ran: in followed by every chunk fed to it.
+template <class B, class OnEnd>
+Result recordRun(Result d, const ByteString& in, const Kont<B>& ks, OnEnd onEnd) {
+  if (d.isDone() || d.isFail()) return onEnd(d, Restore{in, nullptr}, ks);
+  return Result::pushFrame(
+      std::make_shared<const RecordFrame<B, OnEnd>>(in, ks.share(), std::move(onEnd)),
+      std::move(d));
 }
 
-// The input as it was before the recording began: i itself, or i and the recorded chunks joined.
-ByteString restoreInput(const ByteString& i, const ChunkList& recorded);
-
-template <class A, class OnDone, class OnFail>
-Result runRecording(const Get<A>& g, ByteString in, OnDone onDone, OnFail onFail) {
-  Result d = g.run(in, *DoneKont<A>::instance());
-  if (d.isDone()) return onDone(d.done().input, unbox<A>(d.done().value), ChunkList(), in);
-  if (d.isFail()) return onFail(d.fail(), ChunkList(), in);
-  auto onEnd = [onDone, onFail, in](const Result& fin, const ChunkList& recorded) -> Result {
-    if (fin.isDone()) return onDone(fin.done().input, unbox<A>(fin.done().value), recorded, in);
-    return onFail(fin.fail(), recorded, in);
-  };
-  return driveRecording(std::move(d), ChunkList(),
-                        std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+template <class A, class B, class OnEnd>
+Result runRecording(const Get<A>& g, const ByteString& in, const Kont<B>& ks, OnEnd onEnd) {
+  return recordRun(g.run(in, *DoneKont<A>::instance()), in, ks, std::move(onEnd));
 }
+
+}  // namespace detail
+
+// ---- Choice -----------------------------------------------------------------------------------
+
+namespace detail {
 
 template <class A>
 struct AltGet : Get<A>::Impl {
   AltGet(const Get<A>& ff, const Get<A>& gg) : f(ff), g(gg) {}
   Result run(const Owner&, ByteString in, const Kont<A>& ks) const override {
-    Result d = f.run(in, *DoneKont<A>::instance());
-    if (d.isDone()) return ks(d.done().input, unbox<A>(d.done().value));
-    if (d.isFail()) return g.run(std::move(in), ks);
-    KontPtr<A> k = ks.share();
     Get<A> second = g;
-    auto onEnd = [k, second, in](const Result& fin, const ChunkList& recorded) -> Result {
-      if (fin.isDone()) return (*k)(fin.done().input, unbox<A>(fin.done().value));
-      return second.run(restoreInput(in, recorded), *k);
-    };
-    return driveRecording(std::move(d), ChunkList(),
-                          std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+    return runRecording(
+        f, in, ks, [second](const Result& fin, const Restore& restore, const Kont<A>& k) {
+          if (fin.isDone()) return k(fin.done().input, unbox<A>(fin.done().value));
+          return second.run(restore(), k);
+        });
   }
   Get<A> f;
   Get<A> g;
@@ -871,16 +912,14 @@ Result manyFrom(const Get<A>& p, ByteString in, std::shared_ptr<const ValueCell<
       in = d.done().input;
       continue;
     }
-    if (d.isFail()) return ks(std::move(in), valuesInOrder(acc));
-    KontPtr<std::vector<A>> k = ks.share();
-    auto onEnd = [p, in, acc, k](const Result& fin, const ChunkList& recorded) -> Result {
-      if (fin.isFail()) return (*k)(restoreInput(in, recorded), valuesInOrder(acc));
-      std::shared_ptr<const ValueCell<A>> more =
-          platform::makePooled<ValueCell<A>>(unbox<A>(fin.done().value), acc);
-      return manyFrom(p, fin.done().input, std::move(more), *k);
-    };
-    return driveRecording(std::move(d), ChunkList(),
-                          std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+    return recordRun(std::move(d), in, ks,
+                     [p, acc](const Result& fin, const Restore& restore,
+                              const Kont<std::vector<A>>& k) -> Result {
+                       if (fin.isFail()) return k(restore(), valuesInOrder(acc));
+                       std::shared_ptr<const ValueCell<A>> more =
+                           platform::makePooled<ValueCell<A>>(unbox<A>(fin.done().value), acc);
+                       return manyFrom(p, fin.done().input, std::move(more), k);
+                     });
   }
 }
 
@@ -932,16 +971,11 @@ Get<A> isolate(Int n, const Get<A>& act);
 template <class A>
 Get<A> lookAhead(const Get<A>& g) {
   return Get<A>([g](ByteString in, const Kont<A>& ks) -> Result {
-    Result d = g.run(in, *DoneKont<A>::instance());
-    if (d.isDone()) return ks(in, unbox<A>(d.done().value));
-    if (d.isFail()) return d;
-    KontPtr<A> k = ks.share();
-    auto onEnd = [k, in](const Result& fin, const ChunkList& recorded) -> Result {
-      if (fin.isDone()) return (*k)(detail::restoreInput(in, recorded), unbox<A>(fin.done().value));
-      return fin;
-    };
-    return detail::driveRecording(std::move(d), ChunkList(),
-                                  std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+    return detail::runRecording(
+        g, in, ks, [](const Result& fin, const detail::Restore& restore, const Kont<A>& k) {
+          if (fin.isDone()) return k(restore(), unbox<A>(fin.done().value));
+          return fin;
+        });
   });
 }
 
@@ -950,21 +984,14 @@ template <class L, class R>
 Get<Either<L, R>> lookAheadE(const Get<Either<L, R>>& g) {
   using E = Either<L, R>;
   return Get<E>([g](ByteString in, const Kont<E>& ks) -> Result {
-    Result d = g.run(in, *DoneKont<E>::instance());
-    if (d.isDone()) {
-      E e = unbox<E>(d.done().value);
-      return e.isLeft() ? ks(in, std::move(e)) : ks(d.done().input, std::move(e));
-    }
-    if (d.isFail()) return d;
-    KontPtr<E> k = ks.share();
-    auto onEnd = [k, in](const Result& fin, const ChunkList& recorded) -> Result {
-      if (fin.isFail()) return fin;
-      E e = unbox<E>(fin.done().value);
-      if (e.isLeft()) return (*k)(detail::restoreInput(in, recorded), std::move(e));
-      return (*k)(fin.done().input, std::move(e));
-    };
-    return detail::driveRecording(std::move(d), ChunkList(),
-                                  std::make_shared<const decltype(onEnd)>(std::move(onEnd)));
+    return detail::runRecording(
+        g, in, ks,
+        [](const Result& fin, const detail::Restore& restore, const Kont<E>& k) -> Result {
+          if (fin.isFail()) return fin;
+          E e = unbox<E>(fin.done().value);
+          if (e.isLeft()) return k(restore(), std::move(e));
+          return k(fin.done().input, std::move(e));
+        });
   });
 }
 
@@ -1005,113 +1032,71 @@ namespace detail {
 
 String isolateShortMessage(Int consumed, Int expected);
 
+// isolate n, once act has ended with fin: left of its n bytes were not given to it, and held is
+// the outer input it did not pass on.
 template <class A>
-Result isolateWalk(Int n, Result r, Int left, ByteString i, const Kont<A>& ks) {
-  while (true) {
-    switch (r.tag()) {
-      case Result::Tag::Done: {
-        const auto& dn = r.done();
-        if (left == 0 && dn.input.empty()) return ks(std::move(i), unbox<A>(dn.value));
-        Int consumed = n - left - dn.input.length();
-        return Result::Fail(ByteString::concat({dn.input, i}), isolateShortMessage(consumed, n));
-      }
-      case Result::Tag::Fail:
-        return Result::Fail(ByteString::concat({r.fail().input, i}), r.fail().message);
-      case Result::Tag::BytesRead: {
-        Result next = r.bytesRead().k(n - left - r.bytesRead().count);
-        r = std::move(next);
-        continue;
-      }
-      case Result::Tag::Bounce: {
-        KontPtr<A> k = ks.share();
-        auto next = r.bounced().next;
-        return Result::bounce(
-            [n, next, left, i, k] { return isolateWalk<A>(n, next(), left, i, *k); });
-      }
-      case Result::Tag::Partial: {
-        auto k = r.partial().k;
-        if (left == 0) {
-          Result next = k(std::nullopt);
-          r = std::move(next);
-          continue;
-        }
-        if (!i.empty()) {
-          if (i.length() <= left) {
-            left -= i.length();
-            Result next = k(std::move(i));
-            i = ByteString();
-            r = std::move(next);
-          } else {
-            ByteString first = i.take(left);
-            i = i.drop(left);
-            left = 0;
-            Result next = k(std::move(first));
-            r = std::move(next);
-          }
-          continue;
-        }
-        KontPtr<A> outer = ks.share();
-        platform::Lazy<Result> atEnd([n, k, left, outer] {
-          return resolve(isolateWalk<A>(n, k(std::nullopt), left, ByteString(), *outer));
-        });
-        return awaitInput(std::move(atEnd), [n, r, left, outer](ByteString c) {
-          return isolateWalk<A>(n, r, left, std::move(c), *outer);
-        });
-      }
-    }
+Result isolateEnd(Int n, const Result& fin, Int left, const ByteString& held, const Kont<A>& ks) {
+  if (fin.isDone()) {
+    const auto& dn = fin.done();
+    if (left == 0 && dn.input.empty()) return ks(held, unbox<A>(dn.value));
+    Int consumed = n - left - dn.input.length();
+    return Result::Fail(ByteString::concat({dn.input, held}), isolateShortMessage(consumed, n));
   }
+  return Result::Fail(ByteString::concat({fin.fail().input, held}), fin.fail().message);
 }
 
 template <class A>
-Result labelWalk(const String& text, Result r, const Kont<A>& ks) {
-  switch (r.tag()) {
-    case Result::Tag::Done:
-      return ks(r.done().input, unbox<A>(r.done().value));
-    case Result::Tag::Fail: {
-      String msg = r.fail().message;
-      msg += U'\n';
-      msg += text;
-      return Result::Fail(r.fail().input, std::move(msg));
-    }
-    case Result::Tag::Partial: {
-      KontPtr<A> outer = ks.share();
-      auto k = r.partial().k;
-      return Result::Partial([text, k, outer](std::optional<ByteString> c) {
-        return labelWalk<A>(text, k(std::move(c)), *outer);
-      });
-    }
-    case Result::Tag::BytesRead: {
-      KontPtr<A> outer = ks.share();
-      auto k = r.bytesRead().k;
-      return Result::BytesRead(r.bytesRead().count, [text, k, outer](Int64 m) {
-        return labelWalk<A>(text, k(m), *outer);
-      });
-    }
-    case Result::Tag::Bounce: {
-      KontPtr<A> outer = ks.share();
-      auto next = r.bounced().next;
-      return Result::bounce([text, next, outer] { return labelWalk<A>(text, next(), *outer); });
-    }
+struct IsolateFrame final : Frame {
+  IsolateFrame(Int n, ByteString in, KontPtr<A> k)
+      : Frame(Kind::Isolate, n, std::move(in)), ks(std::move(k)) {}
+  Result end(const Result& fin, const FrameEnd& e) const override {
+    return isolateEnd<A>(size, fin, e.left, e.held, *ks);
   }
-  PLATFORM_ASSERT(false);
-  return r;
+  KontPtr<A> ks;
+};
+
+template <class A>
+Result labelEnd(const String& text, const Result& fin, const Kont<A>& ks) {
+  if (fin.isDone()) return ks(fin.done().input, unbox<A>(fin.done().value));
+  String msg = fin.fail().message;
+  msg += U'\n';
+  msg += text;
+  return Result::Fail(fin.fail().input, std::move(msg));
 }
+
+template <class A>
+struct LabelFrame final : Frame {
+  LabelFrame(std::shared_ptr<const String> t, KontPtr<A> k)
+      : Frame(Kind::Label), text(std::move(t)), ks(std::move(k)) {}
+  Result end(const Result& fin, const FrameEnd&) const override {
+    return labelEnd<A>(*text, fin, *ks);
+  }
+  std::shared_ptr<const String> text;
+  KontPtr<A> ks;
+};
 
 }  // namespace detail
 
 template <class A>
 Get<A> isolate(Int n, const Get<A>& act) {
   if (n < 0) return failG<A>(U"isolate: negative size");
-  return Get<A>([n, act](ByteString in, const Kont<A>& ks) {
+  return Get<A>([n, act](ByteString in, const Kont<A>& ks) -> Result {
     Result r = act.run(ByteString(), *DoneKont<A>::instance());
-    return detail::isolateWalk<A>(n, std::move(r), n, std::move(in), ks);
+    if (r.isDone() || r.isFail()) return detail::isolateEnd<A>(n, r, n, in, ks);
+    return Result::pushFrame(
+        std::make_shared<const detail::IsolateFrame<A>>(n, std::move(in), ks.share()),
+        std::move(r));
   });
 }
 
 template <class A>
 Get<A> label(String text, const Get<A>& g) {
-  return Get<A>([text = std::move(text), g](ByteString in, const Kont<A>& ks) {
-    return detail::labelWalk<A>(text, g.run(std::move(in), *DoneKont<A>::instance()), ks);
+  auto shared = std::make_shared<const String>(std::move(text));
+  return Get<A>([text = std::move(shared), g](ByteString in, const Kont<A>& ks) -> Result {
+    Result r = g.run(std::move(in), *DoneKont<A>::instance());
+    if (r.isDone() || r.isFail()) return detail::labelEnd<A>(*text, r, ks);
+    return Result::pushFrame(std::make_shared<const detail::LabelFrame<A>>(text, ks.share()),
+                             std::move(r));
   });
 }
 
