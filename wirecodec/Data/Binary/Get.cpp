@@ -6,6 +6,13 @@
 namespace data_binary_get {
 
 namespace gi = data_binary_get_internal;
+using platform::ByteString;
+using platform::Either;
+using platform::Int;
+using platform::Int64;
+using platform::LazyByteString;
+using platform::String;
+using platform::Unit;
 using platform::Word8;
 
 std::optional<ByteString> takeHeadChunk(const LazyByteString& s) {

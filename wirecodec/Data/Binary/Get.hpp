@@ -12,10 +12,30 @@
 //   g::runGet(pair, platform::LazyByteString::fromString("\x01\x02\x03"));   // 0x0102 + 3 = 261
 //   auto d = g::pushChunk(g::runGetIncremental(g::getWord32le()), platform::ByteString::pack({1, 0}));
 //   d.isPartial();                                                               // true
+//
+// Declarations (bodies of the templates further down):
+//   Get<A>, GetK                        the decoder computation and its tag (Get/Internal.hpp)
+//   pureG fmapG replaceG apG liftA2G thenG thenLeftG bindG
+//                                       sequencing (also through platform::pure, fmap, bind ...)
+//   failG emptyG altG manyG someG       failure and choice
+//   label isolate lookAhead lookAheadM lookAheadE
+//                                       walkers: a message prefix, a bounded region, look-ahead
+//   bytesRead remaining isEmpty         position and input queries
+//   getBytes getByteString getLazyByteString getLazyByteStringNul getRemainingLazyByteString skip
+//                                       byte readers
+//   getWord8 getInt8 getWord16be ... getInt64host getWordhost getInthost
+//   getFloatbe ... getDoublehost        fixed-width readers (process-wide decoders)
+//   Decoder<A>                          the public state: Fail, Partial or Done, with offsets
+//   runGetIncremental trackOffsets      start a decoder; count offsets of an internal one
+//   pushChunk pushChunks pushEndOfInput feed a decoder
+//   runGet runGetOrFail runGetState     run over a whole lazy byte string
+//   consumeBytes consumeUntilNul consumeAll
+//                                       the chunk consumers of the byte readers
 #pragma once
 
 #include <optional>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include <platform/bytes/bytestring.hpp>
@@ -25,14 +45,6 @@
 #include "Data/Binary/Get/Internal.hpp"
 
 namespace data_binary_get {
-
-using platform::ByteString;
-using platform::Either;
-using platform::Int;
-using platform::Int64;
-using platform::LazyByteString;
-using platform::String;
-using platform::Unit;
 
 using data_binary_get_internal::Get;
 using data_binary_get_internal::GetK;
@@ -75,26 +87,27 @@ class Decoder {
   using value_type = A;
   enum class Tag { Fail, Partial, Done };
   struct FailV {
-    ByteString input;
-    Int64 offset;
-    String message;
+    platform::ByteString input;
+    platform::Int64 offset;
+    platform::String message;
   };
   struct PartialV {
-    platform::SharedFunction<Decoder(std::optional<ByteString>)> k;
+    platform::SharedFunction<Decoder(std::optional<platform::ByteString>)> k;
   };
   struct DoneV {
-    ByteString input;
-    Int64 offset;
+    platform::ByteString input;
+    platform::Int64 offset;
     A value;
   };
 
-  static Decoder Fail(ByteString input, Int64 offset, String message) {
+  static Decoder Fail(platform::ByteString input, platform::Int64 offset,
+                      platform::String message) {
     return Decoder(FailV{std::move(input), offset, std::move(message)});
   }
-  static Decoder Partial(platform::SharedFunction<Decoder(std::optional<ByteString>)> k) {
+  static Decoder Partial(platform::SharedFunction<Decoder(std::optional<platform::ByteString>)> k) {
     return Decoder(PartialV{std::move(k)});
   }
-  static Decoder Done(ByteString input, Int64 offset, A value) {
+  static Decoder Done(platform::ByteString input, platform::Int64 offset, A value) {
     return Decoder(DoneV{std::move(input), offset, std::move(value)});
   }
 
@@ -112,77 +125,52 @@ class Decoder {
   std::variant<FailV, PartialV, DoneV> v_;
 };
 
-// Turns an internal decoder into a public one, counting the bytes fed (starting at `fed`) and
-// answering every position request. The end-of-input answer of each `Partial` is computed once.
-template <class A>
-Decoder<A> trackOffsets(data_binary_get_internal::Decoder<A> r, Int64 fed) {
-  using I = data_binary_get_internal::Decoder<A>;
-  while (true) {
-    r = data_binary_get_internal::detail::resolve(std::move(r));
-    switch (r.tag()) {
-      case I::Tag::Done:
-        return Decoder<A>::Done(r.done().input, fed - r.done().input.length(), r.done().value);
-      case I::Tag::Fail:
-        return Decoder<A>::Fail(r.fail().input, fed - r.fail().input.length(), r.fail().message);
-      case I::Tag::BytesRead: {
-        Int64 consumed = fed - r.bytesRead().count;
-        I next = r.bytesRead().k(consumed);
-        r = std::move(next);
-        continue;
-      }
-      case I::Tag::Partial: {
-        auto k = r.partial().k;
-        platform::Lazy<Decoder<A>> atEnd([k, fed] { return trackOffsets(k(std::nullopt), fed); });
-        return Decoder<A>::Partial([k, fed, atEnd](std::optional<ByteString> c) -> Decoder<A> {
-          if (!c) return atEnd.force();
-          Int64 more = fed + c->length();
-          return trackOffsets(k(std::move(c)), more);
-        });
-      }
-      case I::Tag::Bounce:
-        break;  // resolved above
-    }
-  }
-}
-
 namespace detail {
 
-// `trackOffsets` from fed of the latched decoder r with its value unboxed, in one layer, so that
-// each chunk fed costs one wrapper instead of three. `closed`: end of input has been given, and
-// every later request for input is answered with it at once.
-template <class A>
-Decoder<A> publicFrom(data_binary_get_internal::Result r, Int64 fed, bool closed) {
-  using R = data_binary_get_internal::Result;
+// The public decoder of the internal decoder r (an internal `Decoder<A>`, or a `Result` whose
+// value is unboxed to A), counting the bytes fed from `fed` and answering every position request;
+// the end-of-input answer of each `Partial` is computed once. `Latched`: once end of input has
+// been given (`closed`), every later request for input is answered with it at once, so that each
+// chunk fed costs one wrapper.
+template <class A, bool Latched, class D>
+Decoder<A> offsetsFrom(D r, platform::Int64 fed, bool closed) {
   while (true) {
     r = data_binary_get_internal::detail::resolve(std::move(r));
     switch (r.tag()) {
-      case R::Tag::Done:
-        return Decoder<A>::Done(r.done().input, fed - r.done().input.length(),
-                                data_binary_get_internal::unbox<A>(r.done().value));
-      case R::Tag::Fail:
+      case D::Tag::Done: {
+        platform::Int64 at = fed - r.done().input.length();
+        if constexpr (std::is_same_v<D, data_binary_get_internal::Result>) {
+          return Decoder<A>::Done(r.done().input, at,
+                                  data_binary_get_internal::unbox<A>(r.done().value));
+        } else {
+          return Decoder<A>::Done(r.done().input, at, r.done().value);
+        }
+      }
+      case D::Tag::Fail:
         return Decoder<A>::Fail(r.fail().input, fed - r.fail().input.length(), r.fail().message);
-      case R::Tag::BytesRead: {
-        Int64 consumed = fed - r.bytesRead().count;
-        R next = r.bytesRead().k(consumed);
+      case D::Tag::BytesRead: {
+        platform::Int64 consumed = fed - r.bytesRead().count;
+        D next = r.bytesRead().k(consumed);
         r = std::move(next);
         continue;
       }
-      case R::Tag::Partial: {
+      case D::Tag::Partial: {
         auto k = r.partial().k;
-        if (closed) {
-          R next = k(std::nullopt);
+        if (Latched && closed) {
+          D next = k(std::nullopt);
           r = std::move(next);
           continue;
         }
         platform::Lazy<Decoder<A>> atEnd(
-            [k, fed] { return publicFrom<A>(k(std::nullopt), fed, true); });
-        return Decoder<A>::Partial([k, fed, atEnd](std::optional<ByteString> c) -> Decoder<A> {
-          if (!c) return atEnd.force();
-          Int64 more = fed + c->length();
-          return publicFrom<A>(k(std::move(c)), more, false);
-        });
+            [k, fed] { return offsetsFrom<A, Latched, D>(k(std::nullopt), fed, true); });
+        return Decoder<A>::Partial(
+            [k, fed, atEnd](std::optional<platform::ByteString> c) -> Decoder<A> {
+              if (!c) return atEnd.force();
+              platform::Int64 more = fed + c->length();
+              return offsetsFrom<A, Latched, D>(k(std::move(c)), more, false);
+            });
       }
-      case R::Tag::Bounce:
+      case D::Tag::Bounce:
         break;  // resolved above
     }
   }
@@ -190,17 +178,24 @@ Decoder<A> publicFrom(data_binary_get_internal::Result r, Int64 fed, bool closed
 
 }  // namespace detail
 
+// Turns an internal decoder into a public one, counting the bytes fed (starting at `fed`) and
+// answering every position request. The end-of-input answer of each `Partial` is computed once.
+template <class A>
+Decoder<A> trackOffsets(data_binary_get_internal::Decoder<A> r, platform::Int64 fed) {
+  return detail::offsetsFrom<A, false>(std::move(r), fed, false);
+}
+
 // Starts g: on the empty chunk, latched, offsets counted from 0. The same decoder as
 // `trackOffsets(data_binary_get_internal::runGetIncremental(g), 0)`.
 template <class A>
 Decoder<A> runGetIncremental(const Get<A>& g) {
-  return detail::publicFrom<A>(
-      g.run(ByteString(), *data_binary_get_internal::DoneKont<A>::instance()), 0, false);
+  return detail::offsetsFrom<A, true>(
+      g.run(platform::ByteString(), *data_binary_get_internal::DoneKont<A>::instance()), 0, false);
 }
 
 // Feeds one chunk (also an empty one) to a `Partial`; a finished decoder keeps it as input.
 template <class A>
-Decoder<A> pushChunk(const Decoder<A>& d, const ByteString& c) {
+Decoder<A> pushChunk(const Decoder<A>& d, const platform::ByteString& c) {
   switch (d.tag()) {
     case Decoder<A>::Tag::Partial:
       return d.partial().k(c);
@@ -215,8 +210,8 @@ Decoder<A> pushChunk(const Decoder<A>& d, const ByteString& c) {
 // Feeds the chunks of s in order while the decoder waits; chunks left over when it finishes
 // become one chunk after its input. End of input is not signalled.
 template <class A>
-Decoder<A> pushChunks(Decoder<A> d, const LazyByteString& s) {
-  LazyByteString rest = s;
+Decoder<A> pushChunks(Decoder<A> d, const platform::LazyByteString& s) {
+  platform::LazyByteString rest = s;
   while (true) {
     auto step = rest.uncons();
     if (!step) return d;
@@ -226,9 +221,9 @@ Decoder<A> pushChunks(Decoder<A> d, const LazyByteString& s) {
       rest = step->second;
       continue;
     }
-    std::vector<ByteString> parts{d.isDone() ? d.done().input : d.fail().input};
-    for (const ByteString& c : rest.chunks()) parts.push_back(c);
-    ByteString joined = ByteString::concat(parts);
+    std::vector<platform::ByteString> parts{d.isDone() ? d.done().input : d.fail().input};
+    for (const platform::ByteString& c : rest.chunks()) parts.push_back(c);
+    platform::ByteString joined = platform::ByteString::concat(parts);
     if (d.isDone()) return Decoder<A>::Done(std::move(joined), d.done().offset, d.done().value);
     return Decoder<A>::Fail(std::move(joined), d.fail().offset, d.fail().message);
   }
@@ -242,13 +237,14 @@ Decoder<A> pushEndOfInput(const Decoder<A>& d) {
 }
 
 // The first chunk of a lazy byte string, or nothing when it is empty.
-std::optional<ByteString> takeHeadChunk(const LazyByteString& s);
+std::optional<platform::ByteString> takeHeadChunk(const platform::LazyByteString& s);
 
 namespace detail {
 
 // Runs g over s chunk by chunk; gives the final decoder and the part of s not yet fed.
 template <class A>
-std::pair<Decoder<A>, LazyByteString> feedAll(const Get<A>& g, LazyByteString s) {
+std::pair<Decoder<A>, platform::LazyByteString> feedAll(const Get<A>& g,
+                                                        platform::LazyByteString s) {
   Decoder<A> d = data_binary_get::runGetIncremental(g);
   while (d.isPartial()) {
     auto step = s.uncons();
@@ -260,17 +256,18 @@ std::pair<Decoder<A>, LazyByteString> feedAll(const Get<A>& g, LazyByteString s)
 }
 
 // The unconsumed input of a result: its chunk, when not empty, before what was not fed.
-LazyByteString unconsumed(const ByteString& input, const LazyByteString& rest);
+platform::LazyByteString unconsumed(const platform::ByteString& input,
+                                    const platform::LazyByteString& rest);
 
-[[noreturn]] void runGetFailed(Int64 offset, const String& message);
-[[noreturn]] void runGetStateFailed(Int64 offset, const String& message);
+[[noreturn]] void runGetFailed(platform::Int64 offset, const platform::String& message);
+[[noreturn]] void runGetStateFailed(platform::Int64 offset, const platform::String& message);
 
 }  // namespace detail
 
 // The value that g decodes from s. Raises a program error "Data.Binary.Get.runGet at position "
 // offset ": " message when decoding fails.
 template <class A>
-A runGet(const Get<A>& g, const LazyByteString& s) {
+A runGet(const Get<A>& g, const platform::LazyByteString& s) {
   auto [d, rest] = detail::feedAll(g, s);
   if (d.isFail()) detail::runGetFailed(d.fail().offset, d.fail().message);
   return d.done().value;
@@ -278,8 +275,9 @@ A runGet(const Get<A>& g, const LazyByteString& s) {
 
 // `Right` (unconsumed input, offset, value) or `Left` (unconsumed input, offset, message).
 template <class A>
-Either<std::tuple<LazyByteString, Int64, String>, std::tuple<LazyByteString, Int64, A>>
-runGetOrFail(const Get<A>& g, const LazyByteString& s) {
+platform::Either<std::tuple<platform::LazyByteString, platform::Int64, platform::String>,
+                 std::tuple<platform::LazyByteString, platform::Int64, A>>
+runGetOrFail(const Get<A>& g, const platform::LazyByteString& s) {
   auto [d, rest] = detail::feedAll(g, s);
   if (d.isFail()) {
     return platform::Left(
@@ -292,8 +290,8 @@ runGetOrFail(const Get<A>& g, const LazyByteString& s) {
 // (value, unconsumed input, offset plus start). Raises "Data.Binary.Get.runGetState at position "
 // offset ": " message on failure, the position counted from the start of s.
 template <class A>
-std::tuple<A, LazyByteString, Int64> runGetState(const Get<A>& g, const LazyByteString& s,
-                                                 Int64 start) {
+std::tuple<A, platform::LazyByteString, platform::Int64> runGetState(
+    const Get<A>& g, const platform::LazyByteString& s, platform::Int64 start) {
   auto [d, rest] = detail::feedAll(g, s);
   if (d.isFail()) detail::runGetStateFailed(d.fail().offset, d.fail().message);
   return {d.done().value, detail::unconsumed(d.done().input, rest), d.done().offset + start};
@@ -342,19 +340,22 @@ const Get<platform::Double>& getDoublehost();
 
 // The request of `getLazyByteString` and `skip`: `Right` (the split of c at wanted) when c holds
 // the bytes still wanted, else `Left` (wanted minus length(c)).
-Either<Int64, std::pair<ByteString, ByteString>> consumeBytes(Int64 wanted, const ByteString& c);
+platform::Either<platform::Int64, std::pair<platform::ByteString, platform::ByteString>>
+consumeBytes(platform::Int64 wanted, const platform::ByteString& c);
 // `Right` (bytes before the first zero byte, bytes after it) or `Left` when c has no zero byte.
-Either<Unit, std::pair<ByteString, ByteString>> consumeUntilNul(Unit, const ByteString& c);
+platform::Either<platform::Unit, std::pair<platform::ByteString, platform::ByteString>>
+consumeUntilNul(platform::Unit, const platform::ByteString& c);
 // Never completes: every chunk is collected.
-Either<Unit, std::pair<ByteString, ByteString>> consumeAll(Unit, const ByteString& c);
+platform::Either<platform::Unit, std::pair<platform::ByteString, platform::ByteString>> consumeAll(
+    platform::Unit, const platform::ByteString& c);
 
 // The next n bytes as a lazy byte string of the input's chunks; nothing for n <= 0.
-Get<LazyByteString> getLazyByteString(Int64 n);
+Get<platform::LazyByteString> getLazyByteString(platform::Int64 n);
 // The bytes before the next zero byte; the zero byte is dropped.
-Get<LazyByteString> getLazyByteStringNul();
+Get<platform::LazyByteString> getLazyByteStringNul();
 // All bytes up to end of input. Never fails.
-Get<LazyByteString> getRemainingLazyByteString();
+Get<platform::LazyByteString> getRemainingLazyByteString();
 // Drops n bytes (nothing for n <= 0).
-Get<Unit> skip(Int n);
+Get<platform::Unit> skip(platform::Int n);
 
 }  // namespace data_binary_get

@@ -4,6 +4,14 @@
 
 namespace data_binary_get_internal {
 
+using platform::ByteString;
+using platform::Either;
+using platform::Int;
+using platform::Int64;
+using platform::String;
+using platform::Unit;
+using platform::Word8;
+
 namespace detail {
 constinit thread_local int depth = 0;
 }  // namespace detail

@@ -17,7 +17,7 @@
 // Continuations are multi-shot: a `Partial` may be resumed any number of times, with the same or
 // different chunks, each resumption independent of the others. Decoders, `Get` values and chunks
 // are immutable and may be shared between threads. Stack depth is constant in the length of the
-// input and of the chain of binds: the engine bounces back to its driver every few dozen nested
+// input and of the chain of binds: the engine bounces back to its driver every ten nested
 // steps.
 #pragma once
 
@@ -48,14 +48,6 @@
 
 namespace data_binary_get_internal {
 
-using platform::ByteString;
-using platform::Either;
-using platform::Int;
-using platform::Int64;
-using platform::String;
-using platform::Unit;
-using platform::Word8;
-
 // ---- The internal decoder ---------------------------------------------------------------------
 
 namespace detail {
@@ -72,35 +64,36 @@ class Decoder {
   enum class Tag { Fail, Partial, Done, BytesRead, Bounce };
 
   struct FailV {
-    ByteString input;
-    String message;
+    platform::ByteString input;
+    platform::String message;
   };
   struct PartialV {
-    platform::SharedFunction<Decoder(std::optional<ByteString>)> k;
+    platform::SharedFunction<Decoder(std::optional<platform::ByteString>)> k;
   };
   struct DoneV {
-    ByteString input;
+    platform::ByteString input;
     A value;
   };
   struct BytesReadV {
-    Int64 count;
-    platform::SharedFunction<Decoder(Int64)> k;
+    platform::Int64 count;
+    platform::SharedFunction<Decoder(platform::Int64)> k;
   };
   struct BounceV {
     platform::SharedFunction<Decoder()> next;
     std::shared_ptr<const detail::Frame> frame;  // pushed before next runs, when set
   };
 
-  static Decoder Fail(ByteString input, String message) {
+  static Decoder Fail(platform::ByteString input, platform::String message) {
     return Decoder(FailV{std::move(input), std::move(message)});
   }
-  static Decoder Partial(platform::SharedFunction<Decoder(std::optional<ByteString>)> k) {
+  static Decoder Partial(platform::SharedFunction<Decoder(std::optional<platform::ByteString>)> k) {
     return Decoder(PartialV{std::move(k)});
   }
-  static Decoder Done(ByteString input, A value) {
+  static Decoder Done(platform::ByteString input, A value) {
     return Decoder(DoneV{std::move(input), std::move(value)});
   }
-  static Decoder BytesRead(Int64 count, platform::SharedFunction<Decoder(Int64)> k) {
+  static Decoder BytesRead(platform::Int64 count,
+                           platform::SharedFunction<Decoder(platform::Int64)> k) {
     return Decoder(BytesReadV{count, std::move(k)});
   }
   static Decoder bounce(platform::SharedFunction<Decoder()> next) {
@@ -207,7 +200,7 @@ template <class A>
 class Kont {
  public:
   virtual ~Kont() = default;
-  Result operator()(ByteString in, A value) const {
+  Result operator()(platform::ByteString in, A value) const {
     detail::DepthGuard g;
     if (g.deep) {
       std::shared_ptr<const Kont> k = share();
@@ -216,7 +209,7 @@ class Kont {
     return invoke(std::move(in), std::move(value));
   }
   // The continuation's body; call it through operator(), which keeps the stack shallow.
-  virtual Result invoke(ByteString in, A value) const = 0;
+  virtual Result invoke(platform::ByteString in, A value) const = 0;
   [[nodiscard]] virtual std::shared_ptr<const Kont> share() const = 0;
 };
 template <class A>
@@ -231,7 +224,7 @@ class SharedKont final : public Kont<A>, public std::enable_shared_from_this<Sha
       : f_(std::move(f)), outer_(std::move(outer)), keep_(std::move(keep)) {}
   // A long chain of continuations is released link by link.
   ~SharedKont() override { platform::releaseIteratively(std::move(outer_)); }
-  Result invoke(ByteString in, A a) const override {
+  Result invoke(platform::ByteString in, A a) const override {
     return f_(std::move(in), std::move(a), *outer_);
   }
   KontPtr<A> share() const override { return this->shared_from_this(); }
@@ -249,7 +242,7 @@ class LocalKont final : public Kont<A> {
  public:
   LocalKont(F f, const Kont<B>& outer, const Owner* owner)
       : f_(std::move(f)), outer_(outer), owner_(owner) {}
-  Result invoke(ByteString in, A a) const override {
+  Result invoke(platform::ByteString in, A a) const override {
     return f_(std::move(in), std::move(a), outer_);
   }
   KontPtr<A> share() const override {
@@ -273,7 +266,9 @@ template <class A, class F>
 class FnKont final : public Kont<A>, public std::enable_shared_from_this<FnKont<A, F>> {
  public:
   explicit FnKont(F f) : f_(std::move(f)) {}
-  Result invoke(ByteString in, A a) const override { return f_(std::move(in), std::move(a)); }
+  Result invoke(platform::ByteString in, A a) const override {
+    return f_(std::move(in), std::move(a));
+  }
   KontPtr<A> share() const override { return this->shared_from_this(); }
 
  private:
@@ -291,7 +286,7 @@ KontPtr<A> makeKont(F f) {
 template <class A>
 class DoneKont final : public Kont<A> {
  public:
-  Result invoke(ByteString in, A a) const override {
+  Result invoke(platform::ByteString in, A a) const override {
     return Result::Done(std::move(in), Box(std::move(a)));
   }
   KontPtr<A> share() const override { return instance(); }
@@ -312,15 +307,18 @@ class Get {
   using value_type = A;
   struct Impl : detail::ImplBase {
     // self is the handle this node is run through.
-    virtual Result run(const detail::Owner& self, ByteString in, const Kont<A>& ks) const = 0;
+    virtual Result run(const detail::Owner& self, platform::ByteString in,
+                       const Kont<A>& ks) const = 0;
     // A fixed-width reader whose bytes are all in `in` reads its value into out, drops the bytes
     // from `in` and answers true; every other node, and a reader short of bytes, answers false.
     // (An optional returned by value would be stored and reloaded in pieces, a processor stall.)
-    virtual bool readInPlace(ByteString& /*in*/, std::optional<A>& /*out*/) const { return false; }
+    virtual bool readInPlace(platform::ByteString& /*in*/, std::optional<A>& /*out*/) const {
+      return false;
+    }
     // One step of a right-nested chain taken in the caller's frame: a node whose run would read
     // in place and then run another Get of this type on the same continuation reads, stores that
     // Get in cur (which may release this node) and answers true. Otherwise nothing changes.
-    virtual bool stepInPlace(ByteString& /*in*/, Get& /*cur*/) const { return false; }
+    virtual bool stepInPlace(platform::ByteString& /*in*/, Get& /*cur*/) const { return false; }
   };
 
   // A new node of type Node (derived from Impl, built from args) and its handle.
@@ -335,7 +333,7 @@ class Get {
   static Get unowned(const Get& g) { return Get(detail::NodeRef::unowned(g.impl_.get())); }
   // The Get whose function is f(chunk, ks) -> Result.
   template <class F>
-    requires(std::is_invocable_r_v<Result, const F&, ByteString, const Kont<A>&> &&
+    requires(std::is_invocable_r_v<Result, const F&, platform::ByteString, const Kont<A>&> &&
              !std::is_same_v<std::decay_t<F>, Get>)
   explicit Get(F f);
 
@@ -347,12 +345,12 @@ class Get {
   }
   ~Get() = default;  // a long chain of nodes is released link by link
 
-  Result run(ByteString in, const Kont<A>& ks) const {
+  Result run(platform::ByteString in, const Kont<A>& ks) const {
     return node()->run(impl_, std::move(in), ks);
   }
   // As run, but first takes in this frame every step that reads in place: a chain of binds over
   // one chunk then needs no continuation and no stack frame per step.
-  Result runSteps(ByteString in, const Kont<A>& ks) const {
+  Result runSteps(platform::ByteString in, const Kont<A>& ks) const {
     Get cur{detail::NodeRef()};
     if (!node()->stepInPlace(in, cur)) return run(std::move(in), ks);
     while (cur.node()->stepInPlace(in, cur)) {
@@ -369,7 +367,7 @@ class Get {
 // The function of a Get: (chunk, success continuation) -> Result.
 template <class A>
 auto runCont(const Get<A>& g) {
-  return [g](ByteString in, const Kont<A>& ks) { return g.run(std::move(in), ks); };
+  return [g](platform::ByteString in, const Kont<A>& ks) { return g.run(std::move(in), ks); };
 }
 
 namespace detail {
@@ -377,7 +375,7 @@ namespace detail {
 template <class A, class F>
 struct FnGet : Get<A>::Impl {
   explicit FnGet(F fn) : f(std::move(fn)) {}
-  Result run(const Owner&, ByteString in, const Kont<A>& ks) const override {
+  Result run(const Owner&, platform::ByteString in, const Kont<A>& ks) const override {
     return f(std::move(in), ks);
   }
   F f;
@@ -385,7 +383,7 @@ struct FnGet : Get<A>::Impl {
 
 // Suspends a node's run as a bounce, so that the stack unwinds before it goes on.
 template <class A, class Node>
-Result bounceRun(const Node* node, const Owner& self, ByteString in, const Kont<A>& ks) {
+Result bounceRun(const Node* node, const Owner& self, platform::ByteString in, const Kont<A>& ks) {
   KontPtr<A> k = ks.share();
   return Result::bounce([self, node, in, k] { return node->run(self, in, *k); });
 }
@@ -394,7 +392,7 @@ Result bounceRun(const Node* node, const Owner& self, ByteString in, const Kont<
 
 template <class A>
 template <class F>
-  requires(std::is_invocable_r_v<Result, const F&, ByteString, const Kont<A>&> &&
+  requires(std::is_invocable_r_v<Result, const F&, platform::ByteString, const Kont<A>&> &&
            !std::is_same_v<std::decay_t<F>, Get<A>>)
 Get<A>::Get(F f) : Get(make<detail::FnGet<A, F>>(std::move(f))) {}
 
@@ -410,7 +408,7 @@ namespace detail {
 template <class A>
 struct PureGet : Get<A>::Impl {
   explicit PureGet(A v) : x(std::move(v)) {}
-  Result run(const Owner&, ByteString in, const Kont<A>& ks) const override {
+  Result run(const Owner&, platform::ByteString in, const Kont<A>& ks) const override {
     return ks(std::move(in), x);
   }
   A x;
@@ -419,12 +417,12 @@ struct PureGet : Get<A>::Impl {
 template <class A, class B, class F>
 struct FmapGet : Get<B>::Impl {
   FmapGet(const Get<A>& mm, F ff) : m(mm), f(std::move(ff)) {}
-  Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
+  Result run(const Owner& self, platform::ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
     if (g.deep) return bounceRun(this, self, std::move(in), ks);
     if (std::optional<A> a; m.node()->readInPlace(in, a))
       return ks(std::move(in), f(std::move(*a)));
-    auto step = [this](ByteString i, A a, const Kont<B>& outer) {
+    auto step = [this](platform::ByteString i, A a, const Kont<B>& outer) {
       return outer(std::move(i), f(std::move(a)));
     };
     auto kk = localKont<B, A>(step, ks, &self);
@@ -437,18 +435,18 @@ struct FmapGet : Get<B>::Impl {
 template <class A, class B, class F>
 struct BindGet : Get<B>::Impl {
   BindGet(const Get<A>& mm, F kk) : m(mm), k(std::move(kk)) {}
-  Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
+  Result run(const Owner& self, platform::ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
     if (g.deep) return bounceRun(this, self, std::move(in), ks);
     if (std::optional<A> a; m.node()->readInPlace(in, a))
       return Get<B>(k(std::move(*a))).runSteps(std::move(in), ks);
-    auto step = [this](ByteString i, A a, const Kont<B>& outer) {
+    auto step = [this](platform::ByteString i, A a, const Kont<B>& outer) {
       return Get<B>(k(std::move(a))).runSteps(std::move(i), outer);
     };
     auto kk = localKont<B, A>(step, ks, &self);
     return m.run(std::move(in), kk);
   }
-  bool stepInPlace(ByteString& in, Get<B>& cur) const override {
+  bool stepInPlace(platform::ByteString& in, Get<B>& cur) const override {
     std::optional<A> a;
     if (!m.node()->readInPlace(in, a)) return false;
     cur = k(std::move(*a));
@@ -461,17 +459,17 @@ struct BindGet : Get<B>::Impl {
 template <class A, class B>
 struct ThenGet : Get<B>::Impl {
   ThenGet(const Get<A>& mm, const Get<B>& nn) : m(mm), n(nn) {}
-  Result run(const Owner& self, ByteString in, const Kont<B>& ks) const override {
+  Result run(const Owner& self, platform::ByteString in, const Kont<B>& ks) const override {
     DepthGuard g;
     if (g.deep) return bounceRun(this, self, std::move(in), ks);
     if (std::optional<A> a; m.node()->readInPlace(in, a)) return n.runSteps(std::move(in), ks);
-    auto step = [this](ByteString i, A, const Kont<B>& outer) {
+    auto step = [this](platform::ByteString i, A, const Kont<B>& outer) {
       return n.runSteps(std::move(i), outer);
     };
     auto kk = localKont<B, A>(step, ks, &self);
     return m.run(std::move(in), kk);
   }
-  bool stepInPlace(ByteString& in, Get<B>& cur) const override {
+  bool stepInPlace(platform::ByteString& in, Get<B>& cur) const override {
     std::optional<A> a;
     if (!m.node()->readInPlace(in, a)) return false;
     cur = n;
@@ -484,11 +482,11 @@ struct ThenGet : Get<B>::Impl {
 template <class A, class B>
 struct ThenLeftGet : Get<A>::Impl {
   ThenLeftGet(const Get<A>& mm, const Get<B>& nn) : m(mm), n(nn) {}
-  Result run(const Owner& self, ByteString in, const Kont<A>& ks) const override {
+  Result run(const Owner& self, platform::ByteString in, const Kont<A>& ks) const override {
     DepthGuard g;
     if (g.deep) return bounceRun(this, self, std::move(in), ks);
-    auto step = [this](ByteString i, A a, const Kont<A>& outer) {
-      auto keepA = [a](ByteString i2, B, const Kont<A>& outer2) {
+    auto step = [this](platform::ByteString i, A a, const Kont<A>& outer) {
+      auto keepA = [a](platform::ByteString i2, B, const Kont<A>& outer2) {
         return outer2(std::move(i2), a);
       };
       auto k2 = localKont<A, B>(keepA, outer, nullptr);
@@ -553,15 +551,15 @@ Get<std::decay_t<X>> replaceG(X&& x, const Get<A>& m) {
 
 // `fail`: a Get that fails with the message, the current input unconsumed.
 template <class A>
-Get<A> failG(String message) {
-  return Get<A>([message = std::move(message)](ByteString in, const Kont<A>&) {
+Get<A> failG(platform::String message) {
+  return Get<A>([message = std::move(message)](platform::ByteString in, const Kont<A>&) {
     return Result::Fail(std::move(in), message);
   });
 }
 
 // The current input chunk, and its replacement.
-Get<ByteString> get();
-Get<Unit> put(ByteString s);
+Get<platform::ByteString> get();
+Get<platform::Unit> put(platform::ByteString s);
 
 // ---- Start and the end-of-input latch ---------------------------------------------------------
 
@@ -578,7 +576,8 @@ Decoder<A> closedForm(Decoder<A> d) {
     }
     if (d.isBytesRead()) {
       auto k = d.bytesRead().k;
-      return Decoder<A>::BytesRead(d.bytesRead().count, [k](Int64 m) { return closedForm(k(m)); });
+      return Decoder<A>::BytesRead(d.bytesRead().count,
+                                   [k](platform::Int64 m) { return closedForm(k(m)); });
     }
     return d;
   }
@@ -596,7 +595,7 @@ Decoder<A> latchEndOfInput(Decoder<A> d) {
   if (d.isPartial()) {
     auto k = d.partial().k;
     platform::Lazy<Decoder<A>> closed([k] { return detail::closedForm(k(std::nullopt)); });
-    return Decoder<A>::Partial([k, closed](std::optional<ByteString> c) -> Decoder<A> {
+    return Decoder<A>::Partial([k, closed](std::optional<platform::ByteString> c) -> Decoder<A> {
       if (!c) return closed.force();
       return latchEndOfInput(k(std::move(c)));
     });
@@ -604,7 +603,7 @@ Decoder<A> latchEndOfInput(Decoder<A> d) {
   if (d.isBytesRead()) {
     auto k = d.bytesRead().k;
     return Decoder<A>::BytesRead(d.bytesRead().count,
-                                 [k](Int64 m) { return latchEndOfInput(k(m)); });
+                                 [k](platform::Int64 m) { return latchEndOfInput(k(m)); });
   }
   return d;
 }
@@ -619,13 +618,14 @@ Decoder<B> fmapDecoder(F f, const Decoder<A>& d) {
       return Decoder<B>::Done(d.done().input, f(d.done().value));
     case Decoder<A>::Tag::Partial: {
       auto k = d.partial().k;
-      return Decoder<B>::Partial(
-          [f, k](std::optional<ByteString> c) { return fmapDecoder(f, k(std::move(c))); });
+      return Decoder<B>::Partial([f, k](std::optional<platform::ByteString> c) {
+        return fmapDecoder(f, k(std::move(c)));
+      });
     }
     case Decoder<A>::Tag::BytesRead: {
       auto k = d.bytesRead().k;
       return Decoder<B>::BytesRead(d.bytesRead().count,
-                                   [f, k](Int64 n) { return fmapDecoder(f, k(n)); });
+                                   [f, k](platform::Int64 n) { return fmapDecoder(f, k(n)); });
     }
     case Decoder<A>::Tag::Bounce: {
       // A bounce of the engine may carry walker frames, which only its driver can keep.
@@ -653,7 +653,7 @@ A unbox(const Box& b) {
 // The decoder started on the empty chunk with the `Done` continuation, latched.
 template <class A>
 Decoder<A> runGetIncremental(const Get<A>& g) {
-  Result r = latchEndOfInput(g.run(ByteString(), *DoneKont<A>::instance()));
+  Result r = latchEndOfInput(g.run(platform::ByteString(), *DoneKont<A>::instance()));
   return fmapDecoder([](const Box& b) { return unbox<A>(b); }, r);
 }
 
@@ -662,18 +662,18 @@ Decoder<A> runGetIncremental(const Get<A>& g) {
 // A `Partial` that answers end of input with `atEnd` and a non-empty chunk with `onChunk`; an
 // empty chunk gives back the same `Partial`, so an empty chunk never reaches a reader.
 Result awaitInput(platform::Lazy<Result> atEnd,
-                  platform::SharedFunction<Result(ByteString)> onChunk);
+                  platform::SharedFunction<Result(platform::ByteString)> onChunk);
 
 // A persistent list of chunks in arrival order (newest last), shared between the states of a
 // suspended decoder so that resuming one state never changes another.
 class ChunkList {
  public:
   ChunkList() = default;
-  [[nodiscard]] ChunkList snoc(ByteString c) const;
+  [[nodiscard]] ChunkList snoc(platform::ByteString c) const;
   [[nodiscard]] bool empty() const noexcept { return !last_; }
-  [[nodiscard]] std::vector<ByteString> toVector() const;
+  [[nodiscard]] std::vector<platform::ByteString> toVector() const;
   // The chunks added after mark, an earlier state of this list, in arrival order.
-  [[nodiscard]] std::vector<ByteString> since(const ChunkList& mark) const;
+  [[nodiscard]] std::vector<platform::ByteString> since(const ChunkList& mark) const;
 
  private:
   struct Cell;
@@ -692,13 +692,13 @@ struct GatherFns {
 template <class S, class B, class Fns>
 Result gatherAwait(S s, ChunkList collected, KontPtr<B> ks, std::shared_ptr<const Fns> fns) {
   platform::Lazy<Result> atEnd([collected, ks, fns] {
-    return resolve(fns->onFailure(collected.toVector()).run(ByteString(), *ks));
+    return resolve(fns->onFailure(collected.toVector()).run(platform::ByteString(), *ks));
   });
   return awaitInput(
-      std::move(atEnd), [s = std::move(s), collected, ks, fns](ByteString c) -> Result {
+      std::move(atEnd), [s = std::move(s), collected, ks, fns](platform::ByteString c) -> Result {
         auto r = fns->consume(s, c);
         if (r.isRight()) {
-          std::vector<ByteString> chunks = collected.toVector();
+          std::vector<platform::ByteString> chunks = collected.toVector();
           chunks.push_back(r.fromRight().first);
           return (*ks)(r.fromRight().second, fns->onSuccess(chunks));
         }
@@ -715,15 +715,16 @@ Result gatherAwait(S s, ChunkList collected, KontPtr<B> ks, std::shared_ptr<cons
 // at end of input the Get onFailure(collected chunks) runs on the empty chunk with the same
 // continuation (computed at most once). Nothing is copied.
 template <class S, class Consume, class OnSuccess, class OnFailure,
-          class B = std::decay_t<std::invoke_result_t<OnSuccess&, const std::vector<ByteString>&>>>
+          class B = std::decay_t<
+              std::invoke_result_t<OnSuccess&, const std::vector<platform::ByteString>&>>>
 Get<B> withInputChunks(S s0, Consume consume, OnSuccess onSuccess, OnFailure onFailure) {
   using Fns = detail::GatherFns<S, B, Consume, OnSuccess, OnFailure>;
   auto fns = std::make_shared<const Fns>(
       Fns{std::move(consume), std::move(onSuccess), std::move(onFailure)});
-  return Get<B>([s0 = std::move(s0), fns](ByteString in, const Kont<B>& ks) -> Result {
+  return Get<B>([s0 = std::move(s0), fns](platform::ByteString in, const Kont<B>& ks) -> Result {
     auto r = fns->consume(s0, in);
     if (r.isRight()) {
-      std::vector<ByteString> chunks{r.fromRight().first};
+      std::vector<platform::ByteString> chunks{r.fromRight().first};
       return ks(r.fromRight().second, fns->onSuccess(chunks));
     }
     return detail::gatherAwait<S, B, Fns>(r.fromLeft(), ChunkList().snoc(std::move(in)), ks.share(),
@@ -733,63 +734,66 @@ Get<B> withInputChunks(S s0, Consume consume, OnSuccess onSuccess, OnFailure onF
 
 // A Get that fails with the chunks joined and "not enough bytes".
 template <class A>
-Get<A> failOnEOF(const std::vector<ByteString>& chunks) {
-  ByteString all = ByteString::concat(chunks);
-  return Get<A>(
-      [all](ByteString, const Kont<A>&) { return Result::Fail(all, U"not enough bytes"); });
+Get<A> failOnEOF(const std::vector<platform::ByteString>& chunks) {
+  platform::ByteString all = platform::ByteString::concat(chunks);
+  return Get<A>([all](platform::ByteString, const Kont<A>&) {
+    return Result::Fail(all, U"not enough bytes");
+  });
 }
 
 // The n-byte gather: wants n bytes in all; a chunk that completes the request is taken whole.
-Either<Int, std::pair<ByteString, ByteString>> consumeAtLeast(Int wanted, const ByteString& c);
+platform::Either<platform::Int, std::pair<platform::ByteString, platform::ByteString>>
+consumeAtLeast(platform::Int wanted, const platform::ByteString& c);
 // Drops the empty chunks at the front, then joins the rest (a single chunk is used itself).
-ByteString joinChunks(const std::vector<ByteString>& chunks);
+platform::ByteString joinChunks(const std::vector<platform::ByteString>& chunks);
 // The gathering Get of n bytes: one contiguous chunk holding them at its start.
-Get<ByteString> gatherN(Int n);
+Get<platform::ByteString> gatherN(platform::Int n);
 
 namespace detail {
 
 template <class A, class F>
 struct ReadNGet : Get<A>::Impl {
-  ReadNGet(Int nn, F ff) : n(nn), f(std::move(ff)), gather(gatherN(nn)) {}
-  bool readInPlace(ByteString& in, std::optional<A>& out) const override {
+  ReadNGet(platform::Int nn, F ff) : n(nn), f(std::move(ff)), gather(gatherN(nn)) {}
+  bool readInPlace(platform::ByteString& in, std::optional<A>& out) const override {
     if (in.length() < n) return false;
     out.emplace(f(in));
     in.unsafeDropInPlace(static_cast<std::size_t>(n));
     return true;
   }
-  Result run(const Owner& self, ByteString in, const Kont<A>& ks) const override {
+  Result run(const Owner& self, platform::ByteString in, const Kont<A>& ks) const override {
     if (std::optional<A> v; ReadNGet::readInPlace(in, v)) return ks(std::move(in), std::move(*v));
-    auto step = [this](ByteString, ByteString j, const Kont<A>& outer) {
+    auto step = [this](platform::ByteString, platform::ByteString j, const Kont<A>& outer) {
       A v = f(j);
       j.unsafeDropInPlace(static_cast<std::size_t>(n));
       return outer(std::move(j), std::move(v));
     };
-    auto kk = localKont<A, ByteString>(step, ks, &self);
+    auto kk = localKont<A, platform::ByteString>(step, ks, &self);
     return gather.run(std::move(in), kk);
   }
-  Int n;
+  platform::Int n;
   F f;
-  Get<ByteString> gather;  // the n-byte gather, made once
+  Get<platform::ByteString> gather;  // the n-byte gather, made once
 };
 
 }  // namespace detail
 
 // Reads n bytes (n not negative) with f, which receives a chunk holding them at its start: the
 // current chunk when it has enough, else the gathered chunks joined. The input goes on after them.
-template <class F, class A = std::decay_t<std::invoke_result_t<const F&, const ByteString&>>>
-Get<A> readN(Int n, F f) {
+template <class F,
+          class A = std::decay_t<std::invoke_result_t<const F&, const platform::ByteString&>>>
+Get<A> readN(platform::Int n, F f) {
   return Get<A>::template make<detail::ReadNGet<A, F>>(n, std::move(f));
 }
 
 // As `readN`, but f receives the address of the first of the n bytes.
-template <class F, class A = std::decay_t<std::invoke_result_t<const F&, const Word8*>>>
-Get<A> readNWith(Int n, F f) {
-  return readN(n, [f = std::move(f)](const ByteString& b) { return f(b.data()); });
+template <class F, class A = std::decay_t<std::invoke_result_t<const F&, const platform::Word8*>>>
+Get<A> readNWith(platform::Int n, F f) {
+  return readN(n, [f = std::move(f)](const platform::ByteString& b) { return f(b.data()); });
 }
 
 // Makes sure n bytes are in the current chunk, gathering them into one chunk if needed; consumes
 // nothing.
-Get<Unit> ensureN(Int n);
+Get<platform::Unit> ensureN(platform::Int n);
 
 // ---- Walker frames ----------------------------------------------------------------------------
 
@@ -802,8 +806,8 @@ namespace detail {
 struct FrameEnd {
   ChunkList log;
   ChunkList mark;
-  Int left = 0;
-  ByteString held;
+  platform::Int left = 0;
+  platform::ByteString held;
 };
 
 // A walker's frame on the driver's stack (`runFrames`). A walker runs its inner decoder on the
@@ -815,22 +819,23 @@ struct FrameEnd {
 struct Frame {
   enum class Kind { Label, Record, Isolate };
   explicit Frame(Kind k) noexcept : kind(k) {}
-  Frame(Kind k, Int n, ByteString in) : kind(k), size(n), held(std::move(in)) {}
+  Frame(Kind k, platform::Int n, platform::ByteString in) : kind(k), size(n), held(std::move(in)) {}
   virtual ~Frame() = default;
   virtual Result end(const Result& fin, const FrameEnd& e) const = 0;
   Kind kind;
-  Int size = 0;     // isolate: n
-  ByteString held;  // isolate: the outer input when it began
+  platform::Int size = 0;     // isolate: n
+  platform::ByteString held;  // isolate: the outer input when it began
 };
 
 // The input as it was before a recording began: i itself, or i and the recorded chunks joined.
-ByteString restoreInput(const ByteString& i, const std::vector<ByteString>& recorded);
+platform::ByteString restoreInput(const platform::ByteString& i,
+                                  const std::vector<platform::ByteString>& recorded);
 
 // The restored input of a recording, made when asked for.
 struct Restore {
-  const ByteString& in;
+  const platform::ByteString& in;
   const FrameEnd* end;  // null: nothing was recorded
-  ByteString operator()() const {
+  platform::ByteString operator()() const {
     if (!end) return in;
     return restoreInput(in, end->log.since(end->mark));
   }
@@ -838,12 +843,12 @@ struct Restore {
 
 template <class A, class OnEnd>
 struct RecordFrame final : Frame {
-  RecordFrame(ByteString i, KontPtr<A> k, OnEnd e)
+  RecordFrame(platform::ByteString i, KontPtr<A> k, OnEnd e)
       : Frame(Kind::Record), in(std::move(i)), ks(std::move(k)), onEnd(std::move(e)) {}
   Result end(const Result& fin, const FrameEnd& e) const override {
     return onEnd(fin, Restore{in, &e}, *ks);
   }
-  ByteString in;
+  platform::ByteString in;
   KontPtr<A> ks;
   OnEnd onEnd;
 };
@@ -853,7 +858,7 @@ struct RecordFrame final : Frame {
 // onEnd(final state, restore, ks) goes on, where restore() gives the input as it was before the
 // inner decoder ran: in followed by every chunk fed to it.
 template <class B, class OnEnd>
-Result recordRun(Result d, const ByteString& in, const Kont<B>& ks, OnEnd onEnd) {
+Result recordRun(Result d, const platform::ByteString& in, const Kont<B>& ks, OnEnd onEnd) {
   if (d.isDone() || d.isFail()) return onEnd(d, Restore{in, nullptr}, ks);
   return Result::pushFrame(
       std::make_shared<const RecordFrame<B, OnEnd>>(in, ks.share(), std::move(onEnd)),
@@ -861,7 +866,8 @@ Result recordRun(Result d, const ByteString& in, const Kont<B>& ks, OnEnd onEnd)
 }
 
 template <class A, class B, class OnEnd>
-Result runRecording(const Get<A>& g, const ByteString& in, const Kont<B>& ks, OnEnd onEnd) {
+Result runRecording(const Get<A>& g, const platform::ByteString& in, const Kont<B>& ks,
+                    OnEnd onEnd) {
   return recordRun(g.run(in, *DoneKont<A>::instance()), in, ks, std::move(onEnd));
 }
 
@@ -874,13 +880,13 @@ namespace detail {
 template <class A>
 struct AltGet : Get<A>::Impl {
   AltGet(const Get<A>& ff, const Get<A>& gg) : f(ff), g(gg) {}
-  Result run(const Owner&, ByteString in, const Kont<A>& ks) const override {
+  Result run(const Owner&, platform::ByteString in, const Kont<A>& ks) const override {
     Get<A> second = g;
-    return runRecording(
-        f, in, ks, [second](const Result& fin, const Restore& restore, const Kont<A>& k) {
-          if (fin.isDone()) return k(fin.done().input, unbox<A>(fin.done().value));
-          return second.run(restore(), k);
-        });
+    return runRecording(f, in, ks,
+                        [second](const Result& fin, const Restore& restore, const Kont<A>& k) {
+                          if (fin.isDone()) return k(fin.done().input, unbox<A>(fin.done().value));
+                          return second.run(restore(), k);
+                        });
   }
   Get<A> f;
   Get<A> g;
@@ -903,7 +909,7 @@ std::vector<A> valuesInOrder(const std::shared_ptr<const ValueCell<A>>& last) {
 }
 
 template <class A>
-Result manyFrom(const Get<A>& p, ByteString in, std::shared_ptr<const ValueCell<A>> acc,
+Result manyFrom(const Get<A>& p, platform::ByteString in, std::shared_ptr<const ValueCell<A>> acc,
                 const Kont<std::vector<A>>& ks) {
   while (true) {
     Result d = p.run(in, *DoneKont<A>::instance());
@@ -941,7 +947,7 @@ Get<A> altG(const Get<A>& f, const Get<A>& g) {
 // Never fails.
 template <class A>
 Get<std::vector<A>> manyG(const Get<A>& p) {
-  return Get<std::vector<A>>([p](ByteString in, const Kont<std::vector<A>>& ks) {
+  return Get<std::vector<A>>([p](platform::ByteString in, const Kont<std::vector<A>>& ks) {
     return detail::manyFrom<A>(p, std::move(in), nullptr, ks);
   });
 }
@@ -965,12 +971,12 @@ Get<std::vector<A>> someG(const Get<A>& p) {
 // Confines act to exactly n bytes: it sees end of input after n bytes and must consume all of
 // them. Fails with "isolate: negative size" for a negative n.
 template <class A>
-Get<A> isolate(Int n, const Get<A>& act);
+Get<A> isolate(platform::Int n, const Get<A>& act);
 
 // Runs g, then gives back the input it consumed. A failure of g is the result, with g's input.
 template <class A>
 Get<A> lookAhead(const Get<A>& g) {
-  return Get<A>([g](ByteString in, const Kont<A>& ks) -> Result {
+  return Get<A>([g](platform::ByteString in, const Kont<A>& ks) -> Result {
     return detail::runRecording(
         g, in, ks, [](const Result& fin, const detail::Restore& restore, const Kont<A>& k) {
           if (fin.isDone()) return k(restore(), unbox<A>(fin.done().value));
@@ -981,9 +987,9 @@ Get<A> lookAhead(const Get<A>& g) {
 
 // Runs g; on `Left` the input is given back, on `Right` g's consumption stands.
 template <class L, class R>
-Get<Either<L, R>> lookAheadE(const Get<Either<L, R>>& g) {
-  using E = Either<L, R>;
-  return Get<E>([g](ByteString in, const Kont<E>& ks) -> Result {
+Get<platform::Either<L, R>> lookAheadE(const Get<platform::Either<L, R>>& g) {
+  using E = platform::Either<L, R>;
+  return Get<E>([g](platform::ByteString in, const Kont<E>& ks) -> Result {
     return detail::runRecording(
         g, in, ks,
         [](const Result& fin, const detail::Restore& restore, const Kont<E>& k) -> Result {
@@ -999,13 +1005,13 @@ Get<Either<L, R>> lookAheadE(const Get<Either<L, R>>& g) {
 template <class B>
 Get<std::optional<B>> lookAheadM(const Get<std::optional<B>>& g) {
   auto toE = fmapG(
-      [](std::optional<B> m) -> Either<Unit, B> {
+      [](std::optional<B> m) -> platform::Either<platform::Unit, B> {
         if (m) return platform::Right(std::move(*m));
         return platform::Left(platform::unit);
       },
       g);
   return fmapG(
-      [](Either<Unit, B> e) -> std::optional<B> {
+      [](platform::Either<platform::Unit, B> e) -> std::optional<B> {
         if (e.isLeft()) return std::nullopt;
         return std::move(e.fromRight());
       },
@@ -1014,40 +1020,42 @@ Get<std::optional<B>> lookAheadM(const Get<std::optional<B>>& g) {
 
 // Adds a line to g's failure message: the message, a line feed, then text. Labels nest inner first.
 template <class A>
-Get<A> label(String text, const Get<A>& g);
+Get<A> label(platform::String text, const Get<A>& g);
 
 // The number of bytes consumed so far, counted by the driver.
-Get<Int64> bytesRead();
+Get<platform::Int64> bytesRead();
 // The number of bytes left up to end of input; all of them become the current chunk.
-Get<Int64> remaining();
+Get<platform::Int64> remaining();
 // True when no input is left; consumes nothing.
 Get<bool> isEmpty();
 // The next n bytes as one chunk (a view when the current chunk holds them).
-Get<ByteString> getByteString(Int n);
-inline Get<ByteString> getBytes(Int n) { return getByteString(n); }
+Get<platform::ByteString> getByteString(platform::Int n);
+inline Get<platform::ByteString> getBytes(platform::Int n) { return getByteString(n); }
 
 // ---- Implementation details of the walkers ----------------------------------------------------
 
 namespace detail {
 
-String isolateShortMessage(Int consumed, Int expected);
+platform::String isolateShortMessage(platform::Int consumed, platform::Int expected);
 
 // isolate n, once act has ended with fin: left of its n bytes were not given to it, and held is
 // the outer input it did not pass on.
 template <class A>
-Result isolateEnd(Int n, const Result& fin, Int left, const ByteString& held, const Kont<A>& ks) {
+Result isolateEnd(platform::Int n, const Result& fin, platform::Int left,
+                  const platform::ByteString& held, const Kont<A>& ks) {
   if (fin.isDone()) {
     const auto& dn = fin.done();
     if (left == 0 && dn.input.empty()) return ks(held, unbox<A>(dn.value));
-    Int consumed = n - left - dn.input.length();
-    return Result::Fail(ByteString::concat({dn.input, held}), isolateShortMessage(consumed, n));
+    platform::Int consumed = n - left - dn.input.length();
+    return Result::Fail(platform::ByteString::concat({dn.input, held}),
+                        isolateShortMessage(consumed, n));
   }
-  return Result::Fail(ByteString::concat({fin.fail().input, held}), fin.fail().message);
+  return Result::Fail(platform::ByteString::concat({fin.fail().input, held}), fin.fail().message);
 }
 
 template <class A>
 struct IsolateFrame final : Frame {
-  IsolateFrame(Int n, ByteString in, KontPtr<A> k)
+  IsolateFrame(platform::Int n, platform::ByteString in, KontPtr<A> k)
       : Frame(Kind::Isolate, n, std::move(in)), ks(std::move(k)) {}
   Result end(const Result& fin, const FrameEnd& e) const override {
     return isolateEnd<A>(size, fin, e.left, e.held, *ks);
@@ -1056,9 +1064,9 @@ struct IsolateFrame final : Frame {
 };
 
 template <class A>
-Result labelEnd(const String& text, const Result& fin, const Kont<A>& ks) {
+Result labelEnd(const platform::String& text, const Result& fin, const Kont<A>& ks) {
   if (fin.isDone()) return ks(fin.done().input, unbox<A>(fin.done().value));
-  String msg = fin.fail().message;
+  platform::String msg = fin.fail().message;
   msg += U'\n';
   msg += text;
   return Result::Fail(fin.fail().input, std::move(msg));
@@ -1066,22 +1074,22 @@ Result labelEnd(const String& text, const Result& fin, const Kont<A>& ks) {
 
 template <class A>
 struct LabelFrame final : Frame {
-  LabelFrame(std::shared_ptr<const String> t, KontPtr<A> k)
+  LabelFrame(std::shared_ptr<const platform::String> t, KontPtr<A> k)
       : Frame(Kind::Label), text(std::move(t)), ks(std::move(k)) {}
   Result end(const Result& fin, const FrameEnd&) const override {
     return labelEnd<A>(*text, fin, *ks);
   }
-  std::shared_ptr<const String> text;
+  std::shared_ptr<const platform::String> text;
   KontPtr<A> ks;
 };
 
 }  // namespace detail
 
 template <class A>
-Get<A> isolate(Int n, const Get<A>& act) {
+Get<A> isolate(platform::Int n, const Get<A>& act) {
   if (n < 0) return failG<A>(U"isolate: negative size");
-  return Get<A>([n, act](ByteString in, const Kont<A>& ks) -> Result {
-    Result r = act.run(ByteString(), *DoneKont<A>::instance());
+  return Get<A>([n, act](platform::ByteString in, const Kont<A>& ks) -> Result {
+    Result r = act.run(platform::ByteString(), *DoneKont<A>::instance());
     if (r.isDone() || r.isFail()) return detail::isolateEnd<A>(n, r, n, in, ks);
     return Result::pushFrame(
         std::make_shared<const detail::IsolateFrame<A>>(n, std::move(in), ks.share()),
@@ -1090,14 +1098,15 @@ Get<A> isolate(Int n, const Get<A>& act) {
 }
 
 template <class A>
-Get<A> label(String text, const Get<A>& g) {
-  auto shared = std::make_shared<const String>(std::move(text));
-  return Get<A>([text = std::move(shared), g](ByteString in, const Kont<A>& ks) -> Result {
-    Result r = g.run(std::move(in), *DoneKont<A>::instance());
-    if (r.isDone() || r.isFail()) return detail::labelEnd<A>(*text, r, ks);
-    return Result::pushFrame(std::make_shared<const detail::LabelFrame<A>>(text, ks.share()),
-                             std::move(r));
-  });
+Get<A> label(platform::String text, const Get<A>& g) {
+  auto shared = std::make_shared<const platform::String>(std::move(text));
+  return Get<A>(
+      [text = std::move(shared), g](platform::ByteString in, const Kont<A>& ks) -> Result {
+        Result r = g.run(std::move(in), *DoneKont<A>::instance());
+        if (r.isDone() || r.isFail()) return detail::labelEnd<A>(*text, r, ks);
+        return Result::pushFrame(std::make_shared<const detail::LabelFrame<A>>(text, ks.share()),
+                                 std::move(r));
+      });
 }
 
 }  // namespace data_binary_get_internal
@@ -1177,7 +1186,7 @@ struct platform::Monad<data_binary_get_internal::GetK> {
 template <>
 struct platform::MonadFail<data_binary_get_internal::GetK> {
   template <class A>
-  static auto fail(const String& message) {
+  static auto fail(const platform::String& message) {
     return data_binary_get_internal::failG<A>(message);
   }
 };
@@ -1222,7 +1231,7 @@ struct platform::Functor<data_binary_get_internal::DecoderK> {
 // parenthesised.
 template <class A>
 struct platform::Show<data_binary_get_internal::Decoder<A>> {
-  static void showsPrec(int, const data_binary_get_internal::Decoder<A>& d, String& out) {
+  static void showsPrec(int, const data_binary_get_internal::Decoder<A>& d, platform::String& out) {
     using D = data_binary_get_internal::Decoder<A>;
     switch (d.tag()) {
       case D::Tag::Fail:
