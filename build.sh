@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # ./build.sh            install what is missing, build every library and example, run the examples
 # ./build.sh test       build and run every test, in the release preset and then in the sanitize
-#                       preset; run every fuzzer (fuzz preset); install the release build and build
-#                       and run examples/consumer against the installed package
+#                       preset; the concurrency tests of the platform and faultflow in the tsan
+#                       preset (ThreadSanitizer); run every fuzzer (fuzz preset); install the
+#                       release build and build and run examples/consumer against the installed
+#                       package
 # ./build.sh coverage   line and branch coverage per library (tools/coverage; not part of test)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -82,7 +84,7 @@ case "$mode" in
     done
     ;;
   test)
-    for preset in release sanitize; do
+    for preset in release sanitize tsan; do
       stage "$preset"
       build_preset "$preset"
       ctest --preset "$preset" -j "$jobs"

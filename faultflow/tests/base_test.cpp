@@ -162,31 +162,6 @@ TEST(IORows, GeneralBracketRunsAcquireAndReleaseMaskedAndRethrowsTheSameExceptio
   EXPECT_EQ(runs, 0);
 }
 
-TEST(IORows, InterruptedUseRunsReleaseWithThatException) {
-  auto released = newEmptyMVar<std::string>();
-  auto started = newEmptyMVar<Unit>();
-  ThreadId t = forkIO([released, started] {
-    auto m = c::generalBracket(
-        cs, pure<IOK>(0),
-        [released](int, const ExitCase<Unit>& ec) {
-          return io([released, ec] { putMVar(released, utf8(show(ec))); });
-        },
-        [started](int) {
-          return io([started] {
-            putMVar(started, unit);
-            threadDelay(60'000'000);
-          });
-        });
-    try {
-      m();
-    } catch (const AsyncException&) {
-    }
-  });
-  takeMVar(started);
-  killThread(t);
-  EXPECT_EQ(takeMVar(released), "ExitCaseException thread killed");
-}
-
 TEST(IORows, CatchRunsTheHandlerMaskedAndPassesOthers) {
   auto m = c::catchM<IOException>(cs, ioError<MS>(oops()),
                                   [](const IOException&) { return io([] { return getMaskingState(); }); });

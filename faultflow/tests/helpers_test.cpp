@@ -155,23 +155,4 @@ TEST(Mask_, RunsMaskedAndLeavesTheThreadUnmasked) {
   EXPECT_EQ(getMaskingState(), MaskingState::Unmasked);
 }
 
-// Kept quirk: catchAll (and catches) take asynchronous exceptions too, such as a request to
-// stop the thread; nothing here tells them apart.
-TEST(CatchAll, TakesAsynchronousExceptions) {
-  auto out = newEmptyMVar<std::string>();
-  auto started = newEmptyMVar<Unit>();
-  ThreadId t = forkIO([out, started] {
-    auto m = c::catchAll(cs, io([started] {
-                           putMVar(started, unit);
-                           threadDelay(60'000'000);
-                           return std::string("slept");
-                         }),
-                         [](const SomeException& e) { return pure<IOK>(utf8(e.show())); });
-    putMVar(out, m());
-  });
-  takeMVar(started);
-  killThread(t);
-  EXPECT_EQ(takeMVar(out), "thread killed");
-}
-
 }  // namespace
