@@ -19,11 +19,18 @@ std::mutex& txMutex() {
 struct Tx {
   Log top;
   Log* log = &top;
-  std::vector<std::shared_ptr<VarBase>> reads;
+  std::vector<VarBase*> reads;
+  void clear() {
+    top.writes.clear();
+    log = &top;
+    reads.clear();
+  }
 };
 
 namespace {
 constinit thread_local Tx* running = nullptr;
+// The thread's transaction record, reused (its vectors keep their room).
+thread_local Tx threadTx;
 }
 
 Tx& current() {
@@ -32,8 +39,8 @@ Tx& current() {
 }
 Log*& topLog(Tx& tx) { return tx.log; }
 
-void noteRead(Tx& tx, const std::shared_ptr<VarBase>& v) {
-  for (const auto& r : tx.reads)
+void noteRead(Tx& tx, VarBase* v) {
+  for (VarBase* r : tx.reads)
     if (r == v) return;
   tx.reads.push_back(v);
 }
@@ -41,7 +48,7 @@ void noteRead(Tx& tx, const std::shared_ptr<VarBase>& v) {
 EntryBase* findWrite(Tx& tx, const VarBase* v) {
   for (Log* l = tx.log; l != nullptr; l = l->parent)
     for (auto it = l->writes.rbegin(); it != l->writes.rend(); ++it)
-      if ((*it)->var.get() == v) return it->get();
+      if ((*it)->var == v) return it->get();
   return nullptr;
 }
 
@@ -65,11 +72,10 @@ void runNested(void (*body)(void*), void* arg) {
 
 void runAtomically(void (*body)(void*), void* arg) {
   if (running != nullptr) error(U"atomically was nested");
-  async::ThreadRec& me = async::self();
-  std::shared_ptr<async::ThreadRec> meShared = myThreadId().record();
+  Tx& tx = threadTx;
   for (;;) {
     std::unique_lock<std::mutex> lk(txMutex());
-    Tx tx;
+    tx.clear();
     running = &tx;
     bool retrying = false;
     try {
@@ -78,6 +84,7 @@ void runAtomically(void (*body)(void*), void* arg) {
       retrying = true;
     } catch (...) {
       running = nullptr;
+      tx.clear();
       throw;
     }
     running = nullptr;
@@ -85,9 +92,11 @@ void runAtomically(void (*body)(void*), void* arg) {
       std::vector<std::shared_ptr<async::ThreadRec>> wake;
       for (auto& w : tx.top.writes) {
         w->commit();
+        if (w->var->waiters.empty()) continue;
         for (auto& t : w->var->waiters) wake.push_back(std::move(t));
         w->var->waiters.clear();
       }
+      tx.clear();
       lk.unlock();
       if (!wake.empty()) {
         async::lock();
@@ -100,12 +109,15 @@ void runAtomically(void (*body)(void*), void* arg) {
       return;
     }
     // Retry: wait until a variable read here is written.
+    async::ThreadRec& me = async::self();
+    std::shared_ptr<async::ThreadRec> meShared = myThreadId().record();
     async::lock();
     me.stmWoken = false;
     async::unlock();
-    for (auto& v : tx.reads)
+    for (VarBase* v : tx.reads)
       if (std::find(v->waiters.begin(), v->waiters.end(), meShared) == v->waiters.end())
         v->waiters.push_back(meShared);
+    tx.clear();
     lk.unlock();
     async::lock();
     if (!async::waitLocked(me, &me.stmWoken)) async::raiseLocked(me);

@@ -46,17 +46,16 @@ struct Var : VarBase {
   explicit Var(A a) : value(std::move(a)) {}
   A value;
 };
+// A write of the log. The variable outlives the transaction: the computation holds it.
 struct EntryBase {
   virtual ~EntryBase() = default;
   virtual void commit() = 0;
-  virtual std::unique_ptr<EntryBase> clone() const = 0;
-  std::shared_ptr<VarBase> var;
+  VarBase* var = nullptr;
 };
 template <class A>
 struct Entry : EntryBase {
-  Entry(std::shared_ptr<VarBase> v, A a) : value(std::move(a)) { var = std::move(v); }
-  void commit() override { static_cast<Var<A>&>(*var).value = value; }
-  std::unique_ptr<EntryBase> clone() const override { return std::make_unique<Entry>(var, value); }
+  Entry(VarBase* v, A a) : value(std::move(a)) { var = v; }
+  void commit() override { static_cast<Var<A>*>(var)->value = std::move(value); }
   A value;
 };
 // The write log of a transaction or of a nested branch (`orElse`, `catchSTM`).
@@ -68,7 +67,7 @@ struct Tx;
 // The running transaction of the calling thread; aborts with a program error if there is none.
 Tx& current();
 Log*& topLog(Tx& tx);
-void noteRead(Tx& tx, const std::shared_ptr<VarBase>& v);
+void noteRead(Tx& tx, VarBase* v);
 EntryBase* findWrite(Tx& tx, const VarBase* v);
 // The signal of `retry`.
 struct Retry {};
@@ -180,7 +179,7 @@ namespace detail::stm {
 template <class A>
 A readIn(Tx& tx, const TVar<A>& v) {
   if (EntryBase* e = findWrite(tx, v.var().get())) return static_cast<Entry<A>*>(e)->value;
-  noteRead(tx, v.var());
+  noteRead(tx, v.var().get());
   return v.var()->value;
 }
 // The committed value, read outside a transaction.
@@ -205,7 +204,7 @@ template <class A>
 STM<Unit> writeTVar(const TVar<A>& v, A a) {
   return STM<Unit>([v, a = std::move(a)] {
     detail::stm::Tx& tx = detail::stm::current();
-    detail::stm::topLog(tx)->writes.push_back(std::make_unique<detail::stm::Entry<A>>(v.var(), a));
+    detail::stm::topLog(tx)->writes.push_back(std::make_unique<detail::stm::Entry<A>>(v.var().get(), a));
     return unit;
   });
 }
@@ -215,7 +214,7 @@ STM<Unit> modifyTVar(const TVar<A>& v, F f) {
     detail::stm::Tx& tx = detail::stm::current();
     A next = f(detail::stm::readIn(tx, v));
     detail::stm::topLog(tx)->writes.push_back(
-        std::make_unique<detail::stm::Entry<A>>(v.var(), std::move(next)));
+        std::make_unique<detail::stm::Entry<A>>(v.var().get(), std::move(next)));
     return unit;
   });
 }
