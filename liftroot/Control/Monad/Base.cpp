@@ -2,10 +2,9 @@
 
 namespace control_monad_base {
 
-template struct MonadBase<platform::IOK>;
-template struct MonadBase<platform::STMK>;
-template struct MonadBase<platform::MaybeK>;
-template struct MonadBase<platform::ListK>;
-template struct MonadBase<platform::IdentityK>;
+// The common liftings, built once in the library.
+template auto liftBase<platform::IOK, platform::IO<platform::Unit>>(const platform::IO<platform::Unit>&);
+template auto liftBase<platform::ReaderTK<platform::Int, platform::IOK>, platform::IO<platform::Unit>>(
+    const platform::IO<platform::Unit>&);
 
 }  // namespace control_monad_base
