@@ -178,4 +178,23 @@ TEST(STMRows, CatchDiscardsTheProtectedWrites) {
   EXPECT_EQ(atomically(m), 1);
 }
 
+TEST(Reflection, TypesAndInterfacesAreNamed) {
+  struct Case {
+    TyCon con;
+    std::string name, module, kind;
+  } cases[] = {
+      {tyCon<c::ExitCase>(), "ExitCase", "Control.Monad.Catch", "Type -> Type"},
+      {tyCon<c::Handler>(), "Handler", "Control.Monad.Catch", "(Type -> Type) -> Type -> Type"},
+      {tyCon<c::MonadThrow>(), "MonadThrow", "Control.Monad.Catch", "(Type -> Type) -> Constraint"},
+      {tyCon<c::MonadCatch>(), "MonadCatch", "Control.Monad.Catch", "(Type -> Type) -> Constraint"},
+      {tyCon<c::MonadMask>(), "MonadMask", "Control.Monad.Catch", "(Type -> Type) -> Constraint"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(utf8(tyConName(k.con)), k.name);
+    EXPECT_EQ(utf8(tyConModule(k.con)), k.module);
+    EXPECT_EQ(utf8(tyConPackage(k.con)), "faultflow");
+    EXPECT_EQ(utf8(show(typeRepKind(mkTrCon(k.con)))), k.kind);
+  }
+}
+
 }  // namespace

@@ -69,4 +69,12 @@ TEST(LiftBaseDefault, MatchesTheTransformersRow) {
   EXPECT_EQ(runReaderT(runMaybeT(a), 0)(), runReaderT(runMaybeT(c), 0)());
 }
 
+TEST(Reflection, MonadBaseIsNamed) {
+  TyCon con = tyCon<b::MonadBase>();
+  EXPECT_EQ(utf8(tyConName(con)), "MonadBase");
+  EXPECT_EQ(utf8(tyConModule(con)), "Control.Monad.Base");
+  EXPECT_EQ(utf8(tyConPackage(con)), "liftroot");
+  EXPECT_EQ(utf8(show(typeRepKind(mkTrCon(con)))), "(Type -> Type) -> (Type -> Type) -> Constraint");
+}
+
 }  // namespace

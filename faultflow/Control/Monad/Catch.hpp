@@ -334,6 +334,32 @@ inline constexpr platform::CallSite onException{U"throwM", detail::at(860, 84, 8
 
 }  // namespace control_monad_catch
 
+#include <platform/reflect/typeable.hpp>
+
+// Type reflection: "ExitCase" (Type -> Type), "Handler" ((Type -> Type) -> Type -> Type) and the
+// interfaces "MonadThrow", "MonadCatch", "MonadMask" ((Type -> Type) -> Constraint), in module
+// Control.Monad.Catch of faultflow.
+template <>
+struct platform::TypeableCon<control_monad_catch::ExitCase> {
+  static TyCon tyCon();
+};
+template <>
+struct platform::TypeableCon<control_monad_catch::Handler> {
+  static TyCon tyCon();
+};
+template <>
+struct platform::TypeableCon<control_monad_catch::MonadThrow> {
+  static TyCon tyCon();
+};
+template <>
+struct platform::TypeableCon<control_monad_catch::MonadCatch> {
+  static TyCon tyCon();
+};
+template <>
+struct platform::TypeableCon<control_monad_catch::MonadMask> {
+  static TyCon tyCon();
+};
+
 #include "Control/Monad/Catch/detail/Base.hpp"
 #include "Control/Monad/Catch/detail/Trans.hpp"
 #include "Control/Monad/Catch/detail/Helpers.hpp"

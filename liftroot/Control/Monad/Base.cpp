@@ -8,3 +8,9 @@ template auto liftBase<platform::ReaderTK<platform::Int, platform::IOK>, platfor
     const platform::IO<platform::Unit>&);
 
 }  // namespace control_monad_base
+
+platform::TyCon platform::TypeableCon<control_monad_base::MonadBase>::tyCon() {
+  KindRep computation = KindRepFun(kindRepType(), kindRepType());
+  return mkTyCon(U"liftroot", U"Control.Monad.Base", U"MonadBase", 0,
+                 kindRepArrows({computation, computation}, kindRepConstraint()));
+}

@@ -33,6 +33,7 @@
 #include <platform/control/transformers/state.hpp>
 #include <platform/control/transformers/writer.hpp>
 #include <platform/core/monad.hpp>
+#include <platform/reflect/typeable.hpp>
 #include <platform/system/stm.hpp>
 
 namespace control_monad_base {
@@ -131,3 +132,10 @@ struct MonadBase<K> {
 };
 
 }  // namespace control_monad_base
+
+// "MonadBase" in module Control.Monad.Base of liftroot, of kind
+// (Type -> Type) -> (Type -> Type) -> Constraint.
+template <>
+struct platform::TypeableCon<control_monad_base::MonadBase> {
+  static TyCon tyCon();
+};

@@ -19,3 +19,8 @@ const platform::CallStack& mfixCallStack() {
 }
 
 }  // namespace control_monad_catch_pure::detail
+
+platform::TyCon platform::TypeableCon<control_monad_catch_pure::CatchT>::tyCon() {
+  return mkTyCon(U"faultflow", U"Control.Monad.Catch.Pure", U"CatchT", 0,
+                 kindRepArrows({KindRepFun(kindRepType(), kindRepType()), kindRepType()}, kindRepType()));
+}

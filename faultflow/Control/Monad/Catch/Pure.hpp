@@ -116,6 +116,12 @@ struct platform::KindOf<control_monad_catch_pure::CatchT<MK, A>> {
 template <class MK>
 struct platform::Trampolined<control_monad_catch_pure::CatchTK<MK>> : std::true_type {};
 
+// "CatchT" in module Control.Monad.Catch.Pure of faultflow, of kind (Type -> Type) -> Type -> Type.
+template <>
+struct platform::TypeableCon<control_monad_catch_pure::CatchT> {
+  static TyCon tyCon();
+};
+
 // ---- Functor, Applicative, Monad, MonadFail, Alternative, MonadPlus, MonadTrans ----------------
 
 template <class MK>
