@@ -28,7 +28,7 @@ struct Tx {
 };
 
 namespace {
-constinit thread_local Tx* running = nullptr;
+[[gnu::tls_model("initial-exec")]] constinit thread_local Tx* running = nullptr;
 // The thread's transaction record, reused (its vectors keep their room).
 thread_local Tx threadTx;
 }
