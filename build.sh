@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # ./build.sh            install what is missing, build every library and example, run the examples
 # ./build.sh test       check the include discipline (tools/check-layers); build and run every
-#                       test, in the release preset and then in the sanitize
-#                       preset; run every fuzzer (fuzz preset); install the release build and build
-#                       and run examples/consumer against the installed package
+#                       test, in the release preset and then in the sanitize preset; the
+#                       concurrency tests of the platform and faultflow in the tsan preset
+#                       (ThreadSanitizer); run every fuzzer (fuzz preset); install the release
+#                       build and build and run examples/consumer against the installed package
 # ./build.sh coverage   line and branch coverage per library (tools/coverage; not part of test)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -87,7 +88,7 @@ case "$mode" in
   test)
     stage "layers"
     tools/check-layers
-    for preset in release sanitize; do
+    for preset in release sanitize tsan; do
       stage "$preset"
       build_preset "$preset"
       ctest --preset "$preset" -j "$jobs"

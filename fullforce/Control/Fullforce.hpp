@@ -66,6 +66,8 @@
 #include <platform/core/version.hpp>
 #include <platform/core/wrappers.hpp>
 #include <platform/data/array.hpp>
+#include <platform/system/mvar.hpp>
+#include <platform/system/thread.hpp>
 #include <platform/data/tree.hpp>
 #include <platform/numeric/complex.hpp>
 #include <platform/numeric/fixed.hpp>
@@ -887,3 +889,20 @@ struct Typeable<control_fullforce::One> {
   static SomeTypeRep typeRep();
 };
 }  // namespace platform
+
+// Blocking cells, thread identities and masking states: the value itself is its evaluation; an
+// MVar's content is not looked at (nor waited for).
+namespace control_fullforce {
+template <class A>
+struct NFData<platform::MVar<A>> {
+  static void rnf(const platform::MVar<A>&) {}
+};
+template <>
+struct NFData<platform::ThreadId> {
+  static void rnf(const platform::ThreadId&) {}
+};
+template <>
+struct NFData<platform::MaskingState> {
+  static void rnf(platform::MaskingState) {}
+};
+}  // namespace control_fullforce

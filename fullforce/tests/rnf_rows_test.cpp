@@ -149,3 +149,12 @@ TEST(Rnf, WalksEveryPlatformTypeInOrder) {
 }
 
 }  // namespace
+
+namespace {
+TEST(Rnf, ThreadRowsNeitherLookIntoNorWaitOnTheCell) {
+  // An empty MVar: evaluating it must not wait for a value.
+  control_fullforce::rnf(platform::newEmptyMVar<int>());
+  control_fullforce::rnf(platform::myThreadId());
+  control_fullforce::rnf(platform::MaskingState::MaskedInterruptible);
+}
+}  // namespace

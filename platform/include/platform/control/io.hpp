@@ -10,6 +10,10 @@
 //   auto e = platform::ioError<int>(platform::userError(U"no"));             // throws when run
 //   platform::catchException(e, [](const platform::SomeException&) { return platform::pure<platform::IOK>(0); })();  // 0
 //
+// Asynchronous exceptions (control/mask.hpp) arrive at each step of a run while the thread is
+// unmasked; a handler of `catchException` runs masked (interruptibly, or as masked as the thread
+// already was), and the masking state at entry is back once it ends.
+//
 // Thread-safety: an `IO` value may be run by any number of threads at once; each run is separate.
 #pragma once
 
@@ -21,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include <platform/control/mask.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
@@ -86,6 +91,10 @@ IO<A> ioError(IOException e);
 template <class A, class H>
 IO<A> catchException(const IO<A>& m, H h);
 
+// The action that runs m in masking state s and restores the state at entry on every exit.
+template <class A>
+IO<A> withMaskingState(MaskingState s, const IO<A>& m);
+
 // ---------------------------------------------------------------------------------------------
 // Implementation.
 
@@ -101,7 +110,18 @@ struct Node : Counted {
 struct Frame {
   virtual ~Frame() = default;
   bool isHandler = false;
+  bool isMask = false;
+  MaskingState restoreTo = MaskingState::Unmasked;
 };
+// A frame that puts the masking state back when the run passes it, with a value or an exception.
+struct MaskFrame : Frame {
+  explicit MaskFrame(MaskingState s) {
+    isMask = true;
+    restoreTo = s;
+  }
+};
+extern const MaskFrame maskFrames[3];
+inline const Frame* maskFrameFor(MaskingState s) { return &maskFrames[static_cast<int>(s)]; }
 template <class X>
 struct ValueFrame : Frame {
   virtual NodeRef apply(const X& x) const = 0;
@@ -123,7 +143,14 @@ struct Run {
 
   template <class X>
   void deliver(const X& x) {
-    while (!frames.empty() && frames.back().frame->isHandler) frames.pop_back();
+    while (!frames.empty() && (frames.back().frame->isHandler || frames.back().frame->isMask)) {
+      const Frame* f = frames.back().frame;
+      frames.pop_back();
+      if (f->isMask) {
+        async::maskState = f->restoreTo;
+        async::pollUnmasked();
+      }
+    }
     if (frames.empty()) {
       static_cast<std::optional<X>*>(out)->emplace(x);
       done = true;
@@ -202,6 +229,7 @@ A run(const NodeRef& root) {
       while (!ctx.frames.empty()) {
         FrameRef f = std::move(ctx.frames.back());
         ctx.frames.pop_back();
+        if (f.frame->isMask) async::maskState = f.frame->restoreTo;
         if (f.frame->isHandler) {
           handler = std::move(f);
           break;
@@ -210,6 +238,10 @@ A run(const NodeRef& root) {
       if (handler.frame == nullptr) std::rethrow_exception(raised);
       try {
         SomeException e(std::exchange(raised, nullptr));
+        // The handler runs masked, at least interruptibly, until it ends.
+        MaskingState saved = async::maskState;
+        ctx.frames.push_back(FrameRef{maskFrameFor(saved), {}});
+        if (saved == MaskingState::Unmasked) async::maskState = MaskingState::MaskedInterruptible;
         ctx.cur = static_cast<const HandlerFrame*>(handler.frame)->handle(e);
       } catch (const abi::__forced_unwind&) {
         throw;
@@ -220,6 +252,7 @@ A run(const NodeRef& root) {
     }
     try {
       while (!ctx.done) {
+        async::pollUnmasked();
         NodeRef n = std::move(ctx.cur);
         n->step(ctx, n);
       }
@@ -231,6 +264,18 @@ A run(const NodeRef& root) {
     }
   }
 }
+
+struct MaskStateNode : Node {
+  MaskStateNode(MaskingState st, NodeRef body) : s(st), m(std::move(body)) {}
+  void step(Run& ctx, const NodeRef&) const override {
+    ctx.frames.push_back(FrameRef{maskFrameFor(async::maskState), {}});
+    async::maskState = s;
+    async::pollUnmasked();
+    ctx.cur = m;
+  }
+  MaskingState s;
+  NodeRef m;
+};
 
 template <class MB>
 struct IsIO : std::false_type {};
@@ -290,6 +335,11 @@ IO<A> ioError(IOException e) {
 template <class A, class H>
 IO<A> catchException(const IO<A>& m, H h) {
   return IO<A>(detail::io::NodeRef(makeCounted<detail::io::CatchNode<H>>(m.node(), std::move(h))));
+}
+
+template <class A>
+IO<A> withMaskingState(MaskingState s, const IO<A>& m) {
+  return IO<A>(detail::io::NodeRef(makeCounted<detail::io::MaskStateNode>(s, m.node())));
 }
 
 // The action that runs the action f makes, each time it is run; f runs as a step of the loop.

@@ -1,0 +1,215 @@
+// The implementations for the transformers: call-site entries, catch, mask and one
+// generalBracket table per transformer.
+#include "Control/Monad/Catch.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace control_monad_catch {
+// A computation that records the call-site stack its throwM is given.
+template <>
+struct MonadThrow<platform::EitherK<platform::CallStack>> {
+  template <class A, class E>
+  static platform::Either<platform::CallStack, A> throwM(const CallSiteStack& cs, const E&) {
+    return platform::Left(cs.entries());
+  }
+};
+}  // namespace control_monad_catch
+
+namespace {
+
+namespace c = control_monad_catch;
+using namespace platform;
+using c::ExitCase;
+using Log = std::vector<std::string>;
+
+const CallSiteStack cs;
+IOException oops() { return userError(U"oops"); }
+
+template <class EC>
+std::string caseName(const EC& ec) {
+  return ec.isSuccess() ? "success" : ec.isException() ? "exception" : "abort";
+}
+
+TEST(CallSites, EachLayerAddsItsEntryUnlessFrozen) {
+  using Base = EitherK<CallStack>;
+  constexpr SrcLoc caller{"app", "Main", "Main", 1, 1, 1, 2};
+  CallSiteStack given(CallStack{{U"f", caller}});
+  auto strict = runReaderT(
+      runStateT(c::throwM<StrictStateTK<int, ReaderTK<int, Base>>, int>(given, oops()), 0), 0);
+  ASSERT_TRUE(strict.isLeft());
+  const CallStack& s = strict.fromLeft();
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].first, U"throwM");
+  EXPECT_EQ(s[0].second, (SrcLoc{"faultflow", "Control.Monad.Catch", "Control/Monad/Catch", 490, 21, 490, 27}));
+  EXPECT_EQ(s[1].second.srcLocStartLine, 465);
+  EXPECT_EQ(s[2].first, U"f");
+  auto lazy = runReaderT(runStateT(c::throwM<StateTK<int, ReaderTK<int, Base>>, int>(given, oops()), 0), 0);
+  EXPECT_EQ(lazy.fromLeft()[1].second.srcLocStartLine, 437);
+  // Frozen: exactly the given stack, through any number of layers.
+  using Deep = MaybeTK<ExceptTK<int, IdentityTK<StateTK<int, ReaderTK<int, Base>>>>>;
+  auto frozen = runReaderT(
+      runStateT(runIdentityT(runExceptT(runMaybeT(c::throwM<Deep, int>(given.freeze(), oops())))), 0), 0);
+  EXPECT_EQ(frozen.fromLeft(), given.entries());
+}
+
+TEST(ThrowM, ListStateYieldsNoBranchAndContTSkipsTheContinuation) {
+  auto st = runStateT(c::throwM<StateTK<int, ListK>, int>(cs, oops()), 3);
+  EXPECT_TRUE(st.empty());
+  bool called = false;
+  auto k = c::throwM<ContTK<int, IOK>, int>(cs, oops());
+  EXPECT_THROW(runContT(k, [&](int x) { called = true; return pure<IOK>(x); })(), IOException);
+  EXPECT_FALSE(called);
+}
+
+TEST(Catch, StateRestartsFromTheEntryStateAndMaybeNothingIsNotCaught) {
+  using K = StateTK<int, IOK>;
+  auto p = Monad<K>::then(K::put(10), c::throwM<K, int>(cs, oops()));
+  auto m = c::catchM<IOException>(cs, p, [](const IOException&) { return K::get(); });
+  EXPECT_EQ(runStateT(m, 1)(), (std::pair<int, int>(1, 1)));
+
+  using MK = MaybeTK<IOK>;
+  bool ran = false;
+  auto nothing = MaybeT<IOK, int>(pure<IOK>(Maybe<int>()));
+  auto mm = c::catchM<SomeException>(cs, nothing, [&](const SomeException&) {
+    ran = true;
+    return pure<MK>(1);
+  });
+  EXPECT_EQ(runMaybeT(mm)(), Maybe<int>());
+  EXPECT_FALSE(ran);
+}
+
+TEST(Mask, StateRestoreRunsFromTheCurrentStateAndKeepsItsChanges) {
+  using K = StateTK<int, IOK>;
+  auto seen = lift<StateTT<int>>(io([] { return getMaskingState(); }));
+  auto m = c::mask<K>(cs, [seen](auto restore) {
+    auto inner = Monad<K>::bind(seen, [](MaskingState ms) {
+      EXPECT_EQ(ms, MaskingState::Unmasked);
+      return K::modify([](int s) { return s * 2; });
+    });
+    return Monad<K>::then(K::put(5), Monad<K>::then(restore(inner), seen));
+  });
+  auto [masked, final] = runStateT(m, 0)();
+  EXPECT_EQ(masked, MaskingState::MaskedInterruptible);
+  EXPECT_EQ(final, 10);
+}
+
+TEST(GeneralBracket, StateT) {
+  using K = StrictStateTK<std::string, IOK>;
+  struct Row {
+    bool raise;
+    std::string releaseSaw, finalState;
+  };
+  for (Row r : {Row{false, "acq use", "acq use rel"}, Row{true, "acq", ""}}) {
+    SCOPED_TRACE(r.raise);
+    std::string saw;
+    auto m = c::generalBracket(
+        cs, K::put("acq"),
+        [&](Unit, const ExitCase<int>&) {
+          return Monad<K>::bind(K::get(), [&](const std::string& s) {
+            saw = s;
+            return K::put(s + " rel");
+          });
+        },
+        [&](Unit) {
+          auto changed = K::modify([](std::string s) { return s + " use"; });
+          return r.raise ? Monad<K>::then(changed, c::throwM<K, int>(cs, oops()))
+                         : Monad<K>::then(changed, pure<K>(1));
+        });
+    if (r.raise) {
+      EXPECT_THROW(runStateT(m, "")(), IOException);
+    } else {
+      EXPECT_EQ(runStateT(m, "")().second, r.finalState);
+    }
+    EXPECT_EQ(saw, r.releaseSaw);
+  }
+}
+
+TEST(GeneralBracket, WriterT) {
+  using W = String;
+  using K = WriterTK<W, IOK>;
+  String relLog;
+  auto run = [&](bool raise) {
+    return c::generalBracket(
+        cs, K::tell(U"a"),
+        [&](Unit, const ExitCase<Unit>& ec) {
+          relLog = ec.isSuccess() ? U"s" : U"x";
+          return K::tell(U"r");
+        },
+        [raise](Unit) {
+          return raise ? Monad<K>::then(K::tell(U"u"), c::throwM<K, Unit>(cs, oops())) : K::tell(U"u");
+        });
+  };
+  EXPECT_EQ(runWriterT(run(false))().second, U"aur");
+  EXPECT_THROW(runWriterT(run(true))(), IOException);
+  EXPECT_EQ(relLog, U"x");
+}
+
+TEST(GeneralBracket, MaybeTAndExceptT) {
+  using MK = MaybeTK<IOK>;
+  std::string saw;
+  auto rel = [&](int, const auto& ec) {
+    saw = caseName(ec);
+    return pure<MK>(0);
+  };
+  auto nothing = MaybeT<IOK, int>(pure<IOK>(Maybe<int>()));
+  EXPECT_EQ(runMaybeT(c::generalBracket(cs, pure<MK>(1), rel, [&](int) { return nothing; }))(),
+            (Maybe<std::pair<int, int>>()));
+  EXPECT_EQ(saw, "abort");
+  saw.clear();
+  EXPECT_EQ(runMaybeT(c::generalBracket(cs, nothing, rel, [&](int) { return pure<MK>(2); }))(),
+            (Maybe<std::pair<int, int>>()));
+  EXPECT_EQ(saw, "");  // neither use nor release ran
+
+  using EK = ExceptTK<int, IOK>;
+  auto left = [](int e) { return ExceptT<int, IOK, int>(pure<IOK>(Either<int, int>(Left(e)))); };
+  auto both = c::generalBracket(cs, pure<EK>(0), [&](int, const ExitCase<int>&) { return left(2); },
+                                [&](int) { return left(1); });
+  EXPECT_EQ(runExceptT(both)().fromLeft(), 2);
+  auto useOnly = c::generalBracket(cs, pure<EK>(0), [&](int, const ExitCase<int>&) { return pure<EK>(0); },
+                                   [&](int) { return left(1); });
+  EXPECT_EQ(runExceptT(useOnly)().fromLeft(), 1);
+
+  // A short-circuit of the ExceptT layer below reaches the user's release as abort.
+  using MEK = MaybeTK<EK>;
+  auto innerLeft = lift<MaybeTT>(left(7));
+  auto nested = c::generalBracket(cs, pure<MEK>(0),
+                                  [&](int, const ExitCase<int>& ec) {
+                                    saw = caseName(ec);
+                                    return pure<MEK>(0);
+                                  },
+                                  [&](int) { return innerLeft; });
+  EXPECT_EQ(runExceptT(runMaybeT(nested))().fromLeft(), 7);
+  EXPECT_EQ(saw, "abort");
+}
+
+TEST(GeneralBracket, ReaderIdentityAndRWST) {
+  using RK = ReaderTK<int, IOK>;
+  auto r = c::generalBracket(cs, RK::ask(), [](int a, const ExitCase<int>&) { return pure<RK>(a + 1); },
+                             [](int a) { return Functor<RK>::fmap([a](int e) { return a * e; }, RK::ask()); });
+  EXPECT_EQ(runReaderT(r, 3)(), (std::pair<int, int>(9, 4)));
+  using IK = IdentityTK<IOK>;
+  std::string saw;
+  auto i = c::generalBracket(cs, pure<IK>(1),
+                             [&](int, const ExitCase<int>& ec) {
+                               saw = caseName(ec);
+                               return pure<IK>(0);
+                             },
+                             [](int) { return c::throwM<IK, int>(cs, oops()); });
+  EXPECT_THROW(runIdentityT(i)(), IOException);
+  EXPECT_EQ(saw, "exception");
+
+  using K = RWSTK<int, String, int, IOK>;
+  auto m = c::generalBracket(
+      cs, Monad<K>::then(K::tell(U"a"), K::put(1)),
+      [](Unit, const ExitCase<int>&) { return Monad<K>::then(K::tell(U"r"), K::modify([](int s) { return s + 100; })); },
+      [](Unit) { return Monad<K>::then(K::tell(U"u"), Monad<K>::then(K::put(2), K::ask())); });
+  auto [bc, s, w] = runRWST(m, 7, 0)();
+  EXPECT_EQ(bc.first, 7);
+  EXPECT_EQ(s, 102);
+  EXPECT_EQ(w, U"aur");
+}
+
+}  // namespace

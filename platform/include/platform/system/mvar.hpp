@@ -1,0 +1,280 @@
+// platform/system/mvar.hpp
+//
+// Blocking cells. An `MVar<A>` is empty or holds one value; `takeMVar` empties it, waiting while
+// it is empty, and `putMVar` fills it, waiting while it is full. Waiters are served first in,
+// first out, each by a direct hand-over: a put gives its value to the oldest waiting reader(s)
+// and taker, a take takes the oldest waiting putter's value. Every wait is an interruptible
+// point (system/thread.hpp); a waiter interrupted before its hand-over leaves the queue, so the
+// next waiter is served in its place, and one interrupted after it completes its operation and
+// meets the exception at its next delivery point.
+//
+//   auto m = platform::newMVar(1);
+//   platform::modifyMVar_(m, [](int x) { return x + 1; });
+//   platform::takeMVar(m);                       // 2; m is empty now
+//   platform::tryTakeMVar(m);                    // Nothing
+//
+// Thread-safety: every operation may be called from any thread; an `MVar` value is a shared
+// handle (copies name the same cell).
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <platform/core/base.hpp>
+#include <platform/system/thread.hpp>
+
+namespace platform {
+
+namespace detail::async {
+template <class A>
+struct MVarCell {
+  struct Waiter {
+    ThreadRec* thread;
+    bool done = false;
+    std::optional<A>* slot = nullptr;  // takers and readers: where the value goes
+    A* value = nullptr;                // putters: the value to put
+  };
+  std::optional<A> value;
+  std::deque<Waiter*> takers, readers, putters;
+};
+
+// Unlocks the runtime lock on every exit of a scope that locked it.
+struct Locked {
+  Locked() { lock(); }
+  ~Locked() {
+    if (held) unlock();
+  }
+  bool held = true;
+};
+template <class W>
+void dropWaiter(std::deque<W*>& q, W* w) {
+  for (auto it = q.begin(); it != q.end(); ++it)
+    if (*it == w) {
+      q.erase(it);
+      return;
+    }
+}
+}  // namespace detail::async
+
+template <class A>
+class MVar {
+ public:
+  using Cell = detail::async::MVarCell<A>;
+  MVar() : cell_(std::make_shared<Cell>()) {}
+  [[nodiscard]] const std::shared_ptr<Cell>& cell() const noexcept { return cell_; }
+  friend bool operator==(const MVar& a, const MVar& b) noexcept { return a.cell_ == b.cell_; }
+
+ private:
+  std::shared_ptr<Cell> cell_;
+};
+
+template <class A>
+[[nodiscard]] MVar<A> newEmptyMVar() {
+  return MVar<A>();
+}
+template <class A>
+[[nodiscard]] MVar<A> newMVar(A a) {
+  MVar<A> m;
+  m.cell()->value.emplace(std::move(a));
+  return m;
+}
+
+namespace detail::async {
+// Fills the empty cell with v, handing it to the waiting readers and the oldest taker first.
+template <class A>
+void fillLocked(MVarCell<A>& c, A v) {
+  while (!c.readers.empty()) {
+    auto* w = c.readers.front();
+    c.readers.pop_front();
+    w->slot->emplace(v);
+    w->done = true;
+    wakeLocked(*w->thread);
+  }
+  if (!c.takers.empty()) {
+    auto* w = c.takers.front();
+    c.takers.pop_front();
+    w->slot->emplace(std::move(v));
+    w->done = true;
+    wakeLocked(*w->thread);
+    return;
+  }
+  c.value.emplace(std::move(v));
+}
+// Empties the full cell, refilling it from the oldest waiting putter.
+template <class A>
+A emptyLocked(MVarCell<A>& c) {
+  A v = std::move(*c.value);
+  c.value.reset();
+  if (!c.putters.empty()) {
+    auto* w = c.putters.front();
+    c.putters.pop_front();
+    c.value.emplace(std::move(*w->value));
+    w->done = true;
+    wakeLocked(*w->thread);
+  }
+  return v;
+}
+// Waits in queue q of cell c as waiter w; on interruption before the hand-over, leaves q and
+// raises.
+template <class A>
+void waitIn(Locked& l, std::deque<typename MVarCell<A>::Waiter*>& q,
+            typename MVarCell<A>::Waiter& w) {
+  q.push_back(&w);
+  if (!waitLocked(*w.thread, &w.done)) {
+    dropWaiter(q, &w);
+    l.held = false;
+    raiseLocked(*w.thread);
+  }
+}
+}  // namespace detail::async
+
+// Empties m and gives its value, waiting while it is empty.
+template <class A>
+A takeMVar(const MVar<A>& m) {
+  auto& me = detail::async::self();
+  auto& c = *m.cell();
+  detail::async::Locked l;
+  if (c.value) return detail::async::emptyLocked(c);
+  std::optional<A> got;
+  typename MVar<A>::Cell::Waiter w{&me, false, &got, nullptr};
+  detail::async::waitIn<A>(l, c.takers, w);
+  return std::move(*got);
+}
+// Fills m with a, waiting while it is full.
+template <class A>
+void putMVar(const MVar<A>& m, A a) {
+  auto& me = detail::async::self();
+  auto& c = *m.cell();
+  detail::async::Locked l;
+  if (!c.value) {
+    detail::async::fillLocked(c, std::move(a));
+    return;
+  }
+  typename MVar<A>::Cell::Waiter w{&me, false, nullptr, &a};
+  detail::async::waitIn<A>(l, c.putters, w);
+}
+// m's value, left in place, waiting while m is empty.
+template <class A>
+A readMVar(const MVar<A>& m) {
+  auto& me = detail::async::self();
+  auto& c = *m.cell();
+  detail::async::Locked l;
+  if (c.value) return *c.value;
+  std::optional<A> got;
+  typename MVar<A>::Cell::Waiter w{&me, false, &got, nullptr};
+  detail::async::waitIn<A>(l, c.readers, w);
+  return std::move(*got);
+}
+// `takeMVar` that does not wait: Nothing when m is empty.
+template <class A>
+Maybe<A> tryTakeMVar(const MVar<A>& m) {
+  auto& c = *m.cell();
+  detail::async::Locked l;
+  if (!c.value) return std::nullopt;
+  return detail::async::emptyLocked(c);
+}
+// `putMVar` that does not wait: false when m is full.
+template <class A>
+bool tryPutMVar(const MVar<A>& m, A a) {
+  auto& c = *m.cell();
+  detail::async::Locked l;
+  if (c.value) return false;
+  detail::async::fillLocked(c, std::move(a));
+  return true;
+}
+template <class A>
+Maybe<A> tryReadMVar(const MVar<A>& m) {
+  auto& c = *m.cell();
+  detail::async::Locked l;
+  return c.value;
+}
+// Whether m is empty at this moment.
+template <class A>
+bool isEmptyMVar(const MVar<A>& m) {
+  auto& c = *m.cell();
+  detail::async::Locked l;
+  return !c.value.has_value();
+}
+
+// Puts a in m in place of its value, which it gives; masked, so m is never left empty.
+template <class A>
+A swapMVar(const MVar<A>& m, A a) {
+  return mask_([&] {
+    A old = takeMVar(m);
+    putMVar(m, std::move(a));
+    return old;
+  });
+}
+
+namespace detail::async {
+// Takes m's value, runs body(value, restore) masked and puts `keep` back on failure.
+template <class A, class F>
+decltype(auto) withTaken(const MVar<A>& m, F body) {
+  return mask([&](Restore restore) -> decltype(auto) {
+    A a = takeMVar(m);
+    try {
+      return body(a, restore);
+    } catch (...) {
+      putMVar(m, std::move(a));
+      throw;
+    }
+  });
+}
+}  // namespace detail::async
+
+// f(value) with m's value taken for the duration and put back afterwards, also on failure.
+template <class A, class F>
+auto withMVar(const MVar<A>& m, F f) {
+  return detail::async::withTaken(m, [&](const A& a, Restore restore) {
+    auto r = restore([&] { return f(a); });
+    putMVar(m, a);
+    return r;
+  });
+}
+// As `withMVar`, f running masked.
+template <class A, class F>
+auto withMVarMasked(const MVar<A>& m, F f) {
+  return detail::async::withTaken(m, [&](const A& a, Restore) {
+    auto r = f(a);
+    putMVar(m, a);
+    return r;
+  });
+}
+// Replaces m's value a by f(a); on failure a is put back.
+template <class A, class F>
+void modifyMVar_(const MVar<A>& m, F f) {
+  detail::async::withTaken(m, [&](const A& a, Restore restore) {
+    A next = restore([&] { return f(a); });
+    putMVar(m, std::move(next));
+    return unit;
+  });
+}
+// f(a) gives the pair (new value, result): the new value goes in m, the result is returned.
+template <class A, class F>
+auto modifyMVar(const MVar<A>& m, F f) {
+  return detail::async::withTaken(m, [&](const A& a, Restore restore) {
+    auto p = restore([&] { return f(a); });
+    putMVar(m, std::move(p.first));
+    return std::move(p.second);
+  });
+}
+template <class A, class F>
+void modifyMVarMasked_(const MVar<A>& m, F f) {
+  detail::async::withTaken(m, [&](const A& a, Restore) {
+    A next = f(a);
+    putMVar(m, std::move(next));
+    return unit;
+  });
+}
+template <class A, class F>
+auto modifyMVarMasked(const MVar<A>& m, F f) {
+  return detail::async::withTaken(m, [&](const A& a, Restore) {
+    auto p = f(a);
+    putMVar(m, std::move(p.first));
+    return std::move(p.second);
+  });
+}
+
+}  // namespace platform

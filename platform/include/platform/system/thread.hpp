@@ -1,0 +1,249 @@
+// platform/system/thread.hpp
+//
+// Threads and asynchronous exceptions. Every thread is an operating-system thread
+// (`std::thread`); a thread forked here starts in its forker's masking state (control/mask.hpp),
+// and an exception that leaves it ends it through a top-level handler, which prints it on
+// standard error unless it is `ThreadKilled`. `throwTo` raises an exception in another thread at
+// that thread's next delivery point and returns once it was raised there.
+//
+//   auto done = platform::newEmptyMVar<int>();               // system/mvar.hpp
+//   platform::ThreadId t = platform::forkIO([done] {
+//     try { platform::threadDelay(10'000'000); } catch (const platform::AsyncException&) {}
+//     platform::putMVar(done, 1);
+//   });
+//   platform::killThread(t);                                // returns once ThreadKilled was raised
+//   platform::takeMVar(done);                               // 1
+//
+// Delivery points: while unmasked, every step of an `IO` run and every unmasking; unless masked
+// uninterruptibly, every interruptible point: each blocking wait of the runtime (`takeMVar`,
+// `putMVar`, `readMVar`, `retry`, `throwTo` itself, `threadDelay`, `threadWaitRead`,
+// `threadWaitWrite`, `threadWaitProcess`, `interruptibleCall`) and `allowInterrupt`. A C++ loop
+// that reaches none of them is not interrupted.
+//
+// Operations are in the direct style (they act when called); an `IO` value is itself a nullary
+// callable, so it can be forked, masked or run under `interruptible` as it is. The runtime's
+// records (threads, the lock of the blocking cells) live for the whole process.
+//
+// Thread-safety: every operation may be called from any thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include <platform/control/mask.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/exception.hpp>
+#include <platform/core/show.hpp>
+
+namespace platform {
+
+namespace detail::async {
+struct ThreadRec;
+}
+
+// ---- Asynchronous exceptions -------------------------------------------------------------------
+
+// The base of the exceptions meant to be raised in a thread by another one.
+class SomeAsyncException : public Exception {};
+
+// The runtime's own asynchronous exceptions: "thread killed" (`killThread`) and "user interrupt".
+class AsyncException : public SomeAsyncException {
+ public:
+  enum Kind { ThreadKilled, UserInterrupt };
+  explicit AsyncException(Kind k) : kind_(k) {}
+  [[nodiscard]] Kind kind() const noexcept { return kind_; }
+  void showsPrec(int d, String& out) const override;
+  friend bool operator==(const AsyncException& a, const AsyncException& b) {
+    return a.kind_ == b.kind_;
+  }
+
+ private:
+  Kind kind_;
+};
+inline AsyncException threadKilled() { return AsyncException(AsyncException::ThreadKilled); }
+inline AsyncException userInterrupt() { return AsyncException(AsyncException::UserInterrupt); }
+
+// ---- Threads -------------------------------------------------------------------------------
+
+// A thread's identity; equal for the same thread, ordered by creation. Shown as "ThreadId 7".
+class ThreadId {
+ public:
+  explicit ThreadId(std::shared_ptr<detail::async::ThreadRec> rec) : rec_(std::move(rec)) {}
+  [[nodiscard]] std::uint64_t number() const noexcept;
+  [[nodiscard]] const std::shared_ptr<detail::async::ThreadRec>& record() const noexcept {
+    return rec_;
+  }
+  friend bool operator==(const ThreadId& a, const ThreadId& b) noexcept { return a.rec_ == b.rec_; }
+  friend std::strong_ordering operator<=>(const ThreadId& a, const ThreadId& b) noexcept {
+    return a.number() <=> b.number();
+  }
+
+ private:
+  std::shared_ptr<detail::async::ThreadRec> rec_;
+};
+template <>
+struct Show<ThreadId> {
+  static void showsPrec(int d, const ThreadId& t, String& out);
+};
+
+// The calling thread's identity.
+[[nodiscard]] ThreadId myThreadId();
+
+namespace detail::async {
+using Body = std::unique_ptr<struct BodyBase>;
+struct BodyBase {
+  virtual ~BodyBase() = default;
+  virtual void run() = 0;
+};
+template <class F>
+struct BodyOf : BodyBase {
+  explicit BodyOf(F g) : f(std::move(g)) {}
+  void run() override { static_cast<void>(f()); }
+  F f;
+};
+ThreadId fork(Body body, MaskingState start);
+}  // namespace detail::async
+
+// Runs f() in a new thread, in the caller's masking state.
+template <class F>
+ThreadId forkIO(F f) {
+  return detail::async::fork(std::make_unique<detail::async::BodyOf<F>>(std::move(f)),
+                             getMaskingState());
+}
+
+// The function that `forkIOWithUnmask` hands its body: `unmask(g)` runs g() unmasked.
+struct Unmask {
+  template <class G>
+  decltype(auto) operator()(G&& g) const {
+    return withMaskingStateDirect(MaskingState::Unmasked, std::forward<G>(g));
+  }
+};
+
+// Runs f(unmask) in a new thread, in the caller's masking state.
+template <class F>
+ThreadId forkIOWithUnmask(F f) {
+  return forkIO([f = std::move(f)] { return f(Unmask{}); });
+}
+
+// As `forkIO`; the processor number is a hint this runtime does not use.
+template <class F>
+ThreadId forkOn(Int processor, F f) {
+  static_cast<void>(processor);
+  return forkIO(std::move(f));
+}
+
+// As `forkIO`: every thread here is an operating-system thread of its own.
+template <class F>
+ThreadId forkOS(F f) {
+  return forkIO(std::move(f));
+}
+
+// Raises e in the thread t and returns once it was raised there; at once if t has ended. While
+// t is masked this waits (an interruptible point). Thrown to the calling thread, e is raised at
+// once.
+void throwToSome(const ThreadId& t, SomeException e);
+template <class E>
+void throwTo(const ThreadId& t, E e) {
+  throwToSome(t, SomeException::of(std::move(e)));
+}
+// `throwTo` of `ThreadKilled`.
+void killThread(const ThreadId& t);
+
+// Lets other threads run; a delivery point when unmasked.
+void yield();
+// Waits for the given number of microseconds (an interruptible point); a negative or zero delay
+// returns at once, a delay too long to represent waits for ever.
+void threadDelay(Int microseconds);
+
+// Waits until the descriptor is readable (writable), or has an error or hang-up: an
+// interruptible point, through `poll` with the thread's event descriptor.
+void threadWaitRead(int fd);
+void threadWaitWrite(int fd);
+// Waits until the child process pid has ended, without reaping it (through a pidfd).
+void threadWaitProcess(pid_t pid);
+
+// Runs a blocking system call f() (returning -1 with errno set on failure) as an interruptible
+// point: an asynchronous exception breaks it with a thread-directed signal whose handler does
+// not restart the call. f is retried on EINTR; its result is returned.
+long interruptibleCall(long (*f)(void*), void* arg);
+template <class F>
+long interruptibleCall(F f) {
+  return interruptibleCall([](void* p) -> long { return (*static_cast<F*>(p))(); }, &f);
+}
+
+// ---- Masking -------------------------------------------------------------------------------
+
+// The restore operation of a `mask`: `restore(g)` runs g() in the masking state that held when
+// the mask was entered.
+struct Restore {
+  MaskingState saved;
+  template <class G>
+  decltype(auto) operator()(G&& g) const {
+    return withMaskingStateDirect(saved, std::forward<G>(g));
+  }
+};
+
+// Runs f(restore) masked interruptibly (or unchanged, when already masked).
+template <class F>
+decltype(auto) mask(F&& f) {
+  MaskingState s = getMaskingState();
+  MaskingState in = s == MaskingState::Unmasked ? MaskingState::MaskedInterruptible : s;
+  return withMaskingStateDirect(in, [&]() -> decltype(auto) { return std::forward<F>(f)(Restore{s}); });
+}
+template <class G>
+decltype(auto) mask_(G&& g) {
+  return mask([&](Restore) -> decltype(auto) { return std::forward<G>(g)(); });
+}
+// Runs f(restore) masked uninterruptibly.
+template <class F>
+decltype(auto) uninterruptibleMask(F&& f) {
+  MaskingState s = getMaskingState();
+  return withMaskingStateDirect(MaskingState::MaskedUninterruptible,
+                                [&]() -> decltype(auto) { return std::forward<F>(f)(Restore{s}); });
+}
+template <class G>
+decltype(auto) uninterruptibleMask_(G&& g) {
+  return uninterruptibleMask([&](Restore) -> decltype(auto) { return std::forward<G>(g)(); });
+}
+// Runs g() unmasked if the thread is masked interruptibly; otherwise in the current state.
+template <class G>
+decltype(auto) interruptible(G&& g) {
+  if (getMaskingState() == MaskingState::MaskedInterruptible)
+    return withMaskingStateDirect(MaskingState::Unmasked, std::forward<G>(g));
+  return std::forward<G>(g)();
+}
+// An interruptible point that does nothing else.
+void allowInterrupt();
+// Runs g() unmasked, whatever the current state.
+template <class G>
+decltype(auto) unsafeUnmask(G&& g) {
+  return withMaskingStateDirect(MaskingState::Unmasked, std::forward<G>(g));
+}
+
+// ---- Runtime internals shared with the blocking cells -------------------------------------------
+
+namespace detail::async {
+struct Lock;
+// The runtime's lock: held while blocking cells and thread records change.
+void lock();
+void unlock();
+// The calling thread's record (made on first use for a thread the runtime did not fork).
+ThreadRec& self();
+// With the runtime lock held: waits until *done is true, or until an asynchronous exception may
+// be delivered to this thread at an interruptible point. Returns *done.
+bool waitLocked(ThreadRec& me, const bool* done);
+// With the runtime lock held: raises the oldest asynchronous exception pending for this thread
+// (releasing the lock).
+[[noreturn]] void raiseLocked(ThreadRec& me);
+// With the runtime lock held: wakes the thread waiting in `waitLocked`.
+void wakeLocked(ThreadRec& t);
+// The number of forked threads that have not ended.
+std::size_t liveThreads();
+}  // namespace detail::async
+
+}  // namespace platform
