@@ -5,16 +5,9 @@
 #include <vector>
 
 #include "Data/Equivalence/Monad.hpp"
+#include "equiv_fixture.hpp"
 
-namespace dem = data_equivalence_monad;
-namespace rd = control_monad_reader_class;
-namespace stc = control_monad_state_class;
-namespace wr = control_monad_writer_class;
-namespace er = control_monad_error_class;
-using platform::Identity;
-using platform::IdentityK;
-using platform::String;
-using platform::Unit;
+using namespace equiv_fixture;
 
 namespace {
 

@@ -6,28 +6,11 @@
 #include <vector>
 
 #include "Data/Equivalence/Monad.hpp"
+#include "equiv_fixture.hpp"
 
-namespace dem = data_equivalence_monad;
-namespace rd = control_monad_reader_class;
-namespace stc = control_monad_state_class;
-namespace wr = control_monad_writer_class;
-namespace er = control_monad_error_class;
-using platform::Identity;
-using platform::IdentityK;
-using platform::String;
-using platform::Unit;
+using namespace equiv_fixture;
 
 namespace {
-
-// An element whose comparisons are counted: the store compares only when an operation runs.
-int comparisons = 0;
-struct Counted {
-  int v;
-  friend bool operator<(const Counted& a, const Counted& b) {
-    ++comparisons;
-    return a.v < b.v;
-  }
-};
 
 TEST(EquivT, StoreOperationsRunWhenLazyWriterTRuns) {
   using WK = platform::WriterTK<String, IdentityK>;

@@ -5,32 +5,11 @@
 #include <vector>
 
 #include "Data/Equivalence/Monad.hpp"
+#include "equiv_fixture.hpp"
 
-namespace dem = data_equivalence_monad;
-namespace rd = control_monad_reader_class;
-namespace stc = control_monad_state_class;
-namespace wr = control_monad_writer_class;
-namespace er = control_monad_error_class;
-using platform::Identity;
-using platform::IdentityK;
-using platform::String;
-using platform::Unit;
+using namespace equiv_fixture;
 
 namespace {
-
-// MonadEquiv through the four transformers over EquivT: one call of the inner operation each,
-// the transformer's own effects untouched.
-int combines = 0;
-auto countingRun = [](auto body) {
-  combines = 0;
-  return dem::runEquivM<int>([](const int& x) { return std::vector<int>{x}; },
-                             [](std::vector<int> a, const std::vector<int>& b) {
-                               ++combines;
-                               a.insert(a.end(), b.begin(), b.end());
-                               return a;
-                             },
-                             body);
-};
 
 TEST(LiftedEquiv, ThroughStateT) {
   auto r = countingRun([](auto k) {

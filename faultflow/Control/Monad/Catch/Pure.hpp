@@ -269,22 +269,8 @@ struct control_monad_catch::MonadCatch<control_monad_catch_pure::CatchTK<MK>> {
 };
 template <class MK>
   requires platform::IsMonad<MK>
-struct control_monad_catch::MonadMask<control_monad_catch_pure::CatchTK<MK>> {
-  struct IdRestore {
-    template <class M>
-    M operator()(const M& q) const {
-      return q;
-    }
-  };
-  // Both run body with the identity as restore; the runtime's masking state is not touched.
-  template <class F>
-  static auto mask(const CallSiteStack&, F body) {
-    return body(IdRestore{});
-  }
-  template <class F>
-  static auto uninterruptibleMask(const CallSiteStack&, F body) {
-    return body(IdRestore{});
-  }
+struct control_monad_catch::MonadMask<control_monad_catch_pure::CatchTK<MK>>
+    : control_monad_catch::detail::IdentityMasking {
   // Release runs only when use comes back with a result: an exception the inner computation
   // raises through the runtime leaves the bracket without it.
   template <class MA, class Rel, class Use>

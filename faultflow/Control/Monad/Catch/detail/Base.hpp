@@ -23,6 +23,24 @@ template <class B>
 platform::IO<B> rethrowIO(const SomeException& e) {
   return platform::IO<B>([e]() -> B { e.rethrow(); });
 }
+// The masking operations of a computation that the runtime cannot interrupt: both run body with
+// the identity as restore, and the runtime's masking state is not touched.
+struct IdentityMasking {
+  struct IdRestore {
+    template <class M>
+    M operator()(const M& q) const {
+      return q;
+    }
+  };
+  template <class F>
+  static auto mask(const CallSiteStack&, F body) {
+    return body(IdRestore{});
+  }
+  template <class F>
+  static auto uninterruptibleMask(const CallSiteStack&, F body) {
+    return body(IdRestore{});
+  }
+};
 }  // namespace detail
 
 template <>
@@ -159,21 +177,7 @@ struct MonadCatch<platform::EitherK<SomeException>> {
   }
 };
 template <>
-struct MonadMask<platform::EitherK<SomeException>> {
-  struct IdRestore {
-    template <class M>
-    M operator()(const M& q) const {
-      return q;
-    }
-  };
-  template <class F>
-  static auto mask(const CallSiteStack&, F body) {
-    return body(IdRestore{});
-  }
-  template <class F>
-  static auto uninterruptibleMask(const CallSiteStack&, F body) {
-    return body(IdRestore{});
-  }
+struct MonadMask<platform::EitherK<SomeException>> : detail::IdentityMasking {
   template <class A, class Rel, class Use>
   static auto generalBracket(const CallSiteStack&, const platform::Either<SomeException, A>& acquire,
                              Rel release, Use use) {
