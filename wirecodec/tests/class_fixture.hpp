@@ -1,6 +1,7 @@
 // Helpers for the wire-form tests: the bytes a value encodes to, and decoding from given chunks.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,11 @@ void roundTrip(const T& x) {
     EXPECT_TRUE(*o.value == x);
     EXPECT_EQ(o.offset, static_cast<Int64>(b.length()));
   }
+}
+
+// n zero bytes.
+inline ByteString nul(std::size_t n) {
+  return ByteString::create(n, [n](Word8* p) { std::memset(p, 0, n); });
 }
 
 inline std::string utf8(const String& s) { return platform::utf8(s); }

@@ -336,3 +336,67 @@ Get<std::vector<Word8>> getByteList(Int64 c, std::vector<Word8> acc) {
 }
 
 }  // namespace data_binary_class
+
+namespace data_binary_class {
+
+// ---- Versions, fingerprints, byte strings ---------------------------------------------------
+
+Put Binary<platform::Version>::put(const platform::Version& v) {
+  return sequence(putList<Int>(v.versionBranch), putList<String>(v.versionTags));
+}
+
+Get<platform::Version> Binary<platform::Version>::get() {
+  return detail::cached<platform::Version>([] {
+    return bindG(getList<Int>(), [](std::vector<Int> branch) {
+      return fmapG(
+          [branch](std::vector<String> tags) { return platform::Version{branch, std::move(tags)}; },
+          getList<String>());
+    });
+  });
+}
+
+Get<platform::Fingerprint> Binary<platform::Fingerprint>::get() {
+  return detail::cached<platform::Fingerprint>([] {
+    return detail::withInPlace<platform::Fingerprint>(bindG(data_binary_get::getWord64be(), [](Word64 a) {
+      return fmapG([a](Word64 b) { return platform::Fingerprint{a, b}; },
+                   data_binary_get::getWord64be());
+    }));
+  });
+}
+
+Put Binary<ByteString>::put(const ByteString& b) {
+  return sequence(detail::fromBuilder(detail::countBuilder(static_cast<Int>(b.length()))),
+                  data_binary_put::putByteString(b));
+}
+
+Get<ByteString> Binary<ByteString>::get() {
+  return detail::cached<ByteString>([] {
+    return bindG(data_binary_get::getInt64be(), [](Int64 n) { return gi::getByteString(n); });
+  });
+}
+
+Put Binary<platform::LazyByteString>::put(const platform::LazyByteString& b) {
+  return sequence(detail::fromBuilder(detail::countBuilder(b.length())),
+                  data_binary_put::putLazyByteString(b));
+}
+
+Get<platform::LazyByteString> Binary<platform::LazyByteString>::get() {
+  return detail::cached<platform::LazyByteString>([] {
+    return bindG(data_binary_get::getInt64be(),
+                 [](Int64 n) { return data_binary_get::getLazyByteString(n); });
+  });
+}
+
+Put Binary<platform::ShortByteString>::put(const platform::ShortByteString& b) {
+  return sequence(detail::fromBuilder(detail::countBuilder(b.length())),
+                  data_binary_put::putShortByteString(b));
+}
+
+Get<platform::ShortByteString> Binary<platform::ShortByteString>::get() {
+  return detail::cached<platform::ShortByteString>([] {
+    return fmapG([](const ByteString& b) { return platform::ShortByteString(b.data(), b.length()); },
+                 Binary<ByteString>::get());
+  });
+}
+
+}  // namespace data_binary_class

@@ -1063,3 +1063,6 @@ Builder naturalBuilder(const Natural& n);
 }  // namespace detail
 
 }  // namespace data_binary_class
+
+#include "Data/Binary/detail/numbers.hpp"
+#include "Data/Binary/detail/wrappers.hpp"
