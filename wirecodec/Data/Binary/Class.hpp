@@ -1066,3 +1066,4 @@ Builder naturalBuilder(const Natural& n);
 
 #include "Data/Binary/detail/numbers.hpp"
 #include "Data/Binary/detail/wrappers.hpp"
+#include "Data/Binary/detail/containers.hpp"
