@@ -1067,3 +1067,4 @@ Builder naturalBuilder(const Natural& n);
 #include "Data/Binary/detail/numbers.hpp"
 #include "Data/Binary/detail/wrappers.hpp"
 #include "Data/Binary/detail/containers.hpp"
+#include "Data/Binary/Generic.hpp"
