@@ -1068,3 +1068,4 @@ Builder naturalBuilder(const Natural& n);
 #include "Data/Binary/detail/wrappers.hpp"
 #include "Data/Binary/detail/containers.hpp"
 #include "Data/Binary/Generic.hpp"
+#include "Data/Binary/detail/typereps.hpp"
