@@ -58,11 +58,13 @@ using platform::LazyByteString;
 using platform::Word64;
 using platform::Word8;
 
-std::size_t consume(const LazyByteString& s) {
+// Walks the chunks, letting each go once counted, as a writer to a file would.
+std::size_t consume(LazyByteString s) {
   std::size_t total = 0;
-  for (const ByteString& c : s.chunks()) {
-    total += c.size();
-    benchmark::DoNotOptimize(c.data());
+  while (auto step = s.uncons()) {
+    total += step->first.size();
+    benchmark::DoNotOptimize(step->first.data());
+    s = std::move(step->second);
   }
   return total;
 }
@@ -142,15 +144,21 @@ std::vector<T> fixedData(std::size_t n) {
   return v;
 }
 
-std::vector<Word8> buffer;
+// The hand loops' output, allocated afresh for each run as a hand encoder's would be.
+struct Fresh {
+  std::vector<Word8> bytes;
+  void resize(std::size_t n) { bytes = std::vector<Word8>(n); }
+  Word8* data() { return bytes.data(); }
+};
+Fresh buffer;
 
 template <class T>
 void fixedEncode(benchmark::State& state, std::size_t n) {
   auto v = fixedData<T>(n);
-  buffer.resize(8 + n * sizeof(T));
   bench::compare(
       state, [&] { benchmark::DoNotOptimize(consume(data_binary::encode(v))); },
       [&] {
+        buffer.resize(8 + n * sizeof(T));
         Word8* p = be64(n, buffer.data());
         for (T x : v) {
           auto s = data_binary_class::detail::byteSwap(x);
@@ -166,10 +174,10 @@ void fixedDecode(benchmark::State& state, std::size_t n) {
   auto v = fixedData<T>(n);
   ByteString b = data_binary::encode(v).toStrict();
   LazyByteString in = chunked(b);
-  std::vector<T> out(n);
   bench::compare(
       state, [&] { benchmark::DoNotOptimize(data_binary::decode<std::vector<T>>(in).size()); },
       [&] {
+        std::vector<T> out(n);
         const Word8* p = b.data() + 8;
         for (std::size_t i = 0; i < n; ++i, p += sizeof(T)) {
           T x;
@@ -193,10 +201,10 @@ std::vector<double> doubles() {
 
 void VecDouble_Encode(benchmark::State& state) {
   auto v = doubles();
-  buffer.resize(8 + 25 * v.size());
   bench::compare(
       state, [&] { benchmark::DoNotOptimize(consume(data_binary::encode(v))); },
       [&] {
+        buffer.resize(8 + 25 * v.size());
         Word8* p = be64(v.size(), buffer.data());
         for (double x : v) p = handDouble(x, p);
         benchmark::DoNotOptimize(p);
@@ -207,10 +215,10 @@ void VecDouble_Decode(benchmark::State& state) {
   auto v = doubles();
   ByteString b = data_binary::encode(v).toStrict();
   LazyByteString in = chunked(b);
-  std::vector<double> out(v.size());
   bench::compare(
       state, [&] { benchmark::DoNotOptimize(data_binary::decode<std::vector<double>>(in).size()); },
       [&] {
+        std::vector<double> out(v.size());
         const Word8* p = b.data() + 8;
         for (double& x : out) x = handReadDouble(p);
         benchmark::DoNotOptimize(out.data());
@@ -225,10 +233,10 @@ platform::String text() {
 
 void String_Encode(benchmark::State& state) {
   auto s = text();
-  buffer.resize(8 + 4 * s.size());
   bench::compare(
       state, [&] { benchmark::DoNotOptimize(consume(data_binary::encode(s))); },
       [&] {
+        buffer.resize(8 + 4 * s.size());
         Word8* p = be64(s.size(), buffer.data());
         for (char32_t c : s) p = handUtf8(c, p);
         benchmark::DoNotOptimize(p);
@@ -243,7 +251,7 @@ void String_Decode(benchmark::State& state) {
   bench::compare(
       state, [&] { benchmark::DoNotOptimize(data_binary::decode<platform::String>(in).size()); },
       [&] {
-        out.clear();
+        out = platform::String();
         out.reserve(s.size());
         const Word8* p = b.data() + 8;
         const Word8* end = b.data() + b.size();
@@ -363,10 +371,10 @@ void VecPoint_Decode(benchmark::State& state) {
   auto v = points();
   ByteString b = data_binary::encode(v).toStrict();
   LazyByteString in = chunked(b);
-  std::vector<Point> out(v.size());
   bench::compare(
       state, [&] { benchmark::DoNotOptimize(data_binary::decode<std::vector<Point>>(in).size()); },
       [&] {
+        std::vector<Point> out(v.size());
         const Word8* p = b.data() + 8;
         for (Point& q : out) {
           q.x = static_cast<Int>(rd64(p));
