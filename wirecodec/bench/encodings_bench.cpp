@@ -43,7 +43,7 @@ struct Point {
   }
 #endif
 #if WIRECODEC_BENCH_MSGPACK
-  MSGPACK_DEFINE(x, y);
+  MSGPACK_DEFINE(x, y)
 #endif
 };
 PLATFORM_GENERIC(Point, x, y);

@@ -69,7 +69,7 @@ Get<ByteString> magnitudeBytes(Int64 count) {
   return gatherConsumed(count);
 }
 
-std::span<const Word8> spanOf(const ByteString& b) { return {b.data(), b.length()}; }
+std::span<const Word8> spanOf(const ByteString& b) { return {b.data(), b.size()}; }
 
 }  // namespace
 
