@@ -57,7 +57,7 @@ struct Outcome {
 template <class T>
 Outcome run(const ByteString& input, std::size_t chunk) {
   auto d = data_binary_get::runGetIncremental(data_binary_class::get<T>());
-  for (std::size_t i = 0; d.isPartial() && i < input.length(); i += chunk) {
+  for (std::size_t i = 0; d.isPartial() && i < input.size(); i += chunk) {
     auto next = d.partial().k(input.drop(i).take(chunk));
     d = std::move(next);
   }

@@ -41,7 +41,7 @@ Outcome run(const ByteString& input, std::size_t chunk) {
   Outcome o;
   try {
     auto d = data_binary_get::runGetIncremental(data_binary_class::getSomeTypeRep());
-    for (std::size_t i = 0; d.isPartial() && i < input.length(); i += chunk) {
+    for (std::size_t i = 0; d.isPartial() && i < input.size(); i += chunk) {
       auto next = d.partial().k(input.drop(i).take(chunk));
       d = std::move(next);
     }

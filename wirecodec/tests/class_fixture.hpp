@@ -27,7 +27,7 @@ ByteString enc(const T& x) {
 inline std::vector<ByteString> cut(const ByteString& b, std::size_t n) {
   if (n == 0) return {b};
   std::vector<ByteString> out;
-  for (std::size_t i = 0; i < b.length(); i += n) out.push_back(b.drop(i).take(n));
+  for (std::size_t i = 0; i < b.size(); i += n) out.push_back(b.drop(i).take(n));
   return out;
 }
 
