@@ -22,7 +22,7 @@ required=(cmake ninja-build g++ libgmp-dev zlib1g-dev libncurses-dev libgtest-de
           libbenchmark-dev python3 time python3-levenshtein libboost-dev)
 [ "$mode" = test ] && required+=(clang-19 libclang-rt-19-dev pkgconf)
 [ "$mode" = coverage ] && required+=(gcovr)
-optional=(ccache libutfcpp-dev libdeflate-dev libfmt-dev libabsl-dev)
+optional=(ccache libutfcpp-dev libdeflate-dev libfmt-dev libabsl-dev libcereal-dev libmsgpack-cxx-dev)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
 missing_of() { for p in "$@"; do installed "$p" || echo "$p"; done; }

@@ -1,0 +1,131 @@
+// Fuzz target of the standard wire forms (Data.Binary.Class).
+//
+// The input: byte 0 picks the type (a list of `Int`, a string, a map from `Int` to strings, a
+// tree of `Int`, an `Integer`, a list of doubles, a sequence of optional `Int`s, a generic sum),
+// byte 1 the chunk size (1 to 16; 0: the whole input in one chunk), the rest is the data. The
+// data decodes alike in one chunk and in the chosen chunks (value, offset, or message), and a
+// decoded value re-encodes to bytes that decode and re-encode unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "Data/Binary.hpp"
+
+namespace fz {
+using platform::Int;
+struct Rec {
+  Int a;
+  platform::String b;
+};
+PLATFORM_GENERIC(Rec, a, b);
+struct None {};
+PLATFORM_GENERIC(None);
+struct Many {
+  std::vector<std::optional<Int>> xs;
+  double d;
+};
+PLATFORM_GENERIC(Many, xs, d);
+struct Sum : std::variant<Rec, None, Many> {
+  using variant::variant;
+};
+PLATFORM_GENERIC_SUM(Sum);
+}  // namespace fz
+
+namespace {
+
+using platform::ByteString;
+using platform::Int64;
+
+void check(bool holds, const char* property) {
+  if (holds) return;
+  std::fprintf(stderr, "property failed: %s\n", property);
+  std::abort();
+}
+
+struct Outcome {
+  bool done = false;
+  Int64 offset = 0;
+  platform::String message;
+  ByteString reencoded;
+};
+
+template <class T>
+Outcome run(const ByteString& input, std::size_t chunk) {
+  auto d = data_binary_get::runGetIncremental(data_binary_class::get<T>());
+  for (std::size_t i = 0; d.isPartial() && i < input.size(); i += chunk) {
+    auto next = d.partial().k(input.drop(i).take(chunk));
+    d = std::move(next);
+  }
+  if (d.isPartial()) {
+    auto next = d.partial().k(std::nullopt);
+    d = std::move(next);
+  }
+  Outcome o;
+  if (d.isDone()) {
+    o.done = true;
+    o.offset = d.done().offset;
+    o.reencoded = data_binary::encode(d.done().value).toStrict();
+  } else {
+    o.offset = d.fail().offset;
+    o.message = d.fail().message;
+  }
+  return o;
+}
+
+template <class T>
+void property(const ByteString& input, std::size_t chunk) {
+  Outcome whole = run<T>(input, input.length() + 1);
+  Outcome cut = run<T>(input, chunk == 0 ? input.length() + 1 : chunk);
+  check(whole.done == cut.done, "one chunk and the chunks end differently");
+  check(whole.offset == cut.offset, "one chunk and the chunks end at different offsets");
+  check(whole.message == cut.message, "one chunk and the chunks fail differently");
+  check(whole.offset >= 0 && whole.offset <= input.length(), "the offset is outside the data");
+  if (!whole.done) return;
+  check(whole.reencoded == cut.reencoded, "one chunk and the chunks decode different values");
+  auto again = data_binary::decodeOrFail<T>(platform::LazyByteString::fromStrict(whole.reencoded));
+  check(again.isRight(), "a re-encoded value does not decode");
+  check(std::get<1>(again.fromRight()) == whole.reencoded.length(),
+        "a re-encoded value does not decode to its end");
+  check(data_binary::encode(std::get<2>(again.fromRight())).toStrict() == whole.reencoded,
+        "a re-encoded value encodes differently");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  ByteString input = ByteString::copy(data + 2, size - 2);
+  std::size_t chunk = data[1] % 17;
+  switch (data[0] % 8) {
+    case 0:
+      property<std::vector<platform::Int>>(input, chunk);
+      break;
+    case 1:
+      property<platform::String>(input, chunk);
+      break;
+    case 2:
+      property<std::map<platform::Int, platform::String>>(input, chunk);
+      break;
+    case 3:
+      property<platform::Tree<platform::Int>>(input, chunk);
+      break;
+    case 4:
+      property<platform::Integer>(input, chunk);
+      break;
+    case 5:
+      property<std::vector<double>>(input, chunk);
+      break;
+    case 6:
+      property<platform::Seq<std::optional<platform::Int>>>(input, chunk);
+      break;
+    default:
+      property<fz::Sum>(input, chunk);
+      break;
+  }
+  return 0;
+}

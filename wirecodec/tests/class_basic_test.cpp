@@ -1,0 +1,255 @@
+// The wire forms of numbers, characters, enumerations, strings, lists, tuples, Maybe, Either and
+// the arbitrary-precision numbers.
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "class_fixture.hpp"
+
+namespace {
+
+using cls::dec;
+using cls::enc;
+using fixture::bytes;
+using fixture::hex;
+using platform::ByteString;
+using platform::Char;
+using platform::Int;
+using platform::Int16;
+using platform::Int32;
+using platform::Int8;
+using platform::Integer;
+using platform::Natural;
+using platform::String;
+using platform::Unit;
+using platform::Word16;
+using platform::Word32;
+using platform::Word64;
+using platform::Word8;
+
+TEST(FixedWidth, BytesAreBigEndian) {
+  EXPECT_EQ(hex(enc(Int{-1})), "FF FF FF FF FF FF FF FF");
+  EXPECT_EQ(hex(enc(Int16{-2})), "FF FE");
+  EXPECT_EQ(hex(enc(Word16{0x1234})), "12 34");
+  EXPECT_EQ(hex(enc(Int8{-128})), "80");
+  EXPECT_EQ(hex(enc(std::numeric_limits<Word64>::max())), "FF FF FF FF FF FF FF FF");
+  EXPECT_EQ(*dec<platform::Int64>(enc(std::numeric_limits<Word64>::max())).value, -1);
+}
+
+TEST(FixedWidth, ListsAreCountThenElements) {
+  EXPECT_EQ(hex(enc(std::vector<Word16>{1, 2})), "00 00 00 00 00 00 00 02 00 01 00 02");
+  EXPECT_EQ(hex(enc(std::vector<Word16>{})), "00 00 00 00 00 00 00 00");
+  std::vector<Int32> big;
+  for (int i = 0; i < 20000; ++i) big.push_back(i * 7919 - 1000000);
+  cls::roundTrip(big);
+}
+
+TEST(FixedWidth, ShortInputFails) {
+  auto o = dec<Word32>(bytes({1, 2, 3}));
+  EXPECT_FALSE(o.ok);
+  EXPECT_EQ(cls::utf8(o.message), "not enough bytes");
+  EXPECT_EQ(hex(o.rest), "01 02 03");
+  EXPECT_EQ(*dec<Int32>(bytes({0x80, 0, 0, 1}), 1).value, -2147483647);
+}
+
+TEST(Chars, WriterTable) {
+  struct Case {
+    Char c;
+    const char* bytes;
+  } cases[] = {{U'A', "41"},          {U'\u00E9', "C3 A9"},       {U'\u20AC', "E2 82 AC"},
+               {U'\U0001F600', "F0 9F 98 80"}, {U'\U0010FFFF', "F4 8F BF BF"},
+               {static_cast<Char>(0xD800), "ED A0 80"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(hex(enc(c.c)), c.bytes);
+    cls::roundTrip(c.c);
+  }
+}
+
+TEST(Chars, ReaderIsLenient) {
+  EXPECT_EQ(*dec<Char>(bytes({0xC1, 0x81})).value, U'A');
+  EXPECT_EQ(*dec<Char>(bytes({0x80, 0x80})).value, static_cast<Char>(0x1000));
+  EXPECT_EQ(*dec<Char>(bytes({0xC3, 0x41})).value, static_cast<Char>(0xC1));
+  for (auto in : {bytes({0xF4, 0x90, 0x80, 0x80}), bytes({0xF8, 0x80, 0x80, 0x80}),
+                  bytes({0xFF, 0x80, 0x80, 0x80})}) {
+    for (std::size_t n : {0, 1}) {
+      auto o = dec<Char>(in, n);
+      EXPECT_EQ(cls::utf8(o.message), "Not a valid Unicode code point!");
+      EXPECT_EQ(o.offset, 4);
+    }
+  }
+  auto cut = dec<Char>(bytes({0xE2, 0x82}));
+  EXPECT_EQ(cls::utf8(cut.message), "not enough bytes");
+  EXPECT_EQ(cut.offset, 2);
+  EXPECT_TRUE(cut.rest.empty());
+  auto d = fixture::feed(data_binary_get::runGetIncremental(data_binary_class::get<Char>()),
+                         {bytes({0xE2, 0x82}), bytes({0xAC})}, true);
+  EXPECT_EQ(d.done().value, U'\u20AC');
+}
+
+TEST(Strings, CountOfCharactersThenUtf8) {
+  EXPECT_EQ(hex(enc(String(U"h\u00E9"))), "00 00 00 00 00 00 00 02 68 C3 A9");
+  EXPECT_EQ(hex(enc(String())), "00 00 00 00 00 00 00 00");
+  String s;
+  for (Char c = 0; c < 0x3000; c += 7) s += c;
+  s += U"\U0001F600\U0010FFFF";
+  s += static_cast<Char>(0xDFFF);
+  cls::roundTrip(s);
+}
+
+TEST(Enumerations, BytesAndFailures) {
+  EXPECT_EQ(hex(enc(true)), "01");
+  EXPECT_EQ(hex(enc(false)), "00");
+  EXPECT_EQ(hex(enc(platform::Ordering::GT)), "02");
+  EXPECT_EQ(cls::utf8(dec<bool>(bytes({2})).message), "Could not map value 2 to Bool");
+  EXPECT_EQ(dec<bool>(bytes({2})).offset, 1);
+  EXPECT_EQ(cls::utf8(dec<platform::Ordering>(bytes({0xFF})).message),
+            "Could not map value 255 to Ordering");
+  EXPECT_EQ(hex(enc(std::vector<Unit>(3))), "00 00 00 00 00 00 00 03");
+  EXPECT_TRUE(dec<Unit>(ByteString()).ok);
+  auto v = dec<platform::Void>(bytes({1, 2}));
+  EXPECT_EQ(cls::utf8(v.message), "Data.Binary.Get(Alternative).empty");
+  EXPECT_EQ(v.offset, 0);
+  EXPECT_EQ(hex(enc(std::vector<platform::Void>{})), "00 00 00 00 00 00 00 00");
+  cls::roundTrip(std::vector<bool>{true, false, true});
+}
+
+TEST(Lists, NestedAndShortCounts) {
+  EXPECT_EQ(hex(enc(std::vector<std::vector<Int>>{{}, {5}})),
+            "00 00 00 00 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 "
+            "00 00 00 05");
+  cls::roundTrip(std::vector<String>{U"a", U"", U"\u00E9\u00E9", String(300, U'x')});
+  auto o = dec<std::vector<Int>>(bytes({0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0,
+                                        0, 0, 0, 2}));
+  EXPECT_EQ(cls::utf8(o.message), "not enough bytes");
+  EXPECT_EQ(o.offset, 24);
+}
+
+TEST(Lists, NegativeAndHugeCountsFailAtOnce) {
+  ByteString minus1 = bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+  for (std::size_t n : {0, 1}) {
+    auto o = dec<std::vector<Unit>>(minus1, n);
+    EXPECT_EQ(cls::utf8(o.message), "negative element count");
+    EXPECT_EQ(o.offset, 8);
+    EXPECT_EQ(cls::utf8(dec<std::vector<String>>(minus1, n).message), "negative element count");
+  }
+  // 2^62 elements whose form is empty: no input bounds the count.
+  auto huge = dec<std::vector<Unit>>(bytes({0x40, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(cls::utf8(huge.message), "element count too large");
+  // A huge count of elements with bytes allocates only as bytes arrive.
+  auto big = dec<std::vector<Int>>(bytes({0x40, 0, 0, 0, 0, 0, 0, 0, 1, 2}));
+  EXPECT_EQ(cls::utf8(big.message), "not enough bytes");
+}
+
+TEST(Tuples, ComponentsBackToBack) {
+  EXPECT_EQ(hex(enc(std::pair<Int, Int>{1, 2})),
+            "00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 02");
+  EXPECT_EQ(hex(enc(std::pair<bool, Char>{true, U'A'})), "01 41");
+  EXPECT_EQ(hex(enc(std::vector<std::pair<bool, Char>>{{true, U'A'}})),
+            "00 00 00 00 00 00 00 01 01 41");
+  ByteString t = enc(std::tuple<Int, Int, Int>{1, 2, 3});
+  EXPECT_EQ(t, enc(std::pair<Int, std::pair<Int, Int>>{1, {2, 3}}));
+  EXPECT_EQ(t, enc(std::pair<std::pair<Int, Int>, Int>{{1, 2}, 3}));
+  EXPECT_TRUE(enc(std::pair<Unit, Unit>{}).empty());
+  cls::roundTrip(std::tuple<Int8, String, bool, Word16, Char, Int, Word32, Word8, Int16, String>{
+      -3, U"ab", true, 9, U'z', 1 << 20, 7, 8, -9, U"\u00E9"});
+  cls::roundTrip(std::vector<std::tuple<Int, String, bool>>{{1, U"x", true}, {2, U"", false}});
+  auto o = dec<std::tuple<Int, Int, Int>>(t.take(20));
+  EXPECT_EQ(cls::utf8(o.message), "not enough bytes");
+}
+
+TEST(MaybeEither, TagsAndLenientReading) {
+  EXPECT_EQ(hex(enc(std::optional<Int>())), "00");
+  EXPECT_EQ(hex(enc(std::optional<Int>(5))), "01 00 00 00 00 00 00 00 05");
+  EXPECT_EQ(hex(enc(std::optional<std::optional<Int>>(std::optional<Int>()))), "01 00");
+  using E = platform::Either<Int8, bool>;
+  EXPECT_EQ(hex(enc(E::left(3))), "00 03");
+  EXPECT_EQ(hex(enc(E::right(true))), "01 01");
+  EXPECT_EQ(*dec<std::optional<Int8>>(bytes({0xFF, 7})).value, std::optional<Int8>(7));
+  EXPECT_TRUE(dec<E>(bytes({7, 1})).value->isRight());
+  EXPECT_EQ(cls::utf8(dec<std::optional<Int>>(ByteString()).message), "not enough bytes");
+  EXPECT_EQ(cls::utf8(dec<E>(bytes({1, 9})).message), "Could not map value 9 to Bool");
+  EXPECT_EQ(hex(enc(std::vector<std::optional<Int>>{std::nullopt, 1})),
+            "00 00 00 00 00 00 00 02 00 01 00 00 00 00 00 00 00 01");
+  cls::roundTrip(std::vector<std::optional<String>>{std::nullopt, U"a", U""});
+  cls::roundTrip(std::vector<platform::Either<String, Int>>{platform::Left(String(U"l")),
+                                                            platform::Right(Int{4})});
+}
+
+TEST(Integers, SmallAndLargeLayouts) {
+  struct Case {
+    Integer n;
+    const char* bytes;
+  } cases[] = {
+      {Integer(0), "00 00 00 00 00"},
+      {Integer(-1), "00 FF FF FF FF"},
+      {Integer(2147483647), "00 7F FF FF FF"},
+      {Integer(-2147483648LL), "00 80 00 00 00"},
+      {Integer(2147483648LL), "01 01 00 00 00 00 00 00 00 04 00 00 00 80"},
+      {Integer(-2147483649LL), "01 FF 00 00 00 00 00 00 00 04 01 00 00 80"},
+      {Integer(4294967296LL), "01 01 00 00 00 00 00 00 00 05 00 00 00 00 01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(hex(enc(c.n)), c.bytes);
+    cls::roundTrip(c.n);
+  }
+  cls::roundTrip(platform::pow(Integer(3), 2000) * Integer(-1));
+  EXPECT_EQ(hex(enc(std::vector<Integer>{1, 2})),
+            "00 00 00 00 00 00 00 02 00 00 00 00 01 00 00 00 00 02");
+}
+
+TEST(Integers, LenientReading) {
+  EXPECT_EQ(*dec<Integer>(bytes({0, 0, 0, 0, 0x2A})).value, Integer(42));
+  EXPECT_EQ(cls::utf8(dec<Integer>(bytes({5, 0, 0, 0, 0x2A})).message), "not enough bytes");
+  EXPECT_EQ(*dec<Integer>(bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 4, 1, 0, 0, 0x80})).value,
+            Integer(-2147483649LL));
+  EXPECT_EQ(*dec<Integer>(bytes({1, 7, 0, 0, 0, 0, 0, 0, 0, 0})).value, Integer(0));
+  EXPECT_EQ(*dec<Integer>(bytes({1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 5})).value, Integer(5));
+  // A magnitude cut short: its bytes stay consumed, as single-byte reads leave them.
+  for (std::size_t n : {0, 1}) {
+    auto cut = dec<Integer>(bytes({1, 1, 0, 0, 0, 0, 0, 0, 0, 4, 1, 2}), n);
+    EXPECT_EQ(cls::utf8(cut.message), "not enough bytes");
+    EXPECT_EQ(cut.offset, 12);
+  }
+  // A negative magnitude count consumes everything, then fails.
+  auto neg = dec<Integer>(bytes({1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}), 2);
+  EXPECT_EQ(cls::utf8(neg.message), "not enough bytes");
+  EXPECT_EQ(neg.offset, 13);
+}
+
+TEST(Naturals, Layouts) {
+  EXPECT_EQ(hex(enc(Natural(0))), "00 00 00 00 00 00 00 00 00");
+  EXPECT_EQ(hex(enc(Natural(std::numeric_limits<Word64>::max()))), "00 FF FF FF FF FF FF FF FF");
+  Natural two64 = Natural(1) << 64;
+  EXPECT_EQ(hex(enc(two64)), "01 00 00 00 00 00 00 00 09 00 00 00 00 00 00 00 00 01");
+  cls::roundTrip(two64);
+  EXPECT_EQ(*dec<Natural>(bytes({1, 0, 0, 0, 0, 0, 0, 0, 1, 5})).value, Natural(5));
+}
+
+TEST(IntegerHelpers, BytesAndRoll) {
+  Integer big = platform::pow(Integer(2), 100) + Integer(7);
+  std::vector<Word8> bs = data_binary_class::integerToBytes(big);
+  EXPECT_EQ(bs.size(), 13U);
+  EXPECT_EQ(bs.front(), 7);
+  EXPECT_EQ(data_binary_class::roll(bs), big);
+  EXPECT_TRUE(data_binary_class::integerToBytes(Integer(0)).empty());
+  EXPECT_EQ(data_binary_class::roll({}), data_binary_class::integerZero());
+  auto d = data_binary_get::runGet(data_binary_class::getByteList(2, {9, 8}),
+                                   platform::LazyByteString::fromStrict(bytes({1, 2, 3})));
+  EXPECT_EQ(d, (std::vector<Word8>{8, 9, 1, 2}));
+}
+
+TEST(DefaultPutList, CountThenPuts) {
+  auto b = data_binary_put::runPut(data_binary_class::defaultPutList(std::vector<Int8>{1, 2, 3}))
+               .toStrict();
+  EXPECT_EQ(hex(b), "00 00 00 00 00 00 00 03 01 02 03");
+  EXPECT_EQ(b, enc(std::vector<Int8>{1, 2, 3}));
+}
+
+}  // namespace

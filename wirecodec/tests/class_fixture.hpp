@@ -1,0 +1,83 @@
+// Helpers for the wire-form tests: the bytes a value encodes to, and decoding from given chunks.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Data/Binary.hpp"
+#include "decoder_fixture.hpp"
+
+namespace cls {
+
+using platform::ByteString;
+using platform::Int64;
+using platform::String;
+using platform::Word8;
+
+// The bytes of x's wire form as one chunk.
+template <class T>
+ByteString enc(const T& x) {
+  return data_binary::encode(x).toStrict();
+}
+
+// The input cut into chunks of n bytes (n = 0: one chunk).
+inline std::vector<ByteString> cut(const ByteString& b, std::size_t n) {
+  if (n == 0) return {b};
+  std::vector<ByteString> out;
+  for (std::size_t i = 0; i < b.size(); i += n) out.push_back(b.drop(i).take(n));
+  return out;
+}
+
+// The outcome of decoding a T from the chunks of b: value, offset, and what is left.
+template <class T>
+struct Outcome {
+  bool ok = false;
+  std::optional<T> value;
+  Int64 offset = 0;
+  String message;
+  ByteString rest;
+};
+
+template <class T>
+Outcome<T> dec(const ByteString& b, std::size_t chunk = 0) {
+  auto d = fixture::feed(data_binary_get::runGetIncremental(data_binary_class::get<T>()),
+                         cut(b, chunk), true);
+  Outcome<T> o;
+  if (d.isDone()) {
+    o.ok = true;
+    o.value = d.done().value;
+    o.offset = d.done().offset;
+    o.rest = d.done().input;
+  } else if (d.isFail()) {
+    o.offset = d.fail().offset;
+    o.message = d.fail().message;
+    o.rest = d.fail().input;
+  }
+  return o;
+}
+
+// x encodes and decodes back equal over one chunk and over 1- and 7-byte chunks, consuming
+// exactly its bytes.
+template <class T>
+void roundTrip(const T& x) {
+  ByteString b = enc(x);
+  for (std::size_t n : {0, 1, 7}) {
+    SCOPED_TRACE(n);
+    Outcome<T> o = dec<T>(b + fixture::bytes({0xAB}), n);
+    ASSERT_TRUE(o.ok) << platform::utf8(o.message);
+    EXPECT_TRUE(*o.value == x);
+    EXPECT_EQ(o.offset, static_cast<Int64>(b.length()));
+  }
+}
+
+// n zero bytes.
+inline ByteString nul(std::size_t n) {
+  return ByteString::create(n, [n](Word8* p) { std::memset(p, 0, n); });
+}
+
+inline std::string utf8(const String& s) { return platform::utf8(s); }
+
+}  // namespace cls

@@ -1,0 +1,150 @@
+// The wire forms of floating-point, complex, fractional and fixed-point numbers, wrappers,
+// non-empty lists, versions, fingerprints and byte strings.
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "class_fixture.hpp"
+
+namespace {
+
+using cls::dec;
+using cls::enc;
+using fixture::bytes;
+using fixture::hex;
+using platform::ByteString;
+using platform::Int;
+using platform::Integer;
+using platform::String;
+
+TEST(Floats, DecomposedForms) {
+  EXPECT_EQ(hex(enc(1.0F)), "00 00 80 00 00 FF FF FF FF FF FF FF E9");
+  EXPECT_EQ(hex(enc(-1.5F)), "00 FF 40 00 00 FF FF FF FF FF FF FF E9");
+  EXPECT_EQ(enc(0.0F), cls::nul(13));
+  EXPECT_EQ(enc(-0.0F), enc(0.0F));
+  EXPECT_EQ(hex(enc(1.0)), "01 01 00 00 00 00 00 00 00 07 00 00 00 00 00 00 10 FF FF FF FF FF FF FF CC");
+  EXPECT_EQ(hex(enc(-2.0)), "01 FF 00 00 00 00 00 00 00 07 00 00 00 00 00 00 10 FF FF FF FF FF FF FF CD");
+  EXPECT_EQ(hex(enc(0.0)), "00 00 00 00 00 00 00 00 00 00 00 00 00");
+  EXPECT_FALSE(std::signbit(*dec<double>(enc(-0.0)).value));
+}
+
+TEST(Floats, SubnormalsAndLargeMantissas) {
+  double tiny = std::ldexp(1.0, -1074);
+  EXPECT_EQ(hex(enc(tiny)), "01 01 00 00 00 00 00 00 00 07 00 00 00 00 00 00 10 FF FF FF FF FF FF FB 9A");
+  cls::roundTrip(tiny);
+  cls::roundTrip(std::ldexp(1.0F, -149));
+  // A Float mantissa in the large layout reads too.
+  EXPECT_EQ(*dec<float>(bytes({1, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF,
+                               0xFF, 0xFF, 0xFF, 0xE9})).value, 1.0F);
+  cls::roundTrip(std::vector<double>{1.5, -3.25e300, 5e-324, std::numeric_limits<double>::max()});
+  cls::roundTrip(std::vector<float>{1.5F, -3.25e30F, 1e-45F});
+  EXPECT_EQ(enc(std::vector<float>{1.0F, 2.0F}).length(), 8 + 26);
+}
+
+TEST(Floats, ExponentsAreClampedNeverOverflow) {
+  // e = 2^62 and -2^62 with mantissa 1: an infinity and a zero, at once.
+  ByteString big = bytes({0, 0, 0, 0, 1, 0x40, 0, 0, 0, 0, 0, 0, 0});
+  ByteString small = bytes({0, 0, 0, 0, 1, 0xC0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(*dec<double>(big).value, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(*dec<double>(small).value, 0.0);
+  EXPECT_EQ(*dec<float>(big).value, std::numeric_limits<float>::infinity());
+  // A 4096-bit mantissa with a very negative exponent: normalised to 64 bits first.
+  Integer m = platform::pow(Integer(2), 4096);
+  ByteString wide = enc(m) + bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0x00});
+  EXPECT_EQ(*dec<double>(wide).value, std::ldexp(1.0, 4096 - 4096));
+  // Infinity and NaN read back as an infinity of their sign.
+  EXPECT_EQ(*dec<double>(enc(-std::numeric_limits<double>::infinity())).value,
+            -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(*dec<double>(enc(std::numeric_limits<double>::quiet_NaN())).value,
+            std::numeric_limits<double>::infinity());
+}
+
+TEST(Complex, RealThenImaginary) {
+  platform::Complex<double> z{1.0, -2.0};
+  EXPECT_EQ(enc(z), enc(1.0) + enc(-2.0));
+  cls::roundTrip(z);
+  cls::roundTrip(std::vector<platform::Complex<float>>{{1.0F, 2.0F}, {0.0F, -1.0F}});
+}
+
+TEST(Ratio, PartsAsHeldAndReducedOnRead) {
+  using R = platform::Rational;
+  EXPECT_EQ(hex(enc(R::reduce(1, 2))), "00 00 00 00 01 00 00 00 00 02");
+  EXPECT_EQ(*dec<R>(bytes({0, 0, 0, 0, 2, 0, 0, 0, 0, 4})).value, R::reduce(1, 2));
+  // A zero denominator fails when the fraction is built, here as the read completes.
+  EXPECT_THROW((void)dec<R>(bytes({0, 0, 0, 0, 1, 0, 0, 0, 0, 0})), platform::ArithException);
+}
+
+TEST(Fixed, ScaledIntegerOnly) {
+  auto x = platform::Centi::fromScaled(Integer(125));
+  EXPECT_EQ(hex(enc(x)), "00 00 00 00 7D");
+  cls::roundTrip(x);
+}
+
+TEST(Wrappers, SameBytesAsTheBareValue) {
+  ByteString seven = enc(Int{7});
+  EXPECT_EQ(enc(platform::Sum<Int>{7}), seven);
+  EXPECT_EQ(enc(platform::Product<Int>{7}), seven);
+  EXPECT_EQ(enc(platform::Dual<Int>{7}), seven);
+  EXPECT_EQ(enc(platform::Min<Int>{7}), seven);
+  EXPECT_EQ(enc(platform::Max<Int>{7}), seven);
+  EXPECT_EQ(enc(platform::semigroup::First<Int>{7}), seven);
+  EXPECT_EQ(enc(platform::semigroup::Last<Int>{7}), seven);
+  EXPECT_EQ(enc(platform::WrappedMonoid<Int>{7}), seven);
+  EXPECT_EQ(enc(platform::Identity<Int>{7}), seven);
+  EXPECT_EQ(dec<platform::Sum<Int>>(seven).value->getSum, 7);
+  EXPECT_EQ(hex(enc(platform::First<Int>{7})), "01 " + hex(seven));
+  EXPECT_EQ(hex(enc(platform::Last<Int>{std::nullopt})), "00");
+  EXPECT_EQ(hex(enc(platform::Any{true})), "01");
+  EXPECT_EQ(cls::utf8(dec<platform::All>(bytes({7})).message), "Could not map value 7 to Bool");
+  EXPECT_EQ(enc(platform::Arg<Int, String>{1, U"p"}), enc(Int{1}) + enc(String(U"p")));
+  auto arg = dec<platform::Arg<Int, String>>(enc(platform::Arg<Int, String>{1, U"p"}));
+  EXPECT_EQ(arg.value->second, U"p");
+  EXPECT_EQ(enc(std::vector<platform::Sum<Int>>{{1}, {2}}), enc(std::vector<Int>{1, 2}));
+}
+
+TEST(NonEmpty, ListBytesAndEmptyFailure) {
+  platform::NonEmpty<Int> one(7);
+  EXPECT_EQ(enc(one), enc(std::vector<Int>{7}));
+  cls::roundTrip(platform::NonEmpty<Int>(1, {2, 3}));
+  auto o = dec<platform::NonEmpty<Int>>(cls::nul(8));
+  EXPECT_EQ(cls::utf8(o.message), "NonEmpty is empty!");
+  EXPECT_EQ(o.offset, 8);
+}
+
+TEST(Version, BranchThenTags) {
+  EXPECT_EQ(hex(enc(platform::Version{{1, 2}, {}})),
+            "00 00 00 00 00 00 00 02 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 02 00 00 00 00 "
+            "00 00 00 00");
+  cls::roundTrip(platform::Version{{1, 0, 3}, {U"beta", U"\u00E9"}});
+}
+
+TEST(Fingerprint, SixteenBytes) {
+  platform::Fingerprint f{0x0102030405060708ULL, 0x1112131415161718ULL};
+  EXPECT_EQ(hex(enc(f)), "01 02 03 04 05 06 07 08 11 12 13 14 15 16 17 18");
+  cls::roundTrip(f);
+  EXPECT_EQ(cls::utf8(dec<platform::Fingerprint>(enc(f).take(15)).message), "not enough bytes");
+}
+
+TEST(ByteStrings, OneFormForThreeKinds) {
+  ByteString abc = ByteString::fromString("abc");
+  EXPECT_EQ(hex(enc(abc)), "00 00 00 00 00 00 00 03 61 62 63");
+  EXPECT_EQ(enc(platform::LazyByteString::fromChunks({ByteString::fromString("ab"),
+                                                      ByteString::fromString("c")})),
+            enc(abc));
+  EXPECT_EQ(enc(platform::ShortByteString(abc.data(), 3)), enc(abc));
+  EXPECT_EQ(dec<platform::LazyByteString>(enc(abc)).value->toStrict(), abc);
+  ByteString minus = bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x61});
+  auto s = dec<ByteString>(minus);
+  EXPECT_TRUE(s.value->empty());
+  EXPECT_EQ(s.offset, 8);
+  EXPECT_EQ(dec<platform::ShortByteString>(minus).offset, 8);
+  EXPECT_EQ(dec<platform::LazyByteString>(minus).offset, 8);
+  EXPECT_EQ(cls::utf8(dec<ByteString>(bytes({0, 0, 0, 0, 0, 0, 0, 5, 1, 2, 3})).message),
+            "not enough bytes");
+  cls::roundTrip(fixture::zeros(9000));
+  cls::roundTrip(std::vector<ByteString>{ByteString::fromString("a"), ByteString()});
+}
+
+}  // namespace

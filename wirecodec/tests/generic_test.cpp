@@ -1,0 +1,115 @@
+// The generic form of declared records and sums.
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "class_fixture.hpp"
+
+namespace app {
+using platform::Int;
+struct Point {
+  Int x;
+  double y;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+PLATFORM_GENERIC(Point, x, y);
+struct Empty {
+  friend bool operator==(const Empty&, const Empty&) = default;
+};
+PLATFORM_GENERIC(Empty);
+struct Named {
+  platform::String name;
+  std::vector<Point> points;
+  friend bool operator==(const Named&, const Named&) = default;
+};
+PLATFORM_GENERIC(Named, name, points);
+struct Shape : std::variant<Point, Empty, Named> {
+  using variant::variant;
+};
+PLATFORM_GENERIC_SUM(Shape);
+enum class Five { A, B, C, D, E };
+PLATFORM_GENERIC_ENUM(Five, 5);
+
+// A synthetic sum of field-less constructors whose count is known at run time only.
+struct Wide {
+  platform::Word64 tag;
+  platform::Word64 count;
+  friend bool operator==(const Wide& a, const Wide& b) { return a.tag == b.tag; }
+};
+}  // namespace app
+
+namespace platform {
+// One descriptor per count, chosen by a thread-local the tests set.
+inline thread_local Word64 wideCount = 256;
+template <>
+struct Generic<app::Wide> {
+  static constexpr bool isSum = true;
+  static constexpr std::string_view datatypeName = "Wide";
+  static Word64 constructorCount() { return wideCount; }
+  static Word64 constructorIndex(const app::Wide& w) { return w.tag; }
+  template <class F>
+  static decltype(auto) visit(const app::Wide&, F&& f) {
+    return std::forward<F>(f)(std::tuple<>{});
+  }
+  static app::Wide injectIndex(Word64 c) { return app::Wide{c, wideCount}; }
+};
+}  // namespace platform
+
+namespace {
+
+using app::Empty;
+using app::Point;
+using app::Shape;
+using cls::dec;
+using cls::enc;
+using fixture::bytes;
+using fixture::hex;
+using platform::ByteString;
+using platform::Int;
+
+TEST(GenericRecords, FieldsBackToBack) {
+  EXPECT_EQ(enc(Point{7, 1.0}), enc(Int{7}) + enc(1.0));
+  EXPECT_TRUE(enc(Empty{}).empty());
+  cls::roundTrip(Point{-3, 2.5});
+  cls::roundTrip(std::vector<Point>{{1, 1.0}, {2, -0.5}});
+  cls::roundTrip(app::Named{U"n", {{1, 2.0}}});
+  EXPECT_EQ(enc(std::vector<Point>{{1, 1.0}}), enc(Int{1}) + enc(Int{1}) + enc(1.0));
+}
+
+TEST(GenericSums, CodesInDeclarationOrder) {
+  EXPECT_EQ(hex(enc(Shape(Empty{}))), "01");
+  EXPECT_EQ(enc(Shape(Point{7, 0.0})), bytes({0}) + enc(Point{7, 0.0}));
+  cls::roundTrip(Shape(app::Named{U"x", {}}));
+  EXPECT_EQ(hex(enc(app::Five::A)), "00");
+  EXPECT_EQ(hex(enc(app::Five::E)), "04");
+  EXPECT_EQ(*dec<app::Five>(bytes({3})).value, app::Five::D);
+  auto bad = dec<app::Five>(bytes({5}));
+  EXPECT_EQ(cls::utf8(bad.message), "Unknown encoding for constructor");
+  EXPECT_EQ(bad.offset, 1);
+  EXPECT_EQ(cls::utf8(dec<Shape>(bytes({3})).message), "Unknown encoding for constructor");
+  EXPECT_EQ(cls::utf8(dec<Shape>(ByteString()).message), "not enough bytes");
+}
+
+TEST(GenericSums, CodeWidthFollowsTheCount) {
+  struct Case {
+    platform::Word64 count;
+    std::size_t width;
+  } cases[] = {{256, 1}, {257, 2}, {65536, 2}, {65537, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    // Each count is its own descriptor: the reader is made per count in this test.
+    platform::wideCount = c.count;
+    app::Wide last{c.count - 1, c.count};
+    ByteString b = data_binary_put::runPut(data_binary_generic::GenericBinary<app::Wide>::put(last))
+                       .toStrict();
+    EXPECT_EQ(b.length(), c.width);
+    EXPECT_EQ(b[b.length() - 1], static_cast<platform::Word8>((c.count - 1) & 0xFF));
+    auto g = data_binary_generic::detail::codeGet(data_binary_generic::codeWidth(c.count));
+    EXPECT_EQ(data_binary_get::runGet(g, platform::LazyByteString::fromStrict(b)), c.count - 1);
+  }
+  EXPECT_EQ(data_binary_generic::codeWidth(platform::Word64{1} << 32), 4);
+  EXPECT_EQ(data_binary_generic::codeWidth((platform::Word64{1} << 32) + 1), 8);
+}
+
+}  // namespace
