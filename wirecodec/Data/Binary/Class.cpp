@@ -34,20 +34,7 @@ Get<ByteString> gatherConsumed(Int64 n) {
           return Result::Fail(ByteString(), U"not enough bytes");
         });
       });
-  return Get<ByteString>([n, gather](ByteString in, const Kont<ByteString>& ks) -> Result {
-    if (in.length() >= n) {
-      ByteString first = in.take(n);
-      in.unsafeDropInPlace(static_cast<std::size_t>(n));
-      return ks(std::move(in), std::move(first));
-    }
-    auto step = [n](ByteString, ByteString j, const Kont<ByteString>& outer) {
-      ByteString first = j.take(n);
-      j.unsafeDropInPlace(static_cast<std::size_t>(n));
-      return outer(std::move(j), std::move(first));
-    };
-    auto kk = gi::detail::localKont<ByteString, ByteString>(step, ks, nullptr);
-    return gather.run(std::move(in), kk);
-  });
+  return gi::detail::takeOrGather(n, gather);
 }
 
 // Consumes every chunk until end of input, keeping none, then fails with "not enough bytes": a

@@ -469,7 +469,10 @@ Get<ByteString> getByteString(Int n) {
     return Get<ByteString>(
         [](ByteString in, const Kont<ByteString>& ks) { return ks(std::move(in), ByteString()); });
   }
-  Get<ByteString> gather = gatherN(n);
+  return detail::takeOrGather(n, gatherN(n));
+}
+
+Get<ByteString> detail::takeOrGather(Int n, Get<ByteString> gather) {
   return Get<ByteString>([n, gather](ByteString in, const Kont<ByteString>& ks) -> Result {
     if (in.length() >= n) {
       ByteString first = in.take(n);

@@ -1032,6 +1032,13 @@ Get<bool> isEmpty();
 Get<platform::ByteString> getByteString(platform::Int n);
 inline Get<platform::ByteString> getBytes(platform::Int n) { return getByteString(n); }
 
+namespace detail {
+// The next n bytes (n > 0) as one chunk: a view of the current chunk when it holds them, else
+// the chunk that gather (which gathers at least n bytes, or fails as its reader does) gives, cut
+// after n bytes.
+Get<platform::ByteString> takeOrGather(platform::Int n, Get<platform::ByteString> gather);
+}  // namespace detail
+
 // ---- Implementation details of the walkers ----------------------------------------------------
 
 namespace detail {
