@@ -5,6 +5,21 @@
 
 namespace data_binary_builder {
 
+using platform::ByteString;
+using platform::Char;
+using platform::Int;
+using platform::Int16;
+using platform::Int32;
+using platform::Int64;
+using platform::LazyByteString;
+using platform::ShortByteString;
+using platform::String;
+using platform::Word;
+using platform::Word16;
+using platform::Word32;
+using platform::Word64;
+using platform::Word8;
+
 namespace {
 
 template <class W>

@@ -28,20 +28,6 @@
 namespace data_binary_builder {
 
 using platform::Builder;
-using platform::ByteString;
-using platform::Char;
-using platform::Int;
-using platform::Int16;
-using platform::Int32;
-using platform::Int64;
-using platform::LazyByteString;
-using platform::ShortByteString;
-using platform::String;
-using platform::Word;
-using platform::Word16;
-using platform::Word32;
-using platform::Word64;
-using platform::Word8;
 
 // Strict byte strings and chunks of at most this many bytes are copied into the output
 // buffers; longer ones become chunks of the output of their own, sharing their storage.
@@ -73,90 +59,90 @@ extern const platform::BoundedWrite charUtf8;
 }
 
 // The one byte x.
-[[nodiscard]] inline Builder singleton(Word8 x) noexcept {
+[[nodiscard]] inline Builder singleton(platform::Word8 x) noexcept {
   return platform::primBounded(detail::word8, x);
 }
 
 // The bytes of bs: copied when it has at most `copyThreshold` bytes (across buffers if need
 // be), else inserted as a chunk of its own, ending the chunk before it.
-[[nodiscard]] Builder fromByteString(const ByteString& bs);
+[[nodiscard]] Builder fromByteString(const platform::ByteString& bs);
 // The chunks of lbs in order, each copied or inserted as `fromByteString` decides; a chunk is
 // produced when the output reaches it.
-[[nodiscard]] Builder fromLazyByteString(const LazyByteString& lbs);
+[[nodiscard]] Builder fromLazyByteString(const platform::LazyByteString& lbs);
 // The bytes of s, always copied.
-[[nodiscard]] Builder fromShortByteString(const ShortByteString& s);
+[[nodiscard]] Builder fromShortByteString(const platform::ShortByteString& s);
 
 // Fixed-width numbers: big-endian (`be`), little-endian (`le`) and host order (`host`);
 // signed values as their two's-complement pattern.
-[[nodiscard]] inline Builder putWord16be(Word16 x) noexcept {
+[[nodiscard]] inline Builder putWord16be(platform::Word16 x) noexcept {
   return platform::primBounded(detail::word16BE, x);
 }
-[[nodiscard]] inline Builder putWord16le(Word16 x) noexcept {
+[[nodiscard]] inline Builder putWord16le(platform::Word16 x) noexcept {
   return platform::primBounded(detail::word16LE, x);
 }
-[[nodiscard]] inline Builder putWord32be(Word32 x) noexcept {
+[[nodiscard]] inline Builder putWord32be(platform::Word32 x) noexcept {
   return platform::primBounded(detail::word32BE, x);
 }
-[[nodiscard]] inline Builder putWord32le(Word32 x) noexcept {
+[[nodiscard]] inline Builder putWord32le(platform::Word32 x) noexcept {
   return platform::primBounded(detail::word32LE, x);
 }
-[[nodiscard]] inline Builder putWord64be(Word64 x) noexcept {
+[[nodiscard]] inline Builder putWord64be(platform::Word64 x) noexcept {
   return platform::primBounded(detail::word64BE, x);
 }
-[[nodiscard]] inline Builder putWord64le(Word64 x) noexcept {
+[[nodiscard]] inline Builder putWord64le(platform::Word64 x) noexcept {
   return platform::primBounded(detail::word64LE, x);
 }
-[[nodiscard]] inline Builder putInt16be(Int16 x) noexcept {
-  return putWord16be(static_cast<Word16>(x));
+[[nodiscard]] inline Builder putInt16be(platform::Int16 x) noexcept {
+  return putWord16be(static_cast<platform::Word16>(x));
 }
-[[nodiscard]] inline Builder putInt16le(Int16 x) noexcept {
-  return putWord16le(static_cast<Word16>(x));
+[[nodiscard]] inline Builder putInt16le(platform::Int16 x) noexcept {
+  return putWord16le(static_cast<platform::Word16>(x));
 }
-[[nodiscard]] inline Builder putInt32be(Int32 x) noexcept {
-  return putWord32be(static_cast<Word32>(x));
+[[nodiscard]] inline Builder putInt32be(platform::Int32 x) noexcept {
+  return putWord32be(static_cast<platform::Word32>(x));
 }
-[[nodiscard]] inline Builder putInt32le(Int32 x) noexcept {
-  return putWord32le(static_cast<Word32>(x));
+[[nodiscard]] inline Builder putInt32le(platform::Int32 x) noexcept {
+  return putWord32le(static_cast<platform::Word32>(x));
 }
-[[nodiscard]] inline Builder putInt64be(Int64 x) noexcept {
-  return putWord64be(static_cast<Word64>(x));
+[[nodiscard]] inline Builder putInt64be(platform::Int64 x) noexcept {
+  return putWord64be(static_cast<platform::Word64>(x));
 }
-[[nodiscard]] inline Builder putInt64le(Int64 x) noexcept {
-  return putWord64le(static_cast<Word64>(x));
+[[nodiscard]] inline Builder putInt64le(platform::Int64 x) noexcept {
+  return putWord64le(static_cast<platform::Word64>(x));
 }
 // The machine word, 8 bytes.
-[[nodiscard]] inline Builder putWordhost(Word x) noexcept {
+[[nodiscard]] inline Builder putWordhost(platform::Word x) noexcept {
   return platform::primBounded(detail::word64Host, x);
 }
 // The unsigned host writers share the little-endian records.
-[[nodiscard]] inline Builder putWord16host(Word16 x) noexcept { return putWord16le(x); }
-[[nodiscard]] inline Builder putWord32host(Word32 x) noexcept { return putWord32le(x); }
-[[nodiscard]] inline Builder putWord64host(Word64 x) noexcept { return putWord64le(x); }
+[[nodiscard]] inline Builder putWord16host(platform::Word16 x) noexcept { return putWord16le(x); }
+[[nodiscard]] inline Builder putWord32host(platform::Word32 x) noexcept { return putWord32le(x); }
+[[nodiscard]] inline Builder putWord64host(platform::Word64 x) noexcept { return putWord64le(x); }
 // The signed machine word, 8 bytes.
-[[nodiscard]] inline Builder putInthost(Int x) noexcept {
-  return platform::primBounded(detail::word64Host, static_cast<Word64>(x));
+[[nodiscard]] inline Builder putInthost(platform::Int x) noexcept {
+  return platform::primBounded(detail::word64Host, static_cast<platform::Word64>(x));
 }
-[[nodiscard]] inline Builder putInt16host(Int16 x) noexcept {
-  return platform::primBounded(detail::word16Host, static_cast<Word16>(x));
+[[nodiscard]] inline Builder putInt16host(platform::Int16 x) noexcept {
+  return platform::primBounded(detail::word16Host, static_cast<platform::Word16>(x));
 }
-[[nodiscard]] inline Builder putInt32host(Int32 x) noexcept {
-  return platform::primBounded(detail::word32Host, static_cast<Word32>(x));
+[[nodiscard]] inline Builder putInt32host(platform::Int32 x) noexcept {
+  return platform::primBounded(detail::word32Host, static_cast<platform::Word32>(x));
 }
-[[nodiscard]] inline Builder putInt64host(Int64 x) noexcept {
-  return platform::primBounded(detail::word64Host, static_cast<Word64>(x));
+[[nodiscard]] inline Builder putInt64host(platform::Int64 x) noexcept {
+  return platform::primBounded(detail::word64Host, static_cast<platform::Word64>(x));
 }
 
 // The UTF-8 encoding of c, 1 to 4 bytes; 4 free bytes are asked for whatever its length. The
 // code point is not checked: surrogates are written in the three-byte form.
-[[nodiscard]] inline Builder putCharUtf8(Char c) noexcept {
-  return platform::primBounded(detail::charUtf8, static_cast<Word64>(c));
+[[nodiscard]] inline Builder putCharUtf8(platform::Char c) noexcept {
+  return platform::primBounded(detail::charUtf8, static_cast<platform::Word64>(c));
 }
 
 // The UTF-8 encodings of the characters of s in order, with the room test of 4 bytes before
 // each. Any input range of characters will do; it is walked when the output runs.
-[[nodiscard]] Builder putStringUtf8(const String& s);
+[[nodiscard]] Builder putStringUtf8(const platform::String& s);
 template <std::ranges::input_range R>
-  requires std::convertible_to<std::ranges::range_reference_t<R>, Char> &&
+  requires std::convertible_to<std::ranges::range_reference_t<R>, platform::Char> &&
            (!std::is_array_v<std::remove_cvref_t<R>>)
 [[nodiscard]] Builder putStringUtf8(R&& chars) {
   return platform::primMapListBounded(detail::charUtf8, std::forward<R>(chars));

@@ -2,6 +2,26 @@
 
 namespace data_binary_put {
 
+using platform::Builder;
+using platform::ByteString;
+using platform::Char;
+using platform::Double;
+using platform::Float;
+using platform::Int;
+using platform::Int16;
+using platform::Int32;
+using platform::Int64;
+using platform::Int8;
+using platform::LazyByteString;
+using platform::ShortByteString;
+using platform::String;
+using platform::Unit;
+using platform::Word;
+using platform::Word16;
+using platform::Word32;
+using platform::Word64;
+using platform::Word8;
+
 LazyByteString runPut(const Put& m) { return platform::toLazyByteString(m.unPut.output); }
 
 Put tell(const Builder& b) { return detail::put(b); }

@@ -37,26 +37,6 @@
 
 namespace data_binary_put {
 
-using platform::Builder;
-using platform::ByteString;
-using platform::Char;
-using platform::Double;
-using platform::Float;
-using platform::Int;
-using platform::Int16;
-using platform::Int32;
-using platform::Int64;
-using platform::Int8;
-using platform::LazyByteString;
-using platform::ShortByteString;
-using platform::String;
-using platform::Unit;
-using platform::Word;
-using platform::Word16;
-using platform::Word32;
-using platform::Word64;
-using platform::Word8;
-
 namespace detail {
 // A node that gives a result: the combinators' deferred results live in the nodes that
 // compute them.
@@ -127,12 +107,12 @@ class PutResult {
 // builder, a finished value.
 template <class A>
 struct PairS {
-  PairS(A r, Builder o) : result(std::move(r)), output(std::move(o)) {}
-  PairS(platform::Lazy<A> r, Builder o) : result(std::move(r)), output(std::move(o)) {}
-  PairS(PutResult<A> r, Builder o) : result(std::move(r)), output(std::move(o)) {}
+  PairS(A r, platform::Builder o) : result(std::move(r)), output(std::move(o)) {}
+  PairS(platform::Lazy<A> r, platform::Builder o) : result(std::move(r)), output(std::move(o)) {}
+  PairS(PutResult<A> r, platform::Builder o) : result(std::move(r)), output(std::move(o)) {}
 
   PutResult<A> result;
-  Builder output;
+  platform::Builder output;
 };
 
 // The encoder computation with a result of type A.
@@ -143,7 +123,7 @@ struct PutM {
 };
 
 // The encoder computation with no result: the type of every writer.
-using Put = PutM<Unit>;
+using Put = PutM<platform::Unit>;
 
 // The tag of `PutM` for the platform's interfaces.
 struct PutMK {
@@ -155,23 +135,23 @@ struct PutMK {
 
 // The output of m as a lazy byte string, produced chunk by chunk on demand: m's steps run only
 // as far as the demanded chunks need. m's result is not evaluated.
-[[nodiscard]] LazyByteString runPut(const Put& m);
+[[nodiscard]] platform::LazyByteString runPut(const Put& m);
 
 // m's result, unevaluated, and the lazy byte string of its output.
 template <class A>
-[[nodiscard]] std::pair<PutResult<A>, LazyByteString> runPutM(const PutM<A>& m) {
+[[nodiscard]] std::pair<PutResult<A>, platform::LazyByteString> runPutM(const PutM<A>& m) {
   return {m.unPut.result, platform::toLazyByteString(m.unPut.output)};
 }
 
 // m's output builder.
 template <class A>
-[[nodiscard]] Builder execPut(const PutM<A>& m) {
+[[nodiscard]] platform::Builder execPut(const PutM<A>& m) {
   return m.unPut.output;
 }
 
 // The `Put` whose output is b.
-[[nodiscard]] Put tell(const Builder& b);
-[[nodiscard]] Put putBuilder(const Builder& b);
+[[nodiscard]] Put tell(const platform::Builder& b);
+[[nodiscard]] Put putBuilder(const platform::Builder& b);
 
 // Ends the chunk being filled at the point it is reached: the conversion to a lazy byte string
 // hands out the bytes before it as a chunk before any byte after it is written.
@@ -183,95 +163,97 @@ template <class A>
 // ---- Writers ----------------------------------------------------------------------------------
 
 namespace detail {
-[[nodiscard]] inline Put put(Builder b) noexcept { return Put{PairS<Unit>(Unit{}, std::move(b))}; }
+[[nodiscard]] inline Put put(platform::Builder b) noexcept {
+  return Put{PairS<platform::Unit>(platform::Unit{}, std::move(b))};
+}
 }  // namespace detail
 
 // Fixed-width numbers: 1, 2, 4 or 8 bytes in big-endian (`be`), little-endian (`le`) or host
 // (`host`, little-endian here) order; signed values as their two's-complement pattern, floats
 // as the bits of their IEEE 754 form. Each asks for exactly its width of free room.
-[[nodiscard]] inline Put putWord8(Word8 x) noexcept {
+[[nodiscard]] inline Put putWord8(platform::Word8 x) noexcept {
   return detail::put(data_binary_builder::singleton(x));
 }
-[[nodiscard]] inline Put putInt8(Int8 x) noexcept {
-  return detail::put(data_binary_builder::singleton(static_cast<Word8>(x)));
+[[nodiscard]] inline Put putInt8(platform::Int8 x) noexcept {
+  return detail::put(data_binary_builder::singleton(static_cast<platform::Word8>(x)));
 }
-[[nodiscard]] inline Put putWord16be(Word16 x) noexcept {
+[[nodiscard]] inline Put putWord16be(platform::Word16 x) noexcept {
   return detail::put(data_binary_builder::putWord16be(x));
 }
-[[nodiscard]] inline Put putWord16le(Word16 x) noexcept {
+[[nodiscard]] inline Put putWord16le(platform::Word16 x) noexcept {
   return detail::put(data_binary_builder::putWord16le(x));
 }
-[[nodiscard]] inline Put putWord16host(Word16 x) noexcept {
+[[nodiscard]] inline Put putWord16host(platform::Word16 x) noexcept {
   return detail::put(data_binary_builder::putWord16host(x));
 }
-[[nodiscard]] inline Put putWord32be(Word32 x) noexcept {
+[[nodiscard]] inline Put putWord32be(platform::Word32 x) noexcept {
   return detail::put(data_binary_builder::putWord32be(x));
 }
-[[nodiscard]] inline Put putWord32le(Word32 x) noexcept {
+[[nodiscard]] inline Put putWord32le(platform::Word32 x) noexcept {
   return detail::put(data_binary_builder::putWord32le(x));
 }
-[[nodiscard]] inline Put putWord32host(Word32 x) noexcept {
+[[nodiscard]] inline Put putWord32host(platform::Word32 x) noexcept {
   return detail::put(data_binary_builder::putWord32host(x));
 }
-[[nodiscard]] inline Put putWord64be(Word64 x) noexcept {
+[[nodiscard]] inline Put putWord64be(platform::Word64 x) noexcept {
   return detail::put(data_binary_builder::putWord64be(x));
 }
-[[nodiscard]] inline Put putWord64le(Word64 x) noexcept {
+[[nodiscard]] inline Put putWord64le(platform::Word64 x) noexcept {
   return detail::put(data_binary_builder::putWord64le(x));
 }
-[[nodiscard]] inline Put putWord64host(Word64 x) noexcept {
+[[nodiscard]] inline Put putWord64host(platform::Word64 x) noexcept {
   return detail::put(data_binary_builder::putWord64host(x));
 }
-[[nodiscard]] inline Put putInt16be(Int16 x) noexcept {
+[[nodiscard]] inline Put putInt16be(platform::Int16 x) noexcept {
   return detail::put(data_binary_builder::putInt16be(x));
 }
-[[nodiscard]] inline Put putInt16le(Int16 x) noexcept {
+[[nodiscard]] inline Put putInt16le(platform::Int16 x) noexcept {
   return detail::put(data_binary_builder::putInt16le(x));
 }
-[[nodiscard]] inline Put putInt16host(Int16 x) noexcept {
+[[nodiscard]] inline Put putInt16host(platform::Int16 x) noexcept {
   return detail::put(data_binary_builder::putInt16host(x));
 }
-[[nodiscard]] inline Put putInt32be(Int32 x) noexcept {
+[[nodiscard]] inline Put putInt32be(platform::Int32 x) noexcept {
   return detail::put(data_binary_builder::putInt32be(x));
 }
-[[nodiscard]] inline Put putInt32le(Int32 x) noexcept {
+[[nodiscard]] inline Put putInt32le(platform::Int32 x) noexcept {
   return detail::put(data_binary_builder::putInt32le(x));
 }
-[[nodiscard]] inline Put putInt32host(Int32 x) noexcept {
+[[nodiscard]] inline Put putInt32host(platform::Int32 x) noexcept {
   return detail::put(data_binary_builder::putInt32host(x));
 }
-[[nodiscard]] inline Put putInt64be(Int64 x) noexcept {
+[[nodiscard]] inline Put putInt64be(platform::Int64 x) noexcept {
   return detail::put(data_binary_builder::putInt64be(x));
 }
-[[nodiscard]] inline Put putInt64le(Int64 x) noexcept {
+[[nodiscard]] inline Put putInt64le(platform::Int64 x) noexcept {
   return detail::put(data_binary_builder::putInt64le(x));
 }
-[[nodiscard]] inline Put putInt64host(Int64 x) noexcept {
+[[nodiscard]] inline Put putInt64host(platform::Int64 x) noexcept {
   return detail::put(data_binary_builder::putInt64host(x));
 }
-[[nodiscard]] inline Put putWordhost(Word x) noexcept {
+[[nodiscard]] inline Put putWordhost(platform::Word x) noexcept {
   return detail::put(data_binary_builder::putWordhost(x));
 }
-[[nodiscard]] inline Put putInthost(Int x) noexcept {
+[[nodiscard]] inline Put putInthost(platform::Int x) noexcept {
   return detail::put(data_binary_builder::putInthost(x));
 }
-[[nodiscard]] inline Put putFloatbe(Float x) noexcept {
+[[nodiscard]] inline Put putFloatbe(platform::Float x) noexcept {
   return detail::put(data_binary_builder::putWord32be(data_binary_floatcast::floatToWord(x)));
 }
-[[nodiscard]] inline Put putFloatle(Float x) noexcept {
+[[nodiscard]] inline Put putFloatle(platform::Float x) noexcept {
   return detail::put(data_binary_builder::putWord32le(data_binary_floatcast::floatToWord(x)));
 }
-[[nodiscard]] inline Put putFloathost(Float x) noexcept {
+[[nodiscard]] inline Put putFloathost(platform::Float x) noexcept {
   return detail::put(platform::primBounded(data_binary_builder::detail::word32Host,
                                            data_binary_floatcast::floatToWord(x)));
 }
-[[nodiscard]] inline Put putDoublebe(Double x) noexcept {
+[[nodiscard]] inline Put putDoublebe(platform::Double x) noexcept {
   return detail::put(data_binary_builder::putWord64be(data_binary_floatcast::doubleToWord(x)));
 }
-[[nodiscard]] inline Put putDoublele(Double x) noexcept {
+[[nodiscard]] inline Put putDoublele(platform::Double x) noexcept {
   return detail::put(data_binary_builder::putWord64le(data_binary_floatcast::doubleToWord(x)));
 }
-[[nodiscard]] inline Put putDoublehost(Double x) noexcept {
+[[nodiscard]] inline Put putDoublehost(platform::Double x) noexcept {
   return detail::put(platform::primBounded(data_binary_builder::detail::word64Host,
                                            data_binary_floatcast::doubleToWord(x)));
 }
@@ -279,24 +261,24 @@ namespace detail {
 // The bytes of bs: copied into the output buffers when it has at most 8160 bytes (across
 // buffers if it does not fit), else inserted as a chunk of its own without copying, so that
 // the bytes before it end their chunk there.
-[[nodiscard]] Put putByteString(const ByteString& bs);
+[[nodiscard]] Put putByteString(const platform::ByteString& bs);
 // The bytes of every chunk of lbs in order, each chunk copied or inserted as `putByteString`
 // decides; the chunks are produced only when the output reaches them.
-[[nodiscard]] Put putLazyByteString(const LazyByteString& lbs);
+[[nodiscard]] Put putLazyByteString(const platform::LazyByteString& lbs);
 // The bytes of s, always copied.
-[[nodiscard]] Put putShortByteString(const ShortByteString& s);
+[[nodiscard]] Put putShortByteString(const platform::ShortByteString& s);
 
 // The UTF-8 encoding of c, 1 to 4 bytes; 4 free bytes are asked for first, whatever its length.
 // Surrogates are written in the three-byte form.
-[[nodiscard]] inline Put putCharUtf8(Char c) noexcept {
+[[nodiscard]] inline Put putCharUtf8(platform::Char c) noexcept {
   return detail::put(data_binary_builder::putCharUtf8(c));
 }
 // The UTF-8 encodings of the characters of s in order, a room test of 4 bytes before each. Any
 // input range of characters will do; it is walked when the output runs, and a failure while
 // walking it comes after the bytes of the characters before.
-[[nodiscard]] Put putStringUtf8(const String& s);
+[[nodiscard]] Put putStringUtf8(const platform::String& s);
 template <std::ranges::input_range R>
-  requires std::convertible_to<std::ranges::range_reference_t<R>, Char> &&
+  requires std::convertible_to<std::ranges::range_reference_t<R>, platform::Char> &&
            (!std::is_array_v<std::remove_cvref_t<R>>)
 [[nodiscard]] Put putStringUtf8(R&& chars) {
   return detail::put(data_binary_builder::putStringUtf8(std::forward<R>(chars)));
@@ -399,7 +381,7 @@ class BindNode : public platform::BuilderNode,
     const BindNode& owner_;
   };
 
-  Builder first_;
+  platform::Builder first_;
   PutResult<A> arg_;
   F f_;
   platform::Lazy<MB> applied_;
@@ -411,7 +393,7 @@ auto bind(const PutM<A>& m, F f) {
   using Node = BindNode<A, std::decay_t<F>>;
   using B = typename Node::B;
   platform::Ref<Node> n = platform::makeCounted<Node>(m, std::move(f));
-  Builder out = Builder::fromNode(n);
+  platform::Builder out = platform::Builder::fromNode(n);
   const ResultSource<B>& source = *n;
   PutResult<B> r(std::move(n), source);
   return PutM<B>{PairS<B>(std::move(r), std::move(out))};
@@ -428,7 +410,7 @@ template <class A>
   requires(!platform::IsLazy<std::decay_t<A>>::value)
 auto pure(A&& a) {
   using V = std::decay_t<A>;
-  return PutM<V>{PairS<V>(V(std::forward<A>(a)), Builder())};
+  return PutM<V>{PairS<V>(V(std::forward<A>(a)), platform::Builder())};
 }
 
 template <class FN, class A>
@@ -486,7 +468,7 @@ struct Applicative<data_binary_put::PutMK> {
   }
   template <class A>
   static data_binary_put::PutM<A> pure(Lazy<A> a) {
-    return {data_binary_put::PairS<A>(std::move(a), Builder())};
+    return {data_binary_put::PairS<A>(std::move(a), platform::Builder())};
   }
   // mf's function applied to mx's result, when demanded; mf's output, then mx's.
   template <class FN, class A>
@@ -539,13 +521,14 @@ struct Semigroup<data_binary_put::Put> {
 
 template <>
 struct Monoid<data_binary_put::Put> {
-  static data_binary_put::Put mempty() { return data_binary_put::detail::put(Builder()); }
+  static data_binary_put::Put mempty() { return data_binary_put::detail::put(platform::Builder()); }
   // The outputs of the elements in order. The range is kept and walked when the output runs,
   // each element produced when the walk reaches it.
   template <class R>
   static data_binary_put::Put mconcat(const R& xs) {
     return data_binary_put::detail::put(concatBuilders(
-        xs, [](const data_binary_put::Put& p) -> const Builder& { return p.unPut.output; }));
+        xs,
+        [](const data_binary_put::Put& p) -> const platform::Builder& { return p.unPut.output; }));
   }
 };
 
