@@ -1,9 +1,13 @@
 #include "Network/Pctescape.hpp"
 
-
 #include "Data/ByteString/UTF8.hpp"
 
 namespace network_pctescape {
+
+using platform::ByteString;
+using platform::Char;
+using platform::String;
+using platform::Text;
 
 namespace {
 

@@ -37,48 +37,46 @@
 
 namespace network_pctescape {
 
-using platform::ByteString;
-using platform::Char;
-using platform::String;
-using platform::Text;
-
 namespace detail {
 // Appends the "%XX" escapes of the n bytes at p.
 void appendEscapes(std::string& out, const platform::Word8* p, std::size_t n);
 // A byte string (a text) of the bytes of out.
-[[nodiscard]] ByteString packBytes(const std::string& out);
+[[nodiscard]] platform::ByteString packBytes(const std::string& out);
 }  // namespace detail
 
 // Whether the plain operations keep c unescaped: the unreserved characters.
-[[nodiscard]] constexpr bool isAllowed(Char c) noexcept { return platform::isUnreserved(c); }
+[[nodiscard]] constexpr bool isAllowed(platform::Char c) noexcept {
+  return platform::isUnreserved(c);
+}
 
 template <class P>
-[[nodiscard]] String encodeWith(P&& keep, std::u32string_view s) {
+[[nodiscard]] platform::String encodeWith(P&& keep, std::u32string_view s) {
   return platform::uriEscape(keep, s);
 }
-[[nodiscard]] String encode(std::u32string_view s);
-[[nodiscard]] String decode(std::u32string_view s);
+[[nodiscard]] platform::String encode(std::u32string_view s);
+[[nodiscard]] platform::String decode(std::u32string_view s);
 
-[[nodiscard]] ByteString encodeByteString(const ByteString& b);
+[[nodiscard]] platform::ByteString encodeByteString(const platform::ByteString& b);
 template <class P>
-[[nodiscard]] ByteString encodeByteStringWith(P&& keep, const ByteString& b) {
+[[nodiscard]] platform::ByteString encodeByteStringWith(P&& keep, const platform::ByteString& b) {
   std::string out;
   out.reserve(b.size() + b.size() / 2);
-  platform::uriEscapeTo(std::span<const platform::Word8>(b.data(), b.size()), keep,
-                        [&](Char c) { out += static_cast<char>(static_cast<unsigned char>(c)); });
-  return ByteString::copy(out.data(), out.size());
+  platform::uriEscapeTo(
+      std::span<const platform::Word8>(b.data(), b.size()), keep,
+      [&](platform::Char c) { out += static_cast<char>(static_cast<unsigned char>(c)); });
+  return platform::ByteString::copy(out.data(), out.size());
 }
-[[nodiscard]] ByteString decodeByteString(const ByteString& b);
+[[nodiscard]] platform::ByteString decodeByteString(const platform::ByteString& b);
 
-[[nodiscard]] Text encodeText(const Text& t);
+[[nodiscard]] platform::Text encodeText(const platform::Text& t);
 // Kept characters are copied, every other one escaped.
 template <class P>
-[[nodiscard]] Text encodeTextWith(P&& keep, const Text& t) {
+[[nodiscard]] platform::Text encodeTextWith(P&& keep, const platform::Text& t) {
   std::string out;
   out.reserve(static_cast<std::size_t>(t.lengthBytes()) * 3 / 2);
   for (auto it = t.begin(), e = t.end(); it != e; ++it) {
     const platform::Word8* p = it.position();
-    auto k = static_cast<std::size_t>(Text::const_iterator::sequenceLength(*p));
+    auto k = static_cast<std::size_t>(platform::Text::const_iterator::sequenceLength(*p));
     if (keep(*it)) {
       out.append(reinterpret_cast<const char*>(p), k);
     } else {
@@ -86,28 +84,28 @@ template <class P>
     }
   }
   // The characters are the text's own and ASCII escapes: well-formed.
-  return Text::unsafeFromUtf8(detail::packBytes(out));
+  return platform::Text::unsafeFromUtf8(detail::packBytes(out));
 }
-[[nodiscard]] ByteString encodeTextToBS(const Text& t);
+[[nodiscard]] platform::ByteString encodeTextToBS(const platform::Text& t);
 // As `encodeTextWith`, each output character written as its low 8 bits: a kept character above
 // U+00FF loses its high bits (U+0101 kept gives the byte 01).
 template <class P>
-[[nodiscard]] ByteString encodeTextToBSWith(P&& keep, const Text& t) {
+[[nodiscard]] platform::ByteString encodeTextToBSWith(P&& keep, const platform::Text& t) {
   std::string out;
   out.reserve(static_cast<std::size_t>(t.lengthBytes()) * 3 / 2);
   for (auto it = t.begin(), e = t.end(); it != e; ++it) {
-    Char c = *it;
+    platform::Char c = *it;
     if (keep(c)) {
       out += static_cast<char>(static_cast<unsigned char>(c));
     } else {
       const platform::Word8* p = it.position();
-      detail::appendEscapes(out, p,
-                            static_cast<std::size_t>(Text::const_iterator::sequenceLength(*p)));
+      detail::appendEscapes(
+          out, p, static_cast<std::size_t>(platform::Text::const_iterator::sequenceLength(*p)));
     }
   }
   return detail::packBytes(out);
 }
-[[nodiscard]] Text decodeText(const Text& t);
-[[nodiscard]] Text decodeBSToText(const ByteString& b);
+[[nodiscard]] platform::Text decodeText(const platform::Text& t);
+[[nodiscard]] platform::Text decodeBSToText(const platform::ByteString& b);
 
 }  // namespace network_pctescape

@@ -22,6 +22,12 @@ namespace {
 
 using namespace codec_compression_zlib_internal;
 
+using platform::ByteString;
+
+using platform::Int;
+
+using platform::LazyByteString;
+
 constexpr std::size_t kCap = 1 << 20;  // output bytes looked at
 constexpr const char* kRestart = "failed restart";
 
@@ -54,8 +60,7 @@ void guarded(Outcome& o, F body) {
     o.end = platform::utf8(platform::show(e));
     if (o.end.find("Pattern match failure in 'do' block") != std::string::npos) o.end = kRestart;
   } catch (const platform::ErrorCall& e) {
-    if (e.message() != U"checkHeaderSplit: unexpected result of runStreamST")
-      throw;
+    if (e.message() != U"checkHeaderSplit: unexpected result of runStreamST") throw;
     o.end = kRestart;
   }
 }
@@ -117,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto format = static_cast<Format>(in.ConsumeIntegralInRange<int>(0, 3));
   DecompressParams p = defaultDecompressParams;
   p.decompressBufferSize = in.ConsumeIntegralInRange<int>(0, 7) == 0
-                              ? in.ConsumeIntegralInRange<Int>(-2, 2)
-                              : in.ConsumeIntegralInRange<Int>(1, 70000);
+                               ? in.ConsumeIntegralInRange<Int>(-2, 2)
+                               : in.ConsumeIntegralInRange<Int>(1, 70000);
   p.decompressAllMembers = in.ConsumeBool();
   p.decompressWindowBits = WindowBits(in.ConsumeIntegralInRange<Int>(9, 15));
   if (in.ConsumeBool())

@@ -14,6 +14,12 @@ namespace {
 
 using namespace codec_compression_zlib_internal;
 
+using platform::ByteString;
+
+using platform::Int;
+
+using platform::LazyByteString;
+
 LazyByteString cut(const std::string& data, std::size_t size) {
   std::vector<ByteString> out;
   for (std::size_t at = 0; at < data.size(); at += size)

@@ -17,11 +17,21 @@
 namespace {
 
 using namespace codec_compression_zlib_stream;
+
+using platform::ByteString;
+
+using platform::Int;
+
+using platform::Int32;
+
+using platform::String;
+
 using codec_compression_zlib_bytestringcompat::mkBS;
 using codec_compression_zlib_bytestringcompat::withBS;
 using platform::ErrorCall;
 using platform::IOException;
 using platform::Unit;
+using platform::Word64;
 
 // ---- Parameter types --------------------------------------------------------------------------
 

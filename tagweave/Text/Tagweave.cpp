@@ -2,6 +2,8 @@
 
 namespace text_tagweave {
 
+using platform::Unit;
+
 namespace ti = text_tagweave_internal;
 
 namespace {

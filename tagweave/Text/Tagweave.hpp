@@ -29,7 +29,6 @@
 
 namespace text_tagweave {
 
-using platform::Unit;
 using text_tagweave_internal::AttributeValue;
 using text_tagweave_internal::ChoiceString;
 using text_tagweave_internal::MarkupM;
@@ -50,13 +49,13 @@ concept IsToValue = requires { sizeof(ToValue<T>); };
 
 // The tree of x, its text to be escaped.
 template <IsToMarkup T>
-[[nodiscard]] MarkupM<Unit> toMarkup(const T& x) {
+[[nodiscard]] MarkupM<platform::Unit> toMarkup(const T& x) {
   return ToMarkup<T>::toMarkup(x);
 }
 // The tree of x, its text marked as already escaped; `toMarkup` where the type gives no form of
 // its own.
 template <IsToMarkup T>
-[[nodiscard]] MarkupM<Unit> preEscapedToMarkup(const T& x) {
+[[nodiscard]] MarkupM<platform::Unit> preEscapedToMarkup(const T& x) {
   if constexpr (requires { ToMarkup<T>::preEscapedToMarkup(x); }) {
     return ToMarkup<T>::preEscapedToMarkup(x);
   } else {
@@ -93,62 +92,62 @@ concept Displayed =
 // ---- ToMarkup -----------------------------------------------------------------------------------
 
 template <>
-struct ToMarkup<MarkupM<Unit>> {
-  static MarkupM<Unit> toMarkup(const MarkupM<Unit>& t) { return t; }
+struct ToMarkup<MarkupM<platform::Unit>> {
+  static MarkupM<platform::Unit> toMarkup(const MarkupM<platform::Unit>& t) { return t; }
 };
 
 // Joined into nested `Append` nodes ending in `Empty`, as `mconcat` joins them.
 template <>
-struct ToMarkup<std::vector<MarkupM<Unit>>> {
-  static MarkupM<Unit> toMarkup(const std::vector<MarkupM<Unit>>& ts);
+struct ToMarkup<std::vector<MarkupM<platform::Unit>>> {
+  static MarkupM<platform::Unit> toMarkup(const std::vector<MarkupM<platform::Unit>>& ts);
 };
 
 template <>
 struct ToMarkup<platform::String> {
-  static MarkupM<Unit> toMarkup(const platform::String& s);
-  static MarkupM<Unit> preEscapedToMarkup(const platform::String& s);
+  static MarkupM<platform::Unit> toMarkup(const platform::String& s);
+  static MarkupM<platform::Unit> preEscapedToMarkup(const platform::String& s);
 };
 
 template <>
 struct ToMarkup<platform::NonEmpty<platform::Char>> {
-  static MarkupM<Unit> toMarkup(const platform::NonEmpty<platform::Char>& s);
-  static MarkupM<Unit> preEscapedToMarkup(const platform::NonEmpty<platform::Char>& s);
+  static MarkupM<platform::Unit> toMarkup(const platform::NonEmpty<platform::Char>& s);
+  static MarkupM<platform::Unit> preEscapedToMarkup(const platform::NonEmpty<platform::Char>& s);
 };
 
 template <>
 struct ToMarkup<platform::Text> {
-  static MarkupM<Unit> toMarkup(const platform::Text& t);
-  static MarkupM<Unit> preEscapedToMarkup(const platform::Text& t);
+  static MarkupM<platform::Unit> toMarkup(const platform::Text& t);
+  static MarkupM<platform::Unit> preEscapedToMarkup(const platform::Text& t);
 };
 
 template <>
 struct ToMarkup<platform::LazyText> {
-  static MarkupM<Unit> toMarkup(const platform::LazyText& t);
-  static MarkupM<Unit> preEscapedToMarkup(const platform::LazyText& t);
+  static MarkupM<platform::Unit> toMarkup(const platform::LazyText& t);
+  static MarkupM<platform::Unit> preEscapedToMarkup(const platform::LazyText& t);
 };
 
 template <>
 struct ToMarkup<platform::TextBuilder> {
-  static MarkupM<Unit> toMarkup(const platform::TextBuilder& b);
-  static MarkupM<Unit> preEscapedToMarkup(const platform::TextBuilder& b);
+  static MarkupM<platform::Unit> toMarkup(const platform::TextBuilder& b);
+  static MarkupM<platform::Unit> preEscapedToMarkup(const platform::TextBuilder& b);
 };
 
 // The one-character string, not a quoted display form.
 template <>
 struct ToMarkup<platform::Char> {
-  static MarkupM<Unit> toMarkup(platform::Char c);
+  static MarkupM<platform::Unit> toMarkup(platform::Char c);
 };
 
 template <detail::Displayed T>
 struct ToMarkup<T> {
-  static MarkupM<Unit> toMarkup(const T& x) {
-    return MarkupM<Unit>::Content(ChoiceString::String(platform::show(x)));
+  static MarkupM<platform::Unit> toMarkup(const T& x) {
+    return MarkupM<platform::Unit>::Content(ChoiceString::String(platform::show(x)));
   }
 };
 
 template <>
 struct ToMarkup<platform::Natural> {
-  static MarkupM<Unit> toMarkup(const platform::Natural& x);
+  static MarkupM<platform::Unit> toMarkup(const platform::Natural& x);
 };
 
 // ---- ToValue ------------------------------------------------------------------------------------

@@ -14,6 +14,10 @@
 
 namespace text_prettyprint_boxes {
 
+using platform::Char;
+using platform::Int;
+using platform::String;
+
 struct Content::Node {
   Kind kind = Kind::Blank;
   String text;

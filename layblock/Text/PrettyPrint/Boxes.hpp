@@ -37,10 +37,6 @@
 
 namespace text_prettyprint_boxes {
 
-using platform::Char;
-using platform::Int;
-using platform::String;
-
 enum class Alignment { AlignFirst, AlignCenter1, AlignCenter2, AlignLast };
 using enum Alignment;
 
@@ -68,7 +64,7 @@ class Content {
   ~Content();  // releases nested parts in a loop
 
   [[nodiscard]] static Content Blank() { return Content(); }
-  [[nodiscard]] static Content Text(String s);
+  [[nodiscard]] static Content Text(platform::String s);
   [[nodiscard]] static Content Row(std::vector<Box> bs);
   [[nodiscard]] static Content Col(std::vector<Box> bs);
   [[nodiscard]] static Content SubBox(Alignment h, Alignment v, Box b);
@@ -76,12 +72,12 @@ class Content {
   [[nodiscard]] Kind kind() const noexcept;
   // The payloads: the text of a `Text`, the boxes of a `Row` or `Col` (the inner box of a
   // `SubBox` is `boxes()[0]`), the alignments of a `SubBox`. Empty for other kinds.
-  [[nodiscard]] const String& text() const noexcept;
+  [[nodiscard]] const platform::String& text() const noexcept;
   [[nodiscard]] const std::vector<Box>& boxes() const noexcept;
   [[nodiscard]] Alignment horizontal() const noexcept;
   [[nodiscard]] Alignment vertical() const noexcept;
   // For a `Col`: the first line of each part, counting parts of no rows as none.
-  [[nodiscard]] const std::vector<Int>& offsets() const noexcept;
+  [[nodiscard]] const std::vector<platform::Int>& offsets() const noexcept;
 
   struct Node;
 
@@ -94,35 +90,35 @@ class Content {
 class Box {
  public:
   Box() = default;  // `nullBox`
-  Box(Int r, Int c, Content ct) : rows(r), cols(c), content(std::move(ct)) {}
+  Box(platform::Int r, platform::Int c, Content ct) : rows(r), cols(c), content(std::move(ct)) {}
   // `text` of a literal.
   explicit Box(std::u32string_view literal);
 
-  Int rows = 0;
-  Int cols = 0;
+  platform::Int rows = 0;
+  platform::Int cols = 0;
   Content content;
 };
 
 [[nodiscard]] inline Content Blank() { return Content::Blank(); }
-[[nodiscard]] inline Content Text(String s) { return Content::Text(std::move(s)); }
+[[nodiscard]] inline Content Text(platform::String s) { return Content::Text(std::move(s)); }
 [[nodiscard]] inline Content Row(std::vector<Box> bs) { return Content::Row(std::move(bs)); }
 [[nodiscard]] inline Content Col(std::vector<Box> bs) { return Content::Col(std::move(bs)); }
 [[nodiscard]] inline Content SubBox(Alignment h, Alignment v, Box b) {
   return Content::SubBox(h, v, std::move(b));
 }
-[[nodiscard]] inline Int rows(const Box& b) noexcept { return b.rows; }
-[[nodiscard]] inline Int cols(const Box& b) noexcept { return b.cols; }
+[[nodiscard]] inline platform::Int rows(const Box& b) noexcept { return b.rows; }
+[[nodiscard]] inline platform::Int cols(const Box& b) noexcept { return b.cols; }
 [[nodiscard]] inline const Content& content(const Box& b) noexcept { return b.content; }
 
 // ---- Single boxes ------------------------------------------------------------------------------
 
 // 0 rows, 0 cols, Blank.
 inline const Box nullBox{};
-[[nodiscard]] Box emptyBox(Int r, Int c);
+[[nodiscard]] Box emptyBox(platform::Int r, platform::Int c);
 // 1 row, 1 col: the character.
-[[nodiscard]] Box char_(Char c);
+[[nodiscard]] Box char_(platform::Char c);
 // 1 row, as many cols as characters; a line feed is one character like any other.
-[[nodiscard]] Box text(String s);
+[[nodiscard]] Box text(platform::String s);
 
 // ---- Combining ---------------------------------------------------------------------------------
 
@@ -164,52 +160,52 @@ template <std::ranges::input_range R>
 }
 // punctuateH a (emptyBox 0 n); punctuateV a (emptyBox n 0).
 template <std::ranges::input_range R>
-[[nodiscard]] Box hsep(Int n, Alignment a, R&& bs) {
+[[nodiscard]] Box hsep(platform::Int n, Alignment a, R&& bs) {
   return punctuateH(a, emptyBox(0, n), std::forward<R>(bs));
 }
 template <std::ranges::input_range R>
-[[nodiscard]] Box vsep(Int n, Alignment a, R&& bs) {
+[[nodiscard]] Box vsep(platform::Int n, Alignment a, R&& bs) {
   return punctuateV(a, emptyBox(n, 0), std::forward<R>(bs));
 }
 
 // ---- Placing -------------------------------------------------------------------------------------
 
 // r rows, c cols, SubBox ah av b.
-[[nodiscard]] Box align(Alignment ah, Alignment av, Int r, Int c, const Box& b);
-[[nodiscard]] Box alignHoriz(Alignment a, Int c, const Box& b);
-[[nodiscard]] Box alignVert(Alignment a, Int r, const Box& b);
+[[nodiscard]] Box align(Alignment ah, Alignment av, platform::Int r, platform::Int c, const Box& b);
+[[nodiscard]] Box alignHoriz(Alignment a, platform::Int c, const Box& b);
+[[nodiscard]] Box alignVert(Alignment a, platform::Int r, const Box& b);
 // n blank rows below (moveUp), above (moveDown), columns to the right (moveLeft) or to the left
 // (moveRight) of b; a negative n cuts b.
-[[nodiscard]] Box moveUp(Int n, const Box& b);
-[[nodiscard]] Box moveDown(Int n, const Box& b);
-[[nodiscard]] Box moveLeft(Int n, const Box& b);
-[[nodiscard]] Box moveRight(Int n, const Box& b);
+[[nodiscard]] Box moveUp(platform::Int n, const Box& b);
+[[nodiscard]] Box moveDown(platform::Int n, const Box& b);
+[[nodiscard]] Box moveLeft(platform::Int n, const Box& b);
+[[nodiscard]] Box moveRight(platform::Int n, const Box& b);
 
 // ---- Rendering ---------------------------------------------------------------------------------
 
 // Line i (0 <= i < rows) of the box: exactly max(cols, 0) characters.
-[[nodiscard]] String renderLine(const Box& b, Int i);
+[[nodiscard]] platform::String renderLine(const Box& b, platform::Int i);
 // The max(rows, 0) lines of the box, each computed when reached.
 [[nodiscard]] inline auto renderBox(Box b) {
-  return platform::unfold<String>(
-      [b = std::move(b), i = Int{0}]() mutable -> std::optional<String> {
+  return platform::unfold<platform::String>(
+      [b = std::move(b), i = platform::Int{0}]() mutable -> std::optional<platform::String> {
         if (i >= b.rows) return std::nullopt;
         return renderLine(b, i++);
       });
 }
 // Every line followed by a line feed.
-[[nodiscard]] String render(const Box& b);
+[[nodiscard]] platform::String render(const Box& b);
 // Writes `render b` to standard output. Failure: the platform's I/O error.
 void printBox(const Box& b);
 
 // The parts of n before and after the alignment point: AlignFirst 0 and n, AlignCenter1
 // (n + 1) div 2 and n div 2, AlignCenter2 n div 2 and (n + 1) div 2, AlignLast n and 0 (div
 // rounds towards minus infinity).
-[[nodiscard]] Int shareBefore(Alignment a, Int n) noexcept;
-[[nodiscard]] Int shareAfter(Alignment a, Int n) noexcept;
+[[nodiscard]] platform::Int shareBefore(Alignment a, platform::Int n) noexcept;
+[[nodiscard]] platform::Int shareAfter(Alignment a, platform::Int n) noexcept;
 // The first n elements of xs, padded with p to n; nothing for n <= 0.
 template <class C>
-[[nodiscard]] C padTake(const typename C::value_type& p, Int n, const C& xs) {
+[[nodiscard]] C padTake(const typename C::value_type& p, platform::Int n, const C& xs) {
   if (n <= 0) return C();
   auto k = static_cast<std::size_t>(n);
   C out(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(std::min(k, xs.size())));
@@ -219,14 +215,15 @@ template <class C>
 // xs placed in n slots by a: the split point of xs (its shareBefore) set on that of the slots,
 // padding with p or cutting at the far ends.
 template <class C>
-[[nodiscard]] C alignTake(Alignment a, const typename C::value_type& p, Int n, const C& xs) {
+[[nodiscard]] C alignTake(Alignment a, const typename C::value_type& p, platform::Int n,
+                          const C& xs) {
   if (n <= 0) return C();
-  auto len = static_cast<Int>(xs.size());
-  Int k = shareBefore(a, len), before = shareBefore(a, n);
+  auto len = static_cast<platform::Int>(xs.size());
+  platform::Int k = shareBefore(a, len), before = shareBefore(a, n);
   C out;
   out.reserve(static_cast<std::size_t>(n));
-  for (Int i = 0; i < n; ++i) {
-    Int j = i - before + k;
+  for (platform::Int i = 0; i < n; ++i) {
+    platform::Int j = i - before + k;
     out.push_back(j >= 0 && j < len ? xs[static_cast<std::size_t>(j)] : p);
   }
   return out;
@@ -235,13 +232,13 @@ template <class C>
 // ---- Paragraphs --------------------------------------------------------------------------------
 
 struct Word {
-  Int wLen = 0;
-  String getWord;
+  platform::Int wLen = 0;
+  platform::String getWord;
 };
 // A line's words, in the order they were added, and its length (the words and one blank between
 // each two).
 struct Line {
-  Int lLen = 0;
+  platform::Int lLen = 0;
   std::vector<Word> getWords;
 };
 // The closed lines, in the order they were closed, and the open last line.
@@ -253,18 +250,19 @@ struct ParaContent {
   return ParaContent{std::move(fullLines), std::move(lastLine)};
 }
 struct Para {
-  Int paraWidth = 0;
+  platform::Int paraWidth = 0;
   ParaContent paraContent;
 };
 
 // The words of t (runs of characters that are not Unicode white space) flowed into lines of at
 // most w characters (a longer word alone on its line is cut to w).
-[[nodiscard]] std::vector<String> flow(Int w, std::u32string_view t);
+[[nodiscard]] std::vector<platform::String> flow(platform::Int w, std::u32string_view t);
 // One box of the flowed lines, as wide as the longest, each placed by a.
-[[nodiscard]] Box para(Alignment a, Int w, std::u32string_view t);
+[[nodiscard]] Box para(Alignment a, platform::Int w, std::u32string_view t);
 // The flowed lines h at a time, one box of h rows per group; none for text without a word.
 // Failure: ErrorCall "columns: height must be positive" for h < 1 when t has a word.
-[[nodiscard]] std::vector<Box> columns(Alignment a, Int w, Int h, std::u32string_view t);
+[[nodiscard]] std::vector<Box> columns(Alignment a, platform::Int w, platform::Int h,
+                                       std::u32string_view t);
 
 }  // namespace text_prettyprint_boxes
 
@@ -273,18 +271,18 @@ namespace platform {
 // "Box {rows = 1, cols = 2, content = Blank}", in parentheses at precedence 11 and above.
 template <>
 struct Show<text_prettyprint_boxes::Box> {
-  static void showsPrec(int d, const text_prettyprint_boxes::Box& b, String& out);
+  static void showsPrec(int d, const text_prettyprint_boxes::Box& b, platform::String& out);
 };
 // "Blank", "Text \"ab\"", "Row [...]", "Col [...]", "SubBox AlignFirst AlignLast (Box {...})";
 // all but "Blank" in parentheses at precedence 11 and above.
 template <>
 struct Show<text_prettyprint_boxes::Content> {
-  static void showsPrec(int d, const text_prettyprint_boxes::Content& c, String& out);
+  static void showsPrec(int d, const text_prettyprint_boxes::Content& c, platform::String& out);
 };
 // The constructor's name at every precedence.
 template <>
 struct Show<text_prettyprint_boxes::Alignment> {
-  static void showsPrec(int d, text_prettyprint_boxes::Alignment a, String& out);
+  static void showsPrec(int d, text_prettyprint_boxes::Alignment a, platform::String& out);
 };
 
 }  // namespace platform

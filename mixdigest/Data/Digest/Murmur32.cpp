@@ -4,6 +4,8 @@
 
 namespace data_digest_murmur32 {
 
+using platform::Word32;
+
 Hash32 Hashable32<platform::Integer>::hash32Add(const platform::Integer& n, Hash32 h) {
   if (n.fitsInt()) return hash32AddInt(n.toInt(), h);
   h = hash32AddWord32(n.sign() > 0 ? 2u : 1u, h);

@@ -34,47 +34,44 @@
 
 namespace data_digest_murmur32 {
 
-using platform::Char;
-using platform::Int;
-using platform::Word32;
-
 // The running hash and the digest: one unsigned 32-bit word, ordered as that word.
 class Hash32 {
  public:
-  constexpr explicit Hash32(Word32 w) noexcept : w_(w) {}
-  [[nodiscard]] constexpr Word32 word() const noexcept { return w_; }
+  constexpr explicit Hash32(platform::Word32 w) noexcept : w_(w) {}
+  [[nodiscard]] constexpr platform::Word32 word() const noexcept { return w_; }
   friend constexpr bool operator==(Hash32, Hash32) noexcept = default;
   friend constexpr std::strong_ordering operator<=>(Hash32, Hash32) noexcept = default;
 
  private:
-  Word32 w_;
+  platform::Word32 w_;
 };
 
-[[nodiscard]] constexpr Word32 asWord32(Hash32 h) noexcept { return h.word(); }
+[[nodiscard]] constexpr platform::Word32 asWord32(Hash32 h) noexcept { return h.word(); }
 
 // 0xDEADBEEF.
 inline constexpr Hash32 defaultSeed{0xDEADBEEFu};
 
 namespace detail {
-inline constexpr Word32 m = 0x5BD1E995u;
+inline constexpr platform::Word32 m = 0x5BD1E995u;
 }  // namespace detail
 
 // One mixing step: k is scrambled (k * m, k ^ k >> 24, k * m) and combined as (h * m) ^ k.
-[[nodiscard]] constexpr Hash32 hash32AddWord32(Word32 k, Hash32 h) noexcept {
+[[nodiscard]] constexpr Hash32 hash32AddWord32(platform::Word32 k, Hash32 h) noexcept {
   k *= detail::m;
   k ^= k >> 24;
   k *= detail::m;
   return Hash32((h.word() * detail::m) ^ k);
 }
 // Two steps: the low 32 bits of n, then the high 32 bits.
-[[nodiscard]] constexpr Hash32 hash32AddInt(Int n, Hash32 h) noexcept {
+[[nodiscard]] constexpr Hash32 hash32AddInt(platform::Int n, Hash32 h) noexcept {
   auto u = static_cast<std::uint64_t>(n);
-  return hash32AddWord32(static_cast<Word32>(u >> 32), hash32AddWord32(static_cast<Word32>(u), h));
+  return hash32AddWord32(static_cast<platform::Word32>(u >> 32),
+                         hash32AddWord32(static_cast<platform::Word32>(u), h));
 }
 
 namespace detail {
 [[nodiscard]] constexpr Hash32 finalise(Hash32 h) noexcept {
-  Word32 w = h.word();
+  platform::Word32 w = h.word();
   w ^= w >> 13;
   w *= m;
   w ^= w >> 15;
@@ -99,10 +96,10 @@ template <IsHashable32 T>
 [[nodiscard]] auto hash32Add(T x) {
   return [x = std::move(x)](Hash32 h) { return hash32Add(x, h); };
 }
-[[nodiscard]] inline auto hash32AddWord32(Word32 k) {
+[[nodiscard]] inline auto hash32AddWord32(platform::Word32 k) {
   return [k](Hash32 h) { return hash32AddWord32(k, h); };
 }
-[[nodiscard]] inline auto hash32AddInt(Int n) {
+[[nodiscard]] inline auto hash32AddInt(platform::Int n) {
   return [n](Hash32 h) { return hash32AddInt(n, h); };
 }
 
@@ -119,17 +116,19 @@ template <IsHashable32 T>
 // ---- Implementations -----------------------------------------------------------------------------
 
 template <>
-struct Hashable32<Word32> {
-  static Hash32 hash32Add(Word32 w, Hash32 h) { return hash32AddWord32(w, h); }
+struct Hashable32<platform::Word32> {
+  static Hash32 hash32Add(platform::Word32 w, Hash32 h) { return hash32AddWord32(w, h); }
 };
 template <>
-struct Hashable32<Int> {
-  static Hash32 hash32Add(Int n, Hash32 h) { return hash32AddInt(n, h); }
+struct Hashable32<platform::Int> {
+  static Hash32 hash32Add(platform::Int n, Hash32 h) { return hash32AddInt(n, h); }
 };
 // As the `Int` of the code point.
 template <>
-struct Hashable32<Char> {
-  static Hash32 hash32Add(Char c, Hash32 h) { return hash32AddInt(static_cast<Int>(c), h); }
+struct Hashable32<platform::Char> {
+  static Hash32 hash32Add(platform::Char c, Hash32 h) {
+    return hash32AddInt(static_cast<platform::Int>(c), h);
+  }
 };
 // 1 for false, 2 for true.
 template <>

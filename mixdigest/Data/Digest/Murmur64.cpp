@@ -4,6 +4,8 @@
 
 namespace data_digest_murmur64 {
 
+using platform::Word64;
+
 Hash64 Hashable64<platform::Integer>::hash64Add(const platform::Integer& n, Hash64 h) {
   if (n.fitsInt()) return hash64AddInt(n.toInt(), h);
   h = hash64AddWord64(n.sign() > 0 ? 2ull : 1ull, h);

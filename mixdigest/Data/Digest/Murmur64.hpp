@@ -36,46 +36,42 @@
 
 namespace data_digest_murmur64 {
 
-using platform::Char;
-using platform::Int;
-using platform::Word64;
-
 // The running hash and the digest: one unsigned 64-bit word, ordered as that word.
 class Hash64 {
  public:
-  constexpr explicit Hash64(Word64 w) noexcept : w_(w) {}
-  [[nodiscard]] constexpr Word64 word() const noexcept { return w_; }
+  constexpr explicit Hash64(platform::Word64 w) noexcept : w_(w) {}
+  [[nodiscard]] constexpr platform::Word64 word() const noexcept { return w_; }
   friend constexpr bool operator==(Hash64, Hash64) noexcept = default;
   friend constexpr std::strong_ordering operator<=>(Hash64, Hash64) noexcept = default;
 
  private:
-  Word64 w_;
+  platform::Word64 w_;
 };
 
-[[nodiscard]] constexpr Word64 asWord64(Hash64 h) noexcept { return h.word(); }
+[[nodiscard]] constexpr platform::Word64 asWord64(Hash64 h) noexcept { return h.word(); }
 
 // 0xDEADBEEF.
 inline constexpr Hash64 defaultSeed{0xDEADBEEFull};
 
 namespace detail {
-inline constexpr Word64 m = 0xC6A4A7935BD1E995ull;
+inline constexpr platform::Word64 m = 0xC6A4A7935BD1E995ull;
 }  // namespace detail
 
 // One mixing step: k is scrambled (k * m, k ^ k >> 47, k * m) and combined as (h * m) ^ k.
-[[nodiscard]] constexpr Hash64 hash64AddWord64(Word64 k, Hash64 h) noexcept {
+[[nodiscard]] constexpr Hash64 hash64AddWord64(platform::Word64 k, Hash64 h) noexcept {
   k *= detail::m;
   k ^= k >> 47;
   k *= detail::m;
   return Hash64((h.word() * detail::m) ^ k);
 }
 // One step with the 64-bit pattern of n.
-[[nodiscard]] constexpr Hash64 hash64AddInt(Int n, Hash64 h) noexcept {
-  return hash64AddWord64(static_cast<Word64>(n), h);
+[[nodiscard]] constexpr Hash64 hash64AddInt(platform::Int n, Hash64 h) noexcept {
+  return hash64AddWord64(static_cast<platform::Word64>(n), h);
 }
 
 namespace detail {
 [[nodiscard]] constexpr Hash64 finalise(Hash64 h) noexcept {
-  Word64 w = h.word();
+  platform::Word64 w = h.word();
   w ^= w >> 47;
   w *= m;
   w ^= w >> 47;
@@ -100,10 +96,10 @@ template <IsHashable64 T>
 [[nodiscard]] auto hash64Add(T x) {
   return [x = std::move(x)](Hash64 h) { return hash64Add(x, h); };
 }
-[[nodiscard]] inline auto hash64AddWord64(Word64 k) {
+[[nodiscard]] inline auto hash64AddWord64(platform::Word64 k) {
   return [k](Hash64 h) { return hash64AddWord64(k, h); };
 }
-[[nodiscard]] inline auto hash64AddInt(Int n) {
+[[nodiscard]] inline auto hash64AddInt(platform::Int n) {
   return [n](Hash64 h) { return hash64AddInt(n, h); };
 }
 
@@ -127,17 +123,19 @@ template <IsHashable64 T>
 // ---- Implementations -----------------------------------------------------------------------------
 
 template <>
-struct Hashable64<Word64> {
-  static Hash64 hash64Add(Word64 w, Hash64 h) { return hash64AddWord64(w, h); }
+struct Hashable64<platform::Word64> {
+  static Hash64 hash64Add(platform::Word64 w, Hash64 h) { return hash64AddWord64(w, h); }
 };
 template <>
-struct Hashable64<Int> {
-  static Hash64 hash64Add(Int n, Hash64 h) { return hash64AddInt(n, h); }
+struct Hashable64<platform::Int> {
+  static Hash64 hash64Add(platform::Int n, Hash64 h) { return hash64AddInt(n, h); }
 };
 // As the `Int` of the code point.
 template <>
-struct Hashable64<Char> {
-  static Hash64 hash64Add(Char c, Hash64 h) { return hash64AddInt(static_cast<Int>(c), h); }
+struct Hashable64<platform::Char> {
+  static Hash64 hash64Add(platform::Char c, Hash64 h) {
+    return hash64AddInt(static_cast<platform::Int>(c), h);
+  }
 };
 // 1 for false, 2 for true.
 template <>

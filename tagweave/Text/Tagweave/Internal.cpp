@@ -4,6 +4,8 @@
 
 namespace text_tagweave_internal {
 
+using platform::Unit;
+
 using platform::ByteString;
 using platform::LazyByteString;
 using platform::LazyText;

@@ -51,8 +51,6 @@
 
 namespace text_tagweave_internal {
 
-using platform::Unit;
-
 namespace detail {
 struct Access;
 }
@@ -240,7 +238,7 @@ class MarkupM {
       : MarkupM(Empty(A())) {}
   // `Content` (`String` s) with the unit value.
   explicit MarkupM(std::u32string_view s)
-    requires std::same_as<A, Unit>;
+    requires std::same_as<A, platform::Unit>;
 
   static MarkupM Parent(StaticString tag, StaticString open, StaticString close, MarkupM content);
   static MarkupM CustomParent(ChoiceString tag, MarkupM content);
@@ -379,24 +377,24 @@ template <class H>
 
 // Content: `Content` of the payload, with the unit value. The lazy forms make one `Content` node
 // per chunk, joined by `Append` and ending in `Empty`, each made when a walk reaches it.
-[[nodiscard]] MarkupM<Unit> text(platform::Text t);
-[[nodiscard]] MarkupM<Unit> preEscapedText(platform::Text t);
-[[nodiscard]] MarkupM<Unit> lazyText(platform::LazyText t);
-[[nodiscard]] MarkupM<Unit> preEscapedLazyText(platform::LazyText t);
-[[nodiscard]] MarkupM<Unit> textBuilder(const platform::TextBuilder& b);
-[[nodiscard]] MarkupM<Unit> preEscapedTextBuilder(const platform::TextBuilder& b);
-[[nodiscard]] MarkupM<Unit> string(platform::String s);
-[[nodiscard]] MarkupM<Unit> preEscapedString(platform::String s);
-[[nodiscard]] MarkupM<Unit> unsafeByteString(platform::ByteString b);
-[[nodiscard]] MarkupM<Unit> unsafeLazyByteString(platform::LazyByteString b);
+[[nodiscard]] MarkupM<platform::Unit> text(platform::Text t);
+[[nodiscard]] MarkupM<platform::Unit> preEscapedText(platform::Text t);
+[[nodiscard]] MarkupM<platform::Unit> lazyText(platform::LazyText t);
+[[nodiscard]] MarkupM<platform::Unit> preEscapedLazyText(platform::LazyText t);
+[[nodiscard]] MarkupM<platform::Unit> textBuilder(const platform::TextBuilder& b);
+[[nodiscard]] MarkupM<platform::Unit> preEscapedTextBuilder(const platform::TextBuilder& b);
+[[nodiscard]] MarkupM<platform::Unit> string(platform::String s);
+[[nodiscard]] MarkupM<platform::Unit> preEscapedString(platform::String s);
+[[nodiscard]] MarkupM<platform::Unit> unsafeByteString(platform::ByteString b);
+[[nodiscard]] MarkupM<platform::Unit> unsafeLazyByteString(platform::LazyByteString b);
 
 // Comments, their payloads marked pre-escaped; a lazy input makes one comment whose payload is a
 // chain of its chunks.
-[[nodiscard]] MarkupM<Unit> textComment(platform::Text t);
-[[nodiscard]] MarkupM<Unit> lazyTextComment(platform::LazyText t);
-[[nodiscard]] MarkupM<Unit> stringComment(platform::String s);
-[[nodiscard]] MarkupM<Unit> unsafeByteStringComment(platform::ByteString b);
-[[nodiscard]] MarkupM<Unit> unsafeLazyByteStringComment(platform::LazyByteString b);
+[[nodiscard]] MarkupM<platform::Unit> textComment(platform::Text t);
+[[nodiscard]] MarkupM<platform::Unit> lazyTextComment(platform::LazyText t);
+[[nodiscard]] MarkupM<platform::Unit> stringComment(platform::String s);
+[[nodiscard]] MarkupM<platform::Unit> unsafeByteStringComment(platform::ByteString b);
+[[nodiscard]] MarkupM<platform::Unit> unsafeLazyByteStringComment(platform::LazyByteString b);
 
 // Names: from a text (its characters decoded on each use of the string form, the text itself as
 // the text form) and from characters (the same as `Tag(s)`).
@@ -418,7 +416,7 @@ template <class H>
 // An element with a run-time name; `customLeaf` ends in " />" when `close` holds.
 template <class A>
 [[nodiscard]] MarkupM<A> customParent(const Tag& name, MarkupM<A> content);
-[[nodiscard]] MarkupM<Unit> customLeaf(const Tag& name, bool close);
+[[nodiscard]] MarkupM<platform::Unit> customLeaf(const Tag& name, bool close);
 // An attribute with a fixed name: the bare name and the ready key text (` name="`), stored as
 // given.
 [[nodiscard]] Attribute attribute(const Tag& rawName, const Tag& key, const AttributeValue& value);
@@ -592,7 +590,7 @@ class DeferredNode : public MarkupNode {
 
 template <class A>
 BoxRef boxOf(A v) {
-  if constexpr (std::is_same_v<A, Unit> || std::is_same_v<A, AnyValue>) {
+  if constexpr (std::is_same_v<A, platform::Unit> || std::is_same_v<A, AnyValue>) {
     return {};
   } else {
     return platform::makeCounted<Box<A>>(std::move(v));
@@ -601,7 +599,7 @@ BoxRef boxOf(A v) {
 
 template <class A>
 A unbox(const ValueBox* b) {
-  if constexpr (std::is_same_v<A, Unit>) {
+  if constexpr (std::is_same_v<A, platform::Unit>) {
     return platform::unit;
   } else if constexpr (std::is_same_v<A, AnyValue>) {
     return AnyValue{};
@@ -663,7 +661,7 @@ struct Attributable<std::function<R(Args...)>> {
 
 template <class A>
 MarkupM<A>::MarkupM(std::u32string_view s)
-  requires std::same_as<A, Unit>
+  requires std::same_as<A, platform::Unit>
     : MarkupM(Content(ChoiceString(s))) {}
 
 template <class A>
@@ -715,7 +713,7 @@ MarkupM<A> MarkupM<A>::AddCustomAttribute(ChoiceString name, ChoiceString value,
 }
 template <class A>
 MarkupM<A> MarkupM<A>::Empty(A value) {
-  if constexpr (std::is_same_v<A, Unit>) {
+  if constexpr (std::is_same_v<A, platform::Unit>) {
     return MarkupM(detail::emptyUnit());
   } else {
     return MarkupM(detail::makeNode<detail::EmptyNode>(detail::boxOf(std::move(value))));

@@ -2,6 +2,9 @@
 
 namespace codec_binary_unibytes {
 
+using platform::Char;
+using platform::Word8;
+
 std::vector<Word8> encodeChar(Char c) {
   Word8 buf[4];
   int n = detail::encodeCharTo(c, buf);

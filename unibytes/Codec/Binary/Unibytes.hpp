@@ -34,12 +34,8 @@
 
 namespace codec_binary_unibytes {
 
-using platform::Char;
-using platform::String;
-using platform::Word8;
-
 // The 1 to 4 UTF-8 bytes of c (surrogates as three bytes, like any other value).
-[[nodiscard]] std::vector<Word8> encodeChar(Char c);
+[[nodiscard]] std::vector<platform::Word8> encodeChar(platform::Char c);
 
 // The UTF-8 bytes of the characters, in order; a character is encoded when its first byte is
 // looked at, and the next one is not read before its own first byte is.
@@ -73,7 +69,7 @@ template <std::ranges::input_range R>
 // may already hold UTF-8 bytes becomes one that surely does, never encoded twice. Reads its
 // argument twice, so it takes a forward range.
 template <std::ranges::forward_range R>
-[[nodiscard]] String utf8Encode(const R& chars);
+[[nodiscard]] platform::String utf8Encode(const R& chars);
 
 // ---------------------------------------------------------------------------------------------
 
@@ -83,11 +79,11 @@ template <class V>
 class Encoder {
  public:
   explicit Encoder(V base) : base_(std::move(base)) {}
-  std::optional<Word8> operator()() {
+  std::optional<platform::Word8> operator()() {
     if (i_ < n_) return buf_[i_++];
     if (!it_) it_.emplace(std::ranges::begin(base_));
     if (*it_ == std::ranges::end(base_)) return std::nullopt;
-    Char c = static_cast<Char>(**it_);
+    platform::Char c = static_cast<platform::Char>(**it_);
     ++*it_;
     n_ = encodeCharTo(c, buf_);
     i_ = 1;
@@ -97,7 +93,7 @@ class Encoder {
  private:
   V base_;
   std::optional<std::ranges::iterator_t<V>> it_;
-  Word8 buf_[4] = {};
+  platform::Word8 buf_[4] = {};
   int n_ = 0, i_ = 0;
 };
 
@@ -105,24 +101,24 @@ template <class V>
 class ListDecoder {
  public:
   explicit ListDecoder(V base) : base_(std::move(base)) {}
-  std::optional<Char> operator()() {
+  std::optional<platform::Char> operator()() {
     if (!it_) it_.emplace(std::ranges::begin(base_));
-    auto next = [this]() -> std::optional<Word8> {
+    auto next = [this]() -> std::optional<platform::Word8> {
       if (*it_ == std::ranges::end(base_)) return std::nullopt;
-      Word8 b = static_cast<Word8>(**it_);
+      platform::Word8 b = static_cast<platform::Word8>(**it_);
       ++*it_;
       return b;
     };
-    Word8 b0;
+    platform::Word8 b0;
     if (pending_) {
       b0 = *pending_;
       pending_.reset();
     } else {
-      std::optional<Word8> b = next();
+      std::optional<platform::Word8> b = next();
       if (!b) return std::nullopt;
       b0 = *b;
     }
-    ListDecoded<Word8> d = stepList(b0, next);
+    ListDecoded<platform::Word8> d = stepList(b0, next);
     pending_ = d.offending;
     return d.c;
   }
@@ -130,14 +126,16 @@ class ListDecoder {
  private:
   V base_;
   std::optional<std::ranges::iterator_t<V>> it_;
-  std::optional<Word8> pending_;
+  std::optional<platform::Word8> pending_;
 };
 
 struct ToByte {
-  Word8 operator()(Char c) const { return platform::toWord8(static_cast<platform::Int64>(c)); }
+  platform::Word8 operator()(platform::Char c) const {
+    return platform::toWord8(static_cast<platform::Int64>(c));
+  }
 };
 struct ToChar {
-  Char operator()(Word8 b) const { return static_cast<Char>(b); }
+  platform::Char operator()(platform::Word8 b) const { return static_cast<platform::Char>(b); }
 };
 
 }  // namespace detail
@@ -145,7 +143,8 @@ struct ToChar {
 template <std::ranges::input_range R>
 auto encode(R&& chars) {
   using V = std::views::all_t<R>;
-  return platform::unfold<Word8>(detail::Encoder<V>(std::views::all(std::forward<R>(chars))));
+  return platform::unfold<platform::Word8>(
+      detail::Encoder<V>(std::views::all(std::forward<R>(chars))));
 }
 
 template <std::ranges::input_range R>
@@ -156,7 +155,8 @@ auto encodeString(R&& chars) {
 template <std::ranges::input_range R>
 auto decode(R&& bytes) {
   using V = std::views::all_t<R>;
-  return platform::unfold<Char>(detail::ListDecoder<V>(std::views::all(std::forward<R>(bytes))));
+  return platform::unfold<platform::Char>(
+      detail::ListDecoder<V>(std::views::all(std::forward<R>(bytes))));
 }
 
 template <std::ranges::input_range R>
@@ -168,22 +168,22 @@ template <std::ranges::input_range R>
 bool isUTF8Encoded(R&& chars) {
   auto it = std::ranges::begin(chars);
   auto end = std::ranges::end(chars);
-  auto next = [&]() -> std::optional<Char> {
+  auto next = [&]() -> std::optional<platform::Char> {
     if (it == end) return std::nullopt;
-    Char c = static_cast<Char>(*it);
+    platform::Char c = static_cast<platform::Char>(*it);
     ++it;
     return c;
   };
-  while (std::optional<Char> c = next()) {
+  while (std::optional<platform::Char> c = next()) {
     if (!detail::stepList(*c, next).valid) return false;
   }
   return true;
 }
 
 template <std::ranges::forward_range R>
-String utf8Encode(const R& chars) {
-  if (isUTF8Encoded(chars)) return platform::collect<String>(chars);
-  return platform::collect<String>(encodeString(chars));
+platform::String utf8Encode(const R& chars) {
+  if (isUTF8Encoded(chars)) return platform::collect<platform::String>(chars);
+  return platform::collect<platform::String>(encodeString(chars));
 }
 
 }  // namespace codec_binary_unibytes

@@ -2,6 +2,11 @@
 
 namespace data_bytestring_utf8 {
 
+using platform::ByteString;
+using platform::Char;
+using platform::Int64;
+using platform::Word8;
+
 std::optional<std::pair<Char, ByteString>> uncons(const ByteString& bs) {
   if (bs.empty()) return std::nullopt;
   detail::Decoded d = detail::stepOf(bs, 0);

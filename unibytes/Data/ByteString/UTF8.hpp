@@ -35,14 +35,8 @@
 
 namespace data_bytestring_utf8 {
 
-using platform::ByteString;
-using platform::Char;
-using platform::Int64;
-using platform::String;
-using platform::Word8;
-
 // U+FFFD, the character of every malformed sequence.
-inline constexpr Char replacement_char = U'\uFFFD';
+inline constexpr platform::Char replacement_char = U'\uFFFD';
 
 namespace detail {
 template <bool KeepLineFeed>
@@ -51,45 +45,50 @@ class Chars;
 }  // namespace detail
 
 // The first character and the number of bytes it took (1 to 4), or nothing for an empty input.
-[[nodiscard]] std::optional<std::pair<Char, Int64>> decode(const ByteString& bs);
+[[nodiscard]] std::optional<std::pair<platform::Char, platform::Int64>> decode(
+    const platform::ByteString& bs);
 // The first character and the bytes after it, or nothing for an empty input.
-[[nodiscard]] std::optional<std::pair<Char, ByteString>> uncons(const ByteString& bs);
+[[nodiscard]] std::optional<std::pair<platform::Char, platform::ByteString>> uncons(
+    const platform::ByteString& bs);
 // The bytes of the first n characters and the rest: (empty, bs) for n <= 0, (bs, empty) when bs
 // holds n characters or fewer.
-[[nodiscard]] std::pair<ByteString, ByteString> splitAt(Int64 n, const ByteString& bs);
-[[nodiscard]] ByteString take(Int64 n, const ByteString& bs);
-[[nodiscard]] ByteString drop(Int64 n, const ByteString& bs);
+[[nodiscard]] std::pair<platform::ByteString, platform::ByteString> splitAt(
+    platform::Int64 n, const platform::ByteString& bs);
+[[nodiscard]] platform::ByteString take(platform::Int64 n, const platform::ByteString& bs);
+[[nodiscard]] platform::ByteString drop(platform::Int64 n, const platform::ByteString& bs);
 // The longest prefix whose characters satisfy p, and the rest. p is called once per character
 // up to and including the first that fails it, and never after.
 template <class P>
-[[nodiscard]] std::pair<ByteString, ByteString> span(P&& p, const ByteString& bs);
+[[nodiscard]] std::pair<platform::ByteString, platform::ByteString> span(
+    P&& p, const platform::ByteString& bs);
 // `span` with p negated (`break` is a C++ keyword).
 template <class P>
-[[nodiscard]] std::pair<ByteString, ByteString> break_(P&& p, const ByteString& bs);
+[[nodiscard]] std::pair<platform::ByteString, platform::ByteString> break_(
+    P&& p, const platform::ByteString& bs);
 // f(c1, f(c2, ... f(cn, z))). When f takes the accumulator as a `platform::Lazy<B>`, the fold of
 // the rest is computed only if f forces it (a function that never does ends the walk after one
 // character); a function taking a plain B gets a loop from the right, in constant stack.
 template <class F, class B>
-[[nodiscard]] B foldr(F&& f, B z, const ByteString& bs);
+[[nodiscard]] B foldr(F&& f, B z, const platform::ByteString& bs);
 // f(... f(f(z, c1), c2) ..., cn), a loop; each accumulator is evaluated (`platform::whnf`)
 // before the next character is decoded.
 template <class F, class B>
-[[nodiscard]] B foldl(F&& f, B z, const ByteString& bs);
+[[nodiscard]] B foldl(F&& f, B z, const platform::ByteString& bs);
 // The characters, as a forward view; `platform::collect<String>(toString(bs))` makes a string.
-[[nodiscard]] detail::Chars toString(const ByteString& bs);
+[[nodiscard]] detail::Chars toString(const platform::ByteString& bs);
 // The number of characters; `length_loop` adds it to k.
-[[nodiscard]] Int64 length(const ByteString& bs);
-[[nodiscard]] Int64 length_loop(Int64 k, const ByteString& bs);
+[[nodiscard]] platform::Int64 length(const platform::ByteString& bs);
+[[nodiscard]] platform::Int64 length_loop(platform::Int64 k, const platform::ByteString& bs);
 // The lines, without (`lines`) or with (`linesPrime`) their line feeds, found by a byte search
 // (no decoding); a final line feed adds no empty line.
-[[nodiscard]] detail::Lines<false> lines(const ByteString& bs);
-[[nodiscard]] detail::Lines<true> linesPrime(const ByteString& bs);
+[[nodiscard]] detail::Lines<false> lines(const platform::ByteString& bs);
+[[nodiscard]] detail::Lines<true> linesPrime(const platform::ByteString& bs);
 // A new byte string of the UTF-8 bytes of c.
-[[nodiscard]] ByteString fromChar(Char c);
+[[nodiscard]] platform::ByteString fromChar(platform::Char c);
 // A new byte string of the UTF-8 bytes of the characters, allocated once at its exact length (a
 // forward range is read twice; a single-pass range is first gathered into a string).
 template <std::ranges::input_range R>
-[[nodiscard]] ByteString fromString(R&& chars);
+[[nodiscard]] platform::ByteString fromString(R&& chars);
 
 // ---------------------------------------------------------------------------------------------
 
@@ -103,17 +102,18 @@ template <class Keep>
 class CharsOf : public std::ranges::view_interface<CharsOf<Keep>> {
  public:
   CharsOf() = default;
-  CharsOf(Keep keep, const Word8* p, const Word8* e) : keep_(std::move(keep)), p_(p), e_(e) {}
+  CharsOf(Keep keep, const platform::Word8* p, const platform::Word8* e)
+      : keep_(std::move(keep)), p_(p), e_(e) {}
 
   class iterator {
    public:
-    using value_type = Char;
+    using value_type = platform::Char;
     using difference_type = std::ptrdiff_t;
     using iterator_concept = std::forward_iterator_tag;
     using iterator_category = std::input_iterator_tag;
     iterator() = default;
-    iterator(const Word8* p, const Word8* e) : p_(p), e_(e) { load(); }
-    Char operator*() const { return d_.c; }
+    iterator(const platform::Word8* p, const platform::Word8* e) : p_(p), e_(e) { load(); }
+    platform::Char operator*() const { return d_.c; }
     iterator& operator++() {
       p_ += d_.n;
       load();
@@ -135,8 +135,8 @@ class CharsOf : public std::ranges::view_interface<CharsOf<Keep>> {
         d_ = stepAt(p_, static_cast<std::size_t>(e_ - p_));
       }
     }
-    const Word8* p_ = nullptr;
-    const Word8* e_ = nullptr;
+    const platform::Word8* p_ = nullptr;
+    const platform::Word8* e_ = nullptr;
     Decoded d_{0, 0};
   };
 
@@ -147,13 +147,13 @@ class CharsOf : public std::ranges::view_interface<CharsOf<Keep>> {
 
  private:
   Keep keep_{};
-  const Word8* p_ = nullptr;
-  const Word8* e_ = nullptr;
+  const platform::Word8* p_ = nullptr;
+  const platform::Word8* e_ = nullptr;
 };
 
-class Chars : public CharsOf<ByteString> {
+class Chars : public CharsOf<platform::ByteString> {
  public:
-  using CharsOf<ByteString>::CharsOf;
+  using CharsOf<platform::ByteString>::CharsOf;
 };
 
 // The lines of a byte string, as views of it.
@@ -161,17 +161,19 @@ template <bool KeepLineFeed>
 class Lines : public std::ranges::view_interface<Lines<KeepLineFeed>> {
  public:
   Lines() = default;
-  explicit Lines(ByteString bs) : bs_(std::move(bs)) {}
+  explicit Lines(platform::ByteString bs) : bs_(std::move(bs)) {}
 
   class iterator {
    public:
-    using value_type = ByteString;
+    using value_type = platform::ByteString;
     using difference_type = std::ptrdiff_t;
     using iterator_concept = std::forward_iterator_tag;
     using iterator_category = std::input_iterator_tag;
     iterator() = default;
-    iterator(const ByteString* bs, std::size_t pos) : bs_(bs), pos_(pos) { find(); }
-    ByteString operator*() const { return ByteString(bs_->owner(), bs_->data() + pos_, len_); }
+    iterator(const platform::ByteString* bs, std::size_t pos) : bs_(bs), pos_(pos) { find(); }
+    platform::ByteString operator*() const {
+      return platform::ByteString(bs_->owner(), bs_->data() + pos_, len_);
+    }
     iterator& operator++() {
       pos_ = next_;
       find();
@@ -188,18 +190,18 @@ class Lines : public std::ranges::view_interface<Lines<KeepLineFeed>> {
     void find() {
       std::size_t n = bs_->size();
       if (pos_ >= n) return;
-      const Word8* p = bs_->data();
+      const platform::Word8* p = bs_->data();
       const void* hit = std::memchr(p + pos_, '\n', n - pos_);
       if (!hit) {
         len_ = n - pos_;
         next_ = n;
       } else {
-        std::size_t i = static_cast<std::size_t>(static_cast<const Word8*>(hit) - p);
+        std::size_t i = static_cast<std::size_t>(static_cast<const platform::Word8*>(hit) - p);
         len_ = i - pos_ + (KeepLineFeed ? 1 : 0);
         next_ = i + 1;
       }
     }
-    const ByteString* bs_ = nullptr;
+    const platform::ByteString* bs_ = nullptr;
     std::size_t pos_ = 0, len_ = 0, next_ = 0;
   };
 
@@ -207,49 +209,51 @@ class Lines : public std::ranges::view_interface<Lines<KeepLineFeed>> {
   iterator end() const { return iterator(&bs_, bs_.size()); }
 
  private:
-  ByteString bs_;
+  platform::ByteString bs_;
 };
 
-[[nodiscard]] inline Decoded stepOf(const ByteString& bs, std::size_t pos) {
+[[nodiscard]] inline Decoded stepOf(const platform::ByteString& bs, std::size_t pos) {
   return codec_binary_unibytes::detail::stepIn(bs.data(), bs.size(), pos);
 }
 
 }  // namespace detail
 
-inline std::optional<std::pair<Char, Int64>> decode(const ByteString& bs) {
+inline std::optional<std::pair<platform::Char, platform::Int64>> decode(
+    const platform::ByteString& bs) {
   if (bs.empty()) return std::nullopt;
   detail::Decoded d = detail::stepOf(bs, 0);
-  return std::pair<Char, Int64>{d.c, d.n};
+  return std::pair<platform::Char, platform::Int64>{d.c, d.n};
 }
 
 template <class P>
-std::pair<ByteString, ByteString> span(P&& p, const ByteString& bs) {
+std::pair<platform::ByteString, platform::ByteString> span(P&& p, const platform::ByteString& bs) {
   std::size_t pos = codec_binary_unibytes::detail::spanBytes(p, bs.data(), bs.size());
-  return bs.splitAt(static_cast<Int64>(pos));
+  return bs.splitAt(static_cast<platform::Int64>(pos));
 }
 
 template <class P>
-std::pair<ByteString, ByteString> break_(P&& p, const ByteString& bs) {
-  return span([&p](Char c) { return !p(c); }, bs);
+std::pair<platform::ByteString, platform::ByteString> break_(P&& p,
+                                                             const platform::ByteString& bs) {
+  return span([&p](platform::Char c) { return !p(c); }, bs);
 }
 
 template <class F, class B>
-B foldr(F&& f, B z, const ByteString& bs) {
-  if constexpr (std::is_invocable_v<F&, Char, B>) {
-    std::vector<Char> cs = platform::collect<std::vector<Char>>(toString(bs));
+B foldr(F&& f, B z, const platform::ByteString& bs) {
+  if constexpr (std::is_invocable_v<F&, platform::Char, B>) {
+    std::vector<platform::Char> cs = platform::collect<std::vector<platform::Char>>(toString(bs));
     for (auto it = cs.rbegin(); it != cs.rend(); ++it) z = f(*it, std::move(z));
     return z;
   } else {
     if (bs.empty()) return z;
     detail::Decoded d = detail::stepOf(bs, 0);
-    ByteString rest = bs.drop(d.n);
+    platform::ByteString rest = bs.drop(d.n);
     platform::Lazy<B> next([f, z, rest]() mutable { return foldr(f, std::move(z), rest); });
     return f(d.c, next);
   }
 }
 
 template <class F, class B>
-B foldl(F&& f, B z, const ByteString& bs) {
+B foldl(F&& f, B z, const platform::ByteString& bs) {
   std::size_t pos = 0, n = bs.size();
   while (pos < n) {
     detail::Decoded d = detail::stepOf(bs, pos);
@@ -261,17 +265,18 @@ B foldl(F&& f, B z, const ByteString& bs) {
 }
 
 template <std::ranges::input_range R>
-ByteString fromString(R&& chars) {
+platform::ByteString fromString(R&& chars) {
   using codec_binary_unibytes::detail::encodeCharTo;
   using codec_binary_unibytes::detail::encodedLength;
   if constexpr (std::ranges::forward_range<R>) {
     std::size_t n = 0;
-    for (auto&& c : chars) n += static_cast<std::size_t>(encodedLength(static_cast<Char>(c)));
-    return ByteString::create(n, [&](Word8* p) {
-      for (auto&& c : chars) p += encodeCharTo(static_cast<Char>(c), p);
+    for (auto&& c : chars)
+      n += static_cast<std::size_t>(encodedLength(static_cast<platform::Char>(c)));
+    return platform::ByteString::create(n, [&](platform::Word8* p) {
+      for (auto&& c : chars) p += encodeCharTo(static_cast<platform::Char>(c), p);
     });
   } else {
-    return fromString(platform::collect<String>(std::forward<R>(chars)));
+    return fromString(platform::collect<platform::String>(std::forward<R>(chars)));
   }
 }
 

@@ -35,8 +35,6 @@ namespace data_string_utf8 {
 using codec_binary_utf8_generic::Count;
 using codec_binary_utf8_generic::IsUTF8Bytes;
 using codec_binary_utf8_generic::UTF8Bytes;
-using platform::Char;
-using platform::String;
 
 // Text held as UTF-8 bytes in a representation R; its one constructor is `Str`.
 template <class R>
@@ -137,19 +135,19 @@ template <IsUTF8Bytes R, class P>
 // `span` with p negated (`break` is a C++ keyword).
 template <IsUTF8Bytes R, class P>
 [[nodiscard]] std::pair<UTF8<R>, UTF8<R>> break_(P&& p, const UTF8<R>& s) {
-  return span([&p](Char c) { return !p(c); }, s);
+  return span([&p](platform::Char c) { return !p(c); }, s);
 }
 
 // The first character and the rest: the generic decode, then the representation's drop of its
 // byte count.
 template <IsUTF8Bytes R>
-[[nodiscard]] std::optional<std::pair<Char, UTF8<R>>> uncons(const UTF8<R>& s) {
+[[nodiscard]] std::optional<std::pair<platform::Char, UTF8<R>>> uncons(const UTF8<R>& s) {
   auto d = codec_binary_utf8_generic::decode(s.rep());
   if (!d) return std::nullopt;
-  return std::pair<Char, UTF8<R>>{d->first, Str(UTF8Bytes<R>::bdrop(d->second, s.rep()))};
+  return std::pair<platform::Char, UTF8<R>>{d->first, Str(UTF8Bytes<R>::bdrop(d->second, s.rep()))};
 }
 template <IsUTF8Bytes R>
-[[nodiscard]] std::optional<std::pair<Char, Count<R>>> decode(const UTF8<R>& s) {
+[[nodiscard]] std::optional<std::pair<platform::Char, Count<R>>> decode(const UTF8<R>& s) {
   return codec_binary_utf8_generic::decode(s.rep());
 }
 
@@ -190,7 +188,7 @@ template <IsUTF8Bytes R>
 // Shown as the string literal of the decoded text, whatever the precedence.
 template <data_string_utf8::IsUTF8Bytes R>
 struct platform::Show<data_string_utf8::UTF8<R>> {
-  static void showsPrec(int, const data_string_utf8::UTF8<R>& s, String& out) {
-    showStringLiteral(collect<String>(data_string_utf8::toString(s)), out);
+  static void showsPrec(int, const data_string_utf8::UTF8<R>& s, platform::String& out) {
+    showStringLiteral(collect<platform::String>(data_string_utf8::toString(s)), out);
   }
 };

@@ -19,18 +19,17 @@
 namespace codec_compression_zlib_bytestringcompat {
 
 using codec_compression_zlib_stream::Buffer;
-using platform::ByteString;
-using platform::Int;
 
 // The length bytes from the offset on in the buffer, sharing its memory.
-[[nodiscard]] inline ByteString mkBS(const Buffer& buffer, Int offset, Int length) {
+[[nodiscard]] inline platform::ByteString mkBS(const Buffer& buffer, platform::Int offset,
+                                               platform::Int length) {
   if (length == 0) return {};
-  return ByteString(buffer, buffer.get() + offset, static_cast<std::size_t>(length));
+  return platform::ByteString(buffer, buffer.get() + offset, static_cast<std::size_t>(length));
 }
 
 // k applied to a buffer handle whose address is the byte string's first byte, and its length.
 template <class K>
-decltype(auto) withBS(const ByteString& bytes, K&& k) {
+decltype(auto) withBS(const platform::ByteString& bytes, K&& k) {
   Buffer handle(bytes.owner(), bytes.data());
   return std::forward<K>(k)(std::move(handle), bytes.length());
 }

@@ -7,6 +7,13 @@
 
 namespace codec_compression_zlib_internal {
 
+using platform::ByteString;
+using platform::Int;
+using platform::LazyByteString;
+using platform::Maybe;
+using platform::String;
+using platform::Word8;
+
 using codec_compression_zlib_bytestringcompat::mkBS;
 using codec_compression_zlib_bytestringcompat::withBS;
 using codec_compression_zlib_stream::Buffer;

@@ -59,12 +59,6 @@ using codec_compression_zlib_stream::Format;
 using codec_compression_zlib_stream::MemoryLevel;
 using codec_compression_zlib_stream::Method;
 using codec_compression_zlib_stream::WindowBits;
-using platform::ByteString;
-using platform::Int;
-using platform::LazyByteString;
-using platform::Maybe;
-using platform::String;
-using platform::Word8;
 
 // ---- Parameters -------------------------------------------------------------------------------
 
@@ -74,8 +68,9 @@ struct CompressParams {
   WindowBits compressWindowBits;
   MemoryLevel compressMemoryLevel;
   CompressionStrategy compressStrategy;
-  Int compressBufferSize;                // the first output buffer's size
-  Maybe<ByteString> compressDictionary;  // used by the Zlib and Raw formats only
+  platform::Int compressBufferSize;  // the first output buffer's size
+  platform::Maybe<platform::ByteString>
+      compressDictionary;  // used by the Zlib and Raw formats only
   friend auto operator<=>(const CompressParams&, const CompressParams&) = default;
   friend bool operator==(const CompressParams&, const CompressParams&) = default;
 };
@@ -84,9 +79,9 @@ PLATFORM_GENERIC(CompressParams, compressLevel, compressMethod, compressWindowBi
 
 struct DecompressParams {
   WindowBits decompressWindowBits;
-  Int decompressBufferSize;                // the first output buffer's size
-  Maybe<ByteString> decompressDictionary;  // offered when the data asks for one
-  bool decompressAllMembers;               // go on with a following gzip member
+  platform::Int decompressBufferSize;                          // the first output buffer's size
+  platform::Maybe<platform::ByteString> decompressDictionary;  // offered when the data asks for one
+  bool decompressAllMembers;                                   // go on with a following gzip member
   friend auto operator<=>(const DecompressParams&, const DecompressParams&) = default;
   friend bool operator==(const DecompressParams&, const DecompressParams&) = default;
 };
@@ -121,14 +116,14 @@ class DecompressError : public platform::Exception {
   static DecompressError DictionaryMismatch() {
     return DecompressError(Tag::DictionaryMismatch, {});
   }
-  static DecompressError DataFormatError(String message) {
+  static DecompressError DataFormatError(platform::String message) {
     return DecompressError(Tag::DataFormatError, std::move(message));
   }
 
   [[nodiscard]] Tag tag() const noexcept { return tag_; }
   // The DataFormatError's description (empty for the others).
-  [[nodiscard]] const String& message() const noexcept { return message_; }
-  void showsPrec(int d, String& out) const override;
+  [[nodiscard]] const platform::String& message() const noexcept { return message_; }
+  void showsPrec(int d, platform::String& out) const override;
 
   friend bool operator==(const DecompressError& a, const DecompressError& b) {
     return a.tag_ == b.tag_ && a.message_ == b.message_;
@@ -139,9 +134,9 @@ class DecompressError : public platform::Exception {
   }
 
  private:
-  DecompressError(Tag t, String m) : tag_(t), message_(std::move(m)) {}
+  DecompressError(Tag t, platform::String m) : tag_(t), message_(std::move(m)) {}
   Tag tag_;
-  String message_;
+  platform::String message_;
 };
 
 // ---- Stream states ----------------------------------------------------------------------------
@@ -158,7 +153,7 @@ template <class K>
 class CompressStream {
  public:
   using Step = platform::Of<K, CompressStream>;
-  using Supply = platform::SharedFunction<Step(const ByteString&)>;
+  using Supply = platform::SharedFunction<Step(const platform::ByteString&)>;
   enum class Tag { CompressInputRequired, CompressOutputAvailable, CompressStreamEnd };
 
   // Asks for the next chunk of input; an empty chunk means the input has ended.
@@ -168,7 +163,7 @@ class CompressStream {
     return s;
   }
   // A chunk of output and the step that continues the stream.
-  static CompressStream CompressOutputAvailable(ByteString output, Step next) {
+  static CompressStream CompressOutputAvailable(platform::ByteString output, Step next) {
     CompressStream s(Tag::CompressOutputAvailable);
     s.output_ = std::move(output);
     s.next_ = std::make_shared<const Step>(std::move(next));
@@ -183,7 +178,7 @@ class CompressStream {
     if (tag_ != Tag::CompressInputRequired) platform::recSelError(U"compressSupplyInput");
     return supply_;
   }
-  [[nodiscard]] const ByteString& compressOutput() const {
+  [[nodiscard]] const platform::ByteString& compressOutput() const {
     if (tag_ != Tag::CompressOutputAvailable) platform::recSelError(U"compressOutput");
     return output_;
   }
@@ -196,7 +191,7 @@ class CompressStream {
   explicit CompressStream(Tag t) : tag_(t) {}
   Tag tag_;
   Supply supply_;
-  ByteString output_;
+  platform::ByteString output_;
   std::shared_ptr<const Step> next_;  // behind a pointer: Step names this incomplete type
 };
 
@@ -205,7 +200,7 @@ template <class K>
 class DecompressStream {
  public:
   using Step = platform::Of<K, DecompressStream>;
-  using Supply = platform::SharedFunction<Step(const ByteString&)>;
+  using Supply = platform::SharedFunction<Step(const platform::ByteString&)>;
   enum class Tag {
     DecompressInputRequired,
     DecompressOutputAvailable,
@@ -220,14 +215,14 @@ class DecompressStream {
     return s;
   }
   // A chunk of output and the step that continues the stream.
-  static DecompressStream DecompressOutputAvailable(ByteString output, Step next) {
+  static DecompressStream DecompressOutputAvailable(platform::ByteString output, Step next) {
     DecompressStream s(Tag::DecompressOutputAvailable);
     s.bytes_ = std::move(output);
     s.next_ = std::make_shared<const Step>(std::move(next));
     return s;
   }
   // The end, with the supplied input bytes that follow the compressed data.
-  static DecompressStream DecompressStreamEnd(ByteString unconsumed) {
+  static DecompressStream DecompressStreamEnd(platform::ByteString unconsumed) {
     DecompressStream s(Tag::DecompressStreamEnd);
     s.bytes_ = std::move(unconsumed);
     return s;
@@ -244,7 +239,7 @@ class DecompressStream {
     if (tag_ != Tag::DecompressInputRequired) platform::recSelError(U"decompressSupplyInput");
     return supply_;
   }
-  [[nodiscard]] const ByteString& decompressOutput() const {
+  [[nodiscard]] const platform::ByteString& decompressOutput() const {
     if (tag_ != Tag::DecompressOutputAvailable) platform::recSelError(U"decompressOutput");
     return bytes_;
   }
@@ -252,7 +247,7 @@ class DecompressStream {
     if (tag_ != Tag::DecompressOutputAvailable) platform::recSelError(U"decompressNext");
     return *next_;
   }
-  [[nodiscard]] const ByteString& decompressUnconsumedInput() const {
+  [[nodiscard]] const platform::ByteString& decompressUnconsumedInput() const {
     if (tag_ != Tag::DecompressStreamEnd) platform::recSelError(U"decompressUnconsumedInput");
     return bytes_;
   }
@@ -265,7 +260,7 @@ class DecompressStream {
   explicit DecompressStream(Tag t) : tag_(t) {}
   Tag tag_;
   Supply supply_;
-  ByteString bytes_;
+  platform::ByteString bytes_;
   std::shared_ptr<const Step> next_;  // behind a pointer: Step names this incomplete type
   std::optional<DecompressError> error_;
 };
@@ -294,7 +289,7 @@ platform::Of<K, A> foldDecompressStream(In input, Out output, End end, Err err,
 // The machine itself, on the stream layer: deflateInit, dictionary, then the first chunk.
 [[nodiscard]] codec_compression_zlib_stream::Z<
     CompressStream<codec_compression_zlib_stream::StreamK>>
-compressStream(Format format, const CompressParams& params, const ByteString& chunk);
+compressStream(Format format, const CompressParams& params, const platform::ByteString& chunk);
 
 // Decompression of one stream (for GZip, of every following member when
 // `decompressAllMembers`), starting with DecompressInputRequired. The I/O form finalises the
@@ -307,7 +302,7 @@ compressStream(Format format, const CompressParams& params, const ByteString& ch
 [[nodiscard]] codec_compression_zlib_stream::Z<
     DecompressStream<codec_compression_zlib_stream::StreamK>>
 decompressStream(Format format, const DecompressParams& params, bool restart,
-                 const ByteString& chunk);
+                 const platform::ByteString& chunk);
 
 // ---- Lazy input -------------------------------------------------------------------------------
 
@@ -315,31 +310,33 @@ decompressStream(Format format, const DecompressParams& params, bool restart,
 // piece cut from a longer chunk shares its storage. A forward range of strict byte strings.
 class LimitedChunks {
  public:
-  static constexpr Int limit = 4294967295LL;
+  static constexpr platform::Int limit = 4294967295LL;
   LimitedChunks() = default;
-  explicit LimitedChunks(LazyByteString input) : rest_(std::move(input)) {}
+  explicit LimitedChunks(platform::LazyByteString input) : rest_(std::move(input)) {}
   // The first piece and the pieces after it, or nothing at the end.
-  [[nodiscard]] std::optional<std::pair<ByteString, LimitedChunks>> uncons() const;
+  [[nodiscard]] std::optional<std::pair<platform::ByteString, LimitedChunks>> uncons() const;
   // The bytes not yet taken, as a lazy byte string.
-  [[nodiscard]] LazyByteString remaining() const { return LazyByteString::chunk(pending_, rest_); }
+  [[nodiscard]] platform::LazyByteString remaining() const {
+    return platform::LazyByteString::chunk(pending_, rest_);
+  }
 
   class iterator;
   [[nodiscard]] iterator begin() const;
   [[nodiscard]] std::default_sentinel_t end() const { return {}; }
 
  private:
-  LimitedChunks(ByteString pending, LazyByteString rest)
+  LimitedChunks(platform::ByteString pending, platform::LazyByteString rest)
       : pending_(std::move(pending)), rest_(std::move(rest)) {}
-  ByteString pending_;  // what is left of a chunk that was cut
-  LazyByteString rest_;
+  platform::ByteString pending_;  // what is left of a chunk that was cut
+  platform::LazyByteString rest_;
 };
 class LimitedChunks::iterator {
  public:
-  using value_type = ByteString;
+  using value_type = platform::ByteString;
   using difference_type = std::ptrdiff_t;
   iterator() = default;
   explicit iterator(const LimitedChunks& c) : cur_(c.uncons()) {}
-  const ByteString& operator*() const { return cur_->first; }
+  const platform::ByteString& operator*() const { return cur_->first; }
   iterator& operator++() {
     LimitedChunks rest = std::move(cur_->second);
     cur_ = rest.uncons();
@@ -349,11 +346,11 @@ class LimitedChunks::iterator {
   friend bool operator==(const iterator& a, std::default_sentinel_t) { return !a.cur_; }
 
  private:
-  std::optional<std::pair<ByteString, LimitedChunks>> cur_;
+  std::optional<std::pair<platform::ByteString, LimitedChunks>> cur_;
 };
 inline LimitedChunks::iterator LimitedChunks::begin() const { return iterator(*this); }
 
-[[nodiscard]] inline LimitedChunks toLimitedChunks(const LazyByteString& input) {
+[[nodiscard]] inline LimitedChunks toLimitedChunks(const platform::LazyByteString& input) {
   return LimitedChunks(input);
 }
 
@@ -362,36 +359,37 @@ inline LimitedChunks::iterator LimitedChunks::begin() const { return iterator(*t
 // remainder of the fold (nothing of it runs until forced); end at the end.
 template <class A, class Chunk>
 A foldCompressStreamWithInput(Chunk chunk, A end, const CompressStream<LazySTK>& s,
-                              const LazyByteString& input);
+                              const platform::LazyByteString& input);
 // The same for decompression: end(the input after the compressed data) at the end, err(e) for a
 // DecompressStreamError.
 template <class A, class Chunk, class End, class Err>
 A foldDecompressStreamWithInput(Chunk chunk, End end, Err err, const DecompressStream<LazySTK>& s,
-                                const LazyByteString& input);
+                                const platform::LazyByteString& input);
 
 // The whole input compressed, produced as it is consumed.
-[[nodiscard]] LazyByteString compress(Format format, const CompressParams& params,
-                                      const LazyByteString& input);
+[[nodiscard]] platform::LazyByteString compress(Format format, const CompressParams& params,
+                                                const platform::LazyByteString& input);
 // The whole input decompressed, produced as it is consumed; the bytes after the compressed data
 // are dropped; a DecompressError is raised where it occurs, after every chunk before it.
-[[nodiscard]] LazyByteString decompress(Format format, const DecompressParams& params,
-                                        const LazyByteString& input);
+[[nodiscard]] platform::LazyByteString decompress(Format format, const DecompressParams& params,
+                                                  const platform::LazyByteString& input);
 
 // The four operations of a front-end module, its format fixed: `compress` and `decompress` with
 // the default parameters, `compressWith` and `decompressWith` with the given ones.
 template <Format F>
 struct FrontEnd {
-  static LazyByteString compressWith(const CompressParams& params, const LazyByteString& input) {
+  static platform::LazyByteString compressWith(const CompressParams& params,
+                                               const platform::LazyByteString& input) {
     return codec_compression_zlib_internal::compress(F, params, input);
   }
-  static LazyByteString compress(const LazyByteString& input) {
+  static platform::LazyByteString compress(const platform::LazyByteString& input) {
     return codec_compression_zlib_internal::compress(F, defaultCompressParams, input);
   }
-  static LazyByteString decompressWith(const DecompressParams& params,
-                                       const LazyByteString& input) {
+  static platform::LazyByteString decompressWith(const DecompressParams& params,
+                                                 const platform::LazyByteString& input) {
     return codec_compression_zlib_internal::decompress(F, params, input);
   }
-  static LazyByteString decompress(const LazyByteString& input) {
+  static platform::LazyByteString decompress(const platform::LazyByteString& input) {
     return codec_compression_zlib_internal::decompress(F, defaultDecompressParams, input);
   }
 };
@@ -407,12 +405,12 @@ platform::Of<K, A> foldCompressStream(In input, Out output, platform::Of<K, A> e
   switch (s.tag()) {
     case S::Tag::CompressInputRequired: {
       auto supply = s.compressSupplyInput();
-      std::function<platform::Of<K, A>(const ByteString&)> feed = [input, output, end,
-                                                                   supply](const ByteString& x) {
-        return platform::Monad<K>::bind(supply(x), [input, output, end](const S& next) {
-          return foldCompressStream<A, K>(input, output, end, next);
-        });
-      };
+      std::function<platform::Of<K, A>(const platform::ByteString&)> feed =
+          [input, output, end, supply](const platform::ByteString& x) {
+            return platform::Monad<K>::bind(supply(x), [input, output, end](const S& next) {
+              return foldCompressStream<A, K>(input, output, end, next);
+            });
+          };
       return input(feed);
     }
     case S::Tag::CompressOutputAvailable: {
@@ -438,10 +436,10 @@ platform::Of<K, A> foldDecompressStream(In input, Out output, End end, Err err,
   switch (s.tag()) {
     case S::Tag::DecompressInputRequired: {
       auto supply = s.decompressSupplyInput();
-      std::function<platform::Of<K, A>(const ByteString&)> feed = [supply,
-                                                                   again](const ByteString& x) {
-        return platform::Monad<K>::bind(supply(x), again);
-      };
+      std::function<platform::Of<K, A>(const platform::ByteString&)> feed =
+          [supply, again](const platform::ByteString& x) {
+            return platform::Monad<K>::bind(supply(x), again);
+          };
       return input(feed);
     }
     case S::Tag::DecompressOutputAvailable:
@@ -471,7 +469,7 @@ A compressLoop(const Chunk& chunk, const A& end, CompressStream<LazySTK> s, Limi
           rest = std::move(next->second);
           s = std::move(after);
         } else {
-          S after = s.compressSupplyInput()(ByteString()).force();
+          S after = s.compressSupplyInput()(platform::ByteString()).force();
           s = std::move(after);
         }
         break;
@@ -507,7 +505,7 @@ A decompressLoop(const Chunk& chunk, const End& end, const Err& err, DecompressS
           rest = std::move(next->second);
           s = std::move(after);
         } else {
-          S after = s.decompressSupplyInput()(ByteString()).force();
+          S after = s.decompressSupplyInput()(platform::ByteString()).force();
           s = std::move(after);
         }
         break;
@@ -524,7 +522,8 @@ A decompressLoop(const Chunk& chunk, const End& end, const Err& err, DecompressS
         return chunk(s.decompressOutput(), std::move(more));
       }
       case S::Tag::DecompressStreamEnd:
-        return end(LazyByteString::chunk(s.decompressUnconsumedInput(), rest.remaining()));
+        return end(
+            platform::LazyByteString::chunk(s.decompressUnconsumedInput(), rest.remaining()));
       case S::Tag::DecompressStreamError:
         return err(s.decompressStreamError());
     }
@@ -535,13 +534,13 @@ A decompressLoop(const Chunk& chunk, const End& end, const Err& err, DecompressS
 
 template <class A, class Chunk>
 A foldCompressStreamWithInput(Chunk chunk, A end, const CompressStream<LazySTK>& s,
-                              const LazyByteString& input) {
+                              const platform::LazyByteString& input) {
   return detail::compressLoop<A>(chunk, end, s, toLimitedChunks(input));
 }
 
 template <class A, class Chunk, class End, class Err>
 A foldDecompressStreamWithInput(Chunk chunk, End end, Err err, const DecompressStream<LazySTK>& s,
-                                const LazyByteString& input) {
+                                const platform::LazyByteString& input) {
   return detail::decompressLoop<A>(chunk, end, err, s, toLimitedChunks(input));
 }
 
@@ -551,7 +550,8 @@ A foldDecompressStreamWithInput(Chunk chunk, End end, Err err, const DecompressS
 template <>
 struct platform::Generic<codec_compression_zlib_internal::DecompressError> {
   using E = codec_compression_zlib_internal::DecompressError;
-  using alternatives = std::tuple<std::tuple<>, std::tuple<>, std::tuple<>, std::tuple<String>>;
+  using alternatives =
+      std::tuple<std::tuple<>, std::tuple<>, std::tuple<>, std::tuple<platform::String>>;
   static constexpr bool isSum = true;
   static constexpr std::string_view datatypeName = "DecompressError";
   static constexpr Word64 constructorCount() { return 4; }
@@ -559,7 +559,7 @@ struct platform::Generic<codec_compression_zlib_internal::DecompressError> {
   template <class F>
   static auto visit(const E& e, F&& f) -> decltype(std::forward<F>(f)(std::tuple<>{})) {
     if (e.tag() == E::Tag::DataFormatError)
-      return std::forward<F>(f)(std::tuple<String>(e.message()));
+      return std::forward<F>(f)(std::tuple<platform::String>(e.message()));
     return std::forward<F>(f)(std::tuple<>{});
   }
   template <std::size_t I, class A>
@@ -579,10 +579,10 @@ struct platform::Generic<codec_compression_zlib_internal::DecompressError> {
 template <>
 struct platform::Show<codec_compression_zlib_internal::CompressParams> {
   static void showsPrec(int d, const codec_compression_zlib_internal::CompressParams& p,
-                        String& out);
+                        platform::String& out);
 };
 template <>
 struct platform::Show<codec_compression_zlib_internal::DecompressParams> {
   static void showsPrec(int d, const codec_compression_zlib_internal::DecompressParams& p,
-                        String& out);
+                        platform::String& out);
 };

@@ -16,6 +16,13 @@
 
 namespace codec_compression_zlib_stream {
 
+using platform::ByteString;
+using platform::Int;
+using platform::Int32;
+using platform::String;
+using platform::Word32;
+using platform::Word64;
+
 namespace {
 
 z_stream* rec(const State& s) { return static_cast<z_stream*>(s.stream->record()); }

@@ -44,14 +44,6 @@ struct z_stream_s;
 
 namespace codec_compression_zlib_stream {
 
-using platform::ByteString;
-using platform::Int;
-using platform::Int32;
-using platform::String;
-using platform::Word32;
-using platform::Word64;
-using platform::Word8;
-
 // ---- Parameter types --------------------------------------------------------------------------
 
 // The stream format: gzip header and trailer, zlib header and Adler-32 trailer, bare deflate
@@ -71,8 +63,8 @@ inline constexpr Method deflateMethod = Method::Deflated;
 // 0 stores without compressing, 1 is the fastest and 9 the strongest compression. The
 // constructor does not check the range; `compressionLevel` does.
 struct CompressionLevel {
-  Int value;
-  constexpr explicit CompressionLevel(Int n) noexcept : value(n) {}
+  platform::Int value;
+  constexpr explicit CompressionLevel(platform::Int n) noexcept : value(n) {}
   friend constexpr auto operator<=>(CompressionLevel, CompressionLevel) = default;
 };
 PLATFORM_GENERIC(CompressionLevel, value);
@@ -83,8 +75,8 @@ inline constexpr CompressionLevel bestCompression{9};
 
 // The base-two logarithm of the history window, 9 (512 bytes) to 15 (32 KiB).
 struct WindowBits {
-  Int value;
-  constexpr explicit WindowBits(Int n) noexcept : value(n) {}
+  platform::Int value;
+  constexpr explicit WindowBits(platform::Int n) noexcept : value(n) {}
   friend constexpr auto operator<=>(WindowBits, WindowBits) = default;
 };
 PLATFORM_GENERIC(WindowBits, value);
@@ -92,8 +84,8 @@ inline constexpr WindowBits defaultWindowBits{15};
 
 // How much memory zlib spends on its compression state, 1 (least) to 9 (most).
 struct MemoryLevel {
-  Int value;
-  constexpr explicit MemoryLevel(Int n) noexcept : value(n) {}
+  platform::Int value;
+  constexpr explicit MemoryLevel(platform::Int n) noexcept : value(n) {}
   friend constexpr auto operator<=>(MemoryLevel, MemoryLevel) = default;
 };
 PLATFORM_GENERIC(MemoryLevel, value);
@@ -114,18 +106,20 @@ inline constexpr CompressionStrategy fixedStrategy = CompressionStrategy::Fixed;
 // valid hash; hashes compare as unsigned 64-bit numbers. Displayed as "DictHash 7"; parsed back
 // by `platform::read`.
 struct DictionaryHash {
-  Word64 value;
+  platform::Word64 value;
   friend constexpr auto operator<=>(DictionaryHash, DictionaryHash) = default;
 };
-[[nodiscard]] constexpr DictionaryHash DictHash(Word64 h) noexcept { return DictionaryHash{h}; }
+[[nodiscard]] constexpr DictionaryHash DictHash(platform::Word64 h) noexcept {
+  return DictionaryHash{h};
+}
 inline constexpr DictionaryHash zeroDictionaryHash{0};
 
 // The validating makers: the number itself when it lies in the range, else an ErrorCall abort
 // with "CompressionLevel must be in the range 0..9", "WindowBits must be in the range 9..15" or
 // "MemoryLevel must be in the range 1..9".
-[[nodiscard]] CompressionLevel compressionLevel(Int n);
-[[nodiscard]] WindowBits windowBits(Int n);
-[[nodiscard]] MemoryLevel memoryLevel(Int n);
+[[nodiscard]] CompressionLevel compressionLevel(platform::Int n);
+[[nodiscard]] WindowBits windowBits(platform::Int n);
+[[nodiscard]] MemoryLevel memoryLevel(platform::Int n);
 
 // ---- Enumeration operations of Format, Method and CompressionStrategy -------------------------
 
@@ -134,36 +128,36 @@ struct EnumInfo;
 template <>
 struct EnumInfo<Format> {
   static constexpr std::u32string_view name = U"Format";
-  static constexpr Int count = 4;
+  static constexpr platform::Int count = 4;
 };
 template <>
 struct EnumInfo<Method> {
   static constexpr std::u32string_view name = U"Method";
-  static constexpr Int count = 1;
+  static constexpr platform::Int count = 1;
 };
 template <>
 struct EnumInfo<CompressionStrategy> {
   static constexpr std::u32string_view name = U"CompressionStrategy";
-  static constexpr Int count = 5;
+  static constexpr platform::Int count = 5;
 };
 template <class T>
 concept Enumeration = requires { EnumInfo<T>::count; };
 
 namespace detail {
-[[noreturn]] void toEnumError(std::u32string_view type, Int tag, Int last);
+[[noreturn]] void toEnumError(std::u32string_view type, platform::Int tag, platform::Int last);
 [[noreturn]] void succError(std::u32string_view type);
 [[noreturn]] void predError(std::u32string_view type);
 }  // namespace detail
 
 // The position in declaration order, from 0.
 template <Enumeration T>
-[[nodiscard]] constexpr Int fromEnum(T x) noexcept {
-  return static_cast<Int>(x);
+[[nodiscard]] constexpr platform::Int fromEnum(T x) noexcept {
+  return static_cast<platform::Int>(x);
 }
 // The constructor at a position; any other position aborts with
 // "toEnum{Format}: tag (7) is outside of enumeration's range (0,3)".
 template <Enumeration T>
-[[nodiscard]] T toEnum(Int i) {
+[[nodiscard]] T toEnum(platform::Int i) {
   if (i < 0 || i >= EnumInfo<T>::count)
     detail::toEnumError(EnumInfo<T>::name, i, EnumInfo<T>::count - 1);
   return static_cast<T>(i);
@@ -215,20 +209,21 @@ class EnumRange {
 
    private:
     friend class EnumRange;
-    iterator(Int cur, Int step, Int limit, bool end)
+    iterator(platform::Int cur, platform::Int step, platform::Int limit, bool end)
         : cur_(cur), step_(step), limit_(limit), end_(end) {}
     bool done() const { return end_ || (step_ >= 0 ? cur_ > limit_ : cur_ < limit_); }
-    Int cur_ = 0, step_ = 1, limit_ = -1;
+    platform::Int cur_ = 0, step_ = 1, limit_ = -1;
     bool end_ = true;
   };
-  EnumRange(Int from, Int step, Int limit) : from_(from), step_(step), limit_(limit) {}
+  EnumRange(platform::Int from, platform::Int step, platform::Int limit)
+      : from_(from), step_(step), limit_(limit) {}
   [[nodiscard]] iterator begin() const { return iterator(from_, step_, limit_, false); }
   [[nodiscard]] iterator end() const { return iterator(0, step_, limit_, true); }
   // The constructors as a vector; only for a finite progression.
   [[nodiscard]] std::vector<T> toVector() const { return std::vector<T>(begin(), end()); }
 
  private:
-  Int from_, step_, limit_;
+  platform::Int from_, step_, limit_;
 };
 
 // x to the last constructor; x to y (empty when y comes before x); from x by the step
@@ -244,7 +239,7 @@ template <Enumeration T>
 }
 template <Enumeration T>
 [[nodiscard]] EnumRange<T> enumFromThen(T x, T y) {
-  Int step = fromEnum(y) - fromEnum(x);
+  platform::Int step = fromEnum(y) - fromEnum(x);
   return {fromEnum(x), step, step >= 0 ? EnumInfo<T>::count - 1 : 0};
 }
 template <Enumeration T>
@@ -289,11 +284,11 @@ struct Status {
   enum class Tag { Ok, StreamEnd, Error };
   Tag tag;
   ErrorCode code{ErrorCode::Tag::Unexpected};  // Error only
-  String message;                              // Error only
+  platform::String message;                    // Error only
 };
 inline const Status Ok{Status::Tag::Ok};
 inline const Status StreamEnd{Status::Tag::StreamEnd};
-[[nodiscard]] inline Status Error(ErrorCode code, String message) {
+[[nodiscard]] inline Status Error(ErrorCode code, platform::String message) {
   return {Status::Tag::Error, code, std::move(message)};
 }
 
@@ -301,19 +296,22 @@ inline const Status StreamEnd{Status::Tag::StreamEnd};
 
 // zlib's window-bits argument: GZip bits + 16, Zlib bits, Raw -bits, GZipOrZlib bits + 32.
 // Bits outside 9..15 abort with "WindowBits must be in the range 9..15".
-[[nodiscard]] Int32 fromWindowBits(Format format, WindowBits bits);
+[[nodiscard]] platform::Int32 fromWindowBits(Format format, WindowBits bits);
 // True for Zlib and Raw.
 [[nodiscard]] constexpr bool formatSupportsDictionary(Format f) noexcept {
   return f == Format::Zlib || f == Format::Raw;
 }
 // zlib's adler32 continued from h over the bytes. From `zeroDictionaryHash` the sums start at 0,
 // not at the 1 of a fresh Adler-32. A dictionary over 4294967295 bytes aborts (`int2cuint`).
-[[nodiscard]] DictionaryHash dictionaryHash(DictionaryHash h, const ByteString& dictionary);
+[[nodiscard]] DictionaryHash dictionaryHash(DictionaryHash h,
+                                            const platform::ByteString& dictionary);
 // The 32-bit unsigned number widened without sign.
-[[nodiscard]] constexpr Int cuint2int(Word32 n) noexcept { return static_cast<Int>(n); }
+[[nodiscard]] constexpr platform::Int cuint2int(platform::Word32 n) noexcept {
+  return static_cast<platform::Int>(n);
+}
 // n as a 32-bit unsigned number; outside 0..4294967295 an abort with
 // "int2cuint: cannot cast " and n in decimal.
-[[nodiscard]] Word32 int2cuint(Int n);
+[[nodiscard]] platform::Word32 int2cuint(platform::Int n);
 
 // ---- The native stream record -----------------------------------------------------------------
 
@@ -346,7 +344,7 @@ class StreamState {
 
 // A buffer handle: the address of the first byte and ownership of the block; null designates no
 // buffer. The handle of a byte string is `withBS` (ByteStringCompat).
-using Buffer = std::shared_ptr<const Word8>;
+using Buffer = std::shared_ptr<const platform::Word8>;
 
 // The saved form of a stream between two steps: the native stream (the same handle for the
 // stream's whole life), the input buffer, the output buffer, the offset in the output buffer of
@@ -355,8 +353,8 @@ struct State {
   std::shared_ptr<StreamState> stream;
   Buffer inputBuffer;
   Buffer outputBuffer;
-  Int outputOffset = 0;
-  Int outputLength = 0;
+  platform::Int outputOffset = 0;
+  platform::Int outputLength = 0;
 };
 
 // A new stream: a fresh record (next_in, next_out, msg, zalloc, zfree, opaque null, avail_in
@@ -376,23 +374,25 @@ class Stream {
 
   // Input: avail_in := length, next_in := buffer + offset. The caller passes a range inside the
   // buffer, 0 <= length <= 4294967295, and pushes only when zlib has read all earlier input.
-  void pushInputBuffer(Buffer buffer, Int offset, Int length);
+  void pushInputBuffer(Buffer buffer, platform::Int offset, platform::Int length);
   [[nodiscard]] bool inputBufferEmpty() const noexcept;
   // The input zlib has not read (buffer, offset, length); avail_in becomes 0.
-  [[nodiscard]] std::tuple<Buffer, Int, Int> popRemainingInputBuffer();
+  [[nodiscard]] std::tuple<Buffer, platform::Int, platform::Int> popRemainingInputBuffer();
 
   // Output: avail_out := length, next_out := buffer + offset, offset := offset, length := 0.
   // The caller pushes only when everything produced has been handed out.
-  void pushOutputBuffer(Buffer buffer, Int offset, Int length);
+  void pushOutputBuffer(Buffer buffer, platform::Int offset, platform::Int length);
   // The produced bytes not handed out (buffer, offset, length); the offset moves past them.
-  [[nodiscard]] std::tuple<Buffer, Int, Int> popOutputBuffer();
-  [[nodiscard]] Int outputBufferBytesAvailable() const noexcept { return s_.outputLength; }
-  [[nodiscard]] Int outputBufferSpaceRemaining() const noexcept;
+  [[nodiscard]] std::tuple<Buffer, platform::Int, platform::Int> popOutputBuffer();
+  [[nodiscard]] platform::Int outputBufferBytesAvailable() const noexcept {
+    return s_.outputLength;
+  }
+  [[nodiscard]] platform::Int outputBufferSpaceRemaining() const noexcept;
   [[nodiscard]] bool outputBufferFull() const noexcept;
 
   // Ends the native stream (as `finalise`), then raises IOException of the user-error kind whose
   // description is "Codec.Compression.Zlib: " followed by the message.
-  [[noreturn]] void fail(const String& message);
+  [[noreturn]] void fail(const platform::String& message);
   // Runs the record's finalizers now; later calls and the record's destruction do nothing more.
   void finalise() noexcept;
 
@@ -402,12 +402,12 @@ class Stream {
   void inflateInit(Format format, WindowBits bits);
   void deflateInit(Format format, CompressionLevel level, Method method, WindowBits bits,
                    MemoryLevel memLevel, CompressionStrategy strategy);
-  [[nodiscard]] Status deflateSetDictionary(const ByteString& dictionary);
-  [[nodiscard]] Status inflateSetDictionary(const ByteString& dictionary);
+  [[nodiscard]] Status deflateSetDictionary(const platform::ByteString& dictionary);
+  [[nodiscard]] Status inflateSetDictionary(const platform::ByteString& dictionary);
   [[nodiscard]] Status deflate(Flush flush);
   [[nodiscard]] Status inflate(Flush flush);
   void inflateReset();
-  void failIfError(Int32 result);
+  void failIfError(platform::Int32 result);
 
  private:
   Status statusFromResult(int result) const;
@@ -521,33 +521,36 @@ struct platform::Monad<codec_compression_zlib_stream::StreamK> {
 
 template <>
 struct platform::Show<codec_compression_zlib_stream::Format> {
-  static void showsPrec(int d, codec_compression_zlib_stream::Format x, String& out);
+  static void showsPrec(int d, codec_compression_zlib_stream::Format x, platform::String& out);
 };
 template <>
 struct platform::Show<codec_compression_zlib_stream::Method> {
-  static void showsPrec(int, codec_compression_zlib_stream::Method, String& out) {
+  static void showsPrec(int, codec_compression_zlib_stream::Method, platform::String& out) {
     out += U"Deflated";
   }
 };
 template <>
 struct platform::Show<codec_compression_zlib_stream::CompressionLevel> {
-  static void showsPrec(int d, codec_compression_zlib_stream::CompressionLevel x, String& out);
+  static void showsPrec(int d, codec_compression_zlib_stream::CompressionLevel x,
+                        platform::String& out);
 };
 template <>
 struct platform::Show<codec_compression_zlib_stream::WindowBits> {
-  static void showsPrec(int d, codec_compression_zlib_stream::WindowBits x, String& out);
+  static void showsPrec(int d, codec_compression_zlib_stream::WindowBits x, platform::String& out);
 };
 template <>
 struct platform::Show<codec_compression_zlib_stream::MemoryLevel> {
-  static void showsPrec(int d, codec_compression_zlib_stream::MemoryLevel x, String& out);
+  static void showsPrec(int d, codec_compression_zlib_stream::MemoryLevel x, platform::String& out);
 };
 template <>
 struct platform::Show<codec_compression_zlib_stream::CompressionStrategy> {
-  static void showsPrec(int d, codec_compression_zlib_stream::CompressionStrategy x, String& out);
+  static void showsPrec(int d, codec_compression_zlib_stream::CompressionStrategy x,
+                        platform::String& out);
 };
 template <>
 struct platform::Show<codec_compression_zlib_stream::DictionaryHash> {
-  static void showsPrec(int d, codec_compression_zlib_stream::DictionaryHash x, String& out);
+  static void showsPrec(int d, codec_compression_zlib_stream::DictionaryHash x,
+                        platform::String& out);
 };
 // "DictHash 7", bare at precedence 10 or less, in any number of parentheses at any precedence.
 // (Declared here without platform/core/read.hpp; include it to parse.)

@@ -2,6 +2,11 @@
 
 namespace codec_binary_utf8_generic {
 
+using platform::ByteString;
+using platform::Int64;
+using platform::LazyByteString;
+using platform::Word8;
+
 namespace {
 
 // Where `tail` raises the empty-container error: the call in `raiseEmptyTail` below.

@@ -47,13 +47,6 @@
 
 namespace codec_binary_utf8_generic {
 
-using platform::ByteString;
-using platform::Char;
-using platform::Int64;
-using platform::LazyByteString;
-using platform::String;
-using platform::Word8;
-
 // A byte container for the character operations; specialise it (see above).
 template <class B>
 struct UTF8Bytes;
@@ -65,20 +58,20 @@ template <IsUTF8Bytes B>
 using Count = typename UTF8Bytes<B>::count_type;
 
 // U+FFFD, the character of every malformed sequence.
-inline constexpr Char replacement_char = U'\uFFFD';
+inline constexpr platform::Char replacement_char = U'\uFFFD';
 
 // The call site that the empty-container error of `tail` names: "tail", called in this module.
 [[nodiscard]] const platform::CallStack& tailCallStack();
 
 // Byte lists: counts are 64-bit; every part is a new list.
 template <>
-struct UTF8Bytes<std::vector<Word8>> {
-  using Bytes = std::vector<Word8>;
-  using count_type = Int64;
-  static std::pair<Bytes, Bytes> bsplit(Int64 n, const Bytes& b);
-  static Bytes bdrop(Int64 n, const Bytes& b);
-  static std::optional<std::pair<Word8, Bytes>> buncons(const Bytes& b);
-  static std::optional<Int64> elemIndex(Word8 x, const Bytes& b);
+struct UTF8Bytes<std::vector<platform::Word8>> {
+  using Bytes = std::vector<platform::Word8>;
+  using count_type = platform::Int64;
+  static std::pair<Bytes, Bytes> bsplit(platform::Int64 n, const Bytes& b);
+  static Bytes bdrop(platform::Int64 n, const Bytes& b);
+  static std::optional<std::pair<platform::Word8, Bytes>> buncons(const Bytes& b);
+  static std::optional<platform::Int64> elemIndex(platform::Word8 x, const Bytes& b);
   static Bytes empty() { return {}; }
   static bool null(const Bytes& b) { return b.empty(); }
   template <std::ranges::input_range R>
@@ -91,53 +84,68 @@ struct UTF8Bytes<std::vector<Word8>> {
 
 // Strict byte strings: every part is a view of the input.
 template <>
-struct UTF8Bytes<ByteString> {
-  using count_type = Int64;
-  static std::pair<ByteString, ByteString> bsplit(Int64 n, const ByteString& b) {
+struct UTF8Bytes<platform::ByteString> {
+  using count_type = platform::Int64;
+  static std::pair<platform::ByteString, platform::ByteString> bsplit(
+      platform::Int64 n, const platform::ByteString& b) {
     return b.splitAt(n);
   }
-  static ByteString bdrop(Int64 n, const ByteString& b) { return b.drop(n); }
-  static std::optional<std::pair<Word8, ByteString>> buncons(const ByteString& b) {
-    if (b.empty()) return std::nullopt;
-    return std::pair<Word8, ByteString>{b[0], b.drop(1)};
+  static platform::ByteString bdrop(platform::Int64 n, const platform::ByteString& b) {
+    return b.drop(n);
   }
-  static std::optional<Int64> elemIndex(Word8 x, const ByteString& b) { return b.elemIndex(x); }
-  static ByteString empty() { return {}; }
-  static bool null(const ByteString& b) { return b.empty(); }
+  static std::optional<std::pair<platform::Word8, platform::ByteString>> buncons(
+      const platform::ByteString& b) {
+    if (b.empty()) return std::nullopt;
+    return std::pair<platform::Word8, platform::ByteString>{b[0], b.drop(1)};
+  }
+  static std::optional<platform::Int64> elemIndex(platform::Word8 x,
+                                                  const platform::ByteString& b) {
+    return b.elemIndex(x);
+  }
+  static platform::ByteString empty() { return {}; }
+  static bool null(const platform::ByteString& b) { return b.empty(); }
   template <std::ranges::input_range R>
-  static ByteString pack(R&& bytes) {
-    return ByteString::pack(platform::collect<std::vector<Word8>>(std::forward<R>(bytes)));
+  static platform::ByteString pack(R&& bytes) {
+    return platform::ByteString::pack(
+        platform::collect<std::vector<platform::Word8>>(std::forward<R>(bytes)));
   }
   // Raises "tail: empty ByteString".
-  static ByteString tail(const ByteString& b);
+  static platform::ByteString tail(const platform::ByteString& b);
 };
 
 // Lazy byte strings: the platform's lazy cuts; parts share the input's chunks.
 template <>
-struct UTF8Bytes<LazyByteString> {
-  using count_type = Int64;
-  static std::pair<LazyByteString, LazyByteString> bsplit(Int64 n, const LazyByteString& b) {
+struct UTF8Bytes<platform::LazyByteString> {
+  using count_type = platform::Int64;
+  static std::pair<platform::LazyByteString, platform::LazyByteString> bsplit(
+      platform::Int64 n, const platform::LazyByteString& b) {
     return b.splitAt(n);
   }
-  static LazyByteString bdrop(Int64 n, const LazyByteString& b) { return b.drop(n); }
-  static std::optional<std::pair<Word8, LazyByteString>> buncons(const LazyByteString& b);
-  static std::optional<Int64> elemIndex(Word8 x, const LazyByteString& b) { return b.elemIndex(x); }
-  static LazyByteString empty() { return {}; }
-  static bool null(const LazyByteString& b) { return b.null(); }
+  static platform::LazyByteString bdrop(platform::Int64 n, const platform::LazyByteString& b) {
+    return b.drop(n);
+  }
+  static std::optional<std::pair<platform::Word8, platform::LazyByteString>> buncons(
+      const platform::LazyByteString& b);
+  static std::optional<platform::Int64> elemIndex(platform::Word8 x,
+                                                  const platform::LazyByteString& b) {
+    return b.elemIndex(x);
+  }
+  static platform::LazyByteString empty() { return {}; }
+  static bool null(const platform::LazyByteString& b) { return b.null(); }
   template <std::ranges::input_range R>
-  static LazyByteString pack(R&& bytes) {
-    return LazyByteString::pack(std::forward<R>(bytes));
+  static platform::LazyByteString pack(R&& bytes) {
+    return platform::LazyByteString::pack(std::forward<R>(bytes));
   }
   // Raises "tail: empty LazyByteString".
-  static LazyByteString tail(const LazyByteString& b);
+  static platform::LazyByteString tail(const platform::LazyByteString& b);
 };
 
 // The first character and its byte count, or nothing for an empty container.
 template <IsUTF8Bytes B>
-[[nodiscard]] std::optional<std::pair<Char, Count<B>>> decode(const B& b);
+[[nodiscard]] std::optional<std::pair<platform::Char, Count<B>>> decode(const B& b);
 // The first character and the container after its bytes.
 template <IsUTF8Bytes B>
-[[nodiscard]] std::optional<std::pair<Char, B>> uncons(const B& b);
+[[nodiscard]] std::optional<std::pair<platform::Char, B>> uncons(const B& b);
 // Right fold: with f taking the accumulator as a `platform::Lazy<A>` the rest is decoded only
 // if f forces it; a function taking a plain A gets a loop from the right.
 template <IsUTF8Bytes B, class F, class A>
@@ -178,7 +186,7 @@ template <IsUTF8Bytes B>
 
 namespace detail {
 
-using Bytes = std::vector<Word8>;
+using Bytes = std::vector<platform::Word8>;
 namespace step = codec_binary_unibytes::detail;
 namespace strict = data_bytestring_utf8;
 namespace lazy = data_bytestring_lazy_utf8;
@@ -186,15 +194,15 @@ namespace lazy = data_bytestring_lazy_utf8;
 template <class B>
 inline constexpr bool isList = std::is_same_v<B, Bytes>;
 template <class B>
-inline constexpr bool isStrict = std::is_same_v<B, ByteString>;
+inline constexpr bool isStrict = std::is_same_v<B, platform::ByteString>;
 template <class B>
-inline constexpr bool isLazy = std::is_same_v<B, LazyByteString>;
+inline constexpr bool isLazy = std::is_same_v<B, platform::LazyByteString>;
 
 // The characters of a list, which the view keeps.
 using ListChars = data_bytestring_utf8::detail::CharsOf<std::shared_ptr<const Bytes>>;
 inline ListChars listChars(const Bytes& b) {
   auto keep = std::make_shared<const Bytes>(b);
-  const Word8* p = keep->data();
+  const platform::Word8* p = keep->data();
   return ListChars(keep, p, p + keep->size());
 }
 
@@ -205,9 +213,10 @@ struct ListLineStep {
   std::optional<Bytes> operator()() {
     std::size_t n = b->size();
     if (pos >= n) return std::nullopt;
-    const Word8* p = b->data();
+    const platform::Word8* p = b->data();
     const void* hit = std::memchr(p + pos, '\n', n - pos);
-    std::size_t end = hit ? static_cast<std::size_t>(static_cast<const Word8*>(hit) - p) : n;
+    std::size_t end =
+        hit ? static_cast<std::size_t>(static_cast<const platform::Word8*>(hit) - p) : n;
     Bytes line(p + pos, p + end + (hit && KeepLineFeed ? 1 : 0));
     pos = end + 1;
     return line;
@@ -234,7 +243,7 @@ std::optional<step::Decoded> decodeVia(const B& b, B* rest) {
 template <class B>
 struct ViaCharStep {
   B cur;
-  std::optional<Char> operator()() {
+  std::optional<platform::Char> operator()() {
     B rest;
     auto d = decodeVia(cur, &rest);
     if (!d) return std::nullopt;
@@ -249,7 +258,7 @@ struct ViaLineStep {
   std::optional<B> operator()() {
     using T = UTF8Bytes<B>;
     if (T::null(cur)) return std::nullopt;
-    auto i = T::elemIndex(Word8{'\n'}, cur);
+    auto i = T::elemIndex(platform::Word8{'\n'}, cur);
     if (!i) return std::exchange(cur, T::empty());
     if constexpr (KeepLineFeed) {
       auto [line, rest] = T::bsplit(*i + Count<B>(1), cur);
@@ -284,7 +293,7 @@ A foldrList(F& f, A z, std::shared_ptr<const Bytes> b, std::size_t pos) {
 }  // namespace detail
 
 template <IsUTF8Bytes B>
-std::optional<std::pair<Char, Count<B>>> decode(const B& b) {
+std::optional<std::pair<platform::Char, Count<B>>> decode(const B& b) {
   if constexpr (detail::isStrict<B>) {
     return data_bytestring_utf8::decode(b);
   } else if constexpr (detail::isLazy<B>) {
@@ -292,16 +301,16 @@ std::optional<std::pair<Char, Count<B>>> decode(const B& b) {
   } else if constexpr (detail::isList<B>) {
     if (b.empty()) return std::nullopt;
     auto d = detail::step::stepIn(b.data(), b.size(), 0);
-    return std::pair<Char, Int64>{d.c, d.n};
+    return std::pair<platform::Char, platform::Int64>{d.c, d.n};
   } else {
     auto d = detail::decodeVia(b, static_cast<B*>(nullptr));
     if (!d) return std::nullopt;
-    return std::pair<Char, Count<B>>{d->c, Count<B>(d->n)};
+    return std::pair<platform::Char, Count<B>>{d->c, Count<B>(d->n)};
   }
 }
 
 template <IsUTF8Bytes B>
-std::optional<std::pair<Char, B>> uncons(const B& b) {
+std::optional<std::pair<platform::Char, B>> uncons(const B& b) {
   if constexpr (detail::isStrict<B>) {
     return data_bytestring_utf8::uncons(b);
   } else if constexpr (detail::isLazy<B>) {
@@ -309,12 +318,12 @@ std::optional<std::pair<Char, B>> uncons(const B& b) {
   } else if constexpr (detail::isList<B>) {
     if (b.empty()) return std::nullopt;
     auto d = detail::step::stepIn(b.data(), b.size(), 0);
-    return std::pair<Char, B>{d.c, B(b.begin() + d.n, b.end())};
+    return std::pair<platform::Char, B>{d.c, B(b.begin() + d.n, b.end())};
   } else {
     B rest;
     auto d = detail::decodeVia(b, &rest);
     if (!d) return std::nullopt;
-    return std::pair<Char, B>{d->c, std::move(rest)};
+    return std::pair<platform::Char, B>{d->c, std::move(rest)};
   }
 }
 
@@ -324,8 +333,8 @@ A foldr(F&& f, A z, const B& b) {
     return data_bytestring_utf8::foldr(std::forward<F>(f), std::move(z), b);
   } else if constexpr (detail::isLazy<B>) {
     return data_bytestring_lazy_utf8::foldr(std::forward<F>(f), std::move(z), b);
-  } else if constexpr (std::is_invocable_v<F&, Char, A>) {
-    std::vector<Char> cs = platform::collect<std::vector<Char>>(toString(b));
+  } else if constexpr (std::is_invocable_v<F&, platform::Char, A>) {
+    std::vector<platform::Char> cs = platform::collect<std::vector<platform::Char>>(toString(b));
     for (auto it = cs.rbegin(); it != cs.rend(); ++it) z = f(*it, std::move(z));
     return z;
   } else if constexpr (detail::isList<B>) {
@@ -372,7 +381,7 @@ auto toString(const B& b) {
   } else if constexpr (detail::isList<B>) {
     return detail::listChars(b);
   } else {
-    return platform::unfold<Char>(detail::ViaCharStep<B>{b});
+    return platform::unfold<platform::Char>(detail::ViaCharStep<B>{b});
   }
 }
 
@@ -395,7 +404,7 @@ std::pair<B, B> splitAt(Count<B> n, const B& b) {
     if (n <= 0) return {B(), b};
     auto t = detail::step::prefixBytes(n, b.data(), b.size());
     if (!t) return {b, B()};
-    return UTF8Bytes<B>::bsplit(static_cast<Int64>(*t), b);
+    return UTF8Bytes<B>::bsplit(static_cast<platform::Int64>(*t), b);
   } else {
     using T = UTF8Bytes<B>;
     Count<B> r = n, t = Count<B>(0);
@@ -436,7 +445,7 @@ std::pair<B, B> span(P&& p, const B& b) {
     return data_bytestring_lazy_utf8::span(p, b);
   } else if constexpr (detail::isList<B>) {
     std::size_t t = detail::step::spanBytes(p, b.data(), b.size());
-    return UTF8Bytes<B>::bsplit(static_cast<Int64>(t), b);
+    return UTF8Bytes<B>::bsplit(static_cast<platform::Int64>(t), b);
   } else {
     Count<B> t = Count<B>(0);
     B cur = b;
@@ -452,7 +461,7 @@ std::pair<B, B> span(P&& p, const B& b) {
 
 template <IsUTF8Bytes B, class P>
 std::pair<B, B> break_(P&& p, const B& b) {
-  return span<B>([&p](Char c) { return !p(c); }, b);
+  return span<B>([&p](platform::Char c) { return !p(c); }, b);
 }
 
 template <IsUTF8Bytes B>

@@ -4,6 +4,13 @@
 
 namespace data_bytestring_lazy_utf8 {
 
+using platform::ByteString;
+using platform::Char;
+using platform::Int;
+using platform::Int64;
+using platform::LazyByteString;
+using platform::Word8;
+
 namespace detail {
 
 bool Cursor::load() {

@@ -38,16 +38,8 @@
 
 namespace data_bytestring_lazy_utf8 {
 
-using platform::ByteString;
-using platform::Char;
-using platform::Int;
-using platform::Int64;
-using platform::LazyByteString;
-using platform::String;
-using platform::Word8;
-
 // U+FFFD, the character of every malformed sequence.
-inline constexpr Char replacement_char = U'\uFFFD';
+inline constexpr platform::Char replacement_char = U'\uFFFD';
 
 namespace detail {
 class Cursor;
@@ -55,55 +47,60 @@ class Chars;
 template <bool KeepLineFeed>
 struct LineStep;
 template <bool KeepLineFeed>
-using Lines = platform::Unfold<LazyByteString, LineStep<KeepLineFeed>>;
+using Lines = platform::Unfold<platform::LazyByteString, LineStep<KeepLineFeed>>;
 }  // namespace detail
 
 // The first character and the number of bytes it took (1 to 4), or nothing for an empty input.
 // Produces the chunks the step examines.
-[[nodiscard]] std::optional<std::pair<Char, Int64>> decode(const LazyByteString& s);
+[[nodiscard]] std::optional<std::pair<platform::Char, platform::Int64>> decode(
+    const platform::LazyByteString& s);
 // The first character and the input after its bytes (sharing the input's chunks; nothing past
 // what the step examined is produced), or nothing for an empty input.
-[[nodiscard]] std::optional<std::pair<Char, LazyByteString>> uncons(const LazyByteString& s);
+[[nodiscard]] std::optional<std::pair<platform::Char, platform::LazyByteString>> uncons(
+    const platform::LazyByteString& s);
 // The first n characters and the rest, cut from the input at their byte count: (empty, s) for
 // n <= 0, (s, empty) when s holds fewer than n. Counting produces no chunk past the last counted
 // character but the one that tells an unfinished sequence.
-[[nodiscard]] std::pair<LazyByteString, LazyByteString> splitAt(Int64 n, const LazyByteString& s);
-[[nodiscard]] LazyByteString take(Int64 n, const LazyByteString& s);
-[[nodiscard]] LazyByteString drop(Int64 n, const LazyByteString& s);
+[[nodiscard]] std::pair<platform::LazyByteString, platform::LazyByteString> splitAt(
+    platform::Int64 n, const platform::LazyByteString& s);
+[[nodiscard]] platform::LazyByteString take(platform::Int64 n, const platform::LazyByteString& s);
+[[nodiscard]] platform::LazyByteString drop(platform::Int64 n, const platform::LazyByteString& s);
 // The longest prefix whose characters satisfy p, and the rest; p is called once per examined
 // character, in order, up to the first that fails it. No chunk after the bytes examined to
 // decide that character is produced.
 template <class P>
-[[nodiscard]] std::pair<LazyByteString, LazyByteString> span(P&& p, const LazyByteString& s);
+[[nodiscard]] std::pair<platform::LazyByteString, platform::LazyByteString> span(
+    P&& p, const platform::LazyByteString& s);
 // `span` with p negated (`break` is a C++ keyword).
 template <class P>
-[[nodiscard]] std::pair<LazyByteString, LazyByteString> break_(P&& p, const LazyByteString& s);
+[[nodiscard]] std::pair<platform::LazyByteString, platform::LazyByteString> break_(
+    P&& p, const platform::LazyByteString& s);
 // f(c1, f(c2, ... f(cn, z))). When f takes the accumulator as a `platform::Lazy<B>`, the rest
 // is decoded only if f forces it; a function taking a plain B gets a loop from the right.
 template <class F, class B>
-[[nodiscard]] B foldr(F&& f, B z, const LazyByteString& s);
+[[nodiscard]] B foldr(F&& f, B z, const platform::LazyByteString& s);
 // f(... f(f(z, c1), c2) ..., cn), a loop evaluating each accumulator; produces every chunk.
 template <class F, class B>
-[[nodiscard]] B foldl(F&& f, B z, const LazyByteString& s);
+[[nodiscard]] B foldl(F&& f, B z, const platform::LazyByteString& s);
 // The characters, one decoding step per element looked at.
-[[nodiscard]] detail::Chars toString(const LazyByteString& s);
+[[nodiscard]] detail::Chars toString(const platform::LazyByteString& s);
 // The number of characters (`length_loop`: k plus it); produces every chunk, in constant stack.
-[[nodiscard]] Int length(const LazyByteString& s);
-[[nodiscard]] Int length_loop(Int k, const LazyByteString& s);
+[[nodiscard]] platform::Int length(const platform::LazyByteString& s);
+[[nodiscard]] platform::Int length_loop(platform::Int k, const platform::LazyByteString& s);
 // The lines, without (`lines`) or with (`linesPrime`) their line feeds: one byte search per
 // line, from the byte after the previous line feed; a final line feed adds no empty line.
-[[nodiscard]] detail::Lines<false> lines(const LazyByteString& s);
-[[nodiscard]] detail::Lines<true> linesPrime(const LazyByteString& s);
+[[nodiscard]] detail::Lines<false> lines(const platform::LazyByteString& s);
+[[nodiscard]] detail::Lines<true> linesPrime(const platform::LazyByteString& s);
 // The UTF-8 bytes of the characters in chunks of growing size (buffers of 32, 64, ... 4080
 // bytes, each chunk up to 3 bytes short of its buffer, no character split between chunks).
 // A chunk is encoded when the consumer reaches it, reading the characters no further. An lvalue
 // container is read in place and must outlive the result; an rvalue is moved into it.
 template <std::ranges::input_range R>
-[[nodiscard]] LazyByteString fromString(R&& chars);
+[[nodiscard]] platform::LazyByteString fromString(R&& chars);
 // `fromString` with a first buffer of n bytes; a size below 4 is taken as 4, the least that
 // holds any character.
 template <std::ranges::input_range R>
-[[nodiscard]] LazyByteString packChunks(Int64 n, R&& chars);
+[[nodiscard]] platform::LazyByteString packChunks(platform::Int64 n, R&& chars);
 
 // ---------------------------------------------------------------------------------------------
 
@@ -115,7 +112,7 @@ using codec_binary_unibytes::detail::Decoded;
 // it. The next chunk is produced only when a byte of it is needed.
 class Cursor {
  public:
-  explicit Cursor(LazyByteString s) : rest_(std::move(s)) {}
+  explicit Cursor(platform::LazyByteString s) : rest_(std::move(s)) {}
   // Whether no byte is left; produces the next chunk when the current one is used up.
   bool atEnd() {
     if (off_ < chunk_.size()) return false;
@@ -123,7 +120,7 @@ class Cursor {
   }
   // Decodes at the position (not at the end) and moves past the character's bytes.
   Decoded step() {
-    const Word8* p = chunk_.data() + off_;
+    const platform::Word8* p = chunk_.data() + off_;
     std::size_t left = chunk_.size() - off_;
     if (*p < 0x80) {
       ++off_;
@@ -138,7 +135,7 @@ class Cursor {
   }
   // The byte count of the character at the position (not at the end), moving past it.
   int count() {
-    const Word8* p = chunk_.data() + off_;
+    const platform::Word8* p = chunk_.data() + off_;
     std::size_t left = chunk_.size() - off_;
     if (*p < 0x80 || left >= 4) {
       int n = *p < 0x80 ? 1 : codec_binary_unibytes::detail::countAt(p, left);
@@ -148,11 +145,11 @@ class Cursor {
     return stepAcross(true).n;
   }
   // The bytes from the position on; the chunks after the current one stay as they are.
-  [[nodiscard]] LazyByteString remaining() const {
+  [[nodiscard]] platform::LazyByteString remaining() const {
     if (off_ >= chunk_.size()) return rest_;
-    return LazyByteString::chunk(chunk_.drop(static_cast<Int64>(off_)), rest_);
+    return platform::LazyByteString::chunk(chunk_.drop(static_cast<platform::Int64>(off_)), rest_);
   }
-  [[nodiscard]] const ByteString& chunk() const { return chunk_; }
+  [[nodiscard]] const platform::ByteString& chunk() const { return chunk_; }
   [[nodiscard]] std::size_t offset() const { return off_; }
   void setOffset(std::size_t off) { off_ = off; }
   // Makes the next chunk current (producing it); false at the end.
@@ -160,9 +157,9 @@ class Cursor {
 
  private:
   Decoded stepAcross(bool countOnly);
-  ByteString chunk_;
+  platform::ByteString chunk_;
   std::size_t off_ = 0;
-  LazyByteString rest_;
+  platform::LazyByteString rest_;
 };
 
 // The characters of a lazy byte string, an on-demand list: a character is decoded when it is
@@ -170,18 +167,18 @@ class Cursor {
 // decodes it to move past it.
 class Chars : public std::ranges::view_interface<Chars> {
  public:
-  explicit Chars(LazyByteString s) : cur_(std::move(s)) {}
+  explicit Chars(platform::LazyByteString s) : cur_(std::move(s)) {}
   Chars(Chars&&) = default;
   Chars& operator=(Chars&&) = default;
 
   class iterator {
    public:
-    using value_type = Char;
+    using value_type = platform::Char;
     using difference_type = std::ptrdiff_t;
     using iterator_concept = std::input_iterator_tag;
     iterator() = default;
     explicit iterator(Chars* v) : v_(v) {}
-    Char operator*() const { return v_->look(); }
+    platform::Char operator*() const { return v_->look(); }
     iterator& operator++() {
       v_->advance();
       return *this;
@@ -205,7 +202,7 @@ class Chars : public std::ranges::view_interface<Chars> {
     looked_ = true;
     return false;
   }
-  Char look() {
+  platform::Char look() {
     (void)atEnd();
     return c_;
   }
@@ -214,14 +211,14 @@ class Chars : public std::ranges::view_interface<Chars> {
     looked_ = false;
   }
   Cursor cur_;
-  Char c_ = 0;
+  platform::Char c_ = 0;
   bool looked_ = false;
 };
 
 template <bool KeepLineFeed>
 struct LineStep {
   Cursor cur;
-  std::optional<LazyByteString> operator()();
+  std::optional<platform::LazyByteString> operator()();
 };
 extern template struct LineStep<false>;
 extern template struct LineStep<true>;
@@ -236,57 +233,60 @@ template <class V>
 struct PackStep {
   std::shared_ptr<PackState<V>> st;
   std::size_t size;
-  LazyByteString operator()() const {
+  platform::LazyByteString operator()() const {
     using codec_binary_unibytes::detail::encodeCharTo;
     PackState<V>& s = *st;
     if (!s.it) s.it.emplace(std::ranges::begin(s.base));
     auto end = std::ranges::end(s.base);
     if (*s.it == end) return {};
-    ByteString c = ByteString::createAndTrim(size, [&](Word8* p) {
+    platform::ByteString c = platform::ByteString::createAndTrim(size, [&](platform::Word8* p) {
       std::size_t w = 0;
       while (w + 4 <= size && *s.it != end) {
-        Char ch = static_cast<Char>(**s.it);
+        platform::Char ch = static_cast<platform::Char>(**s.it);
         ++*s.it;
         w += static_cast<std::size_t>(encodeCharTo(ch, p + w));
       }
       return w;
     });
-    if (*s.it == end) return LazyByteString::chunk(std::move(c), {});
-    return LazyByteString::chunk(std::move(c), LazyByteString::deferred(PackStep{
-                                                   st, std::min<std::size_t>(size * 2, 4080)}));
+    if (*s.it == end) return platform::LazyByteString::chunk(std::move(c), {});
+    return platform::LazyByteString::chunk(
+        std::move(c),
+        platform::LazyByteString::deferred(PackStep{st, std::min<std::size_t>(size * 2, 4080)}));
   }
 };
 
 }  // namespace detail
 
 template <class P>
-std::pair<LazyByteString, LazyByteString> span(P&& p, const LazyByteString& s) {
+std::pair<platform::LazyByteString, platform::LazyByteString> span(
+    P&& p, const platform::LazyByteString& s) {
   detail::Cursor cur(s);
-  Int64 b = 0;
+  platform::Int64 b = 0;
   while (!cur.atEnd()) {
     detail::Decoded d = cur.step();
     if (!p(d.c)) break;
     b += d.n;
   }
-  if (b == 0) return {LazyByteString(), s};
+  if (b == 0) return {platform::LazyByteString(), s};
   return s.splitAt(b);
 }
 
 template <class P>
-std::pair<LazyByteString, LazyByteString> break_(P&& p, const LazyByteString& s) {
-  return span([&p](Char c) { return !p(c); }, s);
+std::pair<platform::LazyByteString, platform::LazyByteString> break_(
+    P&& p, const platform::LazyByteString& s) {
+  return span([&p](platform::Char c) { return !p(c); }, s);
 }
 
 template <class F, class B>
-B foldr(F&& f, B z, const LazyByteString& s) {
-  if constexpr (std::is_invocable_v<F&, Char, B>) {
-    std::vector<Char> cs = platform::collect<std::vector<Char>>(toString(s));
+B foldr(F&& f, B z, const platform::LazyByteString& s) {
+  if constexpr (std::is_invocable_v<F&, platform::Char, B>) {
+    std::vector<platform::Char> cs = platform::collect<std::vector<platform::Char>>(toString(s));
     for (auto it = cs.rbegin(); it != cs.rend(); ++it) z = f(*it, std::move(z));
     return z;
   } else {
     detail::Cursor cur(s);
     if (cur.atEnd()) return z;
-    Char c = cur.step().c;
+    platform::Char c = cur.step().c;
     platform::Lazy<B> next(
         [f, z, rest = cur.remaining()]() mutable { return foldr(f, std::move(z), rest); });
     return f(c, next);
@@ -294,10 +294,10 @@ B foldr(F&& f, B z, const LazyByteString& s) {
 }
 
 template <class F, class B>
-B foldl(F&& f, B z, const LazyByteString& s) {
+B foldl(F&& f, B z, const platform::LazyByteString& s) {
   detail::Cursor cur(s);
   while (!cur.atEnd()) {
-    Char c = cur.step().c;
+    platform::Char c = cur.step().c;
     z = f(std::move(z), c);
     (void)platform::whnf(z);
   }
@@ -305,16 +305,16 @@ B foldl(F&& f, B z, const LazyByteString& s) {
 }
 
 template <std::ranges::input_range R>
-LazyByteString packChunks(Int64 n, R&& chars) {
+platform::LazyByteString packChunks(platform::Int64 n, R&& chars) {
   using V = std::views::all_t<R>;
   std::size_t size = n < 4 ? 4 : static_cast<std::size_t>(n);
   auto st = std::make_shared<detail::PackState<V>>(
       detail::PackState<V>{std::views::all(std::forward<R>(chars)), std::nullopt});
-  return LazyByteString::deferred(detail::PackStep<V>{std::move(st), size});
+  return platform::LazyByteString::deferred(detail::PackStep<V>{std::move(st), size});
 }
 
 template <std::ranges::input_range R>
-LazyByteString fromString(R&& chars) {
+platform::LazyByteString fromString(R&& chars) {
   return packChunks(32, std::forward<R>(chars));
 }
 
