@@ -80,13 +80,13 @@ template <class A, class M>
   requires IsQuote<KindOf_t<M>> && std::same_as<ValueOf_t<M>, Exp>
 [[nodiscard]] Code<KindOf_t<M>, A> unsafeCodeCoerce(const M& m) {
   using K = KindOf_t<M>;
-  return Code<K, A>(bind(m, [](const Exp& e) { return pure<K>(TExp<A>{e}); }));
+  return Code<K, A>(platform::bind(m, [](const Exp& e) { return platform::pure<K>(TExp<A>{e}); }));
 }
 
 // The computation of the plain expression of typed code.
 template <class K, class A>
 [[nodiscard]] Of<K, Exp> unTypeCode(const Code<K, A>& c) {
-  return bind(c.examineCode(), [](const TExp<A>& t) { return pure<K>(t.unType); });
+  return platform::bind(c.examineCode(), [](const TExp<A>& t) { return platform::pure<K>(t.unType); });
 }
 
 // ---- Lifting ----------------------------------------------------------------------------------
@@ -117,7 +117,7 @@ template <class T>
 struct LiftIntegral {
   template <class K>
   static Of<K, Exp> lift(const T& x) {
-    return pure<K>(LitE(IntegerL(Integer(x))));
+    return platform::pure<K>(LitE(IntegerL(Integer(x))));
   }
 };
 }  // namespace detail
@@ -202,17 +202,17 @@ template <IsLift T>
 template <class K>
 Of<K, Exp> Lift<std::vector<T>>::lift(const std::vector<T>& xs) {
   using Cells = Ref<detail::LiftedCell>;
-  Of<K, Cells> acc = pure<K>(Cells());
+  Of<K, Cells> acc = platform::pure<K>(Cells());
   for (const T& x : xs) {
     Of<K, Exp> item = platform::lift<K>(x);
-    acc = bind(acc, [item](const Cells& cells) {
-      return bind(item, [cells](const Exp& e) {
-        return pure<K>(Cells(makeCounted<detail::LiftedCell>(e, cells)));
+    acc = platform::bind(acc, [item](const Cells& cells) {
+      return platform::bind(item, [cells](const Exp& e) {
+        return platform::pure<K>(Cells(makeCounted<detail::LiftedCell>(e, cells)));
       });
     });
   }
-  return bind(acc, [n = xs.size()](const Cells& cells) {
-    return pure<K>(ListE(detail::liftedItems(cells, n)));
+  return platform::bind(acc, [n = xs.size()](const Cells& cells) {
+    return platform::pure<K>(ListE(detail::liftedItems(cells, n)));
   });
 }
 
