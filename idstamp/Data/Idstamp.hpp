@@ -39,5 +39,6 @@ using data_idstamp_internal::toText;
 using data_idstamp_internal::toWords;
 using data_idstamp_internal::toWords64;
 using data_idstamp_internal::unpack;
+using data_idstamp_internal::uuidType;
 
 }  // namespace data_idstamp

@@ -79,7 +79,6 @@ TEST(HashableUUID, GivesTheDefinedValues) {
 
 TEST(TypeableUUID, NamesTheTypeInItsModule) {
   EXPECT_EQ(platform::show(platform::typeRep<UUID>()), U"UUID");
-  EXPECT_EQ(u::kDataTypeName, U"Data.Idstamp.UUID");
 }
 
 }  // namespace

@@ -197,9 +197,41 @@ std::optional<UUID> fromLazyASCIIBytes(const LazyByteString& bs) {
 
 std::optional<UUID> fromText(const platform::Text& t) { return fromASCIIBytes(t.utf8()); }
 
+// ---- Reflection ----
+
+const platform::DataType& uuidType() {
+  static const platform::DataType* t = new platform::DataType(platform::mkNoRepType(U"Data.Idstamp.UUID"));
+  return *t;
+}
+
+const platform::Name& uuidConName() {
+  static const platform::Name* n =
+      new platform::Name(platform::mkNameG_d(U"idstamp", U"Data.Idstamp.Internal", U"UUID"));
+  return *n;
+}
+
+namespace detail {
+namespace {
+constexpr platform::SrcLoc kGunfoldSite{"idstamp", "Data.Idstamp.Internal",
+                                        "idstamp/Data/Idstamp/Internal.cpp", 221, 24, 221, 65};
+constexpr platform::SrcLoc kFixitySite{"idstamp", "Data.Idstamp.Internal",
+                                       "idstamp/Data/Idstamp/Internal.cpp", 231, 21, 231, 90};
+}  // namespace
+
+void gunfoldFailed() { platform::error(U"gunfold", kGunfoldSite); }
+}  // namespace detail
+
 }  // namespace data_idstamp_internal
 
 namespace platform {
+
+Constr Data<data_idstamp_internal::UUID>::toConstr(const data_idstamp_internal::UUID& u) {
+  return mkConstr(data_idstamp_internal::uuidType(), data_idstamp_internal::toString(u), {},
+                  Lazy<Fixity>([]() -> Fixity {
+                    platform::error(U"fixity", data_idstamp_internal::detail::kFixitySite);
+                  }));
+}
+
 
 using data_idstamp_internal::UnpackedUUID;
 using data_idstamp_internal::UUID;
