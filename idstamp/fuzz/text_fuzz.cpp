@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <platform/core/chars.hpp>
 #include <platform/text/text.hpp>
 
 #include "Data/Idstamp/Internal.hpp"
