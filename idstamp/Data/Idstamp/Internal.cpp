@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
+
+#include <platform/memory/pool.hpp>
 
 #include <platform/core/chars.hpp>
 
@@ -66,6 +69,18 @@ std::optional<UUID> parseText(const Word8* p) noexcept {
   return UUID(words[0], words[1]);
 }
 
+// A 36-byte string of the form of u in one pooled block: the storage and its count together,
+// from the thread's free lists (a text is made at a high rate and is small).
+ByteString textBytes(const UUID& u) {
+  struct Block {
+    char bytes[36];
+  };
+  auto block = std::allocate_shared<Block>(platform::PoolAllocator<Block>());
+  writeText(u, block->bytes);
+  const auto* p = reinterpret_cast<const Word8*>(block->bytes);
+  return ByteString(std::shared_ptr<const Word8>(std::move(block), p), p, 36);
+}
+
 std::optional<Word8> digitOf(char32_t c) noexcept {
   if (c >= 128) return std::nullopt;
   Word8 v = kDigit.value[c];
@@ -119,12 +134,12 @@ std::optional<UUID> fromByteString(const LazyByteString& bs) {
 String toString(const UUID& u) {
   char buf[36];
   writeText(u, buf);
-  return String(buf, buf + 36);
+  String out(36, U'\0');
+  for (int i = 0; i < 36; ++i) out[i] = static_cast<char32_t>(buf[i]);
+  return out;
 }
 
-ByteString toASCIIBytes(const UUID& u) {
-  return ByteString::create(36, [&](Word8* p) { writeText(u, reinterpret_cast<char*>(p)); });
-}
+ByteString toASCIIBytes(const UUID& u) { return textBytes(u); }
 
 LazyByteString toLazyASCIIBytes(const UUID& u) { return LazyByteString::fromStrict(toASCIIBytes(u)); }
 
@@ -213,9 +228,9 @@ const platform::Name& uuidConName() {
 namespace detail {
 namespace {
 constexpr platform::SrcLoc kGunfoldSite{"idstamp", "Data.Idstamp.Internal",
-                                        "idstamp/Data/Idstamp/Internal.cpp", 221, 24, 221, 65};
+                                        "idstamp/Data/Idstamp/Internal.cpp", 236, 24, 236, 65};
 constexpr platform::SrcLoc kFixitySite{"idstamp", "Data.Idstamp.Internal",
-                                       "idstamp/Data/Idstamp/Internal.cpp", 231, 21, 231, 90};
+                                       "idstamp/Data/Idstamp/Internal.cpp", 246, 21, 246, 90};
 }  // namespace
 
 void gunfoldFailed() { platform::error(U"gunfold", kGunfoldSite); }
