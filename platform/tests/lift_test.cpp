@@ -51,7 +51,8 @@ TEST(Exp, DisplaysInConstructorForm) {
       {ConE(con), "ConE Data.Scientific.Scientific"},
       {intLit(-2), "LitE (IntegerL (-2))"},
       {AppE(AppE(ConE(con), intLit(150)), intLit(-2)),
-       "AppE (AppE (ConE Data.Scientific.Scientific) (LitE (IntegerL 150))) (LitE (IntegerL (-2)))"},
+       "AppE (AppE (ConE Data.Scientific.Scientific) (LitE (IntegerL 150))) (LitE (IntegerL "
+       "(-2)))"},
       {SigE(AppE(VarE(mkNameG_v(U"p", U"M", U"pack")), ListE({intLit(1), intLit(2)})), ConT(ty)),
        "SigE (AppE (VarE M.pack) (ListE [LitE (IntegerL 1),LitE (IntegerL 2)])) (ConT M.T)"},
       {ListE({}), "ListE []"},
@@ -101,8 +102,7 @@ TEST(Lift, IntegersBecomeIntegerLiteralsOfTheirValue) {
   EXPECT_EQ(s(show(ranQ(lift<QK>(std::numeric_limits<Word64>::max())))),
             "LitE (IntegerL 18446744073709551615)");
   EXPECT_EQ(ranQ(lift<QK>(Word64(1) << 63)), intLit(Integer(1) << 63));
-  EXPECT_EQ(ranQ(lift<QK>(std::numeric_limits<Int>::min())),
-            intLit(-(Integer(1) << 63)));
+  EXPECT_EQ(ranQ(lift<QK>(std::numeric_limits<Int>::min())), intLit(-(Integer(1) << 63)));
   EXPECT_EQ(ranQ(lift<QK>(Word8(255))), intLit(255));
   EXPECT_EQ(ranQ(lift<QK>(Word16(65535))), intLit(65535));
   EXPECT_EQ(ranQ(lift<QK>(Int8(-128))), intLit(-128));
