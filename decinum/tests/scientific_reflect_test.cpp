@@ -11,6 +11,7 @@
 
 #include "Data/Scientific.hpp"
 #include "expect_throw.hpp"
+#include "quote_trace.hpp"
 #include "sci.hpp"
 
 using data_scientific::Scientific;
@@ -224,4 +225,19 @@ TEST(ScientificLift, TypedLiftingHoldsTheSameTree) {
         platform::runIdentity(platform::liftTyped<platform::IdentityK>(s).examineCode()).unType,
         lifted(s));
   }
+}
+
+TEST(ScientificLift, ProducesItsPiecesInOrder) {
+  using platform::AppE;
+  using platform::LitE;
+  using platform::testing::TraceK;
+  Exp con = platform::ConE(platform::mkNameG_d(U"decinum", U"Data.Scientific", U"Scientific"));
+  Exp c = LitE(platform::IntegerL(150));
+  Exp e = LitE(platform::IntegerL(-2));
+  // The constructor, the coefficient, the partial application, the exponent, the whole.
+  EXPECT_EQ(platform::lift<TraceK>(S(150, -2)).log,
+            (std::vector<Exp>{con, c, AppE(con, c), e, AppE(AppE(con, c), e)}));
+  // Typed: each literal comes from the typed lifting and is taken back to its expression.
+  EXPECT_EQ(platform::liftTyped<TraceK>(S(150, -2)).examineCode().log,
+            (std::vector<Exp>{con, c, c, AppE(con, c), e, e, AppE(AppE(con, c), e)}));
 }
