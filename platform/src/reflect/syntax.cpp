@@ -100,7 +100,7 @@ class Comparison {
     return std::visit(
         [this, b](const auto& x) {
           using F = std::decay_t<decltype(x)>;
-          return fields(x, std::get<F>(b->form));
+          return this->fields(x, std::get<F>(b->form));
         },
         a->form);
   }
@@ -196,7 +196,7 @@ class Display {
             if constexpr (std::is_same_v<P, std::u32string_view> || std::is_same_v<P, String>) {
               out_.append(piece);
             } else {
-              std::visit([this, d = piece.second](const auto& f) { form(d, f); },
+              std::visit([this, d = piece.second](const auto& f) { this->form(d, f); },
                          piece.first->form);
             }
           },
