@@ -62,8 +62,10 @@ const Reading r{Integer(15), -1};
 
 // Succeeds on the Integer field only, or on both, adding one.
 auto onIntegers = [](const auto& d) -> std::optional<std::decay_t<decltype(d)>> {
-  if constexpr (std::is_same_v<std::decay_t<decltype(d)>, Integer>) return d + Integer(1);
-  else return std::nullopt;
+  if constexpr (std::is_same_v<std::decay_t<decltype(d)>, Integer>)
+    return d + Integer(1);
+  else
+    return std::nullopt;
 };
 auto onBoth = [](const auto& d) { return std::optional(d + 1); };
 auto onNeither = [](const auto& d) -> std::optional<std::decay_t<decltype(d)>> {
@@ -73,7 +75,8 @@ auto onNeither = [](const auto& d) -> std::optional<std::decay_t<decltype(d)>> {
 }  // namespace
 
 TEST(DataType, AlgebraicTypesNumberTheirConstructorsAndReferToThemselves) {
-  DataType t = mkDataType(U"Tests.Shape", {{U"Circle", {U"radius"}}, {U"Square", {}, Fixity::Infix}});
+  DataType t =
+      mkDataType(U"Tests.Shape", {{U"Circle", {U"radius"}}, {U"Square", {}, Fixity::Infix}});
   EXPECT_TRUE(isAlgType(t));
   EXPECT_EQ(maxConstrIndex(t), 2);
   std::vector<Constr> cs = dataTypeConstrs(t);
@@ -88,7 +91,8 @@ TEST(DataType, AlgebraicTypesNumberTheirConstructorsAndReferToThemselves) {
   EXPECT_NE(indexConstr(t, 2), cs[0]);
   EXPECT_EQ(mkConstr(t, U"Square", {}, Fixity::Infix), cs[1]);
   EXPECT_TRUE(std::holds_alternative<AlgRep>(dataTypeRep(t)));
-  EXPECT_THROW_TEXT(indexConstr(t, 3), ErrorCall, U"indexConstr: 3 is outside the constructors of Tests.Shape");
+  EXPECT_THROW_TEXT(indexConstr(t, 3), ErrorCall,
+                    U"indexConstr: 3 is outside the constructors of Tests.Shape");
   EXPECT_THROW_TEXT(mkConstr(t, U"Oval", {}, Fixity::Prefix), ErrorCall,
                     U"mkConstr: Oval is not a constructor of Tests.Shape");
 }
@@ -108,7 +112,8 @@ TEST(DataType, ATypeWithoutRepresentationHasNoConstructorsAndADeferredFixity) {
   EXPECT_THROW_TEXT(constrFixity(c), ErrorCall, U"fixity");
   EXPECT_THROW_TEXT(constrFixity(c), ErrorCall, U"fixity");  // every time it is asked for
   EXPECT_THROW_TEXT(constrIndex(c), ErrorCall, U"constrIndex: x-1 is not an algebraic constructor");
-  EXPECT_THROW_TEXT(constrRep(c), ErrorCall, U"constrRep: x-1 of Tests.Opaque has no representation");
+  EXPECT_THROW_TEXT(constrRep(c), ErrorCall,
+                    U"constrRep: x-1 of Tests.Opaque has no representation");
 }
 
 TEST(Data, PlatformIntegersAreTheirOwnConstructors) {
@@ -142,8 +147,8 @@ TEST(Data, PlatformIntegersHaveNoFields) {
   EXPECT_EQ(gmapMp<MaybeK>(onBoth, x), std::nullopt);
   EXPECT_EQ(gmapMo<MaybeK>(onBoth, x), std::nullopt);
   EXPECT_EQ(gmapMp<ListK>([](const auto& d) { return std::vector{d}; }, x), std::vector<Int>{});
-  EXPECT_THROW_TEXT(gmapQi<Int>(0, [](auto) { return Int{1}; }, x), ErrorCall,
-                    U"Maybe.fromJust: Nothing");
+  EXPECT_THROW_TEXT(
+      gmapQi<Int>(0, [](auto) { return Int{1}; }, x), ErrorCall, U"Maybe.fromJust: Nothing");
   EXPECT_EQ((dataCast1<std::optional<Int>, Int>([](auto) { return 0; })), std::nullopt);
   EXPECT_EQ((dataCast2<std::optional<Int>, Int>([](auto) { return 0; })), std::nullopt);
 }
@@ -165,10 +170,13 @@ TEST(DataDefaults, QueriesVisitTheFieldsInOrder) {
 TEST(DataDefaults, TransformsAndRebuilds) {
   EXPECT_EQ(gmapT([](const auto& d) { return d + 1; }, r), (Reading{Integer(16), 0}));
   auto supply = [](auto c, auto p) {
-    if constexpr (std::is_same_v<decltype(p), Proxy<Integer>>) return c(Integer(7));
-    else return c(Int{3});
+    if constexpr (std::is_same_v<decltype(p), Proxy<Integer>>)
+      return c(Integer(7));
+    else
+      return c(Int{3});
   };
-  EXPECT_EQ(gunfold<Reading>(supply, [](auto con) { return con; }, toConstr(r)),
+  EXPECT_EQ(gunfold<Reading>(
+                supply, [](auto con) { return con; }, toConstr(r)),
             (Reading{Integer(7), 3}));
   EXPECT_EQ(showConstr(toConstr(r)), U"Reading");
 }
@@ -179,8 +187,8 @@ TEST(DataDefaults, MonadicMapsInMaybeAndList) {
   // Effects run on the coefficient first: the list of results is in that order.
   auto twoWays = [](const auto& d) { return std::vector{d, d + 1}; };
   EXPECT_EQ(gmapM<ListK>(twoWays, r),
-            (std::vector<Reading>{{Integer(15), -1}, {Integer(15), 0}, {Integer(16), -1},
-                                  {Integer(16), 0}}));
+            (std::vector<Reading>{
+                {Integer(15), -1}, {Integer(15), 0}, {Integer(16), -1}, {Integer(16), 0}}));
 
   struct Case {
     const char* name;

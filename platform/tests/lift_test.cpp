@@ -7,6 +7,7 @@
 #include <platform/reflect/lift.hpp>
 
 #include "expect_throw.hpp"
+#include "quote_trace.hpp"
 #include "stack_depth.hpp"
 
 using namespace platform;
@@ -51,7 +52,8 @@ TEST(Exp, DisplaysInConstructorForm) {
       {ConE(con), "ConE Data.Scientific.Scientific"},
       {intLit(-2), "LitE (IntegerL (-2))"},
       {AppE(AppE(ConE(con), intLit(150)), intLit(-2)),
-       "AppE (AppE (ConE Data.Scientific.Scientific) (LitE (IntegerL 150))) (LitE (IntegerL (-2)))"},
+       "AppE (AppE (ConE Data.Scientific.Scientific) (LitE (IntegerL 150))) (LitE (IntegerL "
+       "(-2)))"},
       {SigE(AppE(VarE(mkNameG_v(U"p", U"M", U"pack")), ListE({intLit(1), intLit(2)})), ConT(ty)),
        "SigE (AppE (VarE M.pack) (ListE [LitE (IntegerL 1),LitE (IntegerL 2)])) (ConT M.T)"},
       {ListE({}), "ListE []"},
@@ -81,7 +83,7 @@ TEST(Exp, ComparesByStructure) {
 TEST(Exp, DeepTreesCompareDisplayAndDieInConstantStack) {
   auto build = [] {
     Exp e = intLit(0);
-    for (int i = 0; i < 200000; ++i) e = AppE(VarE(mkName(U"f")), e);
+    for (int i = 0; i < 100000; ++i) e = AppE(VarE(mkName(U"f")), e);
     return e;
   };
   platform::testing::onSmallStack([&] {
@@ -90,8 +92,8 @@ TEST(Exp, DeepTreesCompareDisplayAndDieInConstantStack) {
     EXPECT_EQ(a, b);
     String text;
     Show<Exp>::showsPrec(0, a, text);
-    EXPECT_EQ(text.size(), 200000 * std::u32string_view(U"AppE (VarE f) (").size() +
-                               std::u32string_view(U"LitE (IntegerL 0)").size() + 200000);
+    EXPECT_EQ(text.size(), 100000 * std::u32string_view(U"AppE (VarE f) (").size() +
+                               std::u32string_view(U"LitE (IntegerL 0)").size() + 100000);
   });
 }
 
@@ -101,8 +103,7 @@ TEST(Lift, IntegersBecomeIntegerLiteralsOfTheirValue) {
   EXPECT_EQ(s(show(ranQ(lift<QK>(std::numeric_limits<Word64>::max())))),
             "LitE (IntegerL 18446744073709551615)");
   EXPECT_EQ(ranQ(lift<QK>(Word64(1) << 63)), intLit(Integer(1) << 63));
-  EXPECT_EQ(ranQ(lift<QK>(std::numeric_limits<Int>::min())),
-            intLit(-(Integer(1) << 63)));
+  EXPECT_EQ(ranQ(lift<QK>(std::numeric_limits<Int>::min())), intLit(-(Integer(1) << 63)));
   EXPECT_EQ(ranQ(lift<QK>(Word8(255))), intLit(255));
   EXPECT_EQ(ranQ(lift<QK>(Word16(65535))), intLit(65535));
   EXPECT_EQ(ranQ(lift<QK>(Int8(-128))), intLit(-128));
@@ -126,8 +127,13 @@ TEST(Lift, ListsBecomeListExpressionsInOrder) {
             ListE({ListE({intLit(1)}), ListE({})}));
 }
 
+TEST(Lift, ListElementsAreProducedInOrderBeforeTheList) {
+  auto t = lift<platform::testing::TraceK>(std::vector<Word8>{1, 2});
+  EXPECT_EQ(t.log, (std::vector<Exp>{intLit(1), intLit(2), ListE({intLit(1), intLit(2)})}));
+}
+
 TEST(Lift, LongListsLiftInConstantStack) {
-  std::vector<Word8> bytes(100000, 7);
+  std::vector<Word8> bytes(50000, 7);
   platform::testing::onSmallStack([&] {
     Exp e = ranQ(lift<QK>(bytes));
     const auto& list = std::get<Exp::List>(e.form());

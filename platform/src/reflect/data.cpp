@@ -31,9 +31,8 @@ DataType mkDataType(String name, std::vector<ConstrSpec> constrs) {
   infos.reserve(constrs.size());
   ConIndex index = 1;
   for (ConstrSpec& c : constrs) {
-    infos.push_back(makeCounted<detail::ConstrInfo>(AlgConstr{index++}, std::move(c.name),
-                                                    std::move(c.fields),
-                                                    Lazy<Fixity>::ready(c.fixity)));
+    infos.push_back(makeCounted<detail::ConstrInfo>(
+        AlgConstr{index++}, std::move(c.name), std::move(c.fields), Lazy<Fixity>::ready(c.fixity)));
   }
   return makeType(Kind::Alg, std::move(name), std::move(infos));
 }
@@ -103,9 +102,9 @@ Constr mkIntegralConstr(const DataType& t, const Integer& n) {
   }
   String name;
   Show<Integer>::showsPrec(0, n, name);
-  return Constr(t, makeCounted<detail::ConstrInfo>(IntConstr{n}, std::move(name),
-                                                   std::vector<String>(),
-                                                   Lazy<Fixity>::ready(Fixity::Prefix)));
+  return Constr(
+      t, makeCounted<detail::ConstrInfo>(IntConstr{n}, std::move(name), std::vector<String>(),
+                                         Lazy<Fixity>::ready(Fixity::Prefix)));
 }
 
 const DataType& constrType(const Constr& c) { return c.type(); }

@@ -61,7 +61,9 @@ Exp SigE(Exp exp, Type type) { return Exp(Exp::Sig{std::move(exp), std::move(typ
 Exp ListE(std::vector<Exp> items) { return Exp(Exp::List{std::move(items)}); }
 Pat LitP(Lit lit) { return Pat(Pat::Literal{std::move(lit)}); }
 Pat VarP(Name name) { return Pat(Pat::Var{std::move(name)}); }
-Pat ConP(Name name, std::vector<Pat> args) { return Pat(Pat::Con{std::move(name), std::move(args)}); }
+Pat ConP(Name name, std::vector<Pat> args) {
+  return Pat(Pat::Con{std::move(name), std::move(args)});
+}
 Pat WildP() { return Pat(Pat::Wild{}); }
 Dec SigD(Name name, Type type) { return Dec(Dec::Sig{std::move(name), std::move(type)}); }
 Dec ValD(Pat pat, Exp body) { return Dec(Dec::Val{std::move(pat), std::move(body)}); }
@@ -98,7 +100,7 @@ class Comparison {
     return std::visit(
         [this, b](const auto& x) {
           using F = std::decay_t<decltype(x)>;
-          return fields(x, std::get<F>(b->form));
+          return this->fields(x, std::get<F>(b->form));
         },
         a->form);
   }
@@ -172,9 +174,9 @@ bool operator==(const Dec& a, const Dec& b) {
 namespace {
 
 // A piece of output: fixed text, or a tree to display at a precedence.
-using Piece = std::variant<std::u32string_view, String, std::pair<const detail::ExpNode*, int>,
-                           std::pair<const detail::TypeNode*, int>,
-                           std::pair<const detail::PatNode*, int>>;
+using Piece =
+    std::variant<std::u32string_view, String, std::pair<const detail::ExpNode*, int>,
+                 std::pair<const detail::TypeNode*, int>, std::pair<const detail::PatNode*, int>>;
 
 class Display {
  public:
@@ -194,7 +196,7 @@ class Display {
             if constexpr (std::is_same_v<P, std::u32string_view> || std::is_same_v<P, String>) {
               out_.append(piece);
             } else {
-              std::visit([this, d = piece.second](const auto& f) { form(d, f); },
+              std::visit([this, d = piece.second](const auto& f) { this->form(d, f); },
                          piece.first->form);
             }
           },
@@ -216,7 +218,8 @@ class Display {
     reverseFrom(at);
   }
   void reverseFrom(std::size_t at) {
-    for (std::size_t i = at, j = work_.size(); i + 1 < j; ++i, --j) std::swap(work_[i], work_[j - 1]);
+    for (std::size_t i = at, j = work_.size(); i + 1 < j; ++i, --j)
+      std::swap(work_[i], work_[j - 1]);
   }
 
   // One argument at precedence 11, after a space.

@@ -290,10 +290,10 @@ struct DataTypeNode : Counted {
 template <class T, const DataType& (*type)()>
 template <class K, class Z>
 auto DataIntegral<T, type>::gunfold(const K&, Z&& z, const Constr& c) {
-  const IntConstr* n = constrType(c).node().kind == DataTypeNode::Kind::Int &&
-                               c.info().rep.has_value()
-                           ? std::get_if<IntConstr>(&*c.info().rep)
-                           : nullptr;
+  const IntConstr* n =
+      constrType(c).node().kind == DataTypeNode::Kind::Int && c.info().rep.has_value()
+          ? std::get_if<IntConstr>(&*c.info().rep)
+          : nullptr;
   if (n == nullptr) gunfoldForeignConstr(c, type());
   if constexpr (std::is_same_v<T, Integer>) {
     return z(n->value);
@@ -382,12 +382,16 @@ Of<K, T> gmapM(const F& f, const T& x) {
       [f](const auto& acc, const auto& y) {
         using D = std::decay_t<decltype(y)>;
         auto fields = platform::bind(acc.fields, [f, y](const auto& t) {
-          return platform::bind(f(y), [t](const D& y2) { return platform::pure<K>(std::tuple_cat(t, std::tuple<D>(y2))); });
+          return platform::bind(f(y), [t](const D& y2) {
+            return platform::pure<K>(std::tuple_cat(t, std::tuple<D>(y2)));
+          });
         });
         return Gathering{acc.con, fields};
       },
       [](const auto& con) { return Gathering{con, platform::pure<K>(std::tuple<>())}; }, x);
-  return platform::bind(g.fields, [con = g.con](const auto& t) { return platform::pure<K>(T(applyCurried(con, t))); });
+  return platform::bind(g.fields, [con = g.con](const auto& t) {
+    return platform::pure<K>(T(applyCurried(con, t)));
+  });
 }
 
 // gmapMp (once = false) and gmapMo (once = true).
@@ -397,16 +401,21 @@ Of<K, T> gmapMpo(const F& f, const T& x) {
       [f](const auto& acc, const auto& y) {
         using D = std::decay_t<decltype(y)>;
         auto fields = platform::bind(acc.fields, [f, y](const auto& state) {
-          auto kept = platform::pure<K>(std::pair(std::tuple_cat(state.first, std::tuple<D>(y)), state.second));
+          auto kept = platform::pure<K>(
+              std::pair(std::tuple_cat(state.first, std::tuple<D>(y)), state.second));
           if (once && state.second) return kept;
           auto changed = platform::bind(f(y), [state](const D& y2) {
-            return platform::pure<K>(std::pair(std::tuple_cat(state.first, std::tuple<D>(y2)), true));
+            return platform::pure<K>(
+                std::pair(std::tuple_cat(state.first, std::tuple<D>(y2)), true));
           });
           return platform::mplus(changed, kept);
         });
         return Gathering{acc.con, fields};
       },
-      [](const auto& con) { return Gathering{con, platform::pure<K>(std::pair(std::tuple<>(), false))}; }, x);
+      [](const auto& con) {
+        return Gathering{con, platform::pure<K>(std::pair(std::tuple<>(), false))};
+      },
+      x);
   return platform::bind(g.fields, [con = g.con](const auto& state) -> Of<K, T> {
     if (state.second) return platform::pure<K>(T(applyCurried(con, state.first)));
     return platform::mzero<K, T>();

@@ -86,7 +86,8 @@ template <class A, class M>
 // The computation of the plain expression of typed code.
 template <class K, class A>
 [[nodiscard]] Of<K, Exp> unTypeCode(const Code<K, A>& c) {
-  return platform::bind(c.examineCode(), [](const TExp<A>& t) { return platform::pure<K>(t.unType); });
+  return platform::bind(c.examineCode(),
+                        [](const TExp<A>& t) { return platform::pure<K>(t.unType); });
 }
 
 // ---- Lifting ----------------------------------------------------------------------------------

@@ -6,10 +6,11 @@
 // constructor and class), its package and its module. Trees are immutable values, compared by
 // structure and displayed in constructor form for tests.
 //
-//   using namespace platform;   // (in a test)
-//   Name con = mkNameG_d(U"decinum", U"Data.Scientific", U"Scientific");
-//   Exp e = AppE(AppE(ConE(con), LitE(IntegerL(150))), LitE(IntegerL(-2)));
-//   show(e);   // U"AppE (AppE (ConE Data.Scientific.Scientific) (LitE (IntegerL 150))) (LitE (IntegerL (-2)))"
+//   using platform::AppE, platform::ConE, platform::LitE, platform::IntegerL;
+//   platform::Name con = platform::mkNameG_d(U"decinum", U"Data.Scientific", U"Scientific");
+//   platform::Exp e = AppE(AppE(ConE(con), LitE(IntegerL(150))), LitE(IntegerL(-2)));
+//   platform::show(e);
+//       // U"AppE (AppE (ConE Data.Scientific.Scientific) (LitE (IntegerL 150))) (LitE (IntegerL (-2)))"
 //   e == AppE(AppE(ConE(con), LitE(IntegerL(150))), LitE(IntegerL(-2)));   // true
 //
 // A global name displays as its module, a dot and its occurrence name; equality also compares
