@@ -6,6 +6,7 @@
 
 #include "Data/Idstamp/Internal.hpp"
 #include "expect_throw.hpp"
+#include "quote_trace.hpp"
 
 namespace u = data_idstamp_internal;
 using platform::Exp;
@@ -36,6 +37,18 @@ TEST(LiftUUID, AppliesTheConstructorToTheUnsignedWords) {
   top = top - Integer(1);
   auto f = platform::lift<platform::IdentityK>(UUID(kMax, Word64{1} << 63)).value;
   EXPECT_EQ(f, expected(top, Integer(platform::Int{1}) << 63));
+}
+
+// The pieces are made in the order constructor, high literal, inner application, low literal,
+// outer application.
+TEST(LiftUUID, MakesThePiecesInOrder) {
+  using namespace platform;
+  Name con = mkNameG_d(U"idstamp", U"Data.Idstamp.Internal", U"UUID");
+  Exp c = ConE(con), h = LitE(IntegerL(Integer(5))), l = LitE(IntegerL(Integer(6)));
+  std::vector<Exp> want{c, h, AppE(c, h), l, AppE(AppE(c, h), l)};
+  EXPECT_EQ(platform::lift<platform::testing::TraceK>(UUID(5, 6)).log, want);
+  EXPECT_EQ(platform::unTypeCode(platform::liftTyped<platform::testing::TraceK>(UUID(5, 6))).value,
+            want.back());
 }
 
 TEST(LiftUUID, TypedCodeGivesTheSameExpression) {
