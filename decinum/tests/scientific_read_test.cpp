@@ -76,6 +76,7 @@ TEST(ScientificP, ReadingsInOrder) {
   }
 }
 
+// Kept: exponent text beyond 64 bits wraps silently, as the machine integer that holds it does.
 TEST(ScientificP, ExponentDigitsWrap) {
   // 2^64 - 1 is -1 as a machine integer; 9223372036854775808 (2^63) is the most negative.
   EXPECT_EQ(scan(U"1e18446744073709551615").back().exponent, -1);
