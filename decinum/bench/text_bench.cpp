@@ -88,9 +88,18 @@ void BM_Parse(benchmark::State& state) {
       });
 }
 
+// Output buffers of the baselines, allocated once: the plain way writes into memory it has.
+std::vector<char>& charBuffer() {
+  static auto* b = new std::vector<char>(count * 26);
+  return *b;
+}
+std::vector<uint8_t>& byteBuffer() {
+  static auto* b = new std::vector<uint8_t>(8 + count * 36);
+  return *b;
+}
+
 void toChars(const Data& d) {
-  std::vector<char> buf(count * 26);
-  char* p = buf.data();
+  char* p = charBuffer().data();
   for (double x : d.doubles) p = std::to_chars(p, p + 26, x).ptr;
   benchmark::DoNotOptimize(p);
 }
@@ -169,14 +178,21 @@ void BM_Encode(benchmark::State& state) {
         benchmark::DoNotOptimize(n);
       },
       [&] {
-        std::vector<uint8_t> out(8 + count * 36);
-        uint8_t* p = out.data() + 8;
+        uint8_t* p = byteBuffer().data() + 8;
         for (std::size_t i = 0; i < count; ++i)
           p = putInteger(d.exponents[i], putInteger(d.coefficients[i], p));
         benchmark::DoNotOptimize(p);
       });
 }
 
+void handDecode(const platform::ByteString& flat) {
+  static auto* xs = new std::vector<std::pair<Int, Int>>(count);
+  const uint8_t* p = flat.data() + 8;
+  for (std::size_t i = 0; i < count; ++i) p = getInteger(getInteger(p, (*xs)[i].first), (*xs)[i].second);
+  benchmark::DoNotOptimize(xs->data());
+}
+
+// `decode` of the whole list (the wire form's list reader around the value's reader).
 void BM_Decode(benchmark::State& state) {
   const Data& d = data();
   platform::ByteString flat = d.encoded.toStrict();
@@ -186,12 +202,25 @@ void BM_Decode(benchmark::State& state) {
         auto xs = data_binary::decode<std::vector<ds::Scientific>>(d.encoded);
         benchmark::DoNotOptimize(xs.data());
       },
+      [&] { handDecode(flat); });
+}
+
+// The value's reader alone, in place over the bytes, into a vector it fills.
+void BM_DecodeInPlace(benchmark::State& state) {
+  const Data& d = data();
+  platform::ByteString flat = d.encoded.toStrict();
+  bench::compare(
+      state,
       [&] {
-        std::vector<std::pair<Int, Int>> xs(count);
-        const uint8_t* p = flat.data() + 8;
-        for (std::size_t i = 0; i < count; ++i) p = getInteger(getInteger(p, xs[i].first), xs[i].second);
+        std::vector<ds::Scientific> xs;
+        xs.reserve(count);
+        const platform::Word8* p = flat.data() + 8;
+        const platform::Word8* end = flat.data() + flat.size();
+        std::optional<ds::Scientific> v;
+        while (data_binary_class::Binary<ds::Scientific>::getInPlace(p, end, v)) xs.push_back(std::move(*v));
         benchmark::DoNotOptimize(xs.data());
-      });
+      },
+      [&] { handDecode(flat); });
 }
 
 }  // namespace
@@ -201,5 +230,6 @@ BENCHMARK(BM_FormatBuilder)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FormatScientific)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DecodeInPlace)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 BENCHMARK_MAIN();
