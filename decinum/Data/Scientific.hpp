@@ -310,25 +310,32 @@ inline constexpr std::array<platform::Word64, 20> wordPowers = [] {
 // The order of machine-word coefficients, without normal forms and nearly without branches: a
 // non-zero value is keyed by its order of magnitude, log10 |c| + e (which does not depend on the
 // representation), then by its digits scaled to 19 places; negative keys compare reversed. Equal
-// exponents compare the coefficients.
+// exponents compare the coefficients. Signs take masks, not branches: they are as often one as
+// the other.
 [[nodiscard]] inline platform::Ordering compareSmall(platform::Int ca, platform::Int ea,
                                                      platform::Int cb, platform::Int eb) noexcept {
   using platform::Word64;
   if (ea == eb) return static_cast<platform::Ordering>((ca > cb) - (ca < cb) + 1);
   int sa = (ca > 0) - (ca < 0), sb = (cb > 0) - (cb < 0);
-  Word64 xa = (ca < 0 ? 0 - static_cast<Word64>(ca) : static_cast<Word64>(ca)) |
-              static_cast<Word64>(ca == 0);
-  Word64 xb = (cb < 0 ? 0 - static_cast<Word64>(cb) : static_cast<Word64>(cb)) |
-              static_cast<Word64>(cb == 0);
+  auto ka = static_cast<Word64>(ca >> 63), kb = static_cast<Word64>(cb >> 63);
+  Word64 xa = ((static_cast<Word64>(ca) ^ ka) - ka) | static_cast<Word64>(ca == 0);
+  Word64 xb = ((static_cast<Word64>(cb) ^ kb) - kb) | static_cast<Word64>(cb == 0);
   int la = log10Word(xa), lb = log10Word(xb);
-  auto ma = static_cast<platform::Int128>(la) + ea, mb = static_cast<platform::Int128>(lb) + eb;
+  // (la + ea) - (lb + eb) without 128 bits: an exponent difference beyond 2^62 in size (or one
+  // that leaves 64 bits) decides by itself, since |la - lb| <= 18.
+  constexpr platform::Int far = platform::Int{1} << 62;
+  platform::Int d = 0;
+  bool wrapped = __builtin_sub_overflow(ea, eb, &d);
+  d = d > far ? far : (d < -far ? -far : d);
+  d = wrapped ? (ea > eb ? far : -far) : d;
+  platform::Int dm = d + (la - lb);
   Word64 na = xa * wordPowers[static_cast<std::size_t>(18 - la)];
   Word64 nb = xb * wordPowers[static_cast<std::size_t>(18 - lb)];
-  int byOrder = (ma > mb) - (ma < mb);
+  int byOrder = (dm > 0) - (dm < 0);
   int byDigits = (na > nb) - (na < nb);
-  int r = (byOrder != 0 ? byOrder : byDigits) * sa;
+  int r = (byOrder + (byOrder == 0) * byDigits) * sa;
   int bySign = (sa > sb) - (sa < sb);
-  r = bySign != 0 ? bySign : r;
+  r = bySign + (bySign == 0) * r;
   return static_cast<platform::Ordering>(r + 1);
 }
 
