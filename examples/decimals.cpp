@@ -1,11 +1,16 @@
 // Exact decimal numbers: sums that are exact, fractions with and without a finite expansion,
-// rounding half to even, and conversions that decide far-out values without building them.
+// rounding half to even, conversions that decide far-out values without building them, the text
+// forms (read, shown in three formats, rounded) and the binary form.
 #include <cstdio>
 #include <string>
 
 #include <platform/core/exception.hpp>
 
+#include "Data/Binary.hpp"
+#include "Data/ByteString/Builder/Scientific.hpp"
 #include "Data/Scientific.hpp"
+#include "Data/Scientific/Binary.hpp"
+#include "Data/Scientific/Text.hpp"
 
 namespace ds = data_scientific;
 using platform::Int;
@@ -53,5 +58,38 @@ int main() {
   std::printf("toBoundedInteger<Int> (1200, -2) = %lld\n",
               static_cast<long long>(*ds::toBoundedInteger<Int>(ds::scientific(1200, -2))));
   std::printf("fromFloatDigits 0.1 = %s\n", show(ds::fromFloatDigits(0.1)).c_str());
+
+  // Texts read exactly as written, then shown in the three formats, with and without decimals.
+  using platform::FloatFormat;
+  for (const char32_t* text : {U"123.456", U"-0.00125", U"6.02214076e23", U" ( 2.50 )"}) {
+    ds::Scientific x = platform::read<ds::Scientific>(text);
+    std::printf("%-16s read as %-16s shown %s\n", platform::utf8(text).c_str(), show(x).c_str(),
+                platform::utf8(platform::show(x)).c_str());
+    for (auto [name, f] : {std::pair{"Exponent", FloatFormat::Exponent},
+                           std::pair{"Fixed", FloatFormat::Fixed},
+                           std::pair{"Generic", FloatFormat::Generic}}) {
+      std::printf("  %-8s %-28s with 2 decimals %s\n", name,
+                  platform::utf8(ds::formatScientific(f, std::nullopt, x)).c_str(),
+                  platform::utf8(ds::formatScientific(f, 2, x)).c_str());
+    }
+  }
+  // The byte-string builder writes the same text; a huge fixed form is written as consumed.
+  platform::LazyByteString huge = platform::toLazyByteString(
+      data_bytestring_builder_scientific::formatScientificBuilder(FloatFormat::Fixed, std::nullopt,
+                                                                  ds::scientific(1, 1000000000)));
+  std::printf("1e1000000000 in fixed form starts %s...\n",
+              huge.take(24).toStrict().toString().c_str());
+
+  // The binary form keeps the representation: 2.50 comes back as (250, -2), not 2.5.
+  ds::Scientific x = platform::read<ds::Scientific>(U"2.50");
+  platform::LazyByteString bytes = data_binary::encode(x);
+  std::string hex;
+  for (platform::Word8 b : bytes.toStrict().unpack()) {
+    char h[4];
+    std::snprintf(h, sizeof h, "%02X ", b);
+    hex += h;
+  }
+  std::printf("encode 2.50 = %sdecodes to %s\n", hex.c_str(),
+              show(data_binary::decode<ds::Scientific>(bytes)).c_str());
   return 0;
 }

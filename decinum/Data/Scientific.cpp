@@ -154,39 +154,6 @@ Integer scaledSumWords(Int x, Word64 d, Int y, bool subtractY) {
   return platform::integerFromLimbs(a.data(), 4, negA);
 }
 
-constexpr auto wordPowers = [] {
-  std::array<Word, 20> p{};
-  p[0] = 1;
-  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-  return p;
-}();
-
-// floor(log10 m) for m > 0: the bit length's estimate (log10 2 ~ 1233 / 4096) is exact or one
-// too large.
-int log10Word(Word m) {
-  int t = ((64 - std::countl_zero(m)) * 1233) >> 12;
-  return t - (m < wordPowers[static_cast<std::size_t>(t)] ? 1 : 0);
-}
-
-// The order of machine-word coefficients, without normal forms and nearly without branches: a
-// non-zero value is keyed by its order of magnitude, log10 |c| + e (which does not depend on the
-// representation), then by its digits scaled to 19 places; negative keys compare reversed.
-Ordering compareSmall(Int ca, Int ea, Int cb, Int eb) {
-  int sa = (ca > 0) - (ca < 0), sb = (cb > 0) - (cb < 0);
-  Word xa = magnitudeOf(ca) | static_cast<Word>(ca == 0);
-  Word xb = magnitudeOf(cb) | static_cast<Word>(cb == 0);
-  int la = log10Word(xa), lb = log10Word(xb);
-  Int128 ma = static_cast<Int128>(la) + ea, mb = static_cast<Int128>(lb) + eb;
-  Word na = xa * wordPowers[static_cast<std::size_t>(18 - la)];
-  Word nb = xb * wordPowers[static_cast<std::size_t>(18 - lb)];
-  int byOrder = (ma > mb) - (ma < mb);
-  int byDigits = (na > nb) - (na < nb);
-  int r = (byOrder != 0 ? byOrder : byDigits) * sa;
-  int bySign = (sa > sb) - (sa < sb);
-  r = bySign != 0 ? bySign : r;
-  return static_cast<Ordering>(r + 1);
-}
-
 Ordering positiveCompare(const Integer& x, Int ex, const Integer& y, Int ey) {
   auto lx = static_cast<Int128>(platform::integerLog10(x));
   auto ly = static_cast<Int128>(platform::integerLog10(y));
@@ -258,10 +225,9 @@ Scientific normalize(const Scientific& s) {
   return Scientific(-c2, e2);
 }
 
-Ordering compare(const Scientific& a, const Scientific& b) {
-  if (a.coefficient().isSmall() && b.coefficient().isSmall())
-    return compareSmall(a.coefficient().toInt(), a.base10Exponent(), b.coefficient().toInt(),
-                        b.base10Exponent());
+namespace detail {
+
+Ordering compareLarge(const Scientific& a, const Scientific& b) {
   Scientific na = normalize(a), nb = normalize(b);
   const Integer& ca = na.coefficient();
   const Integer& cb = nb.coefficient();
@@ -277,6 +243,8 @@ Ordering compare(const Scientific& a, const Scientific& b) {
   }
   return cb.sign() > 0 ? Ordering::LT : Ordering::GT;
 }
+
+}  // namespace detail
 
 bool operator==(const Scientific& a, const Scientific& b) {
   Scientific na = normalize(a), nb = normalize(b);

@@ -23,6 +23,8 @@
 // Values are immutable; every operation is pure and may run on any thread.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <compare>
 #include <optional>
 #include <type_traits>
@@ -87,8 +89,8 @@ struct SP {
 // ---- Equality and ordering --------------------------------------------------------------------
 
 // Numeric order of the numbers denoted, on the normalised forms; never scales a coefficient by
-// an exponent difference.
-[[nodiscard]] platform::Ordering compare(const Scientific& a, const Scientific& b);
+// an exponent difference. Machine-word coefficients are ordered inline.
+[[nodiscard]] inline platform::Ordering compare(const Scientific& a, const Scientific& b);
 [[nodiscard]] bool operator==(const Scientific& a, const Scientific& b);
 [[nodiscard]] std::strong_ordering operator<=>(const Scientific& a, const Scientific& b);
 // The first operand when it is the greater, otherwise the second (so, for equal numbers, the
@@ -288,7 +290,63 @@ platform::Either<F, F> toBoundedRealFloatGeneric(const Scientific& s) {
   return platform::Right(Fr::fromRational(toRational(s)));
 }
 
+// The order of numbers that are not both machine words (Scientific.cpp).
+[[nodiscard]] platform::Ordering compareLarge(const Scientific& a, const Scientific& b);
+
+inline constexpr std::array<platform::Word64, 20> wordPowers = [] {
+  std::array<platform::Word64, 20> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// floor(log10 m) for m > 0: the bit length's estimate (log10 2 ~ 1233 / 4096) is exact or one
+// too large.
+[[nodiscard]] inline int log10Word(platform::Word64 m) noexcept {
+  int t = ((64 - std::countl_zero(m)) * 1233) >> 12;
+  return t - (m < wordPowers[static_cast<std::size_t>(t)] ? 1 : 0);
+}
+
+// The order of machine-word coefficients, without normal forms and nearly without branches: a
+// non-zero value is keyed by its order of magnitude, log10 |c| + e (which does not depend on the
+// representation), then by its digits scaled to 19 places; negative keys compare reversed. Equal
+// exponents compare the coefficients. Signs take masks, not branches: they are as often one as
+// the other.
+[[nodiscard]] inline platform::Ordering compareSmall(platform::Int ca, platform::Int ea,
+                                                     platform::Int cb, platform::Int eb) noexcept {
+  using platform::Word64;
+  if (ea == eb) return static_cast<platform::Ordering>((ca > cb) - (ca < cb) + 1);
+  int sa = (ca > 0) - (ca < 0), sb = (cb > 0) - (cb < 0);
+  auto ka = static_cast<Word64>(ca >> 63), kb = static_cast<Word64>(cb >> 63);
+  Word64 xa = ((static_cast<Word64>(ca) ^ ka) - ka) | static_cast<Word64>(ca == 0);
+  Word64 xb = ((static_cast<Word64>(cb) ^ kb) - kb) | static_cast<Word64>(cb == 0);
+  int la = log10Word(xa), lb = log10Word(xb);
+  // (la + ea) - (lb + eb) without 128 bits: an exponent difference beyond 2^62 in size (or one
+  // that leaves 64 bits) decides by itself, since |la - lb| <= 18.
+  constexpr platform::Int far = platform::Int{1} << 62;
+  platform::Int d = 0;
+  bool wrapped = __builtin_sub_overflow(ea, eb, &d);
+  d = d > far ? far : (d < -far ? -far : d);
+  d = wrapped ? (ea > eb ? far : -far) : d;
+  platform::Int dm = d + (la - lb);
+  Word64 na = xa * wordPowers[static_cast<std::size_t>(18 - la)];
+  Word64 nb = xb * wordPowers[static_cast<std::size_t>(18 - lb)];
+  int byOrder = (dm > 0) - (dm < 0);
+  int byDigits = (na > nb) - (na < nb);
+  int r = (byOrder + (byOrder == 0) * byDigits) * sa;
+  int bySign = (sa > sb) - (sa < sb);
+  r = bySign + (bySign == 0) * r;
+  return static_cast<platform::Ordering>(r + 1);
+}
+
 }  // namespace detail
+
+inline platform::Ordering compare(const Scientific& a, const Scientific& b) {
+  if (a.coefficient().isSmall() && b.coefficient().isSmall())
+    return detail::compareSmall(a.coefficient().toInt(), a.base10Exponent(),
+                                b.coefficient().toInt(), b.base10Exponent());
+  return detail::compareLarge(a, b);
+}
 
 template <class T>
   requires platform::IsIntegral<T> && platform::IsBounded<T>

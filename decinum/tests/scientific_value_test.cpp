@@ -157,3 +157,28 @@ TEST(Scientific, FullEvaluationAndTypeIdentity) {
       platform::mkTrCon(platform::mkTyCon(U"decinum", U"Data.Scientific", U"Scientific", 0,
                                           platform::kindRepType()))));
 }
+
+// Machine-word coefficients are ordered inline; the order must be the one of the general path
+// (taken here by the same numbers with coefficients beyond 64 bits) at every exponent, up to the
+// ends of the 64-bit range (where normal forms would not wrap).
+TEST(Compare, MachineWordsAgreeWithTheGeneralPath) {
+  constexpr Int lo = std::numeric_limits<Int>::min();
+  constexpr Int hi = std::numeric_limits<Int>::max();
+  const std::vector<Int> cs = {0, 1, -1, 7, 10, -10, 123456789, -999999999999999999, hi, lo + 1};
+  const std::vector<Int> es = {0, 1, -1, 20, 21, 40, lo + 20, lo + 21, lo + 40, hi - 40, hi - 41,
+                               hi - 58, Int{1} << 62, -(Int{1} << 62), (Int{1} << 62) + 3};
+  Integer big = sci::ten(20);
+  for (Int ca : cs)
+    for (Int ea : es)
+      for (Int cb : cs)
+        for (Int eb : es) {
+          if (ea - lo < 20 || eb - lo < 20) continue;
+          Ordering fast = ds::compare(S(ca, ea), S(cb, eb));
+          Ordering general = ds::compare(ds::Scientific(Integer(ca) * big, ea - 20),
+                                         ds::Scientific(Integer(cb) * big, eb - 20));
+          ASSERT_EQ(fast, general) << ca << "e" << ea << " vs " << cb << "e" << eb;
+        }
+  EXPECT_EQ(ds::compare(S(1, lo), S(1, hi)), Ordering::LT);
+  EXPECT_EQ(ds::compare(S(-1, hi), S(-1, lo)), Ordering::LT);
+  EXPECT_EQ(ds::compare(S(10, hi - 1), S(1, hi)), Ordering::EQ);
+}
