@@ -43,21 +43,25 @@ TEST(STRow, ThrowMRaisesOutOfTheThreadAsInIO) {
   const Case cases[] = {
       {"at once",
        [] {
-         return runST([](auto st) { return c::throwM<STK<StateOf<decltype(st)>>, Int>(cs, userError(U"st")); });
+         return runST([](auto st) {
+           return c::throwM<STK<StateOf<decltype(st)>>, Int>(cs, userError(U"st"));
+         });
        }},
       {"after a step",
        [] {
          return runST([](auto st) {
            using S = StateOf<decltype(st)>;
-           return bind(pure<STK<S>>(Int{1}), [](Int) { return c::throwM<STK<S>, Int>(cs, userError(U"st")); });
+           return bind(pure<STK<S>>(Int{1}),
+                       [](Int) { return c::throwM<STK<S>, Int>(cs, userError(U"st")); });
          });
        }},
       {"through StateT over the thread",
        [] {
          return runST([](auto st) {
            using S = StateOf<decltype(st)>;
-           return fmap([](const std::pair<Int, Int>& p) { return p.first; },
-                       runStateT(c::throwM<StrictStateTK<Int, STK<S>>, Int>(cs, userError(U"st")), Int{0}));
+           return fmap(
+               [](const std::pair<Int, Int>& p) { return p.first; },
+               runStateT(c::throwM<StrictStateTK<Int, STK<S>>, Int>(cs, userError(U"st")), Int{0}));
          });
        }},
   };

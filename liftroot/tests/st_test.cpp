@@ -104,8 +104,8 @@ TEST(LiftBase, EachLayerOverTheStateThread) {
        "1 []"},
       {"continuation-passing RWST hands state and log on", row([](auto st, auto m) {
          using S = StateOf<decltype(st)>;
-         auto [x, s, w] = runRWSTFrom(b::liftBase<CPSRWSTK<char, String, Int, STK<S>>>(m), 'r', Int{3},
-                                      String(U"w"))(st);
+         auto [x, s, w] = runRWSTFrom(b::liftBase<CPSRWSTK<char, String, Int, STK<S>>>(m), 'r',
+                                      Int{3}, String(U"w"))(st);
          return std::to_string(x) + " " + std::to_string(s) + " " + utf8(w);
        }),
        "1 3 w"},

@@ -49,7 +49,8 @@ TEST(STComputation, RunSTRunsTheComputationTheFunctionGives) {
          return runST([](auto st) {
            using S = StateOf<decltype(st)>;
            auto log = newSTRef(st, std::vector<Int>{});
-           auto m = bind(then(note(log, 1), pure<STK<S>>(Int{2})), [log](Int x) { return note(log, x); });
+           auto m = bind(then(note(log, 1), pure<STK<S>>(Int{2})),
+                         [log](Int x) { return note(log, x); });
            return then(m, ST<S, std::vector<Int>>([log](auto t) { return readSTRef(t, log); }));
          });
        },
@@ -92,10 +93,21 @@ TEST(STComputation, TagsAndKinds) {
     static_assert(std::is_same_v<KindOf_t<LazyST<S, Int>>, LazySTK<S>>);
     static_assert(IsMonad<STK<S>> && IsMonad<LazySTK<S>>);
     static_assert(IsTrampolined<STK<S>> && IsTrampolined<LazySTK<S>>);
-    // A plain result is given back as before; only a computation of this thread is run.
     return unit;
   });
+  // A plain result is given back as before; only a computation of the thread itself is run.
   EXPECT_EQ(runST([](auto) { return Int{4}; }), 4);
+  auto m = runST([](auto st) { return pure<STK<StateOf<decltype(st)>>>(Int{5}); });
+  static_assert(std::is_same_v<decltype(m), Int>);
+  EXPECT_EQ(m, 5);
+  // A computation of another thread is handed back as a value, here to the thread it belongs to.
+  Int outer = runST([](auto st) {
+    using S = StateOf<decltype(st)>;
+    auto other = runST([](auto) { return pure<STK<S>>(Int{6}); });
+    static_assert(std::is_same_v<decltype(other), ST<S, Int>>);
+    return other;
+  });
+  EXPECT_EQ(outer, 6);
 }
 
 TEST(STComputation, AnExceptionLeavesRunST) {
@@ -151,8 +163,9 @@ TEST(STComputation, ChainsOfAMillionBindsRunOnTheSmallStack) {
     loop = runST([](auto st) { return countDown<STK<StateOf<decltype(st)>>>(kChain, 0); });
     left = runST([](auto st) { return leftNested<STK<StateOf<decltype(st)>>>(kChain); });
     right = runST([](auto st) { return rightNested<STK<StateOf<decltype(st)>>>(kChain); });
-    lazyLeft = runLazyST([](auto st) { return leftNested<LazySTK<StateOf<decltype(st)>>>(kChain); })
-                   .force();
+    lazyLeft = runLazyST([](auto st) {
+                 return leftNested<LazySTK<StateOf<decltype(st)>>>(kChain);
+               }).force();
   });
   EXPECT_EQ(loop, kChain);
   EXPECT_EQ(left, kChain);
@@ -170,9 +183,8 @@ TEST(STComputation, CarriesATransformer) {
       modifySTRef(t, cell, [](Int x) { return x + 1; });
       return readSTRef(t, cell);
     }));
-    auto m = bind(bumpCell, [](Int c) {
-      return then(K::modify([c](Int s) { return s + c; }), K::get());
-    });
+    auto m = bind(bumpCell,
+                  [](Int c) { return then(K::modify([c](Int s) { return s + c; }), K::get()); });
     return runStateT(then(m, m), Int{0});
   });
   EXPECT_EQ(r, (std::pair<Int, Int>(203, 203)));

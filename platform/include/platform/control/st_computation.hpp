@@ -139,11 +139,11 @@ struct EngineMonad {
   template <class A, class F>
   static auto bind(const Of<K, A>& m, F k) {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
-    static_assert(std::is_same_v<KindOf_t<MB>, K>, "bind on a state thread needs a continuation of the same thread");
+    static_assert(std::is_same_v<KindOf_t<MB>, K>,
+                  "bind on a state thread needs a continuation of the same thread");
     using B = typename MB::value_type;
-    return Of<K, B>(FromEngine{}, Monad<IOK>::bind(m.io(), [k = std::move(k)](const A& a) {
-                      return k(a).io();
-                    }));
+    return Of<K, B>(FromEngine{},
+                    Monad<IOK>::bind(m.io(), [k = std::move(k)](const A& a) { return k(a).io(); }));
   }
   template <class A, class B>
   static Of<K, B> then(const Of<K, A>& m, const Of<K, B>& n) {
