@@ -16,9 +16,10 @@
 //
 // Every operation takes its caller's call-site stack first. A transformer that passes an
 // operation to the layer it wraps adds its entry in front (unless the stack is frozen); the
-// helpers pass the stack on frozen. Implemented for `IO`, `STM`, the reflection computation `Q`,
-// lists, `Maybe`, `Either<SomeException, _>` and the platform's transformers (`ContT`: throwing
-// only); `CatchT` (Control.Monad.Catch.Pure) implements all three.
+// helpers pass the stack on frozen. Implemented for `IO`, `STM`, the strict state thread `ST`
+// (throwing only), the reflection computation `Q`, lists, `Maybe`, `Either<SomeException, _>` and
+// the platform's transformers (`ContT`: throwing only); `CatchT` (Control.Monad.Catch.Pure)
+// implements all three.
 //
 // In `IO`, handlers run masked (the runtime's catch), and `generalBracket` runs acquire and
 // release masked, so an asynchronous exception (platform/system/thread.hpp) that ends use always
@@ -37,6 +38,7 @@
 #include <platform/control/identity.hpp>
 #include <platform/control/io.hpp>
 #include <platform/control/mask.hpp>
+#include <platform/control/st_computation.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/control/transformers/cont.hpp>
 #include <platform/control/transformers/except.hpp>

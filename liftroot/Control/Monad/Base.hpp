@@ -10,8 +10,8 @@
 //   b::Base<K>                                                       // platform::IOK
 //   b::liftBaseDefault<platform::MaybeTT, K>(platform::io([] { return 1; }));   // MaybeT over K
 //
-// The rows: `IO`, `STM`, `Maybe`, `Either`, lists, reader functions and `Identity` are their own
-// bases (lifting is the identity); `IdentityT`, `MaybeT`, `ExceptT`, `ReaderT`, `StateT`,
+// The rows: `IO`, `STM`, both state-thread forms (`ST`, `LazyST`), `Maybe`, `Either`, lists,
+// reader functions and `Identity` are their own bases (lifting is the identity); `IdentityT`, `MaybeT`, `ExceptT`, `ReaderT`, `StateT`,
 // `WriterT` and `RWST` (every form), `AccumT`, `ContT` and `SelectT` lift through themselves.
 // Stateless; everything may be used from any thread.
 #pragma once
@@ -21,6 +21,7 @@
 #include <platform/control/function.hpp>
 #include <platform/control/identity.hpp>
 #include <platform/control/io.hpp>
+#include <platform/control/st_computation.hpp>
 #include <platform/control/trans.hpp>
 #include <platform/control/transformers/accum.hpp>
 #include <platform/control/transformers/cont.hpp>
@@ -118,6 +119,10 @@ template <class R>
 struct MonadBase<platform::FunctionK<R>> : detail::Identity<platform::FunctionK<R>> {};
 template <>
 struct MonadBase<platform::IdentityK> : detail::Identity<platform::IdentityK> {};
+template <class S>
+struct MonadBase<platform::STK<S>> : detail::Identity<platform::STK<S>> {};
+template <class S>
+struct MonadBase<platform::LazySTK<S>> : detail::Identity<platform::LazySTK<S>> {};
 
 // A transformer over MK: the base of MK; the inner lifted computation made once per call and
 // shared by every run of the result.

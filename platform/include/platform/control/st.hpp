@@ -18,7 +18,9 @@
 // The state tag keeps the mutable values of different threads apart in their types; as nothing
 // stops a C++ program from returning a thread's mutable value out of `runST`, not doing so is the
 // caller's part. The tags are also the keys of the interfaces that are generic over the
-// computation a mutable value lives in (`MArray` of the array library).
+// computation a mutable value lives in (`MArray` of the array library). The computations of a
+// thread as values (`ST<S, A>`, `LazyST<S, A>`, for interface-generic code) are in
+// st_computation.hpp; when f gives one, `runST` and `runLazyST` run it.
 #pragma once
 
 #include <type_traits>
@@ -62,20 +64,50 @@ struct IsSTContext<LazySTThread<S>> : std::true_type {};
 template <class Ctx>
 concept STContext = IsSTContext<std::remove_cvref_t<Ctx>>::value;
 
+// The computations of the two forms (st_computation.hpp).
+template <class S, class A>
+class ST;
+template <class S, class A>
+class LazyST;
+
+namespace detail::st {
+template <template <class, class> class C, class R, class S>
+inline constexpr bool isComputationOf = false;
+template <template <class, class> class C, class S, class A>
+inline constexpr bool isComputationOf<C, C<S, A>, S> = true;
+}  // namespace detail::st
+
 // Runs f in a fresh strict state thread and returns its result. f takes the context by value
-// and must accept any context type (a generic lambda), since the state tag is made here.
+// and must accept any context type (a generic lambda), since the state tag is made here. When f
+// gives a computation of that thread (an `ST<S, A>`), it is run in the thread and its value
+// returned.
 template <class F>
 decltype(auto) runST(F&& f) {
   struct Thread {};
-  return std::forward<F>(f)(STThread<Thread>{});
+  using Ctx = STThread<Thread>;
+  using R = std::remove_cvref_t<std::invoke_result_t<F, Ctx>>;
+  if constexpr (detail::st::isComputationOf<ST, R, Thread>) {
+    R m = std::forward<F>(f)(Ctx{});
+    return m(Ctx{});
+  } else {
+    return std::forward<F>(f)(Ctx{});
+  }
 }
 
-// A lazy state thread: f runs, in a fresh thread, when the result is first forced.
+// A lazy state thread: f runs, in a fresh thread, when the result is first forced. When f gives
+// a computation of that thread (a `LazyST<S, A>`), the computation runs then too, and the result
+// is its value.
 template <class F>
 auto runLazyST(F f) {
   struct Thread {};
-  using R = std::decay_t<std::invoke_result_t<F&, LazySTThread<Thread>>>;
-  return Lazy<R>([f = std::move(f)]() mutable -> R { return f(LazySTThread<Thread>{}); });
+  using Ctx = LazySTThread<Thread>;
+  using R = std::decay_t<std::invoke_result_t<F&, Ctx>>;
+  if constexpr (detail::st::isComputationOf<LazyST, R, Thread>) {
+    using A = typename R::value_type;
+    return Lazy<A>([f = std::move(f)]() mutable -> A { return f(Ctx{})(Ctx{}); });
+  } else {
+    return Lazy<R>([f = std::move(f)]() mutable -> R { return f(Ctx{}); });
+  }
 }
 
 }  // namespace platform

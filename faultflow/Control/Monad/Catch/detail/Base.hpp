@@ -129,6 +129,17 @@ struct MonadCatch<platform::STMK> {
   }
 };
 
+// ---- The strict state thread ----------------------------------------------------------------
+
+template <class S>
+struct MonadThrow<platform::STK<S>> {
+  // The runtime's raise, as in `IO`: the exception leaves the state thread (and `runST`).
+  template <class A, class E>
+  static platform::ST<S, A> throwM(const CallSiteStack&, const E& e) {
+    return platform::ST<S, A>([e](platform::STThread<S>) -> A { detail::raise(e); });
+  }
+};
+
 // ---- The reflection computation -------------------------------------------------------------
 
 template <>
