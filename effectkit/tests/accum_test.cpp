@@ -1,109 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <platform/control/io.hpp>
 
-#include "Control/Monad/Accum.hpp"
+#include "accum_forms.hpp"
 
-using platform::IdentityK;
-using platform::Int;
-using platform::String;
-using platform::Unit;
-namespace p = platform;
-namespace a = control_monad_accum;
-
-namespace {
-
-// look, add, accum and looks: from the total "t" gives ("t", 3, 4) and adds "xyz".
-using Seen = std::tuple<String, std::size_t, std::size_t>;
-template <class K>
-p::Of<K, Seen> program() {
-  return p::bind(a::look<K>(), [](const String& t) {
-    return p::then(
-        a::add<K>(U"x"),
-        p::bind(a::accum<K>([](const String& total) {
-                  return std::make_pair(total.size() + 1, String(U"y"));
-                }),
-                [t](std::size_t n) {
-                  return p::then(
-                      a::add<K>(U"z"),
-                      p::fmap([t, n](std::size_t m) { return Seen(t, n, m); },
-                              a::looks<K>([](const String& total) { return total.size(); })));
-                }));
-  });
-}
-const Seen expected{U"t", 3, 4};
-
-using Base = p::AccumTK<String, IdentityK>;
-template <class A>
-std::pair<A, String> runBase(const p::AccumT<String, IdentityK, A>& m) {
-  return p::runIdentity(p::runAccumT(m, U"t"));
-}
-using W = std::vector<int>;
-
-struct Case {
-  const char* form;
-  std::function<std::pair<Seen, String>()> run;
-};
-
-}  // namespace
-
-TEST(MonadAccum, EveryFormRunsTheSameProgram) {
-  auto firstOf = [](auto r) { return std::make_pair(r.first.first, r.second); };
-  auto tuple0 = [](auto r) { return std::make_pair(std::get<0>(r.first), r.second); };
-  const std::vector<Case> cases = {
-      {"AccumT", [] { return runBase(program<Base>()); }},
-      {"LiftingAccum",
-       [&] {
-         return firstOf(
-             runBase(p::runStateT(program<a::LiftingAccumK<p::StateTT<int>, Base>>().run, 0)));
-       }},
-      {"MaybeT",
-       [] {
-         auto r = runBase(p::runMaybeT(program<p::MaybeTK<Base>>()));
-         return std::make_pair(*r.first, r.second);
-       }},
-      {"ContT", [] { return runBase(p::evalContT(program<p::ContTK<Seen, Base>>())); }},
-      {"ExceptT",
-       [] {
-         auto r = runBase(p::runExceptT(program<p::ExceptTK<String, Base>>()));
-         return std::make_pair(r.first.fromRight(), r.second);
-       }},
-      {"IdentityT", [] { return runBase(p::runIdentityT(program<p::IdentityTK<Base>>())); }},
-      {"RWST",
-       [&] { return tuple0(runBase(p::runRWST(program<p::RWSTK<int, W, int, Base>>(), 0, 0))); }},
-      {"StrictRWST",
-       [&] {
-         return tuple0(runBase(p::runRWST(program<p::StrictRWSTK<int, W, int, Base>>(), 0, 0)));
-       }},
-      {"CPSRWST",
-       [&] {
-         return tuple0(runBase(p::runRWST(program<p::CPSRWSTK<int, W, int, Base>>(), 0, 0)));
-       }},
-      {"ReaderT", [] { return runBase(p::runReaderT(program<p::ReaderTK<int, Base>>(), 0)); }},
-      {"SelectT",
-       [] {
-         return runBase(p::runSelectT(program<p::SelectTK<int, Base>>(),
-                                      [](const Seen&) { return p::pure<Base>(0); }));
-       }},
-      {"StateT",
-       [&] { return firstOf(runBase(p::runStateT(program<p::StateTK<int, Base>>(), 0))); }},
-      {"StrictStateT",
-       [&] { return firstOf(runBase(p::runStateT(program<p::StrictStateTK<int, Base>>(), 0))); }},
-      {"WriterT", [&] { return firstOf(runBase(p::runWriterT(program<p::WriterTK<W, Base>>()))); }},
-      {"StrictWriterT",
-       [&] { return firstOf(runBase(p::runWriterT(program<p::StrictWriterTK<W, Base>>()))); }},
-      {"CPSWriterT",
-       [&] { return firstOf(runBase(p::runWriterT(program<p::CPSWriterTK<W, Base>>()))); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.form);
-    EXPECT_EQ(c.run(), std::make_pair(expected, String(U"xyz")));
-  }
-}
+// The forms tables are in accum_forms_test.cpp and accum_forms_output_test.cpp.
+using namespace accum_forms;
 
 TEST(MonadAccum, OwnOperationsOverIdentity) {
   using L = std::vector<int>;

@@ -1,102 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <tuple>
-#include <vector>
+#include <utility>
 
-#include "Control/Monad/Cont.hpp"
-#include "Control/Monad/Cont/Class.hpp"
+#include "cont_forms.hpp"
 
-using platform::IdentityK;
-using platform::Int;
-using platform::String;
-using platform::Unit;
-namespace p = platform;
-namespace c = control_monad_cont_class;
-
-namespace {
-
-// An escape that skips the rest of its block, a block that never escapes, and a label loop that
-// jumps back while its counter is below 3: gives (1, 2, 3).
-using Seen = std::tuple<Int, Int, Int>;
-template <class K>
-p::Of<K, Seen> program() {
-  auto escaped =
-      c::callCC<K, Int>([](const auto& k) { return p::then(k(Int{1}), p::pure<K>(Int{99})); });
-  auto plain = c::callCC<K, Int>([](const auto&) { return p::pure<K>(Int{2}); });
-  auto loop = p::bind(c::label<K, Int>(Int{0}), [](const auto& jumpAndN) {
-    if (jumpAndN.second < 3) return jumpAndN.first(jumpAndN.second + 1);
-    return p::pure<K>(jumpAndN.second);
-  });
-  return p::bind(escaped, [=](Int a) {
-    return p::bind(plain,
-                   [=](Int b) { return p::fmap([=](Int n) { return Seen(a, b, n); }, loop); });
-  });
-}
-
-using Base = p::ContTK<Unit, IdentityK>;
-// Runs a ContT computation of Base, handing its value to out.
-template <class A, class F>
-void runBase(const p::ContT<Unit, IdentityK, A>& m, F out) {
-  p::runIdentity(p::runContT(m, [out](const A& a) {
-    out(a);
-    return p::Identity<Unit>{p::unit};
-  }));
-}
-using W = std::vector<int>;
-
-struct Case {
-  const char* form;
-  std::function<Seen()> run;
-};
-
-}  // namespace
-
-TEST(MonadCont, EveryFormRunsTheSameProgram) {
-  auto via = [](auto project) {
-    return [project](const auto& m) {
-      Seen seen{};
-      runBase(m, [&seen, project](const auto& v) { seen = project(v); });
-      return seen;
-    };
-  };
-  auto same = [](const Seen& s) { return s; };
-  auto first = [](const auto& v) { return v.first; };
-  auto tuple0 = [](const auto& v) { return std::get<0>(v); };
-  const std::vector<Case> cases = {
-      {"ContT", [&] { return via(same)(program<Base>()); }},
-      {"ExceptT",
-       [&] {
-         return via([](const auto& v) { return v.fromRight(); })(
-             p::runExceptT(program<p::ExceptTK<String, Base>>()));
-       }},
-      {"IdentityT", [&] { return via(same)(p::runIdentityT(program<p::IdentityTK<Base>>())); }},
-      {"MaybeT",
-       [&] {
-         return via([](const auto& v) { return *v; })(p::runMaybeT(program<p::MaybeTK<Base>>()));
-       }},
-      {"ReaderT", [&] { return via(same)(p::runReaderT(program<p::ReaderTK<int, Base>>(), 0)); }},
-      {"StateT", [&] { return via(first)(p::runStateT(program<p::StateTK<int, Base>>(), 0)); }},
-      {"StrictStateT",
-       [&] { return via(first)(p::runStateT(program<p::StrictStateTK<int, Base>>(), 0)); }},
-      {"RWST",
-       [&] { return via(tuple0)(p::runRWST(program<p::RWSTK<int, W, int, Base>>(), 0, 0)); }},
-      {"StrictRWST",
-       [&] { return via(tuple0)(p::runRWST(program<p::StrictRWSTK<int, W, int, Base>>(), 0, 0)); }},
-      {"CPSRWST",
-       [&] { return via(tuple0)(p::runRWST(program<p::CPSRWSTK<int, W, int, Base>>(), 0, 0)); }},
-      {"WriterT", [&] { return via(first)(p::runWriterT(program<p::WriterTK<W, Base>>())); }},
-      {"StrictWriterT",
-       [&] { return via(first)(p::runWriterT(program<p::StrictWriterTK<W, Base>>())); }},
-      {"CPSWriterT", [&] { return via(first)(p::runWriterT(program<p::CPSWriterTK<W, Base>>())); }},
-      {"AccumT", [&] { return via(first)(p::runAccumT(program<p::AccumTK<W, Base>>(), W{})); }},
-  };
-  for (const Case& cs : cases) {
-    SCOPED_TRACE(cs.form);
-    EXPECT_EQ(cs.run(), Seen(1, 2, 3));
-  }
-}
+// The forms tables are in cont_forms_test.cpp, cont_forms_rws_test.cpp and
+// cont_forms_output_test.cpp.
+using namespace cont_forms;
 
 TEST(MonadCont, WhatAJumpLeavesBehind) {
   // StateT: the state at the jump remains.

@@ -44,7 +44,7 @@ p::Of<K, Seen> program() {
 }
 
 inline const Seen expected{R(p::Left(String(U"x"))), 3, R(p::Left(String(U"q!"))), 5, 7,
-                    R(p::Left(String(U"m")))};
+                           R(p::Left(String(U"m")))};
 
 using Base = p::ExceptTK<String, IdentityK>;
 template <class A>
@@ -57,7 +57,6 @@ struct Case {
   const char* form;
   std::function<Seen()> run;
 };
-
 
 // Runs every case and compares its result with the expected one.
 inline void checkForms(const std::vector<Case>& cases) {

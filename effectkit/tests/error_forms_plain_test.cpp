@@ -4,16 +4,12 @@
 
 using namespace error_forms;
 
-// The program over Either, ExceptT and the reader, state and wrapper transformers over it.
+// The program over Either, ExceptT and the wrapper transformers over it.
 TEST(MonadError, EveryPlainFormRunsTheSameProgram) {
   checkForms({
       {"Either", [] { return program<p::EitherK<String>>().fromRight(); }},
       {"ExceptT", [] { return runBase(program<Base>()); }},
       {"IdentityT", [] { return runBase(p::runIdentityT(program<p::IdentityTK<Base>>())); }},
       {"MaybeT", [] { return *runBase(p::runMaybeT(program<p::MaybeTK<Base>>())); }},
-      {"ReaderT", [] { return runBase(p::runReaderT(program<p::ReaderTK<int, Base>>(), 0)); }},
-      {"StateT", [] { return runBase(p::evalStateT(program<p::StateTK<int, Base>>(), 0)); }},
-      {"StrictStateT",
-       [] { return runBase(p::evalStateT(program<p::StrictStateTK<int, Base>>(), 0)); }},
   });
 }

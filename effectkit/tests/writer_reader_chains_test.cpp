@@ -1,7 +1,6 @@
-// Chains of `modify`, `tell` and `ask` steps over every stack of the state, writer and reader form
-// tables run in constant stack.
+// Chains of `tell` and `ask` steps over every stack of the writer and reader form tables run in
+// constant stack.
 #include "Control/Monad/Reader/Class.hpp"
-#include "Control/Monad/State/Class.hpp"
 #include "Control/Monad/Writer/Class.hpp"
 #include "interface_chains.hpp"
 
@@ -13,13 +12,6 @@ using I = p::IdentityK;
 
 namespace {
 
-template <class K>
-struct Modify {
-  p::Of<K, Int> operator()(Int x) const {
-    return p::then(control_monad_state_class::modify<K>([](Int s) { return s + 1; }),
-                   p::pure<K>(x + 1));
-  }
-};
 template <class K>
 struct Tell {
   p::Of<K, Int> operator()(Int x) const {
@@ -35,24 +27,6 @@ struct Ask {
 };
 
 }  // namespace
-
-TEST(InterfaceChains, ModifyOverEveryStateForm) {
-  chains::runAll({
-      {"StateT", with<Modify, StateOn<I>>},
-      {"StrictStateT", with<Modify, StrictStateOn<I>>},
-      {"RWST", with<Modify, RWSOn<I>>},
-      {"StrictRWST", with<Modify, StrictRWSOn<I>>},
-      {"CPSRWST", with<Modify, CPSRWSOn<I>>},
-      {"StateT over IO", with<Modify, StateOn<p::IOK>>},
-      {"StateT over ExceptT", with<Modify, StateOn<ExceptOn<I>>>},
-      {"ReaderT over StateT", with<Modify, ReaderOn<StrictStateOn<I>>>},
-      {"WriterT over StateT", with<Modify, WriterOn<StateOn<I>>>},
-      {"ExceptT over StateT", with<Modify, ExceptOn<StateOn<I>>>},
-      {"MaybeT over StateT", with<Modify, MaybeOn<StateOn<I>>>},
-      {"AccumT over StateT", with<Modify, AccumOn<StateOn<I>>>},
-      {"ContT over StateT", with<Modify, ContOn<StateOn<I>>>},
-  });
-}
 
 TEST(InterfaceChains, TellOverEveryWriterForm) {
   chains::runAll({

@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+
+#include "error_forms.hpp"
+
+using namespace error_forms;
+
+// The program over the continuation-passing WriterT and AccumT over ExceptT.
+TEST(MonadError, EveryCPSWriterOrAccumFormRunsTheSameProgram) {
+  checkForms({
+      {"CPSWriterT",
+       [] { return runBase(p::runWriterT(program<p::CPSWriterTK<W, Base>>())).first; }},
+      {"AccumT", [] { return runBase(p::evalAccumT(program<p::AccumTK<W, Base>>(), W{})); }},
+  });
+}
