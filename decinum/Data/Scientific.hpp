@@ -467,3 +467,6 @@ struct NFData<data_scientific::Scientific> {
   static void rnf(const data_scientific::Scientific&) {}
 };
 }  // namespace control_fullforce
+
+// Data reflection and compile-time lifting.
+#include "Data/Scientific/detail/reflect.hpp"  // IWYU pragma: export

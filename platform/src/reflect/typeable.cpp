@@ -943,6 +943,7 @@ SomeTypeRep Typeable<Char>::typeRep() { return mkTrCon(charTyCon()); }
 SomeTypeRep Typeable<bool>::typeRep() { return baseType(U"Bool"); }
 SomeTypeRep Typeable<Unit>::typeRep() { return baseType(U"()"); }
 SomeTypeRep Typeable<Double>::typeRep() { return baseType(U"Double"); }
+SomeTypeRep Typeable<Integer>::typeRep() { return baseType(U"Integer"); }
 SomeTypeRep Typeable<Float>::typeRep() { return baseType(U"Float"); }
 
 TyCon TypeableCon<std::optional>::tyCon() {

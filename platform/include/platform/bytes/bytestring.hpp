@@ -2,8 +2,8 @@
 //
 // Byte strings. `ByteString` is a strict view (shared immutable storage, offset, length): taking,
 // dropping and splitting make new views on the same storage and copy nothing. `LazyByteString` is
-// a sequence of non-empty strict chunks produced on demand. `ShortByteString` is a small owned
-// byte array, always copied.
+// a sequence of non-empty strict chunks produced on demand. `ShortByteString` is a compact
+// immutable array, shared when copied, filled in place when built.
 //
 //   auto b = platform::ByteString::fromString("hello");
 //   auto t = b.drop(1).take(3);                  // "ell", same storage as b, offset 1
@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ranges>
 #include <string>
@@ -31,9 +32,11 @@
 #include <utility>
 #include <vector>
 
+#include <platform/bytes/bytearray.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 #include <platform/core/lazy.hpp>
+#include <platform/core/monoid.hpp>
 #include <platform/core/show.hpp>
 #include <platform/memory/counted.hpp>
 
@@ -307,24 +310,148 @@ struct Show<LazyByteString> {
   }
 };
 
+// A compact immutable byte array that knows its length. Copying shares the array (one count);
+// every empty value is the one shared empty array, which allocates nothing. An array is filled in
+// place before it is shared (`create`, `MutableShortByteString`), so building one copies nothing
+// twice. `fromStatic` views bytes that live as long as the process (compile-time literals): such
+// a value is a constant, and copies of it count nothing.
 class ShortByteString {
  public:
-  ShortByteString() = default;
-  ShortByteString(const void* p, std::size_t n)
-      : bytes_(static_cast<const Word8*>(p), static_cast<const Word8*>(p) + n) {}
+  constexpr ShortByteString() noexcept = default;
+  // A copy of the n bytes at p.
+  ShortByteString(const void* p, std::size_t n);
   static ShortByteString pack(std::initializer_list<Word8> bytes) {
     return ShortByteString(bytes.begin(), bytes.size());
   }
-  [[nodiscard]] const Word8* data() const noexcept { return bytes_.data(); }
-  [[nodiscard]] std::size_t size() const noexcept { return bytes_.size(); }
-  [[nodiscard]] Int length() const noexcept { return static_cast<Int>(bytes_.size()); }
-  [[nodiscard]] bool empty() const noexcept { return bytes_.empty(); }
-  [[nodiscard]] Word8 operator[](std::size_t i) const noexcept { return bytes_[i]; }
-  friend bool operator==(const ShortByteString&, const ShortByteString&) = default;
-  friend auto operator<=>(const ShortByteString&, const ShortByteString&) = default;
+  // The n bytes at p, which outlive every use of the value; nothing is copied or counted.
+  [[nodiscard]] static constexpr ShortByteString fromStatic(const Word8* p, std::size_t n) noexcept {
+    ShortByteString s;
+    if (n != 0) {
+      s.data_ = p;
+      s.size_ = n;
+    }
+    return s;
+  }
+  // A new array of n bytes that fill(Word8*) writes in full before it is shared. Exhausted
+  // memory (n included) raises std::bad_alloc.
+  template <class F>
+  [[nodiscard]] static ShortByteString create(std::size_t n, F&& fill);
+
+  constexpr ShortByteString(const ShortByteString& o) noexcept
+      : data_(o.data_), size_(o.size_), block_(o.block_) {
+    if (block_ != nullptr) block_->retain();
+  }
+  constexpr ShortByteString(ShortByteString&& o) noexcept
+      : data_(std::exchange(o.data_, kEmpty)), size_(std::exchange(o.size_, 0)),
+        block_(std::exchange(o.block_, nullptr)) {}
+  ShortByteString& operator=(const ShortByteString& o) noexcept {
+    ShortByteString t(o);
+    swap(t);
+    return *this;
+  }
+  ShortByteString& operator=(ShortByteString&& o) noexcept {
+    ShortByteString t(std::move(o));
+    swap(t);
+    return *this;
+  }
+  constexpr ~ShortByteString() {
+    if (block_ != nullptr) block_->release();
+  }
+  void swap(ShortByteString& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    std::swap(block_, o.block_);
+  }
+
+  [[nodiscard]] constexpr const Word8* data() const noexcept { return data_; }
+  [[nodiscard]] constexpr std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] constexpr Int length() const noexcept { return static_cast<Int>(size_); }
+  [[nodiscard]] constexpr bool empty() const noexcept { return size_ == 0; }
+  [[nodiscard]] constexpr Word8 operator[](std::size_t i) const noexcept { return data_[i]; }
+  // Whether the two values are one array (an array equals itself without a look at its bytes).
+  [[nodiscard]] bool sameArray(const ShortByteString& o) const noexcept {
+    return data_ == o.data_ && size_ == o.size_;
+  }
+
+  friend bool operator==(const ShortByteString& a, const ShortByteString& b) noexcept {
+    return a.size_ == b.size_ && (a.data_ == b.data_ || std::memcmp(a.data_, b.data_, a.size_) == 0);
+  }
+  // Byte-wise over unsigned bytes; a proper prefix is the smaller.
+  friend std::strong_ordering operator<=>(const ShortByteString& a,
+                                          const ShortByteString& b) noexcept {
+    std::size_t n = std::min(a.size_, b.size_);
+    int c = a.data_ == b.data_ ? 0 : std::memcmp(a.data_, b.data_, n);
+    if (c != 0) return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
+    return a.size_ <=> b.size_;
+  }
+  // The bytes of a, then those of b, in a new array.
+  friend ShortByteString operator+(const ShortByteString& a, const ShortByteString& b);
 
  private:
-  std::vector<Word8> bytes_;
+  friend class MutableShortByteString;
+  static constexpr Word8 kEmptyByte[1] = {0};
+  static constexpr const Word8* kEmpty = kEmptyByte;
+  const Word8* data_ = kEmpty;
+  std::size_t size_ = 0;
+  const detail::ByteBlock* block_ = nullptr;  // null for the empty value and static bytes
+};
+
+// A mutable byte array that becomes a `ShortByteString` without a copy. Copies share the array.
+// Contents start uninitialised. Exhausted memory raises std::bad_alloc.
+class MutableShortByteString {
+ public:
+  explicit MutableShortByteString(std::size_t n);
+  MutableShortByteString(const MutableShortByteString& o) noexcept : bytes_(o.bytes_) {}
+  MutableShortByteString& operator=(const MutableShortByteString&) noexcept = default;
+
+  [[nodiscard]] Word8* data() const noexcept { return const_cast<Word8*>(bytes_.data_); }
+  [[nodiscard]] std::size_t size() const noexcept { return bytes_.size_; }
+  // The array as an immutable value, shared, not copied; the caller writes it no more.
+  [[nodiscard]] ShortByteString unsafeFreeze() const noexcept { return bytes_; }
+  // The first u bytes: the array itself when u is at least its size, else a copy of them.
+  [[nodiscard]] ShortByteString freezePrefix(std::size_t u) const {
+    if (u >= bytes_.size_) return bytes_;
+    return ShortByteString(bytes_.data_, u);
+  }
+
+ private:
+  ShortByteString bytes_;
+};
+
+template <class F>
+ShortByteString ShortByteString::create(std::size_t n, F&& fill) {
+  if (n == 0) return ShortByteString();
+  MutableShortByteString m(n);
+  std::forward<F>(fill)(m.data());
+  return m.unsafeFreeze();
+}
+
+inline void swap(ShortByteString& a, ShortByteString& b) noexcept { a.swap(b); }
+
+template <>
+struct Semigroup<ShortByteString> {
+  static ShortByteString append(const ShortByteString& a, const ShortByteString& b) {
+    return a + b;
+  }
+};
+template <>
+struct Monoid<ShortByteString> {
+  static ShortByteString mempty() { return ShortByteString(); }
+  // The elements' bytes in one new array, counted first.
+  template <class Range>
+  static ShortByteString mconcat(const Range& xs) {
+    std::size_t n = 0;
+    for (const ShortByteString& x : xs) {
+      if (x.size() > static_cast<std::size_t>(-1) / 2 - n) throw std::bad_alloc();
+      n += x.size();
+    }
+    return ShortByteString::create(n, [&](Word8* p) {
+      for (const ShortByteString& x : xs) {
+        if (x.size() != 0) std::memcpy(p, x.data(), x.size());
+        p += x.size();
+      }
+    });
+  }
 };
 
 [[nodiscard]] inline ShortByteString toShort(const ByteString& b) {

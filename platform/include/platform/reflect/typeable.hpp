@@ -478,6 +478,11 @@ template <>
 struct Typeable<Float> {
   static SomeTypeRep typeRep();
 };
+class Integer;
+template <>
+struct Typeable<Integer> {
+  static SomeTypeRep typeRep();
+};
 
 // Lists ("[]"), `Maybe`, `Either` and pairs ("(,)").
 template <>

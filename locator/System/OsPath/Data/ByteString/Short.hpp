@@ -1,0 +1,14 @@
+// System.OsPath.Data.ByteString.Short
+//
+// Short byte strings: the byte-level `uncons2`; no code of its own (the definition is in
+// System.OsPath.Data.ByteString.Short.Hidden).
+//
+//   system_ospath_data_bytestring_short::uncons2(platform::ShortByteString::pack({7, 8}));
+//                                                // (7, 8, empty)
+#pragma once
+
+#include "System/OsPath/Data/ByteString/Short/Hidden.hpp"
+
+namespace system_ospath_data_bytestring_short {
+using system_ospath_data_bytestring_short_hidden::uncons2;
+}  // namespace system_ospath_data_bytestring_short

@@ -1,0 +1,54 @@
+// System.OsPath.Data.ByteString.Short.Internal
+//
+// The byte-array primitives of the 16-bit unit strings; no code of its own (the definitions are
+// in System.OsPath.Data.ByteString.Short.Internal.Hidden, whose header documents them).
+//
+//   namespace si = system_ospath_data_bytestring_short_internal;
+//   si::packWord16Rev({0x41, 0x3D0});            // bytes D0 03 41 00
+#pragma once
+
+#include "System/OsPath/Data/ByteString/Short/Internal/Hidden.hpp"
+
+namespace system_ospath_data_bytestring_short_internal {
+using system_ospath_data_bytestring_short_internal_hidden::_nul;
+using system_ospath_data_bytestring_short_internal_hidden::asBA;
+using system_ospath_data_bytestring_short_internal_hidden::assertEven;
+using system_ospath_data_bytestring_short_internal_hidden::BA;
+using system_ospath_data_bytestring_short_internal_hidden::compareByteArraysOff;
+using system_ospath_data_bytestring_short_internal_hidden::copyAddrToByteArray;
+using system_ospath_data_bytestring_short_internal_hidden::copyByteArray;
+using system_ospath_data_bytestring_short_internal_hidden::copyMutableByteArray;
+using system_ospath_data_bytestring_short_internal_hidden::create;
+using system_ospath_data_bytestring_short_internal_hidden::createAndTrim;
+using system_ospath_data_bytestring_short_internal_hidden::createAndTrimPrime;
+using system_ospath_data_bytestring_short_internal_hidden::createAndTrimPrimePrime;
+using system_ospath_data_bytestring_short_internal_hidden::CWStringLen;
+using system_ospath_data_bytestring_short_internal_hidden::decodeWord16LE;
+using system_ospath_data_bytestring_short_internal_hidden::encodeWord16LE;
+using system_ospath_data_bytestring_short_internal_hidden::errorEmptySBS;
+using system_ospath_data_bytestring_short_internal_hidden::findFromEndUntil;
+using system_ospath_data_bytestring_short_internal_hidden::findIndexOrLength;
+using system_ospath_data_bytestring_short_internal_hidden::indexWord16Array;
+using system_ospath_data_bytestring_short_internal_hidden::indexWord8Array;
+using system_ospath_data_bytestring_short_internal_hidden::isSpace;
+using system_ospath_data_bytestring_short_internal_hidden::MBA;
+using system_ospath_data_bytestring_short_internal_hidden::moduleError;
+using system_ospath_data_bytestring_short_internal_hidden::moduleErrorIO;
+using system_ospath_data_bytestring_short_internal_hidden::moduleErrorMsg;
+using system_ospath_data_bytestring_short_internal_hidden::newByteArray;
+using system_ospath_data_bytestring_short_internal_hidden::newCWString;
+using system_ospath_data_bytestring_short_internal_hidden::newPinnedByteArray;
+using system_ospath_data_bytestring_short_internal_hidden::packCWString;
+using system_ospath_data_bytestring_short_internal_hidden::packCWStringLen;
+using system_ospath_data_bytestring_short_internal_hidden::packLenWord16;
+using system_ospath_data_bytestring_short_internal_hidden::packLenWord16Rev;
+using system_ospath_data_bytestring_short_internal_hidden::packWord16;
+using system_ospath_data_bytestring_short_internal_hidden::packWord16Rev;
+using system_ospath_data_bytestring_short_internal_hidden::setByteArray;
+using system_ospath_data_bytestring_short_internal_hidden::unpackWord16;
+using system_ospath_data_bytestring_short_internal_hidden::unsafeFreezeByteArray;
+using system_ospath_data_bytestring_short_internal_hidden::useAsCWString;
+using system_ospath_data_bytestring_short_internal_hidden::useAsCWStringLen;
+using system_ospath_data_bytestring_short_internal_hidden::word16ToChar;
+using system_ospath_data_bytestring_short_internal_hidden::writeWord16Array;
+}  // namespace system_ospath_data_bytestring_short_internal

@@ -1,0 +1,28 @@
+// System.OsString
+//
+// The native string and its conversions: from and to character strings (strict UTF-8, a chosen
+// codec, the file-system encoding), bytes and units, and the literal `U"..."_osstr`; no code of
+// its own (the definitions are in System.OsString.Internal.Hidden, whose header documents them).
+//
+//   using system_osstring::operator""_osstr;
+//   system_osstring::decodeFS(U"/tmp"_osstr);          // U"/tmp"
+#pragma once
+
+#include "System/OsString/Internal/Hidden.hpp"
+
+namespace system_osstring {
+using system_osstring_internal_types_hidden::OsString;
+using system_osstring_internal_types_hidden::OsChar;
+using system_osstring_internal_hidden::encodeUtf;
+using system_osstring_internal_hidden::encodeWith;
+using system_osstring_internal_hidden::encodeFS;
+using system_osstring_internal_hidden::decodeUtf;
+using system_osstring_internal_hidden::decodeWith;
+using system_osstring_internal_hidden::decodeFS;
+using system_osstring_internal_hidden::fromBytes;
+using system_osstring_internal_hidden::pack;
+using system_osstring_internal_hidden::unpack;
+using system_osstring_internal_hidden::toChar;
+using system_osstring_internal_hidden::unsafeFromChar;
+using system_osstring_internal_hidden::operator""_osstr;
+}  // namespace system_osstring

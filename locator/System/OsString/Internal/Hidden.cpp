@@ -1,0 +1,36 @@
+#include "System/OsString/Internal/Hidden.hpp"
+
+namespace system_osstring_internal_hidden {
+
+using detail::t::OsString;
+
+OsString encodeUtf(std::u32string_view s) { return OsString{detail::posix::encodeUtf(s)}; }
+
+platform::Either<detail::e::EncodingException, OsString> encodeWith(const platform::TextEncoding& posixCodec,
+                                                                    const platform::TextEncoding&,
+                                                                    std::u32string_view s) {
+  auto r = detail::posix::encodeWith(posixCodec, s);
+  if (r.isLeft()) return platform::Left(r.fromLeft());
+  return platform::Right(OsString{r.fromRight()});
+}
+
+OsString encodeFS(std::u32string_view s) { return OsString{detail::posix::encodeFS(s)}; }
+
+platform::String decodeUtf(const OsString& s) { return detail::posix::decodeUtf(s.getOsString); }
+
+platform::Either<detail::e::EncodingException, platform::String> decodeWith(
+    const platform::TextEncoding& posixCodec, const platform::TextEncoding&, const OsString& s) {
+  return detail::posix::decodeWith(posixCodec, s.getOsString);
+}
+
+platform::String decodeFS(const OsString& s) { return detail::posix::decodeFS(s.getOsString); }
+
+OsString fromBytes(const platform::ByteString& b) { return OsString{detail::posix::fromBytes(b)}; }
+
+std::vector<detail::t::OsChar> unpack(const OsString& s) {
+  std::vector<detail::t::OsChar> out;
+  for (detail::t::PosixChar c : detail::posix::unpack(s.getOsString)) out.push_back({c});
+  return out;
+}
+
+}  // namespace system_osstring_internal_hidden

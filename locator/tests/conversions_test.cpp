@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "System/OsPath/Encoding.hpp"
+#include "System/OsString.hpp"
+#include "System/OsString/Internal.hpp"
+#include "System/OsString/Posix.hpp"
+#include "System/OsString/Windows.hpp"
+#include "expect_throw.hpp"
+#include "word16_fixture.hpp"
+
+namespace os = system_osstring;
+namespace px = system_osstring_posix;
+namespace win = system_osstring_windows;
+namespace enc = system_ospath_encoding;
+using locator_test::bytes;
+using locator_test::hex;
+using locator_test::utf8;
+using platform::ByteString;
+using platform::String;
+
+namespace {
+ByteString raw(std::initializer_list<platform::Word8> b) {
+  return ByteString::copy(std::data(b), b.size());
+}
+}  // namespace
+
+TEST(StrictConversions, PosixRoundTripsAndFailures) {
+  EXPECT_TRUE(px::encodeUtf(U"").getPosixString.empty());
+  EXPECT_EQ(px::decodeUtf(px::PosixString{}), String());
+  EXPECT_EQ(hex(px::encodeUtf(U"caf\u00e9").getPosixString), "63 61 66 C3 A9");
+  try {
+    (void)px::encodeUtf(U"a\xD800");
+    FAIL();
+  } catch (const enc::EncodingException& e) {
+    EXPECT_EQ(utf8(platform::show(e)).rfind("Cannot decode input: ", 0), 0u);
+    EXPECT_EQ(e.byte(), std::nullopt);
+  }
+  EXPECT_EQ(px::encodeUtf<platform::MaybeK>(U"\xD800"), std::nullopt);
+  EXPECT_EQ(px::encodeUtf<platform::MaybeK>(U"ok"), std::optional<px::PosixString>(px::encodeUtf(U"ok")));
+  EXPECT_TRUE(px::decodeWith(platform::utf8Encoding(), px::PS(bytes({0xC3, 0x28}))).isLeft());
+  EXPECT_EQ(px::decodeWith(platform::utf8Encoding(), px::PS(bytes({0xC3, 0xA9}))).fromRight(), String(U"\u00e9"));
+  EXPECT_EQ(px::decodeUtf<platform::MaybeK>(px::PS(bytes({0xFF}))), std::nullopt);
+  EXPECT_THROW((void)px::decodeUtf<platform::IOK>(px::PS(bytes({0xFF})))(), enc::EncodingException);
+}
+
+TEST(StrictConversions, WindowsRoundTripsAndFailures) {
+  EXPECT_EQ(hex(win::encodeUtf(U"\U0001F600").getWindowsString), "3D D8 00 DE");
+  EXPECT_EQ(win::decodeUtf(win::WS(bytes({0x3D, 0xD8, 0x00, 0xDE}))), String(U"\U0001F600"));
+  EXPECT_THROW((void)win::encodeUtf(U"\xDC00"), enc::EncodingException);
+  EXPECT_EQ(win::decodeUtf<platform::MaybeK>(win::WS(bytes({0x00, 0xDC}))), std::nullopt);
+  // encodeWith keeps what the codec wrote, even an odd count.
+  EXPECT_EQ(hex(win::encodeWith(platform::utf8Encoding(), U"abc").fromRight().getWindowsString), "61 62 63");
+}
+
+TEST(FromBytes, PosixTakesAnyBytesWindowsWholeUnits) {
+  EXPECT_EQ(hex(px::fromBytes(raw({0x00, 0xFF, 0xC3})).getPosixString), "00 FF C3");
+  EXPECT_EQ(hex(os::fromBytes<platform::MaybeK>(raw({0x80}))->getOsString.getPosixString), "80");
+  EXPECT_THROW((void)win::fromBytes(raw({1, 2, 3})), enc::EncodingException);
+  EXPECT_EQ(win::fromBytes<platform::MaybeK>(raw({1, 2, 3})), std::nullopt);
+  // A lone surrogate unit is a whole unit: kept as it is.
+  EXPECT_EQ(hex(win::fromBytes(raw({0x00, 0xD8, 0x41, 0x00})).getWindowsString), "00 D8 41 00");
+}
+
+TEST(OsStringConversions, ThePosixMemberWhateverTheWindowsCodec) {
+  for (const platform::TextEncoding* w : {&platform::utf16leEncoding(), &enc::ucs2le(), &platform::utf8Encoding()}) {
+    auto r = os::encodeWith(platform::utf8Encoding(), *w, U"\u00e9");
+    EXPECT_EQ(hex(r.fromRight().getOsString.getPosixString), "C3 A9");
+    EXPECT_EQ(os::decodeWith(platform::utf8Encoding(), *w, r.fromRight()).fromRight(), String(U"\u00e9"));
+  }
+  EXPECT_EQ(os::decodeUtf(os::encodeUtf(U"/tmp")), String(U"/tmp"));
+  EXPECT_EQ(os::decodeFS(os::encodeFS(U"a\xDCFF")), String(U"a\xDCFF"));
+  EXPECT_EQ(hex(os::encodeFS(U"a\xDCFF").getOsString.getPosixString), "61 FF");
+}
+
+TEST(Units, PackUnpackToCharUnsafeFromChar) {
+  EXPECT_EQ(hex(px::pack({px::PW(0x2F), px::PW(0x61)}).getPosixString), "2F 61");
+  EXPECT_EQ(px::unpack(px::PS(bytes({1, 2}))), (std::vector<px::PosixChar>{px::PW(1), px::PW(2)}));
+  EXPECT_EQ(hex(win::pack({win::WW(0x3D0)}).getWindowsString), "D0 03");
+  EXPECT_EQ(win::unpack(win::WS(bytes({0xD0, 0x03}))), (std::vector<win::WindowsChar>{win::WW(0x3D0)}));
+  locator_test::expectUneven([] { return win::unpack(win::WS(bytes({1, 2, 3}))); }, 3);
+  os::OsString o = os::pack({os::OsChar{px::PW(0x41)}});
+  EXPECT_EQ(os::unpack(o).size(), 1u);
+  EXPECT_EQ(px::toChar(px::PW(0xFF)), U'\u00ff');
+  EXPECT_EQ(win::unsafeFromChar(U'\U0001F600'), win::WW(0xF600));
+  EXPECT_EQ(px::unsafeFromChar(U'\u0141'), px::PW(0x41));
+  EXPECT_EQ(os::toChar(os::unsafeFromChar(U'a')), U'a');
+  EXPECT_EQ(win::toChar(win::WW(0xFFFF)), U'\uFFFF');
+}
+
+TEST(FileSystemConversions, WindowsUnits) {
+  EXPECT_EQ(hex(win::encodeFS(U"\U00010000\xD800").getWindowsString), "00 D8 00 DC 00 D8");
+  EXPECT_EQ(win::decodeFS(win::WS(bytes({0x00, 0xD8, 0x00, 0xDC}))), String(U"\U00010000"));
+}
+
+namespace {
+using os::operator""_osstr;
+constexpr os::OsString kTmp = U"/tmp"_osstr;
+constexpr px::PosixString kCafe = []{ using px::operator""_pstr; return U"caf\u00e9"_pstr; }();
+constexpr win::WindowsString kSmile = []{ using win::operator""_pstr; return U"\U0001F600"_pstr; }();
+}  // namespace
+
+TEST(Literals, AreConstantsOfTheStrictEncodings) {
+  static_assert(kTmp.getOsString.getPosixString.size() == 4);
+  static_assert(kCafe.getPosixString.size() == 5);
+  static_assert(kSmile.getWindowsString.size() == 4);
+  EXPECT_EQ(kTmp, os::encodeUtf(U"/tmp"));
+  EXPECT_EQ(kCafe, px::encodeUtf(U"caf\u00e9"));
+  EXPECT_EQ(kSmile, win::encodeUtf(U"\U0001F600"));
+  EXPECT_TRUE((U""_osstr).getOsString.getPosixString.empty());
+}
