@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #include "expect_throw.hpp"
-#include "stack_depth.hpp"
 #include "families.hpp"
+#include "stack_depth.hpp"
 
 namespace {
 
-using fixture::U32;
 using fixture::t;
+using fixture::U32;
 
 struct Split {
   U32 path, drive, rest;
@@ -72,7 +72,8 @@ TEST(GetSearchPath, ReadsPathUnderEachRuleSet) {
   const char* saved = std::getenv("PATH");
   const std::string keep = saved ? saved : "";
   ::setenv("PATH", "/bin::/usr/b\xC3\xA9n", 1);
-  EXPECT_UNITS(system_locator_posix::getSearchPath(), (std::vector<U32>{U"/bin", U".", U"/usr/bén"}));
+  EXPECT_UNITS(system_locator_posix::getSearchPath(),
+               (std::vector<U32>{U"/bin", U".", U"/usr/bén"}));
   ::setenv("PATH", "", 1);
   EXPECT_UNITS(system_locator_posix::getSearchPath(), std::vector<U32>{U"."});
   EXPECT_UNITS(system_locator_windows::getSearchPath(), std::vector<U32>{});
@@ -92,8 +93,9 @@ TEST(GetSearchPath, ReadsPathUnderEachRuleSet) {
 
 TEST(SplitDrive, PosixDriveIsTheLeadingSlashes) {
   const std::vector<Split> cases = {
-      {U"/test", U"/", U"test"}, {U"//test", U"//", U"test"}, {U"///", U"///", U""},
-      {U"test/file", U"", U"test/file"}, {U"file", U"", U"file"}, {U"c:/x", U"", U"c:/x"},
+      {U"/test", U"/", U"test"}, {U"//test", U"//", U"test"},
+      {U"///", U"///", U""},     {U"test/file", U"", U"test/file"},
+      {U"file", U"", U"file"},   {U"c:/x", U"", U"c:/x"},
       {U"", U"", U""},
   };
   fixture::each<fixture::PosixFamilies>([&]<class F>() {
@@ -165,7 +167,8 @@ TEST(IsDrive, WholePathIsADrive) {
     EXPECT_FALSE(F::R::isDrive(F::make(U"")));
   });
   fixture::each<fixture::WindowsFamilies>([]<class F>() {
-    for (U32 p : {U"c:\\", U"c:", U"\\\\server", U"\\\\server\\"}) EXPECT_TRUE(F::R::isDrive(F::make(p)));
+    for (U32 p : {U"c:\\", U"c:", U"\\\\server", U"\\\\server\\"})
+      EXPECT_TRUE(F::R::isDrive(F::make(p)));
     EXPECT_FALSE(F::R::isDrive(F::make(U"c:\\foo")));
   });
 }
@@ -173,11 +176,18 @@ TEST(IsDrive, WholePathIsADrive) {
 TEST(IsRelative, UnderEachRuleSet) {
   const std::vector<std::pair<U32, bool>> posix = {
       {U"test/path", true}, {U"/test", false}, {U"", true}, {U"c:\\x", true}};
-  const std::vector<std::pair<U32, bool>> windows = {
-      {U"path\\test", true},  {U"c:\\test", false},   {U"c:/", false},
-      {U"c:test", true},      {U"c:", true},          {U"\\\\foo", false},
-      {U"\\\\?\\foo", false}, {U"\\\\?\\UNC\\foo", false}, {U"\\\\?\\c:foo", false},
-      {U"/foo", true},        {U"\\foo", true},       {U"", true}};
+  const std::vector<std::pair<U32, bool>> windows = {{U"path\\test", true},
+                                                     {U"c:\\test", false},
+                                                     {U"c:/", false},
+                                                     {U"c:test", true},
+                                                     {U"c:", true},
+                                                     {U"\\\\foo", false},
+                                                     {U"\\\\?\\foo", false},
+                                                     {U"\\\\?\\UNC\\foo", false},
+                                                     {U"\\\\?\\c:foo", false},
+                                                     {U"/foo", true},
+                                                     {U"\\foo", true},
+                                                     {U"", true}};
   fixture::each<fixture::PosixFamilies>([&]<class F>() {
     for (const auto& [p, rel] : posix) {
       SCOPED_TRACE(fixture::show(p));
@@ -211,29 +221,48 @@ struct Join {
 };
 
 TEST(JoinDrive, InsertsTheSeparatorOnlyWhenNeeded) {
-  const std::vector<Join> posix = {{U"/", U"x", U"/x"}, {U"a", U"b", U"a/b"},
-                                   {U"c:", U"b", U"c:/b"}, {U"", U"x", U"x"}, {U"a", U"", U"a"}};
-  const std::vector<Join> windows = {
-      {U"D:", U"foo", U"D:foo"},  {U"D:\\", U"bar", U"D:\\bar"}, {U"\\\\share", U"foo", U"\\\\share\\foo"},
-      {U"/:", U"foo", U"/:\\foo"}, {U"1:", U"x", U"1:\\x"},       {U"c/", U"x", U"c/x"}};
+  const std::vector<Join> posix = {{U"/", U"x", U"/x"},
+                                   {U"a", U"b", U"a/b"},
+                                   {U"c:", U"b", U"c:/b"},
+                                   {U"", U"x", U"x"},
+                                   {U"a", U"", U"a"}};
+  const std::vector<Join> windows = {{U"D:", U"foo", U"D:foo"},
+                                     {U"D:\\", U"bar", U"D:\\bar"},
+                                     {U"\\\\share", U"foo", U"\\\\share\\foo"},
+                                     {U"/:", U"foo", U"/:\\foo"},
+                                     {U"1:", U"x", U"1:\\x"},
+                                     {U"c/", U"x", U"c/x"}};
   fixture::each<fixture::PosixFamilies>([&]<class F>() {
-    for (const auto& c : posix) EXPECT_UNITS(t<F>(F::R::joinDrive(F::make(c.a), F::make(c.b))), c.out);
+    for (const auto& c : posix)
+      EXPECT_UNITS(t<F>(F::R::joinDrive(F::make(c.a), F::make(c.b))), c.out);
   });
   fixture::each<fixture::WindowsFamilies>([&]<class F>() {
-    for (const auto& c : windows) EXPECT_UNITS(t<F>(F::R::joinDrive(F::make(c.a), F::make(c.b))), c.out);
+    for (const auto& c : windows)
+      EXPECT_UNITS(t<F>(F::R::joinDrive(F::make(c.a), F::make(c.b))), c.out);
   });
 }
 
 TEST(TrailingSeparators, AddAndDrop) {
-  const std::vector<std::tuple<U32, U32, U32>> posix = {  // path, add, drop
-      {U"", U"/", U""},          {U".", U"./", U"."},       {U"/", U"/", U"/"},
-      {U"//", U"//", U"//"},     {U"a/b/", U"a/b/", U"a/b"}, {U"a//", U"a//", U"a"},
-      {U"/foo", U"/foo/", U"/foo"}};
+  const std::vector<std::tuple<U32, U32, U32>> posix = {// path, add, drop
+                                                        {U"", U"/", U""},
+                                                        {U".", U"./", U"."},
+                                                        {U"/", U"/", U"/"},
+                                                        {U"//", U"//", U"//"},
+                                                        {U"a/b/", U"a/b/", U"a/b"},
+                                                        {U"a//", U"a//", U"a"},
+                                                        {U"/foo", U"/foo/", U"/foo"}};
   const std::vector<std::tuple<U32, U32, U32>> windows = {
-      {U"", U"\\", U""},       {U"\\", U"\\", U"\\"},           {U"a\\b\\", U"a\\b\\", U"a\\b"},
-      {U"D:\\", U"D:\\", U"D:\\"}, {U"\\\\server\\", U"\\\\server\\", U"\\\\server\\"},
-      {U"D:foo", U"D:foo\\", U"D:foo"}, {U"D:", U"D:\\", U"D:"}, {U"\\\\server", U"\\\\server\\", U"\\\\server"},
-      {U"D:foo\\bar", U"D:foo\\bar\\", U"D:foo\\bar"}, {U"/\\", U"/\\", U"/\\"}, {U"a/\\", U"a/\\", U"a"}};
+      {U"", U"\\", U""},
+      {U"\\", U"\\", U"\\"},
+      {U"a\\b\\", U"a\\b\\", U"a\\b"},
+      {U"D:\\", U"D:\\", U"D:\\"},
+      {U"\\\\server\\", U"\\\\server\\", U"\\\\server\\"},
+      {U"D:foo", U"D:foo\\", U"D:foo"},
+      {U"D:", U"D:\\", U"D:"},
+      {U"\\\\server", U"\\\\server\\", U"\\\\server"},
+      {U"D:foo\\bar", U"D:foo\\bar\\", U"D:foo\\bar"},
+      {U"/\\", U"/\\", U"/\\"},
+      {U"a/\\", U"a/\\", U"a"}};
   auto run = [](const auto& cases) {
     return [&cases]<class F>() {
       for (const auto& [p, add, drop] : cases) {
@@ -249,22 +278,33 @@ TEST(TrailingSeparators, AddAndDrop) {
 }
 
 TEST(Combine, SecondWinsWhenRootedOrWithADrive) {
-  const std::vector<Join> posix = {
-      {U"/directory", U"file.ext", U"/directory/file.ext"}, {U"directory", U"/file.ext", U"/file.ext"},
-      {U"/", U"test", U"/test"}, {U"home", U"bob", U"home/bob"}, {U"home/", U"bob", U"home/bob"},
-      {U"x:", U"foo", U"x:/foo"}, {U"a", U"", U"a"}, {U"", U"b", U"b"}, {U"", U"", U""}};
-  const std::vector<Join> windows = {
-      {U"c:\\foo", U"bar", U"c:\\foo\\bar"}, {U"home", U"bob", U"home\\bob"},
-      {U"home/", U"bob", U"home/bob"},       {U"c:\\home", U"\\bob", U"\\bob"},
-      {U"home", U"/bob", U"/bob"},           {U"d:\\foo", U"c:bar", U"c:bar"},
-      {U"c:\\home", U"c:bob", U"c:bob"},     {U"c:", U"bob", U"c:bob"},
-      {U"c:\\", U"bob", U"c:\\bob"},         {U"\\\\server", U"x", U"\\\\server\\x"},
-      {U"x", U"\\\\server\\share", U"\\\\server\\share"}};
+  const std::vector<Join> posix = {{U"/directory", U"file.ext", U"/directory/file.ext"},
+                                   {U"directory", U"/file.ext", U"/file.ext"},
+                                   {U"/", U"test", U"/test"},
+                                   {U"home", U"bob", U"home/bob"},
+                                   {U"home/", U"bob", U"home/bob"},
+                                   {U"x:", U"foo", U"x:/foo"},
+                                   {U"a", U"", U"a"},
+                                   {U"", U"b", U"b"},
+                                   {U"", U"", U""}};
+  const std::vector<Join> windows = {{U"c:\\foo", U"bar", U"c:\\foo\\bar"},
+                                     {U"home", U"bob", U"home\\bob"},
+                                     {U"home/", U"bob", U"home/bob"},
+                                     {U"c:\\home", U"\\bob", U"\\bob"},
+                                     {U"home", U"/bob", U"/bob"},
+                                     {U"d:\\foo", U"c:bar", U"c:bar"},
+                                     {U"c:\\home", U"c:bob", U"c:bob"},
+                                     {U"c:", U"bob", U"c:bob"},
+                                     {U"c:\\", U"bob", U"c:\\bob"},
+                                     {U"\\\\server", U"x", U"\\\\server\\x"},
+                                     {U"x", U"\\\\server\\share", U"\\\\server\\share"}};
   fixture::each<fixture::PosixFamilies>([&]<class F>() {
-    for (const auto& c : posix) EXPECT_UNITS(t<F>(F::R::combine(F::make(c.a), F::make(c.b))), c.out);
+    for (const auto& c : posix)
+      EXPECT_UNITS(t<F>(F::R::combine(F::make(c.a), F::make(c.b))), c.out);
   });
   fixture::each<fixture::WindowsFamilies>([&]<class F>() {
-    for (const auto& c : windows) EXPECT_UNITS(t<F>(F::R::combine(F::make(c.a), F::make(c.b))), c.out);
+    for (const auto& c : windows)
+      EXPECT_UNITS(t<F>(F::R::combine(F::make(c.a), F::make(c.b))), c.out);
   });
 }
 
@@ -274,11 +314,12 @@ TEST(JoinPath, FoldsFromTheRight) {
     EXPECT_UNITS(t<F>(F::R::joinPath(std::vector<S>{})), U"");
     EXPECT_UNITS(t<F>(F::R::joinPath(std::vector<S>{F::make(U"a"), F::make(U"/b"), F::make(U"c")})),
                  F::windows ? U"/b\\c" : U"/b/c");
-    EXPECT_UNITS(t<F>(F::R::joinPath(std::vector<S>{F::make(U"a"), F::make(U""), F::make(U"c"), F::make(U"")})),
+    EXPECT_UNITS(t<F>(F::R::joinPath(
+                     std::vector<S>{F::make(U"a"), F::make(U""), F::make(U"c"), F::make(U"")})),
                  F::windows ? U"a\\c" : U"a/c");
-    const std::vector<U32> back = F::windows
-        ? std::vector<U32>{U"c:\\foo", U"c:foo", U"\\foo\\bar", U"\\\\server", U"a//b"}
-        : std::vector<U32>{U"/usr/bin/", U"a//b", U"//x/y"};
+    const std::vector<U32> back =
+        F::windows ? std::vector<U32>{U"c:\\foo", U"c:foo", U"\\foo\\bar", U"\\\\server", U"a//b"}
+                   : std::vector<U32>{U"/usr/bin/", U"a//b", U"//x/y"};
     for (const U32& p : back) {
       SCOPED_TRACE(fixture::show(p));
       EXPECT_UNITS(t<F>(F::R::joinPath(F::R::splitPath(F::make(p)))), p);
@@ -287,7 +328,8 @@ TEST(JoinPath, FoldsFromTheRight) {
   fixture::each<fixture::WindowsFamilies>([]<class F>() {
     EXPECT_UNITS(t<F>(F::R::joinPath(F::R::splitPath(F::make(U"x\\c:y")))), U"c:y");
   });
-  EXPECT_EQ(system_locator_posix::joinPath(std::vector<platform::String>{U"/", U"usr", U"bin"}), U"/usr/bin");
+  EXPECT_EQ(system_locator_posix::joinPath(std::vector<platform::String>{U"/", U"usr", U"bin"}),
+            U"/usr/bin");
 }
 
 TEST(JoinPath, AMillionPartsOnASmallStack) {
@@ -304,7 +346,10 @@ TEST(SplitPath, ComponentsKeepTheirSeparators) {
       {U"/directory/file.ext", {U"/", U"directory/", U"file.ext"}},
       {U"test//item/", {U"test//", U"item/"}},
       {U"test/item/file", {U"test/", U"item/", U"file"}},
-      {U"/", {U"/"}}, {U"//a", {U"//", U"a"}}, {U"a/", {U"a/"}}, {U"", {}}};
+      {U"/", {U"/"}},
+      {U"//a", {U"//", U"a"}},
+      {U"a/", {U"a/"}},
+      {U"", {}}};
   const std::vector<std::pair<U32, std::vector<U32>>> windows = {
       {U"c:\\test\\path", {U"c:\\", U"test\\", U"path"}},
       {U"c:\\", {U"c:\\"}},
@@ -328,11 +373,15 @@ TEST(SplitDirectories, ComponentsWithoutTrailingSeparators) {
   const std::vector<std::pair<U32, std::vector<U32>>> posix = {
       {U"/test///file", {U"/", U"test", U"file"}},
       {U"/usr/local/bin", {U"/", U"usr", U"local", U"bin"}},
-      {U"//a", {U"//", U"a"}}, {U"a/", {U"a"}}, {U"/", {U"/"}}, {U"", {}}};
+      {U"//a", {U"//", U"a"}},
+      {U"a/", {U"a"}},
+      {U"/", {U"/"}},
+      {U"", {}}};
   const std::vector<std::pair<U32, std::vector<U32>>> windows = {
       {U"c:\\test\\file", {U"c:\\", U"test", U"file"}},
       {U"\\\\server\\share\\x", {U"\\\\server\\", U"share", U"x"}},
-      {U"\\foo", {U"\\", U"foo"}}, {U"c:foo", {U"c:", U"foo"}},
+      {U"\\foo", {U"\\", U"foo"}},
+      {U"c:foo", {U"c:", U"foo"}},
       {U"x\\c:\\y", {U"x", U"c:\\", U"y"}}};
   auto run = [](const auto& cases) {
     return [&cases]<class F>() {

@@ -159,4 +159,3 @@ inline std::string show(const std::optional<U32>& x) { return x ? "Just " + show
 
 // Compares two unit strings (or pairs or lists of them) by their display.
 #define EXPECT_UNITS(a, ...) EXPECT_EQ(::fixture::show(a), ::fixture::show(__VA_ARGS__))
-

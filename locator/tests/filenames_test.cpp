@@ -7,8 +7,8 @@
 
 namespace {
 
-using fixture::U32;
 using fixture::t;
+using fixture::U32;
 
 struct FileCase {
   U32 path, dir, name, takeDirectory;
@@ -63,7 +63,8 @@ TEST(SplitFileName, WindowsTableWithTheDriveAwareCoreSplit) {
       SCOPED_TRACE(fixture::show(c.path));
       const auto p = F::make(c.path);
       EXPECT_UNITS(t<F>(F::R::splitFileName(p)), std::pair(c.dir, c.name));
-      EXPECT_UNITS(t<F>(F::R::splitFileName_(p)), std::pair(c.dir == U"./" ? U32() : c.dir, c.name));
+      EXPECT_UNITS(t<F>(F::R::splitFileName_(p)),
+                   std::pair(c.dir == U"./" ? U32() : c.dir, c.name));
       EXPECT_UNITS(t<F>(F::R::takeDirectory(p)), c.takeDirectory);
     }
   });
@@ -75,7 +76,8 @@ TEST(ReplaceFileNameAndDirectory, JoinAsCombineAndJoinDrive) {
                                       {U"file", U"x", U"x"},
                                       {U"a/b", U"/c", U"/c"},
                                       {U"a/b", U"", U"a/"}};
-  const std::vector<Row> windowsName = {{U"D:foo", U"bar", U"D:bar"}, {U"D:\\a\\b", U"E:x", U"E:x"}};
+  const std::vector<Row> windowsName = {{U"D:foo", U"bar", U"D:bar"},
+                                        {U"D:\\a\\b", U"E:x", U"E:x"}};
   const std::vector<Row> posixDir = {{U"old/log.txt", U"/srv/", U"/srv/log.txt"},
                                      {U"file", U"dir", U"dir/file"},
                                      {U"a/b", U"", U"b"},
@@ -137,7 +139,8 @@ TEST(SplitExtension, WindowsTable) {
       {U"dir.d\\file", U"dir.d\\file", U"", U"dir.d\\file", U"", false},
       {U"a/b.c\\d", U"a/b.c\\d", U"", U"a/b.c\\d", U"", false},
       {U"\\\\server.com", U"\\\\server.com", U"", U"\\\\server.com", U"", false},
-      {U"\\\\server\\share.txt", U"\\\\server\\share", U".txt", U"\\\\server\\share", U".txt", true},
+      {U"\\\\server\\share.txt", U"\\\\server\\share", U".txt", U"\\\\server\\share", U".txt",
+       true},
       // Kept: the last extension is read with the drive grammar on the dotted prefix, all the
       // extensions with the core split, which puts a long-form share's whole path in the
       // directory part; so the two disagree here, as the rules are written.
@@ -157,10 +160,11 @@ TEST(SplitExtension, WindowsTable) {
 
 TEST(AddExtension, DottedOrNotAndJoinedAfterTheDrive) {
   using Row = std::tuple<U32, U32, U32>;
-  const std::vector<Row> all = {{U"file", U"txt", U"file.txt"}, {U"file", U".txt", U"file.txt"},
-                                {U"file", U"", U"file"},        {U"", U"txt", U".txt"},
-                                {U"file", U"..x", U"file..x"},  {U"file.txt", U"gz", U"file.txt.gz"},
-                                {U"file.", U"txt", U"file..txt"}};
+  const std::vector<Row> all = {
+      {U"file", U"txt", U"file.txt"},  {U"file", U".txt", U"file.txt"},
+      {U"file", U"", U"file"},         {U"", U"txt", U".txt"},
+      {U"file", U"..x", U"file..x"},   {U"file.txt", U"gz", U"file.txt.gz"},
+      {U"file.", U"txt", U"file..txt"}};
   const std::vector<Row> posix = {{U"a/b/", U"txt", U"a/b/.txt"}, {U"/", U"txt", U"/.txt"}};
   const std::vector<Row> windows = {{U"\\\\srv", U"txt", U"\\\\srv\\.txt"},
                                     {U"D:", U"txt", U"D:.txt"},
@@ -188,16 +192,24 @@ TEST(ReplaceExtension, LastOrAllExtensions) {
     EXPECT_UNITS(re(U"file.txt", U""), U"file");
     EXPECT_UNITS(re(U"file.tar.gz", U"zip"), U"file.tar.zip");
     EXPECT_UNITS(re(U".bashrc", U"x"), U".x");
-    EXPECT_UNITS(re(F::windows ? U"a.b\\c" : U"a.b/c", U"x"), F::windows ? U"a.b\\c.x" : U"a.b/c.x");
-    EXPECT_UNITS(t<F>(F::R::replaceExtensions(F::make(U"file.tar.gz"), F::make(U"zip"))), U"file.zip");
+    EXPECT_UNITS(re(F::windows ? U"a.b\\c" : U"a.b/c", U"x"),
+                 F::windows ? U"a.b\\c.x" : U"a.b/c.x");
+    EXPECT_UNITS(t<F>(F::R::replaceExtensions(F::make(U"file.tar.gz"), F::make(U"zip"))),
+                 U"file.zip");
   });
 }
 
 TEST(BaseName, TakeAndReplace) {
-  const std::vector<std::pair<U32, U32>> posix = {
-      {U"", U""},         {U".", U""},      {U"..", U"."}, {U".bashrc", U""},
-      {U"file.tar.gz", U"file.tar"}, {U"dir.d/file", U"file"}, {U"/", U""},
-      {U"/foo", U"foo"},  {U"a/b/", U""},   {U"D:", U"D:"}};
+  const std::vector<std::pair<U32, U32>> posix = {{U"", U""},
+                                                  {U".", U""},
+                                                  {U"..", U"."},
+                                                  {U".bashrc", U""},
+                                                  {U"file.tar.gz", U"file.tar"},
+                                                  {U"dir.d/file", U"file"},
+                                                  {U"/", U""},
+                                                  {U"/foo", U"foo"},
+                                                  {U"a/b/", U""},
+                                                  {U"D:", U"D:"}};
   fixture::each<fixture::PosixFamilies>([&]<class F>() {
     for (const auto& [p, b] : posix) {
       SCOPED_TRACE(fixture::show(p));
@@ -208,9 +220,8 @@ TEST(BaseName, TakeAndReplace) {
     EXPECT_UNITS(rb(U".bashrc", U"x"), U"x.bashrc");
     EXPECT_UNITS(rb(U"dir.d/file", U"x"), U"dir.d/x");
   });
-  fixture::each<fixture::WindowsFamilies>([]<class F>() {
-    EXPECT_UNITS(t<F>(F::R::takeBaseName(F::make(U"\\\\?\\A:"))), U"A:");
-  });
+  fixture::each<fixture::WindowsFamilies>(
+      []<class F>() { EXPECT_UNITS(t<F>(F::R::takeBaseName(F::make(U"\\\\?\\A:"))), U"A:"); });
 }
 
 TEST(IsExtensionOfAndStripExtension, SuffixTests) {

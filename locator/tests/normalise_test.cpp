@@ -7,17 +7,32 @@
 
 namespace {
 
-using fixture::U32;
 using fixture::t;
+using fixture::U32;
 
 TEST(Normalise, PosixTable) {
   const std::vector<std::pair<U32, U32>> cases = {
-      {U"", U"."},          {U".", U"."},          {U"./", U"./"},          {U"./.", U"./"},
-      {U"/./", U"/"},       {U"/.", U"/"},         {U"/", U"/"},            {U"///", U"/"},
-      {U"//home", U"/home"}, {U"//a//b/", U"/a/b/"}, {U"a/./b/.", U"a/b/"},  {U"a/../b", U"a/../b"},
-      {U"/a/../c", U"/a/../c"}, {U"./bob/fred/", U"bob/fred/"}, {U"bob/fred/.", U"bob/fred/"},
-      {U"a//", U"a/"},      {U"./a", U"a"},        {U"..", U".."},          {U"../", U"../"},
-      {U"/file/\\test////", U"/file/\\test/"},     {U"D:/x", U"D:/x"},
+      {U"", U"."},
+      {U".", U"."},
+      {U"./", U"./"},
+      {U"./.", U"./"},
+      {U"/./", U"/"},
+      {U"/.", U"/"},
+      {U"/", U"/"},
+      {U"///", U"/"},
+      {U"//home", U"/home"},
+      {U"//a//b/", U"/a/b/"},
+      {U"a/./b/.", U"a/b/"},
+      {U"a/../b", U"a/../b"},
+      {U"/a/../c", U"/a/../c"},
+      {U"./bob/fred/", U"bob/fred/"},
+      {U"bob/fred/.", U"bob/fred/"},
+      {U"a//", U"a/"},
+      {U"./a", U"a"},
+      {U"..", U".."},
+      {U"../", U"../"},
+      {U"/file/\\test////", U"/file/\\test/"},
+      {U"D:/x", U"D:/x"},
   };
   fixture::each<fixture::PosixFamilies>([&]<class F>() {
     for (const auto& [in, out] : cases) {
@@ -67,13 +82,20 @@ TEST(Normalise, WindowsTable) {
 TEST(EqualLocator, BothRules) {
   using Row = std::tuple<U32, U32, bool, bool>;  // a, b, POSIX, Windows
   const std::vector<Row> cases = {
-      {U"foo", U"foo/", true, true},       {U"foo", U"./foo", true, true},
-      {U"", U".", true, true},             {U"/", U"//", true, false},
-      {U"a//b", U"a/b", true, true},       {U"/a/../c", U"/c", false, false},
-      {U"foo", U"/foo", false, false},     {U"foo", U"FOO", false, true},
-      {U"D:\\", U"d:/", false, true},      {U"D:", U"D:/", true, false},
-      {U"d:\\a", U"D:\\A\\", false, true}, {U"\\\\server\\share", U"//SERVER/share/", false, true},
-      {U"a\\b", U"a/b", false, true},      {U"\u00C9", U"\u00E9", false, true},
+      {U"foo", U"foo/", true, true},
+      {U"foo", U"./foo", true, true},
+      {U"", U".", true, true},
+      {U"/", U"//", true, false},
+      {U"a//b", U"a/b", true, true},
+      {U"/a/../c", U"/c", false, false},
+      {U"foo", U"/foo", false, false},
+      {U"foo", U"FOO", false, true},
+      {U"D:\\", U"d:/", false, true},
+      {U"D:", U"D:/", true, false},
+      {U"d:\\a", U"D:\\A\\", false, true},
+      {U"\\\\server\\share", U"//SERVER/share/", false, true},
+      {U"a\\b", U"a/b", false, true},
+      {U"\u00C9", U"\u00E9", false, true},
   };
   fixture::each<fixture::AllFamilies>([&]<class F>() {
     for (const auto& [a, b, p, w] : cases) {
@@ -105,15 +127,31 @@ TEST(ToLower, UnitValues) {
 TEST(MakeRelative, PosixTable) {
   using Row = std::tuple<U32, U32, U32>;
   const std::vector<Row> cases = {
-      {U"/a", U"/a/b", U"b"},           {U"/a", U"/a", U"."},          {U"/a", U"/a/", U"."},
-      {U"/a", U"/ab", U"/ab"},          {U"/a", U"/A/b", U"/A/b"},     {U"/a", U"a/b", U"a/b"},
-      {U"/a", U"/a/b/", U"b/"},         {U"/a", U"//a/b", U"//a/b"},   {U"/a/", U"/a/b", U"b"},
-      {U"/a/", U"/a", U"."},            {U"/", U"/a", U"a"},           {U"a", U"a/b", U"b"},
-      {U"/home/", U"/home/bob/foo/bar", U"bob/foo/bar"}, {U"/file/test", U"/file/test/fred/", U"fred/"},
-      {U"some/path", U"some/path/a/b/c", U"a/b/c"},      {U"/a//b", U"/a/b/c", U"c"},
-      {U"/a/b", U"/a/b/../c", U"../c"}, {U"/a/b", U"/a", U"/a"},       {U"/fred", U"bob", U"bob"},
-      {U"/Home", U"/home/bob", U"/home/bob"}, {U"", U"a", U"a"},       {U"", U"", U"."},
-      {U"/x", U"/x//y//", U"y//"},      {U"//a", U"/a", U"."},         {U"//a", U"/a/b", U"/a/b"},
+      {U"/a", U"/a/b", U"b"},
+      {U"/a", U"/a", U"."},
+      {U"/a", U"/a/", U"."},
+      {U"/a", U"/ab", U"/ab"},
+      {U"/a", U"/A/b", U"/A/b"},
+      {U"/a", U"a/b", U"a/b"},
+      {U"/a", U"/a/b/", U"b/"},
+      {U"/a", U"//a/b", U"//a/b"},
+      {U"/a/", U"/a/b", U"b"},
+      {U"/a/", U"/a", U"."},
+      {U"/", U"/a", U"a"},
+      {U"a", U"a/b", U"b"},
+      {U"/home/", U"/home/bob/foo/bar", U"bob/foo/bar"},
+      {U"/file/test", U"/file/test/fred/", U"fred/"},
+      {U"some/path", U"some/path/a/b/c", U"a/b/c"},
+      {U"/a//b", U"/a/b/c", U"c"},
+      {U"/a/b", U"/a/b/../c", U"../c"},
+      {U"/a/b", U"/a", U"/a"},
+      {U"/fred", U"bob", U"bob"},
+      {U"/Home", U"/home/bob", U"/home/bob"},
+      {U"", U"a", U"a"},
+      {U"", U"", U"."},
+      {U"/x", U"/x//y//", U"y//"},
+      {U"//a", U"/a", U"."},
+      {U"//a", U"/a/b", U"/a/b"},
       {U"/a/./b", U"/a/b/c", U"/a/b/c"},
   };
   fixture::each<fixture::PosixFamilies>([&]<class F>() {
@@ -148,8 +186,11 @@ TEST(MakeRelative, WindowsTable) {
 TEST(MakeRelative, TakeAbsAndDropAbs) {
   using Row = std::tuple<U32, U32, U32>;
   const std::vector<Row> posix = {{U"/a", U"/", U"a"}, {U"//a", U"//", U"a"}, {U"a", U"", U"a"}};
-  const std::vector<Row> windows = {{U"\\a", U"\\", U"a"}, {U"D:/x", U"d:\\", U"x"}, {U"", U"", U""},
-                                    {U"D:\\Home", U"d:\\", U"Home"}, {U"D:Home", U"d:", U"Home"},
+  const std::vector<Row> windows = {{U"\\a", U"\\", U"a"},
+                                    {U"D:/x", U"d:\\", U"x"},
+                                    {U"", U"", U""},
+                                    {U"D:\\Home", U"d:\\", U"Home"},
+                                    {U"D:Home", U"d:", U"Home"},
                                     {U"//Server/x", U"\\\\server\\", U"x"}};
   auto run = [](const std::vector<Row>& rows) {
     return [&rows]<class F>() {

@@ -3,7 +3,9 @@
 
 #include <functional>
 
-#include "expect_throw.hpp"
+#include <platform/core/exception.hpp>
+#include <platform/core/show.hpp>
+
 #include "families.hpp"
 
 namespace {
@@ -33,7 +35,8 @@ TEST(Word16Parity, FailsWhereUnitsAreRead) {
       {"isDrive empty", [&] { (void)R::isDrive(none); }, std::nullopt},
       {"isDrive 3", [&] { (void)R::isDrive(odd3); }, 3},
       {"isRelative 1", [&] { (void)R::isRelative(odd1); }, 1},
-      {"hasTrailingPathSeparator empty", [&] { (void)R::hasTrailingPathSeparator(none); }, std::nullopt},
+      {"hasTrailingPathSeparator empty", [&] { (void)R::hasTrailingPathSeparator(none); },
+       std::nullopt},
       {"hasTrailingPathSeparator 3", [&] { (void)R::hasTrailingPathSeparator(odd3); }, 3},
       {"addTrailingPathSeparator 3", [&] { (void)R::addTrailingPathSeparator(odd3); }, 3},
       {"dropTrailingPathSeparator 3", [&] { (void)R::dropTrailingPathSeparator(odd3); }, 3},
@@ -49,18 +52,21 @@ TEST(Word16Parity, FailsWhereUnitsAreRead) {
       {"joinPath [3]", [&] { EXPECT_EQ(R::joinPath(std::vector<S>{odd3}), odd3); }, std::nullopt},
       {"joinPath [ok, 3]", [&] { (void)R::joinPath(std::vector<S>{ok, odd3}); }, 3},
       {"joinPath [3, ok]", [&] { (void)R::joinPath(std::vector<S>{odd3, ok}); }, 3},
-      {"joinPath [3, empty]", [&] { EXPECT_EQ(R::joinPath(std::vector<S>{odd3, none}), odd3); }, std::nullopt},
+      {"joinPath [3, empty]", [&] { EXPECT_EQ(R::joinPath(std::vector<S>{odd3, none}), odd3); },
+       std::nullopt},
       {"takeFileName 3", [&] { (void)R::takeFileName(odd3); }, 3},
       {"addExtension ok 3", [&] { (void)R::addExtension(ok, odd3); }, 3},
       {"addExtension 3 empty", [&] { EXPECT_EQ(R::addExtension(odd3, none), odd3); }, std::nullopt},
-      {"stripExtension ok 3", [&] { EXPECT_EQ(R::stripExtension(ok, odd3), std::nullopt); }, std::nullopt},
+      {"stripExtension ok 3", [&] { EXPECT_EQ(R::stripExtension(ok, odd3), std::nullopt); },
+       std::nullopt},
       {"stripExtension 3 ok", [&] { (void)R::stripExtension(odd3, ok); }, 3},
       {"isExtensionOf 3 ok", [&] { (void)R::isExtensionOf(odd3, ok); }, 3},
       {"normalise 1", [&] { (void)R::normalise(odd1); }, 1},
       {"equalLocator empty 3", [&] { (void)R::equalLocator(none, odd3); }, 3},
       {"makeRelative 3 ok", [&] { (void)R::makeRelative(odd3, ok); }, 3},
       {"makeRelative_takeAbs 3", [&] { (void)R::makeRelative_takeAbs(odd3); }, 3},
-      {"makeRelative_dropAbs empty", [&] { EXPECT_EQ(R::makeRelative_dropAbs(none), none); }, std::nullopt},
+      {"makeRelative_dropAbs empty", [&] { EXPECT_EQ(R::makeRelative_dropAbs(none), none); },
+       std::nullopt},
       {"isValid 3", [&] { (void)R::isValid(odd3); }, 3},
       {"isValid empty", [&] { EXPECT_FALSE(R::isValid(none)); }, std::nullopt},
       {"makeValid 3", [&] { (void)R::makeValid(odd3); }, 3},
@@ -68,7 +74,12 @@ TEST(Word16Parity, FailsWhereUnitsAreRead) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     if (r.failsWith) {
-      EXPECT_THROW_TEXT(r.run(), platform::ErrorCall, uneven(*r.failsWith));
+      try {
+        r.run();
+        ADD_FAILURE() << "no failure";
+      } catch (const platform::ErrorCall& e) {
+        EXPECT_EQ(platform::utf8(e.message()), platform::utf8(uneven(*r.failsWith)));
+      }
     } else {
       EXPECT_NO_THROW(r.run());
     }

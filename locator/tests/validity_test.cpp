@@ -5,12 +5,13 @@
 
 namespace {
 
-using fixture::U32;
 using fixture::t;
+using fixture::U32;
 
 // The literals' families: the same rule body over a byte store usable in constant expressions.
 using ConstBytes = locator::detail::Rules<locator::detail::ByteFamily<locator::detail::ConstStore>>;
-using ConstUnits = locator::detail::Rules<locator::detail::Word16Family<locator::detail::ConstStore>>;
+using ConstUnits =
+    locator::detail::Rules<locator::detail::Word16Family<locator::detail::ConstStore>>;
 
 constexpr std::vector<platform::Word8> le(std::u16string_view s) {
   std::vector<platform::Word8> b;
@@ -76,8 +77,10 @@ constexpr bool tableHoldsAtCompileTime() {
   return true;
 }
 static_assert(tableHoldsAtCompileTime());
-static_assert(!ConstUnits::isValid(le(u"c:\\\u0130\u0131\u017F\\NUL.x")));  // case mapping in constant evaluation
-constexpr bool sameBytes(const std::vector<platform::Word8>& a, const std::vector<platform::Word8>& b) {
+static_assert(!ConstUnits::isValid(
+    le(u"c:\\\u0130\u0131\u017F\\NUL.x")));  // case mapping in constant evaluation
+constexpr bool sameBytes(const std::vector<platform::Word8>& a,
+                         const std::vector<platform::Word8>& b) {
   return a == b;
 }
 static_assert(sameBytes(ConstUnits::makeValid(le(u"c:\\nul.txt")), le(u"c:\\nul_.txt")));
@@ -142,7 +145,8 @@ TEST(MakeValid, WindowsDriveRepairsAsWritten) {
   });
   EXPECT_EQ(system_locator_windows::badElements().size(), 23u);
   EXPECT_EQ(system_locator_windows::badElements()[4], U"CLOCK$");
-  EXPECT_UNITS(fixture::Word16Windows::text(system_ospath_windows_internal::badElements()[22]), U"LPT9");
+  EXPECT_UNITS(fixture::Word16Windows::text(system_ospath_windows_internal::badElements()[22]),
+               U"LPT9");
 }
 
 }  // namespace

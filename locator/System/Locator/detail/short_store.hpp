@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include <platform/bytes/bytestring.hpp>
 
 #include "System/Locator/detail/families.hpp"
+#include "System/OsPath/Data/ByteString/Short/Internal.hpp"
 
 namespace locator::detail {
 
@@ -21,12 +21,11 @@ struct ShortStore {
     return type(p, n); }
   template <class Fill>
   static type build(std::size_t n, Fill fill) {
-    std::vector<platform::Word8> buf(n);
-    if (n != 0) fill(buf.data());
-    return type(buf.data(), n);
+    return type::create(n, fill);
   }
+  // The check of the 16-bit primitives, with their failure.
   static void assertEven(const type& s) {
-    if (s.size() % 2 != 0) unevenBytes(s.size());
+    (void)system_ospath_data_bytestring_short_internal::assertEven(s);
   }
 };
 
