@@ -123,3 +123,30 @@ TEST(Literals, AreConstantsOfTheStrictEncodings) {
   EXPECT_EQ(kSmile, win::encodeUtf(U"\U0001F600"));
   EXPECT_TRUE((U""_osstr).getOsString.getPosixString.empty());
 }
+
+TEST(Literals, ReflectionModelRecords) {
+  using platform::runQ;
+  auto e = runQ(os::osstr().quoteExp(U"/a"));
+  ASSERT_TRUE(e.isRight());
+  EXPECT_EQ(e.fromRight(), runQ(platform::lift<platform::QK>(os::encodeUtf(U"/a"))).fromRight());
+  auto w = runQ(win::pstr().quoteExp(U"\U0001F600"));
+  EXPECT_EQ(w.fromRight(), runQ(platform::lift<platform::QK>(win::encodeUtf(U"\U0001F600"))).fromRight());
+  auto bad = runQ(px::pstr().quoteExp(U"\xD800"));
+  ASSERT_TRUE(bad.isLeft());
+  EXPECT_EQ(utf8(bad.fromLeft()),
+            "Cannot decode input: recoverEncode: invalid argument (UTF-8: cannot encode character U+D800)");
+  EXPECT_EQ(utf8(runQ(px::pstr().quotePat(U"x")).fromLeft()),
+            "illegal QuasiQuote (allowed as expression only, used as a pattern)");
+  EXPECT_EQ(utf8(runQ(win::pstr().quoteType(U"x")).fromLeft()),
+            "illegal QuasiQuote (allowed as expression only, used as a type)");
+  EXPECT_EQ(utf8(runQ(os::osstr().quoteDec(U"x")).fromLeft()),
+            "illegal QuasiQuote (allowed as expression only, used as a declaration)");
+}
+
+TEST(RaisingConversions, CallSiteEntries) {
+  EXPECT_EQ(system_osstring_posix_hidden::detail::kEncodeUtf.loc,
+            (platform::SrcLoc{"locator", "System.OsString.Posix.Hidden", "System/OsString/Posix/../Common", 110, 20, 110, 26}));
+  EXPECT_EQ(system_osstring_windows_hidden::detail::kFromBytes.loc,
+            (platform::SrcLoc{"locator", "System.OsString.Windows.Hidden", "System/OsString/Windows/../Common", 236, 13, 236, 19}));
+  EXPECT_EQ(system_osstring_windows_hidden::detail::kDecodeUtf.name, U"throwM");
+}

@@ -98,3 +98,26 @@ TEST(NativeStrings, ReflectedNames) {
   EXPECT_EQ(std::get<0>(G::fields(s)), s.getOsString);
   control_fullforce::rnf(s);
 }
+
+TEST(NativeStrings, LiftRebuildsTheBytesWithGlobalNames) {
+  using platform::QK;
+  auto r = platform::runQ(platform::lift<QK>(t::PS(bytes({0x2F, 0xFF}))));
+  ASSERT_TRUE(r.isRight());
+  EXPECT_EQ(utf8(platform::show(r.fromRight())),
+            "SigE (AppE (ConE System.OsString.Internal.Types.Hidden.PosixString) (AppE (VarE "
+            "Platform.Bytes.pack) (ListE [LitE (IntegerL 47),LitE (IntegerL 255)]))) (ConT "
+            "System.OsString.Internal.Types.Hidden.PosixString)");
+  auto w = platform::runQ(platform::lift<QK>(t::WS(units({0x0102}))));
+  EXPECT_EQ(utf8(platform::show(w.fromRight())),
+            "SigE (AppE (ConE System.OsString.Internal.Types.Hidden.WindowsString) (AppE (VarE "
+            "Platform.Bytes.pack) (ListE [LitE (IntegerL 2),LitE (IntegerL 1)]))) (ConT "
+            "System.OsString.Internal.Types.Hidden.WindowsString)");
+  t::OsString o{t::PS(bytes({0x61}))};
+  auto os = platform::runQ(platform::lift<QK>(o));
+  EXPECT_EQ(utf8(platform::show(os.fromRight())),
+            "SigE (AppE (ConE System.OsString.Internal.Types.Hidden.OsString) (AppE (ConE "
+            "System.OsString.Internal.Types.Hidden.PosixString) (AppE (VarE Platform.Bytes.pack) "
+            "(ListE [LitE (IntegerL 97)])))) (ConT System.OsString.Internal.Types.Hidden.OsString)");
+  auto typed = platform::runQ(platform::unTypeCode(platform::liftTyped<QK>(o)));
+  EXPECT_EQ(typed.fromRight(), os.fromRight());
+}

@@ -22,5 +22,6 @@ using system_osstring_internal_hidden::pack;
 using system_osstring_internal_hidden::unpack;
 using system_osstring_internal_hidden::toChar;
 using system_osstring_internal_hidden::unsafeFromChar;
+using system_osstring_internal_hidden::osstr;
 using system_osstring_internal_hidden::operator""_osstr;
 }  // namespace system_osstring_internal

@@ -27,5 +27,6 @@ using system_osstring_posix_hidden::pack;
 using system_osstring_posix_hidden::unpack;
 using system_osstring_posix_hidden::toChar;
 using system_osstring_posix_hidden::unsafeFromChar;
+using system_osstring_posix_hidden::pstr;
 using system_osstring_posix_hidden::operator""_pstr;
 }  // namespace system_osstring_posix

@@ -27,5 +27,6 @@ using system_osstring_windows_hidden::pack;
 using system_osstring_windows_hidden::unpack;
 using system_osstring_windows_hidden::toChar;
 using system_osstring_windows_hidden::unsafeFromChar;
+using system_osstring_windows_hidden::pstr;
 using system_osstring_windows_hidden::operator""_pstr;
 }  // namespace system_osstring_windows

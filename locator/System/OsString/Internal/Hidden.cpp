@@ -1,5 +1,7 @@
 #include "System/OsString/Internal/Hidden.hpp"
 
+#include "System/OsString/detail/Quoter.hpp"
+
 namespace system_osstring_internal_hidden {
 
 using detail::t::OsString;
@@ -33,4 +35,14 @@ std::vector<detail::t::OsChar> unpack(const OsString& s) {
   return out;
 }
 
+}  // namespace system_osstring_internal_hidden
+
+namespace system_osstring_internal_hidden {
+const platform::QuasiQuoter& osstr() {
+  static const auto* const q = new platform::QuasiQuoter(system_osstring_detail::expressionOnly<OsString>(
+      [](const platform::String& text) {
+        return encodeWith(platform::utf8Encoding(), platform::utf8Encoding(), text);
+      }));
+  return *q;
+}
 }  // namespace system_osstring_internal_hidden

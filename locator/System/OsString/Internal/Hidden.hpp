@@ -74,6 +74,12 @@ template <class R>
   return detail::t::OsChar{detail::posix::unsafeFromChar(c)};
 }
 
+// The literal constructor `osstr` of the reflection model: as an expression, the literal's text
+// encoded as an `OsString` in strict UTF-8 and lifted (failing with the display of the `EncodingException` when a
+// character has no form); as a pattern, a type or declarations, it fails with "illegal
+// QuasiQuote (allowed as expression only, used as a pattern)" (type, declaration).
+[[nodiscard]] const platform::QuasiQuoter& osstr();
+
 // The literal in strict UTF-8, a constant; an unencodable character fails the compilation.
 template <system_osstring_detail::LiteralText T>
 consteval detail::t::OsString operator""_osstr() {

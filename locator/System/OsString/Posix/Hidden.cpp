@@ -1,5 +1,7 @@
 #include "System/OsString/Posix/Hidden.hpp"
 
+#include "System/OsString/detail/Quoter.hpp"
+
 namespace system_osstring_posix_hidden {
 
 using detail::t::PosixString;
@@ -43,4 +45,12 @@ std::vector<detail::t::PosixChar> unpack(const PosixString& s) {
   return out;
 }
 
+}  // namespace system_osstring_posix_hidden
+
+namespace system_osstring_posix_hidden {
+const platform::QuasiQuoter& pstr() {
+  static const auto* const q = new platform::QuasiQuoter(system_osstring_detail::expressionOnly<PosixString>(
+      [](const platform::String& text) { return encodeWith(platform::utf8Encoding(), text); }));
+  return *q;
+}
 }  // namespace system_osstring_posix_hidden

@@ -28,6 +28,7 @@
 #include <platform/bytes/bytestring.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/callsite.hpp>
+#include <platform/reflect/lift.hpp>
 #include <platform/text/codec.hpp>
 
 #include "Control/Monad/Catch.hpp"
@@ -112,6 +113,12 @@ template <class R>
 [[nodiscard]] constexpr detail::t::PosixChar unsafeFromChar(platform::Char c) noexcept {
   return detail::t::PosixChar{static_cast<platform::Word8>(c & 0xFF)};
 }
+
+// The literal constructor `pstr` of the reflection model: as an expression, the literal's text
+// encoded as a `PosixString` in strict UTF-8 and lifted (failing with the display of the `EncodingException` when a
+// character has no form); as a pattern, a type or declarations, it fails with "illegal
+// QuasiQuote (allowed as expression only, used as a pattern)" (type, declaration).
+[[nodiscard]] const platform::QuasiQuoter& pstr();
 
 // The literal in strict UTF-8, a constant. A surrogate code point or a code above U+10FFFF fails
 // the compilation.

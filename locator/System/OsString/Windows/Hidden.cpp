@@ -1,5 +1,7 @@
 #include "System/OsString/Windows/Hidden.hpp"
 
+#include "System/OsString/detail/Quoter.hpp"
+
 namespace system_osstring_windows_hidden {
 
 using detail::t::WindowsString;
@@ -56,4 +58,12 @@ std::vector<detail::t::WindowsChar> unpack(const WindowsString& s) {
   return out;
 }
 
+}  // namespace system_osstring_windows_hidden
+
+namespace system_osstring_windows_hidden {
+const platform::QuasiQuoter& pstr() {
+  static const auto* const q = new platform::QuasiQuoter(system_osstring_detail::expressionOnly<WindowsString>(
+      [](const platform::String& text) { return encodeWith(platform::utf16leEncoding(), text); }));
+  return *q;
+}
 }  // namespace system_osstring_windows_hidden

@@ -24,6 +24,7 @@
 #include <platform/bytes/bytestring.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/callsite.hpp>
+#include <platform/reflect/lift.hpp>
 #include <platform/text/codec.hpp>
 
 #include "Control/Monad/Catch.hpp"
@@ -114,6 +115,12 @@ template <class R>
 [[nodiscard]] constexpr detail::t::WindowsChar unsafeFromChar(platform::Char c) noexcept {
   return detail::t::WindowsChar{static_cast<platform::Word16>(c & 0xFFFF)};
 }
+
+// The literal constructor `pstr` of the reflection model: as an expression, the literal's text
+// encoded as a `WindowsString` in strict UTF-16LE and lifted (failing with the display of the `EncodingException` when a
+// character has no form); as a pattern, a type or declarations, it fails with "illegal
+// QuasiQuote (allowed as expression only, used as a pattern)" (type, declaration).
+[[nodiscard]] const platform::QuasiQuoter& pstr();
 
 // The literal in strict UTF-16LE, a constant. A surrogate code point or a code above U+10FFFF
 // fails the compilation.

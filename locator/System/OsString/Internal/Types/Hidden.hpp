@@ -13,6 +13,11 @@
 //   platform::show(t::WS(platform::ShortByteString::pack({1, 2, 3})));   // ErrorCall
 //                                 // "Uneven number of bytes: 3. This is not a Word16 bytestream."
 //
+// The three string types lift into an expression that rebuilds them (`platform::lift<K>`,
+// `platform::liftTyped<K>`): the data constructor applied to the short byte string `pack` of the
+// literal list of the bytes, annotated with the type (`OsString` wraps the `PosixString` form,
+// unannotated); every name in it is global.
+//
 // Equality and order compare the raw bytes with one memory comparison (a `WindowsString` is
 // ordered by its little-endian bytes, not by its unit values: the unit 0x0100 sorts before 0x00FF);
 // units compare as unsigned numbers. The field of a record is both a data member and a free
@@ -29,6 +34,8 @@
 #include <platform/core/monoid.hpp>
 #include <platform/core/show.hpp>
 #include <platform/reflect/generic.hpp>
+#include <platform/reflect/lift.hpp>
+#include <platform/reflect/syntax.hpp>
 #include <platform/reflect/typeable.hpp>
 
 #include "Control/Fullforce.hpp"
@@ -214,6 +221,43 @@ template <>
 struct Show<system_osstring_internal_types_hidden::WindowsChar> {
   static void showsPrec(int, system_osstring_internal_types_hidden::WindowsChar c, String& out) {
     Show<Word>::showsPrec(0, c.getWindowsChar, out);
+  }
+};
+
+namespace locator_types_detail {
+// The annotated expression of a string whose byte list lifted to `bytes`.
+Exp liftedPosix(const Exp& bytes);
+Exp liftedWindows(const Exp& bytes);
+Exp liftedOs(const Exp& bytes);
+template <class K, class S>
+Of<K, Exp> liftBytes(const ShortByteString& b, Exp (*tree)(const Exp&)) {
+  std::vector<Word8> v(b.data(), b.data() + b.size());
+  return platform::bind(platform::lift<K>(v), [tree](const Exp& list) { return platform::pure<K>(tree(list)); });
+}
+}  // namespace locator_types_detail
+
+template <>
+struct Lift<system_osstring_internal_types_hidden::PosixString> {
+  template <class K>
+  static Of<K, Exp> lift(const system_osstring_internal_types_hidden::PosixString& s) {
+    return locator_types_detail::liftBytes<K, system_osstring_internal_types_hidden::PosixString>(
+        s.getPosixString, &locator_types_detail::liftedPosix);
+  }
+};
+template <>
+struct Lift<system_osstring_internal_types_hidden::WindowsString> {
+  template <class K>
+  static Of<K, Exp> lift(const system_osstring_internal_types_hidden::WindowsString& s) {
+    return locator_types_detail::liftBytes<K, system_osstring_internal_types_hidden::WindowsString>(
+        s.getWindowsString, &locator_types_detail::liftedWindows);
+  }
+};
+template <>
+struct Lift<system_osstring_internal_types_hidden::OsString> {
+  template <class K>
+  static Of<K, Exp> lift(const system_osstring_internal_types_hidden::OsString& s) {
+    return locator_types_detail::liftBytes<K, system_osstring_internal_types_hidden::OsString>(
+        s.getOsString.getPosixString, &locator_types_detail::liftedOs);
   }
 };
 
