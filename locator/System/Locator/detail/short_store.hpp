@@ -17,8 +17,10 @@ struct ShortStore {
   using type = platform::ShortByteString;
   static const platform::Word8* data(const type& s) { return s.data(); }
   static std::size_t size(const type& s) { return s.size(); }
-  static type make(const platform::Word8* p, std::size_t n) { if (n == 0) return type();
-    return type(p, n); }
+  static type make(const platform::Word8* p, std::size_t n) {
+    if (n == 0) return type();
+    return type(p, n);
+  }
   template <class Fill>
   static type build(std::size_t n, Fill fill) {
     return type::create(n, fill);
