@@ -38,8 +38,8 @@ using R = system_ospath_posix_internal::detail::R;
 [[nodiscard]] inline const platform::ShortByteString& unwrap(const OsPath& p) {
   return p.getOsString.getPosixString;
 }
-inline constexpr auto wrap = [](const platform::ShortByteString& s) {
-  return OsPath{system_osstring_internal_types::PosixString{s}};
+inline constexpr auto wrap = [](platform::ShortByteString s) {
+  return OsPath{system_osstring_internal_types::PosixString{std::move(s)}};
 };
 }  // namespace detail
 

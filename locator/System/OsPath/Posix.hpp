@@ -36,7 +36,7 @@ using R = system_ospath_posix_internal::detail::R;
 [[nodiscard]] inline const platform::ShortByteString& unwrap(const PosixPath& p) {
   return p.getPosixString;
 }
-inline constexpr auto wrap = [](const platform::ShortByteString& s) { return PosixPath{s}; };
+inline constexpr auto wrap = [](platform::ShortByteString s) { return PosixPath{std::move(s)}; };
 }  // namespace detail
 
 // Separators and search paths.

@@ -38,7 +38,7 @@ using R = system_ospath_windows_internal::detail::R;
 [[nodiscard]] inline const platform::ShortByteString& unwrap(const WindowsPath& p) {
   return p.getWindowsString;
 }
-inline constexpr auto wrap = [](const platform::ShortByteString& s) { return WindowsPath{s}; };
+inline constexpr auto wrap = [](platform::ShortByteString s) { return WindowsPath{std::move(s)}; };
 }  // namespace detail
 
 // Separators and search paths.

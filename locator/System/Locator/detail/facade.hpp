@@ -13,29 +13,29 @@
 namespace locator::detail {
 
 template <class Wrap>
-auto wrapAll(Wrap w, const platform::ShortByteString& s) {
-  return w(s);
+auto wrapAll(Wrap w, platform::ShortByteString&& s) {
+  return w(std::move(s));
 }
 template <class Wrap>
 bool wrapAll(Wrap, bool b) {
   return b;
 }
 template <class Wrap>
-auto wrapAll(Wrap w, const std::pair<platform::ShortByteString, platform::ShortByteString>& p) {
-  return std::pair(w(p.first), w(p.second));
+auto wrapAll(Wrap w, std::pair<platform::ShortByteString, platform::ShortByteString>&& p) {
+  return std::pair(w(std::move(p.first)), w(std::move(p.second)));
 }
 template <class Wrap>
-auto wrapAll(Wrap w, const std::vector<platform::ShortByteString>& xs) {
-  std::vector<decltype(w(xs.front()))> r;
+auto wrapAll(Wrap w, std::vector<platform::ShortByteString>&& xs) {
+  std::vector<decltype(w(std::move(xs.front())))> r;
   r.reserve(xs.size());
-  for (const auto& x : xs) r.push_back(w(x));
+  for (auto& x : xs) r.push_back(w(std::move(x)));
   return r;
 }
 template <class Wrap>
-auto wrapAll(Wrap w, const std::optional<platform::ShortByteString>& x) {
-  using P = decltype(w(*x));
+auto wrapAll(Wrap w, std::optional<platform::ShortByteString>&& x) {
+  using P = decltype(w(std::move(*x)));
   if (!x) return std::optional<P>();
-  return std::optional<P>(w(*x));
+  return std::optional<P>(w(std::move(*x)));
 }
 
 }  // namespace locator::detail

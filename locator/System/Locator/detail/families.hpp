@@ -36,6 +36,18 @@ struct CharFamily {
     if (n == 0) return Str();
     return Str(p, n);
   }
+  struct Out {
+    Unit* p;
+    constexpr void put(Unit u) { *p++ = u; }
+  };
+  // A string of n units that fill(out) writes in full with out.put(u).
+  template <class Fill>
+  static constexpr Str buildUnits(std::size_t n, Fill fill) {
+    Str r(n, U'\0');
+    Out o{r.data()};
+    fill(o);
+    return r;
+  }
   static constexpr Str append(const Str& a, const Str& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
@@ -91,6 +103,17 @@ struct ByteFamily {
     return Store::make(v.p + i, j - i);
   }
   static constexpr Str fromUnits(const Unit* p, std::size_t n) { return Store::make(p, n); }
+  struct Out {
+    platform::Word8* p;
+    constexpr void put(Unit u) { *p++ = u; }
+  };
+  template <class Fill>
+  static constexpr Str buildUnits(std::size_t n, Fill fill) {
+    return Store::build(n, [&](platform::Word8* b) {
+      Out o{b};
+      fill(o);
+    });
+  }
   static constexpr Str append(const Str& a, const Str& b) {
     if (null(a)) return b;
     if (null(b)) return a;
@@ -153,6 +176,21 @@ struct Word16Family {
         out[2 * i] = static_cast<platform::Word8>(p[i] & 0xFF);
         out[2 * i + 1] = static_cast<platform::Word8>(p[i] >> 8);
       }
+    });
+  }
+  struct Out {
+    platform::Word8* p;
+    constexpr void put(Unit u) {
+      p[0] = static_cast<platform::Word8>(u & 0xFF);
+      p[1] = static_cast<platform::Word8>(u >> 8);
+      p += 2;
+    }
+  };
+  template <class Fill>
+  static constexpr Str buildUnits(std::size_t n, Fill fill) {
+    return Store::build(2 * n, [&](platform::Word8* b) {
+      Out o{b};
+      fill(o);
     });
   }
   static constexpr Str append(const Str& a, const Str& b) {

@@ -13,6 +13,7 @@
 //   null(s)           the emptiness test, which reads nothing;
 //   slice(v, i, j)    units i to j of a view as a fresh string of exactly that length;
 //   fromUnits(p, n)   a fresh string of n units;
+//   buildUnits(n, fill) a fresh string of n units that fill(out) writes with out.put(u);
 //   append(a, b)      a followed by b, reading neither (a byte concatenation);
 //   appendCons(a,u,b) a, the unit u, then b; b is read (as putting a unit in front of it does);
 //   stripSuffixRaw(x, needle)  x without the suffix needle, compared without reading x as units;
@@ -316,20 +317,23 @@ struct Rules {
   // Parts [b, e) joined left to right as joinDrive joins them, skipping the empty ones.
   template <class Get>
   static constexpr Str materialise(size_t b, size_t e, Get get) {
-    std::vector<Unit> buf;
-    const Str* prev = nullptr;
-    for (size_t k = b; k < e; ++k) {
-      const Str& x = get(k);
-      if (F::null(x)) continue;
-      if (prev != nullptr) {
-        const View vp = F::units(*prev);
-        if (needsSep(vp, 0, vp.size())) buf.push_back(pathSeparator());
+    auto fill = [&](auto& out) {
+      const Str* prev = nullptr;
+      for (size_t k = b; k < e; ++k) {
+        const Str& x = get(k);
+        if (F::null(x)) continue;
+        if (prev != nullptr) {
+          const View vp = F::units(*prev);
+          if (needsSep(vp, 0, vp.size())) out.put(pathSeparator());
+        }
+        const View vx = F::units(x);
+        for (size_t i = 0; i < vx.size(); ++i) out.put(vx[i]);
+        prev = &x;
       }
-      const View vx = F::units(x);
-      for (size_t i = 0; i < vx.size(); ++i) buf.push_back(vx[i]);
-      prev = &x;
-    }
-    return F::fromUnits(buf.data(), buf.size());
+    };
+    Counter c;
+    fill(c);
+    return F::buildUnits(c.n, fill);
   }
   template <class Range>
   static constexpr Str joinPath(const Range& parts) {
@@ -459,23 +463,29 @@ struct Rules {
     const View v = F::units(x);
     return cut(x, v, 0, extStart(v, 0, v.size()));
   }
+  // addExtension of units [0, end) of x (its view v) and ext.
+  static constexpr Str addExtensionTo(const Str& x, const View& v, size_t end, const Str& ext) {
+    if (F::null(ext)) return cut(x, v, 0, end);
+    const size_t d = driveEnd(v, 0, end);
+    const View ve = F::units(ext);
+    const bool dotted = code(ve[0]) == U'.';
+    const bool sep = d != 0 && needsSep(v, 0, d);
+    return F::buildUnits(end + ve.size() + (dotted ? 0 : 1) + (sep ? 1 : 0), [&](auto& out) {
+      for (size_t i = 0; i < d; ++i) out.put(v[i]);
+      if (sep) out.put(pathSeparator());
+      for (size_t i = d; i < end; ++i) out.put(v[i]);
+      if (!dotted) out.put(unit('.'));
+      for (size_t i = 0; i < ve.size(); ++i) out.put(ve[i]);
+    });
+  }
   static constexpr Str addExtension(const Str& x, const Str& ext) {
     if (F::null(ext)) return x;
     const View v = F::units(x);
-    const size_t d = driveEnd(v, 0, v.size());
-    const View ve = F::units(ext);
-    const bool dotted = code(ve[0]) == U'.';
-    std::vector<Unit> buf;
-    buf.reserve(v.size() + ve.size() + 2);
-    for (size_t i = 0; i < d; ++i) buf.push_back(v[i]);
-    if (d != 0 && needsSep(v, 0, d)) buf.push_back(pathSeparator());
-    for (size_t i = d; i < v.size(); ++i) buf.push_back(v[i]);
-    if (!dotted) buf.push_back(unit('.'));
-    for (size_t i = 0; i < ve.size(); ++i) buf.push_back(ve[i]);
-    return F::fromUnits(buf.data(), buf.size());
+    return addExtensionTo(x, v, v.size(), ext);
   }
   static constexpr Str replaceExtension(const Str& x, const Str& ext) {
-    return addExtension(dropExtension(x), ext);
+    const View v = F::units(x);
+    return addExtensionTo(x, v, extStart(v, 0, v.size()), ext);
   }
   static constexpr bool hasExtension(const Str& x) {
     const View v = F::units(x);
@@ -502,7 +512,8 @@ struct Rules {
     return cut(x, v, extsStart(v, 0, v.size()), v.size());
   }
   static constexpr Str replaceExtensions(const Str& x, const Str& ext) {
-    return addExtension(dropExtensions(x), ext);
+    const View v = F::units(x);
+    return addExtensionTo(x, v, extsStart(v, 0, v.size()), ext);
   }
   // The dotted form of an extension argument; the empty one is ‹.›.
   static constexpr Str needle(const Str& ext) {
@@ -545,36 +556,12 @@ struct Rules {
 
   // ---- 8.106 normalising and comparing ----------------------------------------------------
 
-  static constexpr Str normalise(const Str& x) {
-    const View v = F::units(x);
-    const size_t n = v.size();
-    const size_t d = driveEnd(v, 0, n);
-    // Step 2: the normalised drive.
-    std::vector<Unit> drive;
-    if (d != 0) {
-      if constexpr (!W) {
-        drive.push_back(pathSeparator());
-      } else {
-        auto l = driveLetter(v, 0, d);
-        if (l) {
-          drive.push_back(F::upper(v[0]));
-          drive.push_back(unit(':'));
-          if (*l > 2) drive.push_back(pathSeparator());
-        } else {
-          for (size_t i = 0; i < d; ++i)
-            drive.push_back(isSep(code(v[i])) ? pathSeparator() : v[i]);
-        }
-      }
-    }
-    // Steps 3 to 5: the components of the rest without their trailing separators, the root
-    // component as the separator path, the ‹.› components removed.
-    struct Comp {
-      size_t b, e;
-      bool root;  // the separator path in place of a leading run of separators
-    };
-    std::vector<Comp> comps;
+  // Steps 3 to 5 of normalise over the rest [d, n): each component of splitDirectories, the
+  // root one marked (it stands for the separator path), the ‹.› ones left out.
+  template <class Visit>
+  static constexpr void restComponents(const View& v, size_t d, size_t n, Visit visit) {
     bool first = true;
-    for (auto [cb, ce] : pathRanges(v, d, n)) {
+    auto one = [&](size_t cb, size_t ce) {
       auto [b, e] = dropTrailingRange(v, cb, ce);
       bool root = false;
       if (first) {
@@ -583,53 +570,86 @@ struct Rules {
           if (!isSep(code(v[i]))) root = false;
       }
       first = false;
-      if (!root && e - b == 1 && code(v[b]) == U'.') continue;
-      comps.push_back({b, e, root});
+      if (!root && e - b == 1 && code(v[b]) == U'.') return;
+      visit(b, e, root);
+    };
+    const size_t d2 = driveEnd(v, d, n);
+    if (d2 != d) one(d, d2);
+    for (size_t i = d2; i < n;) {
+      size_t j = i;
+      while (j < n && !isSep(code(v[j]))) ++j;
+      j = sepRun(v, j, n);
+      one(i, j);
+      i = j;
     }
-    // Step 6: joinPath; the fold restarts at the last component that is rooted or has a drive.
-    size_t start = 0;
-    for (size_t i = comps.size(); i-- > 0;) {
-      const Comp& c = comps[i];
-      if (c.root || isSep(code(v[c.b])) || driveEnd(v, c.b, c.e) != c.b) {
-        start = i;
-        break;
+  }
+  // A unit sink that only counts and remembers the last unit.
+  struct Counter {
+    size_t n = 0;
+    char32_t last = 0;
+    constexpr void put(Unit u) {
+      ++n;
+      last = code(u);
+    }
+  };
+
+  // One pass finds where the join restarts (step 6), one measures, one writes the result.
+  static constexpr Str normalise(const Str& x) {
+    const View v = F::units(x);
+    const size_t n = v.size();
+    const size_t d = driveEnd(v, 0, n);
+    std::optional<size_t> letter;
+    if constexpr (W) letter = driveLetter(v, 0, d);
+    // joinDrive of the normalised drive and the joined components puts a separator between
+    // them only after a share or long-form drive that does not end in one.
+    const bool driveSep = W && d != 0 && !letter && !isSep(code(v[d - 1]));
+    size_t count = 0, start = 0;
+    restComponents(v, d, n, [&](size_t b, size_t e, bool root) {
+      if (root || isSep(code(v[b])) || driveEnd(v, b, e) != b) start = count;
+      ++count;
+    });
+    auto body = [&](auto& out) {
+      if (d != 0) {
+        if constexpr (!W) {
+          out.put(pathSeparator());
+        } else if (letter) {
+          out.put(F::upper(v[0]));
+          out.put(unit(':'));
+          if (*letter > 2) out.put(pathSeparator());
+        } else {
+          for (size_t i = 0; i < d; ++i) out.put(isSep(code(v[i])) ? pathSeparator() : v[i]);
+        }
       }
-    }
-    std::vector<Unit> body;
-    bool bodyEmpty = true;
-    // Step 7: joinDrive of the drive and the joined components.
-    for (Unit u : drive) body.push_back(u);
-    bool needDriveSep = false;
-    if (!drive.empty() && start < comps.size()) {
-      const Unit last = drive.back();
-      needDriveSep = !isSep(code(last)) && !(W && drive.size() == 2 && isLetter(code(drive[0])) &&
-                                             code(drive[1]) == U':');
-    }
-    if (needDriveSep) body.push_back(pathSeparator());
-    for (size_t i = start; i < comps.size(); ++i) {
-      const Comp& c = comps[i];
-      if (c.root) {
-        body.push_back(pathSeparator());
-      } else {
-        for (size_t j = c.b; j < c.e; ++j) body.push_back(v[j]);
-      }
-      if (i + 1 < comps.size()) {
-        const bool sep = c.root ? false : needsSep(v, c.b, c.e);
-        if (sep) body.push_back(pathSeparator());
-      }
-    }
-    bodyEmpty = body.empty();
-    if (bodyEmpty) body.push_back(unit('.'));
-    // Step 8: the trailing separator.
-    const bool restTrailing = n > d && isSep(code(v[n - 1]));
-    const bool restDotTrailing =
-        n > d && code(v[n - 1]) == U'.' && n - 1 > d && isSep(code(v[n - 2]));
-    const bool asksDir = restTrailing || restDotTrailing;
-    const bool bodyTrailing = isSep(code(body.back()));
+      if (driveSep && start < count) out.put(pathSeparator());
+      size_t idx = 0;
+      bool prevSep = false;
+      restComponents(v, d, n, [&](size_t b, size_t e, bool root) {
+        if (idx++ < start) return;
+        if (prevSep) out.put(pathSeparator());
+        if (root) {
+          out.put(pathSeparator());
+        } else {
+          for (size_t j = b; j < e; ++j) out.put(v[j]);
+        }
+        prevSep = !root && needsSep(v, b, e);
+      });
+    };
+    Counter c;
+    body(c);
+    const bool dot = c.n == 0;
+    if (dot) c.last = U'.';
+    // Step 8: the rest asks for a directory, the body lacks a trailing separator, and the drive
+    // is no drive-relative letter drive.
+    const bool asksDir = n > d && (isSep(code(v[n - 1])) ||
+                                   (code(v[n - 1]) == U'.' && n - 1 > d && isSep(code(v[n - 2]))));
     bool driveRelative = false;
     if (auto l = driveLetter(v, 0, d)) driveRelative = !isSep(code(v[*l - 1]));
-    if (asksDir && !bodyTrailing && !driveRelative) body.push_back(pathSeparator());
-    return F::fromUnits(body.data(), body.size());
+    const bool trailing = asksDir && !isSep(c.last) && !driveRelative;
+    return F::buildUnits((dot ? 1 : c.n) + (trailing ? 1 : 0), [&](auto& out) {
+      body(out);
+      if (dot) out.put(unit('.'));
+      if (trailing) out.put(pathSeparator());
+    });
   }
 
   // The comparison key: normalised, case-folded under Windows rules, without trailing separators.
