@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,17 @@
 #include <platform/core/unicode_case.hpp>
 
 namespace locator::detail {
+
+// The bytes of an ASCII text, one a unit or two (little-endian 16-bit units), as static arrays.
+template <char... Cs>
+inline constexpr platform::Word8 kAsciiBytes[] = {static_cast<platform::Word8>(Cs)...};
+template <char... Cs>
+inline constexpr std::array<platform::Word8, 2 * sizeof...(Cs)> kAsciiUnits = [] {
+  std::array<platform::Word8, 2 * sizeof...(Cs)> b{};
+  const char cs[] = {Cs...};
+  for (std::size_t i = 0; i < sizeof...(Cs); ++i) b[2 * i] = static_cast<platform::Word8>(cs[i]);
+  return b;
+}();
 
 // Characters: code points compared whole; the case mappings apply to whole code points.
 template <bool Windows>
@@ -65,6 +77,11 @@ struct CharFamily {
     if (x.size() < needle.size() || x.compare(x.size() - needle.size(), needle.size(), needle) != 0)
       return std::nullopt;
     return x.substr(0, x.size() - needle.size());
+  }
+  // A constant string of ASCII units.
+  template <char... Cs>
+  static constexpr Str ascii() {
+    return Str{static_cast<Unit>(Cs)...};
   }
   static constexpr Unit upper(Unit u) { return platform::toUpperSimple(u); }
   static constexpr Unit lower(Unit u) { return platform::toLowerSimple(u); }
@@ -124,6 +141,10 @@ struct ByteFamily {
   }
   static constexpr std::optional<Str> stripSuffixRaw(const Str& x, const Str& needle) {
     return stripBytes<Store>(x, needle);
+  }
+  template <char... Cs>
+  static constexpr Str ascii() {
+    return Store::constant(kAsciiBytes<Cs...>, sizeof...(Cs));
   }
   static constexpr Unit upper(Unit u) {
     return static_cast<Unit>(platform::toUpperSimple(u) & 0xFF);
@@ -211,6 +232,10 @@ struct Word16Family {
   }
   // The unit's value as a code point through the simple mappings, low 16 bits kept: surrogates
   // have no mapping, so characters beyond the Basic Multilingual Plane never fold.
+  template <char... Cs>
+  static constexpr Str ascii() {
+    return Store::constant(kAsciiUnits<Cs...>.data(), 2 * sizeof...(Cs));
+  }
   static constexpr Unit upper(Unit u) {
     return static_cast<Unit>(platform::toUpperSimple(u) & 0xFFFF);
   }
@@ -238,6 +263,7 @@ struct ConstStore {
     if (n == 0) return type();
     return type(p, p + n);
   }
+  static constexpr type constant(const platform::Word8* p, std::size_t n) { return make(p, n); }
   template <class Fill>
   static constexpr type build(std::size_t n, Fill fill) {
     type r(n);

@@ -17,6 +17,7 @@
 //   append(a, b)      a followed by b, reading neither (a byte concatenation);
 //   appendCons(a,u,b) a, the unit u, then b; b is read (as putting a unit in front of it does);
 //   stripSuffixRaw(x, needle)  x without the suffix needle, compared without reading x as units;
+//   ascii<Cs...>()    a constant string of ASCII units (static bytes where the store can);
 //   upper(u), lower(u) the Unicode simple case mappings as the family applies them (whole code
 //                     points for characters; for 16-bit units the unit's value, low 16 bits kept);
 //   foldAbs(u)        the folding of makeRelative_takeAbs (bytes: the low 8 bits).
@@ -60,9 +61,14 @@ struct Rules {
     return F::fromUnits(&u, 1);
   }
   static constexpr Str empty() { return F::fromUnits(nullptr, 0); }
-  static constexpr Str dotPath() { return single(U'.'); }
-  static constexpr Str sepPath() { return single(sepCode); }
-  static constexpr Str currentDir() { return ascii("./"); }
+  static constexpr Str dotPath() { return F::template ascii<'.'>(); }
+  static constexpr Str sepPath() {
+    if constexpr (W)
+      return F::template ascii<'\\'>();
+    else
+      return F::template ascii<'/'>();
+  }
+  static constexpr Str currentDir() { return F::template ascii<'.', '/'>(); }
 
   // Units [b, e) of v, the whole string x itself when they are all of it.
   static constexpr Str cut(const Str& x, const View& v, size_t b, size_t e) {
@@ -593,22 +599,56 @@ struct Rules {
     }
   };
 
-  // One pass finds where the join restarts (step 6), one measures, one writes the result.
+  // One pass finds where the join restarts (step 6) and measures what follows; a second writes.
   static constexpr Str normalise(const Str& x) {
     const View v = F::units(x);
     const size_t n = v.size();
     const size_t d = driveEnd(v, 0, n);
     std::optional<size_t> letter;
     if constexpr (W) letter = driveLetter(v, 0, d);
-    // joinDrive of the normalised drive and the joined components puts a separator between
-    // them only after a share or long-form drive that does not end in one.
-    const bool driveSep = W && d != 0 && !letter && !isSep(code(v[d - 1]));
-    size_t count = 0, start = 0;
+    // Step 2: the normalised drive, its length and last unit.
+    size_t driveLen = 0;
+    char32_t driveLast = 0;
+    if (d != 0) {
+      if (!W) {
+        driveLen = 1, driveLast = sepCode;
+      } else if (letter) {
+        driveLen = *letter > 2 ? 3 : 2, driveLast = *letter > 2 ? sepCode : U':';
+      } else {
+        driveLen = d, driveLast = isSep(code(v[d - 1])) ? sepCode : code(v[d - 1]);
+      }
+    }
+    // joinDrive of the drive and the joined components puts a separator between them only after
+    // a share or long-form drive that does not end in one.
+    const bool driveSep = W && d != 0 && !letter && !isSep(driveLast);
+    size_t count = 0, start = 0, len = 0;
+    char32_t last = 0;
+    bool prevSep = false;
     restComponents(v, d, n, [&](size_t b, size_t e, bool root) {
-      if (root || isSep(code(v[b])) || driveEnd(v, b, e) != b) start = count;
+      if (root || isSep(code(v[b])) || driveEnd(v, b, e) != b) {
+        start = count;
+        len = 0;
+        prevSep = false;
+      }
       ++count;
+      if (prevSep) ++len;
+      len += root ? 1 : e - b;
+      last = root ? sepCode : code(v[e - 1]);
+      prevSep = !root && needsSep(v, b, e);
     });
-    auto body = [&](auto& out) {
+    const bool joined = start < count;
+    size_t bodyLen = driveLen + (driveSep && joined ? 1 : 0) + len;
+    char32_t bodyLast = joined ? last : driveLast;
+    const bool dot = bodyLen == 0;
+    if (dot) bodyLen = 1, bodyLast = U'.';
+    // Step 8: the rest asks for a directory, the body lacks a trailing separator, and the drive
+    // is no drive-relative letter drive.
+    const bool asksDir = n > d && (isSep(code(v[n - 1])) ||
+                                   (code(v[n - 1]) == U'.' && n - 1 > d && isSep(code(v[n - 2]))));
+    bool driveRelative = false;
+    if (auto l = driveLetter(v, 0, d)) driveRelative = !isSep(code(v[*l - 1]));
+    const bool trailing = asksDir && !isSep(bodyLast) && !driveRelative;
+    return F::buildUnits(bodyLen + (trailing ? 1 : 0), [&](auto& out) {
       if (d != 0) {
         if constexpr (!W) {
           out.put(pathSeparator());
@@ -620,33 +660,19 @@ struct Rules {
           for (size_t i = 0; i < d; ++i) out.put(isSep(code(v[i])) ? pathSeparator() : v[i]);
         }
       }
-      if (driveSep && start < count) out.put(pathSeparator());
+      if (driveSep && joined) out.put(pathSeparator());
       size_t idx = 0;
-      bool prevSep = false;
+      bool sep = false;
       restComponents(v, d, n, [&](size_t b, size_t e, bool root) {
         if (idx++ < start) return;
-        if (prevSep) out.put(pathSeparator());
+        if (sep) out.put(pathSeparator());
         if (root) {
           out.put(pathSeparator());
         } else {
           for (size_t j = b; j < e; ++j) out.put(v[j]);
         }
-        prevSep = !root && needsSep(v, b, e);
+        sep = !root && needsSep(v, b, e);
       });
-    };
-    Counter c;
-    body(c);
-    const bool dot = c.n == 0;
-    if (dot) c.last = U'.';
-    // Step 8: the rest asks for a directory, the body lacks a trailing separator, and the drive
-    // is no drive-relative letter drive.
-    const bool asksDir = n > d && (isSep(code(v[n - 1])) ||
-                                   (code(v[n - 1]) == U'.' && n - 1 > d && isSep(code(v[n - 2]))));
-    bool driveRelative = false;
-    if (auto l = driveLetter(v, 0, d)) driveRelative = !isSep(code(v[*l - 1]));
-    const bool trailing = asksDir && !isSep(c.last) && !driveRelative;
-    return F::buildUnits((dot ? 1 : c.n) + (trailing ? 1 : 0), [&](auto& out) {
-      body(out);
       if (dot) out.put(unit('.'));
       if (trailing) out.put(pathSeparator());
     });

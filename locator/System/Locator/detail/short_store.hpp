@@ -21,6 +21,10 @@ struct ShortStore {
     if (n == 0) return type();
     return type(p, n);
   }
+  // A string viewing static bytes: no allocation.
+  static constexpr type constant(const platform::Word8* p, std::size_t n) {
+    return type::fromStatic(p, n);
+  }
   template <class Fill>
   static type build(std::size_t n, Fill fill) {
     return type::create(n, fill);
