@@ -189,12 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 19: {
-        Int total = w::foldl([](Int a, Word16 x) { return a * 31 + x; }, Int{0}, s);
-        Int model = 0;
+        using W = platform::Word64;  // the hashes wrap
+        W total = w::foldl([](W a, Word16 x) { return a * 31 + x; }, W{0}, s);
+        W model = 0;
         for (Word16 x : u) model = model * 31 + x;
         FUZZ_CHECK(total == model);
-        FUZZ_CHECK(w::foldr([](Word16 x, Int a) { return a * 7 + x; }, Int{1}, s) ==
-                   [&] { Int m = 1; for (std::size_t k = len; k-- > 0;) m = m * 7 + u[k]; return m; }());
+        FUZZ_CHECK(w::foldr([](Word16 x, W a) { return a * 7 + x; }, W{1}, s) ==
+                   [&] { W m = 1; for (std::size_t k = len; k-- > 0;) m = m * 7 + u[k]; return m; }());
         break;
       }
       case 20: {

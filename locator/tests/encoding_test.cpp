@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Control/Fullforce.hpp"
 #include "System/OsPath/Encoding.hpp"
 #include "System/OsPath/Encoding/Internal.hpp"
 #include "word16_fixture.hpp"
@@ -34,7 +35,7 @@ TEST(EncodingException, DisplayTexts) {
     EXPECT_EQ(utf8(platform::show(x)), r.text);
     EXPECT_EQ(utf8(x.displayException()), r.text);
   }
-  EXPECT_EQ(e::EncodingError(U"a", 1), e::EncodingError(U"a", 1));
+  EXPECT_EQ(control_fullforce::force(e::EncodingError(U"a", 1)), e::EncodingError(U"a", 1));
   EXPECT_FALSE(e::EncodingError(U"a", 1) == e::EncodingError(U"a", std::nullopt));
   EXPECT_FALSE(e::EncodingError(U"a", 1) == e::EncodingError(U"b", 1));
 }

@@ -208,3 +208,12 @@ TEST(Uncons2, BytesTable) {
   EXPECT_TRUE(std::get<2>(*two).empty());
   EXPECT_FALSE(s::uncons2(bytes({1})));
 }
+
+TEST(ByteArrays, ReflectedNames) {
+  EXPECT_EQ(locator_test::utf8(platform::show(platform::typeRep<si::BA>())), "BA");
+  EXPECT_EQ(locator_test::utf8(platform::tyConName(platform::Typeable<si::BA>::dataCon())), "'BA#");
+  EXPECT_EQ(locator_test::utf8(platform::tyConName(platform::tyCon<si::MBA>())), "MBA");
+  EXPECT_EQ(locator_test::utf8(platform::tyConName(platform::promotedDataCon<si::MBA>())), "'MBA#");
+  EXPECT_EQ(locator_test::utf8(platform::tyConModule(platform::tyCon<si::MBA>())),
+            "System.OsPath.Data.ByteString.Short.Internal.Hidden");
+}

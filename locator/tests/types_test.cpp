@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Control/Fullforce.hpp"
 #include "System/OsString/Internal/Types.hpp"
 #include "word16_fixture.hpp"
 

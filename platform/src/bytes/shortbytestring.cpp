@@ -2,28 +2,53 @@
 #include <limits>
 #include <new>
 
-#include <platform/bytes/bytearray.hpp>
 #include <platform/bytes/bytestring.hpp>
+#include <platform/memory/pool.hpp>
 
 namespace platform {
 
+namespace {
+// An array: this header, then the bytes, in one pool block (small arrays come from the calling
+// thread's free lists, larger ones from operator new).
+struct ShortBlock final : Counted {
+  explicit ShortBlock(std::size_t n) noexcept : bytes(n) {}
+  void destroy() const noexcept override {
+    std::size_t total = sizeof(ShortBlock) + bytes;
+    this->~ShortBlock();
+    detail::poolDeallocate(const_cast<ShortBlock*>(this), total);
+  }
+  std::size_t bytes;
+};
+
+// A new block of n bytes, its count 1.
+const ShortBlock* allocateBlock(std::size_t n) {
+  if (n > static_cast<std::size_t>(std::numeric_limits<Int>::max()) - sizeof(ShortBlock)) {
+    throw std::bad_alloc();
+  }
+  void* raw = detail::poolAllocate(sizeof(ShortBlock) + n);
+  return new (raw) ShortBlock(n);
+}
+const Word8* contents(const ShortBlock* b) {
+  return reinterpret_cast<const Word8*>(b) + sizeof(ShortBlock);
+}
+}  // namespace
+
 MutableShortByteString::MutableShortByteString(std::size_t n) {
   if (n == 0) return;
-  if (n > static_cast<std::size_t>(std::numeric_limits<Int>::max())) throw std::bad_alloc();
-  Ref<detail::ByteBlock> b =
-      detail::allocateByteBlock(static_cast<Int>(n), false, false, U"MutableShortByteString");
-  const detail::ByteBlock* block = b.leak();
+  const ShortBlock* block = allocateBlock(n);
   bytes_.block_ = block;
-  bytes_.data_ =
-      reinterpret_cast<const Word8*>(block) + detail::kByteBlockHeader;
+  bytes_.data_ = contents(block);
   bytes_.size_ = n;
 }
 
 ShortByteString::ShortByteString(const void* p, std::size_t n) {
   if (n == 0) return;
-  MutableShortByteString m(n);
-  std::memcpy(m.data(), p, n);
-  *this = m.unsafeFreeze();
+  // Filled before it is shared: the one reference is this value's, taken without a count.
+  const ShortBlock* block = allocateBlock(n);
+  std::memcpy(const_cast<Word8*>(contents(block)), p, n);
+  block_ = block;
+  data_ = contents(block);
+  size_ = n;
 }
 
 ShortByteString operator+(const ShortByteString& a, const ShortByteString& b) {

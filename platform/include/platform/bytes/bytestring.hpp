@@ -32,7 +32,6 @@
 #include <utility>
 #include <vector>
 
-#include <platform/bytes/bytearray.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 #include <platform/core/lazy.hpp>
@@ -393,7 +392,7 @@ class ShortByteString {
   static constexpr const Word8* kEmpty = kEmptyByte;
   const Word8* data_ = kEmpty;
   std::size_t size_ = 0;
-  const detail::ByteBlock* block_ = nullptr;  // null for the empty value and static bytes
+  const Counted* block_ = nullptr;  // null for the empty value and static bytes
 };
 
 // A mutable byte array that becomes a `ShortByteString` without a copy. Copies share the array.

@@ -39,7 +39,6 @@
 #include <platform/text/codec.hpp>
 #include <platform/text/fsencoding.hpp>
 
-#include "Control/Fullforce.hpp"
 #include "System/OsPath/Data/ByteString/Short/Internal/Hidden.hpp"
 
 namespace system_ospath_encoding_internal_hidden {
@@ -182,6 +181,10 @@ struct Typeable<system_ospath_encoding_internal_hidden::EncodingException> {
 }  // namespace platform
 
 namespace control_fullforce {
+// The full-evaluation interface of Control.Fullforce, declared here so that the implementations
+// below cost their users nothing; `rnf` and `force` come with Control/Fullforce.hpp.
+template <class T>
+struct NFData;
 // The description and the byte are computed when the value is built.
 template <>
 struct NFData<system_ospath_encoding_internal_hidden::EncodingException> {

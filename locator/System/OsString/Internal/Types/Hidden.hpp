@@ -38,7 +38,6 @@
 #include <platform/reflect/syntax.hpp>
 #include <platform/reflect/typeable.hpp>
 
-#include "Control/Fullforce.hpp"
 
 namespace system_osstring_internal_types_hidden {
 
@@ -280,6 +279,10 @@ LOCATOR_TYPEABLE(OsChar);
 }  // namespace platform
 
 namespace control_fullforce {
+// The full-evaluation interface of Control.Fullforce, declared here so that the implementations
+// below cost their users nothing; `rnf` and `force` come with Control/Fullforce.hpp.
+template <class T>
+struct NFData;
 // Every value is fully evaluated once built: its bytes or its number.
 template <>
 struct NFData<system_osstring_internal_types_hidden::PosixString> {

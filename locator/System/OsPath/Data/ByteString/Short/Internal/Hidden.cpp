@@ -115,3 +115,31 @@ platform::ShortByteString packCWString(const platform::Word16* p) {
 }
 
 }  // namespace system_ospath_data_bytestring_short_internal_hidden
+
+namespace platform {
+namespace {
+const char32_t* const kReflectedModule = U"System.OsPath.Data.ByteString.Short.Internal.Hidden";
+// The platform's unlifted byte arrays, as the constructors' fields.
+KindRep byteArrayType() {
+  return KindRepTyConApp(mkTyCon(U"platform", U"Platform.Bytes", U"ByteArray#", 0, kindRepType()), {});
+}
+}  // namespace
+SomeTypeRep Typeable<system_ospath_data_bytestring_short_internal_hidden::BA>::typeRep() {
+  return mkTrCon(mkTyCon(U"locator", kReflectedModule, U"BA", 0, kindRepType()));
+}
+TyCon Typeable<system_ospath_data_bytestring_short_internal_hidden::BA>::dataCon() {
+  return mkPromotedTyCon(U"locator", kReflectedModule, U"BA#", 0,
+                         KindRepFun(byteArrayType(),
+                                    KindRepTyConApp(mkTyCon(U"locator", kReflectedModule, U"BA", 0, kindRepType()), {})));
+}
+TyCon TypeableCon<system_ospath_data_bytestring_short_internal_hidden::MBA>::tyCon() {
+  return mkTyCon(U"locator", kReflectedModule, U"MBA", 0, kindRepArrows({kindRepType()}, kindRepType()));
+}
+TyCon TypeableCon<system_ospath_data_bytestring_short_internal_hidden::MBA>::dataCon() {
+  KindRep s = KindRepVar(0);
+  KindRep mutableArray = KindRepTyConApp(
+      mkTyCon(U"platform", U"Platform.Bytes", U"MutableByteArray#", 0, kindRepArrows({kindRepType()}, kindRepType())), {s});
+  return mkPromotedTyCon(U"locator", kReflectedModule, U"MBA#", 1,
+                         KindRepFun(mutableArray, KindRepTyConApp(tyCon(), {s})));
+}
+}  // namespace platform

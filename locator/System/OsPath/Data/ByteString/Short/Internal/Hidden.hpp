@@ -40,6 +40,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/callsite.hpp>
 #include <platform/core/exception.hpp>
+#include <platform/reflect/typeable.hpp>
 
 namespace system_ospath_data_bytestring_short_internal_hidden {
 
@@ -380,3 +381,19 @@ decltype(auto) useAsCWStringLen(const platform::ShortByteString& s, F&& act) {
 [[nodiscard]] platform::ShortByteString packCWString(const platform::Word16* p);
 
 }  // namespace system_ospath_data_bytestring_short_internal_hidden
+
+namespace platform {
+// Reflected as "BA" and "MBA" in module System.OsPath.Data.ByteString.Short.Internal.Hidden of
+// locator, with the constructors "'BA#" and "'MBA#" (`dataCon()`); `MBA` has the state thread's
+// tag as its one argument.
+template <>
+struct Typeable<system_ospath_data_bytestring_short_internal_hidden::BA> {
+  static SomeTypeRep typeRep();
+  static TyCon dataCon();
+};
+template <>
+struct TypeableCon<system_ospath_data_bytestring_short_internal_hidden::MBA> {
+  static TyCon tyCon();
+  static TyCon dataCon();
+};
+}  // namespace platform

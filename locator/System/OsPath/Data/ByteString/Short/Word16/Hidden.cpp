@@ -24,7 +24,6 @@ constexpr platform::CallSite kTail{U"errorEmptySBS", loc(248, 19, 32)};
 constexpr platform::CallSite kInit{U"errorEmptySBS", loc(290, 19, 32)};
 constexpr platform::CallSite kIndexError{U"indexError", loc(734, 36, 46)};
 constexpr platform::CallSite kIndexModuleError{U"moduleError", loc(756, 3, 14)};
-constexpr platform::CallSite kSplitTail{U"tail", loc(651, 38, 42)};
 constexpr platform::CallSite kFindIndex{U"index", loc(811, 41, 48)};
 constexpr platform::CallSite kFoldl1Prime{U"foldl1'", loc(710, 13, 25)};
 constexpr platform::CallSite kFoldr1Prime{U"errorEmptySBS", loc(721, 54, 67)};
@@ -52,9 +51,6 @@ ShortByteString slice(const ShortByteString& s, std::size_t from, std::size_t to
 }
 Word16 indexForFind(const ShortByteString& s, Int k) {
   return index(platform::CallSiteStack().push(kFindIndex), s, k);
-}
-ShortByteString tailForSplit(const ShortByteString& s) {
-  return tail(platform::CallSiteStack().push(kSplitTail), s);
 }
 void foldl1PrimeEmpty(const platform::CallSiteStack& cs) {
   platform::error(U"foldl1': empty structure", cs.push(kFoldl1Prime).entries());
@@ -201,8 +197,21 @@ ShortByteString reverse(const ShortByteString& s) {
 }
 
 std::vector<ShortByteString> split(Word16 w, const ShortByteString& s) {
-  detail::units(s);
-  return splitWith([w](Word16 u) { return u == w; }, s);
+  std::size_t n = detail::units(s);
+  std::vector<ShortByteString> out;
+  if (n == 0) return out;
+  // The separators are counted first (an equality, not a caller's predicate), so the pieces are
+  // collected without a reallocation.
+  out.reserve(static_cast<std::size_t>(count(w, s)) + 1);
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (detail::at(s, k) == w) {
+      out.push_back(detail::slice(s, 2 * start, 2 * k));
+      start = k + 1;
+    }
+  }
+  out.push_back(detail::slice(s, 2 * start, s.size()));
+  return out;
 }
 
 std::pair<ShortByteString, ShortByteString> breakSubstring(const ShortByteString& pattern,

@@ -56,8 +56,6 @@ inline std::size_t units(const platform::ShortByteString& s) {
 platform::ShortByteString slice(const platform::ShortByteString& s, std::size_t from, std::size_t to);
 // The unit at k, with the fixed call-site stacks of `find` (an index always in range).
 platform::Word16 indexForFind(const platform::ShortByteString& s, platform::Int k);
-// The rest after the first unit, with the fixed call-site stack of `splitWith`'s tail.
-platform::ShortByteString tailForSplit(const platform::ShortByteString& s);
 [[noreturn]] void foldl1PrimeEmpty(const platform::CallSiteStack& cs);
 [[noreturn]] void foldr1PrimeEmpty(const platform::CallSiteStack& cs);
 [[noreturn]] void emptyFold(const char32_t* which);
@@ -303,20 +301,20 @@ template <class P>
 // string gives none.
 template <class P>
 [[nodiscard]] std::vector<platform::ShortByteString> splitWith(P&& p, const platform::ShortByteString& s) {
-  detail::units(s);
+  // Each piece is cut from s once; the rest after a separator is never copied (copying it, as a
+  // `tail` of each remainder would, costs time quadratic in the number of pieces).
+  std::size_t n = detail::units(s);
   std::vector<platform::ShortByteString> out;
-  if (s.empty()) return out;
-  platform::ShortByteString rest = s;
-  while (true) {
-    auto [a, b] = break_(p, rest);
-    out.push_back(std::move(a));
-    if (b.empty()) return out;
-    rest = detail::tailForSplit(b);
-    if (rest.empty()) {
-      out.emplace_back();
-      return out;
+  if (n == 0) return out;
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (p(detail::at(s, k))) {
+      out.push_back(detail::slice(s, 2 * start, 2 * k));
+      start = k + 1;
     }
   }
+  out.push_back(detail::slice(s, 2 * start, s.size()));
+  return out;
 }
 // `splitWith` at units equal to w.
 [[nodiscard]] std::vector<platform::ShortByteString> split(platform::Word16 w,
