@@ -39,9 +39,11 @@ TEST(StrictConversions, PosixRoundTripsAndFailures) {
     EXPECT_EQ(e.byte(), std::nullopt);
   }
   EXPECT_EQ(px::encodeUtf<platform::MaybeK>(U"\xD800"), std::nullopt);
-  EXPECT_EQ(px::encodeUtf<platform::MaybeK>(U"ok"), std::optional<px::PosixString>(px::encodeUtf(U"ok")));
+  EXPECT_EQ(px::encodeUtf<platform::MaybeK>(U"ok"),
+            std::optional<px::PosixString>(px::encodeUtf(U"ok")));
   EXPECT_TRUE(px::decodeWith(platform::utf8Encoding(), px::PS(bytes({0xC3, 0x28}))).isLeft());
-  EXPECT_EQ(px::decodeWith(platform::utf8Encoding(), px::PS(bytes({0xC3, 0xA9}))).fromRight(), String(U"\u00e9"));
+  EXPECT_EQ(px::decodeWith(platform::utf8Encoding(), px::PS(bytes({0xC3, 0xA9}))).fromRight(),
+            String(U"\u00e9"));
   EXPECT_EQ(px::decodeUtf<platform::MaybeK>(px::PS(bytes({0xFF}))), std::nullopt);
   EXPECT_THROW((void)px::decodeUtf<platform::IOK>(px::PS(bytes({0xFF})))(), enc::EncodingException);
 }
@@ -52,7 +54,8 @@ TEST(StrictConversions, WindowsRoundTripsAndFailures) {
   EXPECT_THROW((void)win::encodeUtf(U"\xDC00"), enc::EncodingException);
   EXPECT_EQ(win::decodeUtf<platform::MaybeK>(win::WS(bytes({0x00, 0xDC}))), std::nullopt);
   // encodeWith keeps what the codec wrote, even an odd count.
-  EXPECT_EQ(hex(win::encodeWith(platform::utf8Encoding(), U"abc").fromRight().getWindowsString), "61 62 63");
+  EXPECT_EQ(hex(win::encodeWith(platform::utf8Encoding(), U"abc").fromRight().getWindowsString),
+            "61 62 63");
 }
 
 TEST(FromBytes, PosixTakesAnyBytesWindowsWholeUnits) {
@@ -65,10 +68,12 @@ TEST(FromBytes, PosixTakesAnyBytesWindowsWholeUnits) {
 }
 
 TEST(OsStringConversions, ThePosixMemberWhateverTheWindowsCodec) {
-  for (const platform::TextEncoding* w : {&platform::utf16leEncoding(), &enc::ucs2le(), &platform::utf8Encoding()}) {
+  for (const platform::TextEncoding* w :
+       {&platform::utf16leEncoding(), &enc::ucs2le(), &platform::utf8Encoding()}) {
     auto r = os::encodeWith(platform::utf8Encoding(), *w, U"\u00e9");
     EXPECT_EQ(hex(r.fromRight().getOsString.getPosixString), "C3 A9");
-    EXPECT_EQ(os::decodeWith(platform::utf8Encoding(), *w, r.fromRight()).fromRight(), String(U"\u00e9"));
+    EXPECT_EQ(os::decodeWith(platform::utf8Encoding(), *w, r.fromRight()).fromRight(),
+              String(U"\u00e9"));
   }
   EXPECT_EQ(os::decodeUtf(os::encodeUtf(U"/tmp")), String(U"/tmp"));
   EXPECT_EQ(os::decodeFS(os::encodeFS(U"a\xDCFF")), String(U"a\xDCFF"));
@@ -79,7 +84,8 @@ TEST(Units, PackUnpackToCharUnsafeFromChar) {
   EXPECT_EQ(hex(px::pack({px::PW(0x2F), px::PW(0x61)}).getPosixString), "2F 61");
   EXPECT_EQ(px::unpack(px::PS(bytes({1, 2}))), (std::vector<px::PosixChar>{px::PW(1), px::PW(2)}));
   EXPECT_EQ(hex(win::pack({win::WW(0x3D0)}).getWindowsString), "D0 03");
-  EXPECT_EQ(win::unpack(win::WS(bytes({0xD0, 0x03}))), (std::vector<win::WindowsChar>{win::WW(0x3D0)}));
+  EXPECT_EQ(win::unpack(win::WS(bytes({0xD0, 0x03}))),
+            (std::vector<win::WindowsChar>{win::WW(0x3D0)}));
   locator_test::expectUneven([] { return win::unpack(win::WS(bytes({1, 2, 3}))); }, 3);
   os::OsString o = os::pack({os::OsChar{px::PW(0x41)}});
   EXPECT_EQ(os::unpack(o).size(), 1u);
@@ -98,8 +104,14 @@ TEST(FileSystemConversions, WindowsUnits) {
 namespace {
 using os::operator""_osstr;
 constexpr os::OsString kTmp = U"/tmp"_osstr;
-constexpr px::PosixString kCafe = []{ using px::operator""_pstr; return U"caf\u00e9"_pstr; }();
-constexpr win::WindowsString kSmile = []{ using win::operator""_pstr; return U"\U0001F600"_pstr; }();
+constexpr px::PosixString kCafe = [] {
+  using px::operator""_pstr;
+  return U"caf\u00e9"_pstr;
+}();
+constexpr win::WindowsString kSmile = [] {
+  using win::operator""_pstr;
+  return U"\U0001F600"_pstr;
+}();
 }  // namespace
 
 TEST(Literals, AreConstantsOfTheStrictEncodings) {

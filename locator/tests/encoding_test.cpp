@@ -60,7 +60,9 @@ TEST(Utf16Units, CharsToCWcharsAndBack) {
   };
   for (const Row& r : std::vector<Row>{{{0xD800, 0xDC00}, U"\U00010000"},
                                        {{0xDC00, 0xD800}, U"\xDC00\xD800"},
-                                       {{0xD800, 0x0041}, U"\xD800" U"A"},
+                                       {{0xD800, 0x0041},
+                                        U"\xD800"
+                                        U"A"},
                                        {{0xDBFF}, U"\xDBFF"}}) {
     EXPECT_EQ(e::cWcharsToChars(r.units), r.chars);
   }
@@ -73,7 +75,8 @@ template <class From, class To, class Step>
 std::pair<CodingProgress, std::vector<To>> step(Step s, std::vector<From> input, Int room,
                                                 Int* pending = nullptr) {
   std::vector<To> out(static_cast<std::size_t>(room));
-  CodecBuffer<From> in{input.data(), static_cast<Int>(input.size()), 0, static_cast<Int>(input.size())};
+  CodecBuffer<From> in{input.data(), static_cast<Int>(input.size()), 0,
+                       static_cast<Int>(input.size())};
   CodecBuffer<To> ob{out.data(), room, 0, 0};
   CodingProgress p = s(in, ob);
   out.resize(static_cast<std::size_t>(ob.bufR));
@@ -100,7 +103,8 @@ TEST(Utf16leB, DecodingStep) {
   EXPECT_EQ(p, CodingProgress::InputUnderflow);
   EXPECT_EQ(chars, (std::vector<Char>{0x41}));
   EXPECT_EQ(pending, 1);
-  EXPECT_EQ((step<Word8, Char>(e::utf16le_b_decode, {0x3D, 0xD8}, 8).second), (std::vector<Char>{0xD83D}));
+  EXPECT_EQ((step<Word8, Char>(e::utf16le_b_decode, {0x3D, 0xD8}, 8).second),
+            (std::vector<Char>{0xD83D}));
   EXPECT_EQ((step<Word8, Char>(e::utf16le_b_decode, {0x3D, 0xD8, 0x41, 0x00}, 8).second),
             (std::vector<Char>{0xD83D, 0x41}));
   EXPECT_EQ((step<Word8, Char>(e::utf16le_b_decode, {0x3D, 0xD8, 0x00, 0xDE}, 8).second),
@@ -108,8 +112,9 @@ TEST(Utf16leB, DecodingStep) {
   // The raise-an-error recovery turns the pending byte into the platform's decoding error.
   auto r = e::decodeWithTE(e::utf16le_b(), bytes({0x41, 0x00, 0x42}));
   ASSERT_TRUE(r.isLeft());
-  EXPECT_EQ(utf8(e::showEncodingException(r.fromLeft())),
-            "Cannot decode input: recoverDecode: invalid argument (UTF-16LE_b: cannot decode byte 0x42)");
+  EXPECT_EQ(
+      utf8(e::showEncodingException(r.fromLeft())),
+      "Cannot decode input: recoverDecode: invalid argument (UTF-16LE_b: cannot decode byte 0x42)");
   EXPECT_EQ(r.fromLeft().byte(), std::nullopt);
 }
 
@@ -119,9 +124,11 @@ TEST(Ucs2le, Steps) {
   EXPECT_EQ(p, CodingProgress::InvalidSequence);
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(pending, 1);
-  EXPECT_EQ((step<Word8, Char>(e::ucs2le_decode, {0x00, 0xD8}, 8).second), (std::vector<Char>{0xD800}));
+  EXPECT_EQ((step<Word8, Char>(e::ucs2le_decode, {0x00, 0xD8}, 8).second),
+            (std::vector<Char>{0xD800}));
   EXPECT_EQ(utf8(e::ucs2le().textEncodingName), "UCS-2LE");
-  EXPECT_EQ(utf8(e::mkUcs2le(platform::CodingFailureMode::IgnoreCodingFailure).textEncodingName), "UCS-2LE");
+  EXPECT_EQ(utf8(e::mkUcs2le(platform::CodingFailureMode::IgnoreCodingFailure).textEncodingName),
+            "UCS-2LE");
   EXPECT_EQ(utf8(e::mkUTF16le_b(platform::CodingFailureMode::RoundtripFailure).textEncodingName),
             "UTF-16LE_b");
 }
@@ -130,7 +137,8 @@ TEST(EncodeWithTE, CodecsAndFailures) {
   auto ucs = e::encodeWithTE(e::ucs2le(), U"a\U00010000");
   ASSERT_TRUE(ucs.isLeft());
   EXPECT_EQ(utf8(e::showEncodingException(ucs.fromLeft())),
-            "Cannot decode input: recoverEncode: invalid argument (UCS-2LE: cannot encode character U+10000)");
+            "Cannot decode input: recoverEncode: invalid argument (UCS-2LE: cannot encode "
+            "character U+10000)");
   auto b = e::encodeWithTE(e::utf16le_b(), U"\U00010000");
   ASSERT_TRUE(b.isRight());
   EXPECT_EQ(hex(b.fromRight()), "00 D8 00 DC");
@@ -220,7 +228,8 @@ TEST_F(FileSystemEncoding, PosixMarshalling) {
   platform::setFileSystemEncoding(platform::utf8Encoding());
   EXPECT_THROW((void)e::decodeWithBasePosix(bytes({0xFF})), platform::IOException);
   const char raw[] = "ab\xff";
-  platform::setFileSystemEncoding(platform::mkUTF8(platform::CodingFailureMode::TransliterateCodingFailure));
+  platform::setFileSystemEncoding(
+      platform::mkUTF8(platform::CodingFailureMode::TransliterateCodingFailure));
   EXPECT_EQ(e::peekLocatorPosix({raw, 3}), String(U"ab\uFFFD"));
 }
 
@@ -234,6 +243,7 @@ TEST(WindowsMarshalling, Utf16Units) {
   EXPECT_EQ(hex(e::encodeWithBaseWindows(U"A\U0001F600\xDC00")), "41 00 3D D8 00 DE 00 DC");
   EXPECT_TRUE(e::encodeWithBaseWindows(U"").empty());
   EXPECT_EQ(e::peekLocatorWin(nullptr, 0), String());  // nothing read
-  EXPECT_EQ(e::decodeWithBaseWindows(bytes({0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xDC})), String(U"\U0001F600\xDC00"));
+  EXPECT_EQ(e::decodeWithBaseWindows(bytes({0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xDC})),
+            String(U"\U0001F600\xDC00"));
   locator_test::expectUneven([] { return e::decodeWithBaseWindows(bytes({0x41, 0x00, 0x42})); }, 3);
 }

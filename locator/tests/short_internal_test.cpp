@@ -38,12 +38,19 @@ TEST(ModuleError, TextsAndEntries) {
             "System.OsPath.Data.ByteString.Short.head: empty ShortByteString");
   constexpr platform::CallSite caller{U"mine", {"app", "Main", "Main", 1, 1, 1, 5}};
   platform::CallSiteStack cs = platform::CallSiteStack().push(caller);
-  locator_test::expectErrorCall([&] { si::errorEmptySBS(cs, U"tail"); return 0; },
-                                U"System.OsPath.Data.ByteString.Short.tail: empty ShortByteString",
-                                {"error", "moduleError", "mine"});
-  locator_test::expectErrorCall([&] { si::errorEmptySBS(cs.freeze(), U"tail"); return 0; },
-                                U"System.OsPath.Data.ByteString.Short.tail: empty ShortByteString",
-                                {"mine"});
+  locator_test::expectErrorCall(
+      [&] {
+        si::errorEmptySBS(cs, U"tail");
+        return 0;
+      },
+      U"System.OsPath.Data.ByteString.Short.tail: empty ShortByteString",
+      {"error", "moduleError", "mine"});
+  locator_test::expectErrorCall(
+      [&] {
+        si::errorEmptySBS(cs.freeze(), U"tail");
+        return 0;
+      },
+      U"System.OsPath.Data.ByteString.Short.tail: empty ShortByteString", {"mine"});
   EXPECT_THROW_TEXT(si::moduleErrorIO(U"f", U"m"), platform::IOException,
                     U"user error (System.OsPath.Data.ByteString.Short.f: m)");
 }

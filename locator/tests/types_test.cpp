@@ -44,7 +44,8 @@ TEST(NativeStrings, Concatenation) {
             (t::OsString{t::PS(bytes({'a', 'b', 'c', 'a'}))}));
   EXPECT_EQ(platform::sconcat(std::vector<t::OsString>{b}), b);
   EXPECT_EQ(platform::stimes(2, a), (t::OsString{t::PS(bytes({'a', 'a'}))}));
-  EXPECT_EQ(platform::mappend(t::PS(bytes({1})), platform::mempty<t::PosixString>()), t::PS(bytes({1})));
+  EXPECT_EQ(platform::mappend(t::PS(bytes({1})), platform::mempty<t::PosixString>()),
+            t::PS(bytes({1})));
   // Three bytes concatenate and compare although they do not show.
   t::WindowsString odd = t::WS(bytes({1, 2, 3}));
   EXPECT_EQ((odd + odd).getWindowsString.size(), 6u);
@@ -89,7 +90,8 @@ TEST(NativeStrings, ReflectedNames) {
   EXPECT_EQ(utf8(platform::show(platform::typeRep<t::PosixString>())), "PosixString");
   EXPECT_EQ(utf8(platform::tyConModule(platform::Typeable<t::OsChar>::dataCon())),
             "System.OsString.Internal.Types.Hidden");
-  EXPECT_EQ(utf8(platform::tyConName(platform::Typeable<t::WindowsString>::dataCon())), "'WindowsString");
+  EXPECT_EQ(utf8(platform::tyConName(platform::Typeable<t::WindowsString>::dataCon())),
+            "'WindowsString");
   EXPECT_EQ(utf8(platform::tyConPackage(platform::Typeable<t::WindowsChar>::dataCon())), "locator");
   using G = platform::Generic<t::OsString>;
   EXPECT_EQ(G::constructorCount(), 1u);

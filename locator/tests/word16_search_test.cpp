@@ -29,12 +29,11 @@ TEST(Word16Split, PiecesBetweenSeparators) {
     ShortByteString in;
     std::vector<std::string> pieces;
   };
-  for (const Row& r : {Row{bytes({}), {}},
-                       Row{units({sep}), {"", ""}},
-                       Row{units({0x61, sep, sep, 0x62}), {"61 00", "", "62 00"}},
-                       Row{units({sep, 0x61}), {"", "61 00"}},
-                       Row{units({0x61, sep}), {"61 00", ""}},
-                       Row{units({0x61, 0x62}), {"61 00 62 00"}}}) {
+  for (const Row& r :
+       {Row{bytes({}), {}}, Row{units({sep}), {"", ""}},
+        Row{units({0x61, sep, sep, 0x62}), {"61 00", "", "62 00"}},
+        Row{units({sep, 0x61}), {"", "61 00"}}, Row{units({0x61, sep}), {"61 00", ""}},
+        Row{units({0x61, 0x62}), {"61 00 62 00"}}}) {
     SCOPED_TRACE(hex(r.in));
     EXPECT_EQ(hexes(w::split(sep, r.in)), r.pieces);
     EXPECT_EQ(hexes(w::splitWith([](Word16 u) { return u == 0x5C; }, r.in)), r.pieces);
@@ -53,7 +52,12 @@ TEST(Word16Filter, FilterAndPartitionKeepOrder) {
   EXPECT_TRUE(e1.empty());
   EXPECT_TRUE(e2.empty());
   int calls = 0;
-  (void)w::partition([&](Word16 u) { ++calls; return u > 2; }, s);
+  (void)w::partition(
+      [&](Word16 u) {
+        ++calls;
+        return u > 2;
+      },
+      s);
   EXPECT_EQ(calls, 5);
 }
 
@@ -63,12 +67,11 @@ TEST(Word16Substring, BreakSubstringAtUnitPositions) {
     ShortByteString pat;
     std::string before, from;
   };
-  for (const Row& r : {Row{bytes({}), "", "61 00 62 00 63 00"},
-                       Row{units({0x62}), "61 00", "62 00 63 00"},
-                       Row{units({0x62, 0x63}), "61 00", "62 00 63 00"},
-                       Row{src, "", "61 00 62 00 63 00"},
-                       Row{units({0x61, 0x62, 0x63, 0x64}), "61 00 62 00 63 00", ""},
-                       Row{units({0x64}), "61 00 62 00 63 00", ""}}) {
+  for (const Row& r :
+       {Row{bytes({}), "", "61 00 62 00 63 00"}, Row{units({0x62}), "61 00", "62 00 63 00"},
+        Row{units({0x62, 0x63}), "61 00", "62 00 63 00"}, Row{src, "", "61 00 62 00 63 00"},
+        Row{units({0x61, 0x62, 0x63, 0x64}), "61 00 62 00 63 00", ""},
+        Row{units({0x64}), "61 00 62 00 63 00", ""}}) {
     SCOPED_TRACE(hex(r.pat));
     auto [a, b] = w::breakSubstring(r.pat, src);
     EXPECT_EQ(hex(a), r.before);
@@ -99,7 +102,12 @@ TEST(Word16Search, MembershipAndIndices) {
   EXPECT_EQ(w::find(isA, s), std::optional<Word16>(0x61));
   EXPECT_EQ(w::find([](Word16) { return false; }, s), std::nullopt);
   std::vector<Word16> seen;
-  EXPECT_TRUE(w::any([&](Word16 u) { seen.push_back(u); return u == 0x61; }, s));
+  EXPECT_TRUE(w::any(
+      [&](Word16 u) {
+        seen.push_back(u);
+        return u == 0x61;
+      },
+      s));
   EXPECT_EQ(seen.size(), 2u);  // stops at the deciding unit
   EXPECT_FALSE(w::all([](Word16 u) { return u == 0x2F; }, s));
 }
@@ -115,9 +123,9 @@ TEST(Word16Folds, OrderOfApplication) {
   EXPECT_EQ(w::foldrPrime(r, S("z"), two), "f(0,f(1,z))");
   ShortByteString three = units({1, 2, 3});
   auto minus = [](Word16 a, Word16 b) { return static_cast<Word16>(a * 10 + b); };
-  EXPECT_EQ(w::foldl1(minus, three), 123);           // f(f(1,2),3)
+  EXPECT_EQ(w::foldl1(minus, three), 123);  // f(f(1,2),3)
   EXPECT_EQ(w::foldl1Prime(kNoStack, minus, three), 123);
-  EXPECT_EQ(w::foldr1(minus, three), 1 * 10 + 23);   // f(1,f(2,3))
+  EXPECT_EQ(w::foldr1(minus, three), 1 * 10 + 23);  // f(1,f(2,3))
   EXPECT_EQ(w::foldr1Prime(kNoStack, minus, three), 33);
 }
 
@@ -137,11 +145,14 @@ TEST(Word16Folds, EmptyFailures) {
   constexpr platform::CallSite caller{U"caller", {"app", "Main", "Main", 3, 1, 3, 9}};
   platform::CallSiteStack cs = kNoStack.push(caller);
   auto f = [](Word16 a, Word16) { return a; };
-  locator_test::expectErrorCall([&] { return w::foldr1Prime(cs, f, bytes({})); },
-                                U"System.OsPath.Data.ByteString.Short.foldr1': empty ShortByteString",
-                                {"error", "moduleError", "errorEmptySBS", "caller"});
+  locator_test::expectErrorCall(
+      [&] { return w::foldr1Prime(cs, f, bytes({})); },
+      U"System.OsPath.Data.ByteString.Short.foldr1': empty ShortByteString",
+      {"error", "moduleError", "errorEmptySBS", "caller"});
   locator_test::expectErrorCall([&] { return w::foldl1Prime(cs, f, bytes({})); },
                                 U"foldl1': empty structure", {"foldl1'", "caller"});
-  locator_test::expectErrorCall([&] { return w::foldl1(f, bytes({})); }, U"foldl1: empty structure", {});
-  locator_test::expectErrorCall([&] { return w::foldr1(f, bytes({})); }, U"foldr1: empty structure", {});
+  locator_test::expectErrorCall([&] { return w::foldl1(f, bytes({})); }, U"foldl1: empty structure",
+                                {});
+  locator_test::expectErrorCall([&] { return w::foldr1(f, bytes({})); }, U"foldr1: empty structure",
+                                {});
 }

@@ -79,7 +79,8 @@ TEST(Word16Units, HeadLastTailInitNameTheirFailures) {
   locator_test::expectErrorCall([&] { return w::last(cs, bytes({})); }, lastMsg, entries);
   locator_test::expectErrorCall([&] { return w::tail(cs, bytes({})); }, tailMsg, entries);
   locator_test::expectErrorCall([&] { return w::init(cs, bytes({})); }, tailMsg, entries);
-  locator_test::expectErrorCall([&] { return w::init(cs.freeze(), bytes({})); }, tailMsg, {"caller"});
+  locator_test::expectErrorCall([&] { return w::init(cs.freeze(), bytes({})); }, tailMsg,
+                                {"caller"});
 }
 
 TEST(Word16Units, EntryLocations) {
@@ -88,9 +89,10 @@ TEST(Word16Units, EntryLocations) {
     FAIL();
   } catch (const platform::ErrorCall& e) {
     ASSERT_EQ(e.callStack().size(), 3u);
-    EXPECT_EQ(e.callStack()[2].second,
-              (platform::SrcLoc{"locator", "System.OsPath.Data.ByteString.Short.Word16.Hidden",
-                                "System/OsPath/Data/ByteString/Short/Word16/Hidden", 278, 11, 278, 24}));
+    EXPECT_EQ(
+        e.callStack()[2].second,
+        (platform::SrcLoc{"locator", "System.OsPath.Data.ByteString.Short.Word16.Hidden",
+                          "System/OsPath/Data/ByteString/Short/Word16/Hidden", 278, 11, 278, 24}));
   }
 }
 
@@ -280,12 +282,42 @@ TEST(Word16OddCount, WhichOperationsFailAndWhen) {
       {"find", [&] { (void)w::find(p, odd); }, true, false},
       {"all", [&] { (void)w::all(p, odd); }, true, false},
       {"any", [&] { (void)w::any(p, odd); }, true, false},
-      {"foldl", [&] { (void)w::foldl([&](Int a, Word16) { ++applied; return a; }, Int{0}, odd); }, true, false},
-      {"foldr", [&] { (void)w::foldr([&](Word16, Int a) { ++applied; return a; }, Int{0}, odd); }, true, false},
-      {"foldr1'", [&] { (void)w::foldr1Prime(kNoStack, [&](Word16 a, Word16) { ++applied; return a; }, odd); }, true, false},
-      {"breakSubstring, no match", [&] { (void)w::breakSubstring(units({0x7777}), odd); }, false, false},
+      {"foldl",
+       [&] {
+         (void)w::foldl(
+             [&](Int a, Word16) {
+               ++applied;
+               return a;
+             },
+             Int{0}, odd);
+       },
+       true, false},
+      {"foldr",
+       [&] {
+         (void)w::foldr(
+             [&](Word16, Int a) {
+               ++applied;
+               return a;
+             },
+             Int{0}, odd);
+       },
+       true, false},
+      {"foldr1'",
+       [&] {
+         (void)w::foldr1Prime(
+             kNoStack,
+             [&](Word16 a, Word16) {
+               ++applied;
+               return a;
+             },
+             odd);
+       },
+       true, false},
+      {"breakSubstring, no match", [&] { (void)w::breakSubstring(units({0x7777}), odd); }, false,
+       false},
       {"breakSubstring, match", [&] { (void)w::breakSubstring(units({0x41}), odd); }, true, false},
-      {"breakSubstring, empty pattern", [&] { (void)w::breakSubstring(bytes({}), odd); }, true, false},
+      {"breakSubstring, empty pattern", [&] { (void)w::breakSubstring(bytes({}), odd); }, true,
+       false},
       {"isInfixOf, no match", [&] { (void)w::isInfixOf(units({0x7777}), odd); }, false, false},
       {"isInfixOf, match", [&] { (void)w::isInfixOf(units({0x41}), odd); }, true, false},
       {"isInfixOf, empty pattern", [&] { (void)w::isInfixOf(bytes({}), odd); }, false, false},
@@ -296,7 +328,12 @@ TEST(Word16OddCount, WhichOperationsFailAndWhen) {
     SCOPED_TRACE(r.name);
     applied = 0;
     if (r.fails) {
-      locator_test::expectUneven([&] { r.run(); return 0; }, 3);
+      locator_test::expectUneven(
+          [&] {
+            r.run();
+            return 0;
+          },
+          3);
     } else {
       EXPECT_NO_THROW(r.run());
     }
@@ -311,6 +348,8 @@ TEST(Word16OddCount, FoldlPrimeEvaluatesItsStartFirst) {
                std::runtime_error);
   platform::Lazy<Int> ok([] { return Int{1}; });
   locator_test::expectUneven(
-      [&] { return w::foldlPrime([](platform::Lazy<Int> a, Word16) { return a; }, ok, bytes({1})); },
+      [&] {
+        return w::foldlPrime([](platform::Lazy<Int> a, Word16) { return a; }, ok, bytes({1}));
+      },
       1);
 }

@@ -1,0 +1,9 @@
+#include "System/Locator/Posix.hpp"
+
+#include <platform/system/environment.hpp>
+
+namespace system_locator_posix {
+
+std::vector<Locator> getSearchPath() { return splitSearchPath(platform::getEnv(U"PATH")); }
+
+}  // namespace system_locator_posix

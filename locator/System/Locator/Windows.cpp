@@ -1,0 +1,14 @@
+#include "System/Locator/Windows.hpp"
+
+#include <platform/system/environment.hpp>
+
+namespace system_locator_windows {
+
+const std::vector<Locator>& badElements() {
+  static const std::vector<Locator> names = detail::R::badElements();
+  return names;
+}
+
+std::vector<Locator> getSearchPath() { return splitSearchPath(platform::getEnv(U"PATH")); }
+
+}  // namespace system_locator_windows

@@ -1,0 +1,34 @@
+// platform/system/environment.hpp
+//
+// The process environment as the runtime reads it: the locale's text encoding, through which
+// names and values cross between characters and the environment's bytes, and variable look-up.
+//
+//   platform::lookupEnv(U"HOME");                 // std::optional<String>: the value, or nothing
+//   platform::getEnv(U"PATH");                    // the value; unset raises IOException
+//   platform::localeDecode("caf\xC3\xA9\xFF");    // U"café\xDCFF": undecodable bytes round-trip
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <platform/core/base.hpp>
+
+namespace platform {
+
+// The locale (foreign) text encoding. On this platform it is UTF-8 in every locale; a byte that
+// does not decode becomes the character U+DC00 plus the byte (U+DC80 to U+DCFF), and encoding
+// turns those characters back into their bytes, so any byte sequence survives a round trip.
+// Encoding replaces every other surrogate, and a value beyond U+10FFFF, by '?'.
+[[nodiscard]] String localeDecode(std::string_view bytes);
+[[nodiscard]] std::string localeEncode(const String& text);
+
+// The value of the environment variable `name`, both converted with the locale encoding; nothing
+// when the variable is not set. Reads the environment without a lock of its own.
+[[nodiscard]] std::optional<String> lookupEnv(const String& name);
+
+// As `lookupEnv`, but an unset variable raises the does-not-exist `IOException` located at
+// "getEnv", described "no environment variable", with the variable's name as the file name.
+[[nodiscard]] String getEnv(const String& name);
+
+}  // namespace platform

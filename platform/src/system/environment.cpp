@@ -1,0 +1,90 @@
+#include <platform/system/environment.hpp>
+
+#include <cstdlib>
+
+#include <platform/core/exception.hpp>
+
+namespace platform {
+
+String localeDecode(std::string_view bytes) {
+  String out;
+  out.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  auto cont = [&](std::size_t k) { return i + k < n && (p[i + k] & 0xC0) == 0x80; };
+  while (i < n) {
+    const unsigned char b = p[i];
+    char32_t c = 0;
+    std::size_t len = 0;
+    if (b < 0x80) {
+      c = b;
+      len = 1;
+    } else if (b >= 0xC2 && b <= 0xDF && cont(1)) {
+      c = static_cast<char32_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+      len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF && cont(1) && cont(2)) {
+      c = static_cast<char32_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+      if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) len = 3;
+    } else if (b >= 0xF0 && b <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+      c = static_cast<char32_t>(((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) |
+                                ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F));
+      if (c >= 0x10000 && c <= 0x10FFFF) len = 4;
+    }
+    if (len == 0) {
+      out.push_back(static_cast<char32_t>(0xDC00 + b));
+      ++i;
+    } else {
+      out.push_back(c);
+      i += len;
+    }
+  }
+  return out;
+}
+
+std::string localeEncode(const String& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) {
+    if (c >= 0xDC80 && c <= 0xDCFF) {
+      out.push_back(static_cast<char>(c - 0xDC00));
+    } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+      out.push_back('?');
+    } else if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::optional<String> lookupEnv(const String& name) {
+  const std::string key = localeEncode(name);
+  // A name holding NUL cannot be in the environment; the C library would see a shorter name.
+  if (key.find('\0') != std::string::npos) return std::nullopt;
+  const char* value = std::getenv(key.c_str());
+  if (value == nullptr) return std::nullopt;
+  return localeDecode(value);
+}
+
+String getEnv(const String& name) {
+  std::optional<String> v = lookupEnv(name);
+  if (!v) {
+    throw IOException(std::nullopt, IOErrorType::NoSuchThing, U"getEnv", U"no environment variable",
+                      std::nullopt, name);
+  }
+  return *std::move(v);
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+// The environment look-up and the locale encoding.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <platform/core/exception.hpp>
+#include <platform/system/environment.hpp>
+
+namespace {
+
+TEST(LocaleEncoding, AnyBytesRoundTrip) {
+  const std::string bytes = "caf\xC3\xA9 \xFF\xC3 \xED\xA0\x80 \xF0\x9F\x98\x80";
+  const platform::String text = platform::localeDecode(bytes);
+  EXPECT_EQ(text, U"café \xDCFF\xDCC3 \xDCED\xDCA0\xDC80 \U0001F600");
+  EXPECT_EQ(platform::localeEncode(text), bytes);
+  EXPECT_EQ(platform::localeEncode(U"\xD800x"), "?x");
+}
+
+TEST(Environment, LookUpAndTheMissingVariable) {
+  ::setenv("FOUNDRY_ENV_TEST", "v\xC3\xA9", 1);
+  EXPECT_EQ(platform::lookupEnv(U"FOUNDRY_ENV_TEST"), std::optional<platform::String>(U"vé"));
+  EXPECT_EQ(platform::getEnv(U"FOUNDRY_ENV_TEST"), U"vé");
+  ::unsetenv("FOUNDRY_ENV_TEST");
+  EXPECT_EQ(platform::lookupEnv(U"FOUNDRY_ENV_TEST"), std::nullopt);
+  try {
+    (void)platform::getEnv(U"FOUNDRY_ENV_TEST");
+    ADD_FAILURE() << "no exception";
+  } catch (const platform::IOException& e) {
+    EXPECT_EQ(e.ioe_type(), platform::IOErrorType::NoSuchThing);
+    EXPECT_EQ(e.ioe_location(), U"getEnv");
+    EXPECT_EQ(e.ioe_description(), U"no environment variable");
+    EXPECT_EQ(e.ioe_filename(), std::optional<platform::String>(U"FOUNDRY_ENV_TEST"));
+  }
+}
+
+}  // namespace
