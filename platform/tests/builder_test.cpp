@@ -375,6 +375,48 @@ TEST(Builder, LongChainsRunAndDieWithoutNesting) {
   });
 }
 
+TEST(Builder, ChainsSharingAPrefixKeepTheirOwnEnds) {
+  // Appends onto the end of a chain share one run of builders: appending to a builder of it that
+  // is no longer the run's longest, or to the same one from several threads, changes no other.
+  Builder base;
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    base = base + ch(static_cast<char>('a' + i % 26));
+    expected += static_cast<char>('a' + i % 26);
+  }
+  Builder x = base + ch('x');
+  Builder y = base + ch('y');
+  Builder xx = x + text("XX");
+  Builder yy = y + four('y');
+  auto out = [](const Builder& b) {
+    return platform::toLazyByteString(b, {7, 13}).toStrict().toString();
+  };
+  EXPECT_EQ(out(base), expected);
+  EXPECT_EQ(out(x), expected + "x");
+  EXPECT_EQ(out(y), expected + "y");
+  EXPECT_EQ(out(xx), expected + "xXX");
+  EXPECT_EQ(out(yy), expected + "yyyyy");
+  // A builder that holds the run appended to it (the leak checker sees a run that holds itself).
+  Builder twice = base + base;
+  Builder around = x + (ch('q') + base);
+  EXPECT_EQ(out(twice), expected + expected);
+  EXPECT_EQ(out(around), expected + "xq" + expected);
+  std::vector<std::string> got(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      Builder mine = base;
+      for (int i = 0; i < 3000; ++i) mine = mine + ch(static_cast<char>('0' + t));
+      got[static_cast<std::size_t>(t)] = out(mine);
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int t = 0; t < 4; ++t)
+    EXPECT_EQ(got[static_cast<std::size_t>(t)],
+              expected + std::string(3000, static_cast<char>('0' + t)));
+  EXPECT_EQ(out(base), expected);
+}
+
 TEST(Builder, MayBeRunFromSeveralThreadsAtOnce) {
   Builder b;
   for (int i = 0; i < 1000; ++i) b = b + ch(static_cast<char>('a' + i % 26)) + text("--");

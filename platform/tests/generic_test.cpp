@@ -40,6 +40,10 @@ struct Box {
 PLATFORM_GENERIC_TEMPLATE((class A), (Box<A>), value);
 enum class Colour { Red, Green, Blue };
 PLATFORM_GENERIC_ENUM(Colour, 3);
+struct Never {
+  Never() = delete;
+};
+PLATFORM_GENERIC_EMPTY(Never);
 }  // namespace shapes
 
 // A synthetic descriptor: a sum of 65537 field-less constructors, written by hand.
@@ -99,6 +103,14 @@ TEST(Generic, EnumerationsAreSumsOfFieldlessConstructors) {
   EXPECT_EQ(G::constructorIndex(shapes::Colour::Blue), 2u);
   EXPECT_EQ(G::inject<1>(std::tuple<>{}), shapes::Colour::Green);
   EXPECT_EQ(G::visit(shapes::Colour::Red, [](const std::tuple<>&) { return 5; }), 5);
+}
+
+TEST(Generic, ATypeWithoutConstructorsIsASumOfNone) {
+  using G = p::Generic<shapes::Never>;
+  static_assert(p::GenericSum<shapes::Never>);
+  static_assert(std::tuple_size_v<G::alternatives> == 0);
+  EXPECT_EQ(G::constructorCount(), 0u);
+  EXPECT_EQ(G::datatypeName, "Never");
 }
 
 TEST(Tree, DeepTreesCompareMapAndDieInConstantStack) {

@@ -95,13 +95,7 @@ void nestedArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"walker", "depth", "chunk"});
   for (int w = kLabel; w <= kIsolate; ++w) {
     for (Int depth : {Int{100'000}, Int{1'000'000}}) b->Args({w, depth, 0});
-    // In small chunks, nested lookAheads copy what they give back at every level: the time grows
-    // with the square of the depth.
-    if (w == kLookAhead) {
-      for (Int depth : {Int{5'000}, Int{10'000}, Int{20'000}}) b->Args({w, depth, 7});
-    } else {
-      for (Int depth : {Int{100'000}, Int{1'000'000}}) b->Args({w, depth, 7});
-    }
+    for (Int depth : {Int{100'000}, Int{1'000'000}}) b->Args({w, depth, 7});
   }
 }
 

@@ -1,7 +1,8 @@
 // Encoder speed against the plain C++ way of producing the same bytes, in the same run:
 //   Word64be:      10^7 `putWord64be` writers run to a lazy byte string, against a hand loop
 //                  that stores the same big-endian words into one buffer;
-//   ThenChain:     the same writers sequenced one by one with `then` before running;
+//   ThenChain:     the same writers sequenced one by one with `then` before running (also as a
+//                  ratio to the `mconcat` form, Word64be_Encoder);
 //   ByteString1M:  `putByteString` of 1 MiB pieces (inserted as chunks, not copied), against
 //                  memcpy of the same pieces into one buffer.
 // The output is consumed chunk by chunk and each chunk dropped, as a writer to a file would.
@@ -128,6 +129,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const std::pair<const char*, const char*> pairs[] = {
         {"Word64be_Encoder", "Word64be_HandLoop"},
         {"ThenChain_Encoder", "Word64be_HandLoop"},
+        {"ThenChain_Encoder", "Word64be_Encoder"},
         {"ByteString1M_Encoder", "ByteString1M_Memcpy"}};
     for (const auto& [mine, base] : pairs) {
       auto a = times_.find(mine), b = times_.find(base);

@@ -1,10 +1,12 @@
 // Fuzz target of the standard wire forms (Data.Binary.Class).
 //
 // The input: byte 0 picks the type (a list of `Int`, a string, a map from `Int` to strings, a
-// tree of `Int`, an `Integer`, a list of doubles, a sequence of optional `Int`s, a generic sum),
-// byte 1 the chunk size (1 to 16; 0: the whole input in one chunk), the rest is the data. The
-// data decodes alike in one chunk and in the chosen chunks (value, offset, or message), and a
-// decoded value re-encodes to bytes that decode and re-encode unchanged.
+// tree of `Int`, an `Integer`, a list of doubles, a sequence of optional `Int`s, a generic sum, a
+// boxed array of strings, an unboxed array of `Int32`), byte 1 the chunk size (1 to 16; 0: the
+// whole input in one chunk), the rest is the data. The data decodes alike in one chunk and in the
+// chosen chunks (value, offset, or message), and a decoded value re-encodes to bytes that decode
+// and re-encode unchanged. An array whose bounds are negative raises its program error as the
+// read completes, and one with slots left unset raises when written: alike for every chunking.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "Data/Binary.hpp"
+#include "Data/Binary/Arrays.hpp"
 
 namespace fz {
 using platform::Int;
@@ -47,32 +50,55 @@ void check(bool holds, const char* property) {
   std::abort();
 }
 
+// Arrays of up to 64 MiB of slots beyond their elements are valid input; writing and reading
+// such an array again adds time, not coverage, so the second round trip is left to smaller ones.
+template <class T>
+bool worthReencoding(const T&) {
+  return true;
+}
+template <class I, class E>
+bool worthReencoding(const platform::Array<I, E>& a) {
+  return a.numElements() <= (1 << 16);
+}
+template <class I, class E>
+bool worthReencoding(const data_array_base::UArray<I, E>& a) {
+  return data_array_base::numElements(a) <= (1 << 16);
+}
+
 struct Outcome {
   bool done = false;
   Int64 offset = 0;
   platform::String message;
   ByteString reencoded;
+  platform::String raised;  // the program error a read or a write raised
+  bool large = false;       // an array not written again
 };
 
 template <class T>
 Outcome run(const ByteString& input, std::size_t chunk) {
-  auto d = data_binary_get::runGetIncremental(data_binary_class::get<T>());
-  for (std::size_t i = 0; d.isPartial() && i < input.size(); i += chunk) {
-    auto next = d.partial().k(input.drop(i).take(chunk));
-    d = std::move(next);
-  }
-  if (d.isPartial()) {
-    auto next = d.partial().k(std::nullopt);
-    d = std::move(next);
-  }
   Outcome o;
-  if (d.isDone()) {
-    o.done = true;
-    o.offset = d.done().offset;
-    o.reencoded = data_binary::encode(d.done().value).toStrict();
-  } else {
-    o.offset = d.fail().offset;
-    o.message = d.fail().message;
+  try {
+    auto d = data_binary_get::runGetIncremental(data_binary_class::get<T>());
+    for (std::size_t i = 0; d.isPartial() && i < input.size(); i += chunk) {
+      auto next = d.partial().k(input.drop(i).take(chunk));
+      d = std::move(next);
+    }
+    if (d.isPartial()) {
+      auto next = d.partial().k(std::nullopt);
+      d = std::move(next);
+    }
+    if (d.isDone()) {
+      o.done = true;
+      o.offset = d.done().offset;
+      o.large = !worthReencoding(d.done().value);
+      if (!o.large) o.reencoded = data_binary::encode(d.done().value).toStrict();
+    } else {
+      o.offset = d.fail().offset;
+      o.message = d.fail().message;
+    }
+  } catch (const platform::ErrorCall& e) {
+    o.raised = e.message();
+    check(!o.raised.empty(), "a program error without a message");
   }
   return o;
 }
@@ -84,6 +110,8 @@ void property(const ByteString& input, std::size_t chunk) {
   check(whole.done == cut.done, "one chunk and the chunks end differently");
   check(whole.offset == cut.offset, "one chunk and the chunks end at different offsets");
   check(whole.message == cut.message, "one chunk and the chunks fail differently");
+  check(whole.raised == cut.raised, "one chunk and the chunks raise differently");
+  if (!whole.raised.empty() || whole.large) return;
   check(whole.offset >= 0 && whole.offset <= input.length(), "the offset is outside the data");
   if (!whole.done) return;
   check(whole.reencoded == cut.reencoded, "one chunk and the chunks decode different values");
@@ -101,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   ByteString input = ByteString::copy(data + 2, size - 2);
   std::size_t chunk = data[1] % 17;
-  switch (data[0] % 8) {
+  switch (data[0] % 10) {
     case 0:
       property<std::vector<platform::Int>>(input, chunk);
       break;
@@ -123,8 +151,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 6:
       property<platform::Seq<std::optional<platform::Int>>>(input, chunk);
       break;
-    default:
+    case 7:
       property<fz::Sum>(input, chunk);
+      break;
+    case 8:
+      property<platform::Array<platform::Int, platform::String>>(input, chunk);
+      break;
+    default:
+      property<data_array_base::UArray<platform::Int, platform::Int32>>(input, chunk);
       break;
   }
   return 0;

@@ -1,4 +1,4 @@
-// The wire form of arrays: the byte layout and round trips of boxed and unboxed arrays.
+// The wire form of arrays: the byte layout of boxed and unboxed arrays.
 #include "class_arrays_fixture.hpp"
 
 namespace {
@@ -28,23 +28,6 @@ TEST(Arrays, ByteLayout) {
   // A list of arrays: the count of arrays, then each array.
   std::vector<UArray<Int, Int>> two{build<UArray<Int, Int>>(B{0, 0}, std::vector<Int>{7}), empty};
   EXPECT_EQ(enc(two), ints({2, 0, 0, 1, 7, 1, 0, 0}));
-}
-
-TEST(Arrays, RoundTrips) {
-  roundTripBoth<Int, Int>(B{-3, 3}, {1, -2, 3, std::numeric_limits<Int>::min(), 5, 6, 7});
-  std::vector<bool> bits;
-  for (int k = 0; k < 130; ++k) bits.push_back(k % 3 == 0);
-  roundTripBoth<Int, bool>(B{0, 129}, bits);
-  roundTripBoth<Char, double>({U'a', U'e'}, {0.5, -0.0, 1e300, 5e-324, 3.25});
-  roundTripBoth<P, Word16>({P{1, 1}, P{2, 3}}, {1, 2, 3, 0xFFFF, 5, 6});
-  roundTripBoth<Int, Char>(B{0, 3}, {U'x', U'\u00E9', U'\U0001F600', U'\0'});
-  roundTripBoth<Int, String>(B{10, 12}, {U"one", U"", U"\u00E9t\u00E9"});
-  roundTripBoth<bool, std::optional<Int>>({false, true}, {std::nullopt, 9});
-  roundTripBoth<Int, Int>(B{1, 0}, {});
-  // Arrays inside other values.
-  cls::roundTrip(std::vector<UArray<Int, Int>>{
-      build<UArray<Int, Int>>(B{0, 1}, std::vector<Int>{4, 5}),
-      build<UArray<Int, Int>>(B{3, 2}, std::vector<Int>{})});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "class_fixture.hpp"
+#include "expect_throw.hpp"
 
 namespace app {
 using platform::Int;
@@ -30,6 +31,11 @@ struct Shape : std::variant<Point, Empty, Named> {
 PLATFORM_GENERIC_SUM(Shape);
 enum class Five { A, B, C, D, E };
 PLATFORM_GENERIC_ENUM(Five, 5);
+struct Never {
+  Never() = delete;
+  friend bool operator==(const Never&, const Never&) = default;
+};
+PLATFORM_GENERIC_EMPTY(Never);
 
 // A synthetic sum of field-less constructors whose count is known at run time only.
 struct Wide {
@@ -110,6 +116,20 @@ TEST(GenericSums, CodeWidthFollowsTheCount) {
   }
   EXPECT_EQ(data_binary_generic::codeWidth(platform::Word64{1} << 32), 4);
   EXPECT_EQ(data_binary_generic::codeWidth((platform::Word64{1} << 32) + 1), 8);
+}
+
+TEST(GenericEmpty, WritesNothingAndRaisesTheUndefinedValueWhereReadConsumingNothing) {
+  const platform::String undefined =
+      U"Prelude.undefined\nCallStack (from HasCallStack):\n"
+      U"  undefined, called at Data/Binary/Generic:10:3 in wirecodec:Data.Binary.Generic";
+  // No value exists: lists and options of it that hold none read and write as usual.
+  EXPECT_EQ(hex(enc(std::vector<app::Never>{})), "00 00 00 00 00 00 00 00");
+  cls::roundTrip(std::vector<app::Never>{});
+  cls::roundTrip(std::optional<app::Never>{});
+  EXPECT_THROW_TEXT(dec<app::Never>(bytes({1, 2})), platform::ErrorCall, undefined);
+  EXPECT_THROW_TEXT(dec<app::Never>(ByteString()), platform::ErrorCall, undefined);
+  EXPECT_THROW_TEXT(dec<std::optional<app::Never>>(bytes({1})), platform::ErrorCall, undefined);
+  EXPECT_THROW_TEXT(dec<std::vector<app::Never>>(enc(Int{1})), platform::ErrorCall, undefined);
 }
 
 }  // namespace

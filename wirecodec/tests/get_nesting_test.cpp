@@ -159,3 +159,38 @@ TEST(NestedWalkers, MixedNestingResumesIndependently) {
     EXPECT_EQ(fixture::hex(resumed.done().input), fixture::hex(once.done().input));
   }
 }
+
+TEST(NestedWalkers, NestedLookAheadsInSmallChunksCopyLinearly) {
+  // Every level waits for input, so each gives back all it saw when the levels end innermost
+  // first: the bytes copied to give the input back grow with the depth, not with its square.
+  for (Int depth : {Int{2000}, Int{20000}}) {
+    SCOPED_TRACE(depth);
+    ByteString input = fixture::zeros(static_cast<std::size_t>(depth), 1);
+    platform::Int64 before = data_binary_get_internal::detail::restoredBytesCopied();
+    auto d = feed(g::runGetIncremental(nested(Walker::LookAhead, depth, 0, false)),
+                  piecesOf(input, 7), true);
+    platform::Int64 copied = data_binary_get_internal::detail::restoredBytesCopied() - before;
+    ASSERT_TRUE(d.isDone());
+    EXPECT_EQ(d.done().offset, 0);
+    EXPECT_EQ(d.done().input, input);
+    EXPECT_LE(copied, 8 * depth);
+  }
+}
+
+TEST(NestedWalkers, NestedLookAheadsResumedWithDifferentRestsGiveBackTheirOwn) {
+  // The levels' restores share a buffer of the input: a state resumed with one rest must not
+  // change what the same state resumed with another gives back.
+  constexpr Int depth = 60;
+  auto dec = nested(Walker::LookAhead, depth, 0, false);
+  ByteString a = fixture::zeros(depth, 1);
+  ByteString b = ByteString::concat({a.take(20), fixture::zeros(depth - 20, 100)});
+  auto half = feed(g::runGetIncremental(dec), piecesOf(a.take(20), 3), false);
+  ASSERT_TRUE(half.isPartial());
+  for (const ByteString& whole : {a, b, a, b}) {
+    auto once = feed(g::runGetIncremental(dec), {whole}, true);
+    auto resumed = feed(half, piecesOf(whole.drop(20), 7), true);
+    ASSERT_TRUE(resumed.isDone());
+    EXPECT_EQ(resumed.done().value, once.done().value);
+    EXPECT_EQ(fixture::hex(resumed.done().input), fixture::hex(whole));
+  }
+}

@@ -1,7 +1,10 @@
 #include <platform/bytes/builder.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -32,6 +35,123 @@ class AppendNode : public BuilderNode {
   BuildOutcome enter(BuildDriver&, BufferRange&) const override { return BuildOutcome::finished(); }
   Builder first;
   Builder second;
+  bool run = false;  // a RunNode
+
+ protected:
+  AppendNode(Builder a, Builder b, bool isRun) : AppendNode(std::move(a), std::move(b)) {
+    run = isRun;
+  }
+};
+
+// A run of builders appended one after another, as a chain of appends onto its end makes them.
+// The builders of a chain are prefixes of one run: a builder of the run carries the length of
+// its prefix in its payload, and appending to the longest prefix stores the new item in place
+// (the items of a prefix never change), so a chain of appends costs no node per append. Items
+// appended in place hold no node (see `append`), so a run never holds itself.
+// Items 0 and 1 are the append node's, the next kInline inline, the rest in blocks of 8 << k.
+class RunNode final : public AppendNode {
+ public:
+  static constexpr std::size_t kInline = 4;
+  static constexpr std::size_t kFirstBlock = 8;
+  static constexpr std::size_t kBlocks = 48;
+
+  RunNode(Builder a, Builder b, Builder c) : AppendNode(std::move(a), std::move(b), true) {
+    more_[0] = std::move(c);
+  }
+  ~RunNode() override {
+    if (!blocks_) return;
+    // Block items are made as they are appended: only the used ones are destroyed.
+    std::size_t used = used_.load(std::memory_order_acquire);
+    for (std::size_t k = 0; k < kBlocks && blocks_[k]; ++k) {
+      std::size_t start = 2 + kInline + kFirstBlock * ((std::size_t{1} << k) - 1);
+      std::size_t n = std::min(used - std::min(used, start), kFirstBlock << k);
+      std::destroy_n(blocks_[k], n);
+      ::operator delete(blocks_[k]);
+    }
+  }
+  void destroy() const noexcept override { delete this; }
+
+  // Stores b as item n when the longest prefix has n items; false (b kept) otherwise.
+  bool tryAppend(std::size_t n, Builder& b) const {
+    auto* self = const_cast<RunNode*>(this);
+    std::size_t expected = n;
+    if (!self->used_.compare_exchange_strong(expected, n + 1, std::memory_order_acq_rel))
+      return false;
+    try {
+      auto [p, left] = self->segment(n, true);
+      (void)left;
+      if (n < 2 + kInline) {
+        *p = std::move(b);
+      } else {
+        ::new (p) Builder(std::move(b));
+      }
+    } catch (...) {
+      self->used_.store(n, std::memory_order_release);
+      throw;
+    }
+    return true;
+  }
+
+  // The items from i on that lie together, and how many (at least 1); allocating their block
+  // when asked to.
+  std::pair<Builder*, std::size_t> segment(std::size_t i, bool make = false) {
+    if (i == 0) return {&first, 1};
+    if (i == 1) return {&second, 1};
+    if (i < 2 + kInline) return {&more_[i - 2], 2 + kInline - i};
+    std::size_t j = (i - 2 - kInline) / kFirstBlock + 1;
+    auto k = static_cast<std::size_t>(std::bit_width(j) - 1);
+    std::size_t start = 2 + kInline + kFirstBlock * ((std::size_t{1} << k) - 1);
+    std::size_t size = kFirstBlock << k;
+    if (make) {
+      if (!blocks_) blocks_ = std::make_unique<Builder*[]>(kBlocks);
+      if (!blocks_[k]) blocks_[k] = static_cast<Builder*>(::operator new(size * sizeof(Builder)));
+    }
+    return {blocks_[k] + (i - start), start + size - i};
+  }
+  std::pair<const Builder*, std::size_t> segment(std::size_t i) const {
+    return const_cast<RunNode*>(this)->segment(i, false);
+  }
+
+ private:
+  std::atomic<std::size_t> used_{3};
+  Builder more_[kInline];
+  std::unique_ptr<Builder*[]> blocks_;
+};
+
+// The walk over the first n items of a run. Bounded writes that fit are written here, in a
+// loop; any other item is run by the driver as a child.
+class RunTask final : public BuildTask {
+ public:
+  RunTask(const RunNode& r, std::size_t n) noexcept : run_(r), left_(n) {}
+  BuildOutcome run(BuildDriver&, BufferRange& c) override {
+    while (left_ != 0) {
+      if (segLeft_ == 0) {
+        auto [p, len] = run_.segment(next_);
+        cur_ = p;
+        segLeft_ = len;
+      }
+      const Builder& b = *cur_;
+      if (!b.tryWriteInline(c.next, c.end)) {
+        step();
+        return BuildOutcome::child(b);
+      }
+      step();
+    }
+    return BuildOutcome::finished();
+  }
+
+ private:
+  void step() noexcept {
+    ++cur_;
+    ++next_;
+    --segLeft_;
+    --left_;
+  }
+  const RunNode& run_;
+  std::size_t left_;
+  std::size_t next_ = 0;
+  const Builder* cur_ = nullptr;
+  std::size_t segLeft_ = 0;
 };
 
 // The interpreter of one run of a builder: a loop over an explicit stack of pending builders and
@@ -54,6 +174,8 @@ class BuildInterpreter : public Counted, public BuildDriver {
     std::uintptr_t word = 0;
     Word64 payload = 0;
   };
+  // a then b (both not empty): onto the end of a's run when a is its longest prefix.
+  static Builder append(Builder a, Builder b);
   static Slot slotOf(const Builder& b) noexcept { return Slot{b.word_, b.payload_}; }
   // The next thing to run: the top of the stack, which stays there if it is a task.
   Slot pop() noexcept {
@@ -294,6 +416,11 @@ BuildSignal BuildInterpreter::go(BufferRange r) {
         const auto* n = reinterpret_cast<const BuilderNode*>(cur.word);
         if (n->append_) {
           const auto* a = static_cast<const AppendNode*>(n);
+          if (a->run) {
+            pushTask(std::make_unique<RunTask>(*static_cast<const RunNode*>(a), cur.payload));
+            cur = pop();
+            break;
+          }
           if (!a->second.empty()) stack_.push_back(slotOf(a->second));
           cur = slotOf(a->first);
           break;
@@ -331,7 +458,9 @@ void BuildDriver::pushNode(const BuilderNode& n) {
 
 void BuildDriver::pushTask(std::unique_ptr<BuildTask> t) {
   auto& stack = detail::interpreter(*this).stack_;
-  stack.reserve(stack.size() + 1);  // so that the push below cannot throw and leak the task
+  // Room first, so that the push below cannot throw and leak the task; grown geometrically, as
+  // tasks of nested runs may pile up.
+  if (stack.size() == stack.capacity()) stack.reserve(std::max<std::size_t>(16, 2 * stack.size()));
   stack.push_back({reinterpret_cast<std::uintptr_t>(t.release()) | detail::kTaskTag, 0});
 }
 
@@ -352,10 +481,30 @@ BuildStep runBuilder(const Builder& b, BuildStep k) {
   return [d](BufferRange r) { return detail::BuildInterpreter::running(d).go(r); };
 }
 
+Builder detail::BuildInterpreter::append(Builder a, Builder b) {
+  if (a.isNode() && a.node()->append_) {
+    const auto* an = static_cast<const AppendNode*>(a.node());
+    if (an->run) {
+      // Only a builder that holds no node goes into a run in place: one that holds a node may
+      // hold the run itself, which would then keep itself alive.
+      if (!b.isNode() && static_cast<const RunNode*>(an)->tryAppend(a.payload_, b)) {
+        ++a.payload_;
+        return a;
+      }
+    } else {
+      Builder r = Builder::fromNode(
+          Ref<BuilderNode>::adopt(new RunNode(an->first, an->second, std::move(b))));
+      r.payload_ = 3;
+      return r;
+    }
+  }
+  return Builder::fromNode(makeCounted<AppendNode>(std::move(a), std::move(b)));
+}
+
 Builder appendBuilders(Builder a, Builder b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
-  return Builder::fromNode(makeCounted<detail::AppendNode>(std::move(a), std::move(b)));
+  return detail::BuildInterpreter::append(std::move(a), std::move(b));
 }
 
 Builder byteStringCopy(const ByteString& bs) {

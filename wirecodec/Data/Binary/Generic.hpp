@@ -22,6 +22,11 @@
 // constructors have no fields, through `injectIndex(code)` when its `Generic` gives one (an
 // enumeration is cast from the code), so that a count known only at run time needs no
 // alternative per constructor.
+//
+// A type without constructors (`PLATFORM_GENERIC_EMPTY`) writes nothing. Reading it consumes
+// nothing; since no value of it can be made, the undefined value it stands for is raised as the
+// read reaches it, out of the decoder's caller: ErrorCall "Prelude.undefined" with this module's
+// call site.
 #pragma once
 
 #include <array>
@@ -203,6 +208,24 @@ struct RecordBinary
   }
 };
 
+// A type with no constructors: no bytes, and a read that raises the undefined value.
+[[noreturn]] void raiseUndefined();
+
+template <class T>
+concept NoConstructors = platform::GenericSum<T> && requires {
+  typename platform::Generic<T>::alternatives;
+} && std::tuple_size_v<typename platform::Generic<T>::alternatives> == 0;
+
+template <class T>
+struct EmptyBinary {
+  static constexpr platform::Int minBytes = 0;
+  static Put put(const T&) { return data_binary_class::detail::fromBuilder(platform::Builder()); }
+  static Get<T> get() {
+    return Get<T>([](platform::ByteString, const data_binary_get_internal::Kont<T>&)
+                      -> data_binary_get_internal::Result { raiseUndefined(); });
+  }
+};
+
 // The code in its width, big-endian.
 platform::Builder codeBuilder(Word64 code, int width);
 // The code reader of a width; the code read as a Word64.
@@ -267,7 +290,10 @@ struct SumBinary {
 // The generic form of T, for an explicit `Binary<T>` that wants it.
 template <platform::HasGeneric T>
 struct GenericBinary
-    : std::conditional_t<platform::Generic<T>::isSum, detail::SumBinary<T>, detail::RecordBinary<T>> {};
+    : std::conditional_t<
+          detail::NoConstructors<T>, detail::EmptyBinary<T>,
+          std::conditional_t<platform::Generic<T>::isSum, detail::SumBinary<T>,
+                             detail::RecordBinary<T>>> {};
 
 }  // namespace data_binary_generic
 

@@ -131,7 +131,7 @@ class Builder {
     if (isNode()) node()->retain();
   }
   std::uintptr_t word_ = 0;  // 0: empty; tagged record pointer: bounded write; else a node
-  Word64 payload_ = 0;       // the value of a bounded write
+  Word64 payload_ = 0;       // a bounded write's value; the length of a run's prefix
 };
 
 // b applied to the continuation step k: a step that writes b's output, then goes on with k.

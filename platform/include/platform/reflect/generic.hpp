@@ -11,6 +11,7 @@
 //   PLATFORM_GENERIC_SUM(Shape);        // constructors in alternative order
 //   platform::Generic<Shape>::constructorIndex(Shape(Empty{}));       // 1
 //   enum class Colour { Red, Green };   PLATFORM_GENERIC_ENUM(Colour, 2);  // field-less constructors
+//   struct Never { Never() = delete; }; PLATFORM_GENERIC_EMPTY(Never);   // no constructors
 //   std::get<1>(platform::Generic<Point>::fields(Point{1, 2.5}));       // 2.5
 //
 // A record lists every data member, in declaration order, under the names it is declared with:
@@ -85,6 +86,11 @@ struct EnumInfo {
   std::string_view name;
 };
 
+template <class T>
+struct EmptyInfo {
+  std::string_view name;
+};
+
 template <std::size_t... I>
 auto nullaryAlternatives(std::index_sequence<I...>)
     -> std::tuple<decltype((void)I, std::tuple<>{})...>;
@@ -110,6 +116,11 @@ struct InfoTraits<SumInfo<T, Alts...>> {
 
 template <class E, std::size_t N>
 struct InfoTraits<EnumInfo<E, N>> {
+  static constexpr bool isSum = true;
+};
+
+template <class T>
+struct InfoTraits<EmptyInfo<T>> {
   static constexpr bool isSum = true;
 };
 
@@ -188,6 +199,25 @@ struct GenericFrom<E, EnumInfo<E, N>, true> {
   }
 };
 
+// A type without constructors: a sum of none. No value of it exists, so what takes one is never
+// called.
+template <class T>
+struct GenericFrom<T, EmptyInfo<T>, true> {
+  using alternatives = std::tuple<>;
+  static constexpr bool isSum = true;
+  static constexpr EmptyInfo<T> info = platformGenericOf(std::type_identity<T>{});
+  static constexpr std::string_view datatypeName = info.name;
+
+  static constexpr Word64 constructorCount() { return 0; }
+  [[noreturn]] static Word64 constructorIndex(const T&) {
+    PLATFORM_UNREACHABLE("a value of a type without constructors");
+  }
+  template <class F>
+  [[noreturn]] static void visit(const T&, F&&) {
+    PLATFORM_UNREACHABLE("a value of a type without constructors");
+  }
+};
+
 }  // namespace detail
 
 // The representation of a type declared with the macros below.
@@ -225,6 +255,13 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
     static_assert(::std::is_enum_v<T>);                                            \
     return ::platform::detail::EnumInfo<T, static_cast<::std::size_t>(Count)>{#T}; \
   }                                                                                \
+  static_assert(true)
+
+// The type T without constructors (a class no value of which can be made).
+#define PLATFORM_GENERIC_EMPTY(T)                                              \
+  [[maybe_unused]] constexpr auto platformGenericOf(::std::type_identity<T>) { \
+    return ::platform::detail::EmptyInfo<T>{#T};                               \
+  }                                                                            \
   static_assert(true)
 
 #define PLATFORM_GENERIC_UNPAREN(...) __VA_ARGS__

@@ -1,6 +1,7 @@
 #include "Data/Binary/Get/Internal.hpp"
 
 #include <algorithm>
+#include <mutex>
 
 namespace data_binary_get_internal {
 
@@ -53,9 +54,11 @@ Result awaitInput(platform::Lazy<Result> atEnd,
 }
 
 struct ChunkList::Cell {
-  Cell(ByteString c, std::shared_ptr<const Cell> p) : chunk(std::move(c)), prev(std::move(p)) {}
+  Cell(ByteString c, std::shared_ptr<const Cell> p)
+      : chunk(std::move(c)), end((p ? p->end : 0) + chunk.length()), prev(std::move(p)) {}
   ~Cell() { platform::releaseIteratively(std::move(prev)); }
   ByteString chunk;
+  Int end;  // the bytes of this chunk and of those before it
   std::shared_ptr<const Cell> prev;
 };
 
@@ -111,22 +114,171 @@ Get<Unit> ensureN(Int n) {
 
 namespace detail {
 
-ByteString restoreInput(const ByteString& i, const std::vector<ByteString>& recorded) {
-  if (recorded.empty()) return i;
-  // One new chunk, even when only one of the parts is non-empty.
-  std::size_t total = i.size();
-  for (const auto& c : recorded) total += c.size();
-  return ByteString::create(total, [&](Word8* dst) {
-    if (!i.empty()) {
-      std::memcpy(dst, i.data(), i.size());
-      dst += i.size();
+namespace {
+
+constinit thread_local Int64 copiedByRestores = 0;
+
+const Word8* endOf(const ByteString& b) noexcept { return b.data() + b.size(); }
+
+// b is a suffix of a: empty, or a view of a's storage ending where a ends.
+bool suffixOf(const ByteString& b, const ByteString& a) noexcept {
+  return b.empty() || (b.owner() == a.owner() && endOf(b) == endOf(a) && b.size() <= a.size());
+}
+
+}  // namespace
+
+Int64 restoredBytesCopied() noexcept { return copiedByRestores; }
+
+// A stretch of one region's input held for the restores of its recording frames: `front` (the
+// current chunk of the frame that began earliest among those restored) at [lo, lo + front size),
+// then the chunks recorded after `mark` up to `tail`, up to hi. Bytes once written are never
+// changed, so the chunks given out are views of the storage; each end grows into slack of the
+// buffer's own size, so every byte is copied a bounded number of times. A restore it cannot
+// serve so (a state resumed twice with different input, a current chunk from elsewhere) starts
+// the buffer anew from what that restore gives back.
+struct RestoreBuffer {
+  using Cell = ChunkList::Cell;
+
+  std::mutex lock;  // a suspended state may be resumed on several threads
+  std::shared_ptr<Word8> storage;
+  std::size_t cap = 0;
+  std::size_t lo = 0;
+  std::size_t hi = 0;
+  ByteString front;
+  ChunkList mark;
+  ChunkList tail;
+
+  static Int lengthOf(const Cell* c) noexcept { return c ? c->end : 0; }
+
+  // The cells after `to` up to `from`, newest first; false when `to` is not an earlier state of
+  // `from` (the walk stops once it is past to's length).
+  static bool cellsBetween(const Cell* from, const Cell* to, std::vector<const Cell*>& out) {
+    Int stop = lengthOf(to);
+    for (const Cell* c = from; c != to; c = c->prev.get()) {
+      if (!c || c->end < stop) return false;
+      out.push_back(c);
     }
-    for (const auto& c : recorded) {
-      if (c.empty()) continue;
-      std::memcpy(dst, c.data(), c.size());
-      dst += c.size();
+    return true;
+  }
+
+  // Room for f bytes before lo and b after hi.
+  void reserve(std::size_t f, std::size_t b) {
+    if (storage && lo >= f && cap - hi >= b) return;
+    std::size_t size = hi - lo;
+    std::size_t want = size + f + b;
+    std::size_t newCap = 2 * want + 64;
+    std::shared_ptr<Word8> fresh = ByteString::allocate(newCap);
+    std::size_t newLo = (newCap - want) / 2 + f;
+    if (size > 0) std::memcpy(fresh.get() + newLo, storage.get() + lo, size);
+    copiedByRestores += static_cast<Int64>(size);
+    storage = std::move(fresh);
+    cap = newCap;
+    hi = newLo + size;
+    lo = newLo;
+  }
+
+  void prepend(const Word8* p, std::size_t n) {
+    if (n == 0) return;
+    lo -= n;
+    std::memcpy(storage.get() + lo, p, n);
+    copiedByRestores += static_cast<Int64>(n);
+  }
+
+  void append(const ByteString& c) {
+    if (c.empty()) return;
+    std::memcpy(storage.get() + hi, c.data(), c.size());
+    hi += c.size();
+    copiedByRestores += static_cast<Int64>(c.size());
+  }
+
+  ByteString viewFrom(std::size_t start) const {
+    return ByteString(std::shared_ptr<const Word8>(storage), storage.get() + start, hi - start);
+  }
+
+  // Starts anew with in and the chunks after m up to log.
+  ByteString fresh(const ByteString& in, const ChunkList& m, const ChunkList& log) {
+    std::vector<const Cell*> cells;
+    cellsBetween(log.last_.get(), m.last_.get(), cells);
+    storage.reset();
+    lo = hi = cap = 0;
+    std::size_t total = in.size();
+    for (const Cell* c : cells) total += c->chunk.size();
+    reserve(0, total);
+    append(in);
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) append((*it)->chunk);
+    front = in;
+    mark = m;
+    tail = log;
+    return viewFrom(lo);
+  }
+
+  // in followed by the chunks after m up to log, as one chunk.
+  ByteString give(const ByteString& in, const ChunkList& m, const ChunkList& log) {
+    const Cell* markCell = m.last_.get();
+    if (log.last_.get() == markCell) return in;  // nothing recorded
+    std::lock_guard<std::mutex> guard(lock);
+    if (!storage) return fresh(in, m, log);
+    const Cell* ownMark = mark.last_.get();
+    const std::size_t chunkStart = lo + front.size();
+    // Where in ends: where the chunks after the buffer's mark begin (its frame began when as
+    // many chunks were recorded), where those after an earlier mark begin (they and in go before
+    // the buffer's front), or at the end of a chunk the buffer gave (its frame began after the
+    // buffer's last restore).
+    enum class At { Mark, Before, Tail } at;
+    // The bytes to put before lo, nearest first.
+    std::vector<std::pair<const Word8*, std::size_t>> before;
+    bool takeFront = false;
+    std::vector<const Cell*> cells;
+    if (markCell == ownMark) {
+      at = At::Mark;
+      if (suffixOf(front, in) && in.size() > front.size()) {
+        before.emplace_back(in.data(), in.size() - front.size());
+        takeFront = true;
+      } else if (!suffixOf(in, front) &&
+                 (in.owner().get() != storage.get() || endOf(in) != storage.get() + chunkStart)) {
+        return fresh(in, m, log);
+      }
+    } else if (cellsBetween(ownMark, markCell, cells)) {
+      // The chunk nearest the buffer's front must end with it.
+      at = At::Before;
+      const ByteString& nearest = cells.front()->chunk;
+      if (!suffixOf(front, nearest)) return fresh(in, m, log);
+      before.emplace_back(nearest.data(), nearest.size() - front.size());
+      for (std::size_t i = 1; i < cells.size(); ++i)
+        before.emplace_back(cells[i]->chunk.data(), cells[i]->chunk.size());
+      before.emplace_back(in.data(), in.size());
+      takeFront = true;
+    } else if (markCell == tail.last_.get() && in.owner().get() == storage.get() &&
+               endOf(in) == storage.get() + hi) {
+      at = At::Tail;
+    } else {
+      return fresh(in, m, log);
     }
-  });
+    std::vector<const Cell*> after;
+    if (!cellsBetween(log.last_.get(), tail.last_.get(), after)) return fresh(in, m, log);
+    std::size_t f = 0;
+    for (const auto& part : before) f += part.second;
+    std::size_t b = 0;
+    for (const Cell* c : after) b += c->chunk.size();
+    const std::size_t frontSize = front.size();
+    const std::size_t held = hi - lo;
+    reserve(f, b);
+    for (const auto& [p, n] : before) prepend(p, n);
+    for (auto it = after.rbegin(); it != after.rend(); ++it) append((*it)->chunk);
+    tail = log;
+    if (takeFront) {
+      front = in;
+      mark = m;
+    }
+    std::size_t inEnd = at == At::Mark ? lo + f + frontSize
+                        : at == At::Before ? lo + in.size()
+                                           : lo + held;
+    return viewFrom(inEnd - in.size());
+  }
+};
+
+ByteString restoreInput(const ByteString& i, const FrameEnd& e) {
+  return e.restores->give(i, e.mark, e.log);
 }
 
 // ---- The driver's stack of walker frames ------------------------------------------------------
@@ -158,6 +310,7 @@ struct IsoCell {
   Int base = 0;
   ByteString held;
   ChunkList log;
+  std::shared_ptr<RestoreBuffer> restores;  // while recorders watch
   int recorders = 0;
   Int minBase = 0;          // the least base here and below
   bool heldBelow = false;   // this cell or one below holds input
@@ -191,6 +344,7 @@ struct Machine {
   Int fed = 0;        // bytes given from outside while isolates run
   ChunkList log;      // the chunks fed from outside while recording frames outside every isolate
   int recorders = 0;  // watch
+  std::shared_ptr<RestoreBuffer> restores;  // what their restores give back
 
   void push(const std::shared_ptr<const Frame>& f) {
     ChunkList mark;
@@ -201,11 +355,11 @@ struct Machine {
         if (isos) {
           IsoCell top = *isos;
           mark = top.log;
-          ++top.recorders;
+          if (top.recorders++ == 0) top.restores = std::make_shared<RestoreBuffer>();
           isos = onTop(std::move(top), isos->below);
         } else {
           mark = log;
-          ++recorders;
+          if (recorders++ == 0) restores = std::make_shared<RestoreBuffer>();
         }
         break;
       case Frame::Kind::Isolate: {
@@ -232,12 +386,20 @@ struct Machine {
         e.mark = cell->mark;
         if (isos) {
           e.log = isos->log;
+          e.restores = isos->restores;
           IsoCell top = *isos;
-          if (--top.recorders == 0) top.log = ChunkList();
+          if (--top.recorders == 0) {
+            top.log = ChunkList();
+            top.restores.reset();
+          }
           isos = onTop(std::move(top), isos->below);
         } else {
           e.log = log;
-          if (--recorders == 0) log = ChunkList();
+          e.restores = restores;
+          if (--recorders == 0) {
+            log = ChunkList();
+            restores.reset();
+          }
         }
         break;
       case Frame::Kind::Isolate:

@@ -664,6 +664,10 @@ Decoder<A> runGetIncremental(const Get<A>& g) {
 Result awaitInput(platform::Lazy<Result> atEnd,
                   platform::SharedFunction<Result(platform::ByteString)> onChunk);
 
+namespace detail {
+struct RestoreBuffer;
+}  // namespace detail
+
 // A persistent list of chunks in arrival order (newest last), shared between the states of a
 // suspended decoder so that resuming one state never changes another.
 class ChunkList {
@@ -676,6 +680,7 @@ class ChunkList {
   [[nodiscard]] std::vector<platform::ByteString> since(const ChunkList& mark) const;
 
  private:
+  friend struct detail::RestoreBuffer;
   struct Cell;
   std::shared_ptr<const Cell> last_;
 };
@@ -801,11 +806,12 @@ namespace detail {
 
 // What the driver hands a frame when the inner decoder it watches ends: for a recording frame the
 // log of its region and the log as it was when the frame began (the chunks fed to the inner
-// decoder are those added since); for isolate the bytes not yet given to the inner decoder
-// (left) and the outer input it holds.
+// decoder are those added since) and the buffer its region's restores share; for isolate the
+// bytes not yet given to the inner decoder (left) and the outer input it holds.
 struct FrameEnd {
   ChunkList log;
   ChunkList mark;
+  std::shared_ptr<RestoreBuffer> restores;
   platform::Int left = 0;
   platform::ByteString held;
 };
@@ -827,9 +833,14 @@ struct Frame {
   platform::ByteString held;  // isolate: the outer input when it began
 };
 
-// The input as it was before a recording began: i itself, or i and the recorded chunks joined.
-platform::ByteString restoreInput(const platform::ByteString& i,
-                                  const std::vector<platform::ByteString>& recorded);
+// The input as it was before a recording began: i itself when nothing was recorded, else i and
+// the chunks recorded since e.mark as one chunk. The frames of a region end innermost first, each
+// giving back a little more of the same input: they share one buffer of it, grown at either end,
+// so that each restore copies only what the one before it did not hold.
+platform::ByteString restoreInput(const platform::ByteString& i, const FrameEnd& e);
+
+// The bytes the restores of this thread have copied so far (for tests of their cost).
+platform::Int64 restoredBytesCopied() noexcept;
 
 // The restored input of a recording, made when asked for.
 struct Restore {
@@ -837,7 +848,7 @@ struct Restore {
   const FrameEnd* end;  // null: nothing was recorded
   platform::ByteString operator()() const {
     if (!end) return in;
-    return restoreInput(in, end->log.since(end->mark));
+    return restoreInput(in, *end);
   }
 };
 
