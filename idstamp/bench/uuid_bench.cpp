@@ -56,6 +56,26 @@ const Corpus& corpus() {
   return c;
 }
 
+// The peer's side of the text rows: libuuid parsing and printing the same corpus.
+void libuuidParse(const Corpus& c) {
+  uuid_t out;
+  unsigned acc = 0;
+  for (const auto& t : c.cTexts) {
+    uuid_parse(t.c_str(), out);
+    acc += out[15];
+  }
+  benchmark::DoNotOptimize(acc);
+}
+void libuuidUnparse(const Corpus& c) {
+  char out[37];
+  std::size_t acc = 0;
+  for (const auto& r : c.raw) {
+    uuid_unparse(r.data(), out);
+    acc += static_cast<unsigned char>(out[35]);
+  }
+  benchmark::DoNotOptimize(acc);
+}
+
 void FromASCIIBytes(benchmark::State& state) {
   const Corpus& c = corpus();
   bench::compare(
@@ -65,15 +85,7 @@ void FromASCIIBytes(benchmark::State& state) {
         for (const auto& t : c.texts) acc += u::fromASCIIBytes(t)->low();
         benchmark::DoNotOptimize(acc);
       },
-      [&] {
-        uuid_t out;
-        unsigned acc = 0;
-        for (const auto& t : c.cTexts) {
-          uuid_parse(t.c_str(), out);
-          acc += out[15];
-        }
-        benchmark::DoNotOptimize(acc);
-      });
+      [&] { libuuidParse(c); });
 }
 
 void ToASCIIBytes(benchmark::State& state) {
@@ -85,15 +97,7 @@ void ToASCIIBytes(benchmark::State& state) {
         for (const auto& x : c.values) acc += u::toASCIIBytes(x)[35];
         benchmark::DoNotOptimize(acc);
       },
-      [&] {
-        char out[37];
-        std::size_t acc = 0;
-        for (const auto& r : c.raw) {
-          uuid_unparse(r.data(), out);
-          acc += static_cast<unsigned char>(out[35]);
-        }
-        benchmark::DoNotOptimize(acc);
-      });
+      [&] { libuuidUnparse(c); });
 }
 
 void FromString(benchmark::State& state) {
@@ -105,15 +109,7 @@ void FromString(benchmark::State& state) {
         for (const auto& s : c.strings) acc += u::fromString(s)->low();
         benchmark::DoNotOptimize(acc);
       },
-      [&] {
-        uuid_t out;
-        unsigned acc = 0;
-        for (const auto& t : c.cTexts) {
-          uuid_parse(t.c_str(), out);
-          acc += out[15];
-        }
-        benchmark::DoNotOptimize(acc);
-      });
+      [&] { libuuidParse(c); });
 }
 
 void ToString(benchmark::State& state) {
@@ -125,15 +121,7 @@ void ToString(benchmark::State& state) {
         for (const auto& x : c.values) acc += u::toString(x)[35];
         benchmark::DoNotOptimize(acc);
       },
-      [&] {
-        char out[37];
-        std::size_t acc = 0;
-        for (const auto& r : c.raw) {
-          uuid_unparse(r.data(), out);
-          acc += static_cast<unsigned char>(out[35]);
-        }
-        benchmark::DoNotOptimize(acc);
-      });
+      [&] { libuuidUnparse(c); });
 }
 
 void Encode(benchmark::State& state) {

@@ -12,24 +12,7 @@
 
 namespace {
 
-using cls::dec;
-using cls::enc;
-using fixture::bytes;
-using fixture::hex;
-using platform::ByteString;
-using platform::Char;
-using platform::Int;
-using platform::Int16;
-using platform::Int32;
-using platform::Int8;
-using platform::Integer;
-using platform::Natural;
-using platform::String;
-using platform::Unit;
-using platform::Word16;
-using platform::Word32;
-using platform::Word64;
-using platform::Word8;
+using namespace cls::names;
 
 TEST(FixedWidth, BytesAreBigEndian) {
   EXPECT_EQ(hex(enc(Int{-1})), "FF FF FF FF FF FF FF FF");
@@ -60,8 +43,11 @@ TEST(Chars, WriterTable) {
   struct Case {
     Char c;
     const char* bytes;
-  } cases[] = {{U'A', "41"},          {U'\u00E9', "C3 A9"},       {U'\u20AC', "E2 82 AC"},
-               {U'\U0001F600', "F0 9F 98 80"}, {U'\U0010FFFF', "F4 8F BF BF"},
+  } cases[] = {{U'A', "41"},
+               {U'\u00E9', "C3 A9"},
+               {U'\u20AC', "E2 82 AC"},
+               {U'\U0001F600', "F0 9F 98 80"},
+               {U'\U0010FFFF', "F4 8F BF BF"},
                {static_cast<Char>(0xD800), "ED A0 80"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

@@ -81,3 +81,25 @@ inline ByteString nul(std::size_t n) {
 inline std::string utf8(const String& s) { return platform::utf8(s); }
 
 }  // namespace cls
+
+// The names the wire-form tests use unqualified.
+namespace cls::names {
+using cls::dec;
+using cls::enc;
+using fixture::bytes;
+using fixture::hex;
+using platform::ByteString;
+using platform::Char;
+using platform::Int;
+using platform::Int16;
+using platform::Int32;
+using platform::Int8;
+using platform::Integer;
+using platform::Natural;
+using platform::String;
+using platform::Unit;
+using platform::Word16;
+using platform::Word32;
+using platform::Word64;
+using platform::Word8;
+}  // namespace cls::names

@@ -13,24 +13,7 @@
 
 namespace {
 
-using cls::dec;
-using cls::enc;
-using fixture::bytes;
-using fixture::hex;
-using platform::ByteString;
-using platform::Char;
-using platform::Int;
-using platform::Int16;
-using platform::Int32;
-using platform::Int8;
-using platform::Integer;
-using platform::Natural;
-using platform::String;
-using platform::Unit;
-using platform::Word16;
-using platform::Word32;
-using platform::Word64;
-using platform::Word8;
+using namespace cls::names;
 
 TEST(Integers, SmallAndLargeLayouts) {
   struct Case {
@@ -69,7 +52,8 @@ TEST(Integers, LenientReading) {
     EXPECT_EQ(cut.offset, 12);
   }
   // A negative magnitude count consumes everything, then fails.
-  auto neg = dec<Integer>(bytes({1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}), 2);
+  auto neg =
+      dec<Integer>(bytes({1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}), 2);
   EXPECT_EQ(cls::utf8(neg.message), "not enough bytes");
   EXPECT_EQ(neg.offset, 13);
 }

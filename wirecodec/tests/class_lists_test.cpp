@@ -12,32 +12,15 @@
 
 namespace {
 
-using cls::dec;
-using cls::enc;
-using fixture::bytes;
-using fixture::hex;
-using platform::ByteString;
-using platform::Char;
-using platform::Int;
-using platform::Int16;
-using platform::Int32;
-using platform::Int8;
-using platform::Integer;
-using platform::Natural;
-using platform::String;
-using platform::Unit;
-using platform::Word16;
-using platform::Word32;
-using platform::Word64;
-using platform::Word8;
+using namespace cls::names;
 
 TEST(Lists, NestedAndShortCounts) {
   EXPECT_EQ(hex(enc(std::vector<std::vector<Int>>{{}, {5}})),
             "00 00 00 00 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 "
             "00 00 00 05");
   cls::roundTrip(std::vector<String>{U"a", U"", U"\u00E9\u00E9", String(300, U'x')});
-  auto o = dec<std::vector<Int>>(bytes({0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0,
-                                        0, 0, 0, 2}));
+  auto o = dec<std::vector<Int>>(
+      bytes({0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2}));
   EXPECT_EQ(cls::utf8(o.message), "not enough bytes");
   EXPECT_EQ(o.offset, 24);
 }

@@ -24,20 +24,25 @@ TEST(Floats, DecomposedForms) {
   EXPECT_EQ(hex(enc(-1.5F)), "00 FF 40 00 00 FF FF FF FF FF FF FF E9");
   EXPECT_EQ(enc(0.0F), cls::nul(13));
   EXPECT_EQ(enc(-0.0F), enc(0.0F));
-  EXPECT_EQ(hex(enc(1.0)), "01 01 00 00 00 00 00 00 00 07 00 00 00 00 00 00 10 FF FF FF FF FF FF FF CC");
-  EXPECT_EQ(hex(enc(-2.0)), "01 FF 00 00 00 00 00 00 00 07 00 00 00 00 00 00 10 FF FF FF FF FF FF FF CD");
+  EXPECT_EQ(hex(enc(1.0)),
+            "01 01 00 00 00 00 00 00 00 07 00 00 00 00 00 00 10 FF FF FF FF FF FF FF CC");
+  EXPECT_EQ(hex(enc(-2.0)),
+            "01 FF 00 00 00 00 00 00 00 07 00 00 00 00 00 00 10 FF FF FF FF FF FF FF CD");
   EXPECT_EQ(hex(enc(0.0)), "00 00 00 00 00 00 00 00 00 00 00 00 00");
   EXPECT_FALSE(std::signbit(*dec<double>(enc(-0.0)).value));
 }
 
 TEST(Floats, SubnormalsAndLargeMantissas) {
   double tiny = std::ldexp(1.0, -1074);
-  EXPECT_EQ(hex(enc(tiny)), "01 01 00 00 00 00 00 00 00 07 00 00 00 00 00 00 10 FF FF FF FF FF FF FB 9A");
+  EXPECT_EQ(hex(enc(tiny)),
+            "01 01 00 00 00 00 00 00 00 07 00 00 00 00 00 00 10 FF FF FF FF FF FF FB 9A");
   cls::roundTrip(tiny);
   cls::roundTrip(std::ldexp(1.0F, -149));
   // A Float mantissa in the large layout reads too.
-  EXPECT_EQ(*dec<float>(bytes({1, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF,
-                               0xFF, 0xFF, 0xFF, 0xE9})).value, 1.0F);
+  EXPECT_EQ(*dec<float>(bytes({1, 1,    0,    0,    0,    0,    0,    0,    0,    3,   0,
+                               0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE9}))
+                 .value,
+            1.0F);
   cls::roundTrip(std::vector<double>{1.5, -3.25e300, 5e-324, std::numeric_limits<double>::max()});
   cls::roundTrip(std::vector<float>{1.5F, -3.25e30F, 1e-45F});
   EXPECT_EQ(enc(std::vector<float>{1.0F, 2.0F}).length(), 8 + 26);
@@ -130,8 +135,8 @@ TEST(Fingerprint, SixteenBytes) {
 TEST(ByteStrings, OneFormForThreeKinds) {
   ByteString abc = ByteString::fromString("abc");
   EXPECT_EQ(hex(enc(abc)), "00 00 00 00 00 00 00 03 61 62 63");
-  EXPECT_EQ(enc(platform::LazyByteString::fromChunks({ByteString::fromString("ab"),
-                                                      ByteString::fromString("c")})),
+  EXPECT_EQ(enc(platform::LazyByteString::fromChunks(
+                {ByteString::fromString("ab"), ByteString::fromString("c")})),
             enc(abc));
   EXPECT_EQ(enc(platform::ShortByteString(abc.data(), 3)), enc(abc));
   EXPECT_EQ(dec<platform::LazyByteString>(enc(abc)).value->toStrict(), abc);

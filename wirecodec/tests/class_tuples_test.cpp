@@ -12,28 +12,10 @@
 
 namespace {
 
-using cls::dec;
-using cls::enc;
-using fixture::bytes;
-using fixture::hex;
-using platform::ByteString;
-using platform::Char;
-using platform::Int;
-using platform::Int16;
-using platform::Int32;
-using platform::Int8;
-using platform::Integer;
-using platform::Natural;
-using platform::String;
-using platform::Unit;
-using platform::Word16;
-using platform::Word32;
-using platform::Word64;
-using platform::Word8;
+using namespace cls::names;
 
 TEST(Tuples, ComponentsBackToBack) {
-  EXPECT_EQ(hex(enc(std::pair<Int, Int>{1, 2})),
-            "00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 02");
+  EXPECT_EQ(hex(enc(std::pair<Int, Int>{1, 2})), "00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 02");
   EXPECT_EQ(hex(enc(std::pair<bool, Char>{true, U'A'})), "01 41");
   EXPECT_EQ(hex(enc(std::vector<std::pair<bool, Char>>{{true, U'A'}})),
             "00 00 00 00 00 00 00 01 01 41");
