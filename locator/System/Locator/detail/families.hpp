@@ -213,10 +213,9 @@ struct Word16Family : UnitCase<platform::Word16> {
       fill(o);
     });
   }
+  // A byte concatenation: neither string is read as units.
   static constexpr Str append(const Str& a, const Str& b) {
-    if (null(a)) return b;
-    if (null(b)) return a;
-    return concat(a, nullptr, 0, b);
+    return ByteFamily<Store>::append(a, b);
   }
   // Putting a unit in front of b reads b, as the 16-bit cons does.
   static constexpr Str appendCons(const Str& a, Unit u, const Str& b) {
