@@ -3,16 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "System/OsPath/Data/ByteString/Short/Word16.hpp"
-#include "word16_fixture.hpp"
-
-namespace w = system_ospath_data_bytestring_short_word16;
-using locator_test::bytes;
-using locator_test::hex;
-using locator_test::units;
-using platform::Int;
-using platform::ShortByteString;
-using platform::Word16;
+#include "word16_module.hpp"
 
 namespace {
 std::vector<std::string> hexes(const std::vector<ShortByteString>& v) {
@@ -20,7 +11,6 @@ std::vector<std::string> hexes(const std::vector<ShortByteString>& v) {
   for (const auto& s : v) out.push_back(hex(s));
   return out;
 }
-const platform::CallSiteStack kNoStack;
 }  // namespace
 
 TEST(Word16Split, PiecesBetweenSeparators) {

@@ -5,19 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "System/OsPath/Data/ByteString/Short/Word16.hpp"
-#include "word16_fixture.hpp"
-
-namespace w = system_ospath_data_bytestring_short_word16;
-using locator_test::bytes;
-using locator_test::hex;
-using locator_test::units;
-using platform::Int;
-using platform::ShortByteString;
-using platform::Word16;
+#include "word16_module.hpp"
 
 namespace {
-const platform::CallSiteStack kNoStack;
 constexpr platform::CallSite kCaller{U"caller", {"app", "Main", "Main", 9, 1, 9, 7}};
 const auto kAlways = [](Word16) { return true; };
 const auto kNever = [](Word16) { return false; };

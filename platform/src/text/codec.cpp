@@ -18,23 +18,6 @@ String hexText(Word v, int minDigits) {
   return String(s.begin(), s.end());
 }
 
-void finishInput(CodecBuffer<Word8>& in, Int l) {
-  if (l == in.bufR) {
-    in.bufL = 0;
-    in.bufR = 0;
-  } else {
-    in.bufL = l;
-  }
-}
-void finishInput(CodecBuffer<Char>& in, Int l) {
-  if (l == in.bufR) {
-    in.bufL = 0;
-    in.bufR = 0;
-  } else {
-    in.bufL = l;
-  }
-}
-
 bool isSurrogate(Char c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 const Word8 kQuestion8[] = {'?'};

@@ -32,9 +32,19 @@ inline constexpr std::array<platform::Word8, 2 * sizeof...(Cs)> kAsciiUnits = []
   return b;
 }();
 
+// The case mappings of a family: the unit's value as a code point through the simple mappings,
+// cut back to the unit's width (a character whole, a byte's low 8 bits, a 16-bit unit's low 16);
+// folding for comparison is the lower-case mapping.
+template <class Unit>
+struct UnitCase {
+  static constexpr Unit upper(Unit u) { return static_cast<Unit>(platform::toUpperSimple(u)); }
+  static constexpr Unit lower(Unit u) { return static_cast<Unit>(platform::toLowerSimple(u)); }
+  static constexpr Unit foldAbs(Unit u) { return lower(u); }
+};
+
 // Characters: code points compared whole; the case mappings apply to whole code points.
 template <bool Windows>
-struct CharFamily {
+struct CharFamily : UnitCase<char32_t> {
   using Unit = char32_t;
   using Str = platform::String;
   static constexpr bool windows = Windows;
@@ -83,9 +93,6 @@ struct CharFamily {
   static constexpr Str ascii() {
     return Str{static_cast<Unit>(Cs)...};
   }
-  static constexpr Unit upper(Unit u) { return platform::toUpperSimple(u); }
-  static constexpr Unit lower(Unit u) { return platform::toLowerSimple(u); }
-  static constexpr Unit foldAbs(Unit u) { return platform::toLowerSimple(u); }
 };
 
 // A read-only view of a compact string's bytes, one unit per byte.
@@ -109,7 +116,7 @@ struct Word16Units {
 // Bytes under POSIX rules. Store gives: type, data(s), size(s) (in bytes), make(p, n) (a fresh
 // copy of n bytes), build(n, fill) (n bytes written by fill(Word8*)).
 template <class Store>
-struct ByteFamily {
+struct ByteFamily : UnitCase<platform::Word8> {
   using Unit = platform::Word8;
   using Str = typename Store::type;
   static constexpr bool windows = false;
@@ -146,15 +153,6 @@ struct ByteFamily {
   static constexpr Str ascii() {
     return Store::constant(kAsciiBytes<Cs...>, sizeof...(Cs));
   }
-  static constexpr Unit upper(Unit u) {
-    return static_cast<Unit>(platform::toUpperSimple(u) & 0xFF);
-  }
-  static constexpr Unit lower(Unit u) {
-    return static_cast<Unit>(platform::toLowerSimple(u) & 0xFF);
-  }
-  // The byte's value as a code point through the simple lower-case mapping, low 8 bits kept.
-  static constexpr Unit foldAbs(Unit u) { return lower(u); }
-
   // a, then m bytes at mid, then b, in one fresh string.
   static constexpr Str concat(const Str& a, const platform::Word8* mid, std::size_t m,
                               const Str& b) {
@@ -176,9 +174,10 @@ struct ByteFamily {
 };
 
 // 16-bit units, little-endian, under Windows rules. Store also gives assertEven(s), the check of
-// the 16-bit primitives: it fails on an odd byte count with the uneven-length error.
+// the 16-bit primitives: it fails on an odd byte count with the uneven-length error. Surrogates
+// have no case mapping, so characters beyond the Basic Multilingual Plane never fold.
 template <class Store>
-struct Word16Family {
+struct Word16Family : UnitCase<platform::Word16> {
   using Unit = platform::Word16;
   using Str = typename Store::type;
   static constexpr bool windows = true;
@@ -214,10 +213,9 @@ struct Word16Family {
       fill(o);
     });
   }
+  // A byte concatenation: neither string is read as units.
   static constexpr Str append(const Str& a, const Str& b) {
-    if (null(a)) return b;
-    if (null(b)) return a;
-    return concat(a, nullptr, 0, b);
+    return ByteFamily<Store>::append(a, b);
   }
   // Putting a unit in front of b reads b, as the 16-bit cons does.
   static constexpr Str appendCons(const Str& a, Unit u, const Str& b) {
@@ -230,20 +228,10 @@ struct Word16Family {
   static constexpr std::optional<Str> stripSuffixRaw(const Str& x, const Str& needle) {
     return ByteFamily<Store>::template stripBytes<Store>(x, needle);
   }
-  // The unit's value as a code point through the simple mappings, low 16 bits kept: surrogates
-  // have no mapping, so characters beyond the Basic Multilingual Plane never fold.
   template <char... Cs>
   static constexpr Str ascii() {
     return Store::constant(kAsciiUnits<Cs...>.data(), 2 * sizeof...(Cs));
   }
-  static constexpr Unit upper(Unit u) {
-    return static_cast<Unit>(platform::toUpperSimple(u) & 0xFFFF);
-  }
-  static constexpr Unit lower(Unit u) {
-    return static_cast<Unit>(platform::toLowerSimple(u) & 0xFFFF);
-  }
-  static constexpr Unit foldAbs(Unit u) { return lower(u); }
-
   static constexpr Str concat(const Str& a, const platform::Word8* mid, std::size_t m,
                               const Str& b) {
     return ByteFamily<Store>::concat(a, mid, m, b);

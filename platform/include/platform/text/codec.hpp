@@ -64,6 +64,18 @@ struct CodecBuffer {
   [[nodiscard]] Int room() const noexcept { return size - bufR; }
 };
 
+// Marks the input consumed up to l: a buffer read to its end is emptied back to 0 (all its room
+// free again), any other moves its L to l.
+template <class E>
+void finishInput(CodecBuffer<E>& in, Int l) noexcept {
+  if (l == in.bufR) {
+    in.bufL = 0;
+    in.bufR = 0;
+  } else {
+    in.bufL = l;
+  }
+}
+
 // A decoder (From bytes, To characters) or an encoder (the reverse): the step, the recovery of
 // the element at the input's L, the close action, and the saved state.
 template <class From, class To>

@@ -15,6 +15,7 @@ namespace si = system_ospath_data_bytestring_short_internal_hidden;
 using platform::Char;
 using platform::CodecBuffer;
 using platform::CodingProgress;
+using platform::finishInput;
 using platform::Int;
 using platform::String;
 using platform::Word16;
@@ -22,22 +23,6 @@ using platform::Word8;
 
 const Word8 kQuestion16[] = {'?', 0};
 
-void finishInput(CodecBuffer<Word8>& in, Int l) {
-  if (l == in.bufR) {
-    in.bufL = 0;
-    in.bufR = 0;
-  } else {
-    in.bufL = l;
-  }
-}
-void finishInput(CodecBuffer<Char>& in, Int l) {
-  if (l == in.bufR) {
-    in.bufL = 0;
-    in.bufR = 0;
-  } else {
-    in.bufL = l;
-  }
-}
 void putUnit(Word8* p, Char u) {
   p[0] = static_cast<Word8>(u & 0xFF);
   p[1] = static_cast<Word8>((u >> 8) & 0xFF);
