@@ -4,11 +4,12 @@
 # -400..400. Usage: oracle.py DRIVER [SEED] [COUNT]; the seed is printed on failure.
 import random
 import struct
-import subprocess
 import sys
 from decimal import (Context, Decimal, MAX_EMAX, MAX_PREC, MIN_EMIN, ROUND_CEILING, ROUND_DOWN,
                      ROUND_FLOOR, ROUND_HALF_EVEN, localcontext)
 from fractions import Fraction
+
+import compare
 
 driver = sys.argv[1]
 seed = int(sys.argv[2]) if len(sys.argv) > 2 else random.randrange(1 << 32)
@@ -162,19 +163,4 @@ for _ in range(count):
         want = (c, e)
     cases.append(("fromdouble %016x" % bits, show(want)))
 
-proc = subprocess.run([driver], input="\n".join(line for line, _ in cases) + "\n",
-                      capture_output=True, text=True, check=True)
-got = proc.stdout.split("\n")
-failures = 0
-for (line, want), have in zip(cases, got):
-    if have != want:
-        failures += 1
-        if failures <= 20:
-            print("FAIL %s\n  want %s\n  got  %s" % (line, want, have))
-if len(got) < len(cases):
-    failures += 1
-    print("FAIL the driver answered %d of %d lines" % (len(got), len(cases)))
-if failures:
-    print("%d failures (seed %d)" % (failures, seed))
-    sys.exit(1)
-print("%d passed, 0 failed" % len(cases))
+compare.check(driver, cases, seed)

@@ -6,9 +6,10 @@
 # our exponents, our zeros carry no sign, and zero in exponent form is "0.<k zeros>e0".
 # Usage: text_oracle.py DRIVER [SEED] [COUNT]; the seed is printed on failure.
 import random
-import subprocess
 import sys
 from decimal import Decimal
+
+import compare
 
 driver = sys.argv[1]
 seed = int(sys.argv[2]) if len(sys.argv) > 2 else random.randrange(1 << 32)
@@ -63,19 +64,4 @@ for _ in range(count):
             cases.append(("fixed %d %s" % (k, t), fixed_want(d, k)))
         cases.append(("exp %d %s" % (k, t), exp_want(d, k)))
 
-proc = subprocess.run([driver], input="\n".join(line for line, _ in cases) + "\n",
-                      capture_output=True, text=True, check=True)
-got = proc.stdout.split("\n")
-failures = 0
-for (line, want), have in zip(cases, got):
-    if have != want:
-        failures += 1
-        if failures <= 20:
-            print("FAIL %s\n  want %s\n  got  %s" % (line, want, have))
-if len(got) < len(cases):
-    failures += 1
-    print("FAIL the driver answered %d of %d lines" % (len(got), len(cases)))
-if failures:
-    print("%d failures (seed %d)" % (failures, seed))
-    sys.exit(1)
-print("%d passed, 0 failed" % len(cases))
+compare.check(driver, cases, seed)
