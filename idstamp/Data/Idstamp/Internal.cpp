@@ -44,7 +44,8 @@ struct DigitValues {
 };
 constexpr DigitValues kDigit;
 
-constexpr std::array<int, 16> kPairOffsets{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+constexpr std::array<int, 16> kPairOffsets{0,  2,  4,  6,  9,  11, 14, 16,
+                                           19, 21, 24, 26, 28, 30, 32, 34};
 
 // The 36 bytes of the form into p.
 void writeText(const UUID& u, char* p) noexcept {
@@ -100,9 +101,8 @@ std::vector<Word8> toList(const UUID& u) {
 }
 
 LazyByteString toByteString(const UUID& u) {
-  return LazyByteString::fromStrict(ByteString::create(16, [&](Word8* p) {
-    data_binary_class::Binary<UUID>::write(u, p);
-  }));
+  return LazyByteString::fromStrict(
+      ByteString::create(16, [&](Word8* p) { data_binary_class::Binary<UUID>::write(u, p); }));
 }
 
 std::optional<UUID> fromByteString(const LazyByteString& bs) {
@@ -141,7 +141,9 @@ String toString(const UUID& u) {
 
 ByteString toASCIIBytes(const UUID& u) { return textBytes(u); }
 
-LazyByteString toLazyASCIIBytes(const UUID& u) { return LazyByteString::fromStrict(toASCIIBytes(u)); }
+LazyByteString toLazyASCIIBytes(const UUID& u) {
+  return LazyByteString::fromStrict(toASCIIBytes(u));
+}
 
 platform::Text toText(const UUID& u) { return platform::Text::unsafeFromUtf8(toASCIIBytes(u)); }
 
@@ -215,7 +217,8 @@ std::optional<UUID> fromText(const platform::Text& t) { return fromASCIIBytes(t.
 // ---- Reflection ----
 
 const platform::DataType& uuidType() {
-  static const platform::DataType* t = new platform::DataType(platform::mkNoRepType(U"Data.Idstamp.UUID"));
+  static const platform::DataType* t =
+      new platform::DataType(platform::mkNoRepType(U"Data.Idstamp.UUID"));
   return *t;
 }
 
@@ -227,10 +230,10 @@ const platform::Name& uuidConName() {
 
 namespace detail {
 namespace {
-constexpr platform::SrcLoc kGunfoldSite{"idstamp", "Data.Idstamp.Internal",
-                                        "idstamp/Data/Idstamp/Internal.cpp", 236, 24, 236, 65};
-constexpr platform::SrcLoc kFixitySite{"idstamp", "Data.Idstamp.Internal",
-                                       "idstamp/Data/Idstamp/Internal.cpp", 246, 21, 246, 90};
+constexpr platform::SrcLoc kGunfoldSite{
+    "idstamp", "Data.Idstamp.Internal", "idstamp/Data/Idstamp/Internal.cpp", 236, 24, 236, 65};
+constexpr platform::SrcLoc kFixitySite{
+    "idstamp", "Data.Idstamp.Internal", "idstamp/Data/Idstamp/Internal.cpp", 246, 21, 246, 90};
 }  // namespace
 
 void gunfoldFailed() { platform::error(U"gunfold", kGunfoldSite); }
@@ -246,7 +249,6 @@ Constr Data<data_idstamp_internal::UUID>::toConstr(const data_idstamp_internal::
                     platform::error(U"fixity", data_idstamp_internal::detail::kFixitySite);
                   }));
 }
-
 
 using data_idstamp_internal::UnpackedUUID;
 using data_idstamp_internal::UUID;
@@ -277,54 +279,50 @@ ReadPrec<UUID> Read<UUID>::readPrec() {
   return p;
 }
 
-namespace {
-void showUnsigned(Word64 v, String& out) {
-  char buf[20];
-  int n = 0;
-  do {
-    buf[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (n > 0) out += static_cast<Char>(buf[--n]);
-}
-}  // namespace
-
 void Show<UnpackedUUID>::showsPrec(int d, const UnpackedUUID& r, String& out) {
   showParen(d >= 11, out, [&] {
     out += U"UnpackedUUID {time_low = ";
-    showUnsigned(r.time_low, out);
+    platform::showDecimalUnsigned(r.time_low, out);
     out += U", time_mid = ";
-    showUnsigned(r.time_mid, out);
+    platform::showDecimalUnsigned(r.time_mid, out);
     out += U", time_hi_and_version = ";
-    showUnsigned(r.time_hi_and_version, out);
+    platform::showDecimalUnsigned(r.time_hi_and_version, out);
     out += U", clock_seq_hi_res = ";
-    showUnsigned(r.clock_seq_hi_res, out);
+    platform::showDecimalUnsigned(r.clock_seq_hi_res, out);
     out += U", clock_seq_low = ";
-    showUnsigned(r.clock_seq_low, out);
+    platform::showDecimalUnsigned(r.clock_seq_low, out);
     const Word8 nodes[6] = {r.node_0, r.node_1, r.node_2, r.node_3, r.node_4, r.node_5};
     for (int i = 0; i < 6; ++i) {
       out += U", node_";
       out += static_cast<Char>(U'0' + i);
       out += U" = ";
-      showUnsigned(nodes[i], out);
+      platform::showDecimalUnsigned(nodes[i], out);
     }
     out += U'}';
   });
 }
 
 ReadPrec<UnpackedUUID> Read<UnpackedUUID>::readPrec() {
-  static const ReadPrec<UnpackedUUID> p = parens(
-      readRecord<UnpackedUUID, Int, Int, Int, Int, Int, Int, Int, Int, Int, Int, Int>(
+  static const ReadPrec<UnpackedUUID> p =
+      parens(readRecord<UnpackedUUID, Int, Int, Int, Int, Int, Int, Int, Int, Int, Int, Int>(
           U"UnpackedUUID",
-          {U"time_low", U"time_mid", U"time_hi_and_version", U"clock_seq_hi_res",
-           U"clock_seq_low", U"node_0", U"node_1", U"node_2", U"node_3", U"node_4", U"node_5"},
+          {U"time_low", U"time_mid", U"time_hi_and_version", U"clock_seq_hi_res", U"clock_seq_low",
+           U"node_0", U"node_1", U"node_2", U"node_3", U"node_4", U"node_5"},
           // Each field keeps the low bits of its width: 256 is 0 in a byte field, -1 is 255.
           [](Int tl, Int tm, Int th, Int ch, Int cl, Int n0, Int n1, Int n2, Int n3, Int n4,
              Int n5) {
             auto b = [](Int x) { return static_cast<Word8>(x); };
-            return UnpackedUUID{static_cast<Word32>(tl), static_cast<Word16>(tm),
-                                static_cast<Word16>(th), b(ch), b(cl), b(n0), b(n1), b(n2),
-                                b(n3), b(n4), b(n5)};
+            return UnpackedUUID{static_cast<Word32>(tl),
+                                static_cast<Word16>(tm),
+                                static_cast<Word16>(th),
+                                b(ch),
+                                b(cl),
+                                b(n0),
+                                b(n1),
+                                b(n2),
+                                b(n3),
+                                b(n4),
+                                b(n5)};
           }));
   return p;
 }
