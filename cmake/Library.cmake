@@ -40,6 +40,9 @@ function(foundry_target_options target)
   if(FOUNDRY_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer
                                             -fno-sanitize-recover=undefined)
+    # ASan's checks as calls into its runtime rather than inline code: the same checks, a
+    # quarter to a third less compile time for template-heavy units, slightly slower tests.
+    target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
     # The sanitizers' instrumentation makes GCC see uninitialised reads in moved-from optionals
     # that the optimised build does not report; the release build keeps the warning.
@@ -65,10 +68,19 @@ endfunction()
 
 # Test, benchmark and replay programs: line tables only (enough for a backtrace, a sanitizer's
 # report and a failure's location), which saves a sixth of their compile time; the libraries keep
-# full debug information.
+# full debug information. Test and replay programs (all but BENCH ones) are optimised at -O1 in
+# the release preset: most of a test unit's time is code generation for what it instantiates,
+# and -O1 takes about a quarter less than -O2. The libraries, benchmarks and examples keep -O2.
 function(foundry_program_options target)
+  cmake_parse_arguments(ARG "BENCH" "" "" ${ARGN})
   foundry_target_options(${target})
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+  if(NOT ARG_BENCH)
+    # At -O1 GCC's analysis of moved-from optionals and variants reports false uninitialised
+    # reads (as under the sanitizers); the libraries keep the warning.
+    target_compile_options(${target} PRIVATE
+                           "$<$<CONFIG:RelWithDebInfo>:-O1;-Wno-maybe-uninitialized>")
+  endif()
 endfunction()
 
 # Moves the HEAVY sources of target into an object library compiled in the pool foundry_heavy;
@@ -222,7 +234,7 @@ function(add_library_bench name)
     target_include_directories(${name}_${stem} PRIVATE "${PROJECT_SOURCE_DIR}/platform/bench")
     target_link_libraries(${name}_${stem} PRIVATE foundry::${name} ${ARG_DEPS}
                                                   benchmark::benchmark)
-    foundry_program_options(${name}_${stem})
+    foundry_program_options(${name}_${stem} BENCH)
   endforeach()
 endfunction()
 

@@ -30,11 +30,6 @@ void expectNoThreadLeft() {
   EXPECT_EQ(detail::async::liveThreads(), 0u);
 }
 
-bool isThreadKilled(const SomeException& e) {
-  const auto* a = e.fromException<AsyncException>();
-  return a != nullptr && a->kind() == AsyncException::ThreadKilled;
-}
-
 TEST(Masking, DirectPrimitivesFollowTheTable) {
   struct Row {
     MS entered;
