@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # ./build.sh            install what is missing, build every library and example, run the examples
 # ./build.sh test       check the include discipline (tools/check-layers); build and run every
-#                       test, in the release preset and then in the sanitize preset; the
-#                       concurrency tests of the platform and faultflow in the tsan preset
-#                       (ThreadSanitizer); run every fuzzer (fuzz preset); install the release
-#                       build and build and run examples/consumer against the installed package
+#                       test, in the release preset (with the examples) and then in the
+#                       sanitize preset; the concurrency tests of the platform and faultflow in
+#                       the tsan preset (ThreadSanitizer); run every fuzzer (fuzz preset);
+#                       install the release build and build and run examples/consumer against
+#                       the installed package
 # ./build.sh coverage   line and branch coverage per library (tools/coverage; not part of test)
 set -euo pipefail
 cd "$(dirname "$0")"
