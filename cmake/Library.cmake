@@ -279,6 +279,7 @@ function(add_library_fuzz name)
       target_link_options(${name}_${stem} PRIVATE -fsanitize=fuzzer)
       set_property(GLOBAL APPEND PROPERTY FOUNDRY_FUZZERS
                    "$<TARGET_FILE:${name}_${stem}>\t${corpus}\t${corpus_rel}")
+      set_property(GLOBAL APPEND PROPERTY FOUNDRY_FUZZER_TARGETS ${name}_${stem})
     else()
       file(STRINGS "${src}" provider REGEX "fuzzer/FuzzedDataProvider.h")
       if(provider AND NOT FOUNDRY_FUZZER_HEADERS)
@@ -306,6 +307,12 @@ function(foundry_finish)
   get_property(fuzzers GLOBAL PROPERTY FOUNDRY_FUZZERS)
   list(JOIN fuzzers "\n" fuzzers)
   file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/fuzz-targets.txt" CONTENT "${fuzzers}\n")
+  # The fuzz preset builds the fuzzers and what they link, not the libraries no fuzzer reaches.
+  get_property(fuzzer_targets GLOBAL PROPERTY FOUNDRY_FUZZER_TARGETS)
+  if(fuzzer_targets)
+    add_custom_target(foundry_fuzzers)
+    add_dependencies(foundry_fuzzers ${fuzzer_targets})
+  endif()
 
   set(package_dir "${CMAKE_INSTALL_LIBDIR}/cmake/foundry")
   install(EXPORT foundry-targets NAMESPACE foundry:: FILE foundry-targets.cmake
