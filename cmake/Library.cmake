@@ -4,8 +4,10 @@
 #       builds lib<NAME>.so from every .cpp below the directory (tests/, bench/ and fuzz/ excepted);
 #       the include root is the directory; the target is also foundry::<NAME>, the name it has
 #       when installed; installs the library, its headers and its pkg-config file
-#   add_library_tests(NAME [DEPS lib...] [HEAVY src...])
-#       builds <NAME>_tests from tests/*.cpp and registers it with ctest
+#   add_library_tests(NAME [DEPS lib...] [HEAVY src...] [PCH header...])
+#       builds <NAME>_tests from tests/*.cpp and registers it with ctest; PCH names headers of the
+#       library (relative to its directory) that most of its test units include, precompiled with
+#       the shared test headers
 #   add_library_bench(NAME [DEPS lib...])
 #       builds one benchmark binary per bench/*_bench.cpp
 #   add_library_fuzz(NAME [DEPS lib...])
@@ -184,7 +186,7 @@ function(add_library_tests name)
   if(NOT FOUNDRY_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;HEAVY" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;HEAVY;PCH" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(FOUNDRY_TSAN)
     # The ThreadSanitizer preset runs the concurrency tests only: tests/thread*_test.cpp.
@@ -207,7 +209,7 @@ function(add_library_tests name)
     foundry_heavy_units(${name}_tests SOURCES ${heavy} INCLUDES ${includes} LINKS ${links})
     foundry_program_options(${name}_tests_heavy)
     if(FOUNDRY_PCH)
-      target_precompile_headers(${name}_tests_heavy PRIVATE ${FOUNDRY_TEST_PCH})
+      target_precompile_headers(${name}_tests_heavy PRIVATE ${FOUNDRY_TEST_PCH} ${ARG_PCH})
       set_target_properties(${name}_tests_heavy PROPERTIES JOB_POOL_PRECOMPILE_HEADER "")
       target_precompile_headers(${name}_tests REUSE_FROM ${name}_tests_heavy)
       # The same code model for both (an object library is -fPIC, a program -fPIE, and a
@@ -216,7 +218,7 @@ function(add_library_tests name)
                             POSITION_INDEPENDENT_CODE OFF)
     endif()
   elseif(FOUNDRY_PCH)
-    target_precompile_headers(${name}_tests PRIVATE ${FOUNDRY_TEST_PCH})
+    target_precompile_headers(${name}_tests PRIVATE ${FOUNDRY_TEST_PCH} ${ARG_PCH})
   endif()
   add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
