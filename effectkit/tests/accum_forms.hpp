@@ -1,5 +1,6 @@
 // One program over every form of MonadAccum: look, add, accum and looks, run over AccumT by the
-// forms tables of accum_forms_*_test.cpp and by the defaults' test; the runner of the AccumT base.
+// forms tables of accum_forms_test.cpp and accum_test.cpp and by the defaults' test; the runner
+// of the AccumT base.
 #pragma once
 
 #include <gtest/gtest.h>

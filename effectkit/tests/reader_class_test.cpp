@@ -5,7 +5,7 @@
 
 #include "reader_forms.hpp"
 
-// The forms tables are in reader_forms_test.cpp and reader_forms_lifted_test.cpp.
+// The first forms table is at the end of this file, the second in reader_forms_lifted_test.cpp.
 using namespace reader_forms;
 
 TEST(MonadReader, ContTLocalRestoresTheEnvironmentForTheContinuation) {
@@ -40,4 +40,33 @@ TEST(ReaderModule, ReExportsReaderT) {
   namespace rd = control_monad_reader;
   using K = p::ReaderTK<int, IdentityK>;
   EXPECT_EQ(p::runIdentity(p::runReaderT(rd::asks<K>([](int e) { return e * 2; }), 21)), 42);
+}
+
+// The program over the forms that own the environment (the function, ReaderT, the three RWST) and
+// the layers that continue or fail over ReaderT.
+TEST(MonadReader, EveryFormRunsTheSameProgram) {
+  checkForms({
+      {"function", [] { return program<p::FunctionK<Int>>()(3); }},
+      {"ReaderT", [] { return runBase(program<Base>()); }},
+      {"RWST",
+       [] {
+         return std::get<0>(
+             p::runIdentity(p::runRWST(program<p::RWSTK<Int, W, int, IdentityK>>(), 3, 0)));
+       }},
+      {"StrictRWST",
+       [] {
+         return std::get<0>(
+             p::runIdentity(p::runRWST(program<p::StrictRWSTK<Int, W, int, IdentityK>>(), 3, 0)));
+       }},
+      {"CPSRWST",
+       [] {
+         return std::get<0>(
+             p::runIdentity(p::runRWST(program<p::CPSRWSTK<Int, W, int, IdentityK>>(), 3, 0)));
+       }},
+      {"ContT", [] { return runBase(p::evalContT(program<p::ContTK<Seen, Base>>())); }},
+      {"ExceptT",
+       [] { return runBase(p::runExceptT(program<p::ExceptTK<String, Base>>())).fromRight(); }},
+      {"IdentityT", [] { return runBase(p::runIdentityT(program<p::IdentityTK<Base>>())); }},
+      {"MaybeT", [] { return *runBase(p::runMaybeT(program<p::MaybeTK<Base>>())); }},
+  });
 }

@@ -1,5 +1,6 @@
 // One program over every form of MonadReader: ask, reader, asks and local, run over ReaderT by
-// the forms tables of reader_forms_*_test.cpp; the runner of the ReaderT base.
+// the forms tables of reader_class_test.cpp and reader_forms_lifted_test.cpp; the runner of
+// the ReaderT base.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // One program over every form of MonadSelect (select, ranked by -x), run over SelectT by the forms
-// tables of select_forms_*_test.cpp; the runner of the SelectT base.
+// tables of select_test.cpp and select_forms_output_test.cpp; the runner of the SelectT base.
 #pragma once
 
 #include <gtest/gtest.h>

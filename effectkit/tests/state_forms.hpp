@@ -1,5 +1,6 @@
 // One program over every form of MonadState: get, put, modify, modifyPrime, state and gets, run
-// over a strict StateT by the forms tables of state_forms_*_test.cpp and by the defaults' test.
+// over a strict StateT by the forms tables of state_forms_test.cpp and state_class_test.cpp
+// and by the defaults' test.
 #pragma once
 
 #include <gtest/gtest.h>

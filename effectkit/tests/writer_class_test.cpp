@@ -5,8 +5,8 @@
 
 #include "writer_forms.hpp"
 
-// The forms tables are in writer_forms_test.cpp, writer_forms_lifted_test.cpp and
-// writer_forms_state_test.cpp.
+// The forms tables are in writer_forms_test.cpp, writer_forms_state_test.cpp and, for the lifted
+// forms whose stacks the tests above use, at the end of this file.
 using namespace writer_forms;
 
 TEST(MonadWriter, PairTakesItsArgumentApart) {
@@ -112,4 +112,22 @@ TEST(WriterModules, ReExportTheirForm) {
             U"ab");
   EXPECT_EQ(p::runIdentity(p::execWriterT(cps::tell<p::CPSWriterTK<String, IdentityK>>(U"ab"))),
             U"ab");
+}
+
+// The program over the layers without a state that pass the log of a WriterT below them through.
+TEST(MonadWriter, EveryLiftedFormRunsTheSameProgram) {
+  checkForms({
+      {"ExceptT",
+       [] {
+         auto r = runBase(p::runExceptT(program<p::ExceptTK<String, Base>>()));
+         return std::make_pair(r.first.fromRight(), r.second);
+       }},
+      {"IdentityT", [] { return runBase(p::runIdentityT(program<p::IdentityTK<Base>>())); }},
+      {"MaybeT",
+       [] {
+         auto r = runBase(p::runMaybeT(program<p::MaybeTK<Base>>()));
+         return std::make_pair(*r.first, r.second);
+       }},
+      {"ReaderT", [] { return runBase(p::runReaderT(program<p::ReaderTK<int, Base>>(), 0)); }},
+  });
 }

@@ -1,5 +1,6 @@
 // One program over every form of MonadWriter: writer, tell, listen, listens, pass and censor, run
-// over a lazy WriterT by the forms tables of writer_forms_*_test.cpp and by the defaults' test.
+// over a lazy WriterT by the forms tables of writer_forms_*_test.cpp and writer_class_test.cpp
+// and by the defaults' test.
 #pragma once
 
 #include <gtest/gtest.h>

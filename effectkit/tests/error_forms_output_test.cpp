@@ -12,3 +12,12 @@ TEST(MonadError, EveryWriterFormRunsTheSameProgram) {
        [] { return runBase(p::runWriterT(program<p::StrictWriterTK<W, Base>>())).first; }},
   });
 }
+
+// The program over the continuation-passing WriterT and AccumT over ExceptT.
+TEST(MonadError, EveryCPSWriterOrAccumFormRunsTheSameProgram) {
+  checkForms({
+      {"CPSWriterT",
+       [] { return runBase(p::runWriterT(program<p::CPSWriterTK<W, Base>>())).first; }},
+      {"AccumT", [] { return runBase(p::evalAccumT(program<p::AccumTK<W, Base>>(), W{})); }},
+  });
+}
