@@ -7,5 +7,3 @@ namespace system_locator_posix {
 std::vector<Locator> getSearchPath() { return splitSearchPath(platform::getEnv(U"PATH")); }
 
 }  // namespace system_locator_posix
-
-template struct locator::detail::Rules<locator::detail::CharFamily<false>>;

@@ -23,9 +23,6 @@
 #include "System/Locator/detail/families.hpp"
 #include "System/Locator/detail/rules.hpp"
 
-// The rule body is compiled once, in the library.
-extern template struct locator::detail::Rules<locator::detail::CharFamily<false>>;
-
 namespace system_locator_posix {
 
 // The platform's character string as a path.

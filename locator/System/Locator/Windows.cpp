@@ -12,5 +12,3 @@ const std::vector<Locator>& badElements() {
 std::vector<Locator> getSearchPath() { return splitSearchPath(platform::getEnv(U"PATH")); }
 
 }  // namespace system_locator_windows
-
-template struct locator::detail::Rules<locator::detail::CharFamily<true>>;

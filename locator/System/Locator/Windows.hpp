@@ -24,9 +24,6 @@
 #include "System/Locator/detail/families.hpp"
 #include "System/Locator/detail/rules.hpp"
 
-// The rule body is compiled once, in the library.
-extern template struct locator::detail::Rules<locator::detail::CharFamily<true>>;
-
 namespace system_locator_windows {
 
 // The platform's character string as a path.

@@ -20,5 +20,3 @@ const platform::QuasiQuoter& pstr() {
 }
 
 }  // namespace system_ospath_posix
-
-template struct locator::detail::Rules<locator::detail::ByteFamily<locator::detail::ShortStore>>;

@@ -23,9 +23,6 @@
 #include "System/Locator/detail/rules.hpp"
 #include "System/Locator/detail/short_store.hpp"
 
-// The rule body is compiled once, in the library.
-extern template struct locator::detail::Rules<locator::detail::ByteFamily<locator::detail::ShortStore>>;
-
 namespace system_ospath_posix_internal {
 
 namespace detail {

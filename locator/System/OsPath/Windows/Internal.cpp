@@ -8,5 +8,3 @@ const std::vector<platform::ShortByteString>& badElements() {
 }
 
 }  // namespace system_ospath_windows_internal
-
-template struct locator::detail::Rules<locator::detail::Word16Family<locator::detail::ShortStore>>;

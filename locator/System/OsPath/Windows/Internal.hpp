@@ -27,9 +27,6 @@
 #include "System/Locator/detail/rules.hpp"
 #include "System/Locator/detail/short_store.hpp"
 
-// The rule body is compiled once, in the library.
-extern template struct locator::detail::Rules<locator::detail::Word16Family<locator::detail::ShortStore>>;
-
 namespace system_ospath_windows_internal {
 
 namespace detail {
