@@ -1,4 +1,4 @@
-#include "Data/Scientific.hpp"
+#include "Data/Scientific/detail/core.hpp"
 
 #include <array>
 #include <bit>

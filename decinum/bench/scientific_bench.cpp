@@ -16,7 +16,7 @@
 #define DECINUM_HAVE_BOOST 1
 #endif
 
-#include "Data/Scientific.hpp"
+#include "Data/Scientific/detail/core.hpp"
 #include "bench_compare.hpp"
 
 namespace ds = data_scientific;

@@ -14,7 +14,7 @@
 
 #include <platform/numeric/hashable.hpp>
 
-#include "Data/Scientific.hpp"
+#include "Data/Scientific/detail/core.hpp"
 #include "round_trip.hpp"
 
 #define FUZZ_CHECK(cond) ::fuzz::check((cond), #cond, platform::String())

@@ -9,7 +9,7 @@
 
 #include <platform/numeric/integer.hpp>
 
-#include "Data/Scientific.hpp"
+#include "Data/Scientific/detail/core.hpp"
 
 namespace data_scientific {
 inline void PrintTo(const Scientific& s, std::ostream* os) {

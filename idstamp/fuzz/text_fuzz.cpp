@@ -11,7 +11,7 @@
 #include <platform/core/chars.hpp>
 #include <platform/text/text.hpp>
 
-#include "Data/Idstamp/Internal.hpp"
+#include "Data/Idstamp/Internal/detail/core.hpp"
 #include "round_trip.hpp"
 
 #define FUZZ_CHECK(cond, text) ::fuzz::check((cond), #cond, (text))

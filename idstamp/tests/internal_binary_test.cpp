@@ -3,6 +3,7 @@
 
 #include "Data/Binary/Get.hpp"
 #include "Data/Binary/Put.hpp"
+#include "Data/Idstamp.hpp"
 #include "Data/Idstamp/Internal.hpp"
 
 namespace u = data_idstamp_internal;

@@ -8,7 +8,7 @@
 
 #include <platform/control/random_io.hpp>
 
-#include "Data/Idstamp/Internal.hpp"
+#include "Data/Idstamp/Internal/detail/core.hpp"
 
 namespace u = data_idstamp_internal;
 using platform::StdGen;

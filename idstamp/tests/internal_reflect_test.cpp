@@ -4,7 +4,7 @@
 #include <platform/reflect/data.hpp>
 #include <platform/reflect/lift.hpp>
 
-#include "Data/Idstamp/Internal.hpp"
+#include "Data/Idstamp/Internal/detail/reflect.hpp"
 #include "expect_throw.hpp"
 #include "quote_trace.hpp"
 

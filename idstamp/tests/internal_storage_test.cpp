@@ -7,7 +7,7 @@
 #include <platform/bytes/storable.hpp>
 #include <platform/numeric/hashable.hpp>
 
-#include "Data/Idstamp/Internal.hpp"
+#include "Data/Idstamp/Internal/detail/core.hpp"
 
 namespace u = data_idstamp_internal;
 using platform::Int;

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "Data/Idstamp/Internal.hpp"
+#include "Data/Idstamp/Internal/detail/core.hpp"
 #include "counting.hpp"
 
 namespace u = data_idstamp_internal;

@@ -4,8 +4,7 @@
 
 #include <memory>
 
-#include "Data/Idstamp.hpp"
-#include "Data/Idstamp/Internal.hpp"
+#include "Data/Idstamp/Internal/detail/core.hpp"
 #include "counting.hpp"
 
 namespace u = data_idstamp_internal;

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "Data/Idstamp/Internal.hpp"
+#include "Data/Idstamp/Internal/detail/core.hpp"
 
 namespace u = data_idstamp_internal;
 using platform::ByteString;

@@ -25,7 +25,7 @@
 #include <platform/core/base.hpp>
 
 #include "Data/Binary/Class.hpp"
-#include "Data/Scientific.hpp"
+#include "Data/Scientific/detail/core.hpp"
 
 namespace data_binary_class {
 

@@ -31,7 +31,7 @@
 #include <platform/core/show.hpp>
 #include <platform/text/float_format.hpp>
 
-#include "Data/Scientific.hpp"
+#include "Data/Scientific/detail/core.hpp"
 
 namespace data_scientific {
 

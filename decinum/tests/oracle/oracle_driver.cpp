@@ -11,7 +11,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/numeric/arith.hpp>
 
-#include "Data/Scientific.hpp"
+#include "Data/Scientific/detail/core.hpp"
 
 namespace ds = data_scientific;
 using platform::Int;

@@ -9,7 +9,7 @@
 
 #include <platform/numeric/random.hpp>
 
-#include "Data/Idstamp/Internal.hpp"
+#include "Data/Idstamp/Internal/detail/core.hpp"
 
 namespace u = data_idstamp_internal;
 

@@ -22,7 +22,7 @@
 #include <platform/core/base.hpp>
 #include <platform/text/float_format.hpp>
 
-#include "Data/Scientific.hpp"
+#include "Data/Scientific/detail/core.hpp"
 
 namespace data_bytestring_builder_scientific {
 

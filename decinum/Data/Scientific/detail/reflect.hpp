@@ -1,5 +1,5 @@
 // Data.Scientific: data reflection and compile-time lifting of `Scientific`. Part of the module's
-// header (Data/Scientific.hpp includes it at its end); not to be included directly.
+// header (Data/Scientific.hpp includes it after detail/core.hpp).
 //
 // Both present the value exactly as stored, fields `coefficient` (an `Integer`) then
 // `base10Exponent` (an `Int`), and never normalise it:
@@ -25,7 +25,7 @@
 #include <platform/reflect/lift.hpp>
 #include <platform/reflect/syntax.hpp>
 
-#include "Data/Scientific.hpp"
+#include "Data/Scientific/detail/core.hpp"
 
 namespace data_scientific::detail {
 

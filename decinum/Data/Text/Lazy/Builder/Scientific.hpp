@@ -21,7 +21,7 @@
 #include <platform/text/builder.hpp>
 #include <platform/text/float_format.hpp>
 
-#include "Data/Scientific.hpp"
+#include "Data/Scientific/detail/core.hpp"
 
 namespace data_text_lazy_builder_scientific {
 
