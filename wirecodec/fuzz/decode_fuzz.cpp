@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <any>
 #include <map>
 #include <optional>
 #include <variant>
@@ -74,24 +75,44 @@ struct Outcome {
   bool large = false;       // an array not written again
 };
 
+// The decoder of r (started as `runGetIncremental` starts one, its value boxed) fed the input in
+// chunks, then end of input: one driver for every type.
+data_binary_get::Decoder<data_binary_get_internal::Box> feed(data_binary_get_internal::Result r,
+                                                             const ByteString& input,
+                                                             std::size_t chunk) {
+  auto d = data_binary_get::detail::offsetsFrom<data_binary_get_internal::Box, true>(std::move(r),
+                                                                                     0, false);
+  for (std::size_t i = 0; d.isPartial() && i < input.size(); i += chunk) {
+    auto next = d.partial().k(input.drop(i).take(chunk));
+    d = std::move(next);
+  }
+  if (d.isPartial()) {
+    auto next = d.partial().k(std::nullopt);
+    d = std::move(next);
+  }
+  return d;
+}
+
+// The decoder of a T, as `runGetIncremental(get<T>())` runs it, fed the input.
+template <class T>
+data_binary_get::Decoder<data_binary_get_internal::Box> decodeIn(const ByteString& input,
+                                                                 std::size_t chunk) {
+  return feed(data_binary_class::get<T>().run(ByteString(),
+                                              *data_binary_get_internal::DoneKont<T>::instance()),
+              input, chunk);
+}
+
 template <class T>
 Outcome run(const ByteString& input, std::size_t chunk) {
   Outcome o;
   try {
-    auto d = data_binary_get::runGetIncremental(data_binary_class::get<T>());
-    for (std::size_t i = 0; d.isPartial() && i < input.size(); i += chunk) {
-      auto next = d.partial().k(input.drop(i).take(chunk));
-      d = std::move(next);
-    }
-    if (d.isPartial()) {
-      auto next = d.partial().k(std::nullopt);
-      d = std::move(next);
-    }
+    auto d = decodeIn<T>(input, chunk);
     if (d.isDone()) {
+      const T& value = std::any_cast<const T&>(d.done().value);
       o.done = true;
       o.offset = d.done().offset;
-      o.large = !worthReencoding(d.done().value);
-      if (!o.large) o.reencoded = data_binary::encode(d.done().value).toStrict();
+      o.large = !worthReencoding(value);
+      if (!o.large) o.reencoded = data_binary::encode(value).toStrict();
     } else {
       o.offset = d.fail().offset;
       o.message = d.fail().message;
@@ -115,11 +136,13 @@ void property(const ByteString& input, std::size_t chunk) {
   check(whole.offset >= 0 && whole.offset <= input.length(), "the offset is outside the data");
   if (!whole.done) return;
   check(whole.reencoded == cut.reencoded, "one chunk and the chunks decode different values");
-  auto again = data_binary::decodeOrFail<T>(platform::LazyByteString::fromStrict(whole.reencoded));
-  check(again.isRight(), "a re-encoded value does not decode");
-  check(std::get<1>(again.fromRight()) == whole.reencoded.length(),
+  // Decoded again in one chunk, as `decodeOrFail` decodes it.
+  auto again = decodeIn<T>(whole.reencoded, whole.reencoded.length() + 1);
+  check(again.isDone(), "a re-encoded value does not decode");
+  check(again.done().offset == whole.reencoded.length(),
         "a re-encoded value does not decode to its end");
-  check(data_binary::encode(std::get<2>(again.fromRight())).toStrict() == whole.reencoded,
+  check(data_binary::encode(std::any_cast<const T&>(again.done().value)).toStrict() ==
+            whole.reencoded,
         "a re-encoded value encodes differently");
 }
 
