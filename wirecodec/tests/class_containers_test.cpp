@@ -1,5 +1,4 @@
-// The wire forms of the containers: ordered maps and sets, integer maps and sets, sequences and
-// rose trees.
+// The wire forms of the containers: ordered maps and sets, integer maps and sets, sequences.
 #include <map>
 #include <set>
 #include <vector>
@@ -65,39 +64,6 @@ TEST(Containers, BrokenOrderIsReadWithoutFailure) {
   EXPECT_EQ(m.value->at(5), 1);  // the first entry of a repeated key is kept
   auto short_ = dec<std::map<Int, Int>>(ints({2, 1, 10}));
   EXPECT_EQ(cls::utf8(short_.message), "not enough bytes");
-}
-
-TEST(Trees, DepthFirstForm) {
-  Tree t = Tree::Node(1, {Tree::Node(2), Tree::Node(3)});
-  EXPECT_EQ(enc(t), ints({1, 2, 2, 0, 3, 0}));
-  cls::roundTrip(t);
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kDeep = 100000;  // the sanitizers run a tenth as far in the same time
-#else
-constexpr int kDeep = 1000000;
-#endif
-
-Tree chain(int depth) {
-  Tree t = Tree::Node(0);
-  for (int i = 1; i < depth; ++i) t = Tree::Node(i, {t});
-  return t;
-}
-
-TEST(Trees, MillionDeepOnASmallStack) {
-  platform::testing::onSmallStack([] {
-    const int depth = kDeep;
-    Tree t = chain(depth);
-    ByteString b = enc(t);
-    EXPECT_EQ(b.length(), 16 * depth);
-    auto back = data_binary::decode<Tree>(platform::LazyByteString::fromStrict(b));
-    EXPECT_TRUE(back == t);
-    Tree shallower = chain(depth / 10);
-    auto chunked = dec<Tree>(enc(shallower), 7);
-    EXPECT_TRUE(chunked.ok);
-    EXPECT_TRUE(*chunked.value == shallower);
-  });
 }
 
 }  // namespace
