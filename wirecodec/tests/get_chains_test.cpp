@@ -38,7 +38,7 @@ TEST(StackDepth, LongChainsRunInConstantStack) {
     constexpr Int n = 200000;
     ByteString input = fixture::zeros(n, 1);
     // A recursive loop of binds.
-    auto d = feed(gi::runGetIncremental(sumWords(n, 0)), {input}, false);
+    auto d = feed(engine::start(sumWords(n, 0)), {input}, false);
     ASSERT_TRUE(d.isDone());
     platform::Word64 expect = 0;
     for (Word8 b : input) expect += b;
@@ -47,13 +47,13 @@ TEST(StackDepth, LongChainsRunInConstantStack) {
     gi::Get<int> left = gi::pureG(0);
     for (Int i = 0; i < n; ++i)
       left = gi::bindG(left, [](int x) { return gi::fmapG([x](Word8) { return x + 1; }, byte()); });
-    auto dl = feed(gi::runGetIncremental(left), {input}, false);
+    auto dl = feed(engine::start(left), {input}, false);
     ASSERT_TRUE(dl.isDone());
     EXPECT_EQ(dl.done().value, n);
     // many over a long input, fed in small chunks.
     std::vector<ByteString> pieces;
     for (Int i = 0; i < n; i += 7) pieces.push_back(input.drop(i).take(7));
-    auto dm = feed(gi::runGetIncremental(gi::manyG(byte())), pieces, true);
+    auto dm = feed(engine::start(gi::manyG(byte())), pieces, true);
     ASSERT_TRUE(dm.isDone());
     EXPECT_EQ(dm.done().value.size(), static_cast<std::size_t>(n));
   });
@@ -136,7 +136,7 @@ TEST(ReadChain, EveryChunkingGivesTheSameValuesAndOffset) {
   const ChainCase c = chainCase();
   for (Int size : {1, 2, 3, 5, 7, 8, 13, 36, 40}) {
     SCOPED_TRACE(size);
-    auto d = feed(data_binary_get::runGetIncremental(chainOf(c)), piecesOf(c.input, size), false);
+    auto d = feed(engine::startPublic(chainOf(c)), piecesOf(c.input, size), false);
     ASSERT_TRUE(d.isDone());
     EXPECT_EQ(d.done().value, c.values);
     EXPECT_EQ(d.done().offset, c.consumed);
@@ -147,7 +147,7 @@ TEST(ReadChain, EveryChunkingGivesTheSameValuesAndOffset) {
     withEmpty.push_back(ByteString());
     withEmpty.push_back(p);
   }
-  auto d = feed(data_binary_get::runGetIncremental(chainOf(c)), withEmpty, false);
+  auto d = feed(engine::startPublic(chainOf(c)), withEmpty, false);
   ASSERT_TRUE(d.isDone());
   EXPECT_EQ(d.done().value, c.values);
 }
@@ -156,7 +156,7 @@ TEST(ReadChain, RunningShortFailsWithTheCollectedBytes) {
   const ChainCase c = chainCase();
   // The chain stops inside its last 4-byte read: two of its bytes arrived, in two chunks.
   ByteString shortInput = c.input.take(c.consumed - 2);
-  auto d = feed(gi::runGetIncremental(chainOf(c)),
+  auto d = feed(engine::start(chainOf(c)),
                 {shortInput.take(c.consumed - 3), shortInput.drop(c.consumed - 3)}, true);
   ASSERT_TRUE(d.isFail());
   EXPECT_EQ(d.fail().message, U"not enough bytes");
@@ -166,7 +166,7 @@ TEST(ReadChain, RunningShortFailsWithTheCollectedBytes) {
 TEST(ReadChain, PartialInTheMiddleIsMultiShot) {
   const ChainCase c = chainCase();
   // Stop after 10 bytes, inside the 8-byte read; resume the same state twice, differently.
-  auto half = feed(gi::runGetIncremental(chainOf(c)), {c.input.take(10)}, false);
+  auto half = feed(engine::start(chainOf(c)), {c.input.take(10)}, false);
   ASSERT_TRUE(half.isPartial());
   auto a = feed(half, {c.input.drop(10)}, false);
   ByteString other = fixture::zeros(30, 100);
@@ -184,14 +184,14 @@ TEST(ReadChain, PartialInTheMiddleIsMultiShot) {
 TEST(ReadChain, SharedGetsAndStatesRunOnManyThreads) {
   const ChainCase c = chainCase();
   const auto chain = chainOf(c);
-  const auto half = feed(gi::runGetIncremental(chain), {c.input.take(10)}, false);
+  const auto half = feed(engine::start(chain), {c.input.take(10)}, false);
   ASSERT_TRUE(half.isPartial());
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
   for (Int t = 1; t <= 4; ++t) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < 200; ++round) {
-        auto whole = feed(gi::runGetIncremental(chain), piecesOf(c.input, t), false);
+        auto whole = feed(engine::start(chain), piecesOf(c.input, t), false);
         auto rest = feed(half, piecesOf(c.input.drop(10), t), false);
         if (!whole.isDone() || whole.done().value != c.values) ++wrong;
         if (!rest.isDone() || rest.done().value != c.values) ++wrong;
@@ -214,8 +214,8 @@ TEST(StackDepth, EagerChainsOfThenAndBindRunAndReleaseInConstantStack) {
       binds = gi::bindG(byte(), [binds](Word8) { return binds; });
     }
     for (Int size : {n, Int{7}}) {
-      auto dt = feed(gi::runGetIncremental(thens), piecesOf(input, size), false);
-      auto db = feed(gi::runGetIncremental(binds), piecesOf(input, size), false);
+      auto dt = feed(engine::start(thens), piecesOf(input, size), false);
+      auto db = feed(engine::start(binds), piecesOf(input, size), false);
       ASSERT_TRUE(dt.isDone());
       ASSERT_TRUE(db.isDone());
       EXPECT_EQ(dt.done().value, 7);

@@ -45,7 +45,7 @@ TEST(Restore, KeepsTheCurrentChunkBeforeTheRecordedOnes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto d = feed(gi::runGetIncremental(c.g), {bytes({0, 1, 2}), bytes({3, 4}), bytes({5, 6})},
+    auto d = feed(engine::start(c.g), {bytes({0, 1, 2}), bytes({3, 4}), bytes({5, 6})},
                   true);
     ASSERT_TRUE(d.isDone());
     EXPECT_EQ(d.done().value, c.rest);
@@ -59,43 +59,43 @@ TEST(LookAhead, FailureKeepsTheInnerDecodersInput) {
   for (const auto& chunks : {std::vector<ByteString>{bytes({1, 2, 3, 4})},
                              std::vector<ByteString>{bytes({1, 2}), bytes({3, 4})}}) {
     SCOPED_TRACE(chunks.size());
-    auto d = feed(data_binary_get::runGetIncremental(g), chunks, true);
+    auto d = feed(engine::startPublic(g), chunks, true);
     ASSERT_TRUE(d.isFail());
     EXPECT_EQ(d.fail().message, U"no");
     EXPECT_EQ(hex(d.fail().input), "04");
     EXPECT_EQ(d.fail().offset, 3);
   }
   auto e = gi::lookAheadE(gi::thenG(takeN(2), gi::failG<platform::Either<int, int>>(U"no")));
-  auto de = feed(gi::runGetIncremental(e), {bytes({1}), bytes({2, 3})}, true);
+  auto de = feed(engine::start(e), {bytes({1}), bytes({2, 3})}, true);
   ASSERT_TRUE(de.isFail());
   EXPECT_EQ(hex(de.fail().input), "03");
 }
 
 TEST(Label, AppendsInnerFirst) {
   auto g = gi::label(U"outer", gi::label(U"inner", gi::failG<int>(U"M")));
-  auto d = gi::runGetIncremental(g);
+  auto d = engine::start(g);
   ASSERT_TRUE(d.isFail());
   EXPECT_EQ(d.fail().message, U"M\ninner\nouter");
 }
 
 TEST(Position, IsEmptyRemainingGetByteString) {
-  auto e = gi::runGetIncremental(gi::isEmpty());
+  auto e = engine::start(gi::isEmpty());
   ASSERT_TRUE(e.isPartial());
   EXPECT_TRUE(feed(e, {}, true).done().value);
-  auto ne = gi::runGetIncremental(gi::thenG(gi::ensureN(1), gi::isEmpty()));
+  auto ne = engine::start(gi::thenG(gi::ensureN(1), gi::isEmpty()));
   EXPECT_FALSE(feed(ne, {bytes({1})}, false).done().value);
 
   auto r = gi::thenG(gi::ensureN(3), gi::remaining());
-  auto d = feed(gi::runGetIncremental(r), {fixture::zeros(3), fixture::zeros(4), fixture::zeros(4)},
+  auto d = feed(engine::start(r), {fixture::zeros(3), fixture::zeros(4), fixture::zeros(4)},
                 true);
   ASSERT_TRUE(d.isDone());
   EXPECT_EQ(d.done().value, 11);
   EXPECT_EQ(d.done().input.size(), 11u);
 
-  auto z = gi::runGetIncremental(gi::getByteString(0));
+  auto z = engine::start(gi::getByteString(0));
   ASSERT_TRUE(z.isDone());
   EXPECT_TRUE(z.done().value.empty());
   auto in = fixture::zeros(6);
-  auto g5 = feed(gi::runGetIncremental(gi::getByteString(5)), {in}, false);
+  auto g5 = feed(engine::start(gi::getByteString(5)), {in}, false);
   EXPECT_TRUE(g5.done().value.sameStorage(in));
 }
