@@ -43,6 +43,26 @@ platform::ByteString FileChunks::next() {
   return platform::ByteString::copy(buf.data(), static_cast<std::size_t>(n));
 }
 
+FileOutcome decodeFileBoxed(const platform::String& path, data_binary_get_internal::Result (*start)()) {
+  FileChunks file(path);
+  auto d = data_binary_get::detail::offsetsFrom<data_binary_get_internal::Box, true>(start(), 0, false);
+  while (d.isPartial()) {
+    platform::ByteString c = file.next();
+    auto next = c.empty() ? d.partial().k(std::nullopt) : d.partial().k(std::move(c));
+    d = std::move(next);
+  }
+  FileOutcome o;
+  if (d.isFail()) {
+    o.offset = d.fail().offset;
+    o.message = d.fail().message;
+    return o;
+  }
+  o.ok = true;
+  o.offset = d.done().offset;
+  o.value = d.done().value;
+  return o;
+}
+
 void decodeFileFailed(const platform::String& message) {
   platform::error(message, kDecodeFileCallSite);
 }

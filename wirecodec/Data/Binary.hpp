@@ -14,6 +14,7 @@
 // Thread-safety: every call is pure or acts only on its own file.
 #pragma once
 
+#include <any>
 #include <tuple>
 #include <utility>
 
@@ -72,6 +73,23 @@ class FileChunks {
   State* s_;
 };
 [[noreturn]] void decodeFileFailed(const platform::String& message);
+
+// The end of a file's decoding, the value boxed.
+struct FileOutcome {
+  bool ok = false;
+  platform::Int64 offset = 0;
+  platform::String message;
+  data_binary_get_internal::Box value;
+};
+// Opens the file, then decodes it with the run that start begins (as `runGetIncremental` begins
+// one), feeding the file's chunks only as far as the decoder asks: one driver for every type.
+FileOutcome decodeFileBoxed(const platform::String& path, data_binary_get_internal::Result (*start)());
+
+template <class T>
+data_binary_get_internal::Result startBoxed() {
+  return data_binary_class::get<T>().run(platform::ByteString(),
+                                         *data_binary_get_internal::DoneKont<T>::instance());
+}
 }  // namespace detail
 
 // Writes the wire form of x to the file at path, created if missing and emptied first. Failure:
@@ -87,16 +105,9 @@ void encodeFile(const platform::String& path, const T& x) {
 template <data_binary_class::IsBinary T>
 [[nodiscard]] platform::Either<std::pair<platform::Int64, platform::String>, T> decodeFileOrFail(
     const platform::String& path) {
-  detail::FileChunks file(path);
-  data_binary_get::Decoder<T> d = data_binary_get::runGetIncremental(data_binary_class::get<T>());
-  while (d.isPartial()) {
-    platform::ByteString c = file.next();
-    data_binary_get::Decoder<T> next =
-        c.empty() ? d.partial().k(std::nullopt) : d.partial().k(std::move(c));
-    d = std::move(next);
-  }
-  if (d.isFail()) return platform::Left(std::pair{d.fail().offset, d.fail().message});
-  return platform::Right(d.done().value);
+  detail::FileOutcome o = detail::decodeFileBoxed(path, &detail::startBoxed<T>);
+  if (!o.ok) return platform::Left(std::pair{o.offset, std::move(o.message)});
+  return platform::Right(std::any_cast<T>(std::move(o.value)));
 }
 
 // The value read from the file. Failure: a program error (ErrorCall) whose text is the decoder's

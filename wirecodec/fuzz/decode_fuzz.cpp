@@ -1,129 +1,19 @@
-// Fuzz target of the standard wire forms (Data.Binary.Class).
+// Fuzz target of the standard wire forms (Data.Binary.Class), lists, strings, maps, trees and
+// integers; decode_more_fuzz.cpp takes the other forms.
 //
 // The input: byte 0 picks the type (a list of `Int`, a string, a map from `Int` to strings, a
-// tree of `Int`, an `Integer`, a list of doubles, a sequence of optional `Int`s, a generic sum, a
-// boxed array of strings, an unboxed array of `Int32`), byte 1 the chunk size (1 to 16; 0: the
-// whole input in one chunk), the rest is the data. The data decodes alike in one chunk and in the
-// chosen chunks (value, offset, or message), and a decoded value re-encodes to bytes that decode
-// and re-encode unchanged. An array whose bounds are negative raises its program error as the
-// read completes, and one with slots left unset raises when written: alike for every chunking.
+// tree of `Int`, an `Integer`; the values 5 to 9, modulo 10, are decode_more_fuzz.cpp's), byte 1
+// the chunk size (1 to 16; 0: the whole input in one chunk), the rest is the data. The property
+// is decode_property.hpp's.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <optional>
-#include <variant>
 #include <vector>
 
-#include "Data/Binary.hpp"
-#include "Data/Binary/Arrays.hpp"
+#include "decode_property.hpp"
 
-namespace fz {
-using platform::Int;
-struct Rec {
-  Int a;
-  platform::String b;
-};
-PLATFORM_GENERIC(Rec, a, b);
-struct None {};
-PLATFORM_GENERIC(None);
-struct Many {
-  std::vector<std::optional<Int>> xs;
-  double d;
-};
-PLATFORM_GENERIC(Many, xs, d);
-struct Sum : std::variant<Rec, None, Many> {
-  using variant::variant;
-};
-PLATFORM_GENERIC_SUM(Sum);
-}  // namespace fz
-
-namespace {
-
+using decode_property::property;
 using platform::ByteString;
-using platform::Int64;
-
-void check(bool holds, const char* property) {
-  if (holds) return;
-  std::fprintf(stderr, "property failed: %s\n", property);
-  std::abort();
-}
-
-// Arrays of up to 64 MiB of slots beyond their elements are valid input; writing and reading
-// such an array again adds time, not coverage, so the second round trip is left to smaller ones.
-template <class T>
-bool worthReencoding(const T&) {
-  return true;
-}
-template <class I, class E>
-bool worthReencoding(const platform::Array<I, E>& a) {
-  return a.numElements() <= (1 << 16);
-}
-template <class I, class E>
-bool worthReencoding(const data_array_base::UArray<I, E>& a) {
-  return data_array_base::numElements(a) <= (1 << 16);
-}
-
-struct Outcome {
-  bool done = false;
-  Int64 offset = 0;
-  platform::String message;
-  ByteString reencoded;
-  platform::String raised;  // the program error a read or a write raised
-  bool large = false;       // an array not written again
-};
-
-template <class T>
-Outcome run(const ByteString& input, std::size_t chunk) {
-  Outcome o;
-  try {
-    auto d = data_binary_get::runGetIncremental(data_binary_class::get<T>());
-    for (std::size_t i = 0; d.isPartial() && i < input.size(); i += chunk) {
-      auto next = d.partial().k(input.drop(i).take(chunk));
-      d = std::move(next);
-    }
-    if (d.isPartial()) {
-      auto next = d.partial().k(std::nullopt);
-      d = std::move(next);
-    }
-    if (d.isDone()) {
-      o.done = true;
-      o.offset = d.done().offset;
-      o.large = !worthReencoding(d.done().value);
-      if (!o.large) o.reencoded = data_binary::encode(d.done().value).toStrict();
-    } else {
-      o.offset = d.fail().offset;
-      o.message = d.fail().message;
-    }
-  } catch (const platform::ErrorCall& e) {
-    o.raised = e.message();
-    check(!o.raised.empty(), "a program error without a message");
-  }
-  return o;
-}
-
-template <class T>
-void property(const ByteString& input, std::size_t chunk) {
-  Outcome whole = run<T>(input, input.length() + 1);
-  Outcome cut = run<T>(input, chunk == 0 ? input.length() + 1 : chunk);
-  check(whole.done == cut.done, "one chunk and the chunks end differently");
-  check(whole.offset == cut.offset, "one chunk and the chunks end at different offsets");
-  check(whole.message == cut.message, "one chunk and the chunks fail differently");
-  check(whole.raised == cut.raised, "one chunk and the chunks raise differently");
-  if (!whole.raised.empty() || whole.large) return;
-  check(whole.offset >= 0 && whole.offset <= input.length(), "the offset is outside the data");
-  if (!whole.done) return;
-  check(whole.reencoded == cut.reencoded, "one chunk and the chunks decode different values");
-  auto again = data_binary::decodeOrFail<T>(platform::LazyByteString::fromStrict(whole.reencoded));
-  check(again.isRight(), "a re-encoded value does not decode");
-  check(std::get<1>(again.fromRight()) == whole.reencoded.length(),
-        "a re-encoded value does not decode to its end");
-  check(data_binary::encode(std::get<2>(again.fromRight())).toStrict() == whole.reencoded,
-        "a re-encoded value encodes differently");
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -145,20 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4:
       property<platform::Integer>(input, chunk);
       break;
-    case 5:
-      property<std::vector<double>>(input, chunk);
-      break;
-    case 6:
-      property<platform::Seq<std::optional<platform::Int>>>(input, chunk);
-      break;
-    case 7:
-      property<fz::Sum>(input, chunk);
-      break;
-    case 8:
-      property<platform::Array<platform::Int, platform::String>>(input, chunk);
-      break;
-    default:
-      property<data_array_base::UArray<platform::Int, platform::Int32>>(input, chunk);
+    default:  // decode_more_fuzz.cpp's
       break;
   }
   return 0;

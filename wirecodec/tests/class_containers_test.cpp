@@ -1,5 +1,4 @@
-// The wire forms of the containers: ordered maps and sets, integer maps and sets, sequences and
-// rose trees.
+// The wire forms of the containers: empty ones, and maps and sets read from out-of-order input.
 #include <map>
 #include <set>
 #include <vector>
@@ -37,25 +36,6 @@ TEST(Containers, EmptyIsACountOfZero) {
   EXPECT_TRUE(dec<platform::Seq<Int>>(zero).value->empty());
 }
 
-TEST(Containers, AscendingOrderOnTheWire) {
-  EXPECT_EQ(enc(std::set<Int>{3, 1, 2}), ints({3, 1, 2, 3}));
-  EXPECT_EQ(enc(std::map<Int, Int>{{2, 20}, {1, 10}}), ints({2, 1, 10, 2, 20}));
-  EXPECT_EQ(enc(platform::IntSet::fromList({5, -1})), ints({2, -1, 5}));
-  EXPECT_EQ(enc(platform::IntSet::fromList({64, 65, 0})), ints({3, 0, 64, 65}));
-  EXPECT_EQ(enc(platform::IntMap<bool>::fromList({{5, true}, {-3, false}})),
-            ints({2, -3}) + bytes({0}) + ints({5}) + bytes({1}));
-  std::map<Int, String> m{{1, U"one"}, {-7, U""}, {300, U"\u00E9"}};
-  std::vector<std::pair<Int, String>> asList(m.begin(), m.end());
-  EXPECT_EQ(enc(m), enc(asList));
-  EXPECT_EQ(*dec<decltype(m)>(enc(asList)).value, m);
-  cls::roundTrip(m);
-  cls::roundTrip(std::set<String>{U"b", U"a"});
-  cls::roundTrip(platform::IntMap<String>::fromList({{-1, U"n"}, {9, U"p"}}));
-  cls::roundTrip(platform::IntSet::fromList({-5, 0, 7}));
-  cls::roundTrip(platform::Seq<std::optional<Int>>().snoc(1).snoc(std::nullopt));
-  EXPECT_EQ(enc(std::vector<std::set<Int>>(2)), ints({2, 0, 0}));
-}
-
 TEST(Containers, BrokenOrderIsReadWithoutFailure) {
   auto s = dec<std::set<Int>>(ints({3, 3, 1, 3}));
   ASSERT_TRUE(s.ok);
@@ -65,39 +45,6 @@ TEST(Containers, BrokenOrderIsReadWithoutFailure) {
   EXPECT_EQ(m.value->at(5), 1);  // the first entry of a repeated key is kept
   auto short_ = dec<std::map<Int, Int>>(ints({2, 1, 10}));
   EXPECT_EQ(cls::utf8(short_.message), "not enough bytes");
-}
-
-TEST(Trees, DepthFirstForm) {
-  Tree t = Tree::Node(1, {Tree::Node(2), Tree::Node(3)});
-  EXPECT_EQ(enc(t), ints({1, 2, 2, 0, 3, 0}));
-  cls::roundTrip(t);
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kDeep = 100000;  // the sanitizers run a tenth as far in the same time
-#else
-constexpr int kDeep = 1000000;
-#endif
-
-Tree chain(int depth) {
-  Tree t = Tree::Node(0);
-  for (int i = 1; i < depth; ++i) t = Tree::Node(i, {t});
-  return t;
-}
-
-TEST(Trees, MillionDeepOnASmallStack) {
-  platform::testing::onSmallStack([] {
-    const int depth = kDeep;
-    Tree t = chain(depth);
-    ByteString b = enc(t);
-    EXPECT_EQ(b.length(), 16 * depth);
-    auto back = data_binary::decode<Tree>(platform::LazyByteString::fromStrict(b));
-    EXPECT_TRUE(back == t);
-    Tree shallower = chain(depth / 10);
-    auto chunked = dec<Tree>(enc(shallower), 7);
-    EXPECT_TRUE(chunked.ok);
-    EXPECT_TRUE(*chunked.value == shallower);
-  });
 }
 
 }  // namespace

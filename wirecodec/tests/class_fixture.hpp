@@ -1,6 +1,7 @@
 // Helpers for the wire-form tests: the bytes a value encodes to, and decoding from given chunks.
 #pragma once
 
+#include <any>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,11 +42,24 @@ struct Outcome {
   ByteString rest;
 };
 
-template <class T>
-Outcome<T> dec(const ByteString& b, std::size_t chunk = 0) {
-  auto d = fixture::feed(data_binary_get::runGetIncremental(data_binary_class::get<T>()),
-                         cut(b, chunk), true);
-  Outcome<T> o;
+// The outcome of decoding with the value still boxed: every type's decoder runs through this one
+// driver (feeding, offsets, outcome), so that a test instantiates only its decoder per type.
+struct BoxedOutcome {
+  bool ok = false;
+  std::any value;
+  Int64 offset = 0;
+  String message;
+  ByteString rest;
+};
+
+// r is a decoder started as `runGetIncremental` starts it, its value boxed.
+inline BoxedOutcome decBoxed(data_binary_get_internal::Result r, const ByteString& b,
+                             std::size_t chunk) {
+  auto d = fixture::feed(
+      data_binary_get::detail::offsetsFrom<data_binary_get_internal::Box, true>(std::move(r), 0,
+                                                                                false),
+      cut(b, chunk), true);
+  BoxedOutcome o;
   if (d.isDone()) {
     o.ok = true;
     o.value = d.done().value;
@@ -56,6 +70,21 @@ Outcome<T> dec(const ByteString& b, std::size_t chunk = 0) {
     o.message = d.fail().message;
     o.rest = d.fail().input;
   }
+  return o;
+}
+
+// Decodes a T from the chunks of b as `runGetIncremental(get<T>())` does.
+template <class T>
+Outcome<T> dec(const ByteString& b, std::size_t chunk = 0) {
+  BoxedOutcome bo = decBoxed(data_binary_class::get<T>().run(
+                                 ByteString(), *data_binary_get_internal::DoneKont<T>::instance()),
+                             b, chunk);
+  Outcome<T> o;
+  o.ok = bo.ok;
+  if (bo.ok) o.value = std::any_cast<const T&>(bo.value);
+  o.offset = bo.offset;
+  o.message = std::move(bo.message);
+  o.rest = std::move(bo.rest);
   return o;
 }
 

@@ -1,6 +1,7 @@
 // Helpers for driving decoders in tests: byte-string literals and feeding chunk by chunk.
 #pragma once
 
+#include <any>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -51,6 +52,30 @@ Decoder feed(Decoder d, const std::vector<ByteString>& chunks, bool eof) {
     d = std::move(next);
   }
   return d;
+}
+
+// The decoder r (started as `runGetIncremental` starts one, its value boxed) fed the chunks of s,
+// then end of input, as `runGet` feeds it: one driver for every type.
+inline data_binary_get::Decoder<data_binary_get_internal::Box> feedBoxed(
+    data_binary_get_internal::Result r, platform::LazyByteString s) {
+  auto d = data_binary_get::detail::offsetsFrom<data_binary_get_internal::Box, true>(std::move(r),
+                                                                                     0, false);
+  while (d.isPartial()) {
+    auto step = s.uncons();
+    auto next = step ? d.partial().k(step->first) : d.partial().k(std::nullopt);
+    d = std::move(next);
+    if (step) s = step->second;
+  }
+  return d;
+}
+
+// The value g decodes from s, as `runGet` gives it (and its program error on failure), with the
+// feeding compiled once for every type.
+template <class A>
+A runGet(const data_binary_get::Get<A>& g, const platform::LazyByteString& s) {
+  auto d = feedBoxed(g.run(ByteString(), *data_binary_get_internal::DoneKont<A>::instance()), s);
+  if (d.isFail()) data_binary_get::detail::runGetFailed(d.fail().offset, d.fail().message);
+  return std::any_cast<const A&>(d.done().value);
 }
 
 }  // namespace fixture

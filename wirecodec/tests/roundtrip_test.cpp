@@ -26,7 +26,7 @@ void roundTrip(p::Put (*put)(T), const g::Get<T>& get, std::initializer_list<T> 
   std::vector<ByteString> pieces;
   for (std::size_t i = 0; i < bytes.size(); i += 3)
     pieces.push_back(bytes.drop(static_cast<platform::Int>(i)).take(3));
-  auto all = g::runGet(platform::many(get), LazyByteString::fromChunks(pieces));
+  auto all = fixture::runGet(platform::many(get), LazyByteString::fromChunks(pieces));
   ASSERT_EQ(all.size(), values.size());
   std::size_t i = 0;
   for (T v : values) {

@@ -43,6 +43,8 @@ void runGetStateFailed(Int64 offset, const String& message) {
   platform::error(std::move(text), kRunGetStateCallSite);
 }
 
+template Decoder<gi::Box> offsetsFrom<gi::Box, true, gi::Result>(gi::Result, Int64, bool);
+
 }  // namespace detail
 
 namespace {

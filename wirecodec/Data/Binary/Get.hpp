@@ -176,6 +176,11 @@ Decoder<A> offsetsFrom(D r, platform::Int64 fed, bool closed) {
   }
 }
 
+// The driver of a run whose value stays boxed, the same for every type (Get.cpp).
+extern template Decoder<data_binary_get_internal::Box>
+offsetsFrom<data_binary_get_internal::Box, true, data_binary_get_internal::Result>(
+    data_binary_get_internal::Result, platform::Int64, bool);
+
 }  // namespace detail
 
 // Turns an internal decoder into a public one, counting the bytes fed (starting at `fed`) and

@@ -644,10 +644,15 @@ Decoder<std::decay_t<X>> replaceDecoder(X&& x, const Decoder<A>& d) {
   return fmapDecoder([v = std::decay_t<X>(std::forward<X>(x))](const A&) { return v; }, d);
 }
 
-// The value a run handed to the `Done` continuation of a Get<A>.
+// The value a run handed to the `Done` continuation of a Get<A>. A box is its own value: boxing a
+// `Box` keeps what it holds, so a Get<Box> hands over the box itself.
 template <class A>
 A unbox(const Box& b) {
-  return std::any_cast<const A&>(b);
+  if constexpr (std::is_same_v<A, Box>) {
+    return b;
+  } else {
+    return std::any_cast<const A&>(b);
+  }
 }
 
 // The decoder started on the empty chunk with the `Done` continuation, latched.

@@ -1,0 +1,64 @@
+// Fuzz target of the standard wire forms (Data.Binary.Class), doubles, sequences, generic sums
+// and arrays; decode_fuzz.cpp takes the other forms.
+//
+// The input: byte 0 picks the type (modulo 10: 5 a list of doubles, 6 a sequence of optional
+// `Int`s, 7 a generic sum, 8 a boxed array of strings, 9 an unboxed array of `Int32`; 0 to 4 are
+// decode_fuzz.cpp's), byte 1 the chunk size (1 to 16; 0: the whole input in one chunk), the rest
+// is the data. The property is decode_property.hpp's.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "decode_property.hpp"
+
+namespace fz {
+using platform::Int;
+struct Rec {
+  Int a;
+  platform::String b;
+};
+PLATFORM_GENERIC(Rec, a, b);
+struct None {};
+PLATFORM_GENERIC(None);
+struct Many {
+  std::vector<std::optional<Int>> xs;
+  double d;
+};
+PLATFORM_GENERIC(Many, xs, d);
+struct Sum : std::variant<Rec, None, Many> {
+  using variant::variant;
+};
+PLATFORM_GENERIC_SUM(Sum);
+}  // namespace fz
+
+
+using decode_property::property;
+using platform::ByteString;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  ByteString input = ByteString::copy(data + 2, size - 2);
+  std::size_t chunk = data[1] % 17;
+  switch (data[0] % 10) {
+    case 5:
+      property<std::vector<double>>(input, chunk);
+      break;
+    case 6:
+      property<platform::Seq<std::optional<platform::Int>>>(input, chunk);
+      break;
+    case 7:
+      property<fz::Sum>(input, chunk);
+      break;
+    case 8:
+      property<platform::Array<platform::Int, platform::String>>(input, chunk);
+      break;
+    case 9:
+      property<data_array_base::UArray<platform::Int, platform::Int32>>(input, chunk);
+      break;
+    default:  // decode_fuzz.cpp's
+      break;
+  }
+  return 0;
+}

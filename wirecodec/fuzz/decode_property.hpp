@@ -1,0 +1,121 @@
+// The property of the fuzz targets of the standard wire forms (decode_fuzz.cpp and
+// decode_more_fuzz.cpp): the data decodes alike in one chunk and in the chosen chunks (value,
+// offset, or message), and a decoded value re-encodes to bytes that decode and re-encode
+// unchanged. An array whose bounds are negative raises its program error as the read completes,
+// and one with slots left unset raises when written: alike for every chunking.
+#pragma once
+
+#include <any>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Data/Binary.hpp"
+#include "Data/Binary/Arrays.hpp"
+
+namespace decode_property {
+
+using platform::ByteString;
+using platform::Int64;
+
+inline void check(bool holds, const char* property) {
+  if (holds) return;
+  std::fprintf(stderr, "property failed: %s\n", property);
+  std::abort();
+}
+
+// Arrays of up to 64 MiB of slots beyond their elements are valid input; writing and reading
+// such an array again adds time, not coverage, so the second round trip is left to smaller ones.
+template <class T>
+bool worthReencoding(const T&) {
+  return true;
+}
+template <class I, class E>
+bool worthReencoding(const platform::Array<I, E>& a) {
+  return a.numElements() <= (1 << 16);
+}
+template <class I, class E>
+bool worthReencoding(const data_array_base::UArray<I, E>& a) {
+  return data_array_base::numElements(a) <= (1 << 16);
+}
+
+struct Outcome {
+  bool done = false;
+  Int64 offset = 0;
+  platform::String message;
+  ByteString reencoded;
+  platform::String raised;  // the program error a read or a write raised
+  bool large = false;       // an array not written again
+};
+
+// The decoder of r (started as `runGetIncremental` starts one, its value boxed) fed the input in
+// chunks, then end of input: one driver for every type.
+inline data_binary_get::Decoder<data_binary_get_internal::Box> feed(
+    data_binary_get_internal::Result r, const ByteString& input, std::size_t chunk) {
+  auto d = data_binary_get::detail::offsetsFrom<data_binary_get_internal::Box, true>(std::move(r),
+                                                                                     0, false);
+  for (std::size_t i = 0; d.isPartial() && i < input.size(); i += chunk) {
+    auto next = d.partial().k(input.drop(i).take(chunk));
+    d = std::move(next);
+  }
+  if (d.isPartial()) {
+    auto next = d.partial().k(std::nullopt);
+    d = std::move(next);
+  }
+  return d;
+}
+
+// The decoder of a T, as `runGetIncremental(get<T>())` runs it, fed the input.
+template <class T>
+data_binary_get::Decoder<data_binary_get_internal::Box> decodeIn(const ByteString& input,
+                                                                 std::size_t chunk) {
+  return feed(data_binary_class::get<T>().run(ByteString(),
+                                              *data_binary_get_internal::DoneKont<T>::instance()),
+              input, chunk);
+}
+
+template <class T>
+Outcome run(const ByteString& input, std::size_t chunk) {
+  Outcome o;
+  try {
+    auto d = decodeIn<T>(input, chunk);
+    if (d.isDone()) {
+      const T& value = std::any_cast<const T&>(d.done().value);
+      o.done = true;
+      o.offset = d.done().offset;
+      o.large = !worthReencoding(value);
+      if (!o.large) o.reencoded = data_binary::encode(value).toStrict();
+    } else {
+      o.offset = d.fail().offset;
+      o.message = d.fail().message;
+    }
+  } catch (const platform::ErrorCall& e) {
+    o.raised = e.message();
+    check(!o.raised.empty(), "a program error without a message");
+  }
+  return o;
+}
+
+template <class T>
+void property(const ByteString& input, std::size_t chunk) {
+  Outcome whole = run<T>(input, input.length() + 1);
+  Outcome cut = run<T>(input, chunk == 0 ? input.length() + 1 : chunk);
+  check(whole.done == cut.done, "one chunk and the chunks end differently");
+  check(whole.offset == cut.offset, "one chunk and the chunks end at different offsets");
+  check(whole.message == cut.message, "one chunk and the chunks fail differently");
+  check(whole.raised == cut.raised, "one chunk and the chunks raise differently");
+  if (!whole.raised.empty() || whole.large) return;
+  check(whole.offset >= 0 && whole.offset <= input.length(), "the offset is outside the data");
+  if (!whole.done) return;
+  check(whole.reencoded == cut.reencoded, "one chunk and the chunks decode different values");
+  // Decoded again in one chunk, as `decodeOrFail` decodes it.
+  auto again = decodeIn<T>(whole.reencoded, whole.reencoded.length() + 1);
+  check(again.isDone(), "a re-encoded value does not decode");
+  check(again.done().offset == whole.reencoded.length(),
+        "a re-encoded value does not decode to its end");
+  check(data_binary::encode(std::any_cast<const T&>(again.done().value)).toStrict() ==
+            whole.reencoded,
+        "a re-encoded value encodes differently");
+}
+
+}  // namespace decode_property
