@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "trans_fixture.hpp"
+
 namespace control_monad_catch {
 // A computation that records the call-site stack its throwM is given.
 template <>
@@ -26,13 +28,9 @@ using namespace platform;
 using c::ExitCase;
 using Log = std::vector<std::string>;
 
-const CallSiteStack cs;
-IOException oops() { return userError(U"oops"); }
-
-template <class EC>
-std::string caseName(const EC& ec) {
-  return ec.isSuccess() ? "success" : ec.isException() ? "exception" : "abort";
-}
+using trans_fixture::caseName;
+using trans_fixture::cs;
+using trans_fixture::oops;
 
 TEST(CallSites, EachLayerAddsItsEntryUnlessFrozen) {
   using Base = EitherK<CallStack>;

@@ -18,6 +18,7 @@ namespace arrays {
 
 using cls::dec;
 using cls::enc;
+using cls::ints;
 using data_array_base::listArray;
 using data_array_base::UArray;
 using fixture::bytes;
@@ -37,12 +38,6 @@ inline const String negRangeText =
 inline const String bottomText =
     U"MArray: undefined array element\nCallStack (from HasCallStack):\n"
     U"  error, called at Data/Array/Base:823:16 in gridstore:Data.Array.Base";
-
-inline ByteString ints(std::initializer_list<Int> xs) {
-  ByteString out;
-  for (Int x : xs) out = out + enc(x);
-  return out;
-}
 
 template <class A, class I, class E>
 A build(std::pair<I, I> b, std::vector<E> xs) {

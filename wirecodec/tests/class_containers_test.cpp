@@ -12,18 +12,13 @@ namespace {
 
 using cls::dec;
 using cls::enc;
+using cls::ints;
 using fixture::bytes;
 using fixture::hex;
 using platform::ByteString;
 using platform::Int;
 using platform::String;
 using Tree = platform::Tree<Int>;
-
-ByteString ints(std::initializer_list<Int> xs) {
-  ByteString out;
-  for (Int x : xs) out = out + enc(x);
-  return out;
-}
 
 TEST(Containers, EmptyIsACountOfZero) {
   ByteString zero = cls::nul(8);

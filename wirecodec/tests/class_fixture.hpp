@@ -3,6 +3,7 @@
 
 #include <any>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ using platform::Word8;
 template <class T>
 ByteString enc(const T& x) {
   return data_binary::encode(x).toStrict();
+}
+
+// The wire forms of the numbers one after the other.
+inline ByteString ints(std::initializer_list<platform::Int> xs) {
+  ByteString out;
+  for (platform::Int x : xs) out = out + enc(x);
+  return out;
 }
 
 // The input cut into chunks of n bytes (n = 0: one chunk).

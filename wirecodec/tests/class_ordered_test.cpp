@@ -13,18 +13,13 @@ namespace {
 
 using cls::dec;
 using cls::enc;
+using cls::ints;
 using fixture::bytes;
 using fixture::hex;
 using platform::ByteString;
 using platform::Int;
 using platform::String;
 using Tree = platform::Tree<Int>;
-
-ByteString ints(std::initializer_list<Int> xs) {
-  ByteString out;
-  for (Int x : xs) out = out + enc(x);
-  return out;
-}
 
 TEST(Containers, AscendingOrderOnTheWire) {
   EXPECT_EQ(enc(std::set<Int>{3, 1, 2}), ints({3, 1, 2, 3}));
