@@ -9,6 +9,11 @@
 // pattern-match IOException, the lazy one its "checkHeaderSplit" ErrorCall, at the same point;
 // the input in one chunk has no such split and goes on. Both texts count as one outcome here,
 // and the one-chunk run must then only extend the output delivered before it.
+//
+// Another comes from zlib: with a window under 15 bits, a distance beyond the window is refused
+// only once the bytes it reaches have left the output of the current inflate call, so a run fed
+// in small chunks can stop at "invalid distance too far back" where the one-chunk run goes on.
+// Then the two outputs must agree as far as the shorter one goes.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -30,6 +35,7 @@ using platform::LazyByteString;
 
 constexpr std::size_t kCap = 1 << 20;  // output bytes looked at
 constexpr const char* kRestart = "failed restart";
+constexpr const char* kTooFar = "invalid distance too far back";
 
 struct Outcome {
   std::string output;
@@ -138,8 +144,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Outcome b = lazy(format, p, cut(bytes, {}));
   Outcome c = eager(format, p, pieces);
   if (!(a == c)) std::abort();
+  bool tooFar = p.decompressWindowBits.value < 15 &&
+                (a.end.find(kTooFar) != std::string::npos || b.end.find(kTooFar) != std::string::npos);
   if (a.end == kRestart) {
     if (b.output.compare(0, a.output.size(), a.output) != 0) std::abort();
+  } else if (tooFar) {
+    std::size_t n = std::min(a.output.size(), b.output.size());
+    if (a.output.compare(0, n, b.output, 0, n) != 0) std::abort();
   } else if (!(a == b)) {
     std::abort();
   }
