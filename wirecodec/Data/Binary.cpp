@@ -10,8 +10,8 @@ namespace data_binary::detail {
 namespace {
 // The platform's chunk size of lazy byte strings: 32 KiB less the bookkeeping of two words.
 constexpr platform::Int kChunkSize = 32 * 1024 - 16;
-constexpr platform::SrcLoc kDecodeFileCallSite{"wirecodec", "Data.Binary", "Data/Binary", 146, 7,
-                                               146, 12};
+constexpr platform::SrcLoc kDecodeFileCallSite{
+    "wirecodec", "Data.Binary", "Data/Binary", 146, 7, 146, 12};
 }  // namespace
 
 void writeFile(const platform::String& path, const platform::LazyByteString& s) {
@@ -43,9 +43,10 @@ platform::ByteString FileChunks::next() {
   return platform::ByteString::copy(buf.data(), static_cast<std::size_t>(n));
 }
 
-FileOutcome decodeFileBoxed(const platform::String& path, data_binary_get_internal::Result (*start)()) {
+FileOutcome decodeFileBoxed(const platform::String& path,
+                            data_binary_get_internal::Result (*start)()) {
   FileChunks file(path);
-  auto d = data_binary_get::detail::offsetsFrom<data_binary_get_internal::Box, true>(start(), 0, false);
+  auto d = data_binary_get::detail::boxedDecoder(start());
   while (d.isPartial()) {
     platform::ByteString c = file.next();
     auto next = c.empty() ? d.partial().k(std::nullopt) : d.partial().k(std::move(c));

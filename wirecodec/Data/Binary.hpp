@@ -50,8 +50,9 @@ template <data_binary_class::IsBinary T>
 // `Right` (unconsumed bytes, offset after the value, value) or `Left` (unconsumed bytes, offset
 // of the failure, message).
 template <data_binary_class::IsBinary T>
-[[nodiscard]] platform::Either<std::tuple<platform::LazyByteString, platform::Int64, platform::String>,
-                               std::tuple<platform::LazyByteString, platform::Int64, T>>
+[[nodiscard]] platform::Either<
+    std::tuple<platform::LazyByteString, platform::Int64, platform::String>,
+    std::tuple<platform::LazyByteString, platform::Int64, T>>
 decodeOrFail(const platform::LazyByteString& s) {
   return data_binary_get::runGetOrFail(data_binary_class::get<T>(), s);
 }
@@ -83,12 +84,12 @@ struct FileOutcome {
 };
 // Opens the file, then decodes it with the run that start begins (as `runGetIncremental` begins
 // one), feeding the file's chunks only as far as the decoder asks: one driver for every type.
-FileOutcome decodeFileBoxed(const platform::String& path, data_binary_get_internal::Result (*start)());
+FileOutcome decodeFileBoxed(const platform::String& path,
+                            data_binary_get_internal::Result (*start)());
 
 template <class T>
 data_binary_get_internal::Result startBoxed() {
-  return data_binary_class::get<T>().run(platform::ByteString(),
-                                         *data_binary_get_internal::DoneKont<T>::instance());
+  return data_binary_get_internal::runToDone(data_binary_class::get<T>());
 }
 }  // namespace detail
 

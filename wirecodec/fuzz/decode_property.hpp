@@ -52,8 +52,7 @@ struct Outcome {
 // chunks, then end of input: one driver for every type.
 inline data_binary_get::Decoder<data_binary_get_internal::Box> feed(
     data_binary_get_internal::Result r, const ByteString& input, std::size_t chunk) {
-  auto d = data_binary_get::detail::offsetsFrom<data_binary_get_internal::Box, true>(std::move(r),
-                                                                                     0, false);
+  auto d = data_binary_get::detail::boxedDecoder(std::move(r));
   for (std::size_t i = 0; d.isPartial() && i < input.size(); i += chunk) {
     auto next = d.partial().k(input.drop(i).take(chunk));
     d = std::move(next);
@@ -69,9 +68,7 @@ inline data_binary_get::Decoder<data_binary_get_internal::Box> feed(
 template <class T>
 data_binary_get::Decoder<data_binary_get_internal::Box> decodeIn(const ByteString& input,
                                                                  std::size_t chunk) {
-  return feed(data_binary_class::get<T>().run(ByteString(),
-                                              *data_binary_get_internal::DoneKont<T>::instance()),
-              input, chunk);
+  return feed(data_binary_get_internal::runToDone(data_binary_class::get<T>()), input, chunk);
 }
 
 template <class T>

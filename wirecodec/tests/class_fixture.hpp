@@ -63,10 +63,7 @@ struct BoxedOutcome {
 // r is a decoder started as `runGetIncremental` starts it, its value boxed.
 inline BoxedOutcome decBoxed(data_binary_get_internal::Result r, const ByteString& b,
                              std::size_t chunk) {
-  auto d = fixture::feed(
-      data_binary_get::detail::offsetsFrom<data_binary_get_internal::Box, true>(std::move(r), 0,
-                                                                                false),
-      cut(b, chunk), true);
+  auto d = fixture::feed(data_binary_get::detail::boxedDecoder(std::move(r)), cut(b, chunk), true);
   BoxedOutcome o;
   if (d.isDone()) {
     o.ok = true;
@@ -84,9 +81,8 @@ inline BoxedOutcome decBoxed(data_binary_get_internal::Result r, const ByteStrin
 // Decodes a T from the chunks of b as `runGetIncremental(get<T>())` does.
 template <class T>
 Outcome<T> dec(const ByteString& b, std::size_t chunk = 0) {
-  BoxedOutcome bo = decBoxed(data_binary_class::get<T>().run(
-                                 ByteString(), *data_binary_get_internal::DoneKont<T>::instance()),
-                             b, chunk);
+  BoxedOutcome bo =
+      decBoxed(data_binary_get_internal::runToDone(data_binary_class::get<T>()), b, chunk);
   Outcome<T> o;
   o.ok = bo.ok;
   if (bo.ok) o.value = std::any_cast<const T&>(bo.value);

@@ -58,8 +58,7 @@ Decoder feed(Decoder d, const std::vector<ByteString>& chunks, bool eof) {
 // then end of input, as `runGet` feeds it: one driver for every type.
 inline data_binary_get::Decoder<data_binary_get_internal::Box> feedBoxed(
     data_binary_get_internal::Result r, platform::LazyByteString s) {
-  auto d = data_binary_get::detail::offsetsFrom<data_binary_get_internal::Box, true>(std::move(r),
-                                                                                     0, false);
+  auto d = data_binary_get::detail::boxedDecoder(std::move(r));
   while (d.isPartial()) {
     auto step = s.uncons();
     auto next = step ? d.partial().k(step->first) : d.partial().k(std::nullopt);
@@ -73,7 +72,7 @@ inline data_binary_get::Decoder<data_binary_get_internal::Box> feedBoxed(
 // feeding compiled once for every type.
 template <class A>
 A runGet(const data_binary_get::Get<A>& g, const platform::LazyByteString& s) {
-  auto d = feedBoxed(g.run(ByteString(), *data_binary_get_internal::DoneKont<A>::instance()), s);
+  auto d = feedBoxed(data_binary_get_internal::runToDone(g), s);
   if (d.isFail()) data_binary_get::detail::runGetFailed(d.fail().offset, d.fail().message);
   return std::any_cast<const A&>(d.done().value);
 }

@@ -51,8 +51,7 @@ class Run {
 
 template <class A>
 Run<A> start(const data_binary_get_internal::Get<A>& g) {
-  return Run<A>(data_binary_get_internal::latchEndOfInput(
-      g.run(ByteString(), *data_binary_get_internal::DoneKont<A>::instance())));
+  return Run<A>(data_binary_get_internal::latchEndOfInput(data_binary_get_internal::runToDone(g)));
 }
 
 // The same for the public decoder: started as `data_binary_get::runGetIncremental` starts one,
@@ -77,8 +76,7 @@ class PublicRun {
   [[nodiscard]] bool isPartial() const { return d_.isPartial(); }
   [[nodiscard]] bool isDone() const { return d_.isDone(); }
   [[nodiscard]] DoneV done() const {
-    return {d_.done().input, d_.done().offset,
-            data_binary_get_internal::unbox<A>(d_.done().value)};
+    return {d_.done().input, d_.done().offset, data_binary_get_internal::unbox<A>(d_.done().value)};
   }
   [[nodiscard]] const Boxed::FailV& fail() const { return d_.fail(); }
   [[nodiscard]] PartialV partial() const { return {d_}; }
@@ -89,8 +87,8 @@ class PublicRun {
 
 template <class A>
 PublicRun<A> startPublic(const data_binary_get_internal::Get<A>& g) {
-  return PublicRun<A>(data_binary_get::detail::offsetsFrom<data_binary_get_internal::Box, true>(
-      g.run(ByteString(), *data_binary_get_internal::DoneKont<A>::instance()), 0, false));
+  return PublicRun<A>(
+      data_binary_get::detail::boxedDecoder(data_binary_get_internal::runToDone(g)));
 }
 
 }  // namespace engine

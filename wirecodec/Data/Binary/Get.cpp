@@ -43,7 +43,9 @@ void runGetStateFailed(Int64 offset, const String& message) {
   platform::error(std::move(text), kRunGetStateCallSite);
 }
 
-template Decoder<gi::Box> offsetsFrom<gi::Box, true, gi::Result>(gi::Result, Int64, bool);
+Decoder<gi::Box> boxedDecoder(gi::Result r) {
+  return offsetsFrom<gi::Box, true>(std::move(r), 0, false);
+}
 
 }  // namespace detail
 

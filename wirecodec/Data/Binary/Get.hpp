@@ -176,10 +176,9 @@ Decoder<A> offsetsFrom(D r, platform::Int64 fed, bool closed) {
   }
 }
 
-// The driver of a run whose value stays boxed, the same for every type (Get.cpp).
-extern template Decoder<data_binary_get_internal::Box>
-offsetsFrom<data_binary_get_internal::Box, true, data_binary_get_internal::Result>(
-    data_binary_get_internal::Result, platform::Int64, bool);
+// The public decoder of a run started with `runToDone`, its value left boxed: latched, offsets
+// counted from 0. One driver for every type, compiled in the library (Get.cpp).
+Decoder<data_binary_get_internal::Box> boxedDecoder(data_binary_get_internal::Result r);
 
 }  // namespace detail
 
@@ -194,8 +193,7 @@ Decoder<A> trackOffsets(data_binary_get_internal::Decoder<A> r, platform::Int64 
 // `trackOffsets(data_binary_get_internal::runGetIncremental(g), 0)`.
 template <class A>
 Decoder<A> runGetIncremental(const Get<A>& g) {
-  return detail::offsetsFrom<A, true>(
-      g.run(platform::ByteString(), *data_binary_get_internal::DoneKont<A>::instance()), 0, false);
+  return detail::offsetsFrom<A, true>(data_binary_get_internal::runToDone(g), 0, false);
 }
 
 // Feeds one chunk (also an empty one) to a `Partial`; a finished decoder keeps it as input.

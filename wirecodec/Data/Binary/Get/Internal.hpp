@@ -370,6 +370,12 @@ auto runCont(const Get<A>& g) {
   return [g](platform::ByteString in, const Kont<A>& ks) { return g.run(std::move(in), ks); };
 }
 
+// Runs g on in to the end: its value, boxed, ends the run with the remaining input (`Done`).
+template <class A>
+Result runToDone(const Get<A>& g, platform::ByteString in = platform::ByteString()) {
+  return g.run(std::move(in), *DoneKont<A>::instance());
+}
+
 namespace detail {
 
 template <class A, class F>
@@ -658,7 +664,7 @@ A unbox(const Box& b) {
 // The decoder started on the empty chunk with the `Done` continuation, latched.
 template <class A>
 Decoder<A> runGetIncremental(const Get<A>& g) {
-  Result r = latchEndOfInput(g.run(platform::ByteString(), *DoneKont<A>::instance()));
+  Result r = latchEndOfInput(runToDone(g));
   return fmapDecoder([](const Box& b) { return unbox<A>(b); }, r);
 }
 
@@ -884,7 +890,7 @@ Result recordRun(Result d, const platform::ByteString& in, const Kont<B>& ks, On
 template <class A, class B, class OnEnd>
 Result runRecording(const Get<A>& g, const platform::ByteString& in, const Kont<B>& ks,
                     OnEnd onEnd) {
-  return recordRun(g.run(in, *DoneKont<A>::instance()), in, ks, std::move(onEnd));
+  return recordRun(runToDone(g, in), in, ks, std::move(onEnd));
 }
 
 }  // namespace detail
@@ -928,7 +934,7 @@ template <class A>
 Result manyFrom(const Get<A>& p, platform::ByteString in, std::shared_ptr<const ValueCell<A>> acc,
                 const Kont<std::vector<A>>& ks) {
   while (true) {
-    Result d = p.run(in, *DoneKont<A>::instance());
+    Result d = runToDone(p, in);
     if (d.isDone()) {
       acc = platform::makePooled<ValueCell<A>>(unbox<A>(d.done().value), std::move(acc));
       in = d.done().input;
@@ -1112,7 +1118,7 @@ template <class A>
 Get<A> isolate(platform::Int n, const Get<A>& act) {
   if (n < 0) return failG<A>(U"isolate: negative size");
   return Get<A>([n, act](platform::ByteString in, const Kont<A>& ks) -> Result {
-    Result r = act.run(platform::ByteString(), *DoneKont<A>::instance());
+    Result r = runToDone(act);
     if (r.isDone() || r.isFail()) return detail::isolateEnd<A>(n, r, n, in, ks);
     return Result::pushFrame(
         std::make_shared<const detail::IsolateFrame<A>>(n, std::move(in), ks.share()),
@@ -1125,7 +1131,7 @@ Get<A> label(platform::String text, const Get<A>& g) {
   auto shared = std::make_shared<const platform::String>(std::move(text));
   return Get<A>(
       [text = std::move(shared), g](platform::ByteString in, const Kont<A>& ks) -> Result {
-        Result r = g.run(std::move(in), *DoneKont<A>::instance());
+        Result r = runToDone(g, std::move(in));
         if (r.isDone() || r.isFail()) return detail::labelEnd<A>(*text, r, ks);
         return Result::pushFrame(std::make_shared<const detail::LabelFrame<A>>(text, ks.share()),
                                  std::move(r));
