@@ -40,6 +40,9 @@ set(FOUNDRY_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <platform/core/base.hpp>
 function(foundry_target_options target)
   target_compile_options(${target} PRIVATE ${FOUNDRY_WARNINGS})
   if(FOUNDRY_SANITIZE)
+    # The preset compiles at -Og: the optimiser's passes over code carrying UBSan's checks are
+    # most of a unit's time at -O1; -Og keeps every check for about half the compile time, and
+    # the tests run nearly as fast as at -O1 (-O0 would double their time).
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer
                                             -fno-sanitize-recover=undefined)
     # ASan's checks as calls into its runtime rather than inline code: the same checks, a
@@ -182,6 +185,24 @@ function(add_library_dir name)
   foundry_install_library(${name} "${CMAKE_CURRENT_SOURCE_DIR}" DEPS ${ARG_DEPS})
 endfunction()
 
+# The precompiled shared test headers, built once by an object library of one empty unit. Its
+# flags are those of every test unit (the sanitizers come with the platform), the code model the
+# compiler's default, position independent, as in the test programs that reuse it.
+function(foundry_shared_test_pch)
+  if(TARGET foundry_test_pch)
+    return()
+  endif()
+  set(src "${PROJECT_BINARY_DIR}/foundry_test_pch.cpp")
+  if(NOT EXISTS "${src}")
+    file(WRITE "${src}" "")
+  endif()
+  add_library(foundry_test_pch OBJECT "${src}")
+  target_link_libraries(foundry_test_pch PRIVATE foundry::platform GTest::gtest GTest::gmock)
+  foundry_program_options(foundry_test_pch)
+  target_precompile_headers(foundry_test_pch PRIVATE ${FOUNDRY_TEST_PCH})
+  set_target_properties(foundry_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+endfunction()
+
 function(add_library_tests name)
   if(NOT FOUNDRY_TESTS)
     return()
@@ -203,11 +224,22 @@ function(add_library_tests name)
   target_include_directories(${name}_tests PRIVATE ${includes})
   target_link_libraries(${name}_tests PRIVATE ${links} GTest::gtest_main)
   foundry_program_options(${name}_tests)
-  # One precompiled header per test binary; the heavy units' object library owns it when there
-  # is one (the test binary depends on that library, not the other way).
   if(heavy)
     foundry_heavy_units(${name}_tests SOURCES ${heavy} INCLUDES ${includes} LINKS ${links})
     foundry_program_options(${name}_tests_heavy)
+  endif()
+  if(FOUNDRY_PCH AND NOT ARG_PCH)
+    # The shared test headers alone: one precompiled header for every test binary.
+    foundry_shared_test_pch()
+    foreach(t ${name}_tests ${name}_tests_heavy)
+      if(TARGET ${t})
+        target_precompile_headers(${t} REUSE_FROM foundry_test_pch)
+        set_target_properties(${t} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+      endif()
+    endforeach()
+  elseif(heavy)
+    # With the library's own headers, one precompiled header per test binary; the heavy units'
+    # object library owns it (the test binary depends on that library, not the other way).
     if(FOUNDRY_PCH)
       target_precompile_headers(${name}_tests_heavy PRIVATE ${FOUNDRY_TEST_PCH} ${ARG_PCH})
       set_target_properties(${name}_tests_heavy PROPERTIES JOB_POOL_PRECOMPILE_HEADER "")
