@@ -144,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Outcome b = lazy(format, p, cut(bytes, {}));
   Outcome c = eager(format, p, pieces);
   if (!(a == c)) std::abort();
-  bool tooFar = p.decompressWindowBits.value < 15 &&
-                (a.end.find(kTooFar) != std::string::npos || b.end.find(kTooFar) != std::string::npos);
+  bool tooFar = p.decompressWindowBits.value < 15 && (a.end.find(kTooFar) != std::string::npos ||
+                                                      b.end.find(kTooFar) != std::string::npos);
   if (a.end == kRestart) {
     if (b.output.compare(0, a.output.size(), a.output) != 0) std::abort();
   } else if (tooFar) {
