@@ -256,9 +256,41 @@ class LocalKont final : public Kont<A> {
   const Owner* owner_;
 };
 
+// The body of a step whose lambda captures no more than a node pointer or a count, held as bytes
+// and called through one function made for the lambda: the continuations around it are then one
+// class per pair of value types rather than one per step, which keeps every program that builds
+// decoders from compiling a continuation class, its shared form and their tables for each step.
+template <class F>
+inline constexpr bool kSmallStep = std::is_trivially_copyable_v<F> && sizeof(F) <= 16 &&
+                                   alignof(F) <= alignof(void*);
+
+template <class A, class B>
+class SmallStep {
+ public:
+  template <class F>
+  explicit SmallStep(const F& f) noexcept : call_(&callAs<F>) {
+    ::new (static_cast<void*>(bytes_)) F(f);
+  }
+  Result operator()(platform::ByteString in, A a, const Kont<B>& outer) const {
+    return call_(bytes_, std::move(in), std::move(a), outer);
+  }
+
+ private:
+  template <class F>
+  static Result callAs(const void* f, platform::ByteString in, A a, const Kont<B>& outer) {
+    return (*static_cast<const F*>(f))(std::move(in), std::move(a), outer);
+  }
+  Result (*call_)(const void*, platform::ByteString, A, const Kont<B>&);
+  alignas(void*) unsigned char bytes_[16];
+};
+
 template <class B, class A, class F>
-LocalKont<A, B, F> localKont(F f, const Kont<B>& outer, const Owner* owner) {
-  return LocalKont<A, B, F>(std::move(f), outer, owner);
+auto localKont(F f, const Kont<B>& outer, const Owner* owner) {
+  if constexpr (kSmallStep<F>) {
+    return LocalKont<A, B, SmallStep<A, B>>(SmallStep<A, B>(f), outer, owner);
+  } else {
+    return LocalKont<A, B, F>(std::move(f), outer, owner);
+  }
 }
 
 // A self-contained continuation on the heap: f(in, a).
@@ -388,8 +420,11 @@ struct FnGet : Get<A>::Impl {
 };
 
 // Suspends a node's run as a bounce, so that the stack unwinds before it goes on.
-template <class A, class Node>
-Result bounceRun(const Node* node, const Owner& self, platform::ByteString in, const Kont<A>& ks) {
+// The suspended run calls the node's run through its table, so that one bounce type serves
+// every node of a value type.
+template <class A>
+Result bounceRun(const typename Get<A>::Impl* node, const Owner& self, platform::ByteString in,
+                 const Kont<A>& ks) {
   KontPtr<A> k = ks.share();
   return Result::bounce([self, node, in, k] { return node->run(self, in, *k); });
 }
