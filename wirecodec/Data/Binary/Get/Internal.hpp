@@ -256,13 +256,14 @@ class LocalKont final : public Kont<A> {
   const Owner* owner_;
 };
 
-// The body of a step whose lambda captures no more than a node pointer or a count, held as bytes
-// and called through one function made for the lambda: the continuations around it are then one
-// class per pair of value types rather than one per step, which keeps every program that builds
-// decoders from compiling a continuation class, its shared form and their tables for each step.
+// The body of a step whose lambda captures a few plain words (a node pointer, a count), held as
+// bytes and called through one function made for the lambda: the continuations around it are
+// then one class per pair of value types rather than one per step, which keeps every program
+// that builds decoders from compiling a continuation class, its shared form and their tables for
+// each step.
 template <class F>
-inline constexpr bool kSmallStep = std::is_trivially_copyable_v<F> && sizeof(F) <= 16 &&
-                                   alignof(F) <= alignof(void*);
+inline constexpr bool kSmallStep =
+    std::is_trivially_copyable_v<F> && sizeof(F) <= 16 && alignof(F) <= alignof(void*);
 
 template <class A, class B>
 class SmallStep {
