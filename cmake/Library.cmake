@@ -40,9 +40,9 @@ set(FOUNDRY_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <platform/core/base.hpp>
 function(foundry_target_options target)
   target_compile_options(${target} PRIVATE ${FOUNDRY_WARNINGS})
   if(FOUNDRY_SANITIZE)
-    # The preset compiles at -Og: the optimiser's passes over code carrying UBSan's checks are
-    # most of a unit's time at -O1; -Og keeps every check for about half the compile time, and
-    # the tests run nearly as fast as at -O1 (-O0 would double their time).
+    # The preset compiles at -Og (CMakePresets.json): the optimiser's passes over code carrying
+    # UBSan's checks are most of a unit's time at -O1; -Og keeps every check for about half the
+    # compile time, and the tests run nearly as fast as at -O1 (-O0 would double their time).
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer
                                             -fno-sanitize-recover=undefined)
     # ASan's checks as calls into its runtime rather than inline code: the same checks, a
@@ -237,18 +237,16 @@ function(add_library_tests name)
         set_target_properties(${t} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
       endif()
     endforeach()
-  elseif(heavy)
+  elseif(FOUNDRY_PCH AND heavy)
     # With the library's own headers, one precompiled header per test binary; the heavy units'
     # object library owns it (the test binary depends on that library, not the other way).
-    if(FOUNDRY_PCH)
-      target_precompile_headers(${name}_tests_heavy PRIVATE ${FOUNDRY_TEST_PCH} ${ARG_PCH})
-      set_target_properties(${name}_tests_heavy PROPERTIES JOB_POOL_PRECOMPILE_HEADER "")
-      target_precompile_headers(${name}_tests REUSE_FROM ${name}_tests_heavy)
-      # The same code model for both (an object library is -fPIC, a program -fPIE, and a
-      # precompiled header serves only its own): the compiler's default, position independent.
-      set_target_properties(${name}_tests ${name}_tests_heavy PROPERTIES
-                            POSITION_INDEPENDENT_CODE OFF)
-    endif()
+    target_precompile_headers(${name}_tests_heavy PRIVATE ${FOUNDRY_TEST_PCH} ${ARG_PCH})
+    set_target_properties(${name}_tests_heavy PROPERTIES JOB_POOL_PRECOMPILE_HEADER "")
+    target_precompile_headers(${name}_tests REUSE_FROM ${name}_tests_heavy)
+    # The same code model for both (an object library is -fPIC, a program -fPIE, and a
+    # precompiled header serves only its own): the compiler's default, position independent.
+    set_target_properties(${name}_tests ${name}_tests_heavy PROPERTIES
+                          POSITION_INDEPENDENT_CODE OFF)
   elseif(FOUNDRY_PCH)
     target_precompile_headers(${name}_tests PRIVATE ${FOUNDRY_TEST_PCH} ${ARG_PCH})
   endif()
