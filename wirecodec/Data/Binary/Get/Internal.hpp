@@ -28,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -279,7 +280,7 @@ class SmallStep {
  private:
   template <class F>
   static Result callAs(const void* f, platform::ByteString in, A a, const Kont<B>& outer) {
-    return (*static_cast<const F*>(f))(std::move(in), std::move(a), outer);
+    return (*std::launder(static_cast<const F*>(f)))(std::move(in), std::move(a), outer);
   }
   Result (*call_)(const void*, platform::ByteString, A, const Kont<B>&);
   alignas(void*) unsigned char bytes_[16];
