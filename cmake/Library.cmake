@@ -34,8 +34,8 @@ endif()
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS foundry_heavy=2)
 
 # Headers that every test unit includes, precompiled once per test binary.
-set(FOUNDRY_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <platform/core/base.hpp>
-    <platform/core/show.hpp> <platform/core/exception.hpp>)
+set(FOUNDRY_TEST_PCH <gtest/gtest.h> <platform/core/base.hpp> <platform/core/show.hpp>
+    <platform/core/exception.hpp>)
 
 function(foundry_target_options target)
   target_compile_options(${target} PRIVATE ${FOUNDRY_WARNINGS})
@@ -197,7 +197,7 @@ function(foundry_shared_test_pch)
     file(WRITE "${src}" "")
   endif()
   add_library(foundry_test_pch OBJECT "${src}")
-  target_link_libraries(foundry_test_pch PRIVATE foundry::platform GTest::gtest GTest::gmock)
+  target_link_libraries(foundry_test_pch PRIVATE foundry::platform GTest::gtest)
   foundry_program_options(foundry_test_pch)
   target_precompile_headers(foundry_test_pch PRIVATE ${FOUNDRY_TEST_PCH})
   set_target_properties(foundry_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
@@ -219,7 +219,7 @@ function(add_library_tests name)
   foundry_split_heavy(light heavy "${CMAKE_CURRENT_SOURCE_DIR}" HEAVY ${ARG_HEAVY}
                       SOURCES ${sources})
   set(includes "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/platform/tests")
-  set(links foundry::${name} ${ARG_DEPS} GTest::gtest GTest::gmock)
+  set(links foundry::${name} ${ARG_DEPS} GTest::gtest)
   add_executable(${name}_tests ${light})
   target_include_directories(${name}_tests PRIVATE ${includes})
   target_link_libraries(${name}_tests PRIVATE ${links} GTest::gtest_main)
