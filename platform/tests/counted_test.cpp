@@ -152,7 +152,7 @@ TEST(Pool, FreesAcrossThreadsUpToTheCap) {
   std::thread freer([&] {
     made.clear();
     constexpr std::size_t cls = (sizeof(platform::Pooled<Cell>) + 15) / 16 - 1;
-    EXPECT_EQ(platform::detail::poolLists.count[cls], platform::detail::kPoolCap);
+    EXPECT_EQ(platform::detail::poolLists.room[cls], 0U);  // the list is full
   });
   freer.join();
   EXPECT_EQ(alive, 0);

@@ -122,7 +122,8 @@ struct ThenBind : BindNode {
   NodeRef n;
 };
 
-// Releases r, a bind, destroying it directly when it is the last reference.
+// Releases r, a bind, destroying it directly when it is the last reference (the engine's nodes
+// are all made by makeCounted, so r owns one).
 void dropBind(NodeRef& r) noexcept {
   if (const Node* p = r.leak()) {
     if (p->unref()) p->destroy();
@@ -202,8 +203,8 @@ void BindNode::step(Run& run, const NodeRef& self) const {
       run.cur = std::move(next);
       return;
     }
-    dropBind(held);
-    held = std::move(next);
+    held.swap(next);
+    dropBind(next);  // the bind just run
     b = static_cast<const BindNode*>(held.get());
   }
 }

@@ -21,7 +21,7 @@ struct PoolJanitor {
         b = next;
       }
       l.head[c] = nullptr;
-      l.count[c] = 0;
+      l.room[c] = 0;
     }
     l.state = kPoolClosed;
   }
@@ -30,6 +30,7 @@ struct PoolJanitor {
 void open(PoolLists& l) {
   thread_local PoolJanitor janitor;
   static_cast<void>(janitor);
+  for (std::size_t c = 0; c < kPoolClasses; ++c) l.room[c] = kPoolCap;
   l.state = kPoolOpen;
 }
 
@@ -41,11 +42,9 @@ void* poolRefill(std::size_t cls) {
   return ::operator new((cls + 1) * 16);
 }
 
-void poolOverflow(void* p, std::size_t) { ::operator delete(p); }
-
-void poolFreeUnopened(void* p, std::size_t cls) noexcept {
+void poolFreeNoRoom(void* p, std::size_t cls) noexcept {
   PoolLists& l = poolLists;
-  if (l.state == kPoolClosed) {
+  if (l.state != kPoolUnarmed) {  // full, or the thread has ended
     ::operator delete(p);
     return;
   }
@@ -53,7 +52,7 @@ void poolFreeUnopened(void* p, std::size_t cls) noexcept {
   auto* b = static_cast<PoolBlock*>(p);
   b->next = l.head[cls];
   l.head[cls] = b;
-  ++l.count[cls];
+  --l.room[cls];
 }
 
 }  // namespace platform::detail

@@ -28,7 +28,9 @@ struct PoolBlock {
 };
 struct PoolLists {
   PoolBlock* head[kPoolClasses];
-  std::size_t count[kPoolClasses];
+  // How many more blocks each list may keep: kPoolCap less the blocks it holds while the lists
+  // are open, 0 before they open and after the thread's end, so that a free checks one number.
+  std::size_t room[kPoolClasses];
   // Whether the lists hand their blocks back to the system when the thread ends: kPoolOpen once
   // they keep blocks, kPoolClosed once the thread's end has emptied them (later frees go
   // straight to the system).
@@ -39,10 +41,9 @@ inline constexpr unsigned char kPoolUnarmed = 0, kPoolOpen = 1, kPoolClosed = 2;
 [[gnu::tls_model("initial-exec")]] extern constinit thread_local PoolLists poolLists;
 
 void* poolRefill(std::size_t cls);
-void poolOverflow(void* p, std::size_t cls);
-// A free on a thread whose lists are not open: opens them (and keeps p), or, after the thread's
-// end, gives p to the system.
-void poolFreeUnopened(void* p, std::size_t cls) noexcept;
+// A free to a list with no room: the list is full (p goes to the system), or the lists are not
+// open yet (they open and keep p), or the thread has ended (p goes to the system).
+void poolFreeNoRoom(void* p, std::size_t cls) noexcept;
 
 inline void* poolAllocate(std::size_t bytes) {
   std::size_t cls = (bytes + 15) / 16 - 1;
@@ -50,7 +51,7 @@ inline void* poolAllocate(std::size_t bytes) {
   PoolLists& l = poolLists;
   if (PoolBlock* b = l.head[cls]) {
     l.head[cls] = b->next;
-    --l.count[cls];
+    ++l.room[cls];
     return b;
   }
   return poolRefill(cls);
@@ -63,18 +64,14 @@ inline void poolDeallocate(void* p, std::size_t bytes) noexcept {
     return;
   }
   PoolLists& l = poolLists;
-  if (l.state != kPoolOpen) {
-    poolFreeUnopened(p, cls);
-    return;
-  }
-  if (l.count[cls] >= kPoolCap) {
-    poolOverflow(p, cls);
+  if (l.room[cls] == 0) {
+    poolFreeNoRoom(p, cls);
     return;
   }
   auto* b = static_cast<PoolBlock*>(p);
   b->next = l.head[cls];
   l.head[cls] = b;
-  ++l.count[cls];
+  --l.room[cls];
 }
 
 }  // namespace detail

@@ -198,15 +198,18 @@ struct BindNode : Node, Cont {
   // The continuation, called directly by the loop of binds (`Cont::apply` forwards to it).
   virtual NodeRef follow(const Box& y) const = 0;
   NodeRef apply(const Box& y) const final { return follow(y); }
-  explicit BindNode(const NodeRef& m) {
-    mark = &kBindMark;
-    if (m->embeddable) {
-      std::memcpy(room_, reinterpret_cast<const unsigned char*>(m.get()) + m->dataOffset,
-                  kEmbedRoom);
-      produce_ = m->producer;
+  // `loopMark`: the mark of binds that run a loop of binds of their own type (`BindWith`).
+  explicit BindNode(const NodeRef& m, const void* loopMark = &kBindMark) {
+    mark = loopMark;
+    const Node* n = m.get();
+    if (n->embeddable) {
+      std::memcpy(room_, reinterpret_cast<const unsigned char*>(n) + n->dataOffset, kEmbedRoom);
+      produce_ = n->producer;
+      first_ = nullptr;
       return;
     }
-    first_ = m.get();
+    produce_ = nullptr;
+    first_ = n;
     m_ = m;
   }
   void step(Run& run, const NodeRef& self) const override;
@@ -219,20 +222,20 @@ struct BindNode : Node, Cont {
   }
 
   // The first part: its copied data and how to run it, or the node.
-  ProduceFn produce_ = nullptr;
+  ProduceFn produce_;
   alignas(16) unsigned char room_[kEmbedRoom];
-  const Node* first_ = nullptr;
+  const Node* first_;
   NodeRef m_;
 };
 
 // m followed by the user's continuation k, a function from Y to a computation of the engine.
 template <class Y, class F>
 struct BindWith : BindNode {
-  BindWith(const NodeRef& m, F g) : BindNode(m), k(std::move(g)) {
 #if FOUNDRY_THREADED_TYPED_LOOP
-    mark = &kMark;
+  BindWith(const NodeRef& m, F g) : BindNode(m, &kMark), k(std::move(g)) {}
+#else
+  BindWith(const NodeRef& m, F g) : BindNode(m), k(std::move(g)) {}
 #endif
-  }
   NodeRef follow(const Box& y) const override { return k(y.get<Y>()).node(); }
 #if FOUNDRY_THREADED_TYPED_LOOP
   // A loop written with bind: a continuation that gives a bind of this type runs it here, with the
@@ -255,13 +258,14 @@ struct BindWith : BindNode {
         run.cur = std::move(next);
         return;
       }
-      dropOwn(held);
-      held = std::move(next);
+      held.swap(next);
+      dropOwn(next);  // the bind just run
       b = static_cast<const BindWith*>(held.get());
     }
   }
   static constexpr char kMark = 0;
-  // Releases r, a bind of this type, destroying it directly when it is the last reference.
+  // Releases r, a bind of this type, destroying it directly when it is the last reference (the
+  // engine's nodes are all made by makeCounted, so r owns one).
   static void dropOwn(NodeRef& r) noexcept {
     if (const Node* p = r.leak()) {
       if (p->unref()) static_cast<const Pooled<BindWith>*>(p)->Pooled<BindWith>::destroy();
