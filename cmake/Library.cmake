@@ -4,10 +4,15 @@
 #       builds lib<NAME>.so from every .cpp below the directory (tests/, bench/ and fuzz/ excepted);
 #       the include root is the directory; the target is also foundry::<NAME>, the name it has
 #       when installed; installs the library, its headers and its pkg-config file
-#   add_library_tests(NAME [DEPS lib...] [HEAVY src...] [PCH header...])
+#   add_library_tests(NAME [DEPS lib...] [HEAVY src...] [PCH header...] [UNITY n [ALONE src...]]
+#                     [SHARDS n])
 #       builds <NAME>_tests from tests/*.cpp and registers it with ctest; PCH names headers of the
 #       library (relative to its directory) that most of its test units include, precompiled with
-#       the shared test headers
+#       the shared test headers; UNITY compiles the light test units n at a time, in the order of
+#       their names, as one unit each (ALONE: those that stay on their own, as HEAVY ones do), so
+#       that they share the headers, the precompiled header and the instantiations they have in
+#       common; SHARDS runs the tests as n ctest tests, each a GoogleTest shard of the binary, so
+#       that a long test binary keeps every core busy
 #   add_library_bench(NAME [DEPS lib...])
 #       builds one benchmark binary per bench/*_bench.cpp
 #   add_library_fuzz(NAME [DEPS lib...])
@@ -207,7 +212,7 @@ function(add_library_tests name)
   if(NOT FOUNDRY_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;HEAVY;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "UNITY;SHARDS" "DEPS;HEAVY;PCH;ALONE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(FOUNDRY_TSAN)
     # The ThreadSanitizer preset runs the concurrency tests only: tests/thread*_test.cpp.
@@ -224,6 +229,17 @@ function(add_library_tests name)
   target_include_directories(${name}_tests PRIVATE ${includes})
   target_link_libraries(${name}_tests PRIVATE ${links} GTest::gtest_main)
   foundry_program_options(${name}_tests)
+  if(ARG_UNITY)
+    set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                                   UNITY_BUILD_BATCH_SIZE ${ARG_UNITY})
+    foreach(alone ${ARG_ALONE})
+      get_filename_component(abs "${alone}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      if(NOT abs IN_LIST light)
+        message(WARNING "ALONE unit ${alone} is not a light test unit of ${name}: drop it")
+      endif()
+      set_source_files_properties("${abs}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
   if(heavy)
     foundry_heavy_units(${name}_tests SOURCES ${heavy} INCLUDES ${includes} LINKS ${links})
     foundry_program_options(${name}_tests_heavy)
@@ -250,8 +266,18 @@ function(add_library_tests name)
   elseif(FOUNDRY_PCH)
     target_precompile_headers(${name}_tests PRIVATE ${FOUNDRY_TEST_PCH} ${ARG_PCH})
   endif()
-  add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2 OR FOUNDRY_TSAN)
+    add_test(NAME ${name} COMMAND ${name}_tests --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR n "${i} + 1")
+    add_test(NAME ${name}_${n}of${ARG_SHARDS} COMMAND ${name}_tests --gtest_brief=1)
+    set_tests_properties(${name}_${n}of${ARG_SHARDS} PROPERTIES TIMEOUT 900 ENVIRONMENT
+                         "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 function(add_library_bench name)
