@@ -13,6 +13,8 @@
 #include "counting.hpp"
 #include "expect_throw.hpp"
 
+namespace counting_test {
+
 namespace dls = data_list_split_internals;
 using Pieces = std::vector<std::string>;
 using platform::Int;
@@ -144,3 +146,5 @@ TEST(Counting, ChopAndBuild) {
       dls::build<int>([](auto cons, std::vector<int> nil) { return cons(1, cons(2, nil)); });
   EXPECT_EQ(b, (std::vector<int>{1, 2}));
 }
+
+}  // namespace counting_test

@@ -13,11 +13,13 @@
 #include "Data/List/Split/Internals.hpp"
 #include "split_helpers.hpp"
 
+namespace split_fields_test {
+
 namespace dls = data_list_split_internals;
 using dls::Chunk;
 using dls::Splitter;
-using split_test::fields;
-using split_test::Fields;
+using split_helpers::fields;
+using split_helpers::Fields;
 
 TEST(Split, FieldsAreRunsOfTheInput) {
   using namespace dls;
@@ -107,3 +109,5 @@ TEST(Split, Display) {
   EXPECT_TRUE(Text(std::vector<int>{1}) != Delim(std::vector<int>{1}));
   EXPECT_TRUE(KeepBlank != DropBlank);
 }
+
+}  // namespace split_fields_test

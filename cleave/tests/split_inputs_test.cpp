@@ -14,12 +14,14 @@
 #include "split_helpers.hpp"
 #include "stack_depth.hpp"
 
+namespace split_inputs_test {
+
 namespace dls = data_list_split_internals;
 using dls::Chunk;
 using dls::Splitter;
-using split_test::fields;
-using split_test::Fields;
-using split_test::with;
+using split_helpers::fields;
+using split_helpers::Fields;
+using split_helpers::with;
 
 // The fused engine against the chunk-level definition, for every policy, several delimiters, and
 // contiguous, forward-only and single-pass input.
@@ -91,3 +93,5 @@ TEST(Split, LongInputOnSmallStack) {
         3);
   });
 }
+
+}  // namespace split_inputs_test

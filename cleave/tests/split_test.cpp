@@ -10,13 +10,15 @@
 #include "Data/List/Split/Internals.hpp"
 #include "split_helpers.hpp"
 
+namespace split_test {
+
 namespace dls = data_list_split_internals;
 using dls::Chunk;
 using dls::Splitter;
-using split_test::chunks;
-using split_test::fields;
-using split_test::Fields;
-using split_test::with;
+using split_helpers::chunks;
+using split_helpers::fields;
+using split_helpers::Fields;
+using split_helpers::with;
 
 TEST(Split, WorkedPolicies) {
   using namespace dls;
@@ -180,3 +182,5 @@ TEST(Split, EdgeCases) {
   EXPECT_EQ(fields(split(dropDelims(dropInnerBlanks(oneOf("x"))), std::string_view("xaxxbx"))),
             (Fields{"", "a", "b", ""}));
 }
+
+}  // namespace split_test

@@ -18,6 +18,8 @@
 #include "fullforce_fixture.hpp"
 #include "stack_depth.hpp"
 
+namespace fullforce_test {
+
 namespace p = platform;
 namespace ff = control_fullforce;
 using p::Int;
@@ -227,3 +229,5 @@ TEST(Reflection, InterfacesAreNamed) {
 }
 
 }  // namespace
+
+}  // namespace fullforce_test

@@ -18,6 +18,8 @@
 #include "fullforce_fixture.hpp"
 #include "stack_depth.hpp"
 
+namespace rnf_rows_test {
+
 namespace p = platform;
 namespace ff = control_fullforce;
 using p::Int;
@@ -158,3 +160,5 @@ TEST(Rnf, ThreadRowsNeitherLookIntoNorWaitOnTheCell) {
   control_fullforce::rnf(platform::MaskingState::MaskedInterruptible);
 }
 }  // namespace
+
+}  // namespace rnf_rows_test

@@ -6,6 +6,8 @@
 #include "Data/Idstamp.hpp"
 #include "Data/Idstamp/Internal.hpp"
 
+namespace internal_binary_test {
+
 namespace u = data_idstamp_internal;
 namespace dbc = data_binary_class;
 namespace dbg = data_binary_get;
@@ -119,3 +121,5 @@ TEST(BinaryUUID, NeverSplitsAValueBetweenBuffers) {
 }
 
 }  // namespace
+
+}  // namespace internal_binary_test

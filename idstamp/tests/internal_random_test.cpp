@@ -10,6 +10,8 @@
 
 #include "Data/Idstamp/Internal/detail/core.hpp"
 
+namespace internal_random_test {
+
 namespace u = data_idstamp_internal;
 using platform::StdGen;
 using platform::Word32;
@@ -28,14 +30,19 @@ struct Scripted {
 
 }  // namespace
 
+}  // namespace internal_random_test
+
 template <>
-struct platform::RandomGen<Scripted> {
+struct platform::RandomGen<internal_random_test::Scripted> {
+  using Scripted = internal_random_test::Scripted;
   static std::pair<Word64, Scripted> genWord64(const Scripted& g) {
     Scripted next = g;
     ++next.drawn;
     return {g.words[g.drawn % g.words.size()], next};
   }
 };
+
+namespace internal_random_test {
 
 namespace {
 
@@ -174,3 +181,5 @@ TEST(Random, IsUniformOverTheFreeBits) {
 }
 
 }  // namespace
+
+}  // namespace internal_random_test

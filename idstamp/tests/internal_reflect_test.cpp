@@ -8,6 +8,8 @@
 #include "expect_throw.hpp"
 #include "quote_trace.hpp"
 
+namespace internal_reflect_test {
+
 namespace u = data_idstamp_internal;
 using platform::Exp;
 using platform::Integer;
@@ -111,3 +113,5 @@ TEST(DataUUID, AbortsOnlyWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace internal_reflect_test

@@ -9,6 +9,8 @@
 
 #include "Data/Idstamp/Internal/detail/core.hpp"
 
+namespace internal_storage_test {
+
 namespace u = data_idstamp_internal;
 using platform::Int;
 using platform::Ptr;
@@ -82,3 +84,5 @@ TEST(TypeableUUID, NamesTheTypeInItsModule) {
 }
 
 }  // namespace
+
+}  // namespace internal_storage_test

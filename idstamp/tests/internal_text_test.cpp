@@ -6,6 +6,8 @@
 #include "Data/Idstamp/Internal/detail/core.hpp"
 #include "counting.hpp"
 
+namespace internal_text_test {
+
 namespace u = data_idstamp_internal;
 using platform::ByteString;
 using platform::LazyByteString;
@@ -234,3 +236,5 @@ TEST(ReadUnpacked, AtPrecedenceTwelveOnlyParenthesised) {
 }
 
 }  // namespace
+
+}  // namespace internal_text_test

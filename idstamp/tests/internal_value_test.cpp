@@ -7,6 +7,8 @@
 #include "Data/Idstamp/Internal/detail/core.hpp"
 #include "counting.hpp"
 
+namespace internal_value_test {
+
 namespace u = data_idstamp_internal;
 namespace b = data_idstamp_internal_builder;
 using platform::Int;
@@ -173,3 +175,5 @@ TEST(ByteSource, TwoWord64sMakeSixteenBytes) {
 }
 
 }  // namespace
+
+}  // namespace internal_value_test

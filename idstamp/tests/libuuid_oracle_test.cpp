@@ -10,6 +10,8 @@
 
 #include "Data/Idstamp/Internal/detail/core.hpp"
 
+namespace libuuid_oracle_test {
+
 namespace u = data_idstamp_internal;
 using platform::ByteString;
 using platform::Word64;
@@ -109,3 +111,5 @@ TEST(Libuuid, AcceptsExactlyWhatUuidParseAccepts) {
 }
 
 }  // namespace
+
+}  // namespace libuuid_oracle_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace base_test {
+
 namespace {
 
 namespace b = control_monad_base;
@@ -78,3 +80,5 @@ TEST(Reflection, MonadBaseIsNamed) {
 }
 
 }  // namespace
+
+}  // namespace base_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace st_test {
+
 namespace {
 
 namespace b = control_monad_base;
@@ -131,3 +133,5 @@ TEST(LiftBase, EachLayerOverTheStateThread) {
 }
 
 }  // namespace
+
+}  // namespace st_test

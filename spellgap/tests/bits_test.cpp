@@ -10,6 +10,8 @@
 #include "expect_throw.hpp"
 #include "reference.hpp"
 
+namespace bits_test {
+
 using namespace text_spellgap_bits;
 using platform::ErrorCall;
 using platform::Int;
@@ -105,3 +107,5 @@ TEST(Bits, TheTwoAborts) {
 }
 
 }  // namespace
+
+}  // namespace bits_test

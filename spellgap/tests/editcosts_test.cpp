@@ -5,6 +5,8 @@
 #include "Text/Spellgap/EditCosts.hpp"
 #include "expect_throw.hpp"
 
+namespace editcosts_test {
+
 using namespace text_spellgap_editcosts;
 using platform::Char;
 using platform::ErrorCall;
@@ -75,3 +77,5 @@ TEST(CostLookup, ConstantsAndFunctionsWithPairsInArgumentOrder) {
 }
 
 }  // namespace
+
+}  // namespace editcosts_test

@@ -19,6 +19,8 @@
 #include "expect_throw.hpp"
 #include "reference.hpp"
 
+namespace spellgap_test {
+
 using namespace dpcases;
 using platform::ErrorCall;
 
@@ -127,3 +129,5 @@ TEST(Spellgap, EveryModuleAgreesWithPythonLevenshtein) {
 }
 
 }  // namespace
+
+}  // namespace spellgap_test

@@ -3,6 +3,8 @@
 #include "Text/Spellgap/SquareSTUArray.hpp"
 #include "dp_checks.hpp"
 
+namespace squarestuarray_test {
+
 namespace sq = text_spellgap_squarestuarray;
 using namespace dpchecks;
 
@@ -63,3 +65,5 @@ TEST(SquareSTUArray, TableSizeFailuresBeforeAllocating) {
 }
 
 }  // namespace
+
+}  // namespace squarestuarray_test

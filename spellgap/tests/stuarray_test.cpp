@@ -3,6 +3,8 @@
 #include "Text/Spellgap/STUArray.hpp"
 #include "dp_checks.hpp"
 
+namespace stuarray_test {
+
 namespace rb = text_spellgap_stuarray;
 using namespace dpchecks;
 
@@ -56,3 +58,5 @@ TEST(STUArray, RowCountsAboveTwoAndThree) {
 }
 
 }  // namespace
+
+}  // namespace stuarray_test

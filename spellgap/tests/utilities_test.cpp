@@ -10,6 +10,8 @@
 #include "Text/Spellgap/MonadUtilities.hpp"
 #include "expect_throw.hpp"
 
+namespace utilities_test {
+
 using namespace text_spellgap_monadutilities;
 using namespace text_spellgap_arrayutilities;
 using platform::Char;
@@ -121,3 +123,5 @@ TEST(UnsafeArrayAccess, AReaderKeepsTheBoundsItFetched) {
 }
 
 }  // namespace
+
+}  // namespace utilities_test

@@ -14,6 +14,8 @@
 #include "expect_throw.hpp"
 #include "squeeze_fixture.hpp"
 
+namespace end_routine_test {
+
 namespace {
 
 std::atomic<int> inflateEnds{0}, deflateEnds{0};
@@ -25,17 +27,21 @@ F next(const char* name) {
 
 }  // namespace
 
+}  // namespace end_routine_test
+
 extern "C" int inflateEnd(z_streamp strm) {
-  static const auto real = next<int (*)(z_streamp)>("inflateEnd");
-  ++inflateEnds;
+  static const auto real = end_routine_test::next<int (*)(z_streamp)>("inflateEnd");
+  ++end_routine_test::inflateEnds;
   return real(strm);
 }
 
 extern "C" int deflateEnd(z_streamp strm) {
-  static const auto real = next<int (*)(z_streamp)>("deflateEnd");
-  ++deflateEnds;
+  static const auto real = end_routine_test::next<int (*)(z_streamp)>("deflateEnd");
+  ++end_routine_test::deflateEnds;
   return real(strm);
 }
+
+namespace end_routine_test {
 
 namespace {
 
@@ -123,3 +129,5 @@ TEST(EndRoutine, AFailedStepEndsTheStreamOnce) {
 }
 
 }  // namespace
+
+}  // namespace end_routine_test

@@ -16,6 +16,8 @@
 #include "squeeze_fixture.hpp"
 #include "stack_depth.hpp"
 
+namespace internal_test {
+
 namespace {
 
 using namespace squeeze_test;
@@ -689,3 +691,5 @@ TEST(StackDepth, ManyEmptyMembersAndSmallChunks) {
 }
 
 }  // namespace
+
+}  // namespace internal_test

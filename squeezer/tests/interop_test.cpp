@@ -14,6 +14,8 @@
 #include "Codec/Compression/Zlib/Raw.hpp"
 #include "squeeze_fixture.hpp"
 
+namespace interop_test {
+
 namespace {
 
 using namespace squeeze_test;
@@ -224,3 +226,5 @@ print('\n'.join(lines))
 }
 
 }  // namespace
+
+}  // namespace interop_test

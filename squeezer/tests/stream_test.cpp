@@ -14,6 +14,8 @@
 #include "Codec/Compression/Zlib/ByteStringCompat.hpp"
 #include "expect_throw.hpp"
 
+namespace stream_test {
+
 namespace {
 
 using namespace codec_compression_zlib_stream;
@@ -474,3 +476,5 @@ TEST(StreamComputations, SequencingAndRunStream) {
 }
 
 }  // namespace
+
+}  // namespace stream_test

@@ -10,6 +10,8 @@
 #include "Codec/Compression/GZip.hpp"
 #include "squeeze_fixture.hpp"
 
+namespace streaming_test {
+
 namespace {
 
 using namespace squeeze_test;
@@ -93,3 +95,5 @@ TEST(Streaming, EndlessInputInFlatMemory) {
 }
 
 }  // namespace
+
+}  // namespace streaming_test

@@ -23,6 +23,8 @@
 #include "Data/List/NonEmpty/Compat.hpp"
 #include "expect_throw.hpp"
 
+namespace list_compat_test {
+
 namespace p = platform;
 namespace lc = data_list_compat;
 namespace ne = data_list_nonempty_compat;
@@ -218,3 +220,5 @@ TEST(SortOn, AgreesWithPythonsStableSort) {
 }
 
 }  // namespace
+
+}  // namespace list_compat_test

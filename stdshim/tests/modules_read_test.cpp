@@ -7,6 +7,8 @@
 #include "Text/Read/Lex/Compat.hpp"
 #include "Text/Read/Lex/Compat/Repl.hpp"
 
+namespace modules_read_test {
+
 namespace {
 
 TEST(Modules, ReadModulesOfferTheParser) {
@@ -15,3 +17,5 @@ TEST(Modules, ReadModulesOfferTheParser) {
 }
 
 }  // namespace
+
+}  // namespace modules_read_test

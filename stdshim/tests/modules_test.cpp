@@ -128,6 +128,8 @@
 #include "Type/Reflection/Compat.hpp"
 #include "Type/Reflection/Compat/Repl.hpp"
 
+namespace modules_test {
+
 namespace {
 
 TEST(Modules, ReplTwinsOfferTheSameNames) {
@@ -138,3 +140,5 @@ TEST(Modules, ReplTwinsOfferTheSameNames) {
 }
 
 }  // namespace
+
+}  // namespace modules_test

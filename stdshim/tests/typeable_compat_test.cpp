@@ -10,6 +10,8 @@
 #include "Type/Reflection/Compat.hpp"
 #include "expect_throw.hpp"
 
+namespace typeable_compat_test {
+
 namespace p = platform;
 namespace tc = data_typeable_compat;
 namespace tr = type_reflection_compat;
@@ -41,3 +43,5 @@ TEST(DecTypeRep, ProvesOrRefutes) {
 }
 
 }  // namespace
+
+}  // namespace typeable_compat_test

@@ -15,6 +15,8 @@
 #include "markup_fixture.hpp"
 #include "stack_depth.hpp"
 
+namespace internal_test {
+
 using namespace fixture;
 using platform::LazyByteString;
 using platform::LazyText;
@@ -385,3 +387,5 @@ TEST(ConstantStack, DeeplyNestedElements) {
     (void)ti::markupValue(deep);
   });
 }
+
+}  // namespace internal_test

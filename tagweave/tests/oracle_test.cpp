@@ -17,6 +17,8 @@
 
 #include "markup_fixture.hpp"
 
+namespace oracle_test {
+
 using namespace fixture;
 using platform::Char;
 using platform::LazyText;
@@ -303,3 +305,5 @@ TEST(Oracle, RandomDocumentsParseBackIntoTheirParts) {
     EXPECT_EQ(answers[i], expected[i]);
   }
 }
+
+}  // namespace oracle_test

@@ -16,6 +16,8 @@
 #include "expect_throw.hpp"
 #include "markup_fixture.hpp"
 
+namespace render_test {
+
 using namespace fixture;
 using platform::LazyByteString;
 using platform::LazyText;
@@ -363,3 +365,5 @@ TEST(Renderers, HeldScriptContentAcrossSeveralPayloads) {
     EXPECT_EQ(utf8(c.tree), c.out);
   }
 }
+
+}  // namespace render_test

@@ -11,6 +11,8 @@
 #include "Text/Tagweave.hpp"
 #include "markup_fixture.hpp"
 
+namespace tagweave_test {
+
 using namespace fixture;
 namespace tw = text_tagweave;
 using platform::LazyText;
@@ -125,3 +127,5 @@ TEST(ToValue, MakesEveryPayload) {
 static_assert(!tw::IsToValue<platform::Natural>);
 static_assert(!tw::IsToValue<std::vector<M>>);
 static_assert(!tw::IsToMarkup<ti::AttributeValue>);
+
+}  // namespace tagweave_test

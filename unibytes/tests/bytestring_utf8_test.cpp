@@ -8,6 +8,8 @@
 #include "stack_depth.hpp"
 #include "utf8_fixture.hpp"
 
+namespace bytestring_utf8_test {
+
 namespace bsu = data_bytestring_utf8;
 using fixture::hexOf;
 using fixture::str;
@@ -236,3 +238,5 @@ TEST(ByteStringUTF8, LongInputsRunInConstantStack) {
     EXPECT_EQ(bsu::span([](Char c) { return c != U'x'; }, b).first.size(), 10'000'000u);
   });
 }
+
+}  // namespace bytestring_utf8_test

@@ -9,6 +9,8 @@
 #include "expect_throw.hpp"
 #include "utf8_fixture.hpp"
 
+namespace generic_test {
+
 namespace gen = codec_binary_utf8_generic;
 using fixture::Bytes;
 using fixture::hex;
@@ -20,21 +22,23 @@ using platform::LazyByteString;
 using platform::String;
 using platform::Word8;
 
+}  // namespace generic_test
+
 // A container the library knows only through the interface: bytes in a std::string, counted
 // in int.
 template <>
-struct gen::UTF8Bytes<std::string> {
+struct codec_binary_utf8_generic::UTF8Bytes<std::string> {
   using count_type = int;
   static std::pair<std::string, std::string> bsplit(int n, const std::string& b) {
     std::size_t k = n <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), b.size());
     return {b.substr(0, k), b.substr(k)};
   }
   static std::string bdrop(int n, const std::string& b) { return bsplit(n, b).second; }
-  static std::optional<std::pair<Word8, std::string>> buncons(const std::string& b) {
+  static std::optional<std::pair<platform::Word8, std::string>> buncons(const std::string& b) {
     if (b.empty()) return std::nullopt;
-    return std::pair<Word8, std::string>{static_cast<Word8>(b[0]), b.substr(1)};
+    return std::pair<platform::Word8, std::string>{static_cast<platform::Word8>(b[0]), b.substr(1)};
   }
-  static std::optional<int> elemIndex(Word8 x, const std::string& b) {
+  static std::optional<int> elemIndex(platform::Word8 x, const std::string& b) {
     auto i = b.find(static_cast<char>(x));
     if (i == std::string::npos) return std::nullopt;
     return static_cast<int>(i);
@@ -44,14 +48,17 @@ struct gen::UTF8Bytes<std::string> {
   template <class R>
   static std::string pack(R&& bytes) {
     std::string out;
-    for (Word8 x : bytes) out += static_cast<char>(x);
+    for (platform::Word8 x : bytes) out += static_cast<char>(x);
     return out;
   }
   static std::string tail(const std::string& b) {
-    if (b.empty()) platform::errorEmpty(U"tail", U"string", gen::tailCallStack());
+    if (b.empty())
+      platform::errorEmpty(U"tail", U"string", codec_binary_utf8_generic::tailCallStack());
     return b.substr(1);
   }
 };
+
+namespace generic_test {
 
 namespace {
 template <class B>
@@ -179,3 +186,5 @@ TEST(GenericTail, RaisesTheEmptyContainerErrorFromThisModule) {
   EXPECT_EQ(t.toChunks().size(), 1u);
   EXPECT_TRUE(t.uncons()->first.sameStorage(s.toChunks()[1]));
 }
+
+}  // namespace generic_test

@@ -10,6 +10,8 @@
 #include "stack_depth.hpp"
 #include "utf8_fixture.hpp"
 
+namespace lazy_utf8_test {
+
 namespace lu = data_bytestring_lazy_utf8;
 namespace bsu = data_bytestring_utf8;
 using fixture::hex;
@@ -251,3 +253,5 @@ TEST(LazyUTF8, LongInputsRunInConstantStack) {
     EXPECT_EQ(lu::fromString(text).length(), whole.length());
   });
 }
+
+}  // namespace lazy_utf8_test

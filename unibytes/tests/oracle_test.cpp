@@ -18,6 +18,8 @@
 #include "Data/ByteString/UTF8.hpp"
 #include "utf8_fixture.hpp"
 
+namespace oracle_test {
+
 namespace cbu = codec_binary_unibytes;
 namespace bsu = data_bytestring_utf8;
 namespace lu = data_bytestring_lazy_utf8;
@@ -248,3 +250,5 @@ TEST_F(Oracle, EncodeEqualsPythonsEncoder) {
     ASSERT_EQ(hexOf(lu::fromString(strings[i])), answers[i]);
   }
 }
+
+}  // namespace oracle_test

@@ -7,6 +7,8 @@
 #include "Data/String/UTF8.hpp"
 #include "utf8_fixture.hpp"
 
+namespace string_utf8_test {
+
 namespace su = data_string_utf8;
 using fixture::hex;
 using fixture::hexOf;
@@ -79,3 +81,5 @@ TEST(UTF8, ShowsTheDecodedTextAsALiteral) {
   auto list = su::fromRep(hex("C3 A9"));
   EXPECT_EQ(su::length(list), 1);
 }
+
+}  // namespace string_utf8_test

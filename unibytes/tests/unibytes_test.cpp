@@ -9,6 +9,8 @@
 #include "stack_depth.hpp"
 #include "utf8_fixture.hpp"
 
+namespace unibytes_test {
+
 namespace cbu = codec_binary_unibytes;
 using fixture::Bytes;
 using fixture::hex;
@@ -159,3 +161,5 @@ TEST(Unibytes, LongInputsRunInConstantStack) {
     EXPECT_TRUE(cbu::isUTF8Encoded(str(cbu::encodeString(s))));
   });
 }
+
+}  // namespace unibytes_test
