@@ -39,6 +39,12 @@ struct PlainK {
   template <class I, class E>
   using of = Plain;
 };
+// An element type of this file alone. The placeholder of a deferred element type is one value
+// per type for the whole program, which a test run earlier may have forced (that of Lazy<Int>,
+// by mutable_test.cpp's); that of Lazy<Slot> is forced only here.
+struct Slot {
+  Int v;
+};
 
 }  // namespace
 
@@ -116,8 +122,8 @@ TEST(SafeIndex, OffsetsOfTheBoundsAndTheFailureText) {
 }
 
 TEST(ArrEleBottom, FailsEachTimeItIsUsed) {
-  platform::Lazy<Int> held = arrEleBottom<platform::Lazy<Int>>();
-  platform::Lazy<Int> again = arrEleBottom<platform::Lazy<Int>>();
+  platform::Lazy<Slot> held = arrEleBottom<platform::Lazy<Slot>>();
+  platform::Lazy<Slot> again = arrEleBottom<platform::Lazy<Slot>>();
   EXPECT_FALSE(held.isEvaluated());
   EXPECT_THROW_TEXT(held.force(), ErrorCall, bottomText);
   EXPECT_THROW_TEXT(again.force(), ErrorCall, bottomText);
