@@ -2,6 +2,8 @@
 
 #include "accum_forms.hpp"
 
+namespace accum_forms_test {
+
 using namespace accum_forms;
 
 // The program over AccumT itself, its lifting form and the layers that keep no state or output.
@@ -34,3 +36,5 @@ TEST(MonadAccum, EveryFormRunsTheSameProgram) {
        }},
   });
 }
+
+}  // namespace accum_forms_test

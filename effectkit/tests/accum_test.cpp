@@ -7,6 +7,8 @@
 
 #include "accum_forms.hpp"
 
+namespace accum_test {
+
 // The forms tables are in accum_forms_test.cpp and at the end of this file.
 using namespace accum_forms;
 
@@ -43,32 +45,38 @@ struct OnlyLookAddK {
   using of = p::AccumT<String, IdentityK, A>;
 };
 }  // namespace
+
+}  // namespace accum_test
+
 template <>
-struct platform::Functor<OnlyAccumK> : platform::Functor<Base> {};
+struct platform::Functor<accum_test::OnlyAccumK> : platform::Functor<accum_forms::Base> {};
 template <>
-struct platform::Applicative<OnlyAccumK> : platform::Applicative<Base> {};
+struct platform::Applicative<accum_test::OnlyAccumK> : platform::Applicative<accum_forms::Base> {};
 template <>
-struct platform::Monad<OnlyAccumK> : platform::Monad<Base> {};
+struct platform::Monad<accum_test::OnlyAccumK> : platform::Monad<accum_forms::Base> {};
 template <>
-struct platform::Functor<OnlyLookAddK> : platform::Functor<Base> {};
+struct platform::Functor<accum_test::OnlyLookAddK> : platform::Functor<accum_forms::Base> {};
 template <>
-struct platform::Applicative<OnlyLookAddK> : platform::Applicative<Base> {};
+struct platform::Applicative<accum_test::OnlyLookAddK> : platform::Applicative<accum_forms::Base> {
+};
 template <>
-struct platform::Monad<OnlyLookAddK> : platform::Monad<Base> {};
+struct platform::Monad<accum_test::OnlyLookAddK> : platform::Monad<accum_forms::Base> {};
 template <>
-struct control_monad_accum::MonadAccum<OnlyAccumK> {
-  using accum_type = String;
+struct control_monad_accum::MonadAccum<accum_test::OnlyAccumK> {
+  using accum_type = platform::String;
   template <class F>
   static auto accum(F f) {
-    return Base::accum(std::move(f));
+    return accum_forms::Base::accum(std::move(f));
   }
 };
 template <>
-struct control_monad_accum::MonadAccum<OnlyLookAddK> {
-  using accum_type = String;
-  static auto look() { return Base::look(); }
-  static auto add(const String& x) { return Base::add(x); }
+struct control_monad_accum::MonadAccum<accum_test::OnlyLookAddK> {
+  using accum_type = platform::String;
+  static auto look() { return accum_forms::Base::look(); }
+  static auto add(const platform::String& x) { return accum_forms::Base::add(x); }
 };
+
+namespace accum_test {
 
 TEST(MonadAccum, DefaultsAreDefinedThroughEachOther) {
   EXPECT_EQ(runBase(program<OnlyAccumK>()), std::make_pair(expected, String(U"xyz")));
@@ -110,3 +118,5 @@ TEST(MonadAccum, EveryStateOrOutputFormRunsTheSameProgram) {
        [&] { return firstOf(runBase(p::runWriterT(program<p::CPSWriterTK<W, Base>>()))); }},
   });
 }
+
+}  // namespace accum_test

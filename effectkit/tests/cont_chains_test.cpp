@@ -2,6 +2,8 @@
 #include "Control/Monad/Cont/Class.hpp"
 #include "interface_chains.hpp"
 
+namespace cont_chains_test {
+
 namespace p = platform;
 using chains::with;
 using p::Int;
@@ -31,3 +33,5 @@ TEST(InterfaceChains, CallCCOverEveryContinuationForm) {
       {"WriterT over ContT", with<Escape, WriterOn<ContOn<I>>>},
   });
 }
+
+}  // namespace cont_chains_test

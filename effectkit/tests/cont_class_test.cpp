@@ -5,6 +5,8 @@
 
 #include "cont_forms.hpp"
 
+namespace cont_class_test {
+
 // The forms tables are in cont_forms_test.cpp, cont_forms_rws_test.cpp and
 // cont_forms_output_test.cpp.
 using namespace cont_forms;
@@ -106,3 +108,5 @@ TEST(ContModule, ReExportsContT) {
                 ct::callCC<K, int>([](const auto& k) { return k.template to<int>(4); }))),
             4);
 }
+
+}  // namespace cont_class_test

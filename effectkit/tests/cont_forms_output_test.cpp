@@ -2,6 +2,8 @@
 
 #include "cont_forms.hpp"
 
+namespace cont_forms_output_test {
+
 using namespace cont_forms;
 
 // The program over the forms with an output alone over ContT: the three WriterT and AccumT.
@@ -16,3 +18,5 @@ TEST(MonadCont, EveryOutputFormRunsTheSameProgram) {
       {"AccumT", [&] { return seenOf(p::runAccumT(program<p::AccumTK<W, Base>>(), W{}), first); }},
   });
 }
+
+}  // namespace cont_forms_output_test

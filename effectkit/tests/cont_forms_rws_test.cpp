@@ -2,6 +2,8 @@
 
 #include "cont_forms.hpp"
 
+namespace cont_forms_rws_test {
+
 using namespace cont_forms;
 
 // The program over the three RWST forms over ContT.
@@ -18,3 +20,5 @@ TEST(MonadCont, EveryRWSFormRunsTheSameProgram) {
        [&] { return seenOf(p::runRWST(program<p::CPSRWSTK<int, W, int, Base>>(), 0, 0), tuple0); }},
   });
 }
+
+}  // namespace cont_forms_rws_test

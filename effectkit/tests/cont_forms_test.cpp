@@ -2,6 +2,8 @@
 
 #include "cont_forms.hpp"
 
+namespace cont_forms_test {
+
 using namespace cont_forms;
 
 // The program over ContT itself and the forms that add no output: ExceptT, IdentityT, MaybeT,
@@ -28,3 +30,5 @@ TEST(MonadCont, EveryFormRunsTheSameProgram) {
        [&] { return seenOf(p::runStateT(program<p::StrictStateTK<int, Base>>(), 0), first); }},
   });
 }
+
+}  // namespace cont_forms_test

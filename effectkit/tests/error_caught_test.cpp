@@ -7,6 +7,8 @@
 #include "Control/Monad/Error/Class.hpp"
 #include "Control/Monad/Except.hpp"
 
+namespace error_caught_test {
+
 using platform::IdentityK;
 using platform::Int;
 using platform::String;
@@ -65,3 +67,5 @@ TEST(MonadError, WhatACaughtErrorLeavesBehind) {
                                           [](const String&) { return A::look(); }));
   EXPECT_EQ(runBase(p::runAccumT(accum, W{})), std::make_pair(W{1}, W{1}));
 }
+
+}  // namespace error_caught_test

@@ -2,6 +2,8 @@
 #include "Control/Monad/Error/Class.hpp"
 #include "interface_chains.hpp"
 
+namespace error_chains_test {
+
 namespace p = platform;
 using chains::with;
 using p::Int;
@@ -34,3 +36,5 @@ TEST(InterfaceChains, CatchErrorOverEveryErrorForm) {
       {"RWST over ExceptT", with<Catch, RWSOn<ExceptOn<I>>>},
   });
 }
+
+}  // namespace error_chains_test

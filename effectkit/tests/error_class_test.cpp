@@ -4,6 +4,8 @@
 #include "Control/Monad/Except.hpp"
 #include "expect_throw.hpp"
 
+namespace error_class_test {
+
 using platform::Either;
 using platform::IdentityK;
 using platform::Int;
@@ -95,3 +97,5 @@ TEST(ExceptModule, ReExportsExceptT) {
                 .fromLeft(),
             3);
 }
+
+}  // namespace error_class_test

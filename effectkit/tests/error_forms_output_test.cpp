@@ -2,6 +2,8 @@
 
 #include "error_forms.hpp"
 
+namespace error_forms_output_test {
+
 using namespace error_forms;
 
 // The program over the lazy and strict WriterT over ExceptT.
@@ -21,3 +23,5 @@ TEST(MonadError, EveryCPSWriterOrAccumFormRunsTheSameProgram) {
       {"AccumT", [] { return runBase(p::evalAccumT(program<p::AccumTK<W, Base>>(), W{})); }},
   });
 }
+
+}  // namespace error_forms_output_test

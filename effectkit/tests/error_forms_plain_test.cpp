@@ -2,6 +2,8 @@
 
 #include "error_forms.hpp"
 
+namespace error_forms_plain_test {
+
 using namespace error_forms;
 
 // The program over Either, ExceptT and the wrapper transformers over it.
@@ -13,3 +15,5 @@ TEST(MonadError, EveryPlainFormRunsTheSameProgram) {
       {"MaybeT", [] { return *runBase(p::runMaybeT(program<p::MaybeTK<Base>>())); }},
   });
 }
+
+}  // namespace error_forms_plain_test

@@ -2,6 +2,8 @@
 
 #include "error_forms.hpp"
 
+namespace error_forms_reader_state_test {
+
 using namespace error_forms;
 
 // The program over the reader and the two state transformers over ExceptT.
@@ -13,3 +15,5 @@ TEST(MonadError, EveryReaderOrStateFormRunsTheSameProgram) {
        [] { return runBase(p::evalStateT(program<p::StrictStateTK<int, Base>>(), 0)); }},
   });
 }
+
+}  // namespace error_forms_reader_state_test

@@ -2,6 +2,8 @@
 
 #include "error_forms.hpp"
 
+namespace error_forms_rws_test {
+
 using namespace error_forms;
 
 // The program over the three RWST forms over ExceptT.
@@ -22,3 +24,5 @@ TEST(MonadError, EveryRWSFormRunsTheSameProgram) {
        }},
   });
 }
+
+}  // namespace error_forms_rws_test

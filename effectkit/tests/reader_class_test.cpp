@@ -5,6 +5,8 @@
 
 #include "reader_forms.hpp"
 
+namespace reader_class_test {
+
 // The first forms table is at the end of this file, the second in reader_forms_lifted_test.cpp.
 using namespace reader_forms;
 
@@ -70,3 +72,5 @@ TEST(MonadReader, EveryFormRunsTheSameProgram) {
       {"MaybeT", [] { return *runBase(p::runMaybeT(program<p::MaybeTK<Base>>())); }},
   });
 }
+
+}  // namespace reader_class_test

@@ -2,6 +2,8 @@
 
 #include "reader_forms.hpp"
 
+namespace reader_forms_lifted_test {
+
 using namespace reader_forms;
 
 // The program over the layers with a state, an output or a selection over ReaderT.
@@ -23,3 +25,5 @@ TEST(MonadReader, EveryStateWriterOrSelectFormRunsTheSameProgram) {
        }},
   });
 }
+
+}  // namespace reader_forms_lifted_test

@@ -14,6 +14,8 @@
 #include "Control/Monad/State/Class.hpp"
 #include "Control/Monad/Writer/Class.hpp"
 
+namespace reflection_test {
+
 namespace p = platform;
 
 namespace {
@@ -95,3 +97,5 @@ TEST(Reflection, WrapperConstructorsTakeTheWrappedComputation) {
     EXPECT_TRUE(p::sameTypeRep(p::typeRepKind(wrapped), p::ordinaryTypeKind()));
   }
 }
+
+}  // namespace reflection_test

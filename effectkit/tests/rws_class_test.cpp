@@ -9,6 +9,8 @@
 #include "Control/Monad/RWS/Class.hpp"
 #include "Control/Monad/RWS/Strict.hpp"
 
+namespace rws_class_test {
+
 using platform::IdentityK;
 using platform::Int;
 using platform::String;
@@ -83,3 +85,5 @@ TEST(RWSModules, ReExportTheirForm) {
                 p::then(cps::tell<C>(U"x"), cps::asks<C>([](int e) { return e + 1; })), 1, 5)),
             std::make_pair(2, String(U"x")));
 }
+
+}  // namespace rws_class_test

@@ -2,6 +2,8 @@
 
 #include "select_forms.hpp"
 
+namespace select_forms_output_test {
+
 using namespace select_forms;
 
 // The layers with an output over SelectT: the three WriterT, the three RWST and AccumT.
@@ -34,3 +36,5 @@ TEST(MonadSelect, EveryOutputFormChoosesInTheInnerLayer) {
        [&] { return runBase(p::runAccumT(program<p::AccumTK<W, Base>>(), W{}), first).first; }},
   });
 }
+
+}  // namespace select_forms_output_test

@@ -4,6 +4,8 @@
 
 #include "select_forms.hpp"
 
+namespace select_test {
+
 // The first forms table is at the end of this file (its stacks are those of the tests above),
 // the second in select_forms_output_test.cpp.
 using namespace select_forms;
@@ -67,3 +69,5 @@ TEST(MonadSelect, EveryFormChoosesInTheInnerLayer) {
        }},
   });
 }
+
+}  // namespace select_test

@@ -3,6 +3,8 @@
 #include "Control/Monad/State/Class.hpp"
 #include "interface_chains.hpp"
 
+namespace state_chains_test {
+
 namespace p = platform;
 using chains::with;
 using p::Int;
@@ -37,3 +39,5 @@ TEST(InterfaceChains, ModifyOverEveryStateForm) {
       {"ContT over StateT", with<Modify, ContOn<StateOn<I>>>},
   });
 }
+
+}  // namespace state_chains_test

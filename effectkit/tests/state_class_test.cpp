@@ -8,6 +8,8 @@
 
 #include "state_forms.hpp"
 
+namespace state_class_test {
+
 // The forms tables are in state_forms_test.cpp and at the end of this file.
 using namespace state_forms;
 
@@ -67,44 +69,53 @@ struct OnlyGetK {
 using Own = p::StateTK<Int, IdentityK>;
 }  // namespace
 
-template <>
-struct platform::Functor<OnlyStateK> : platform::Functor<Own> {};
-template <>
-struct platform::Applicative<OnlyStateK> : platform::Applicative<Own> {};
-template <>
-struct platform::Monad<OnlyStateK> : platform::Monad<Own> {};
-template <>
-struct platform::Functor<OnlyGetPutK> : platform::Functor<Own> {};
-template <>
-struct platform::Applicative<OnlyGetPutK> : platform::Applicative<Own> {};
-template <>
-struct platform::Monad<OnlyGetPutK> : platform::Monad<Own> {};
-template <>
-struct platform::Functor<OnlyGetK> : platform::Functor<Own> {};
-template <>
-struct platform::Applicative<OnlyGetK> : platform::Applicative<Own> {};
-template <>
-struct platform::Monad<OnlyGetK> : platform::Monad<Own> {};
+}  // namespace state_class_test
 
 template <>
-struct control_monad_state_class::MonadState<OnlyStateK> {
-  using state_type = Int;
+struct platform::Functor<state_class_test::OnlyStateK> : platform::Functor<state_class_test::Own> {
+};
+template <>
+struct platform::Applicative<state_class_test::OnlyStateK>
+    : platform::Applicative<state_class_test::Own> {};
+template <>
+struct platform::Monad<state_class_test::OnlyStateK> : platform::Monad<state_class_test::Own> {};
+template <>
+struct platform::Functor<state_class_test::OnlyGetPutK> : platform::Functor<state_class_test::Own> {
+};
+template <>
+struct platform::Applicative<state_class_test::OnlyGetPutK>
+    : platform::Applicative<state_class_test::Own> {};
+template <>
+struct platform::Monad<state_class_test::OnlyGetPutK> : platform::Monad<state_class_test::Own> {};
+template <>
+struct platform::Functor<state_class_test::OnlyGetK> : platform::Functor<state_class_test::Own> {};
+template <>
+struct platform::Applicative<state_class_test::OnlyGetK>
+    : platform::Applicative<state_class_test::Own> {};
+template <>
+struct platform::Monad<state_class_test::OnlyGetK> : platform::Monad<state_class_test::Own> {};
+
+template <>
+struct control_monad_state_class::MonadState<state_class_test::OnlyStateK> {
+  using state_type = platform::Int;
   template <class F>
   static auto state(F f) {
-    return Own::state(std::move(f));
+    return state_class_test::Own::state(std::move(f));
   }
 };
 template <>
-struct control_monad_state_class::MonadState<OnlyGetPutK> {
-  using state_type = Int;
-  static auto get() { return Own::get(); }
-  static auto put(Int v) { return Own::put(v); }
+struct control_monad_state_class::MonadState<state_class_test::OnlyGetPutK> {
+  using state_type = platform::Int;
+  static auto get() { return state_class_test::Own::get(); }
+  static auto put(platform::Int v) { return state_class_test::Own::put(v); }
 };
 template <>
-struct control_monad_state_class::MonadState<OnlyGetK> {
-  using state_type = Int;
-  static auto get() { return Own::get(); }
+struct control_monad_state_class::MonadState<state_class_test::OnlyGetK> {
+  using state_type = platform::Int;
+  static auto get() { return state_class_test::Own::get(); }
 };
+
+namespace state_class_test {
 
 static_assert(!control_monad_state_class::IsMonadState<OnlyGetK>);
 
@@ -160,3 +171,5 @@ TEST(MonadState, EveryReaderWriterOrSelectFormRunsTheSameProgram) {
        }},
   });
 }
+
+}  // namespace state_class_test

@@ -2,6 +2,8 @@
 
 #include "state_forms.hpp"
 
+namespace state_forms_test {
+
 using namespace state_forms;
 
 // The program over the forms that own the state (the two StateT, the three RWST) and the layers
@@ -45,3 +47,5 @@ TEST(MonadState, EveryFormRunsTheSameProgram) {
        }},
   });
 }
+
+}  // namespace state_forms_test

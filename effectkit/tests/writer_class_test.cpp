@@ -5,6 +5,8 @@
 
 #include "writer_forms.hpp"
 
+namespace writer_class_test {
+
 // The forms tables are in writer_forms_test.cpp, writer_forms_state_test.cpp and, for the lifted
 // forms whose stacks the tests above use, at the end of this file.
 using namespace writer_forms;
@@ -55,47 +57,53 @@ struct OnlyWriterK {
 };
 }  // namespace
 
+}  // namespace writer_class_test
+
 template <>
-struct platform::Monad<OnlyTellK> : platform::Monad<Base> {};
+struct platform::Monad<writer_class_test::OnlyTellK> : platform::Monad<writer_forms::Base> {};
 template <>
-struct platform::Applicative<OnlyTellK> : platform::Applicative<Base> {};
+struct platform::Applicative<writer_class_test::OnlyTellK>
+    : platform::Applicative<writer_forms::Base> {};
 template <>
-struct platform::Functor<OnlyTellK> : platform::Functor<Base> {};
+struct platform::Functor<writer_class_test::OnlyTellK> : platform::Functor<writer_forms::Base> {};
 template <>
-struct platform::Monad<OnlyWriterK> : platform::Monad<Base> {};
+struct platform::Monad<writer_class_test::OnlyWriterK> : platform::Monad<writer_forms::Base> {};
 template <>
-struct platform::Applicative<OnlyWriterK> : platform::Applicative<Base> {};
+struct platform::Applicative<writer_class_test::OnlyWriterK>
+    : platform::Applicative<writer_forms::Base> {};
 template <>
-struct platform::Functor<OnlyWriterK> : platform::Functor<Base> {};
+struct platform::Functor<writer_class_test::OnlyWriterK> : platform::Functor<writer_forms::Base> {};
 template <>
-struct control_monad_writer_class::MonadWriter<OnlyTellK> {
-  using log_type = W;
-  static auto tell(const W& x) { return Base::tell(x); }
+struct control_monad_writer_class::MonadWriter<writer_class_test::OnlyTellK> {
+  using log_type = writer_forms::W;
+  static auto tell(const writer_forms::W& x) { return writer_forms::Base::tell(x); }
   template <class M>
   static auto listen(const M& m) {
-    return Base::listen(m);
+    return writer_forms::Base::listen(m);
   }
   template <class M>
   static auto pass(const M& m) {
-    return Base::pass(m);
+    return writer_forms::Base::pass(m);
   }
 };
 template <>
-struct control_monad_writer_class::MonadWriter<OnlyWriterK> {
-  using log_type = W;
+struct control_monad_writer_class::MonadWriter<writer_class_test::OnlyWriterK> {
+  using log_type = writer_forms::W;
   template <class A>
-  static auto writer(const std::pair<A, W>& x) {
-    return Base::writer(x);
+  static auto writer(const std::pair<A, writer_forms::W>& x) {
+    return writer_forms::Base::writer(x);
   }
   template <class M>
   static auto listen(const M& m) {
-    return Base::listen(m);
+    return writer_forms::Base::listen(m);
   }
   template <class M>
   static auto pass(const M& m) {
-    return Base::pass(m);
+    return writer_forms::Base::pass(m);
   }
 };
+
+namespace writer_class_test {
 
 TEST(MonadWriter, DefaultsAreDefinedThroughEachOther) {
   EXPECT_EQ(runBase(w::writer<OnlyTellK>(std::make_pair(Int{2}, W{6}))),
@@ -131,3 +139,5 @@ TEST(MonadWriter, EveryLiftedFormRunsTheSameProgram) {
       {"ReaderT", [] { return runBase(p::runReaderT(program<p::ReaderTK<int, Base>>(), 0)); }},
   });
 }
+
+}  // namespace writer_class_test

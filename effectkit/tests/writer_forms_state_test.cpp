@@ -2,6 +2,8 @@
 
 #include "writer_forms.hpp"
 
+namespace writer_forms_state_test {
+
 using namespace writer_forms;
 
 // The program over the two StateT and AccumT over a WriterT, which pass its log through.
@@ -13,3 +15,5 @@ TEST(MonadWriter, EveryStateOrAccumFormRunsTheSameProgram) {
       {"AccumT", [] { return runBase(p::evalAccumT(program<p::AccumTK<String, Base>>(), U"")); }},
   });
 }
+
+}  // namespace writer_forms_state_test

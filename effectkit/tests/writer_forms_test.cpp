@@ -2,6 +2,8 @@
 
 #include "writer_forms.hpp"
 
+namespace writer_forms_test {
+
 using namespace writer_forms;
 
 // The program over the forms that own the log: the pair, the three WriterT and the three RWST.
@@ -26,3 +28,5 @@ TEST(MonadWriter, EveryFormRunsTheSameProgram) {
       {"CPSRWST", [&] { return rws(program<p::CPSRWSTK<int, W, int, IdentityK>>()); }},
   });
 }
+
+}  // namespace writer_forms_test

@@ -4,6 +4,8 @@
 #include "Control/Monad/Writer/Class.hpp"
 #include "interface_chains.hpp"
 
+namespace writer_reader_chains_test {
+
 namespace p = platform;
 using chains::with;
 using p::Int;
@@ -54,3 +56,5 @@ TEST(InterfaceChains, AskOverEveryReaderForm) {
       {"ContT over ReaderT", with<Ask, ContOn<ReaderOn<I>>>},
   });
 }
+
+}  // namespace writer_reader_chains_test

@@ -12,6 +12,8 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace build_test {
+
 using namespace data_array_base;
 using namespace fixture;
 using platform::Double;
@@ -147,3 +149,5 @@ TEST(UnsafeReplaceST, BoxedCopyOfAnyArrayKind) {
   EXPECT_EQ(r.first, (std::vector<Int>{1, 5}));
   EXPECT_EQ(r.second, (std::vector<Int>{7, 2}));
 }
+
+}  // namespace build_test

@@ -7,6 +7,8 @@
 #include "Data/Array/Base.hpp"
 #include "array_fixture.hpp"
 
+namespace compare_test {
+
 using namespace data_array_base;
 using namespace fixture;
 using platform::Ordering;
@@ -79,3 +81,5 @@ TEST(UArrayEquality, NaNIsUnequalToItself) {
   EXPECT_TRUE(a < a);
   EXPECT_FALSE(a <= a);
 }
+
+}  // namespace compare_test

@@ -9,6 +9,8 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace convert_test {
+
 using namespace data_array_base;
 using namespace fixture;
 using data_array_io_internals::castIOUArray;
@@ -151,3 +153,5 @@ TEST(IOUArray, InPlaceConversionsShareCopiesDoNot) {
   EXPECT_EQ(readArray(io, bytes, 1), 0xAA);
   EXPECT_FALSE((newArray<IOUArray<Int, Int>>(io, B{0, 0}, Int{1}) == m));
 }
+
+}  // namespace convert_test

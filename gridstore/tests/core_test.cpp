@@ -9,6 +9,8 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace core_test {
+
 using namespace data_array_base;
 using namespace fixture;
 using platform::ErrorCall;
@@ -39,56 +41,72 @@ struct PlainK {
   template <class I, class E>
   using of = Plain;
 };
+// An element type of this file alone. The placeholder of a deferred element type is one value
+// per type for the whole program, which a test run earlier may have forced (that of Lazy<Int>,
+// by mutable_test.cpp's); that of Lazy<Slot> is forced only here.
+struct Slot {
+  Int v;
+};
 
 }  // namespace
 
+}  // namespace core_test
+
 template <>
-struct platform::KindOf<LogArray> {
-  using type = LogArrayK;
+struct platform::KindOf<core_test::LogArray> {
+  using type = core_test::LogArrayK;
   using value = Int;
   using index = Int;
 };
 template <>
-struct platform::KindOf<Plain> {
-  using type = PlainK;
+struct platform::KindOf<core_test::Plain> {
+  using type = core_test::PlainK;
   using value = String;
   using index = Int;
 };
 
 template <class S>
-struct data_array_base::MArray<LogArrayK, Int, platform::STThread<S>> {
+struct data_array_base::MArray<core_test::LogArrayK, platform::Int, platform::STThread<S>> {
   using Computation = platform::STThread<S>;
-  static B getBounds(Computation, const LogArray& a) { return a.b; }
-  static Int getNumElements(Computation, const LogArray& a) {
-    return static_cast<Int>(a.s->cells.size());
+  static fixture::B getBounds(Computation, const core_test::LogArray& a) { return a.b; }
+  static platform::Int getNumElements(Computation, const core_test::LogArray& a) {
+    return static_cast<platform::Int>(a.s->cells.size());
   }
-  static LogArray unsafeNewArray_(Computation, const B& b) {
-    auto s = std::make_shared<LogArray::State>();
+  static core_test::LogArray unsafeNewArray_(Computation, const fixture::B& b) {
+    auto s = std::make_shared<core_test::LogArray::State>();
     s->cells.resize(static_cast<std::size_t>(platform::rangeSize(b)));
     s->log.push_back("new");
     return {s, b};
   }
-  static Int unsafeRead(Computation, const LogArray& a, Int k) {
+  static platform::Int unsafeRead(Computation, const core_test::LogArray& a, platform::Int k) {
     return a.s->cells[static_cast<std::size_t>(k)];
   }
-  static void unsafeWrite(Computation, const LogArray& a, Int k, Int e) {
+  static void unsafeWrite(Computation, const core_test::LogArray& a, platform::Int k,
+                          platform::Int e) {
     a.s->log.push_back("write " + std::to_string(k) + " " + std::to_string(e));
     a.s->cells[static_cast<std::size_t>(k)] = e;
   }
 };
 
 template <>
-struct data_array_base::IArray<PlainK, String> {
-  static B bounds(const Plain& a) { return a.b; }
-  static Int numElements(const Plain& a) { return static_cast<Int>(a.xs.size()); }
+struct data_array_base::IArray<core_test::PlainK, platform::String> {
+  static fixture::B bounds(const core_test::Plain& a) { return a.b; }
+  static platform::Int numElements(const core_test::Plain& a) {
+    return static_cast<platform::Int>(a.xs.size());
+  }
   template <class R>
-  static Plain unsafeArray(const B& b, R&& pairs) {
-    Plain a{b, std::vector<String>(static_cast<std::size_t>(platform::rangeSize(b)))};
+  static core_test::Plain unsafeArray(const fixture::B& b, R&& pairs) {
+    core_test::Plain a{
+        b, std::vector<platform::String>(static_cast<std::size_t>(platform::rangeSize(b)))};
     for (auto&& p : pairs) a.xs[static_cast<std::size_t>(p.first)] = p.second;
     return a;
   }
-  static String unsafeAt(const Plain& a, Int k) { return a.xs[static_cast<std::size_t>(k)]; }
+  static platform::String unsafeAt(const core_test::Plain& a, platform::Int k) {
+    return a.xs[static_cast<std::size_t>(k)];
+  }
 };
+
+namespace core_test {
 
 TEST(SafeRangeSize, EmptyIsZeroNegativeFails) {
   EXPECT_EQ(safeRangeSize(B{1, 0}), 0);
@@ -116,8 +134,8 @@ TEST(SafeIndex, OffsetsOfTheBoundsAndTheFailureText) {
 }
 
 TEST(ArrEleBottom, FailsEachTimeItIsUsed) {
-  platform::Lazy<Int> held = arrEleBottom<platform::Lazy<Int>>();
-  platform::Lazy<Int> again = arrEleBottom<platform::Lazy<Int>>();
+  platform::Lazy<Slot> held = arrEleBottom<platform::Lazy<Slot>>();
+  platform::Lazy<Slot> again = arrEleBottom<platform::Lazy<Slot>>();
   EXPECT_FALSE(held.isEvaluated());
   EXPECT_THROW_TEXT(held.force(), ErrorCall, bottomText);
   EXPECT_THROW_TEXT(again.force(), ErrorCall, bottomText);
@@ -150,3 +168,5 @@ TEST(IArrayDefaults, ReplaceKeepsTheLaterPairAccumAppliesInListOrder) {
                               std::vector<std::pair<Int, String>>{{1, U"a"}, {1, U"b"}});
   EXPECT_EQ(d.xs, (std::vector<String>{U"0", U"((0+a)+b)"}));
 }
+
+}  // namespace core_test

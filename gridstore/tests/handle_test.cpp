@@ -11,6 +11,8 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace handle_test {
+
 using namespace data_array_io;
 using namespace fixture;
 using platform::Handle;
@@ -116,3 +118,5 @@ TEST_F(TempFile, CountsPastTheRealBufferFail) {
   EXPECT_THROW_TEXT(hGetArray(h(), view, 9), IOException, failure(U"hGetArray", U"9"));
   EXPECT_THROW_TEXT(hPutArray(h(), view, 16), IOException, failure(U"hPutArray", U"16"));
 }
+
+}  // namespace handle_test

@@ -10,6 +10,8 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace immutable_test {
+
 using namespace data_array_base;
 using namespace fixture;
 using platform::ErrorCall;
@@ -180,3 +182,5 @@ TEST(WrappingBounds, WalksFailAtTheFirstIndexOrStop) {
   EXPECT_TRUE(indices(wideBoxed).empty());
   EXPECT_THROW_TEXT(assocs(wideBoxed), ErrorCall, indexText0of0);
 }
+
+}  // namespace immutable_test

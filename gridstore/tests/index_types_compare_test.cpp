@@ -7,6 +7,8 @@
 #include "Data/Array/Base.hpp"
 #include "index_samples.hpp"
 
+namespace index_types_compare_test {
+
 namespace {
 
 using namespace data_array_base;
@@ -30,3 +32,5 @@ TEST(EveryIndexType, UnboxedEqualityAndOrdering) {
 }
 
 }  // namespace
+
+}  // namespace index_types_compare_test

@@ -10,6 +10,8 @@
 #include "Data/Array/Base.hpp"
 #include "index_samples.hpp"
 
+namespace index_types_immutable_test {
+
 namespace {
 
 using namespace data_array_base;
@@ -53,3 +55,5 @@ TEST(EveryIndexType, ImmutableOperations) {
 }
 
 }  // namespace
+
+}  // namespace index_types_immutable_test

@@ -9,6 +9,8 @@
 #include "Data/Array/Base.hpp"
 #include "index_samples.hpp"
 
+namespace index_types_mutable_test {
+
 namespace {
 
 using namespace data_array_base;
@@ -57,3 +59,5 @@ TEST(EveryIndexType, MutableOperations) {
 }
 
 }  // namespace
+
+}  // namespace index_types_mutable_test

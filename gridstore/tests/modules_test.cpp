@@ -13,6 +13,8 @@
 #include "Data/Array/Unboxed.hpp"
 #include "Data/Array/Unsafe.hpp"
 
+namespace modules_test {
+
 namespace {
 using B = std::pair<platform::Int, platform::Int>;
 using platform::Int;
@@ -49,3 +51,5 @@ TEST(PublicModules, OfferTheOperationsOfTheModulesBelow) {
   auto s = dst::newArray<dst::StorableArray<Int, Int>>(platform::ioContext, B{0, 1}, Int{6});
   EXPECT_EQ(dst::getElems(platform::ioContext, s), (std::vector<Int>{6, 6}));
 }
+
+}  // namespace modules_test

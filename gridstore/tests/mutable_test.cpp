@@ -12,6 +12,8 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace mutable_test {
+
 using namespace data_array_base;
 using namespace fixture;
 using platform::ErrorCall;
@@ -236,3 +238,5 @@ TEST(DeferredElements, UnsetSlotsFailOnlyWhenForced) {
   auto plain = newArray_<IOArray<Int, Int>>(io, B{0, 0});
   EXPECT_THROW_TEXT(readArray(io, plain, 0), ErrorCall, bottomText);
 }
+
+}  // namespace mutable_test

@@ -8,6 +8,8 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace storable_array_test {
+
 using namespace data_array_storable;
 using namespace fixture;
 using platform::ErrorCall;
@@ -31,20 +33,26 @@ struct Wide {
 
 }  // namespace
 
+}  // namespace storable_array_test
+
 template <>
-struct platform::Storable<Logged> {
+struct platform::Storable<storable_array_test::Logged> {
   static constexpr Int sizeOf() { return 8; }
   static constexpr Int alignment() { return 8; }
-  static Logged peekElemOff(Ptr<Logged> p, Int k) {
+  static storable_array_test::Logged peekElemOff(Ptr<storable_array_test::Logged> p, Int k) {
     return {platform::peekElemOff(platform::castPtr<Int>(p), k)};
   }
-  static void pokeElemOff(Ptr<Logged> p, Int k, const Logged& x) {
+  static void pokeElemOff(Ptr<storable_array_test::Logged> p, Int k,
+                          const storable_array_test::Logged& x) {
     if (x.stores != nullptr) x.stores->push_back(k);
     platform::pokeElemOff(platform::castPtr<Int>(p), k, x.v);
   }
 };
 template <>
-struct platform::Storable<Wide> : platform::BitwiseStorable<Wide> {};
+struct platform::Storable<storable_array_test::Wide>
+    : platform::BitwiseStorable<storable_array_test::Wide> {};
+
+namespace storable_array_test {
 
 TEST(StorableArray, NewArrayStoresInIncreasingOrder) {
   std::vector<Int> stores;
@@ -100,3 +108,5 @@ TEST(StorableArray, SizesAreCheckedBeforeAllocating) {
   EXPECT_THROW_TEXT((data_array_base::unsafeNewArray_<StorableArray<Skewed, Int>>(io, b)),
                     ErrorCall, U"mallocForeignPtrBytes: negative size");
 }
+
+}  // namespace storable_array_test

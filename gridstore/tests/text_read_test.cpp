@@ -11,6 +11,8 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace text_read_test {
+
 using namespace data_array_base;
 using namespace fixture;
 
@@ -95,3 +97,5 @@ TEST(ReadIArray, HostileBoundsCostWhatTheTextLists) {
   EXPECT_EQ(at(a, 33554431), 2);
   EXPECT_EQ(at(a, 33554430), 0);
 }
+
+}  // namespace text_read_test

@@ -9,6 +9,8 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace text_roundtrip_test {
+
 using namespace data_array_base;
 using namespace fixture;
 
@@ -18,3 +20,5 @@ TEST(ReadIArray, WrittenArraysReadBack) {
                                         std::vector<bool>{true, false, false, true});
   EXPECT_EQ((platform::read<UArray<P, bool>>(platform::show(two))), two);
 }
+
+}  // namespace text_roundtrip_test

@@ -8,6 +8,8 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace text_test {
+
 using namespace data_array_base;
 using namespace fixture;
 
@@ -52,3 +54,5 @@ TEST(ShowsIArray, ReadsElementsWithTheIndexCheck) {
                     U"Error in array index; 5 not in range [0..2)\nCallStack (from HasCallStack):\n"
                     U"  error, called at Data/Array/Base:107:31 in gridstore:Data.Array.Base");
 }
+
+}  // namespace text_test

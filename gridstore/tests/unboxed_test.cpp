@@ -11,6 +11,8 @@
 #include "expect_throw.hpp"
 #include "type_list.hpp"
 
+namespace unboxed_test {
+
 using namespace data_array_base;
 using namespace fixture;
 using platform::ErrorCall;
@@ -232,3 +234,5 @@ TEST(STUArrayRecord, EqualityIsSharingTheBuffer) {
     return 0;
   });
 }
+
+}  // namespace unboxed_test
