@@ -11,6 +11,8 @@
 #include "expect_throw.hpp"
 #include "sci.hpp"
 
+namespace scientific_arith_test {
+
 namespace ds = data_scientific;
 using platform::ArithException;
 using platform::ErrorCall;
@@ -158,3 +160,5 @@ TEST(UnsafeFromRational, ExpandsAFiniteFractionAndRefusesARepeatingOne) {
   EXPECT_THROW_TEXT(ds::unsafeFromRational(Rational::unreduced(Integer(1), Integer(0))),
                     ArithException, U"divide by zero");
 }
+
+}  // namespace scientific_arith_test

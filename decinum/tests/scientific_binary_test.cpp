@@ -12,6 +12,8 @@
 #include "Data/Scientific/Binary.hpp"
 #include "sci.hpp"
 
+namespace scientific_binary_test {
+
 namespace {
 
 using data_scientific::Scientific;
@@ -223,3 +225,5 @@ TEST(BinaryScientific, GroupsNeverSplitBetweenBuffers) {
 }
 
 }  // namespace
+
+}  // namespace scientific_binary_test

@@ -10,6 +10,8 @@
 
 #include "sci.hpp"
 
+namespace scientific_convert_test {
+
 namespace ds = data_scientific;
 using platform::Int;
 using platform::Int8;
@@ -224,3 +226,5 @@ TEST(FromFloatDigits, RoundTripsAndMatchesTheGenericFormOnRandomBits) {
     }
   }
 }
+
+}  // namespace scientific_convert_test

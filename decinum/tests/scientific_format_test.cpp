@@ -11,6 +11,8 @@
 #include "stack_depth.hpp"
 #include "text_forms.hpp"
 
+namespace scientific_format_test {
+
 namespace {
 
 using data_scientific::fmtAsExponent;
@@ -302,3 +304,5 @@ TEST(FormatScientific, MillionDigitCoefficientOnASmallStack) {
 }
 
 }  // namespace
+
+}  // namespace scientific_format_test

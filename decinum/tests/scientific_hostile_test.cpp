@@ -20,6 +20,8 @@
 
 #include "sci.hpp"
 
+namespace scientific_hostile_test {
+
 namespace ds = data_scientific;
 using platform::Int;
 using platform::Integer;
@@ -209,3 +211,5 @@ TEST(Hostile, ConversionsOfARepeatingRationalFailAtOnce) {
   ASSERT_TRUE(limited.isLeft());
   EXPECT_EQ(ds::toRational(limited.fromLeft().first) + limited.fromLeft().second, r);
 }
+
+}  // namespace scientific_hostile_test

@@ -11,6 +11,8 @@
 #include "sci.hpp"
 #include "stack_depth.hpp"
 
+namespace scientific_read_test {
+
 namespace {
 
 using data_scientific::Scientific;
@@ -169,3 +171,5 @@ TEST(ReadScientificHostile, DeepParenthesesOnASmallStack) {
 }
 
 }  // namespace
+
+}  // namespace scientific_read_test

@@ -14,6 +14,8 @@
 #include "quote_trace.hpp"
 #include "sci.hpp"
 
+namespace scientific_reflect_test {
+
 using data_scientific::Scientific;
 using platform::Exp;
 using platform::Int;
@@ -241,3 +243,5 @@ TEST(ScientificLift, ProducesItsPiecesInOrder) {
   EXPECT_EQ(platform::liftTyped<TraceK>(S(150, -2)).examineCode().log,
             (std::vector<Exp>{con, c, c, AppE(con, c), e, e, AppE(AppE(con, c), e)}));
 }
+
+}  // namespace scientific_reflect_test

@@ -9,6 +9,8 @@
 #include "expect_throw.hpp"
 #include "sci.hpp"
 
+namespace scientific_round_test {
+
 namespace ds = data_scientific;
 using platform::ErrorCall;
 using platform::Int;
@@ -134,3 +136,5 @@ TEST(IsInteger, LooksAtTheNormalisedExponent) {
   EXPECT_FALSE(ds::isFloating(S(7, 1000000000)));
   EXPECT_TRUE(ds::isInteger(Sd("123000000000000000000000000000000", -30)));
 }
+
+}  // namespace scientific_round_test

@@ -13,6 +13,8 @@
 #include "Control/Fullforce.hpp"
 #include "sci.hpp"
 
+namespace scientific_value_test {
+
 namespace ds = data_scientific;
 using platform::Int;
 using platform::Integer;
@@ -182,3 +184,5 @@ TEST(Compare, MachineWordsAgreeWithTheGeneralPath) {
   EXPECT_EQ(ds::compare(S(-1, hi), S(-1, lo)), Ordering::LT);
   EXPECT_EQ(ds::compare(S(10, hi - 1), S(1, hi)), Ordering::EQ);
 }
+
+}  // namespace scientific_value_test

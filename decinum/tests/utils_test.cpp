@@ -8,6 +8,8 @@
 #include "Utils.hpp"
 #include "expect_throw.hpp"
 
+namespace utils_test {
+
 using platform::ErrorCall;
 using platform::Int;
 using platform::Integer;
@@ -98,3 +100,5 @@ TEST(I2d, GivesTheDigitsCharacter) {
   EXPECT_EQ(utils::i2d(0), U'0');
   EXPECT_EQ(utils::i2d(9), U'9');
 }
+
+}  // namespace utils_test

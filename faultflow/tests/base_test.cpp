@@ -11,6 +11,8 @@
 
 #include "expect_throw.hpp"
 
+namespace base_test {
+
 namespace {
 
 namespace c = control_monad_catch;
@@ -198,3 +200,5 @@ TEST(Reflection, TypesAndInterfacesAreNamed) {
 }
 
 }  // namespace
+
+}  // namespace base_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace helpers_test {
+
 // A computation that records the call-site stacks its throwM and catchM are given.
 struct Rec {
   platform::CallStack stack;
@@ -16,25 +18,29 @@ struct Rec {
 };
 inline platform::CallSiteStack lastCatchStack;
 
+}  // namespace helpers_test
+
 namespace control_monad_catch {
 template <>
-struct MonadThrow<platform::EitherK<Rec>> {
+struct MonadThrow<platform::EitherK<helpers_test::Rec>> {
   template <class A, class E>
-  static platform::Either<Rec, A> throwM(const CallSiteStack& cs, const E& e) {
-    return platform::Left(Rec{cs.entries(), detail::toException(e)});
+  static platform::Either<helpers_test::Rec, A> throwM(const CallSiteStack& cs, const E& e) {
+    return platform::Left(helpers_test::Rec{cs.entries(), detail::toException(e)});
   }
 };
 template <>
-struct MonadCatch<platform::EitherK<Rec>> {
+struct MonadCatch<platform::EitherK<helpers_test::Rec>> {
   template <class E, class M, class H>
   static M catchM(const CallSiteStack& cs, const M& m, H h) {
-    lastCatchStack = cs;
+    helpers_test::lastCatchStack = cs;
     if (m.isLeft())
       if (const E* e = detail::fromException<E>(m.fromLeft().e)) return h(*e);
     return m;
   }
 };
 }  // namespace control_monad_catch
+
+namespace helpers_test {
 
 namespace {
 
@@ -156,3 +162,5 @@ TEST(Mask_, RunsMaskedAndLeavesTheThreadUnmasked) {
 }
 
 }  // namespace
+
+}  // namespace helpers_test

@@ -11,6 +11,8 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace pure_test {
+
 namespace {
 
 namespace c = control_monad_catch;
@@ -202,3 +204,5 @@ TEST(CatchT, MillionBindsOnTheSmallStack) {
 }
 
 }  // namespace
+
+}  // namespace pure_test

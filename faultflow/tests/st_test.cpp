@@ -11,6 +11,8 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace st_test {
+
 namespace {
 
 namespace c = control_monad_catch;
@@ -107,3 +109,5 @@ TEST(STRow, ThrowAfterAMillionBindsOnTheSmallStackKeepsTheStepsBefore) {
 }
 
 }  // namespace
+
+}  // namespace st_test

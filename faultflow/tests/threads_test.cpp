@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace threads_test {
+
 namespace {
 
 namespace c = control_monad_catch;
@@ -61,3 +63,5 @@ TEST(CatchAll, TakesAsynchronousExceptions) {
 }
 
 }  // namespace
+
+}  // namespace threads_test

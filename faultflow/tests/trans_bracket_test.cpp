@@ -8,6 +8,8 @@
 
 #include "trans_fixture.hpp"
 
+namespace trans_bracket_test {
+
 namespace {
 
 namespace c = control_monad_catch;
@@ -85,3 +87,5 @@ TEST(GeneralBracket, ReaderIdentityAndRWST) {
 }
 
 }  // namespace
+
+}  // namespace trans_bracket_test

@@ -21,6 +21,8 @@ struct MonadThrow<platform::EitherK<platform::CallStack>> {
 };
 }  // namespace control_monad_catch
 
+namespace trans_test {
+
 namespace {
 
 namespace c = control_monad_catch;
@@ -147,3 +149,5 @@ TEST(GeneralBracket, WriterT) {
 }
 
 }  // namespace
+
+}  // namespace trans_test

@@ -11,6 +11,8 @@
 #include "expect_throw.hpp"
 #include "word16_fixture.hpp"
 
+namespace conversions_test {
+
 namespace os = system_osstring;
 namespace px = system_osstring_posix;
 namespace win = system_osstring_windows;
@@ -150,3 +152,5 @@ TEST(RaisingConversions, CallSiteEntries) {
             (platform::SrcLoc{"locator", "System.OsString.Windows.Hidden", "System/OsString/Windows/../Common", 236, 13, 236, 19}));
   EXPECT_EQ(system_osstring_windows_hidden::detail::kDecodeUtf.name, U"throwM");
 }
+
+}  // namespace conversions_test

@@ -8,6 +8,8 @@
 #include "families.hpp"
 #include "stack_depth.hpp"
 
+namespace drives_test {
+
 namespace {
 
 using fixture::t;
@@ -396,3 +398,5 @@ TEST(SplitDirectories, ComponentsWithoutTrailingSeparators) {
 }
 
 }  // namespace
+
+}  // namespace drives_test

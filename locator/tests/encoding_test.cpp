@@ -8,6 +8,8 @@
 #include "System/OsPath/Encoding/Internal.hpp"
 #include "word16_fixture.hpp"
 
+namespace encoding_test {
+
 namespace e = system_ospath_encoding_internal;
 using locator_test::bytes;
 using locator_test::hex;
@@ -247,3 +249,5 @@ TEST(WindowsMarshalling, Utf16Units) {
             String(U"\U0001F600\xDC00"));
   locator_test::expectUneven([] { return e::decodeWithBaseWindows(bytes({0x41, 0x00, 0x42})); }, 3);
 }
+
+}  // namespace encoding_test

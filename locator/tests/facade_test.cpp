@@ -10,6 +10,8 @@
 #include "System/OsPath/Windows.hpp"
 #include "families.hpp"
 
+namespace facade_test {
+
 namespace {
 
 namespace fp = system_ospath;
@@ -126,3 +128,5 @@ TEST(OsPathConversions, ForwardToTheNativeString) {
 }
 
 }  // namespace
+
+}  // namespace facade_test

@@ -5,6 +5,8 @@
 
 #include "families.hpp"
 
+namespace filenames_test {
+
 namespace {
 
 using fixture::t;
@@ -246,3 +248,5 @@ TEST(IsExtensionOfAndStripExtension, SuffixTests) {
 }
 
 }  // namespace
+
+}  // namespace filenames_test

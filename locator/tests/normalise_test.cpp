@@ -5,6 +5,8 @@
 
 #include "families.hpp"
 
+namespace normalise_test {
+
 namespace {
 
 using fixture::t;
@@ -206,3 +208,5 @@ TEST(MakeRelative, TakeAbsAndDropAbs) {
 }
 
 }  // namespace
+
+}  // namespace normalise_test

@@ -15,6 +15,8 @@
 #include "families.hpp"
 #include "path_corpus.hpp"
 
+namespace path_oracle_test {
+
 namespace {
 
 using fixture::U32;
@@ -273,3 +275,5 @@ TEST(PathOracle, WindowsRulesAgainstNtpathOnUnits) {
 }
 
 }  // namespace
+
+}  // namespace path_oracle_test

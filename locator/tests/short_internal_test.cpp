@@ -9,6 +9,8 @@
 #include "expect_throw.hpp"
 #include "word16_fixture.hpp"
 
+namespace short_internal_test {
+
 namespace si = system_ospath_data_bytestring_short_internal;
 using locator_test::bytes;
 using locator_test::hex;
@@ -217,3 +219,5 @@ TEST(ByteArrays, ReflectedNames) {
   EXPECT_EQ(locator_test::utf8(platform::tyConModule(platform::tyCon<si::MBA>())),
             "System.OsPath.Data.ByteString.Short.Internal.Hidden");
 }
+
+}  // namespace short_internal_test

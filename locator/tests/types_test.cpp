@@ -6,6 +6,8 @@
 #include "System/OsString/Internal/Types.hpp"
 #include "word16_fixture.hpp"
 
+namespace types_test {
+
 namespace t = system_osstring_internal_types;
 using locator_test::bytes;
 using locator_test::units;
@@ -122,3 +124,5 @@ TEST(NativeStrings, LiftRebuildsTheBytesWithGlobalNames) {
   auto typed = platform::runQ(platform::unTypeCode(platform::liftTyped<QK>(o)));
   EXPECT_EQ(typed.fromRight(), os.fromRight());
 }
+
+}  // namespace types_test

@@ -8,6 +8,8 @@
 
 #include "families.hpp"
 
+namespace uneven_test {
+
 namespace {
 
 using W = fixture::Word16Windows;
@@ -95,3 +97,5 @@ TEST(Word16Parity, StripExtensionComparesBytesUnchecked) {
 }
 
 }  // namespace
+
+}  // namespace uneven_test

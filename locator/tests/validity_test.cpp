@@ -3,6 +3,8 @@
 
 #include "families.hpp"
 
+namespace validity_test {
+
 namespace {
 
 using fixture::t;
@@ -150,3 +152,5 @@ TEST(MakeValid, WindowsDriveRepairsAsWritten) {
 }
 
 }  // namespace
+
+}  // namespace validity_test

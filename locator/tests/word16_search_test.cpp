@@ -5,6 +5,10 @@
 
 #include "word16_module.hpp"
 
+namespace word16_search_test {
+
+using namespace word16_module;
+
 namespace {
 std::vector<std::string> hexes(const std::vector<ShortByteString>& v) {
   std::vector<std::string> out;
@@ -146,3 +150,5 @@ TEST(Word16Folds, EmptyFailures) {
   locator_test::expectErrorCall([&] { return w::foldr1(f, bytes({})); }, U"foldr1: empty structure",
                                 {});
 }
+
+}  // namespace word16_search_test

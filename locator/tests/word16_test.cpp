@@ -7,6 +7,10 @@
 
 #include "word16_module.hpp"
 
+namespace word16_test {
+
+using namespace word16_module;
+
 namespace {
 constexpr platform::CallSite kCaller{U"caller", {"app", "Main", "Main", 9, 1, 9, 7}};
 const auto kAlways = [](Word16) { return true; };
@@ -343,3 +347,5 @@ TEST(Word16OddCount, FoldlPrimeEvaluatesItsStartFirst) {
       },
       1);
 }
+
+}  // namespace word16_test

@@ -9,6 +9,8 @@
 
 #include "Data/Equivalence/Monad.hpp"
 
+namespace defaults_test {
+
 namespace dem = data_equivalence_monad;
 using platform::ErrorCall;
 using platform::Identity;
@@ -23,34 +25,37 @@ struct DefaultsK {
   using of = Identity<A>;
 };
 
-}  // namespace
-
-template <>
-struct platform::Functor<DefaultsK> : platform::Functor<platform::IdentityK> {};
-template <>
-struct platform::Applicative<DefaultsK> : platform::Applicative<platform::IdentityK> {};
-template <>
-struct platform::Monad<DefaultsK> : platform::Monad<platform::IdentityK> {};
-
-namespace {
 std::vector<std::vector<int>> equateAllCalls, combineAllCalls;
+
 }  // namespace
 
+}  // namespace defaults_test
+
 template <>
-struct data_equivalence_monad::MonadEquiv<DefaultsK> {
+struct platform::Functor<defaults_test::DefaultsK> : platform::Functor<platform::IdentityK> {};
+template <>
+struct platform::Applicative<defaults_test::DefaultsK>
+    : platform::Applicative<platform::IdentityK> {};
+template <>
+struct platform::Monad<defaults_test::DefaultsK> : platform::Monad<platform::IdentityK> {};
+
+template <>
+struct data_equivalence_monad::MonadEquiv<defaults_test::DefaultsK> {
   using class_type = int;
   using value_type = int;
-  using desc_type = Unit;
-  static Identity<Unit> equateAll(std::vector<int> xs) {
-    equateAllCalls.push_back(xs);
+  using desc_type = platform::Unit;
+  static platform::Identity<platform::Unit> equateAll(std::vector<int> xs) {
+    defaults_test::equateAllCalls.push_back(xs);
     return {};
   }
-  static Identity<Unit> combineAll(std::vector<int> hs) {
-    combineAllCalls.push_back(hs);
+  static platform::Identity<platform::Unit> combineAll(std::vector<int> hs) {
+    defaults_test::combineAllCalls.push_back(hs);
     return {};
   }
-  static Identity<bool> equivalent(int, int) { return {false}; }
+  static platform::Identity<bool> equivalent(int, int) { return {false}; }
 };
+
+namespace defaults_test {
 
 namespace {
 
@@ -65,12 +70,16 @@ TEST(MonadEquivDefaults, EquateAndCombineGoThroughTheListForms) {
 
 }  // namespace
 
+}  // namespace defaults_test
+
 // The transformer-stack defaults alone (here through MaybeT): the eleven operations lifted, and
 // `equate` and `combine` by their list forms.
 template <class MK>
-  requires dem::IsMonadEquiv<MK>
+  requires data_equivalence_monad::IsMonadEquiv<MK>
 struct data_equivalence_monad::MonadEquiv<platform::MaybeTK<MK>>
-    : dem::detail::LiftedEquivDefaults<platform::MaybeTK<MK>> {};
+    : data_equivalence_monad::detail::LiftedEquivDefaults<platform::MaybeTK<MK>> {};
+
+namespace defaults_test {
 
 namespace {
 
@@ -92,3 +101,5 @@ TEST(MonadEquivDefaults, TransformerStackDefaultsLiftTheInnerOperations) {
 }
 
 }  // namespace
+
+}  // namespace defaults_test

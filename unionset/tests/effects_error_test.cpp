@@ -7,6 +7,8 @@
 #include "Data/Equivalence/Monad.hpp"
 #include "equiv_fixture.hpp"
 
+namespace effects_error_test {
+
 using namespace equiv_fixture;
 
 namespace {
@@ -36,3 +38,5 @@ TEST(EquivT, CatchErrorKeepsStoreChanges) {
 }
 
 }  // namespace
+
+}  // namespace effects_error_test

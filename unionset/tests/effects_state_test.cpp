@@ -7,6 +7,8 @@
 #include "Data/Equivalence/Monad.hpp"
 #include "equiv_fixture.hpp"
 
+namespace effects_state_test {
+
 using namespace equiv_fixture;
 
 namespace {
@@ -48,3 +50,5 @@ TEST(EquivT, StateAndWriterPassThrough) {
 }
 
 }  // namespace
+
+}  // namespace effects_state_test

@@ -8,6 +8,8 @@
 #include "Data/Equivalence/Monad.hpp"
 #include "equiv_fixture.hpp"
 
+namespace effects_writer_reader_test {
+
 using namespace equiv_fixture;
 
 namespace {
@@ -47,3 +49,5 @@ TEST(EquivT, ReaderPassThrough) {
 }
 
 }  // namespace
+
+}  // namespace effects_writer_reader_test

@@ -6,6 +6,8 @@
 
 #include "Data/Equivalence/Monad.hpp"
 
+namespace equiv_fixture {
+
 namespace dem = data_equivalence_monad;
 namespace rd = control_monad_reader_class;
 namespace stc = control_monad_state_class;
@@ -15,8 +17,6 @@ using platform::Identity;
 using platform::IdentityK;
 using platform::String;
 using platform::Unit;
-
-namespace equiv_fixture {
 
 // An element whose comparisons are counted: the store compares only when an operation runs.
 inline int comparisons = 0;

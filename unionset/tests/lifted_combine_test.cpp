@@ -7,6 +7,8 @@
 #include "Data/Equivalence/Monad.hpp"
 #include "equiv_fixture.hpp"
 
+namespace lifted_combine_test {
+
 using namespace equiv_fixture;
 
 namespace {
@@ -31,3 +33,5 @@ TEST(LiftedEquiv, CombineYieldsTheInnerHandleWithOneMerge) {
 }
 
 }  // namespace
+
+}  // namespace lifted_combine_test

@@ -7,6 +7,8 @@
 #include "Data/Equivalence/Monad.hpp"
 #include "equiv_fixture.hpp"
 
+namespace lifted_test {
+
 using namespace equiv_fixture;
 
 namespace {
@@ -38,3 +40,5 @@ TEST(LiftedEquiv, ThroughWriterTAndExceptT) {
 }
 
 }  // namespace
+
+}  // namespace lifted_test

@@ -10,6 +10,8 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace monad_test {
+
 namespace dem = data_equivalence_monad;
 using platform::ErrorCall;
 using platform::Identity;
@@ -68,3 +70,5 @@ TEST(EquivT, LongChainsRunInConstantStack) {
 }
 
 }  // namespace
+
+}  // namespace monad_test

@@ -10,6 +10,8 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace runners_test {
+
 namespace dem = data_equivalence_monad;
 using platform::ErrorCall;
 using platform::Identity;
@@ -62,3 +64,5 @@ TEST(RunEquivM, UnitDescriptorsAndHandles) {
 }
 
 }  // namespace
+
+}  // namespace runners_test

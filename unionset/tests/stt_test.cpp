@@ -18,6 +18,8 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace stt_test {
+
 using namespace data_equivalence_stt;
 using platform::ErrorCall;
 using platform::Int;
@@ -303,3 +305,5 @@ TEST(Store, EquivalentAgreesWithBoostDisjointSets) {
 #endif
 
 }  // namespace
+
+}  // namespace stt_test

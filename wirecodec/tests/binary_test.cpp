@@ -10,6 +10,8 @@
 
 #include "class_fixture.hpp"
 
+namespace binary_test {
+
 namespace {
 
 using fixture::bytes;
@@ -95,3 +97,5 @@ TEST(Files, FailuresAreValuesOrMessages) {
 }
 
 }  // namespace
+
+}  // namespace binary_test

@@ -7,6 +7,8 @@
 #include "Data/Binary/Put.hpp"
 #include "decoder_fixture.hpp"
 
+namespace builder_test {
+
 namespace bb = data_binary_builder;
 using fixture::hex;
 using platform::Builder;
@@ -92,3 +94,5 @@ TEST(BuilderFromLazyAndShort, WriteTheirBytes) {
   EXPECT_EQ(bytesOf(bb::fromLazyByteString(lbs)), "01 02 03");
   EXPECT_EQ(bytesOf(bb::fromShortByteString(platform::ShortByteString::pack({4, 5}))), "04 05");
 }
+
+}  // namespace builder_test

@@ -2,6 +2,8 @@
 // chunking.
 #include "class_arrays_fixture.hpp"
 
+namespace class_arrays_index_test {
+
 namespace {
 
 using namespace arrays;
@@ -12,3 +14,5 @@ TEST(Arrays, RoundTripsOfNumbersByOtherIndexTypes) {
 }
 
 }  // namespace
+
+}  // namespace class_arrays_index_test

@@ -1,6 +1,8 @@
 // Round trips of arrays of options, and of arrays inside other values.
 #include "class_arrays_fixture.hpp"
 
+namespace class_arrays_inside_test {
+
 namespace {
 
 using namespace arrays;
@@ -14,3 +16,5 @@ TEST(Arrays, RoundTripsOfOptionsAndOfArraysInsideValues) {
 }
 
 }  // namespace
+
+}  // namespace class_arrays_inside_test

@@ -1,6 +1,8 @@
 // Round trips of arrays of characters and strings.
 #include "class_arrays_fixture.hpp"
 
+namespace class_arrays_nested_test {
+
 namespace {
 
 using namespace arrays;
@@ -11,3 +13,5 @@ TEST(Arrays, RoundTripsOfCompositeElements) {
 }
 
 }  // namespace
+
+}  // namespace class_arrays_nested_test

@@ -2,6 +2,8 @@
 // bounds.
 #include "class_arrays_fixture.hpp"
 
+namespace class_arrays_read_test {
+
 namespace {
 
 using namespace arrays;
@@ -99,3 +101,5 @@ TEST(Arrays, HostileInputFailsCleanly) {
 }
 
 }  // namespace
+
+}  // namespace class_arrays_read_test

@@ -2,6 +2,8 @@
 // every chunking.
 #include "class_arrays_fixture.hpp"
 
+namespace class_arrays_roundtrip_test {
+
 namespace {
 
 using namespace arrays;
@@ -15,3 +17,5 @@ TEST(Arrays, RoundTripsOfNumbers) {
 }
 
 }  // namespace
+
+}  // namespace class_arrays_roundtrip_test

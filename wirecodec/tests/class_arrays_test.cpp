@@ -1,6 +1,8 @@
 // The wire form of arrays: the byte layout of boxed and unboxed arrays.
 #include "class_arrays_fixture.hpp"
 
+namespace class_arrays_test {
+
 namespace {
 
 using namespace arrays;
@@ -31,3 +33,5 @@ TEST(Arrays, ByteLayout) {
 }
 
 }  // namespace
+
+}  // namespace class_arrays_test

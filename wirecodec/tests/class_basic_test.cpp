@@ -10,6 +10,8 @@
 
 #include "class_fixture.hpp"
 
+namespace class_basic_test {
+
 namespace {
 
 using namespace cls::names;
@@ -105,3 +107,5 @@ TEST(Enumerations, BytesAndFailures) {
 }
 
 }  // namespace
+
+}  // namespace class_basic_test

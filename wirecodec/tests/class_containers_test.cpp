@@ -8,6 +8,8 @@
 #include "class_fixture.hpp"
 #include "stack_depth.hpp"
 
+namespace class_containers_test {
+
 namespace {
 
 using cls::dec;
@@ -43,3 +45,5 @@ TEST(Containers, BrokenOrderIsReadWithoutFailure) {
 }
 
 }  // namespace
+
+}  // namespace class_containers_test

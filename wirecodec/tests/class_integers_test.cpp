@@ -11,6 +11,8 @@
 
 #include "class_fixture.hpp"
 
+namespace class_integers_test {
+
 namespace {
 
 using namespace cls::names;
@@ -88,3 +90,5 @@ TEST(DefaultPutList, CountThenPuts) {
 }
 
 }  // namespace
+
+}  // namespace class_integers_test

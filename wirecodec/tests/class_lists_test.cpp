@@ -10,6 +10,8 @@
 
 #include "class_fixture.hpp"
 
+namespace class_lists_test {
+
 namespace {
 
 using namespace cls::names;
@@ -60,3 +62,5 @@ TEST(MaybeEither, TagsAndLenientReading) {
 }
 
 }  // namespace
+
+}  // namespace class_lists_test

@@ -7,6 +7,8 @@
 
 #include "class_fixture.hpp"
 
+namespace class_numbers_test {
+
 namespace {
 
 using cls::dec;
@@ -87,3 +89,5 @@ TEST(Fixed, ScaledIntegerOnly) {
 }
 
 }  // namespace
+
+}  // namespace class_numbers_test

@@ -9,6 +9,8 @@
 #include "class_fixture.hpp"
 #include "stack_depth.hpp"
 
+namespace class_ordered_test {
+
 namespace {
 
 using cls::dec;
@@ -41,3 +43,5 @@ TEST(Containers, AscendingOrderOnTheWire) {
 }
 
 }  // namespace
+
+}  // namespace class_ordered_test

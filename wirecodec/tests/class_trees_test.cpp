@@ -8,6 +8,8 @@
 #include "class_fixture.hpp"
 #include "stack_depth.hpp"
 
+namespace class_trees_test {
+
 namespace {
 
 using cls::dec;
@@ -54,3 +56,5 @@ TEST(Trees, MillionDeepOnASmallStack) {
 }
 
 }  // namespace
+
+}  // namespace class_trees_test

@@ -10,6 +10,8 @@
 
 #include "class_fixture.hpp"
 
+namespace class_tuples_test {
+
 namespace {
 
 using namespace cls::names;
@@ -31,3 +33,5 @@ TEST(Tuples, ComponentsBackToBack) {
 }
 
 }  // namespace
+
+}  // namespace class_tuples_test

@@ -7,6 +7,8 @@
 
 #include "class_fixture.hpp"
 
+namespace class_wrappers_test {
+
 namespace {
 
 using cls::dec;
@@ -84,3 +86,5 @@ TEST(ByteStrings, OneFormForThreeKinds) {
 }
 
 }  // namespace
+
+}  // namespace class_wrappers_test

@@ -5,6 +5,8 @@
 
 #include "Data/Binary/FloatCast.hpp"
 
+namespace floatcast_test {
+
 namespace fc = data_binary_floatcast;
 
 TEST(FloatCast, FloatsAndWordsShareTheirBits) {
@@ -54,3 +56,5 @@ TEST(FloatCast, KeepsNaNPayloads) {
     EXPECT_EQ(fc::doubleToWord(fc::wordToDouble(w)), w);
   }
 }
+
+}  // namespace floatcast_test

@@ -7,6 +7,8 @@
 #include "class_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace generic_test {
+
 namespace app {
 using platform::Int;
 struct Point {
@@ -43,24 +45,30 @@ struct Wide {
   platform::Word64 count;
   friend bool operator==(const Wide& a, const Wide& b) { return a.tag == b.tag; }
 };
+// One descriptor per count, chosen by a thread-local the tests set.
+inline thread_local platform::Word64 wideCount = 256;
 }  // namespace app
 
+}  // namespace generic_test
+
 namespace platform {
-// One descriptor per count, chosen by a thread-local the tests set.
-inline thread_local Word64 wideCount = 256;
 template <>
-struct Generic<app::Wide> {
+struct Generic<generic_test::app::Wide> {
   static constexpr bool isSum = true;
   static constexpr std::string_view datatypeName = "Wide";
-  static Word64 constructorCount() { return wideCount; }
-  static Word64 constructorIndex(const app::Wide& w) { return w.tag; }
+  static Word64 constructorCount() { return generic_test::app::wideCount; }
+  static Word64 constructorIndex(const generic_test::app::Wide& w) { return w.tag; }
   template <class F>
-  static decltype(auto) visit(const app::Wide&, F&& f) {
+  static decltype(auto) visit(const generic_test::app::Wide&, F&& f) {
     return std::forward<F>(f)(std::tuple<>{});
   }
-  static app::Wide injectIndex(Word64 c) { return app::Wide{c, wideCount}; }
+  static generic_test::app::Wide injectIndex(Word64 c) {
+    return generic_test::app::Wide{c, generic_test::app::wideCount};
+  }
 };
 }  // namespace platform
+
+namespace generic_test {
 
 namespace {
 
@@ -105,7 +113,7 @@ TEST(GenericSums, CodeWidthFollowsTheCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     // Each count is its own descriptor: the reader is made per count in this test.
-    platform::wideCount = c.count;
+    app::wideCount = c.count;
     app::Wide last{c.count - 1, c.count};
     ByteString b = data_binary_put::runPut(data_binary_generic::GenericBinary<app::Wide>::put(last))
                        .toStrict();
@@ -133,3 +141,5 @@ TEST(GenericEmpty, WritesNothingAndRaisesTheUndefinedValueWhereReadConsumingNoth
 }
 
 }  // namespace
+
+}  // namespace generic_test

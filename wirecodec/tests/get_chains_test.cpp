@@ -14,6 +14,8 @@
 #include "get_internal_fixture.hpp"
 #include "stack_depth.hpp"
 
+namespace get_chains_test {
+
 namespace gi = data_binary_get_internal;
 using engine::byte;
 using fixture::feed;
@@ -224,3 +226,5 @@ TEST(StackDepth, EagerChainsOfThenAndBindRunAndReleaseInConstantStack) {
     // Both chains are released here, node by node.
   });
 }
+
+}  // namespace get_chains_test

@@ -11,6 +11,8 @@
 #include "decoder_fixture.hpp"
 #include "get_internal_fixture.hpp"
 
+namespace get_internal_test {
+
 namespace gi = data_binary_get_internal;
 using engine::byte;
 using engine::takeN;
@@ -156,3 +158,5 @@ TEST(DecoderFunctor, MapsDoneAndContinuations) {
   auto r = platform::replace(std::string("x"), gi::Decoder<int>::Done(bytes({1}), 3));
   EXPECT_EQ(r.done().value, "x");
 }
+
+}  // namespace get_internal_test

@@ -11,6 +11,8 @@
 #include "decoder_fixture.hpp"
 #include "stack_depth.hpp"
 
+namespace get_nesting_test {
+
 namespace g = data_binary_get;
 using fixture::feed;
 using platform::ByteString;
@@ -194,3 +196,5 @@ TEST(NestedWalkers, NestedLookAheadsResumedWithDifferentRestsGiveBackTheirOwn) {
     EXPECT_EQ(fixture::hex(resumed.done().input), fixture::hex(whole));
   }
 }
+
+}  // namespace get_nesting_test

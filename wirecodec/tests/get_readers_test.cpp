@@ -10,6 +10,8 @@
 #include "Data/Binary/Put.hpp"
 #include "decoder_fixture.hpp"
 
+namespace get_readers_test {
+
 namespace g = data_binary_get;
 using fixture::bytes;
 using fixture::feed;
@@ -118,3 +120,5 @@ TEST(GetInterfaces, MonadAndAlternativeThroughTheFrontDoors) {
   EXPECT_EQ(g::runGet(m, lazy({bytes({1, 2, 3})})).size(), 3u);
   EXPECT_EQ(g::runGet(platform::thenLeft(g::getWord8(), g::getWord8()), lazy({bytes({7, 8})})), 7);
 }
+
+}  // namespace get_readers_test

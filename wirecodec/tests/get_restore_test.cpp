@@ -10,6 +10,8 @@
 #include "decoder_fixture.hpp"
 #include "get_internal_fixture.hpp"
 
+namespace get_restore_test {
+
 namespace gi = data_binary_get_internal;
 using engine::byte;
 using engine::takeN;
@@ -99,3 +101,5 @@ TEST(Position, IsEmptyRemainingGetByteString) {
   auto g5 = feed(engine::start(gi::getByteString(5)), {in}, false);
   EXPECT_TRUE(g5.done().value.sameStorage(in));
 }
+
+}  // namespace get_restore_test

@@ -11,6 +11,8 @@
 #include "decoder_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace get_test {
+
 namespace g = data_binary_get;
 using fixture::bytes;
 using fixture::feed;
@@ -218,3 +220,5 @@ TEST(Skip, DropsBytes) {
   auto neg = feed(g::runGetIncremental(g::thenG(g::skip(-2), g::getWord8())), {bytes({1})}, false);
   EXPECT_EQ(neg.done().value, 1);
 }
+
+}  // namespace get_test

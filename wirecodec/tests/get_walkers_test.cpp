@@ -10,6 +10,8 @@
 #include "decoder_fixture.hpp"
 #include "get_internal_fixture.hpp"
 
+namespace get_walkers_test {
+
 namespace gi = data_binary_get_internal;
 using engine::byte;
 using engine::takeN;
@@ -105,3 +107,5 @@ TEST(LookAhead, EitherAndMaybeConsumeOnlyOnSuccess) {
   EXPECT_EQ(feed(engine::start(rest(gi::lookAheadM(none))), input, false).done().value,
             "01 02");
 }
+
+}  // namespace get_walkers_test

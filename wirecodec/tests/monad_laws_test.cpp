@@ -9,6 +9,8 @@
 #include "Data/Binary/Put.hpp"
 #include "monad_laws_core.hpp"
 
+namespace monad_laws_test {
+
 namespace g = data_binary_get;
 namespace dbp = data_binary_put;
 namespace p = platform;
@@ -55,3 +57,5 @@ TEST(MonadLaws, Decoder) {
 TEST(MonadLaws, Encoder) {
   laws::checkLawsWith<PutSide::K>(PutSide::effect, PutSide::observe);
 }
+
+}  // namespace monad_laws_test

@@ -14,6 +14,8 @@
 
 #include "class_fixture.hpp"
 
+namespace oracle_test {
+
 namespace {
 
 constexpr const char* kScript = R"(
@@ -130,3 +132,5 @@ TEST(Oracle, Python3WritesTheSameBytes) {
 }
 
 }  // namespace
+
+}  // namespace oracle_test

@@ -11,6 +11,8 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace put_test {
+
 namespace dbp = data_binary_put;
 using dbp::Put;
 using dbp::PutM;
@@ -418,3 +420,5 @@ TEST(Put, LongChainsKeepTheStackFlat) {
     EXPECT_EQ(dbp::runPut(platform::then(mapped, platform::mempty<Put>())).length(), 1);
   });
 }
+
+}  // namespace put_test

@@ -9,6 +9,8 @@
 #include "Data/Binary/Put.hpp"
 #include "decoder_fixture.hpp"
 
+namespace roundtrip_test {
+
 namespace g = data_binary_get;
 namespace p = data_binary_put;
 using platform::ByteString;
@@ -88,3 +90,5 @@ TEST(RoundTrip, ByteStringsAndUtf8) {
   auto first = g::runGet(g::getByteString(9000), out);
   EXPECT_EQ(first, big);
 }
+
+}  // namespace roundtrip_test

@@ -8,6 +8,8 @@
 #include "class_fixture.hpp"
 #include "stack_depth.hpp"
 
+namespace typerep_test {
+
 namespace {
 
 using cls::dec;
@@ -155,3 +157,5 @@ TEST(KindReps, MillionDeepOnASmallStack) {
 }
 
 }  // namespace
+
+}  // namespace typerep_test
