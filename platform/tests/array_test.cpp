@@ -9,9 +9,9 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-using namespace platform;
+namespace array_test {
 
-namespace {
+using namespace platform;
 
 using B = std::pair<Int, Int>;
 using Pairs = std::vector<std::pair<Int, String>>;
@@ -29,15 +29,18 @@ struct Link {
   Array<Int, Link> next;
 };
 
-}  // namespace
+}  // namespace array_test
 
 template <>
-struct platform::Ix<Skewed> {
+struct platform::Ix<array_test::Skewed> {
+  using Skewed = array_test::Skewed;
   static std::vector<Skewed> range(const std::pair<Skewed, Skewed>&) { return {}; }
   static bool inRange(const std::pair<Skewed, Skewed>&, const Skewed&) { return false; }
   static Int unsafeIndex(const std::pair<Skewed, Skewed>&, const Skewed& i) { return i.n; }
   static Int rangeSize(const std::pair<Skewed, Skewed>&) { return -3; }
 };
+
+namespace array_test {
 
 TEST(BoxedArray, UnsafeArrayLeavesUnnamedSlotsUnsetAndKeepsTheLaterPair) {
   auto a = Array<Int, String>::unsafeArray(B{1, 3}, Pairs{{0, U"x"}, {2, U"y"}, {0, U"z"}});
@@ -108,3 +111,5 @@ TEST(BoxedArray, ALongChainOfArraysIsReleasedWithoutNesting) {
     head = none();
   });
 }
+
+}  // namespace array_test

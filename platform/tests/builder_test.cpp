@@ -11,6 +11,8 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace builder_test {
+
 using platform::AllocationStrategy;
 using platform::BoundedWrite;
 using platform::BufferRange;
@@ -432,3 +434,5 @@ TEST(Builder, MayBeRunFromSeveralThreadsAtOnce) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(same.load(), 4);
 }
+
+}  // namespace builder_test

@@ -7,6 +7,8 @@
 
 #include "expect_throw.hpp"
 
+namespace bytearray_test {
+
 using namespace platform;
 
 TEST(ByteArray, ExactSizeAlignedContents) {
@@ -72,3 +74,5 @@ TEST(KeepAlive, HoldsTheValueWhileTheActionRuns) {
   });
   EXPECT_EQ(seen, 3);
 }
+
+}  // namespace bytearray_test

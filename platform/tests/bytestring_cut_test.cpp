@@ -13,6 +13,8 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace bytestring_cut_test {
+
 using platform::ByteString;
 using platform::ErrorCall;
 using platform::LazyByteString;
@@ -158,3 +160,5 @@ TEST(LazyByteStringPack, ContiguousInOneChunkOtherRangesOnDemand) {
   EXPECT_EQ(endless.uncons()->first.size(), 32u);
   EXPECT_EQ(in.handedOut(), 32u);
 }
+
+}  // namespace bytestring_cut_test

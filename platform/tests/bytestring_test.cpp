@@ -4,6 +4,8 @@
 
 #include "expect_throw.hpp"
 
+namespace bytestring_test {
+
 using platform::ByteString;
 using platform::LazyByteString;
 
@@ -83,3 +85,5 @@ TEST(LazyByteString, LongChainsDropWithoutRecursion) {
   EXPECT_EQ(s.uncons()->first, one);
   s = LazyByteString();  // must not overflow the stack
 }
+
+}  // namespace bytestring_test

@@ -8,6 +8,8 @@
 
 #include "expect_throw.hpp"
 
+namespace codec_test {
+
 using platform::Char;
 using platform::CodecBuffer;
 using platform::CodingFailureMode;
@@ -99,3 +101,5 @@ TEST(FileSystemEncoding, DefaultsToUtf8WithRoundTripAndIsReplacedAtomically) {
   EXPECT_EQ(first->textEncodingName, U"UTF-8//ROUNDTRIP");  // a snapshot stays as it was
   platform::setFileSystemEncoding(*first);
 }
+
+}  // namespace codec_test

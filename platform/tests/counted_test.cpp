@@ -16,6 +16,8 @@
 
 #include "stack_depth.hpp"
 
+namespace counted_test {
+
 namespace {
 
 using platform::Counted;
@@ -268,3 +270,5 @@ TEST(Lazy, ForcedFromManyThreadsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace counted_test

@@ -8,9 +8,9 @@
 
 #include "expect_throw.hpp"
 
-using namespace platform;
+namespace data_test {
 
-namespace {
+using namespace platform;
 
 std::string s(const String& x) { return utf8(x); }
 
@@ -32,17 +32,18 @@ const DataType& readingType() {
 String describe(const Integer& n) { return U"I" + show(n); }
 String describe(Int n) { return U"i" + show(n); }
 
-}  // namespace
+}  // namespace data_test
 
 template <>
-struct platform::Typeable<Reading> {
+struct platform::Typeable<data_test::Reading> {
   static SomeTypeRep typeRep() {
     return mkTrCon(mkTyCon(U"tests", U"Tests", U"Reading", 0, kindRepType()));
   }
 };
 
 template <>
-struct platform::Data<Reading> {
+struct platform::Data<data_test::Reading> {
+  using Reading = data_test::Reading;
   static constexpr auto con = [](const Integer& c) { return [c](Int o) { return Reading{c, o}; }; };
   template <class K, class Z>
   static auto gfoldl(K&& k, Z&& z, const Reading& r) {
@@ -52,9 +53,11 @@ struct platform::Data<Reading> {
   static auto gunfold(K&& k, Z&& z, const Constr&) {
     return k(k(z(con), Proxy<Integer>{}), Proxy<Int>{});
   }
-  static Constr toConstr(const Reading&) { return indexConstr(readingType(), 1); }
-  static DataType dataTypeOf(const Reading&) { return readingType(); }
+  static Constr toConstr(const Reading&) { return indexConstr(data_test::readingType(), 1); }
+  static DataType dataTypeOf(const Reading&) { return data_test::readingType(); }
 };
+
+namespace data_test {
 
 namespace {
 
@@ -215,3 +218,5 @@ TEST(DataDefaults, MonadicMapsInMaybeAndList) {
   auto listNone = [](const auto& d) { return std::vector<std::decay_t<decltype(d)>>{}; };
   EXPECT_EQ(gmapMp<ListK>(listNone, r), std::vector<Reading>{});
 }
+
+}  // namespace data_test

@@ -6,6 +6,8 @@
 #include <platform/core/exception.hpp>
 #include <platform/system/environment.hpp>
 
+namespace environment_test {
+
 namespace {
 
 TEST(LocaleEncoding, AnyBytesRoundTrip) {
@@ -34,3 +36,5 @@ TEST(Environment, LookUpAndTheMissingVariable) {
 }
 
 }  // namespace
+
+}  // namespace environment_test

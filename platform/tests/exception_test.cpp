@@ -7,6 +7,8 @@
 
 #include "expect_throw.hpp"
 
+namespace exception_test {
+
 using namespace platform;
 
 TEST(ErrorCall, ShowsMessageThenCallStack) {
@@ -93,3 +95,5 @@ TEST(ProgramFault, AssertAndUnreachableAbortWithFileAndLine) {
   EXPECT_DEATH(PLATFORM_UNREACHABLE("no way here"),
                "exception_test.cpp:[0-9]+: unreachable: no way here");
 }
+
+}  // namespace exception_test

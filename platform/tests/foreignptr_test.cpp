@@ -6,6 +6,8 @@
 
 #include "expect_throw.hpp"
 
+namespace foreignptr_test {
+
 using namespace platform;
 
 namespace {
@@ -55,3 +57,5 @@ TEST(ForeignPtr, MallocBytesKeepsMemoryWhileReferenced) {
   EXPECT_THROW_TEXT(mallocForeignPtrBytes<Word8>(-1), ErrorCall,
                     U"mallocForeignPtrBytes: negative size");
 }
+
+}  // namespace foreignptr_test

@@ -18,6 +18,8 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace generic_test {
+
 namespace p = platform;
 using p::Int;
 
@@ -50,13 +52,18 @@ PLATFORM_GENERIC_EMPTY(Never);
 struct Code {
   p::Word64 index;
 };
+
+}  // namespace generic_test
+
 template <>
-struct p::Generic<Code> {
+struct platform::Generic<generic_test::Code> {
   static constexpr bool isSum = true;
   static constexpr std::string_view datatypeName = "Code";
-  static constexpr p::Word64 constructorCount() { return 65537; }
-  static p::Word64 constructorIndex(const Code& c) { return c.index; }
+  static constexpr platform::Word64 constructorCount() { return 65537; }
+  static platform::Word64 constructorIndex(const generic_test::Code& c) { return c.index; }
 };
+
+namespace generic_test {
 
 namespace {
 
@@ -195,3 +202,5 @@ TEST(Bifunctor, MapsBothSides) {
 }
 
 }  // namespace
+
+}  // namespace generic_test

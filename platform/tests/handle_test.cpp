@@ -19,9 +19,9 @@
 
 #include "expect_throw.hpp"
 
-using namespace platform;
+namespace handle_test {
 
-namespace {
+using namespace platform;
 
 // A fresh directory per test, removed afterwards.
 class HandleTest : public ::testing::Test {
@@ -44,6 +44,8 @@ class HandleTest : public ::testing::Test {
 
   std::string dir_;
 };
+
+namespace {
 
 std::string pattern(std::size_t n) {
   std::string s(n, '\0');
@@ -389,3 +391,5 @@ TEST_F(HandleTest, PipesAreNotSeekable) {
                     prefix + U"hFileSize: inappropriate type (not a regular file)");
   EXPECT_THROW_TEXT(hTell(w), IOException, prefix + U"hTell: unsupported operation (Illegal seek)");
 }
+
+}  // namespace handle_test

@@ -8,6 +8,8 @@
 
 #include <platform/text/html_utf8.hpp>
 
+namespace html_utf8_test {
+
 using platform::AllocationStrategy;
 using platform::Builder;
 using platform::ByteString;
@@ -126,3 +128,5 @@ TEST(ToByteStringIO, AFailingActionEndsTheRun) {
                std::runtime_error);
   EXPECT_EQ(calls, 3);
 }
+
+}  // namespace html_utf8_test

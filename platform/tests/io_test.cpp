@@ -12,6 +12,8 @@
 
 #include "expect_throw.hpp"
 
+namespace io_test {
+
 using platform::Int;
 using platform::IO;
 using platform::IOK;
@@ -104,3 +106,5 @@ TEST(MonadIO, LiftIOOfIOIsTheAction) {
   auto m = p::liftIO<IOK>(p::pure<IOK>(3));
   EXPECT_EQ(m(), 3);
 }
+
+}  // namespace io_test

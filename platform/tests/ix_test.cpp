@@ -9,9 +9,9 @@
 
 #include "expect_throw.hpp"
 
-using namespace platform;
+namespace ix_test {
 
-namespace {
+using namespace platform;
 
 // An index type that gives only `range`, `inRange` and `unsafeIndex`.
 struct Slot {
@@ -19,10 +19,11 @@ struct Slot {
   friend auto operator<=>(const Slot&, const Slot&) = default;
 };
 
-}  // namespace
+}  // namespace ix_test
 
 template <>
-struct platform::Ix<Slot> {
+struct platform::Ix<ix_test::Slot> {
+  using Slot = ix_test::Slot;
   static std::vector<Slot> range(const std::pair<Slot, Slot>& b) {
     std::vector<Slot> out;
     for (Int i = b.first.n; i <= b.second.n; ++i) out.push_back({i});
@@ -33,6 +34,8 @@ struct platform::Ix<Slot> {
   }
   static Int unsafeIndex(const std::pair<Slot, Slot>& b, const Slot& i) { return i.n - b.first.n; }
 };
+
+namespace ix_test {
 
 TEST(IxInt, RangeIndexAndSize) {
   std::pair<Int, Int> b{-2, 2};
@@ -158,3 +161,5 @@ TEST(IndexRange, WholeWordRangesWalkOneAtATime) {
   using P = std::pair<Int, Int>;
   EXPECT_EQ(walked(std::pair<P, P>{{0, lo}, {1, hi}}, 2), (std::vector<P>{{0, lo}, {0, lo + 1}}));
 }
+
+}  // namespace ix_test

@@ -10,6 +10,8 @@
 #include "quote_trace.hpp"
 #include "stack_depth.hpp"
 
+namespace lift_test {
+
 using namespace platform;
 
 namespace {
@@ -146,8 +148,12 @@ TEST(Lift, LongListsLiftInConstantStack) {
 struct Meters {
   Int value;
 };
+
+}  // namespace lift_test
+
 template <>
-struct platform::Lift<Meters> {
+struct platform::Lift<lift_test::Meters> {
+  using Meters = lift_test::Meters;
   template <class K>
   static Code<K, Meters> liftTyped(const Meters& m) {
     return unsafeCodeCoerce<Meters>(bind(platform::lift<K>(m.value), [](const Exp& v) {
@@ -155,6 +161,8 @@ struct platform::Lift<Meters> {
     }));
   }
 };
+
+namespace lift_test {
 
 TEST(Lift, EitherOperationSuppliesTheOther) {
   EXPECT_EQ(s(show(ranQ(lift<QK>(Meters{3})))), "AppE (ConE Units.Meters) (LitE (IntegerL 3))");
@@ -196,3 +204,5 @@ TEST(QuasiQuoter, EntriesRunInQAndFailWithTheirMessages) {
   EXPECT_EQ(message(later), "no digits");
   EXPECT_FALSE(ran);
 }
+
+}  // namespace lift_test

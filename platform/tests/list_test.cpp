@@ -8,6 +8,8 @@
 
 #include <platform/core/list.hpp>
 
+namespace list_test {
+
 TEST(Unfold, ComputesAnElementWhenFirstLookedAt) {
   int steps = 0;
   auto v = platform::unfold<int>([&steps, i = 0]() mutable -> std::optional<int> {
@@ -52,3 +54,5 @@ TEST(Unfold, AFailureReachesTheElementThatRaisedIt) {
   ++it;
   EXPECT_THROW((void)*it, std::runtime_error);
 }
+
+}  // namespace list_test

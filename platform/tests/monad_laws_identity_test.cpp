@@ -1,6 +1,8 @@
 // The monad laws of the state, reader, writer and RWS forms over Identity.
 #include "monad_laws.hpp"
 
+namespace monad_laws_identity_test {
+
 namespace p = platform;
 using laws::Case;
 using laws::checkLaws;
@@ -19,3 +21,5 @@ TEST(MonadLaws, StateReaderWriterAndRWSFormsOverIdentity) {
   };
   laws::runCases(cases);
 }
+
+}  // namespace monad_laws_identity_test

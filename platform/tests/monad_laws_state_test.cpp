@@ -1,6 +1,8 @@
 // The monad laws of the state, reader, writer and RWS forms over a state transformer.
 #include "monad_laws.hpp"
 
+namespace monad_laws_state_test {
+
 namespace p = platform;
 using laws::Case;
 using laws::checkLaws;
@@ -21,3 +23,5 @@ TEST(MonadLaws, StateReaderWriterAndRWSFormsOverAStateTransformer) {
   };
   laws::runCases(cases);
 }
+
+}  // namespace monad_laws_state_test

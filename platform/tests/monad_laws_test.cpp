@@ -4,6 +4,8 @@
 // layers' effects; `fail`, `mzero`, `mplus` and `alt` where a computation has them.
 #include "monad_laws.hpp"
 
+namespace monad_laws_test {
+
 namespace p = platform;
 using laws::Case;
 using laws::checkLaws;
@@ -53,3 +55,5 @@ TEST(MonadLaws, FailZeroAndChoice) {
   EXPECT_EQ(p::alt(p::Maybe<Int>(1), p::Maybe<Int>(2)), p::Maybe<Int>(1));
   EXPECT_EQ(p::mplus(std::vector<Int>{1}, std::vector<Int>{2, 3}), (std::vector<Int>{1, 2, 3}));
 }
+
+}  // namespace monad_laws_test

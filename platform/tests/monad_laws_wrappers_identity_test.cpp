@@ -2,6 +2,8 @@
 // Identity.
 #include "monad_laws.hpp"
 
+namespace monad_laws_wrappers_identity_test {
+
 namespace p = platform;
 using laws::Case;
 using laws::checkLaws;
@@ -16,3 +18,5 @@ TEST(MonadLaws, OtherTransformersOverIdentity) {
   };
   laws::runCases(cases);
 }
+
+}  // namespace monad_laws_wrappers_identity_test

@@ -4,6 +4,8 @@
 #include "monad_laws.hpp"
 #include "monad_laws_wrappers.hpp"
 
+namespace monad_laws_wrappers_test {
+
 namespace p = platform;
 using laws::Case;
 using laws::checkLaws;
@@ -18,3 +20,5 @@ TEST(MonadLaws, OtherTransformersOverAStateTransformer) {
   };
   laws::runCases(cases);
 }
+
+}  // namespace monad_laws_wrappers_test

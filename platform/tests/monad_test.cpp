@@ -3,6 +3,8 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 
+namespace monad_test {
+
 using platform::Either;
 using platform::Left;
 using platform::Maybe;
@@ -41,3 +43,5 @@ TEST(Monoid, StringsVectorsAndRepetition) {
   EXPECT_EQ(p::mempty<std::vector<int>>(), std::vector<int>{});
   EXPECT_EQ(p::append(Maybe<String>(U"a"), Maybe<String>()), Maybe<String>(U"a"));
 }
+
+}  // namespace monad_test

@@ -15,6 +15,8 @@
 #include <platform/numeric/integer.hpp>
 #include <platform/numeric/power.hpp>
 
+namespace numeric_digits_test {
+
 namespace p = platform;
 using p::Int;
 using p::Integer;
@@ -116,3 +118,5 @@ TEST(Hashable, MixesIntPiecesAndIntegersByValue) {
   EXPECT_EQ(p::hash(big), p::hash(ten(40) + Integer(3)));
   EXPECT_NE(p::hash(big), p::hash(-big));
 }
+
+}  // namespace numeric_digits_test

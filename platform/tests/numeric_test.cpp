@@ -16,6 +16,8 @@
 
 #include "expect_throw.hpp"
 
+namespace numeric_test {
+
 namespace p = platform;
 using p::Int;
 using p::Integer;
@@ -186,3 +188,5 @@ TEST(Numeric, FixedAndComplexDisplay) {
 }
 
 }  // namespace
+
+}  // namespace numeric_test

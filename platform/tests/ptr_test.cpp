@@ -3,6 +3,8 @@
 #include <platform/bytes/ptr.hpp>
 #include <platform/core/show.hpp>
 
+namespace ptr_test {
+
 using namespace platform;
 
 namespace {
@@ -45,3 +47,5 @@ TEST(StablePtr, KeepsTheValueThroughAnAddress) {
   freeStablePtr(back);
   EXPECT_EQ(StablePtr<String>().address(), 0u);
 }
+
+}  // namespace ptr_test

@@ -10,6 +10,8 @@
 #include <platform/control/transformers/state.hpp>
 #include <platform/numeric/random.hpp>
 
+namespace random_test {
+
 using namespace platform;
 
 namespace {
@@ -113,3 +115,5 @@ TEST(IOGenM, ThreadsNeverShareADraw) {
 }
 
 }  // namespace
+
+}  // namespace random_test

@@ -11,9 +11,9 @@
 #include "expect_throw.hpp"
 #include "read_fixture.hpp"
 
-using namespace platform;
+namespace read_form_test {
 
-namespace {
+using namespace platform;
 
 // The shape of an array's text form: "grid (lo,hi) [(i,e),...]" at precedence 10.
 struct Grid {
@@ -33,10 +33,11 @@ struct Digit {
   friend bool operator==(const Digit&, const Digit&) = default;
 };
 
-}  // namespace
+}  // namespace read_form_test
 
 template <>
-struct platform::Read<Grid> {
+struct platform::Read<read_form_test::Grid> {
+  using Grid = read_form_test::Grid;
   static ReadPrec<Grid> readPrec() {
     return parens(readConstructor<Grid, std::pair<Int, Int>, std::vector<std::pair<Int, Int>>>(
         U"grid", [](std::pair<Int, Int> b, std::vector<std::pair<Int, Int>> as) {
@@ -46,7 +47,8 @@ struct platform::Read<Grid> {
 };
 
 template <>
-struct platform::Read<Tree> {
+struct platform::Read<read_form_test::Tree> {
+  using Tree = read_form_test::Tree;
   static ReadPrec<Tree> readPrec() {
     return parens(
         choice(readConstructor<Tree>(U"Leaf", [] { return Tree{}; }),
@@ -56,7 +58,8 @@ struct platform::Read<Tree> {
 };
 
 template <>
-struct platform::Read<Digit> {
+struct platform::Read<read_form_test::Digit> {
+  using Digit = read_form_test::Digit;
   static std::vector<std::pair<Digit, String>> readsPrec(int, std::u32string_view in) {
     std::u32string_view t = in;
     while (!t.empty() && t[0] == U' ') t.remove_prefix(1);
@@ -64,6 +67,8 @@ struct platform::Read<Digit> {
     return {{Digit{static_cast<int>(t[0] - U'0')}, String(t.substr(1))}};
   }
 };
+
+namespace read_form_test {
 
 // ---- Readers written for a type ---------------------------------------------------------------
 
@@ -119,3 +124,5 @@ TEST(ReadsPrecOnly, UsableAsAParser) {
   EXPECT_EQ(read<Digit>(U" 7 "), Digit{7});
   EXPECT_EQ(readMaybe<Digit>(U"(7)"), std::nullopt);  // its reader takes no parentheses
 }
+
+}  // namespace read_form_test

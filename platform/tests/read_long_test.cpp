@@ -16,9 +16,9 @@
 #include "expect_throw.hpp"
 #include "read_fixture.hpp"
 
-using namespace platform;
+namespace read_long_test {
 
-namespace {
+using namespace platform;
 
 // A recursive type whose form is parenthesised itself: "L" or "(a,b)".
 struct Fork {
@@ -31,10 +31,11 @@ struct Copied {
   friend bool operator==(const Copied&, const Copied&) = default;
 };
 
-}  // namespace
+}  // namespace read_long_test
 
 template <>
-struct platform::Read<Fork> {
+struct platform::Read<read_long_test::Fork> {
+  using Fork = read_long_test::Fork;
   // "(" a "," b ")" with paren, not the pair reader, whose own parens would make every extra
   // parenthesis ambiguous.
   static ReadPrec<Fork> readPrec() {
@@ -48,7 +49,8 @@ struct platform::Read<Fork> {
 };
 
 template <>
-struct platform::Read<Copied> {
+struct platform::Read<read_long_test::Copied> {
+  using Copied = read_long_test::Copied;
   static std::vector<std::pair<Copied, String>> readsPrec(int d, std::u32string_view in) {
     String copy(in);
     std::vector<std::pair<Copied, String>> out;
@@ -58,6 +60,8 @@ struct platform::Read<Copied> {
     return out;
   }
 };
+
+namespace read_long_test {
 
 // ---- Long inputs ------------------------------------------------------------------------------
 
@@ -216,3 +220,5 @@ TEST(ReadThreads, FirstUseFromSeveralThreads) {
   for (auto& t : threads) t.join();
   for (int x : ok) EXPECT_EQ(x, 1);
 }
+
+}  // namespace read_long_test

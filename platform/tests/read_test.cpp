@@ -15,6 +15,8 @@
 #include "expect_throw.hpp"
 #include "read_fixture.hpp"
 
+namespace read_test {
+
 using namespace platform;
 
 // ---- Lexer ------------------------------------------------------------------------------------
@@ -336,3 +338,5 @@ TEST(ReadPrecMonad, BindAltAndFmap) {
   EXPECT_EQ(readPrec_to_S(either, 0, U"one").at(0).first, 1);
   EXPECT_TRUE(readPrec_to_S(platform::empty<ReadPrecK, Int>(), 0, U"1").empty());
 }
+
+}  // namespace read_test

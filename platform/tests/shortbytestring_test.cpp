@@ -6,6 +6,8 @@
 #include <platform/bytes/bytestring.hpp>
 #include <platform/core/monoid.hpp>
 
+namespace shortbytestring_test {
+
 using platform::MutableShortByteString;
 using platform::ShortByteString;
 using platform::Word8;
@@ -86,3 +88,5 @@ TEST(ShortByteString, Concatenation) {
   EXPECT_TRUE(platform::mconcat(std::vector<ShortByteString>{}).empty());
   EXPECT_EQ(platform::stimes(3, b), ShortByteString::pack({3, 3, 3}));
 }
+
+}  // namespace shortbytestring_test

@@ -5,6 +5,8 @@
 
 #include <platform/core/show.hpp>
 
+namespace show_test {
+
 using namespace platform;
 
 namespace {
@@ -86,3 +88,5 @@ TEST(Utf8, RoundTripsAndReplacesMalformed) {
                      "a"),
             String(U"\uFFFDa"));
 }
+
+}  // namespace show_test

@@ -13,6 +13,8 @@
 
 #include "stack_depth.hpp"
 
+namespace st_computation_test {
+
 using namespace platform;
 
 namespace {
@@ -191,3 +193,5 @@ TEST(STComputation, CarriesATransformer) {
 }
 
 }  // namespace
+
+}  // namespace st_computation_test

@@ -4,6 +4,8 @@
 
 #include <platform/control/st.hpp>
 
+namespace st_test {
+
 using namespace platform;
 
 TEST(RunST, HandsAFreshContextAndGivesTheResult) {
@@ -33,3 +35,5 @@ TEST(IOContext, IsTheRealWorldThread) {
   static_assert(STContext<decltype(ioContext)>);
   static_assert(!STContext<int>);
 }
+
+}  // namespace st_test

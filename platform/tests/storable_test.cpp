@@ -4,9 +4,9 @@
 
 #include <platform/bytes/storable.hpp>
 
-using namespace platform;
+namespace storable_test {
 
-namespace {
+using namespace platform;
 
 // A type that gives only `peekByteOff` and `pokeByteOff`: 3 bytes, a tag and a 16-bit value.
 struct Packed {
@@ -21,13 +21,14 @@ struct Point {
   friend bool operator==(const Point&, const Point&) = default;
 };
 
-}  // namespace
+}  // namespace storable_test
 
 template <>
-struct platform::Storable<Point> : platform::BitwiseStorable<Point> {};
+struct platform::Storable<storable_test::Point> : BitwiseStorable<storable_test::Point> {};
 
 template <>
-struct platform::Storable<Packed> {
+struct platform::Storable<storable_test::Packed> {
+  using Packed = storable_test::Packed;
   static constexpr Int sizeOf() { return 3; }
   static constexpr Int alignment() { return 1; }
   static Packed peekByteOff(Ptr<void> p, Int off) {
@@ -38,6 +39,8 @@ struct platform::Storable<Packed> {
     platform::pokeByteOff(p, off + 1, x.value);
   }
 };
+
+namespace storable_test {
 
 TEST(Storable, ElementsAndByteOffsetsInHostOrder) {
   Word8 buf[24] = {};
@@ -90,3 +93,5 @@ TEST(BitwiseStorable, AUserStructIsItsOwnBytes) {
   EXPECT_EQ(buf[13], 7);
   EXPECT_EQ(peek(p), (Point{0, 0}));
 }
+
+}  // namespace storable_test

@@ -18,6 +18,8 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace text_test {
+
 using platform::ByteString;
 using platform::Char;
 using platform::Int;
@@ -296,3 +298,5 @@ TEST(TextBuilder, DeepAppendsRunInConstantStack) {
     EXPECT_EQ(platform::toLazyText(right).length(), 200000);
   });
 }
+
+}  // namespace text_test

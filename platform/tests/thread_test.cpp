@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace thread_test {
+
 namespace {
 
 using namespace platform;
@@ -394,3 +396,5 @@ TEST(STM, RetryingTransactionIsInterruptible) {
 }
 
 }  // namespace
+
+}  // namespace thread_test

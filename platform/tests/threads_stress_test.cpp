@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace threads_stress_test {
+
 namespace {
 
 using namespace platform;
@@ -176,3 +178,5 @@ TEST(ThreadsStress, TokensSurviveRandomThrowsUnderRandomMasking) {
 }
 
 }  // namespace
+
+}  // namespace threads_stress_test

@@ -25,6 +25,8 @@
 
 #include "stack_depth.hpp"
 
+namespace transformers_depth_test {
+
 using platform::Either;
 using platform::Identity;
 using platform::IdentityK;
@@ -195,3 +197,5 @@ TEST(StackDepth, LongChainsAreReleasedInConstantStack) {
   });
   SUCCEED();
 }
+
+}  // namespace transformers_depth_test

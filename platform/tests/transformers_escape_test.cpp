@@ -25,6 +25,8 @@
 
 #include "stack_depth.hpp"
 
+namespace transformers_escape_test {
+
 using platform::Either;
 using platform::Identity;
 using platform::IdentityK;
@@ -162,3 +164,5 @@ TEST(MonadIO, LiftsThroughEveryLayer) {
                            [](const auto&) { return p::pure<IOK>(0); })();
   EXPECT_EQ(out.first, Maybe<int>(2));
 }
+
+}  // namespace transformers_escape_test

@@ -24,6 +24,8 @@
 
 #include "stack_depth.hpp"
 
+namespace transformers_test {
+
 using platform::Either;
 using platform::Identity;
 using platform::IdentityK;
@@ -289,3 +291,5 @@ TEST(RWST, OwnOperationsOfEachForm) {
   EXPECT_EQ(p::runIdentity(p::evalRWST(C::tell(U"z"), 0, 0)), std::make_pair(unit, String(U"z")));
   EXPECT_EQ(p::runIdentity(p::execRWST(C::put(6), 0, 0)), std::make_pair(6, String()));
 }
+
+}  // namespace transformers_test

@@ -12,6 +12,8 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace typeable_test {
+
 using namespace platform;
 
 namespace {
@@ -420,3 +422,5 @@ TEST(TypeRep, DeepRepresentationsUseConstantStack) {
     EXPECT_TRUE(rr1 == rr2);
   });
 }
+
+}  // namespace typeable_test

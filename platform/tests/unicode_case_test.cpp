@@ -8,6 +8,8 @@
 
 #include <platform/core/unicode_case.hpp>
 
+namespace unicode_case_test {
+
 namespace {
 
 static_assert(platform::toUpperSimple(U'a') == U'A');
@@ -44,3 +46,5 @@ TEST(UnicodeCase, EveryCodePointAsUnicodeDataSays) {
 }
 
 }  // namespace
+
+}  // namespace unicode_case_test
