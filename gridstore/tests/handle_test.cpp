@@ -18,8 +18,6 @@ using namespace fixture;
 using platform::Handle;
 using platform::IOException;
 
-namespace {
-
 constexpr auto io = platform::ioContext;
 
 // A temporary file holding `content`, positioned at its start, removed afterwards.
@@ -48,8 +46,6 @@ class TempFile : public ::testing::Test {
 };
 
 IOUArray<Int, Word8> bytes(B b, Word8 fill) { return newArray<IOUArray<Int, Word8>>(io, b, fill); }
-
-}  // namespace
 
 TEST_F(TempFile, ZeroCountLeavesTheHandleAlone) {
   open({1, 2, 3});

@@ -1,5 +1,4 @@
-// The parsing modules, in a unit of their own: the platform's parser and its I/O computations
-// cannot yet share one unit.
+// The parsing modules and their .Repl twins offer the platform's parser.
 #include <gtest/gtest.h>
 
 #include "Text/Read/Compat.hpp"
