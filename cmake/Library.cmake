@@ -42,6 +42,12 @@ set_property(GLOBAL APPEND PROPERTY JOB_POOLS foundry_heavy=2)
 set(FOUNDRY_TEST_PCH <gtest/gtest.h> <platform/core/base.hpp> <platform/core/show.hpp>
     <platform/core/exception.hpp>)
 
+# UBSan's checks that AddressSanitizer makes redundant: an access outside the object the compiler
+# can see (ASan checks every access against the allocation's own bounds) and pointer arithmetic
+# that wraps the address space (the access through such a pointer is what ASan reports). They
+# were a tenth to a sixth of a sanitized unit's compile time; every other check stays.
+set(FOUNDRY_UBSAN_LEFT_TO_ASAN -fno-sanitize=object-size,pointer-overflow)
+
 function(foundry_target_options target)
   target_compile_options(${target} PRIVATE ${FOUNDRY_WARNINGS})
   if(FOUNDRY_SANITIZE)
@@ -49,7 +55,8 @@ function(foundry_target_options target)
     # UBSan's checks are most of a unit's time at -O1; -Og keeps every check for about half the
     # compile time, and the tests run nearly as fast as at -O1 (-O0 would double their time).
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer
-                                            -fno-sanitize-recover=undefined)
+                                            -fno-sanitize-recover=undefined
+                                            ${FOUNDRY_UBSAN_LEFT_TO_ASAN})
     # ASan's checks as calls into its runtime rather than inline code: the same checks, a
     # quarter to a third less compile time for template-heavy units, slightly slower tests.
     target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
@@ -66,7 +73,8 @@ function(foundry_target_options target)
   if(FOUNDRY_FUZZ)
     # Coverage feedback for the fuzzers in every library they reach; the fuzzers link libFuzzer.
     target_compile_options(${target} PUBLIC -fsanitize=fuzzer-no-link,address,undefined
-                                            -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+                                            -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                                            ${FOUNDRY_UBSAN_LEFT_TO_ASAN})
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
   if(FOUNDRY_COVERAGE)
@@ -77,10 +85,11 @@ function(foundry_target_options target)
 endfunction()
 
 # Test, benchmark and replay programs: line tables only (enough for a backtrace, a sanitizer's
-# report and a failure's location), which saves a sixth of their compile time; the libraries keep
-# full debug information. Test and replay programs (all but BENCH ones) are optimised at -O1 in
-# the release preset: most of a test unit's time is code generation for what it instantiates,
-# and -O1 takes about a quarter less than -O2. The libraries, benchmarks and examples keep -O2.
+# report and a failure's location), which saves a sixth of their compile time; the libraries have
+# them too in every preset but coverage (the release preset's flags say -g1: a fifth less time).
+# Test and replay programs (all but BENCH ones) are optimised at -O1 in the release preset: most
+# of a test unit's time is code generation for what it instantiates, and -O1 takes about a
+# quarter less than -O2. The libraries, benchmarks and examples keep -O2.
 function(foundry_program_options target)
   cmake_parse_arguments(ARG "BENCH" "" "" ${ARGN})
   foundry_target_options(${target})
