@@ -1,10 +1,10 @@
-// Fuzz target of the standard wire forms (Data.Binary.Class), lists, strings, maps, trees and
-// integers; decode_more_fuzz.cpp takes the other forms.
+// Fuzz target of the standard wire forms (Data.Binary.Class), lists, strings, maps, trees,
+// integers and boxed arrays; decode_more_fuzz.cpp takes the other forms.
 //
-// The input: byte 0 picks the type (a list of `Int`, a string, a map from `Int` to strings, a
-// tree of `Int`, an `Integer`; the values 5 to 9, modulo 10, are decode_more_fuzz.cpp's), byte 1
-// the chunk size (1 to 16; 0: the whole input in one chunk), the rest is the data. The property
-// is decode_property.hpp's.
+// The input: byte 0 picks the type (modulo 10: 0 a list of `Int`, 1 a string, 2 a map from `Int`
+// to strings, 3 a tree of `Int`, 4 an `Integer`, 8 a boxed array of strings; 5 to 7 and 9 are
+// decode_more_fuzz.cpp's), byte 1 the chunk size (1 to 16; 0: the whole input in one chunk), the
+// rest is the data. The property is decode_property.hpp's.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 4:
       property<platform::Integer>(input, chunk);
+      break;
+    case 8:
+      property<platform::Array<platform::Int, platform::String>>(input, chunk);
       break;
     default:  // decode_more_fuzz.cpp's
       break;

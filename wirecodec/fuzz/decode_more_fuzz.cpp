@@ -1,10 +1,10 @@
 // Fuzz target of the standard wire forms (Data.Binary.Class), doubles, sequences, generic sums
-// and arrays; decode_fuzz.cpp takes the other forms.
+// and unboxed arrays; decode_fuzz.cpp takes the other forms.
 //
 // The input: byte 0 picks the type (modulo 10: 5 a list of doubles, 6 a sequence of optional
-// `Int`s, 7 a generic sum, 8 a boxed array of strings, 9 an unboxed array of `Int32`; 0 to 4 are
-// decode_fuzz.cpp's), byte 1 the chunk size (1 to 16; 0: the whole input in one chunk), the rest
-// is the data. The property is decode_property.hpp's.
+// `Int`s, 7 a generic sum, 9 an unboxed array of `Int32`; 0 to 4 and 8 are decode_fuzz.cpp's),
+// byte 1 the chunk size (1 to 16; 0: the whole input in one chunk), the rest is the data. The
+// property is decode_property.hpp's.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,9 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 7:
       property<fz::Sum>(input, chunk);
-      break;
-    case 8:
-      property<platform::Array<platform::Int, platform::String>>(input, chunk);
       break;
     case 9:
       property<data_array_base::UArray<platform::Int, platform::Int32>>(input, chunk);
