@@ -14,6 +14,7 @@
 
 #include "Data/Binary.hpp"
 #include "bench_compare.hpp"
+#include "chunks.hpp"
 
 #if __has_include(<cereal/archives/binary.hpp>)
 #define WIRECODEC_BENCH_CEREAL 1
@@ -58,22 +59,8 @@ using platform::LazyByteString;
 using platform::Word64;
 using platform::Word8;
 
-// Walks the chunks, letting each go once counted, as a writer to a file would.
-inline std::size_t consume(LazyByteString s) {
-  std::size_t total = 0;
-  while (auto step = s.uncons()) {
-    total += step->first.size();
-    benchmark::DoNotOptimize(step->first.data());
-    s = std::move(step->second);
-  }
-  return total;
-}
-
-inline LazyByteString chunked(const ByteString& b) {
-  std::vector<ByteString> cs;
-  for (std::size_t i = 0; i < b.size(); i += 32768) cs.push_back(b.drop(i).take(32768));
-  return LazyByteString::fromChunks(cs);
-}
+using bench_chunks::chunked;
+using bench_chunks::consume;
 
 // ---- Hand loops writing and reading the wire bytes ----
 
@@ -146,7 +133,8 @@ struct Fresh {
 inline Fresh buffer;
 
 #if WIRECODEC_BENCH_CEREAL
-// A peer row: cereal writes or reads value, nothing to compare with in its own run.
+// A peer row: cereal's binary archive writes or reads value; its time stands beside the wire
+// form's rows.
 template <class T>
 void cerealRows(benchmark::State& state, const T& value, bool decodeRow) {
   std::string bytes;
@@ -157,38 +145,38 @@ void cerealRows(benchmark::State& state, const T& value, bool decodeRow) {
     bytes = os.str();
   }
   for (auto _ : state) {
-        if (decodeRow) {
-          std::istringstream is(bytes);
-          cereal::BinaryInputArchive a(is);
-          T out;
-          a(out);
-          benchmark::DoNotOptimize(&out);
-        } else {
-          std::ostringstream os;
-          cereal::BinaryOutputArchive a(os);
-          a(value);
-          benchmark::DoNotOptimize(os.str().size());
-        }
+    if (decodeRow) {
+      std::istringstream is(bytes);
+      cereal::BinaryInputArchive a(is);
+      T out;
+      a(out);
+      benchmark::DoNotOptimize(&out);
+    } else {
+      std::ostringstream os;
+      cereal::BinaryOutputArchive a(os);
+      a(value);
+      benchmark::DoNotOptimize(os.str().size());
+    }
   }
 }
 #endif
 
 #if WIRECODEC_BENCH_MSGPACK
-// A peer row: msgpack-cxx packs or unpacks value.
+// A peer row: msgpack-cxx packs or unpacks value; its time stands beside the wire form's rows.
 template <class T>
 void msgpackRows(benchmark::State& state, const T& value, bool decodeRow) {
   msgpack::sbuffer packed;
   msgpack::pack(packed, value);
   for (auto _ : state) {
-        if (decodeRow) {
-          msgpack::object_handle h = msgpack::unpack(packed.data(), packed.size());
-          T out = h.get().as<T>();
-          benchmark::DoNotOptimize(&out);
-        } else {
-          msgpack::sbuffer b;
-          msgpack::pack(b, value);
-          benchmark::DoNotOptimize(b.size());
-        }
+    if (decodeRow) {
+      msgpack::object_handle h = msgpack::unpack(packed.data(), packed.size());
+      T out = h.get().as<T>();
+      benchmark::DoNotOptimize(&out);
+    } else {
+      msgpack::sbuffer b;
+      msgpack::pack(b, value);
+      benchmark::DoNotOptimize(b.size());
+    }
   }
 }
 #endif

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "Data/Binary/Put.hpp"
+#include "chunks.hpp"
 
 namespace dbp = data_binary_put;
 using platform::ByteString;
-using platform::LazyByteString;
 using platform::Word64;
 using platform::Word8;
 
@@ -30,16 +30,7 @@ constexpr Word64 kWords = 10'000'000;
 constexpr std::size_t kPiece = 1 << 20;
 constexpr std::size_t kPieces = 64;
 
-// Walks the chunks, letting each go once counted.
-std::size_t consume(LazyByteString s) {
-  std::size_t total = 0;
-  while (auto step = s.uncons()) {
-    total += step->first.size();
-    benchmark::DoNotOptimize(step->first.data());
-    s = std::move(step->second);
-  }
-  return total;
-}
+using bench_chunks::consume;
 
 void Word64be_Encoder(benchmark::State& state) {
   for (auto _ : state) {
