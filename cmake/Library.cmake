@@ -48,8 +48,15 @@ set(FOUNDRY_TEST_PCH <gtest/gtest.h> <platform/core/base.hpp> <platform/core/sho
 # were a tenth to a sixth of a sanitized unit's compile time; every other check stays.
 set(FOUNDRY_UBSAN_LEFT_TO_ASAN -fno-sanitize=object-size,pointer-overflow)
 
+# GCC's collector starts at a heap of 384 MiB rather than 128 (and runs again when the heap has
+# doubled): most units then collect once or not at all. Their code is the same; a unit takes 5 to
+# 9% less time and a sixth more memory (the largest still under 1 GiB).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(FOUNDRY_COMPILER_HEAP --param=ggc-min-heapsize=393216)
+endif()
+
 function(foundry_target_options target)
-  target_compile_options(${target} PRIVATE ${FOUNDRY_WARNINGS})
+  target_compile_options(${target} PRIVATE ${FOUNDRY_WARNINGS} ${FOUNDRY_COMPILER_HEAP})
   if(FOUNDRY_SANITIZE)
     # The preset compiles at -Og (CMakePresets.json): the optimiser's passes over code carrying
     # UBSan's checks are most of a unit's time at -O1; -Og keeps every check for about half the
@@ -59,7 +66,10 @@ function(foundry_target_options target)
                                             ${FOUNDRY_UBSAN_LEFT_TO_ASAN})
     # ASan's checks as calls into its runtime rather than inline code: the same checks, a
     # quarter to a third less compile time for template-heavy units, slightly slower tests.
-    target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
+    # No frames for use-after-return detection: ASan leaves it off at run time unless
+    # ASAN_OPTIONS asks, so the code only cost compile time (3 to 5% of a unit).
+    target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0
+                                             --param=asan-use-after-return=0)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
     # The sanitizers' instrumentation makes GCC see uninitialised reads in moved-from optionals
     # that the optimised build does not report; the release build keeps the warning.
@@ -75,6 +85,9 @@ function(foundry_target_options target)
     target_compile_options(${target} PUBLIC -fsanitize=fuzzer-no-link,address,undefined
                                             -fno-omit-frame-pointer -fno-sanitize-recover=undefined
                                             ${FOUNDRY_UBSAN_LEFT_TO_ASAN})
+    # As in the sanitize preset: use-after-return detection is off at run time, its code left out
+    # (clang: 2 to 4% of a unit).
+    target_compile_options(${target} PRIVATE -fsanitize-address-use-after-return=never)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
   if(FOUNDRY_COVERAGE)
