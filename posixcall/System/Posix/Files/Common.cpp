@@ -51,7 +51,7 @@ std::pair<Int128, Int64> splitSeconds(Int128 p) noexcept {
 
 [[noreturn]] void raise(std::u32string_view location) {
   int err = errno;
-  platform::throwErrnoWith(err, platform::String(location));
+  throw platform::errnoToIOError(platform::String(location), err);
 }
 void check(int r, std::u32string_view location) {
   if (r == -1) raise(location);

@@ -91,6 +91,8 @@ FileMode setFileCreationMask(FileMode m);
 namespace detail {
 // The 144-byte stat record of Linux x86-64 in a counted pool block, written once by the C library.
 struct StatBuffer : platform::Counted {
+  // Left unwritten: the C library fills it.
+  StatBuffer() noexcept {}
   alignas(8) unsigned char bytes[144];
 };
 struct StatusAccess;

@@ -39,16 +39,21 @@ class CPath {
   CPath() noexcept = default;
   CPath(const CPath&) = delete;
   CPath& operator=(const CPath&) = delete;
-  // Copies the n bytes at p and a NUL after them.
-  void assign(const void* p, std::size_t n) {
+  // Room for n bytes with a NUL after them, for the caller to fill.
+  char* prepare(std::size_t n) {
     char* d = small_;
     if (n >= kSmall) {
       heap_.reset(new char[n + 1]);
       d = heap_.get();
     }
-    if (n != 0) std::memcpy(d, p, n);
     d[n] = '\0';
     ptr_ = d;
+    return d;
+  }
+  // Copies the n bytes at p and a NUL after them.
+  void assign(const void* p, std::size_t n) {
+    char* d = prepare(n);
+    if (n != 0) std::memcpy(d, p, n);
   }
   [[nodiscard]] const char* get() const noexcept { return ptr_; }
 
@@ -67,11 +72,13 @@ class CPath {
 // "checkForInteriorNuls", description "POSIX locators must not contain internal NUL octets.",
 // no errno, the path as file name.
 [[noreturn]] void throwInteriorNul(platform::String filename);
-// Raises the errno record for err with the location and the message form of the bytes.
-[[noreturn]] void throwErrnoBytes(int err, std::u32string_view location, const void* p,
-                                  std::size_t n);
-// Raises the errno record for err with the location and the character path as file name.
-[[noreturn]] void throwErrnoChars(int err, std::u32string_view location, const platform::String& path);
+// The errno record for err with the location and the message form of the bytes as file name.
+// The flavours throw it where they stand (one frame fewer for the exception to pass).
+[[nodiscard]] platform::IOException errnoBytesRecord(int err, std::u32string_view location,
+                                                     const void* p, std::size_t n);
+// The errno record for err with the location and the character path as file name.
+[[nodiscard]] platform::IOException errnoCharsRecord(int err, std::u32string_view location,
+                                                     const platform::String& path);
 // Raises the errno record for err with no file name, located at location " '" first "' to '"
 // second "'".
 [[noreturn]] void throwErrnoTwoPaths(int err, std::u32string_view location,
@@ -104,7 +111,7 @@ struct ByteFlavour {
   }
   static void marshal(const Path& p, CPath& c) { marshalBytes(bytes(p), size(p), c); }
   [[noreturn]] static void raise(int err, std::u32string_view location, const Path& p) {
-    throwErrnoBytes(err, location, bytes(p), size(p));
+    throw errnoBytesRecord(err, location, bytes(p), size(p));
   }
   static platform::String message(const Path& p) { return messageForm(bytes(p), size(p)); }
   // A new path holding a copy of the n bytes at s.
@@ -124,7 +131,7 @@ struct CharFlavour {
   using Path = platform::String;
   static void marshal(const Path& p, CPath& c) { marshalChars(p, c); }
   [[noreturn]] static void raise(int err, std::u32string_view location, const Path& p) {
-    throwErrnoChars(err, location, p);
+    throw errnoCharsRecord(err, location, p);
   }
   static const platform::String& message(const Path& p) noexcept { return p; }
   // The bytes decoded with the current file-system encoding.
@@ -157,6 +164,24 @@ struct IsNull {
     return r == nullptr;
   }
 };
+
+// The library's own operations make their call through these and raise after the call's frame
+// (and its path buffer) is gone: an exception that passes fewer frames and clean-ups costs less.
+// The errno of a call that returned -1, read right after it; 0 when it succeeded.
+template <class A>
+int errnoOf(A&& act) {
+  if (IsMinus1{}(act())) return errno;
+  return 0;
+}
+// The same, making the call again while it fails with EINTR.
+template <class A>
+int errnoOfRetry(A&& act) {
+  for (;;) {
+    if (!IsMinus1{}(act())) return 0;
+    int err = errno;
+    if (err != EINTR) return err;
+  }
+}
 
 // Runs act(); when pred holds on its result, raises the errno record of the flavour.
 template <class Fl, class P, class A>

@@ -23,41 +23,47 @@ static_assert(sizeof(struct utimbuf) == 16);
 // A call made once: -1 raises the flavour's errno record with the location and path.
 template <class Fl, class Call>
 void once(std::u32string_view location, const typename Fl::Path& path, Call call) {
-  withPath<Fl>(path, [&](const char* c) {
-    static_cast<void>(errnoPathIf<Fl>(IsMinus1{}, location, path, [&] { return call(c); }));
-  });
+  int err = withPath<Fl>(path, [&](const char* c) { return errnoOf([&] { return call(c); }); });
+  if (err != 0) Fl::raise(err, location, path);
 }
 
 template <class Fl>
 void setTimesHiRes(std::u32string_view location, const typename Fl::Path& path, int flags,
                    platform::POSIXTime access, platform::POSIXTime modification) {
-  withPath<Fl>(path, [&](const char* c) {
+  once<Fl>(location, path, [&](const char* c) {
     common::CTimeSpec a = common::toCTimeSpec(access);
     common::CTimeSpec m = common::toCTimeSpec(modification);
     struct timespec ts[2] = {{a.seconds, a.nanoseconds}, {m.seconds, m.nanoseconds}};
-    static_cast<void>(errnoPathIf<Fl>(IsMinus1{}, location, path,
-                                      [&] { return ::utimensat(AT_FDCWD, c, ts, flags); }));
+    return ::utimensat(AT_FDCWD, c, ts, flags);
   });
+}
+
+// The status into a fresh buffer by `call`; the buffer is gone before a failure is raised.
+template <class Fl, class Call>
+common::FileStatus status(std::u32string_view location, const typename Fl::Path& path, Call call) {
+  int err;
+  {
+    common::FileStatus st = StatusAccess::fresh();
+    auto* buf = static_cast<struct stat*>(StatusAccess::buffer(st));
+    err = withPath<Fl>(path, [&](const char* c) { return call(c, buf); });
+    if (err == 0) return st;
+  }
+  Fl::raise(err, location, path);
 }
 }  // namespace
 
 template <class Fl>
 common::FileStatus FileOps<Fl>::getFileStatus(const Path& path) {
-  FileStatus st = StatusAccess::fresh();
-  auto* buf = static_cast<struct stat*>(StatusAccess::buffer(st));
-  withPath<Fl>(path, [&](const char* c) {
-    static_cast<void>(errnoPathIfRetry<Fl>(IsMinus1{}, U"getFileStatus", path,
-                                           [&] { return ::stat(c, buf); }));
+  return status<Fl>(U"getFileStatus", path, [](const char* c, struct stat* buf) {
+    return errnoOfRetry([&] { return ::stat(c, buf); });
   });
-  return st;
 }
 
 template <class Fl>
 common::FileStatus FileOps<Fl>::getSymbolicLinkStatus(const Path& path) {
-  FileStatus st = StatusAccess::fresh();
-  auto* buf = static_cast<struct stat*>(StatusAccess::buffer(st));
-  once<Fl>(U"getSymbolicLinkStatus", path, [&](const char* c) { return ::lstat(c, buf); });
-  return st;
+  return status<Fl>(U"getSymbolicLinkStatus", path, [](const char* c, struct stat* buf) {
+    return errnoOf([&] { return ::lstat(c, buf); });
+  });
 }
 
 template <class Fl>
@@ -69,25 +75,27 @@ common::ExtendedFileStatus FileOps<Fl>::getExtendedFileStatus(platform::Maybe<pl
   PLATFORM_UNREACHABLE("the extended status request always raises");
 }
 
+// The answer of access(2) for the mode: true, false for the errno values `isFalse` names, or
+// the errno record.
+template <class Fl, class IsFalse>
+bool accessible(std::u32string_view location, const typename Fl::Path& path, int mode, IsFalse isFalse) {
+  int err = withPath<Fl>(path, [&](const char* c) { return errnoOf([&] { return ::access(c, mode); }); });
+  if (err == 0) return true;
+  if (isFalse(err)) return false;
+  Fl::raise(err, location, path);
+}
+
 template <class Fl>
 bool FileOps<Fl>::fileAccess(const Path& path, bool read, bool write, bool execute) {
   int mode = (read ? R_OK : 0) | (write ? W_OK : 0) | (execute ? X_OK : 0);
-  return withPath<Fl>(path, [&](const char* c) {
-    if (::access(c, mode) == 0) return true;
-    int err = errno;
-    if (err == EPERM || err == EACCES || err == ETXTBSY || err == EROFS) return false;
-    Fl::raise(err, U"fileAccess", path);
+  return accessible<Fl>(U"fileAccess", path, mode, [](int err) {
+    return err == EPERM || err == EACCES || err == ETXTBSY || err == EROFS;
   });
 }
 
 template <class Fl>
 bool FileOps<Fl>::fileExist(const Path& path) {
-  return withPath<Fl>(path, [&](const char* c) {
-    if (::access(c, F_OK) == 0) return true;
-    int err = errno;
-    if (err == ENOENT) return false;
-    Fl::raise(err, U"fileExist", path);
-  });
+  return accessible<Fl>(U"fileExist", path, F_OK, [](int err) { return err == ENOENT; });
 }
 
 template <class Fl>
@@ -131,20 +139,23 @@ void FileOps<Fl>::createSymbolicLink(const Path& target, const Path& link) {
 
 template <class Fl>
 typename Fl::Path FileOps<Fl>::readLink(const Path& path, std::size_t capacity) {
-  return withPath<Fl>(path, [&](const char* c) {
+  int err = 0;
+  platform::Maybe<Path> target = withPath<Fl>(path, [&](const char* c) -> platform::Maybe<Path> {
     // One spare byte, never written: a full buffer means the target may be longer.
     auto buf = std::make_unique_for_overwrite<char[]>(capacity + 1);
     for (;;) {
       ssize_t n = ::readlink(c, buf.get(), capacity);
       if (n == -1) {
-        int err = errno;
-        Fl::raise(err, U"readSymbolicLink", path);
+        err = errno;
+        return std::nullopt;
       }
       if (static_cast<std::size_t>(n) < capacity) return Fl::fromBytes(buf.get(), static_cast<std::size_t>(n));
       capacity *= 2;
       buf = std::make_unique_for_overwrite<char[]>(capacity + 1);
     }
   });
+  if (target) return std::move(*target);
+  Fl::raise(err, U"readSymbolicLink", path);
 }
 
 template <class Fl>
@@ -206,17 +217,17 @@ void FileOps<Fl>::setFileSize(const Path& path, platform::FileOffset size) {
 
 template <class Fl>
 platform::Int64 FileOps<Fl>::getPathVar(const Path& path, common::PathVar v) {
-  return withPath<Fl>(path, [&](const char* c) -> platform::Int64 {
+  int err = 0;
+  long r = withPath<Fl>(path, [&](const char* c) {
     int name = common::pathVarConst(v);
     // -1 with errno untouched is a limit the system does not have, not a failure.
     errno = 0;
-    long r = ::pathconf(c, name);
-    if (r == -1 && errno != 0) {
-      int err = errno;
-      Fl::raise(err, U"getPathVar", path);
-    }
-    return r;
+    long limit = ::pathconf(c, name);
+    err = limit == -1 ? errno : 0;
+    return limit;
   });
+  if (err != 0) Fl::raise(err, U"getPathVar", path);
+  return r;
 }
 
 template struct FileOps<CharFlavour>;

@@ -10,13 +10,16 @@ template <class Fl>
 platform::Fd OpenOps<Fl>::openFdAt(platform::Maybe<platform::Fd> dir, const Path& path,
                                    system_posix_io_common::OpenMode mode,
                                    const system_posix_io_common::OpenFileFlags& flags) {
-  return withPath<Fl>(path, [&](const char* c) {
-    int fd = errnoPathIfRetry<Fl>(IsMinus1{}, U"openFdAt", path, [&] {
-      return static_cast<int>(platform::interruptibleCall(
+  int fd = -1;
+  int err = withPath<Fl>(path, [&](const char* c) {
+    return errnoOfRetry([&] {
+      fd = static_cast<int>(platform::interruptibleCall(
           [&]() -> long { return system_posix_io_common::openat_(dir, c, mode, flags); }));
+      return fd;
     });
-    return platform::Fd{fd};
   });
+  if (err != 0) Fl::raise(err, U"openFdAt", path);
+  return platform::Fd{fd};
 }
 
 template struct OpenOps<CharFlavour>;
