@@ -144,7 +144,16 @@ TEST(FileStatus, MatchesPythonAndStatOnARealFile) {
   EXPECT_EQ(std::stoul(w[0], nullptr, 16), c::fileMode(st));
   EXPECT_EQ(w[1], "12");
   EXPECT_EQ(std::to_string(c::linkCount(st)), w[2]);
+  EXPECT_EQ(std::to_string(c::fileOwner(st)), w[3]);
+  EXPECT_EQ(std::to_string(c::fileGroup(st)), w[4]);
   EXPECT_EQ(std::to_string(c::fileID(st)), w[5]);
+  // stat(1) writes the exact times as the display form does, without its "s".
+  auto seconds = [](POSIXTime t) {
+    platform::String s = platform::show(t);
+    return platform::utf8(s.substr(0, s.size() - 1));
+  };
+  EXPECT_EQ(seconds(c::accessTimeHiRes(st)), w[6]);
+  EXPECT_EQ(seconds(c::modificationTimeHiRes(st)), w[7]);
   EXPECT_EQ(w[7], "1700000000.123456789");
   EXPECT_TRUE(c::isRegularFile(st));
   EXPECT_EQ(c::fileMode(st) & c::accessModes, 0640u);
