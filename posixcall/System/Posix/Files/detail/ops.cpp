@@ -140,9 +140,9 @@ void FileOps<Fl>::createSymbolicLink(const Path& target, const Path& link) {
 template <class Fl>
 typename Fl::Path FileOps<Fl>::readLink(const Path& path, std::size_t capacity) {
   int err = 0;
+  // One spare byte, never written: a full buffer means the target may be longer.
+  auto buf = std::make_unique_for_overwrite<char[]>(capacity + 1);
   platform::Maybe<Path> target = withPath<Fl>(path, [&](const char* c) -> platform::Maybe<Path> {
-    // One spare byte, never written: a full buffer means the target may be longer.
-    auto buf = std::make_unique_for_overwrite<char[]>(capacity + 1);
     for (;;) {
       ssize_t n = ::readlink(c, buf.get(), capacity);
       if (n == -1) {
