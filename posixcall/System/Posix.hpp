@@ -1,0 +1,18 @@
+// System.Posix
+//
+// The POSIX calls over character paths (`Locator`) in one module: every name of
+// System.Posix.Files and System.Posix.IO (and their .Common modules). System.Posix.ByteString and
+// System.Posix.PosixString are the byte-path twins.
+//
+//   namespace px = system_posix;
+//   px::Fd fd = px::createFile(U"/tmp/a", px::stdFileMode);
+//   px::fileSize(px::getFdStatus(fd));                  // 0
+#pragma once
+
+#include "System/Posix/Files.hpp"
+#include "System/Posix/IO.hpp"
+
+namespace system_posix {
+using namespace system_posix_files;
+using namespace system_posix_io;
+}  // namespace system_posix
