@@ -140,6 +140,46 @@ TEST_F(Interop, MultiMemberFilesAndTrailingBytes) {
   EXPECT_EQ(run("gzip -dc ours.gz"), "one two");
 }
 
+// Members made by gzip(1), the first ending with a full output buffer (buffer size 0: empty, or
+// exactly one later buffer of 32752 bytes), cut between the next member's magic bytes or with
+// 0x1f alone in a chunk: what gzip -dc and Python's gzip module read.
+TEST_F(Interop, SplitMagicWithABufferWithoutRoomReadsAsGzipDoes) {
+  write("empty", "");
+  write("full", sampleText(32752, 5));
+  write("b", "second member\n");
+  run("gzip -n -c empty > e.gz && gzip -n -c full > f.gz && gzip -n -c b > b.gz && "
+      "cat e.gz b.gz > eb.gz && cat f.gz b.gz > fb.gz");
+  for (const char* name : {"eb", "fb"}) {
+    std::string file = std::string(name) + ".gz";
+    std::string data = read(file);
+    std::string want = run("gzip -dc " + file);
+    EXPECT_EQ(python("import gzip, sys\nsys.stdout.buffer.write(gzip.decompress(open('" + file +
+                     "', 'rb').read()))\n"),
+              want);
+    std::size_t at = read(std::string(1, name[0]) + ".gz").size();  // where the second begins
+    ASSERT_EQ(data.substr(at, 2), "\x1f\x8b");
+    const std::vector<std::vector<std::string>> chunkings = {
+        {data.substr(0, at + 1), data.substr(at + 1)},
+        {data.substr(0, at), data.substr(at, 1), data.substr(at + 1)},
+    };
+    for (Int size : {Int{0}, Int{-1}}) {
+      DecompressParams p = defaultDecompressParams;
+      p.decompressBufferSize = size;
+      for (const auto& chunks : chunkings) {
+        SCOPED_TRACE(testing::Message() << file << ", size " << size << ", " << chunks.size()
+                                        << " chunks");
+        std::vector<ByteString> pieces;
+        for (const std::string& c : chunks) pieces.push_back(ByteString::fromString(c));
+        EXPECT_EQ(str(codec_compression_gzip::decompressWith(p, LazyByteString::fromChunks(pieces))),
+                  want);
+        Trace t = runDecompress(decompressIO(Format::GZip, p), chunks);
+        EXPECT_FALSE(t.error);
+        EXPECT_EQ(t.output, want);
+      }
+    }
+  }
+}
+
 // What our decompression delivers before it fails, and how it fails.
 struct Outcome {
   std::string output;
