@@ -218,8 +218,9 @@ TEST(BinaryScientific, ListElementsWithSignByteZero) {
       {0x02, 0x00, 0, 0, 0, 0, 0, 0, 0, 3, 5, 0, 0}, {0x01, 0x7F, 0, 0, 0, 0, 0, 0, 0, 1, 2},
       {0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 1, 9}, exp0,
   });
-  const std::vector<Scientific> want = {S(-5, 0), Scientific(-(platform::pow(platform::Integer(2), 64) + platform::Integer(5)), -7), S(3, -5),
-                                        S(-5, -2), S(9, 0)};
+  const platform::Integer big = platform::pow(platform::Integer(2), 64) + platform::Integer(5);
+  const std::vector<Scientific> want = {S(-5, 0), Scientific(-big, -7), S(3, -5), S(-5, -2),
+                                        S(9, 0)};
   auto check = [&](const std::vector<Scientific>& got) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(sci::sameRep(got[i], want[i])) << i;
@@ -232,7 +233,9 @@ TEST(BinaryScientific, ListElementsWithSignByteZero) {
     auto d = g::runGetIncremental(data_binary_class::get<std::vector<Scientific>>());
     for (std::size_t i = 0; i < bytes.size() && d.isPartial(); i += size) {
       std::size_t n = std::min(size, bytes.size() - i);
-      d = g::pushChunk(d, ByteString::pack(std::vector<Word8>(bytes.begin() + i, bytes.begin() + i + n)));
+      auto from = bytes.begin() + static_cast<std::ptrdiff_t>(i);
+      std::vector<Word8> piece(from, from + static_cast<std::ptrdiff_t>(n));
+      d = g::pushChunk(d, ByteString::pack(piece));
     }
     ASSERT_TRUE(d.isDone());
     check(d.done().value);

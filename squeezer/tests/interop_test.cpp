@@ -228,8 +228,8 @@ TEST_F(Interop, SplitMagicWithABufferWithoutRoomReadsAsGzipDoes) {
                                         << " chunks");
         std::vector<ByteString> pieces;
         for (const std::string& c : chunks) pieces.push_back(ByteString::fromString(c));
-        EXPECT_EQ(str(codec_compression_gzip::decompressWith(p, LazyByteString::fromChunks(pieces))),
-                  want);
+        LazyByteString input = LazyByteString::fromChunks(pieces);
+        EXPECT_EQ(str(codec_compression_gzip::decompressWith(p, input)), want);
         Trace t = runDecompress(decompressIO(Format::GZip, p), chunks);
         EXPECT_FALSE(t.error);
         EXPECT_EQ(t.output, want);

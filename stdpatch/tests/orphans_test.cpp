@@ -265,7 +265,8 @@ TEST(ComplexParts, AreTakenWithoutAnyInterface) {
   };
   p::Complex<Tag> tags{{1}, {2}};
   EXPECT_EQ(data_orphans_prelude::realPart(tags).id, 1);
-  p::Complex<p::Rational> exact{p::ratio(p::Integer(1), p::Integer(3)), p::Rational(p::Integer(-2))};
+  p::Complex<p::Rational> exact{p::ratio(p::Integer(1), p::Integer(3)),
+                                p::Rational(p::Integer(-2))};
   EXPECT_EQ(data_orphans_prelude::imagPart(exact), p::Rational(p::Integer(-2)));
 }
 

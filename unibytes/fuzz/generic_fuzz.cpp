@@ -45,7 +45,8 @@ void check(const B& b, const Bytes& all, const platform::String& chars, Int64 n)
     return c == U'\n' ? 1 : r.force() * 31 + c;
   };
   std::uint64_t want = 7;
-  for (auto it = chars.rbegin(); it != chars.rend(); ++it) want = *it == U'\n' ? 1 : want * 31 + *it;
+  for (auto it = chars.rbegin(); it != chars.rend(); ++it)
+    want = *it == U'\n' ? 1 : want * 31 + *it;
   FUZZ_CHECK(gen::foldr(hashTo, std::uint64_t{7}, b) == want);
   // The byte counts of the steps add up to the input's length, and each rest is the input less
   // the step's bytes. (Each step of a list copies its rest, so long lists skip this walk.)

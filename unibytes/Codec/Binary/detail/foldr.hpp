@@ -119,8 +119,8 @@ class LazyFoldr {
 
   // Whether f at c forces the rest: asked with a stand-in giving the initial value, whose
   // force records the question's number.
-  static bool forces(const SharedRef& s, Char c, const std::shared_ptr<std::atomic<std::uint64_t>>& seen,
-                     std::uint64_t question) {
+  using Seen = std::shared_ptr<std::atomic<std::uint64_t>>;
+  static bool forces(const SharedRef& s, Char c, const Seen& seen, std::uint64_t question) {
     Cell standIn([s, seen, question]() -> B {
       seen->store(question, std::memory_order_relaxed);
       return s->z;
