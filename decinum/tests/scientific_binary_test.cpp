@@ -205,6 +205,43 @@ TEST(BinaryScientific, Lists) {
   for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(sci::sameRep(back[i], xs[i]));
 }
 
+// Any sign byte but 01 negates, also where a list reads its elements in place (the whole input
+// at once) and where it reads them field by field (chunks of one byte).
+TEST(BinaryScientific, ListElementsWithSignByteZero) {
+  const std::vector<Word8> exp0{0, 0, 0, 0, 0};
+  const std::vector<Word8> bytes = concat({
+      {0, 0, 0, 0, 0, 0, 0, 5},
+      {0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 1, 5}, exp0,
+      {0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 9, 5, 0, 0, 0, 0, 0, 0, 0, 1},
+      {0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 1, 7},
+      {0x00, 0, 0, 0, 3}, {0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 9, 5, 0, 0, 0, 0, 0, 0, 0, 1},
+      {0x02, 0x00, 0, 0, 0, 0, 0, 0, 0, 3, 5, 0, 0}, {0x01, 0x7F, 0, 0, 0, 0, 0, 0, 0, 1, 2},
+      {0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 1, 9}, exp0,
+  });
+  const platform::Integer big = platform::pow(platform::Integer(2), 64) + platform::Integer(5);
+  const std::vector<Scientific> want = {S(-5, 0), Scientific(-big, -7), S(3, -5), S(-5, -2),
+                                        S(9, 0)};
+  auto check = [&](const std::vector<Scientific>& got) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(sci::sameRep(got[i], want[i])) << i;
+  };
+  check(data_binary::decode<std::vector<Scientific>>(platform::LazyByteString::fromStrict(
+      ByteString::pack(bytes))));
+  for (std::size_t size : {std::size_t{1}, std::size_t{7}}) {
+    SCOPED_TRACE(size);
+    namespace g = data_binary_get;
+    auto d = g::runGetIncremental(data_binary_class::get<std::vector<Scientific>>());
+    for (std::size_t i = 0; i < bytes.size() && d.isPartial(); i += size) {
+      std::size_t n = std::min(size, bytes.size() - i);
+      auto from = bytes.begin() + static_cast<std::ptrdiff_t>(i);
+      std::vector<Word8> piece(from, from + static_cast<std::ptrdiff_t>(n));
+      d = g::pushChunk(d, ByteString::pack(piece));
+    }
+    ASSERT_TRUE(d.isDone());
+    check(d.done().value);
+  }
+}
+
 TEST(BinaryScientific, GroupsNeverSplitBetweenBuffers) {
   std::vector<Scientific> xs{S(1, 0), Sd("123456789012345678901234567890", -7), S(-3, 4000000000LL),
                              S(2147483648LL, 1)};

@@ -90,6 +90,40 @@ TEST(Compare, OrdersByValue) {
   }
 }
 
+// Coefficients beyond a machine word whose orders of magnitude are equal are told apart by the
+// coefficient with fewer digits against the other cut to as many (checked with Python's decimal).
+TEST(Compare, BigCoefficientsAtTheSameMagnitude) {
+  using sci::Sd;
+  const char* x = "9167249329821688166276495004028719622399";
+  const char* x1 = "9167249329821688166276495004028719622400";
+  const char* x3plus4 = "9167249329821688166276495004028719622399004";
+  const char* x3 = "9167249329821688166276495004028719622399000";
+  const char* x3minus1 = "9167249329821688166276495004028719622398999";
+  const char* x3plus999 = "9167249329821688166276495004028719622399999";
+  const char* x25plus1 = "91672493298216881662764950040287196223990000000000000000000000001";
+  const char* x25minus1 = "91672493298216881662764950040287196223989999999999999999999999999";
+  struct Case {
+    ds::Scientific a, b;
+    Ordering want;
+  };
+  for (const auto& [a, b, want] : std::vector<Case>{
+           {Sd(x, 42), Sd(x3plus4, 39), Ordering::LT},
+           {Sd(x3plus4, 39), Sd(x, 42), Ordering::GT},
+           {Sd(x, 42), Sd(x3, 39), Ordering::EQ},
+           {Sd(x, 42), Sd(x3minus1, 39), Ordering::GT},
+           {Sd(x3minus1, 39), Sd(x, 42), Ordering::LT},
+           {Sd(x1, 42), Sd(x3plus999, 39), Ordering::GT},
+           {Sd(x25plus1, 17), Sd(x, 42), Ordering::GT},
+           {Sd(x, 42), Sd(x25plus1, 17), Ordering::LT},
+           {Sd(x25minus1, 17), Sd(x, 42), Ordering::LT},
+           {-Sd(x, 42), -Sd(x3plus4, 39), Ordering::GT},
+           {-Sd(x3plus4, 39), -Sd(x, 42), Ordering::LT},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(a) + " " + ::testing::PrintToString(b));
+    EXPECT_EQ(ds::compare(a, b), want);
+  }
+}
+
 TEST(Compare, OrdersExponentsAtBothEndsOfTheRange) {
   constexpr Int lo = std::numeric_limits<Int>::min(), hi = std::numeric_limits<Int>::max();
   // Orders of magnitude are compared in 128 bits: exponent plus logarithm never wraps.

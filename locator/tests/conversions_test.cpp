@@ -126,6 +126,53 @@ TEST(Literals, AreConstantsOfTheStrictEncodings) {
   EXPECT_TRUE((U""_osstr).getOsString.getPosixString.empty());
 }
 
+// The characters of the four corner surrogate pairs (high 0xD800 or 0xDBFF, low 0xDC00 or
+// 0xDFFF) in every string conversion: UTF-16 for Windows strings, UTF-8 for POSIX and native
+// ones, strict, file-system and literal.
+namespace {
+constexpr win::WindowsString kCorners[] = {
+    [] { using win::operator""_pstr; return U"\U00010000"_pstr; }(),
+    [] { using win::operator""_pstr; return U"\U000103FF"_pstr; }(),
+    [] { using win::operator""_pstr; return U"\U0010FC00"_pstr; }(),
+    [] { using win::operator""_pstr; return U"\U0010FFFF"_pstr; }(),
+};
+constexpr px::PosixString kCornersUtf8[] = {
+    [] { using px::operator""_pstr; return U"\U00010000"_pstr; }(),
+    [] { using px::operator""_pstr; return U"\U000103FF"_pstr; }(),
+    [] { using px::operator""_pstr; return U"\U0010FC00"_pstr; }(),
+    [] { using px::operator""_pstr; return U"\U0010FFFF"_pstr; }(),
+};
+}  // namespace
+
+TEST(SurrogatePairs, TheCornerCharactersInEveryConversion) {
+  struct Row {
+    platform::Char c;
+    const char* utf16;
+    const char* utf8;
+  };
+  const Row rows[] = {{0x10000, "00 D8 00 DC", "F0 90 80 80"},
+                      {0x103FF, "00 D8 FF DF", "F0 90 8F BF"},
+                      {0x10FC00, "FF DB 00 DC", "F4 8F B0 80"},
+                      {0x10FFFF, "FF DB FF DF", "F4 8F BF BF"}};
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    SCOPED_TRACE(r.utf16);
+    const String c(1, r.c);
+    win::WindowsString w = win::encodeUtf(c);
+    EXPECT_EQ(hex(w.getWindowsString), r.utf16);
+    EXPECT_EQ(win::decodeUtf(w), c);
+    EXPECT_EQ(hex(win::encodeFS(c).getWindowsString), r.utf16);
+    EXPECT_EQ(win::decodeFS(w), c);
+    EXPECT_EQ(kCorners[i], w);
+    px::PosixString p = px::encodeUtf(c);
+    EXPECT_EQ(hex(p.getPosixString), r.utf8);
+    EXPECT_EQ(px::decodeUtf(p), c);
+    EXPECT_EQ(px::decodeFS(px::encodeFS(c)), c);
+    EXPECT_EQ(kCornersUtf8[i], p);
+    EXPECT_EQ(os::decodeUtf(os::encodeUtf(c)), c);
+  }
+}
+
 TEST(Literals, ReflectionModelRecords) {
   using platform::runQ;
   auto e = runQ(os::osstr().quoteExp(U"/a"));

@@ -120,6 +120,66 @@ TEST(Utf16leB, DecodingStep) {
   EXPECT_EQ(r.fromLeft().byte(), std::nullopt);
 }
 
+// The pairs at the corners of the surrogate ranges (high 0xD800 or 0xDBFF, low 0xDC00 or
+// 0xDFFF), and units just outside them, through every 16-bit codec: the unit conversions, the
+// "UTF-16LE_b" steps and conversions, the platform's strict UTF-16LE, the Windows marshalling
+// and "UCS-2LE" (which joins nothing).
+TEST(SurrogatePairs, TheBoundaryPairsInEveryCodec) {
+  struct Pair {
+    Word16 hi, lo;
+    Char c;
+  };
+  const Pair pairs[] = {{0xD800, 0xDC00, 0x10000},
+                        {0xD800, 0xDFFF, 0x103FF},
+                        {0xDBFF, 0xDC00, 0x10FC00},
+                        {0xDBFF, 0xDFFF, 0x10FFFF}};
+  auto le = [](std::vector<Word16> us) {
+    std::vector<Word8> b;
+    for (Word16 u : us) {
+      b.push_back(static_cast<Word8>(u & 0xFF));
+      b.push_back(static_cast<Word8>(u >> 8));
+    }
+    return b;
+  };
+  auto sbs = [](const std::vector<Word8>& b) { return ShortByteString(b.data(), b.size()); };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(::testing::Message() << std::hex << p.hi << " " << p.lo);
+    const std::vector<Word16> units{p.hi, p.lo};
+    const std::vector<Word8> b = le(units);
+    const String c(1, p.c);
+    EXPECT_EQ(e::charsToCWchars(c), units);
+    EXPECT_EQ(e::cWcharsToChars(units), c);
+    EXPECT_EQ((step<Char, Word8>(e::utf16le_b_encode, {p.c}, 8).second), b);
+    EXPECT_EQ((step<Word8, Char>(e::utf16le_b_decode, b, 8).second), std::vector<Char>{p.c});
+    EXPECT_EQ(e::encodeWithTE(e::utf16le_b(), c).fromRight(), sbs(b));
+    EXPECT_EQ(e::decodeWithTE(e::utf16le_b(), sbs(b)).fromRight(), c);
+    EXPECT_EQ(e::encodeWithTE(platform::utf16leEncoding(), c).fromRight(), sbs(b));
+    EXPECT_EQ(e::decodeWithTE(platform::utf16leEncoding(), sbs(b)).fromRight(), c);
+    EXPECT_EQ(e::encodeWithBaseWindows(c), sbs(b));
+    EXPECT_EQ(e::decodeWithBaseWindows(sbs(b)), c);
+    EXPECT_EQ(e::peekLocatorWin(units.data(), 2), c);
+    e::withLocatorWin(c, [&](Int n, Word16* q) {
+      EXPECT_EQ(std::vector<Word16>(q, q + n), units);
+    });
+    EXPECT_EQ(e::cWcharsToChars_UCS2(units), String({Char{p.hi}, Char{p.lo}}));
+    EXPECT_EQ(e::decodeWithTE(e::ucs2le(), sbs(b)).fromRight(), String({Char{p.hi}, Char{p.lo}}));
+    EXPECT_TRUE(e::encodeWithTE(e::ucs2le(), c).isLeft());
+  }
+  // Just outside the ranges nothing is joined: each unit is a character of its own.
+  const std::vector<std::vector<Word16>> apart = {
+      {0xD7FF, 0xDC00}, {0xDC00, 0xDC00}, {0xD800, 0xDBFF}, {0xDBFF, 0xE000}, {0xDFFF, 0xDFFF}};
+  for (const auto& units : apart) {
+    SCOPED_TRACE(::testing::Message() << std::hex << units[0] << " " << units[1]);
+    const String chars{Char{units[0]}, Char{units[1]}};
+    EXPECT_EQ(e::cWcharsToChars(units), chars);
+    EXPECT_EQ((step<Word8, Char>(e::utf16le_b_decode, le(units), 8).second),
+              std::vector<Char>(chars.begin(), chars.end()));
+    EXPECT_EQ(e::decodeWithTE(e::utf16le_b(), sbs(le(units))).fromRight(), chars);
+    EXPECT_EQ(e::decodeWithBaseWindows(sbs(le(units))), chars);
+    EXPECT_EQ(e::peekLocatorWin(units.data(), 2), chars);
+  }
+}
+
 TEST(Ucs2le, Steps) {
   Int pending = 0;
   auto [p, none] = step<Char, Word8>(e::ucs2le_encode, {0x10000}, 8, &pending);

@@ -27,6 +27,11 @@ class Poke : public Exception {
 };
 
 constexpr int kThreads = 32;
+// The watchdog looks for this long and flags a thread that made no step for kStall of it; a
+// stall must fit in the watch, or the check could never fire.
+constexpr auto kWatch = std::chrono::seconds(2);
+constexpr auto kStall = std::chrono::seconds(1);
+static_assert(kStall < kWatch);
 constexpr int kCells = 16;
 constexpr int kTokensPerCell = 8;
 
@@ -147,25 +152,25 @@ TEST(ThreadsStress, TokensSurviveRandomThrowsUnderRandomMasking) {
     w.ids.push_back(forkIO([&w, t] { worker(w, t, 1234u + static_cast<unsigned>(t)); }));
   putMVar(w.idsReady, unit);
 
-  // Runs for 2 s, watching that every thread keeps making progress; then stops them.
+  // Runs for kWatch, watching that every thread keeps making progress; then stops them.
   const auto start = Clock::now();
   std::vector<long> last(kThreads, -1);
   std::vector<Clock::time_point> since(kThreads, start);
-  bool stuck = false;
-  while (Clock::now() - start < std::chrono::seconds(2)) {
+  int stuck = -1;
+  while (Clock::now() - start < kWatch) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     auto now = Clock::now();
     for (int t = 0; t < kThreads; ++t) {
       long b = w.beats[t].load(std::memory_order_relaxed);
       if (b != last[t]) last[t] = b, since[t] = now;
-      if (now - since[t] > std::chrono::seconds(3)) stuck = true;
+      if (now - since[t] > kStall && stuck < 0) stuck = t;
     }
   }
   w.stop = true;
   while (w.finished.load() < kThreads && Clock::now() - start < std::chrono::seconds(9))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(w.finished.load(), kThreads) << "threads still running after the stop: a deadlock";
-  EXPECT_FALSE(stuck) << "a thread made no progress for 3 s";
+  EXPECT_EQ(stuck, -1) << "thread " << stuck << " made no progress for 1 s";
 
   long total = 0;
   for (int i = 0; i < kCells; ++i) total += readMVar(w.cells[i]) + readTVarIO(w.vars[i]);

@@ -63,6 +63,20 @@ TEST(Bits, TheWordAndWideKernelsAgreeWithTheReference) {
     }
 }
 
+// Every carry between the words of the wide vectors shows: the addition's (through a word whose
+// sum is all ones, too), the shifts' and the transposition term's.
+TEST(Bits, CarriesBetweenWordsAgreeWithTheMatrix) {
+  for (const auto& [a, b] : reference::carryPairs()) {
+    SCOPED_TRACE(::testing::Message() << a.size() << " x " << b.size() << ": "
+                                      << platform::utf8(a) << " / " << platform::utf8(b));
+    Int lev = reference::distance(a, b, false), osa = reference::distance(a, b, true);
+    EXPECT_EQ(levenshteinDistance(a, b), lev);
+    EXPECT_EQ(levenshteinDistance(b, a), lev);
+    EXPECT_EQ(restrictedDamerauLevenshteinDistance(a, b), osa);
+    EXPECT_EQ(restrictedDamerauLevenshteinDistance(b, a), osa);
+  }
+}
+
 TEST(Bits, SixtyFourCharactersUseTheWholeWord) {
   String a(64, U'a'), b(64, U'b');
   EXPECT_EQ(levenshteinDistance(a, b), 64);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <platform/core/base.hpp>
@@ -50,6 +51,47 @@ inline String randomString(std::mt19937_64& g, size_t len, bool wide) {
   for (size_t i = 0; i < len; ++i)
     s.push_back(wide ? far[g() % 5] : narrow[g() % 4]);
   return s;
+}
+
+// Pairs of 65 to 200 characters that make the multi-word vectors carry from one 64-bit word to
+// the next: long runs of one character (so that the addition of the match vector carries
+// through whole words, also through a word the character does not occur in) against near-copies
+// with one edit (a substitution, deletion, insertion, or a swap of two adjacent characters) at
+// and around the word boundaries, or with two edits in different words.
+inline std::vector<std::pair<String, String>> carryPairs() {
+  auto run = [](Char c, size_t n) { return String(n, c); };
+  const std::vector<String> bases = {
+      run(U'a', 65),
+      run(U'a', 128),
+      run(U'a', 129),
+      run(U'a', 200),
+      run(U'a', 64) + run(U'b', 64) + run(U'a', 72),
+      run(U'a', 63) + run(U'b', 66) + run(U'a', 40),
+      run(U'a', 100) + run(U'\U0001F600', 28) + run(U'a', 60),
+  };
+  std::vector<std::pair<String, String>> out;
+  for (const String& b : bases) {
+    for (size_t p : {size_t{0}, size_t{1}, size_t{62}, size_t{63}, size_t{64}, size_t{65},
+                     size_t{126}, size_t{127}, size_t{128}, size_t{129}, b.size() - 2,
+                     b.size() - 1}) {
+      if (p + 1 >= b.size()) continue;
+      String sub = b, del = b, insZ = b, insSame = b, swapA = b, swapB = b;
+      sub[p] = U'z';
+      del.erase(p, 1);
+      insZ.insert(p, 1, U'z');
+      insSame.insert(p, 1, b[p]);
+      swapA[p] = U'x';
+      swapA[p + 1] = U'y';
+      swapB[p] = U'y';
+      swapB[p + 1] = U'x';
+      String twice = del;
+      twice.insert(std::min(twice.size(), p + 70), 1, U'z');
+      for (const String& v : {sub, del, insZ, insSame, twice}) out.emplace_back(b, v);
+      out.emplace_back(swapA, swapB);
+      out.emplace_back(swapA, b);
+    }
+  }
+  return out;
 }
 
 }  // namespace reference

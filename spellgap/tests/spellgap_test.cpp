@@ -100,6 +100,7 @@ TEST(Spellgap, EveryModuleAgreesWithPythonLevenshtein) {
     pairs.emplace_back(reference::randomString(g, g() % 201, wide),
                        reference::randomString(g, g() % 201, wide));
   }
+  for (auto& pair : reference::carryPairs()) pairs.push_back(std::move(pair));
   std::string base = ::testing::TempDir() + "/spellgap_oracle_" + std::to_string(::getpid());
   std::ofstream(base + ".py") << kScript;
   {

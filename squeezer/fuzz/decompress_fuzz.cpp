@@ -3,17 +3,10 @@
 // Only DecompressError or the stream layer's IOException may escape, and both drivers and every
 // chunking must give the same bytes and the same outcome.
 //
-// One difference comes from the machine itself: with a buffer size of 0 or less, a gzip member
-// that ends with its buffer full, followed by a header split between 0x1f and 0x8b, makes the
-// restart hand out an empty chunk where it must ask for input. The I/O driver raises its
-// pattern-match IOException, the lazy one its "checkHeaderSplit" ErrorCall, at the same point;
-// the input in one chunk has no such split and goes on. Both texts count as one outcome here,
-// and the one-chunk run must then only extend the output delivered before it.
-//
-// Another comes from zlib: with a window under 15 bits, a distance beyond the window is refused
-// only once the bytes it reaches have left the output of the current inflate call, so a run fed
-// in small chunks can stop at "invalid distance too far back" where the one-chunk run goes on.
-// Then the two outputs must agree as far as the shorter one goes.
+// One difference comes from zlib: with a window under 15 bits, a distance beyond the window is
+// refused only once the bytes it reaches have left the output of the current inflate call, so a
+// run fed in small chunks can stop at "invalid distance too far back" where the one-chunk run
+// goes on. Then the two outputs must agree as far as the shorter one goes.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -34,7 +27,6 @@ using platform::Int;
 using platform::LazyByteString;
 
 constexpr std::size_t kCap = 1 << 20;  // output bytes looked at
-constexpr const char* kRestart = "failed restart";
 constexpr const char* kTooFar = "invalid distance too far back";
 
 struct Outcome {
@@ -64,10 +56,6 @@ void guarded(Outcome& o, F body) {
     o.end = platform::utf8(platform::show(e));
   } catch (const platform::IOException& e) {
     o.end = platform::utf8(platform::show(e));
-    if (o.end.find("Pattern match failure in 'do' block") != std::string::npos) o.end = kRestart;
-  } catch (const platform::ErrorCall& e) {
-    if (e.message() != U"checkHeaderSplit: unexpected result of runStreamST") throw;
-    o.end = kRestart;
   }
 }
 
@@ -146,9 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!(a == c)) std::abort();
   bool tooFar = p.decompressWindowBits.value < 15 && (a.end.find(kTooFar) != std::string::npos ||
                                                       b.end.find(kTooFar) != std::string::npos);
-  if (a.end == kRestart) {
-    if (b.output.compare(0, a.output.size(), a.output) != 0) std::abort();
-  } else if (tooFar) {
+  if (tooFar) {
     std::size_t n = std::min(a.output.size(), b.output.size());
     if (a.output.compare(0, n, b.output, 0, n) != 0) std::abort();
   } else if (!(a == b)) {

@@ -476,44 +476,44 @@ TEST(DecompressMachine, GzipMembers) {
   EXPECT_EQ(bad.error->tag(), DecompressError::Tag::DataFormatError);
 }
 
-// Kept: with a buffer size of 0 or less, a member that ends with its buffer full and a next
-// header split between 0x1f and 0x8b make the restart hand out an empty chunk where it must ask
-// for input; the two drivers report it differently, and neither ends the native stream.
-TEST(DecompressMachine, FailedRestartAfterASplitMagic) {
-  DecompressParams p = defaultDecompressParams;
-  p.decompressBufferSize = 0;
-  std::string a = gz(""), b = gz("second");
-  const std::vector<std::string> chunks = {a + "\x1f", "\x8b" + b.substr(2)};
-  auto run = [&](auto s) {
-    using S = decltype(s);
-    for (std::size_t next = 0;;) {
-      switch (s.tag()) {
-        case S::Tag::DecompressInputRequired: {
-          auto c = next < chunks.size() ? ByteString::fromString(chunks[next++]) : ByteString();
-          auto step = s.decompressSupplyInput()(c);
-          if constexpr (std::is_same_v<S, DecompressStream<IOK>>) {
-            s = step();
-          } else {
-            s = step.force();
-          }
-          break;
+// Mended: with a buffer size of 0 or less, a member that ends with its buffer full and a next
+// header split between 0x1f and 0x8b (or 0x1f alone in a chunk) made the restart hand out an
+// empty chunk where it asks for input, and the drivers gave up ("checkHeaderSplit: unexpected
+// result of runStreamST", or a pattern-match failure). That empty chunk means more input wanted:
+// the stream decompresses, in every driver.
+TEST(DecompressMachine, RestartAfterASplitMagicWithABufferWithoutRoom) {
+  const std::string b = gz("second");
+  const std::string rest = b.substr(2);
+  // An empty member, and one whose data fills a later buffer (32752 bytes) exactly.
+  for (const std::string& first : {std::string(), sampleText(32752)}) {
+    const std::string a = gz(first);
+    const std::vector<std::vector<std::string>> chunkings = {
+        {a + "\x1f", "\x8b" + rest},
+        {a, "\x1f", "\x8b" + rest},
+        {a + "\x1f", "\x8b", rest},
+    };
+    for (Int size : {Int{0}, Int{-5}}) {
+      DecompressParams p = defaultDecompressParams;
+      p.decompressBufferSize = size;
+      for (std::size_t k = 0; k < chunkings.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << first.size() << " bytes, size " << size << ", chunking "
+                                        << k);
+        const std::vector<std::string>& chunks = chunkings[k];
+        for (bool lazy : {false, true}) {
+          Trace t = lazy ? runDecompress(decompressST(Format::GZip, p), chunks)
+                         : runDecompress(decompressIO(Format::GZip, p), chunks);
+          EXPECT_FALSE(t.error);
+          EXPECT_EQ(t.output, first + "second");
+          ASSERT_TRUE(t.unconsumed);
+          EXPECT_EQ(*t.unconsumed, "");
         }
-        default:
-          ADD_FAILURE() << "the restart went on";
-          return;
+        std::vector<ByteString> pieces;
+        for (const std::string& c : chunks) pieces.push_back(ByteString::fromString(c));
+        EXPECT_EQ(str(decompress(Format::GZip, p, LazyByteString::fromChunks(pieces))),
+                  first + "second");
       }
     }
-  };
-  EXPECT_THROW_TEXT(run(decompressIO(Format::GZip, p)), IOException,
-                    U"user error (Pattern match failure in 'do' block at "
-                    U"Codec/Compression/Zlib/Internal:880:13-51)");
-  EXPECT_THROW_TEXT(run(decompressST(Format::GZip, p)), ErrorCall,
-                    U"checkHeaderSplit: unexpected result of runStreamST");
-  // With room in the buffer the same input decompresses.
-  p.decompressBufferSize = 1;
-  Trace t = runDecompress(decompressIO(Format::GZip, p), chunks);
-  EXPECT_FALSE(t.error);
-  EXPECT_EQ(t.output, "second");
+  }
 }
 
 // A byte string of n zero bytes on an anonymous mapping: untouched pages cost no memory.

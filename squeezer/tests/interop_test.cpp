@@ -126,6 +126,64 @@ open('dict', 'wb').write(text[:20000])
       DecompressError);
 }
 
+// The parameters reach zlib as given: our bytes are those of Python's zlib.compressobj with the
+// same level, method, window bits, memory level and strategy, fed the same chunks and finished,
+// with no flush in between, in every format. (The stored blocks of level 0 end where the input
+// chunks do and where the output buffer is full, so both are given the same chunks, and buffers
+// that do not fill.)
+TEST_F(Interop, CompressedBytesEqualCompressobjForEveryParameter) {
+  std::string data = sampleText(40000, 9);
+  for (int i = 0; i < 20000; ++i) data += static_cast<char>((i * i / 7 + i % 13) & 0x3f);
+  data += std::string(5000, 'r');
+  write("text", data);
+  python(R"(
+import zlib
+text = open('text', 'rb').read()
+for fmt in 'gzr':
+    for level in (0, 1, 5, 9):
+        for wbits in (9, 12, 15):
+            for mem in (1, 8, 9):
+                for strategy in range(5):
+                    w = {'g': wbits + 16, 'z': wbits, 'r': -wbits}[fmt]
+                    c = zlib.compressobj(level, zlib.DEFLATED, w, mem, strategy)
+                    name = '%s%d_%d_%d_%d' % (fmt, level, wbits, mem, strategy)
+                    pieces = [c.compress(text[i:i + 7000]) for i in range(0, len(text), 7000)]
+                    open(name, 'wb').write(b''.join(pieces) + c.flush())
+)");
+  const std::pair<char, Format> formats[] = {
+      {'g', Format::GZip}, {'z', Format::Zlib}, {'r', Format::Raw}};
+  namespace zs = codec_compression_zlib_stream;
+  const CompressionStrategy strategies[] = {zs::defaultStrategy, zs::filteredStrategy,
+                                            zs::huffmanOnlyStrategy, zs::rleStrategy,
+                                            zs::fixedStrategy};
+  int compared = 0;
+  for (auto [letter, format] : formats) {
+    for (Int level : {0, 1, 5, 9}) {
+      for (Int wbits : {9, 12, 15}) {
+        for (Int mem : {1, 8, 9}) {
+          for (int strategy = 0; strategy < 5; ++strategy) {
+            std::string name = letter + std::to_string(level) + "_" + std::to_string(wbits) + "_" +
+                               std::to_string(mem) + "_" + std::to_string(strategy);
+            SCOPED_TRACE(name);
+            CompressParams p = defaultCompressParams;
+            p.compressLevel = CompressionLevel(level);
+            p.compressMethod = zs::deflateMethod;
+            p.compressWindowBits = WindowBits(wbits);
+            p.compressMemoryLevel = MemoryLevel(mem);
+            p.compressStrategy = strategies[strategy];
+            p.compressBufferSize = 1 << 20;
+            std::string ours = str(compress(format, p, chunked(data, 7000)));
+            std::string theirs = read(name);
+            EXPECT_TRUE(ours == theirs) << ours.size() << " bytes against " << theirs.size();
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 540);
+}
+
 TEST_F(Interop, MultiMemberFilesAndTrailingBytes) {
   write("a", "first file\n");
   write("b", text);
@@ -138,6 +196,46 @@ TEST_F(Interop, MultiMemberFilesAndTrailingBytes) {
   // And gzip reads our members one after the other too.
   write("ours.gz", gz("one ") + gz("two"));
   EXPECT_EQ(run("gzip -dc ours.gz"), "one two");
+}
+
+// Members made by gzip(1), the first ending with a full output buffer (buffer size 0: empty, or
+// exactly one later buffer of 32752 bytes), cut between the next member's magic bytes or with
+// 0x1f alone in a chunk: what gzip -dc and Python's gzip module read.
+TEST_F(Interop, SplitMagicWithABufferWithoutRoomReadsAsGzipDoes) {
+  write("empty", "");
+  write("full", sampleText(32752, 5));
+  write("b", "second member\n");
+  run("gzip -n -c empty > e.gz && gzip -n -c full > f.gz && gzip -n -c b > b.gz && "
+      "cat e.gz b.gz > eb.gz && cat f.gz b.gz > fb.gz");
+  for (const char* name : {"eb", "fb"}) {
+    std::string file = std::string(name) + ".gz";
+    std::string data = read(file);
+    std::string want = run("gzip -dc " + file);
+    EXPECT_EQ(python("import gzip, sys\nsys.stdout.buffer.write(gzip.decompress(open('" + file +
+                     "', 'rb').read()))\n"),
+              want);
+    std::size_t at = read(std::string(1, name[0]) + ".gz").size();  // where the second begins
+    ASSERT_EQ(data.substr(at, 2), "\x1f\x8b");
+    const std::vector<std::vector<std::string>> chunkings = {
+        {data.substr(0, at + 1), data.substr(at + 1)},
+        {data.substr(0, at), data.substr(at, 1), data.substr(at + 1)},
+    };
+    for (Int size : {Int{0}, Int{-1}}) {
+      DecompressParams p = defaultDecompressParams;
+      p.decompressBufferSize = size;
+      for (const auto& chunks : chunkings) {
+        SCOPED_TRACE(testing::Message() << file << ", size " << size << ", " << chunks.size()
+                                        << " chunks");
+        std::vector<ByteString> pieces;
+        for (const std::string& c : chunks) pieces.push_back(ByteString::fromString(c));
+        LazyByteString input = LazyByteString::fromChunks(pieces);
+        EXPECT_EQ(str(codec_compression_gzip::decompressWith(p, input)), want);
+        Trace t = runDecompress(decompressIO(Format::GZip, p), chunks);
+        EXPECT_FALSE(t.error);
+        EXPECT_EQ(t.output, want);
+      }
+    }
+  }
 }
 
 // What our decompression delivers before it fails, and how it fails.

@@ -39,6 +39,15 @@ void check(const B& b, const Bytes& all, const platform::String& chars, Int64 n)
   FUZZ_CHECK(linesOf(b) == linesOf(ByteString::pack(all)));
   auto d = gen::decode(b);
   FUZZ_CHECK(d.has_value() == !all.empty());
+  // A right fold whose function forces the rest up to a line feed (nesting deeper than where its
+  // loop takes over) gives the hand fold of the characters.
+  auto hashTo = [](platform::Char c, const platform::Lazy<std::uint64_t>& r) -> std::uint64_t {
+    return c == U'\n' ? 1 : r.force() * 31 + c;
+  };
+  std::uint64_t want = 7;
+  for (auto it = chars.rbegin(); it != chars.rend(); ++it)
+    want = *it == U'\n' ? 1 : want * 31 + *it;
+  FUZZ_CHECK(gen::foldr(hashTo, std::uint64_t{7}, b) == want);
   // The byte counts of the steps add up to the input's length, and each rest is the input less
   // the step's bytes. (Each step of a list copies its rest, so long lists skip this walk.)
   if (std::is_same_v<B, Bytes> && all.size() > 1024) return;

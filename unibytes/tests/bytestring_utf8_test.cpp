@@ -234,6 +234,8 @@ TEST(ByteStringUTF8, LongInputsRunInConstantStack) {
     EXPECT_EQ(bsu::length(b), 10'000'000);
     EXPECT_EQ(bsu::foldl([](Int64 acc, Char) { return acc + 1; }, Int64{0}, b), 10'000'000);
     EXPECT_EQ(bsu::foldr([](Char, Int64 acc) { return acc + 1; }, Int64{0}, b), 10'000'000);
+    auto count = [](Char, const platform::Lazy<Int64>& rest) { return 1 + rest.force(); };
+    EXPECT_EQ(bsu::foldr(count, Int64{0}, b), 10'000'000);
     EXPECT_EQ(bsu::splitAt(9'999'999, b).second.size(), 2u);
     EXPECT_EQ(bsu::span([](Char c) { return c != U'x'; }, b).first.size(), 10'000'000u);
   });

@@ -7,6 +7,7 @@
 
 #include "Codec/Binary/UTF8/Generic.hpp"
 #include "expect_throw.hpp"
+#include "stack_depth.hpp"
 #include "utf8_fixture.hpp"
 
 namespace generic_test {
@@ -168,6 +169,19 @@ TYPED_TEST(Generic, BuildsByTheEncodingRule) {
   using B = TypeParam;
   EXPECT_EQ(bytesOf<B>(gen::fromString<B>(String(U"\u00E9"))), hex("C3 A9"));
   EXPECT_TRUE(gen::UTF8Bytes<B>::null(gen::fromString<B>(String())));
+}
+
+// A function that forces the rest before it returns: a byte list of 10^7 characters, and a
+// container known through its interface (whose steps copy the rest, so a shorter one), on a
+// small stack.
+TEST(GenericFoldr, ForcedRestsRunInConstantStack) {
+  platform::testing::onSmallStack([] {
+    auto count = [](Char, const platform::Lazy<Int64>& rest) { return 1 + rest.force(); };
+    Bytes list = gen::fromString<Bytes>(String(10'000'000, U'\u00E9'));
+    EXPECT_EQ(gen::foldr(count, Int64{0}, list), 10'000'000);
+    std::string via = make<std::string>(gen::fromString<Bytes>(String(5'000, U'\u20AC')));
+    EXPECT_EQ(gen::foldr(count, Int64{0}, via), 5'000);
+  });
 }
 
 TEST(GenericTail, RaisesTheEmptyContainerErrorFromThisModule) {

@@ -2,6 +2,7 @@
 // operation produces only the chunks holding the bytes it examines.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,42 @@ TEST(LazyFolds, FailuresSurfaceWhenTheirChunkIsNeeded) {
   EXPECT_THROW((void)*ti, ProducerFailure);
 }
 
+// A function that forces the rest before it returns nests one force per character; past a few
+// dozen, a forced rest is worked out by a loop. The results are those of one step per character:
+// the characters' order holds, and the fold ends where f stops forcing, having produced no chunk
+// and called f at no character past that point (also over an endless input).
+TEST(LazyFoldr, DeepForcedRestsKeepTheFoldsResults) {
+  platform::testing::onSmallStack([] {
+    auto upToX = [](Char c, const platform::Lazy<Int64>& rest) -> Int64 {
+      if (c == U'y') throw std::runtime_error("f failed");
+      return c == U'x' ? 0 : 1 + rest.force();
+    };
+    std::vector<fixture::Bytes> chunks(15, fixture::Bytes(4096, 'a'));
+    fixture::Bytes last(4096, 'b');
+    last[100] = 'x';
+    last[101] = 'y';
+    chunks.push_back(last);
+    auto runs = std::make_shared<int>(0);
+    LazyByteString endless = platform::testing::producedChunks(chunks, runs, std::nullopt, true);
+    EXPECT_EQ(lu::foldr(upToX, Int64{0}, endless), 15 * 4096 + 100);
+    EXPECT_EQ(*runs, 16);
+    LazyByteString failing = platform::testing::producedChunks(chunks, runs, chunks.size());
+    EXPECT_EQ(lu::foldr(upToX, Int64{0}, failing), 15 * 4096 + 100);
+    auto count = [](Char, const platform::Lazy<Int64>& rest) { return 1 + rest.force(); };
+    EXPECT_THROW((void)lu::foldr(count, Int64{0}, failing), ProducerFailure);
+
+    String text;
+    for (int i = 0; i < 100'000; ++i) text += static_cast<Char>(U"a\u00E9\u20AC\U0001F600"[i % 4]);
+    LazyByteString s = LazyByteString::fromChunks({bsu::fromString(text)});
+    auto hashRest = [](Char c, const platform::Lazy<platform::Word64>& r) {
+      return r.force() * 31 + c;
+    };
+    auto hashLoop = [](Char c, platform::Word64 r) { return r * 31 + c; };
+    EXPECT_EQ(lu::foldr(hashRest, platform::Word64{7}, s),
+              lu::foldr(hashLoop, platform::Word64{7}, s));
+  });
+}
+
 TEST(LazyLines, SearchesOncePerLineAndProducesOnDemand) {
   auto runs = std::make_shared<int>(0);
   auto ls = lu::lines(lazy("61 0A 62 | 63 0A | 64", runs, 2));
@@ -244,6 +281,8 @@ TEST(LazyUTF8, LongInputsRunInConstantStack) {
     EXPECT_EQ(lu::length(s), 10'000'000);
     EXPECT_EQ(lu::foldl([](Int64 a, Char) { return a + 1; }, Int64{0}, s), 10'000'000);
     EXPECT_EQ(lu::foldr([](Char, Int64 a) { return a + 1; }, Int64{0}, s), 10'000'000);
+    auto count = [](Char, const platform::Lazy<Int64>& rest) { return 1 + rest.force(); };
+    EXPECT_EQ(lu::foldr(count, Int64{0}, s), 10'000'000);
     EXPECT_EQ(lu::splitAt(9'999'999, s).second.length(), 1);
     EXPECT_EQ(lu::span([](Char c) { return c != U'\n'; }, s).first.length(), 999 * 2);
     EXPECT_EQ(lu::span([](Char) { return true; }, s).first.length(), whole.length());

@@ -1,5 +1,9 @@
 #include "Codec/Binary/Unibytes.hpp"
 
+#include <platform/system/thread.hpp>
+
+#include "Codec/Binary/detail/foldr.hpp"
+
 namespace codec_binary_unibytes {
 
 using platform::Char;
@@ -10,5 +14,19 @@ std::vector<Word8> encodeChar(Char c) {
   int n = detail::encodeCharTo(c, buf);
   return std::vector<Word8>(buf, buf + n);
 }
+
+namespace detail {
+
+bool failurePassesOn() noexcept {
+  try {
+    throw;
+  } catch (const platform::SomeAsyncException&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace detail
 
 }  // namespace codec_binary_unibytes

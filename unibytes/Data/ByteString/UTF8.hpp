@@ -31,6 +31,7 @@
 #include <platform/core/lazy.hpp>
 #include <platform/core/list.hpp>
 
+#include "Codec/Binary/detail/foldr.hpp"
 #include "Codec/Binary/detail/utf8.hpp"
 
 namespace data_bytestring_utf8 {
@@ -67,7 +68,9 @@ template <class P>
     P&& p, const platform::ByteString& bs);
 // f(c1, f(c2, ... f(cn, z))). When f takes the accumulator as a `platform::Lazy<B>`, the fold of
 // the rest is computed only if f forces it (a function that never does ends the walk after one
-// character); a function taking a plain B gets a loop from the right, in constant stack.
+// character); a function taking a plain B gets a loop from the right. Both run in constant
+// stack: past a few dozen forces nested one inside another, f is called twice at each character
+// whose rest it forces (once with a stand-in for the rest that gives z; see detail/foldr.hpp).
 template <class F, class B>
 [[nodiscard]] B foldr(F&& f, B z, const platform::ByteString& bs);
 // f(... f(f(z, c1), c2) ..., cn), a loop; each accumulator is evaluated (`platform::whnf`)
@@ -244,11 +247,9 @@ B foldr(F&& f, B z, const platform::ByteString& bs) {
     for (auto it = cs.rbegin(); it != cs.rend(); ++it) z = f(*it, std::move(z));
     return z;
   } else {
-    if (bs.empty()) return z;
-    detail::Decoded d = detail::stepOf(bs, 0);
-    platform::ByteString rest = bs.drop(d.n);
-    platform::Lazy<B> next([f, z, rest]() mutable { return foldr(f, std::move(z), rest); });
-    return f(d.c, next);
+    using Walk = codec_binary_unibytes::detail::BufferWalk<platform::ByteString>;
+    return codec_binary_unibytes::detail::lazyFoldr<Walk>(std::forward<F>(f), std::move(z),
+                                                          {bs, bs.data(), bs.size(), 0});
   }
 }
 

@@ -312,6 +312,14 @@ struct DecompressDriver {
     if (b != 0x1f || x[0] != 0x8b) return endWith(ByteString::pack({b}) + x, s);
     if (x.size() == 1) return restart(self, gzipMagic(), s);
     auto [r, s2] = runStream(decompressStream(format, params, true, gzipMagic()), s);
+    // A buffer without room (a buffer size of 0 or less, the member before having ended with its
+    // buffer full) makes the header's first bytes hand out an empty chunk before the machine
+    // asks for input: no output yet, more input wanted.
+    while (r.tag() == MD::Tag::DecompressOutputAvailable && r.decompressOutput().empty()) {
+      auto [r2, s3] = runStream(r.decompressNext(), std::move(s2));
+      r = std::move(r2);
+      s2 = std::move(s3);
+    }
     if (r.tag() != MD::Tag::DecompressInputRequired) {
       if constexpr (io) {
         throw platform::userError(

@@ -41,6 +41,7 @@
 #include <platform/core/list.hpp>
 
 #include "Codec/Binary/Unibytes.hpp"
+#include "Codec/Binary/detail/foldr.hpp"
 #include "Codec/Binary/detail/utf8.hpp"
 #include "Data/ByteString/Lazy/UTF8.hpp"
 #include "Data/ByteString/UTF8.hpp"
@@ -147,7 +148,9 @@ template <IsUTF8Bytes B>
 template <IsUTF8Bytes B>
 [[nodiscard]] std::optional<std::pair<platform::Char, B>> uncons(const B& b);
 // Right fold: with f taking the accumulator as a `platform::Lazy<A>` the rest is decoded only
-// if f forces it; a function taking a plain A gets a loop from the right.
+// if f forces it; a function taking a plain A gets a loop from the right. Both run in constant
+// stack: past a few dozen forces nested one inside another, f is called twice at each character
+// whose rest it forces (once with a stand-in for the rest that gives z).
 template <IsUTF8Bytes B, class F, class A>
 [[nodiscard]] A foldr(F&& f, A z, const B& b);
 // Left fold, a loop evaluating each accumulator.
@@ -272,23 +275,15 @@ struct ViaLineStep {
   }
 };
 
-template <class B, class F, class A>
-A foldrVia(F& f, A z, const B& b) {
-  B rest;
-  auto d = decodeVia(b, &rest);
-  if (!d) return z;
-  platform::Lazy<A> next([f, z, rest]() mutable { return foldrVia(f, std::move(z), rest); });
-  return f(d->c, next);
-}
-
-template <class F, class A>
-A foldrList(F& f, A z, std::shared_ptr<const Bytes> b, std::size_t pos) {
-  if (pos >= b->size()) return z;
-  step::Decoded d = step::stepIn(b->data(), b->size(), pos);
-  std::size_t next = pos + static_cast<std::size_t>(d.n);
-  platform::Lazy<A> rest([f, z, b, next]() mutable { return foldrList(f, std::move(z), b, next); });
-  return f(d.c, rest);
-}
+// The walk of a right fold over the interface: one decoding step per character.
+template <class B>
+struct ViaWalk {
+  using Pos = B;
+  explicit ViaWalk(Pos b) : chars{std::move(b)} {}
+  std::optional<platform::Char> next() { return chars(); }
+  [[nodiscard]] Pos rest() const { return chars.cur; }
+  ViaCharStep<B> chars;
+};
 
 }  // namespace detail
 
@@ -338,9 +333,13 @@ A foldr(F&& f, A z, const B& b) {
     for (auto it = cs.rbegin(); it != cs.rend(); ++it) z = f(*it, std::move(z));
     return z;
   } else if constexpr (detail::isList<B>) {
-    return detail::foldrList(f, std::move(z), std::make_shared<const B>(b), 0);
+    using Walk = detail::step::BufferWalk<std::shared_ptr<const B>>;
+    auto keep = std::make_shared<const B>(b);
+    const platform::Word8* p = keep->data();
+    return detail::step::lazyFoldr<Walk>(std::forward<F>(f), std::move(z),
+                                         {std::move(keep), p, b.size(), 0});
   } else {
-    return detail::foldrVia(f, std::move(z), b);
+    return detail::step::lazyFoldr<detail::ViaWalk<B>>(std::forward<F>(f), std::move(z), b);
   }
 }
 

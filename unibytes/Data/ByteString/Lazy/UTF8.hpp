@@ -34,6 +34,7 @@
 #include <platform/core/lazy.hpp>
 #include <platform/core/list.hpp>
 
+#include "Codec/Binary/detail/foldr.hpp"
 #include "Codec/Binary/detail/utf8.hpp"
 
 namespace data_bytestring_lazy_utf8 {
@@ -76,7 +77,9 @@ template <class P>
 [[nodiscard]] std::pair<platform::LazyByteString, platform::LazyByteString> break_(
     P&& p, const platform::LazyByteString& s);
 // f(c1, f(c2, ... f(cn, z))). When f takes the accumulator as a `platform::Lazy<B>`, the rest
-// is decoded only if f forces it; a function taking a plain B gets a loop from the right.
+// is decoded only if f forces it; a function taking a plain B gets a loop from the right. Both
+// run in constant stack: past a few dozen forces nested one inside another, f is called twice at
+// each character whose rest it forces (once with a stand-in for the rest that gives z).
 template <class F, class B>
 [[nodiscard]] B foldr(F&& f, B z, const platform::LazyByteString& s);
 // f(... f(f(z, c1), c2) ..., cn), a loop evaluating each accumulator; produces every chunk.
@@ -160,6 +163,18 @@ class Cursor {
   platform::ByteString chunk_;
   std::size_t off_ = 0;
   platform::LazyByteString rest_;
+};
+
+// The walk of a right fold: the characters from a position, one decoding step each.
+struct CursorWalk {
+  using Pos = platform::LazyByteString;
+  explicit CursorWalk(Pos s) : cur(std::move(s)) {}
+  std::optional<platform::Char> next() {
+    if (cur.atEnd()) return std::nullopt;
+    return cur.step().c;
+  }
+  [[nodiscard]] Pos rest() const { return cur.remaining(); }
+  Cursor cur;
 };
 
 // The characters of a lazy byte string, an on-demand list: a character is decoded when it is
@@ -284,12 +299,8 @@ B foldr(F&& f, B z, const platform::LazyByteString& s) {
     for (auto it = cs.rbegin(); it != cs.rend(); ++it) z = f(*it, std::move(z));
     return z;
   } else {
-    detail::Cursor cur(s);
-    if (cur.atEnd()) return z;
-    platform::Char c = cur.step().c;
-    platform::Lazy<B> next(
-        [f, z, rest = cur.remaining()]() mutable { return foldr(f, std::move(z), rest); });
-    return f(c, next);
+    return codec_binary_unibytes::detail::lazyFoldr<detail::CursorWalk>(std::forward<F>(f),
+                                                                        std::move(z), s);
   }
 }
 
