@@ -165,7 +165,11 @@ std::string run(const std::string& s) {
     return first + "|" + detect();
   }
   if (s == "scene") {
+    // The pane is looked at while this process still runs (once it ends, tmux writes its own
+    // line at the bottom); the test ends it with the server.
     scene();
+    std::ofstream(std::getenv("TTYPAINT_RESULT")) << "done";
+    ::sleep(10);
     return "";
   }
   if (s == "tmux-queries") {

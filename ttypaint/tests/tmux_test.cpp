@@ -43,18 +43,18 @@ class TmuxTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   // Starts the scenario in a new session (the options set before it runs) and waits until it
-  // has ended.
+  // has written its result.
   void start(const std::string& scenario, const std::string& options) {
     std::string self = std::filesystem::read_symlink("/proc/self/exe");
     std::string command = "env TTYPAINT_HELPER=" + scenario + " TTYPAINT_RESULT='" + dir_ +
                           "/result' TERM=tmux-256color '" + self + "'";
     run(tmux_ + "new-session -d -x 80 -y 24 \"sleep 0.3; " + command + "\" \\; set-option -g remain-on-exit on" +
         options + " 2>&1");
-    for (int i = 0; i < 100; ++i) {
-      if (run(tmux_ + "list-panes -F '#{pane_dead}' 2>/dev/null").find('1') != std::string::npos) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 200; ++i) {
+      if (!result().empty()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    ADD_FAILURE() << "the scenario did not end";
+    ADD_FAILURE() << "the scenario did not finish";
   }
   std::vector<std::string> pane(bool escapes) {
     std::string text = run(tmux_ + "capture-pane -p" + (escapes ? " -e" : "") + " 2>&1");
