@@ -66,7 +66,7 @@ Terminal setupTermFromEnv() {
 namespace detail {
 
 CurrentTerminal::CurrentTerminal(const Terminal& t)
-    : keep_(t), previous_(::set_curterm(static_cast<TERMINAL*>(t.record()))) {}
+    : previous_(::set_curterm(static_cast<TERMINAL*>(t.record()))) {}
 
 CurrentTerminal::~CurrentTerminal() { ::set_curterm(static_cast<TERMINAL*>(previous_)); }
 
@@ -145,6 +145,10 @@ TermOutput operator+(const TermOutput& a, const TermOutput& b) {
 
 void TermOutput::forEachPiece(const std::function<void(const TermOutputType&)>& f) const {
   if (!node_) return;
+  if (nodeOf(node_)->piece) {  // a single piece, the common case
+    f(*nodeOf(node_)->piece);
+    return;
+  }
   std::vector<const OutputNode*> stack{nodeOf(node_)};
   while (!stack.empty()) {
     const OutputNode* n = stack.back();

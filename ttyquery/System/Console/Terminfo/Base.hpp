@@ -101,7 +101,7 @@ class Capability {
 
 namespace detail {
 // Makes t the library's current terminal until the end of the scope, then puts the previous one
-// back. Keeps t alive meanwhile.
+// back. The caller's t keeps the record alive meanwhile.
 class CurrentTerminal {
  public:
   explicit CurrentTerminal(const Terminal& t);
@@ -110,7 +110,6 @@ class CurrentTerminal {
   CurrentTerminal& operator=(const CurrentTerminal&) = delete;
 
  private:
-  Terminal keep_;
   void* previous_;
 };
 }  // namespace detail
