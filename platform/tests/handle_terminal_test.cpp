@@ -70,7 +70,7 @@ TEST(Buffering, ModesAreKeptAndShown) {
   EXPECT_THROW_TEXT(hSetBuffering(h, BlockBuffering(0)), IOException,
                     U"{handle: /dev/null}: hSetBuffering: invalid argument (illegal buffer size 0)");
   hClose(h);
-  EXPECT_THROW(hGetBuffering(h), IOException);
+  EXPECT_THROW((void)hGetBuffering(h), IOException);
 }
 
 TEST(Buffering, UnbufferedInputLeavesTheRestWithTheSystem) {
@@ -126,7 +126,7 @@ TEST(HandleTests, DirectionAndTerminal) {
   hClose(file);
   EXPECT_THROW_TEXT(hIsWritable(file), IOException,
                     U"{handle: /dev/null}: hIsWritable: illegal operation (handle is closed)");
-  EXPECT_THROW(hIsTerminalDevice(file), IOException);
+  EXPECT_THROW((void)hIsTerminalDevice(file), IOException);
 }
 
 TEST(Input, WaitingAndCharacters) {
@@ -154,9 +154,9 @@ TEST(Input, WaitingAndCharacters) {
   EXPECT_THROW_TEXT(hGetChar(r), IOException, U"{handle: /proc/self/fd/" +
                                                   fromUtf8(std::to_string(p.fds[0])) +
                                                   U"}: hGetChar: end of file");
-  EXPECT_THROW(hWaitForInput(r, 0), IOException);
+  EXPECT_THROW((void)hWaitForInput(r, 0), IOException);
   Handle w = openBinaryFile(U"/dev/null", IOMode::WriteMode);
-  EXPECT_THROW(hGetChar(w), IOException);
+  EXPECT_THROW((void)hGetChar(w), IOException);
 }
 
 TEST(Output, TextInTheLocaleEncoding) {

@@ -76,6 +76,9 @@ TEST_F(ActionTest, ClosedAndReadOnlyHandlesFailAlsoForAnEmptyCode) {
   platform::hClose(*h_);
   EXPECT_THROW_TEXT(ansi::hCursorUp(*h_, 0), platform::IOException,
                     U"{handle: " + platform::fromUtf8(path_) + U"}: hPutStr: illegal operation (handle is closed)");
+  // The support tests catch nothing either.
+  EXPECT_THROW((void)ansi::hSupportsANSI(*h_), platform::IOException);
+  EXPECT_THROW((void)ansi::hSupportsANSIColor(*h_), platform::IOException);
   h_ = platform::openBinaryFile(platform::fromUtf8(path_), platform::IOMode::ReadMode);
   EXPECT_THROW(ansi::hClearScreen(*h_), platform::IOException);
 }

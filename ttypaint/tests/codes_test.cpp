@@ -139,7 +139,9 @@ TEST(Sgr, NumbersOfEveryCommand) {
     EXPECT_EQ(ac::setSGRCode({c.command}), c.code);
     auto prime = ac::sgrToCodePrime(c.command);
     EXPECT_EQ(prime.isRight(), !c.plain.empty());
-    if (prime.isRight()) EXPECT_EQ(prime.fromRight(), c.plain);
+    if (prime.isRight()) {
+      EXPECT_EQ(prime.fromRight(), c.plain);
+    }
   }
   EXPECT_EQ(ac::sgrToCodePrime(platform::SgrUnderline{platform::UnderlineStyle::CurlyLine}).fromLeft(),
             (ac::CsiParam{4, {3}}));

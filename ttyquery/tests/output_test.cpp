@@ -103,6 +103,10 @@ TEST(TParm, ParametersInOrderNineAtMost) {
   EXPECT_EQ(cmd.linesAffected, 24);
   auto one = *ti::getCapability(t, ti::tiGetOutput1<tb::TermOutput>(U"cr"));
   EXPECT_EQ(std::get<tb::TOCmd>(one.pieces()[0]), (tb::TOCmd{1, U"\r"}));
+  // A function holds its terminal: it outlives the look-up and every other copy.
+  auto vtCup = *ti::getCapability(terminfo_env::setupQuietly("vt100"),
+                                  ti::cursorAddress<tb::TermOutput>());
+  EXPECT_EQ(std::get<tb::TOCmd>(vtCup(ti::Point{1, 1}).pieces()[0]).text, U"\x1B[2;2H$<5>");
   // The function keeps working after the look-up, with its own terminal made current.
   void* before = terminfo_env::currentTerminal();
   EXPECT_EQ(cup(0, 0), U"\x1B[1;1H");

@@ -55,7 +55,9 @@ TEST(Cursor, MoveByChoosesBetweenSingleAndCountedSteps) {
     SCOPED_TRACE(std::string(c.entry) + " " + std::to_string(c.n));
     auto right = get(c.entry, ti::moveRight<String>());
     ASSERT_EQ(right.has_value(), c.right.has_value());
-    if (right) EXPECT_EQ((*right)(c.n), *c.right);
+    if (right) {
+      EXPECT_EQ((*right)(c.n), *c.right);
+    }
   }
   // A plain line feed is no single step down: "cud" alone, or absent without it.
   EXPECT_EQ((*get("t-both", ti::moveDown<String>()))(1), U"\x1B[1B");
@@ -200,9 +202,12 @@ TEST(Effects, WrappersAndBells) {
   EXPECT_EQ((*get("t-both", ti::withStandout<String>()))(U"x"), U"\x1B[7mx\x1B[27m");
   EXPECT_EQ((*get("t-counted", ti::withUnderline<String>()))(U"x"), U"\x1B[4mx\x1B[24m");
   EXPECT_FALSE(get("t-newline", ti::withUnderline<String>()));  // no "rmul"
-  // "bold" without "sgr0": nothing after; without "bold": absent.
+  // "bold" then "sgr0"; without "sgr0" nothing after; without a usable "bold" absent, also
+  // with "sgr0".
   EXPECT_EQ((*get("t-single", ti::withBold<String>()))(U"x"), U"\x1B[1mx\x1B[0m");
-  EXPECT_FALSE(get("t-counted", ti::withBold<String>()));
+  EXPECT_EQ((*get("t-counted", ti::withBold<String>()))(U"x"), U"\x1B[1mx");
+  EXPECT_FALSE(get("t-newline", ti::withBold<String>()));  // "bold" holds padding
+  EXPECT_FALSE(get("t-bare", ti::withBold<tb::TermOutput>()));
   EXPECT_EQ(get("t-counted", ti::allAttributesOff<String>()), std::optional<String>(U""));
   EXPECT_EQ(get("t-both", ti::allAttributesOff<String>()), std::optional<String>(U"\x1B[m"));
   EXPECT_EQ(get("t-both", ti::bell<String>()), std::optional<String>(U"\a"));

@@ -11,9 +11,9 @@ namespace system_console_ansi_internal {
 namespace {
 
 constexpr platform::SrcLoc kGetReportCall{"ttypaint", "System.Console.ANSI.Internal",
-                                          "System/Console/ANSI/Internal", 41, 7, 41, 12};
+                                          "System/Console/ANSI/Internal", 63, 5, 63, 20};
 constexpr platform::SrcLoc kLayerColorCall{"ttypaint", "System.Console.ANSI.Internal",
-                                           "System/Console/ANSI/Internal", 71, 28, 71, 33};
+                                           "System/Console/ANSI/Internal", 83, 3, 83, 18};
 
 // The time a terminal has to answer, in microseconds.
 constexpr platform::Int kReplyTime = 500000;
