@@ -139,7 +139,10 @@ TEST(Input, WaitingAndCharacters) {
   p.write("a\xC3");
   EXPECT_TRUE(hWaitForInput(r, 0));
   EXPECT_EQ(hGetChar(r), U'a');
+  // The start of a sequence is no character yet: the wait says so, and lets what decides it in.
+  EXPECT_FALSE(hWaitForInput(r, 0));
   p.write("\xA9\xE2\x82" "A\xFF\xF0\x9F\x98\x80");
+  EXPECT_TRUE(hWaitForInput(r, 0));
   EXPECT_EQ(hGetChar(r), U'\u00E9');
   EXPECT_EQ(hGetChar(r), U'\xDCE2');
   EXPECT_EQ(hGetChar(r), U'\xDC82');
@@ -149,6 +152,7 @@ TEST(Input, WaitingAndCharacters) {
   // A sequence that the end of the input breaks off: its bytes stand alone.
   p.write("\xE2\x82");
   p.closeWriter();
+  EXPECT_TRUE(hWaitForInput(r, 0));
   EXPECT_EQ(hGetChar(r), U'\xDCE2');
   EXPECT_EQ(hGetChar(r), U'\xDC82');
   EXPECT_THROW_TEXT(hGetChar(r), IOException, U"{handle: /proc/self/fd/" +

@@ -24,10 +24,12 @@ struct Exchange {
   std::string result;
 };
 // With closeAfterMs, the terminal's side stays open that long after the reply.
+// With pending, those bytes wait on standard input before the scenario starts.
 Exchange converse(const std::string& scenario, const std::string& request, const std::string& reply,
-                  int closeAfterMs = 0) {
+                  int closeAfterMs = 0, const std::string& pending = "") {
   int in[2], out[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0) std::abort();
+  helper::writeAll(in[1], pending);
   helper::Child c = helper::spawn(scenario, {}, in[0], out[1]);
   ::close(in[0]);
   ::close(out[1]);
@@ -51,6 +53,11 @@ TEST(Queries, CursorPositionCountsFromZero) {
   EXPECT_EQ(converse("report-cursor", "\x1B[6n", "\x1B[5;12R").result, "\x1B[5;12R");
   EXPECT_EQ(converse("cursor", "\x1B[6n", "\x1B[;12R").result, "none");
   EXPECT_EQ(converse("cursor", "\x1B[6n", "\x1B[5;1xR").result, "none");
+  // Pending input is dropped before the request.
+  EXPECT_EQ(converse("cursor", "\x1B[6n", "\x1B[2;3R", 0, "typed\x1B[9;9R").result, "1 2");
+  // The start of a character that never ends is no character to drop: it stays, and breaks the
+  // reply's prefix (no wait for the rest of it).
+  EXPECT_EQ(converse("cursor", "\x1B[6n", "\x1B[2;3R", 0, "\xE2").result, "none");
 }
 
 TEST(Queries, TerminalSizeWritesItsSequenceInOrder) {

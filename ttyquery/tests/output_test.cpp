@@ -256,7 +256,9 @@ TEST(RunOnATerminal, PaddingMatchesTputs) {
     std::string raw = terminfo_env::ptyOutput({"/proc/self/exe"}, rawEnv);
     EXPECT_EQ(ours, raw);
     EXPECT_NE(ours.find('\0'), std::string::npos);  // padded
-    if (c.tput) EXPECT_EQ(ours, terminfo_env::ptyOutput({"tput", "-T", "t-both", c.cap}));
+    if (c.tput) {
+      EXPECT_EQ(ours, terminfo_env::ptyOutput({"tput", "-T", "t-both", c.cap}));
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -466,24 +467,38 @@ void setTerminal(const HandleImpl& s, const char32_t* here, const termios& t) {
   if (r != 0) raiseErrno(s, here, errno);
 }
 
+// Reads once more onto the end of the input buffer (moving what is left to its start); the
+// count read, 0 at the end of the input.
+std::size_t readMore(HandleImpl& s, const char32_t* here) {
+  if (!s.rbuf) s.rbuf = std::make_unique<Word8[]>(HandleImpl::kBufferSize);
+  if (s.rstart > 0) {
+    std::memmove(s.rbuf.get(), s.rbuf.get() + s.rstart, s.rend - s.rstart);
+    s.rend -= s.rstart;
+    s.rstart = 0;
+  }
+  std::size_t room = s.buffering == detail::Buffering::None ? 1 : HandleImpl::kBufferSize - s.rend;
+  long r = readSome(s.fd, s.rbuf.get() + s.rend, room);
+  if (r < 0) raiseErrno(s, here, static_cast<int>(-r));
+  s.rend += static_cast<std::size_t>(r);
+  return static_cast<std::size_t>(r);
+}
+
 // Makes sure bytes [rstart, rstart + n) are in the input buffer, reading more (after waiting at
 // an interruptible point) as needed; false when the input ends first.
 bool haveBytes(HandleImpl& s, const char32_t* here, std::size_t n) {
-  if (!s.rbuf) s.rbuf = std::make_unique<Word8[]>(HandleImpl::kBufferSize);
   while (s.rend - s.rstart < n) {
-    if (s.rstart > 0) {
-      std::memmove(s.rbuf.get(), s.rbuf.get() + s.rstart, s.rend - s.rstart);
-      s.rend -= s.rstart;
-      s.rstart = 0;
-    }
     threadWaitRead(s.fd);
-    std::size_t room = s.buffering == detail::Buffering::None ? 1 : HandleImpl::kBufferSize - s.rend;
-    long r = readSome(s.fd, s.rbuf.get() + s.rend, room);
-    if (r < 0) raiseErrno(s, here, static_cast<int>(-r));
-    if (r == 0) return false;
-    s.rend += static_cast<std::size_t>(r);
+    if (readMore(s, here) == 0) return false;
   }
   return true;
+}
+
+// Whether the buffered bytes decide a whole character: a complete one, or a start that no more
+// bytes can complete.
+bool haveCharacter(const HandleImpl& s) {
+  if (s.rstart == s.rend) return false;
+  char32_t c;
+  return detail::localeDecodeStep(s.rbuf.get() + s.rstart, s.rend - s.rstart, true, c) != 0;
 }
 
 [[noreturn]] void raiseEOF(const HandleImpl& s, const char32_t* here) {
@@ -585,18 +600,30 @@ bool hWaitForInput(const Handle& h, Int ms) {
   HandleImpl& s = h.impl();
   std::lock_guard<std::mutex> g(s.lock);
   beginRead(s, here);
-  if (s.rstart < s.rend) return true;
-  int wait = ms < 0 ? -1 : ms > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                                  : static_cast<int>(ms);
-  pollfd p{s.fd, POLLIN, 0};
-  int r;
-  do {
-    r = ::poll(&p, 1, wait);
-  } while (r < 0 && errno == EINTR);
-  if (r < 0) raiseErrno(s, here, errno);
-  if (r == 0) return false;
-  if (fillRead(s, here) == 0) raiseEOF(s, here);
-  return true;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+  for (;;) {
+    if (haveCharacter(s)) return true;
+    int wait = -1;
+    if (ms >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      wait = left.count() <= 0 ? 0
+             : left.count() > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                               : static_cast<int>(left.count());
+    }
+    pollfd p{s.fd, POLLIN, 0};
+    int r;
+    do {
+      r = ::poll(&p, 1, wait);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) raiseErrno(s, here, errno);
+    if (r == 0) return false;
+    if (readMore(s, here) == 0) {
+      // The end of the input: bytes left over stand alone as characters.
+      if (s.rstart < s.rend) return true;
+      raiseEOF(s, here);
+    }
+  }
 }
 
 Char hGetChar(const Handle& h) {

@@ -167,7 +167,8 @@ void hSetEcho(const Handle& h, bool on);
 [[nodiscard]] bool hIsReadable(const Handle& h);
 [[nodiscard]] bool hIsTerminalDevice(const Handle& h);
 
-// True as soon as a byte can be read without waiting, false when none comes within ms
+// True as soon as a whole character can be read without waiting (for `hGetChar`: bytes that
+// complete one, or that no further byte could complete), false when none is there within ms
 // milliseconds (0: only a look; a negative count waits for as long as it takes). Not an
 // interruptible point. Failure: kind end of file at the end of the input; "handle is not open
 // for reading".
