@@ -2,9 +2,58 @@
 
 #include <cstdlib>
 
+#include <platform/system/detail/locale_step.hpp>
+
 #include <platform/core/exception.hpp>
 
 namespace platform {
+
+namespace detail {
+
+std::size_t localeDecodeStep(const unsigned char* p, std::size_t n, bool more, char32_t& c) {
+  const unsigned char b = p[0];
+  // The sequence's length, and the range of its second byte that keeps it well formed (no
+  // overlong form, no surrogate, nothing beyond U+10FFFF).
+  std::size_t len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b < 0x80) {
+    c = b;
+    return 1;
+  } else if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  }
+  for (std::size_t k = 1; k < len; ++k) {
+    if (k >= n) {
+      if (more) return 0;
+      len = 0;
+      break;
+    }
+    const unsigned char lower = k == 1 ? lo : 0x80, upper = k == 1 ? hi : 0xBF;
+    if (p[k] < lower || p[k] > upper) {
+      len = 0;
+      break;
+    }
+  }
+  if (len == 0) {
+    c = static_cast<char32_t>(0xDC00 + b);
+    return 1;
+  }
+  static constexpr unsigned char kLeadMask[5] = {0, 0, 0x1F, 0x0F, 0x07};
+  char32_t v = b & kLeadMask[len];
+  for (std::size_t k = 1; k < len; ++k) v = (v << 6) | (p[k] & 0x3F);
+  c = v;
+  return len;
+}
+
+}  // namespace detail
 
 String localeDecode(std::string_view bytes) {
   String out;
@@ -12,32 +61,10 @@ String localeDecode(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   std::size_t i = 0;
-  auto cont = [&](std::size_t k) { return i + k < n && (p[i + k] & 0xC0) == 0x80; };
   while (i < n) {
-    const unsigned char b = p[i];
     char32_t c = 0;
-    std::size_t len = 0;
-    if (b < 0x80) {
-      c = b;
-      len = 1;
-    } else if (b >= 0xC2 && b <= 0xDF && cont(1)) {
-      c = static_cast<char32_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF && cont(1) && cont(2)) {
-      c = static_cast<char32_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
-      if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) len = 3;
-    } else if (b >= 0xF0 && b <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-      c = static_cast<char32_t>(((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) |
-                                ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F));
-      if (c >= 0x10000 && c <= 0x10FFFF) len = 4;
-    }
-    if (len == 0) {
-      out.push_back(static_cast<char32_t>(0xDC00 + b));
-      ++i;
-    } else {
-      out.push_back(c);
-      i += len;
-    }
+    i += detail::localeDecodeStep(p + i, n - i, false, c);
+    out.push_back(c);
   }
   return out;
 }

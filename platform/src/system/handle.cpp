@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,9 @@
 #include <string>
 
 #include <platform/core/exception.hpp>
+#include <platform/system/detail/locale_step.hpp>
+#include <platform/system/environment.hpp>
+#include <platform/system/thread.hpp>
 
 namespace platform {
 
@@ -39,6 +44,7 @@ struct HandleImpl : Counted {
   bool binary = true;
   bool seekable = false;
   Buffering buffering = Buffering::Block;
+  std::optional<Int> blockSize;  // the size a `BlockBuffering` mode asked for
 
   // Input read ahead: bytes [rstart, rend) of rbuf are still to be handed out.
   std::unique_ptr<Word8[]> rbuf;
@@ -151,7 +157,8 @@ void dropReadAhead(HandleImpl& s, const char32_t* location) {
 // Fills the empty input buffer with one read; returns the count (0 at the end of the input).
 std::size_t fillRead(HandleImpl& s, const char32_t* location) {
   if (!s.rbuf) s.rbuf = std::make_unique<Word8[]>(HandleImpl::kBufferSize);
-  long r = readSome(s.fd, s.rbuf.get(), HandleImpl::kBufferSize);
+  long r = readSome(s.fd, s.rbuf.get(),
+                    s.buffering == detail::Buffering::None ? 1 : HandleImpl::kBufferSize);
   if (r < 0) raiseErrno(s, location, static_cast<int>(-r));
   s.rstart = 0;
   s.rend = static_cast<std::size_t>(r);
@@ -328,15 +335,10 @@ Int hGetBuf(const Handle& h, void* buf, Int count) {
   return static_cast<Int>(got);
 }
 
-void hPutBuf(const Handle& h, const void* buf, Int count) {
-  constexpr const char32_t* here = U"hPutBuf";
-  HandleImpl& s = h.impl();
-  if (count == 0) return;
-  std::lock_guard<std::mutex> g(s.lock);
-  if (count < 0) raiseBufferSize(s, here, count);
-  beginWrite(s, here);
-  const auto* in = static_cast<const Word8*>(buf);
-  auto n = static_cast<std::size_t>(count);
+namespace {
+
+// Hands n bytes to the writable handle s, whose lock the caller holds.
+void putBytes(HandleImpl& s, const char32_t* here, const Word8* in, std::size_t n) {
   if (s.buffering == detail::Buffering::None) {
     flushWrite(s, here);
     if (int e = writeAll(s.fd, in, n)) raiseErrno(s, here, e);
@@ -354,6 +356,18 @@ void hPutBuf(const Handle& h, const void* buf, Int count) {
       flushWrite(s, here);
     }
   }
+}
+
+}  // namespace
+
+void hPutBuf(const Handle& h, const void* buf, Int count) {
+  constexpr const char32_t* here = U"hPutBuf";
+  HandleImpl& s = h.impl();
+  if (count == 0) return;
+  std::lock_guard<std::mutex> g(s.lock);
+  if (count < 0) raiseBufferSize(s, here, count);
+  beginWrite(s, here);
+  putBytes(s, here, static_cast<const Word8*>(buf), static_cast<std::size_t>(count));
 }
 
 void hSeek(const Handle& h, SeekMode mode, Int offset) {
@@ -415,6 +429,230 @@ void hSetBinaryMode(const Handle& h, bool binary) {
   std::lock_guard<std::mutex> g(s.lock);
   checkOpen(s, U"hSetBinaryMode");
   s.binary = binary;
+}
+
+// ---- Buffering, terminals and characters ----------------------------------------------------
+
+void Show<BufferMode>::showsPrec(int d, const BufferMode& m, String& out) {
+  switch (m.kind) {
+    case BufferMode::Kind::NoBuffering:
+      out += U"NoBuffering";
+      return;
+    case BufferMode::Kind::LineBuffering:
+      out += U"LineBuffering";
+      return;
+    case BufferMode::Kind::BlockBuffering:
+      if (d > 10) out += U'(';
+      out += U"BlockBuffering ";
+      platform::showsPrec(11, m.blockSize, out);
+      if (d > 10) out += U')';
+      return;
+  }
+}
+
+namespace {
+
+// The terminal settings of a handle's descriptor, or nothing when it is no terminal.
+std::optional<termios> terminalSettings(const HandleImpl& s) {
+  termios t;
+  if (::tcgetattr(s.fd, &t) != 0) return std::nullopt;
+  return t;
+}
+
+void setTerminal(const HandleImpl& s, const char32_t* here, const termios& t) {
+  int r;
+  do {
+    r = ::tcsetattr(s.fd, TCSANOW, &t);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) raiseErrno(s, here, errno);
+}
+
+// Reads once more onto the end of the input buffer (moving what is left to its start); the
+// count read, 0 at the end of the input.
+std::size_t readMore(HandleImpl& s, const char32_t* here) {
+  if (!s.rbuf) s.rbuf = std::make_unique<Word8[]>(HandleImpl::kBufferSize);
+  if (s.rstart > 0) {
+    std::memmove(s.rbuf.get(), s.rbuf.get() + s.rstart, s.rend - s.rstart);
+    s.rend -= s.rstart;
+    s.rstart = 0;
+  }
+  std::size_t room = s.buffering == detail::Buffering::None ? 1 : HandleImpl::kBufferSize - s.rend;
+  long r = readSome(s.fd, s.rbuf.get() + s.rend, room);
+  if (r < 0) raiseErrno(s, here, static_cast<int>(-r));
+  s.rend += static_cast<std::size_t>(r);
+  return static_cast<std::size_t>(r);
+}
+
+// Makes sure bytes [rstart, rstart + n) are in the input buffer, reading more (after waiting at
+// an interruptible point) as needed; false when the input ends first.
+bool haveBytes(HandleImpl& s, const char32_t* here, std::size_t n) {
+  while (s.rend - s.rstart < n) {
+    threadWaitRead(s.fd);
+    if (readMore(s, here) == 0) return false;
+  }
+  return true;
+}
+
+// Whether the buffered bytes decide a whole character: a complete one, or a start that no more
+// bytes can complete.
+bool haveCharacter(const HandleImpl& s) {
+  if (s.rstart == s.rend) return false;
+  char32_t c;
+  return detail::localeDecodeStep(s.rbuf.get() + s.rstart, s.rend - s.rstart, true, c) != 0;
+}
+
+[[noreturn]] void raiseEOF(const HandleImpl& s, const char32_t* here) {
+  throw IOException(s.name, IOErrorType::EOF_, here, U"", std::nullopt, std::nullopt);
+}
+
+}  // namespace
+
+BufferMode hGetBuffering(const Handle& h) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, U"hGetBuffering");
+  switch (s.buffering) {
+    case detail::Buffering::None:
+      return NoBuffering;
+    case detail::Buffering::Line:
+      return LineBuffering;
+    case detail::Buffering::Block:
+      break;
+  }
+  return BlockBuffering(s.blockSize);
+}
+
+void hSetBuffering(const Handle& h, BufferMode mode) {
+  constexpr const char32_t* here = U"hSetBuffering";
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, here);
+  if (mode.kind == BufferMode::Kind::BlockBuffering && mode.blockSize && *mode.blockSize <= 0) {
+    raiseBufferSize(s, here, *mode.blockSize);
+  }
+  if (s.readable) {
+    if (std::optional<termios> t = terminalSettings(s)) {
+      termios want = *t;
+      if (mode.kind == BufferMode::Kind::NoBuffering) {
+        want.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        want.c_cc[VMIN] = 1;
+        want.c_cc[VTIME] = 0;
+      } else {
+        want.c_lflag |= ICANON;
+      }
+      setTerminal(s, here, want);
+    }
+  }
+  if (s.writable) flushWrite(s, here);
+  s.buffering = mode.kind == BufferMode::Kind::NoBuffering     ? detail::Buffering::None
+                : mode.kind == BufferMode::Kind::LineBuffering ? detail::Buffering::Line
+                                                               : detail::Buffering::Block;
+  s.blockSize = mode.kind == BufferMode::Kind::BlockBuffering ? mode.blockSize : std::nullopt;
+}
+
+bool hGetEcho(const Handle& h) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, U"hGetEcho");
+  std::optional<termios> t = terminalSettings(s);
+  return t && (t->c_lflag & ECHO) != 0;
+}
+
+void hSetEcho(const Handle& h, bool on) {
+  constexpr const char32_t* here = U"hSetEcho";
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, here);
+  std::optional<termios> t = terminalSettings(s);
+  if (!t) return;
+  termios want = *t;
+  if (on) {
+    want.c_lflag |= ECHO;
+  } else {
+    want.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  }
+  setTerminal(s, here, want);
+}
+
+bool hIsWritable(const Handle& h) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, U"hIsWritable");
+  return s.writable;
+}
+
+bool hIsReadable(const Handle& h) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, U"hIsReadable");
+  return s.readable;
+}
+
+bool hIsTerminalDevice(const Handle& h) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, U"hIsTerminalDevice");
+  return ::isatty(s.fd) == 1;
+}
+
+bool hWaitForInput(const Handle& h, Int ms) {
+  constexpr const char32_t* here = U"hWaitForInput";
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  beginRead(s, here);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+  for (;;) {
+    if (haveCharacter(s)) return true;
+    int wait = -1;
+    if (ms >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      wait = left.count() <= 0 ? 0
+             : left.count() > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                               : static_cast<int>(left.count());
+    }
+    pollfd p{s.fd, POLLIN, 0};
+    int r;
+    do {
+      r = ::poll(&p, 1, wait);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) raiseErrno(s, here, errno);
+    if (r == 0) return false;
+    if (readMore(s, here) == 0) {
+      // The end of the input: bytes left over stand alone as characters.
+      if (s.rstart < s.rend) return true;
+      raiseEOF(s, here);
+    }
+  }
+}
+
+Char hGetChar(const Handle& h) {
+  constexpr const char32_t* here = U"hGetChar";
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  beginRead(s, here);
+  if (!haveBytes(s, here, 1)) raiseEOF(s, here);
+  for (;;) {
+    char32_t c = 0;
+    const std::size_t avail = s.rend - s.rstart;
+    std::size_t used = detail::localeDecodeStep(s.rbuf.get() + s.rstart, avail, true, c);
+    if (used == 0) {
+      if (haveBytes(s, here, avail + 1)) continue;
+      // The input ended inside a sequence: its first byte stands alone.
+      used = detail::localeDecodeStep(s.rbuf.get() + s.rstart, s.rend - s.rstart, false, c);
+    }
+    s.rstart += used;
+    return c;
+  }
+}
+
+void hPutStr(const Handle& h, const String& str) {
+  constexpr const char32_t* here = U"hPutStr";
+  HandleImpl& s = h.impl();
+  std::string bytes = localeEncode(str);
+  std::lock_guard<std::mutex> g(s.lock);
+  beginWrite(s, here);
+  if (!bytes.empty()) putBytes(s, here, reinterpret_cast<const Word8*>(bytes.data()), bytes.size());
 }
 
 namespace {

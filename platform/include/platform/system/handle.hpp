@@ -19,6 +19,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include <platform/core/base.hpp>
@@ -123,6 +124,64 @@ void hSeek(const Handle& h, SeekMode mode, Int offset);
 // Handles always transfer bytes unchanged; this records the mode and checks that the handle is
 // open.
 void hSetBinaryMode(const Handle& h, bool binary);
+
+// ---- Buffering, terminals and characters ----------------------------------------------------
+
+// How a handle holds data back: not at all, up to each line end, or until its buffer fills (the
+// size asked for is recorded; the buffer itself keeps its fixed size).
+struct BufferMode {
+  enum class Kind { NoBuffering, LineBuffering, BlockBuffering };
+  Kind kind;
+  std::optional<Int> blockSize;  // for `BlockBuffering` only
+  friend bool operator==(const BufferMode&, const BufferMode&) = default;
+};
+inline constexpr BufferMode NoBuffering{BufferMode::Kind::NoBuffering, std::nullopt};
+inline constexpr BufferMode LineBuffering{BufferMode::Kind::LineBuffering, std::nullopt};
+inline constexpr BufferMode BlockBuffering(std::optional<Int> size = std::nullopt) {
+  return {BufferMode::Kind::BlockBuffering, size};
+}
+// "NoBuffering", "LineBuffering", "BlockBuffering Nothing", "BlockBuffering (Just 512)".
+template <>
+struct Show<BufferMode> {
+  static void showsPrec(int d, const BufferMode& m, String& out);
+};
+
+// The handle's buffering mode. Failure: "handle is closed".
+[[nodiscard]] BufferMode hGetBuffering(const Handle& h);
+// Sets the buffering mode; pending output is written out first. On a readable terminal it also
+// sets the line discipline: `NoBuffering` delivers each byte as it is typed (canonical mode off,
+// reads return after one byte), the other modes hold input until a line end. Unbuffered input
+// is read from the descriptor one byte at a time, so what follows stays with the system.
+// Failure: a block size of 0 or less gives kind invalid argument, "illegal buffer size (-1)";
+// the terminal's error; "handle is closed".
+void hSetBuffering(const Handle& h, BufferMode mode);
+
+// Whether a terminal echoes what is typed; false for a handle that is not a terminal.
+[[nodiscard]] bool hGetEcho(const Handle& h);
+// Turns the terminal's echo on or off; does nothing for a handle that is not a terminal.
+void hSetEcho(const Handle& h, bool on);
+
+// Whether the handle is open for writing (reading), and whether its descriptor is a terminal.
+// Failure: "handle is closed".
+[[nodiscard]] bool hIsWritable(const Handle& h);
+[[nodiscard]] bool hIsReadable(const Handle& h);
+[[nodiscard]] bool hIsTerminalDevice(const Handle& h);
+
+// True as soon as a whole character can be read without waiting (for `hGetChar`: bytes that
+// complete one, or that no further byte could complete), false when none is there within ms
+// milliseconds (0: only a look; a negative count waits for as long as it takes). Not an
+// interruptible point. Failure: kind end of file at the end of the input; "handle is not open
+// for reading".
+[[nodiscard]] bool hWaitForInput(const Handle& h, Int ms);
+// Reads one character in the locale encoding (system/environment.hpp): a byte that does not
+// start a well-formed UTF-8 sequence reads as U+DC00 plus the byte, and the bytes after it are
+// read afresh. Waits for its bytes at the runtime's interruptible points (`threadWaitRead`), so
+// an asynchronous exception (`timeout`) ends the wait; bytes read by then stay in the buffer.
+// Failure: kind end of file at the end of the input; "handle is not open for reading".
+[[nodiscard]] Char hGetChar(const Handle& h);
+// Writes the characters in the locale encoding, without a line end (as `hPutBuf` writes bytes).
+// The handle's checks apply also to an empty string.
+void hPutStr(const Handle& h, const String& s);
 
 // The standard handles, over descriptors 0, 1 and 2. Output to standard error is not buffered;
 // output to standard output is written out at each line feed when it is a terminal and at exit.

@@ -1,0 +1,70 @@
+// Actions under a time limit. Not named thread*_test, so not run under ThreadSanitizer: it reports,
+// now and then, the free of the exception that `killThread` raised in the timer thread after that
+// thread had read it (the exception's count is kept by the uninstrumented C++ runtime, so the
+// sanitizer does not see the two ordered).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+
+#include <platform/system/handle.hpp>
+#include <platform/system/thread.hpp>
+#include <platform/system/timeout.hpp>
+
+namespace timeout_test {
+
+using namespace platform;
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point t) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+TEST(Timeout, ResultWithinTheLimitNothingAfterIt) {
+  EXPECT_EQ(timeout(1'000'000, [] { return 7; }), std::optional<int>(7));
+  EXPECT_EQ(timeout(-1, [] { return 8; }), std::optional<int>(8));
+  EXPECT_EQ(timeout(0, [] { return 9; }), std::nullopt);
+  bool ran = false;
+  EXPECT_EQ(timeout(1'000'000, [&] { ran = true; }), std::optional<Unit>(Unit{}));
+  EXPECT_TRUE(ran);
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(timeout(50'000, [] {
+              threadDelay(5'000'000);
+              return 1;
+            }),
+            std::nullopt);
+  EXPECT_LT(msSince(start), 1000);
+}
+
+TEST(Timeout, OtherFailuresAndNestedLimitsPassOn) {
+  EXPECT_THROW(timeout(1'000'000, []() -> int { throw std::runtime_error("x"); }), std::runtime_error);
+  // The inner limit expires first: only it yields nothing.
+  auto outer = timeout(2'000'000, [] { return timeout(20'000, [] { threadDelay(5'000'000); }); });
+  ASSERT_TRUE(outer);
+  EXPECT_EQ(*outer, std::nullopt);
+  // The outer limit expires first: the inner one passes it on.
+  Clock::time_point start = Clock::now();
+  auto cut = timeout(30'000, [] { return timeout(5'000'000, [] { threadDelay(5'000'000); }); });
+  EXPECT_EQ(cut, std::nullopt);
+  EXPECT_LT(msSince(start), 1000);
+  // A timer that has not fired is gone: nothing is raised later.
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(timeout(1'000, [i] { return i; }), std::optional<int>(i));
+  threadDelay(20'000);
+}
+
+TEST(Timeout, EndsAWaitForACharacter) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  Handle r = openBinaryFile(fromUtf8("/proc/self/fd/" + std::to_string(fds[0])), IOMode::ReadMode);
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(timeout(100'000, [&] { return hGetChar(r); }), std::nullopt);
+  EXPECT_GE(msSince(start), 90);
+  ASSERT_EQ(::write(fds[1], "z", 1), 1);
+  EXPECT_EQ(timeout(1'000'000, [&] { return hGetChar(r); }), std::optional<Char>(U'z'));
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+}  // namespace timeout_test

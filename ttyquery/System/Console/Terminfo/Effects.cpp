@@ -1,0 +1,18 @@
+#include "System/Console/Terminfo/Effects.hpp"
+
+namespace system_console_terminfo_effects {
+
+namespace base = system_console_terminfo_base;
+
+detail::Cap<base::TermOutput> visualBell() {
+  return detail::Cap<base::TermOutput>([](const base::Terminal& t) -> std::optional<base::TermOutput> {
+    std::optional<platform::String> text = base::detail::tigetstr(U"flash");
+    if (!text) return std::nullopt;
+    return base::TermOutput(base::TOCmd{1, base::detail::tParm(*text, t)({})});
+  });
+}
+
+SYSTEM_CONSOLE_TERMINFO_EFFECTS_TABLES(template, base::TermOutput)
+SYSTEM_CONSOLE_TERMINFO_EFFECTS_TABLES(template, platform::String)
+
+}  // namespace system_console_terminfo_effects
