@@ -18,12 +18,13 @@ case "$mode" in build|test|coverage) ;; *) echo "usage: ./build.sh [test|coverag
 # and Boost.Multiprecision the decimal benchmark's peer; uuid-dev's libuuid is the UUID tests'
 # oracle and benchmark peer; unicode-data is the source of the case mappings that
 # tools/gen-unicode-case turns into a table); ccache only speeds the build up;
-# libutfcpp-dev, libfmt-dev and libabsl-dev are the UTF-8, markup and splitting benchmarks' peers.
+# libutfcpp-dev, libfmt-dev and libabsl-dev are the UTF-8, markup and splitting benchmarks' peers;
+# ncurses-bin (tic, infocmp, tput) and tmux are the terminal libraries' oracles.
 # The fuzz preset needs clang 19 and its runtime
 # libraries (libFuzzer, the sanitizers); tools/compile-meter needs GNU time.
 required=(cmake ninja-build g++ libgmp-dev zlib1g-dev libncurses-dev libgtest-dev libgmock-dev
           libbenchmark-dev python3 time python3-levenshtein libboost-dev uuid-dev unicode-data)
-[ "$mode" = test ] && required+=(clang-19 libclang-rt-19-dev pkgconf)
+[ "$mode" = test ] && required+=(clang-19 libclang-rt-19-dev pkgconf ncurses-bin tmux)
 [ "$mode" = coverage ] && required+=(gcovr)
 optional=(ccache libutfcpp-dev libdeflate-dev libfmt-dev libabsl-dev libcereal-dev libmsgpack-cxx-dev)
 

@@ -12,10 +12,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 // The two calls of the terminal information library that the probe needs, declared here so that
 // its header (and its macros) stay out of the tests.
 extern "C" {
+extern char** environ;
 struct term;
 term* set_curterm(term*);
 int setupterm(const char*, int, int*);
@@ -76,6 +79,11 @@ struct Database {
       owned = false;
       return;
     }
+    // The test program after its restart: the database is made, and this process owns it.
+    if (const char* made = std::getenv("TTYQUERY_TEST_DB")) {
+      dir = made;
+      return;
+    }
     std::string tmpl = ::testing::TempDir() + "ttyquery_terminfo.XXXXXX";
     if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
     dir = tmpl;
@@ -96,9 +104,34 @@ struct Database {
       std::fprintf(stderr, "tic failed: %s\n", tic.out.c_str());
       std::abort();
     }
-    // Before any look-up of this process: this database only, nothing that overrides it.
-    ::setenv("TERMINFO", dir.c_str(), 1);
-    for (const char* v : {"TERMINFO_DIRS", "LINES", "COLUMNS", "NCURSES_NO_PADDING"}) ::unsetenv(v);
+    restartWith(dir);
+  }
+  // The program starts again with this database only and nothing that overrides it, so that no
+  // look-up ever sees another, and the environment is set by exec, never changed in a process.
+  [[noreturn]] static void restartWith(const std::string& db) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      std::string_view entry(*e);
+      std::string_view name = entry.substr(0, entry.find('='));
+      if (name == "TERMINFO" || name == "TERMINFO_DIRS" || name == "LINES" || name == "COLUMNS" ||
+          name == "NCURSES_NO_PADDING" || name == "TTYQUERY_TEST_DB") {
+        continue;
+      }
+      env.emplace_back(entry);
+    }
+    env.push_back("TERMINFO=" + db);
+    env.push_back("TTYQUERY_TEST_DB=" + db);
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    ::execve("/proc/self/exe", argv.data(), envp.data());
+    std::fprintf(stderr, "restarting the test program failed\n");
+    std::abort();
   }
   ~Database() {
     if (owned) run("rm -rf " + shellQuote(dir));
