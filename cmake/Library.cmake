@@ -163,10 +163,17 @@ function(foundry_install_library name header_root)
           FILES_MATCHING PATTERN "*.hpp" PATTERN "*.h"
           PATTERN "tests" EXCLUDE PATTERN "bench" EXCLUDE PATTERN "fuzz" EXCLUDE)
 
+  # Our own libraries are required packages; a system library (zlib's `z`) is only linked by
+  # the shared object, so it is a private link flag, not a package of ours.
   set(requires "")
+  set(private_libs "")
   foreach(dep ${ARG_DEPS})
-    string(REGEX REPLACE "^foundry::" "" dep "${dep}")
-    list(APPEND requires "foundry-${dep}")
+    if(dep MATCHES "^foundry::")
+      string(REGEX REPLACE "^foundry::" "" dep "${dep}")
+      list(APPEND requires "foundry-${dep}")
+    else()
+      string(APPEND private_libs " -l${dep}")
+    endif()
   endforeach()
   list(JOIN requires ", " requires)
   set(extra_flags "")
@@ -187,6 +194,7 @@ Version: ${PROJECT_VERSION}
 Requires: ${requires}
 Cflags: -std=c++20 -I\${includedir}${extra_flags}
 Libs: -L\${libdir} -l${name}${extra_flags}
+Libs.private:${private_libs}
 ")
   install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/foundry-${name}.pc"
           DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
