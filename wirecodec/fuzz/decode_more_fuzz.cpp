@@ -2,7 +2,7 @@
 // unboxed arrays and lists of empty forms; decode_fuzz.cpp takes the other forms.
 //
 // The input: byte 0 picks the type (modulo 14: 5 a list of doubles, 6 a sequence of optional
-// `Int`s, 7 a generic sum, 9 an unboxed array of `Int32`, 12 a list of records of ten unit
+// `Int`s, 7 a generic sum, 9 an unboxed array of `Int32`, 12 a list of records of two unit
 // fields, 13 a list of units; 0 to 4, 8, 10 and 11 are decode_fuzz.cpp's), byte 1 the chunk size
 // (1 to 16; 0: the whole input in one chunk), the rest is the data. The property is
 // decode_property.hpp's.
@@ -33,11 +33,12 @@ struct Sum : std::variant<Rec, None, Many> {
 };
 PLATFORM_GENERIC_SUM(Sum);
 using platform::Unit;
-struct U10 {
-  Unit a, b, c, d, e, f, g, h, i, j;
-  friend bool operator==(const U10&, const U10&) = default;
+// A record whose form is empty (two fields, to keep the unit's compile time: ten cost 8 s).
+struct U2 {
+  Unit a, b;
+  friend bool operator==(const U2&, const U2&) = default;
 };
-PLATFORM_GENERIC(U10, a, b, c, d, e, f, g, h, i, j);
+PLATFORM_GENERIC(U2, a, b);
 }  // namespace fz
 
 
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       property<data_array_base::UArray<platform::Int, platform::Int32>>(input, chunk);
       break;
     case 12:
-      property<std::vector<fz::U10>>(input, chunk);
+      property<std::vector<fz::U2>>(input, chunk);
       break;
     case 13:
       property<std::vector<platform::Unit>>(input, chunk);
