@@ -165,18 +165,33 @@ TEST(GenericSums, CodeWidthFollowsTheCount) {
   EXPECT_EQ(data_binary_generic::codeWidth((platform::Word64{1} << 32) + 1), 8);
 }
 
-TEST(GenericEmpty, WritesNothingAndRaisesTheUndefinedValueWhereReadConsumingNothing) {
-  const platform::String undefined =
-      U"Prelude.undefined\nCallStack (from HasCallStack):\n"
-      U"  undefined, called at Data/Binary/Generic:10:3 in wirecodec:Data.Binary.Generic";
+TEST(GenericEmpty, WritesNothingAndFailsWhereReadConsumingNothing) {
   // No value exists: lists and options of it that hold none read and write as usual.
   EXPECT_EQ(hex(enc(std::vector<app::Never>{})), "00 00 00 00 00 00 00 00");
   cls::roundTrip(std::vector<app::Never>{});
   cls::roundTrip(std::optional<app::Never>{});
-  EXPECT_THROW_TEXT(dec<app::Never>(bytes({1, 2})), platform::ErrorCall, undefined);
-  EXPECT_THROW_TEXT(dec<app::Never>(ByteString()), platform::ErrorCall, undefined);
-  EXPECT_THROW_TEXT(dec<std::optional<app::Never>>(bytes({1})), platform::ErrorCall, undefined);
-  EXPECT_THROW_TEXT(dec<std::vector<app::Never>>(enc(Int{1})), platform::ErrorCall, undefined);
+  // A read of one fails as a decoder does (hostile bytes never raise out of decodeOrFail), at
+  // the offset where the value would start.
+  struct Case {
+    const char* what;
+    cls::BoxedOutcome outcome;
+    platform::Int64 offset;
+  };
+  const Case cases[] = {
+      {"alone", cls::decAny<app::Never>(bytes({1, 2})), 0},
+      {"alone, no input", cls::decAny<app::Never>(ByteString()), 0},
+      {"in an option", cls::decAny<std::optional<app::Never>>(bytes({1})), 1},
+      {"in a list", cls::decAny<std::vector<app::Never>>(enc(Int{1})), 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.outcome.ok);
+    EXPECT_EQ(cls::utf8(c.outcome.message), "Prelude.undefined");
+    EXPECT_EQ(c.outcome.offset, c.offset);
+  }
+  auto r = data_binary::decodeOrFail<std::optional<app::Never>>(
+      platform::LazyByteString::fromStrict(bytes({1})));
+  ASSERT_TRUE(r.isLeft());
 }
 
 }  // namespace
