@@ -6,7 +6,8 @@
 // and taker, a take takes the oldest waiting putter's value. Every wait is an interruptible
 // point (system/thread.hpp); a waiter interrupted before its hand-over leaves the queue, so the
 // next waiter is served in its place, and one interrupted after it completes its operation and
-// meets the exception at its next delivery point.
+// meets the exception at its next delivery point. A wait that no thread can ever end (a
+// deadlock, system/thread.hpp) raises `BlockedIndefinitelyOnMVar`.
 //
 //   auto m = platform::newMVar(1);
 //   platform::modifyMVar_(m, [](int x) { return x + 1; });
@@ -116,17 +117,19 @@ A emptyLocked(MVarCell<A>& c) {
   }
   return v;
 }
-// Waits in queue q of cell c as waiter w; on interruption before the hand-over, leaves q and
-// raises.
+// Waits in queue q of cell c as waiter w; on interruption before the hand-over, or when no
+// thread can ever serve it, leaves q and raises.
 template <class A>
 void waitIn(Locked& l, std::deque<typename MVarCell<A>::Waiter*>& q,
             typename MVarCell<A>::Waiter& w) {
   q.push_back(&w);
-  if (!waitLocked(*w.thread, &w.done)) {
-    dropWaiter(q, &w);
-    l.held = false;
-    raiseLocked(*w.thread);
-  }
+  WaitEnd end = waitLocked(*w.thread, &w.done, WaitOn::Cell);
+  if (end == WaitEnd::Done) return;
+  dropWaiter(q, &w);
+  l.held = false;
+  if (end == WaitEnd::Interrupted) raiseLocked(*w.thread);
+  unlock();
+  throw BlockedIndefinitelyOnMVar();
 }
 }  // namespace detail::async
 
