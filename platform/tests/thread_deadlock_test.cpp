@@ -12,15 +12,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "watchdog.hpp"
 
 namespace thread_deadlock_test {
 
@@ -34,38 +34,7 @@ void expectNoThreadLeft() {
   EXPECT_EQ(liveThreadCount(), 0u);
 }
 
-class Timeout : public Exception {
- public:
-  void showsPrec(int, String& out) const override { out += U"the deadlock was not found in time"; }
-};
-
-// A watchdog on a thread the runtime does not see until it fires (a thread it saw would count
-// as one that can wake the others): after 20 s it throws Timeout to the test's thread.
-class Watchdog {
- public:
-  Watchdog() : target_(myThreadId()), thread_([this] { watch(); }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> g(m_);
-      done_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
-
- private:
-  void watch() {
-    std::unique_lock<std::mutex> l(m_);
-    if (cv_.wait_for(l, std::chrono::seconds(20), [this] { return done_; })) return;
-    l.unlock();
-    throwTo(target_, Timeout());
-  }
-  ThreadId target_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool done_ = false;
-  std::thread thread_;
-};
+using platform::testing::Watchdog;
 
 template <class F>
 std::string blockedName(F f) {

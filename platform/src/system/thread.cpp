@@ -228,10 +228,16 @@ void wakeLocked(ThreadRec& t) {
   t.cv.notify_all();
 }
 
+bool deadlockedLocked(const ThreadRec& t) { return t.deadlocked; }
+
 WaitEnd waitLocked(ThreadRec& me, const bool* done, WaitOn on) {
   std::unique_lock<std::mutex> lk(rtMutex(), std::adopt_lock);
   WaitEnd end;
   for (;;) {
+    if (me.deadlocked) {
+      end = WaitEnd::Deadlocked;
+      break;
+    }
     if (*done) {
       end = WaitEnd::Done;
       break;
@@ -240,8 +246,8 @@ WaitEnd waitLocked(ThreadRec& me, const bool* done, WaitOn on) {
       end = WaitEnd::Interrupted;
       break;
     }
-    if (me.deadlocked || me.injectedDeadlocks > 0) {
-      if (!me.deadlocked) --me.injectedDeadlocks;
+    if (me.injectedDeadlocks > 0) {
+      --me.injectedDeadlocks;
       end = WaitEnd::Deadlocked;
       break;
     }

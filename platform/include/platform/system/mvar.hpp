@@ -83,19 +83,26 @@ template <class A>
 }
 
 namespace detail::async {
+// The oldest waiter of q that may still be served (waiters the deadlock detector has told are
+// passed by and leave the queue), taken off q; null when there is none.
+template <class W>
+W* nextWaiterLocked(std::deque<W*>& q) {
+  while (!q.empty()) {
+    W* w = q.front();
+    q.pop_front();
+    if (!deadlockedLocked(*w->thread)) return w;
+  }
+  return nullptr;
+}
 // Fills the empty cell with v, handing it to the waiting readers and the oldest taker first.
 template <class A>
 void fillLocked(MVarCell<A>& c, A v) {
-  while (!c.readers.empty()) {
-    auto* w = c.readers.front();
-    c.readers.pop_front();
+  while (auto* w = nextWaiterLocked(c.readers)) {
     w->slot->emplace(v);
     w->done = true;
     wakeLocked(*w->thread);
   }
-  if (!c.takers.empty()) {
-    auto* w = c.takers.front();
-    c.takers.pop_front();
+  if (auto* w = nextWaiterLocked(c.takers)) {
     w->slot->emplace(std::move(v));
     w->done = true;
     wakeLocked(*w->thread);
@@ -108,9 +115,7 @@ template <class A>
 A emptyLocked(MVarCell<A>& c) {
   A v = std::move(*c.value);
   c.value.reset();
-  if (!c.putters.empty()) {
-    auto* w = c.putters.front();
-    c.putters.pop_front();
+  if (auto* w = nextWaiterLocked(c.putters)) {
     c.value.emplace(std::move(*w->value));
     w->done = true;
     wakeLocked(*w->thread);

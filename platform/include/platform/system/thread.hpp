@@ -289,13 +289,17 @@ enum class WaitOn { Cell, Transaction };
 enum class WaitEnd { Done, Interrupted, Deadlocked };
 // With the runtime lock held: waits until *done is true (`Done`), until an asynchronous
 // exception may be delivered to this thread at an interruptible point (`Interrupted`), or until
-// the runtime finds that no thread can wake it (`Deadlocked`).
+// the runtime finds that no thread can wake it (`Deadlocked`, which takes precedence: the
+// waiter is told at once, as an exception raised in it, and nothing that comes later undoes it).
 WaitEnd waitLocked(ThreadRec& me, const bool* done, WaitOn on);
 // With the runtime lock held: raises the oldest asynchronous exception pending for this thread
 // (releasing the lock).
 [[noreturn]] void raiseLocked(ThreadRec& me);
 // With the runtime lock held: wakes the thread waiting in `waitLocked`, whose condition is met.
 void wakeLocked(ThreadRec& t);
+// With the runtime lock held: true when the deadlock detector has ended t's wait, which then
+// ends as `Deadlocked` whatever happens meanwhile; a blocking cell passes such a waiter by.
+bool deadlockedLocked(const ThreadRec& t);
 }  // namespace detail::async
 
 }  // namespace platform
