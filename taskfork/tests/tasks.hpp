@@ -7,7 +7,9 @@
 #include <platform/system/mvar.hpp>
 #include <platform/system/thread.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -42,6 +44,27 @@ struct Gate {
       g.open();
     });
   }
+};
+
+// Counts the actions that have started and not ended yet (also those that ended by an
+// exception): zero once a call has returned means that no action it ran is still running.
+class Running {
+ public:
+  template <class F>
+  auto wrap(F f) const {
+    return [n = n_, f = std::move(f)]() mutable {
+      struct Leave {
+        std::atomic<int>& n;
+        ~Leave() { --n; }
+      } leave{*n};
+      ++*n;
+      return f();
+    };
+  }
+  [[nodiscard]] int now() const { return n_->load(); }
+
+ private:
+  std::shared_ptr<std::atomic<int>> n_ = std::make_shared<std::atomic<int>>(0);
 };
 
 // Waits until every forked thread has ended (2 s at most); then none may be left.
