@@ -52,7 +52,7 @@ class Running {
  public:
   template <class F>
   auto wrap(F f) const {
-    return [n = n_, f = std::move(f)]() mutable {
+    return [n = n_, f = std::move(f)] {
       struct Leave {
         std::atomic<int>& n;
         ~Leave() { --n; }
