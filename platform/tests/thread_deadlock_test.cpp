@@ -192,14 +192,16 @@ TEST(Threads, ForkedThreadsHaveSmallStacksAndBoundOnesTheDefault) {
   auto bound = newEmptyMVar<std::size_t>();
   forkIO([small] { putMVar(small, ownStackSize()); });
   forkOS([bound] { putMVar(bound, ownStackSize()); });
-  EXPECT_EQ(takeMVar(small), threadStackSize);
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   std::size_t def = 0;
   pthread_attr_getstacksize(&attr, &def);
   pthread_attr_destroy(&attr);
+  // ThreadSanitizer's runtime enlarges small stacks (to 900 KiB); elsewhere they are exact.
+  std::size_t got = takeMVar(small);
+  EXPECT_GE(got, threadStackSize);
+  EXPECT_LT(got, def);
   EXPECT_EQ(takeMVar(bound), def);
-  EXPECT_GT(def, threadStackSize);
   expectNoThreadLeft();
 }
 
