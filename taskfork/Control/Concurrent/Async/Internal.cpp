@@ -7,7 +7,7 @@ void AsyncCancelled::showsPrec(int, platform::String& out) const { out += U"Asyn
 void ExceptionInLinkedThread::showsPrec(int d, platform::String& out) const {
   platform::showParen(d >= 11, out, [&] {
     out += U"ExceptionInLinkedThread ";
-    platform::Show<ThreadId>::showsPrec(11, task_.asyncThreadId(), out);
+    platform::Show<platform::ThreadId>::showsPrec(11, task_.asyncThreadId(), out);
     out += U' ';
     // The failure by its own display, the root value's type not shown.
     if (const auto* e = failure_.fromException<platform::Exception>()) e->showsPrec(11, out);
@@ -15,21 +15,21 @@ void ExceptionInLinkedThread::showsPrec(int d, platform::String& out) const {
   });
 }
 
-bool isCancel(const SomeException& e) { return e.fromException<AsyncCancelled>() != nullptr; }
+bool isCancel(const platform::SomeException& e) { return e.fromException<AsyncCancelled>() != nullptr; }
 
 namespace detail {
 
-const SomeException& cancelled() {
-  static const SomeException value = SomeException::of(AsyncCancelled());
+const platform::SomeException& cancelled() {
+  static const platform::SomeException value = platform::SomeException::of(AsyncCancelled());
   return value;
 }
-const SomeException& waitAnyEmpty() {
-  static const SomeException value =
-      SomeException::of(platform::ErrorCall(U"waitAnySTM: invalid argument: input list must be non-empty"));
+const platform::SomeException& waitAnyEmpty() {
+  static const platform::SomeException value =
+      platform::SomeException::of(platform::ErrorCall(U"waitAnySTM: invalid argument: input list must be non-empty"));
   return value;
 }
-const SomeException& waitAnyCatchEmpty() {
-  static const SomeException value = SomeException::of(
+const platform::SomeException& waitAnyCatchEmpty() {
+  static const platform::SomeException value = platform::SomeException::of(
       platform::ErrorCall(U"waitAnyCatchSTM: invalid argument: input list must be non-empty"));
   return value;
 }

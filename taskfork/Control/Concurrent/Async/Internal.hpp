@@ -57,22 +57,14 @@
 
 namespace control_concurrent_async_internal {
 
-using platform::Either;
-using platform::Int;
-using platform::Maybe;
-using platform::SomeException;
-using platform::STM;
-using platform::ThreadId;
-using platform::Unit;
-
 // A task's outcome: `Left` the exception it ended with, or `Right` its value.
 template <class A>
-using Outcome = Either<SomeException, A>;
+using Outcome = platform::Either<platform::SomeException, A>;
 
 namespace detail {
 // The value type of an action: what f(x...) returns, `Unit` for nothing.
 template <class F, class... X>
-using Result = std::conditional_t<std::is_void_v<std::invoke_result_t<F&, X...>>, Unit,
+using Result = std::conditional_t<std::is_void_v<std::invoke_result_t<F&, X...>>, platform::Unit,
                                   std::decay_t<std::invoke_result_t<F&, X...>>>;
 // Calls f(x...), giving `Unit` for a function that returns nothing.
 template <class F, class... X>
@@ -93,7 +85,7 @@ Outcome<Result<F>> tryRestored(const R& restore, F& f) {
   } catch (const abi::__forced_unwind&) {
     throw;
   } catch (...) {
-    return Outcome<Result<F>>(platform::Left(SomeException::current()));
+    return Outcome<Result<F>>(platform::Left(platform::SomeException::current()));
   }
 }
 // The value of an outcome, or its exception raised again.
@@ -112,7 +104,7 @@ struct Direct {
 // Runs the transaction atomically, once more if the first run ends with
 // `BlockedIndefinitelyOnSTM`.
 template <class A>
-A atomicallyRetryingOnce(const STM<A>& m) {
+A atomicallyRetryingOnce(const platform::STM<A>& m) {
   try {
     return platform::atomically(m);
   } catch (const platform::BlockedIndefinitelyOnSTM&) {
@@ -130,9 +122,9 @@ template <class A>
 class Async {
  public:
   using value_type = A;
-  Async(ThreadId thread, STM<Outcome<A>> wait) : thread_(std::move(thread)), wait_(std::move(wait)) {}
-  [[nodiscard]] const ThreadId& asyncThreadId() const noexcept { return thread_; }
-  [[nodiscard]] const STM<Outcome<A>>& _asyncWait() const noexcept { return wait_; }
+  Async(platform::ThreadId thread, platform::STM<Outcome<A>> wait) : thread_(std::move(thread)), wait_(std::move(wait)) {}
+  [[nodiscard]] const platform::ThreadId& asyncThreadId() const noexcept { return thread_; }
+  [[nodiscard]] const platform::STM<Outcome<A>>& _asyncWait() const noexcept { return wait_; }
 
   // By thread: the wait transactions are never compared.
   friend bool operator==(const Async& a, const Async& b) noexcept { return a.thread_ == b.thread_; }
@@ -141,16 +133,16 @@ class Async {
   }
 
  private:
-  ThreadId thread_;
-  STM<Outcome<A>> wait_;
+  platform::ThreadId thread_;
+  platform::STM<Outcome<A>> wait_;
 };
 
 template <class A>
-[[nodiscard]] const ThreadId& asyncThreadId(const Async<A>& a) noexcept {
+[[nodiscard]] const platform::ThreadId& asyncThreadId(const Async<A>& a) noexcept {
   return a.asyncThreadId();
 }
 template <class A>
-[[nodiscard]] const STM<Outcome<A>>& _asyncWait(const Async<A>& a) noexcept {
+[[nodiscard]] const platform::STM<Outcome<A>>& _asyncWait(const Async<A>& a) noexcept {
   return a._asyncWait();
 }
 
@@ -196,17 +188,17 @@ class AsyncCancelled : public platform::SomeAsyncException {
 // 11, in parentheses at precedence 11 and above. An asynchronous exception.
 class ExceptionInLinkedThread : public platform::SomeAsyncException {
  public:
-  ExceptionInLinkedThread(Async<Unit> task, SomeException failure)
+  ExceptionInLinkedThread(Async<platform::Unit> task, platform::SomeException failure)
       : task_(std::move(task)), failure_(std::move(failure)) {}
   template <class A>
-  ExceptionInLinkedThread(const Async<A>& task, SomeException failure);
-  [[nodiscard]] const Async<Unit>& task() const noexcept { return task_; }
-  [[nodiscard]] const SomeException& failure() const noexcept { return failure_; }
+  ExceptionInLinkedThread(const Async<A>& task, platform::SomeException failure);
+  [[nodiscard]] const Async<platform::Unit>& task() const noexcept { return task_; }
+  [[nodiscard]] const platform::SomeException& failure() const noexcept { return failure_; }
   void showsPrec(int d, platform::String& out) const override;
 
  private:
-  Async<Unit> task_;
-  SomeException failure_;
+  Async<platform::Unit> task_;
+  platform::SomeException failure_;
 };
 
 }  // namespace control_concurrent_async_internal
@@ -223,7 +215,7 @@ struct platform::Functor<control_concurrent_async_internal::AsyncK> {
   static auto fmap(F f, const control_concurrent_async_internal::Async<A>& a) {
     using B = ResultOf<F, A>;
     namespace ca = control_concurrent_async_internal;
-    STM<ca::Outcome<B>> wait([w = a._asyncWait(), f = std::move(f)]() -> ca::Outcome<B> {
+    platform::STM<ca::Outcome<B>> wait([w = a._asyncWait(), f = std::move(f)]() -> ca::Outcome<B> {
       ca::Outcome<A> o = w();
       if (o.isLeft()) return Left(std::move(o.fromLeft()));
       return Right(f(o.fromRight()));
@@ -239,11 +231,11 @@ struct platform::Functor<control_concurrent_async_internal::AsyncK> {
 // Depends on the thread's number only: `hashWithSalt(s, a)` mixes the number's hash into s.
 template <class A>
 struct platform::Hashable<control_concurrent_async_internal::Async<A>> {
-  static Int hashWithSalt(Int salt, const control_concurrent_async_internal::Async<A>& a) noexcept {
-    auto n = static_cast<Int>(a.asyncThreadId().number());
-    return Hashable<Int>::hashWithSalt(salt, Hashable<Int>::hash(n));
+  static platform::Int hashWithSalt(platform::Int salt, const control_concurrent_async_internal::Async<A>& a) noexcept {
+    auto n = static_cast<platform::Int>(a.asyncThreadId().number());
+    return Hashable<platform::Int>::hashWithSalt(salt, Hashable<platform::Int>::hash(n));
   }
-  static Int hash(const control_concurrent_async_internal::Async<A>& a) noexcept {
+  static platform::Int hash(const control_concurrent_async_internal::Async<A>& a) noexcept {
     return hashWithSalt(defaultSalt, a);
   }
 };
@@ -251,15 +243,15 @@ struct platform::Hashable<control_concurrent_async_internal::Async<A>> {
 namespace control_concurrent_async_internal {
 
 template <class A>
-ExceptionInLinkedThread::ExceptionInLinkedThread(const Async<A>& task, SomeException failure)
+ExceptionInLinkedThread::ExceptionInLinkedThread(const Async<A>& task, platform::SomeException failure)
     : ExceptionInLinkedThread(platform::replace(platform::unit, task), std::move(failure)) {}
 
 namespace detail {
 // The shared cancellation value: `AsyncCancelled` as a `SomeException`, built once.
-[[nodiscard]] const SomeException& cancelled();
+[[nodiscard]] const platform::SomeException& cancelled();
 // The failures of `waitAnySTM` and `waitAnyCatchSTM` on an empty list, built once.
-[[nodiscard]] const SomeException& waitAnyEmpty();
-[[nodiscard]] const SomeException& waitAnyCatchEmpty();
+[[nodiscard]] const platform::SomeException& waitAnyEmpty();
+[[nodiscard]] const platform::SomeException& waitAnyCatchEmpty();
 }  // namespace detail
 
 // ---- Starting tasks --------------------------------------------------------------------------
@@ -267,13 +259,13 @@ namespace detail {
 namespace detail {
 // The outcome variable of a task: empty while it runs.
 template <class A>
-using OutcomeVar = platform::TVar<Maybe<Outcome<A>>>;
+using OutcomeVar = platform::TVar<platform::Maybe<Outcome<A>>>;
 
 // The handle's wait transaction over the variable.
 template <class A>
-STM<Outcome<A>> waitOn(const OutcomeVar<A>& var) {
-  return STM<Outcome<A>>([read = platform::readTVar(var)]() -> Outcome<A> {
-    Maybe<Outcome<A>> m = read();
+platform::STM<Outcome<A>> waitOn(const OutcomeVar<A>& var) {
+  return platform::STM<Outcome<A>>([read = platform::readTVar(var)]() -> Outcome<A> {
+    platform::Maybe<Outcome<A>> m = read();
     if (!m) return platform::retry<Outcome<A>>()();
     return std::move(*m);
   });
@@ -285,9 +277,9 @@ template <class A, class F>
 auto taskBody(OutcomeVar<A> var, platform::Restore restore, F action) {
   return [var = std::move(var), restore, action = std::move(action)]() mutable {
     Outcome<A> o = tryRestored(restore, action);
-    platform::atomically(STM<Unit>([&var, &o] {
-      if (platform::readTVar(var)()) return platform::retry<Unit>()();
-      return platform::writeTVar(var, Maybe<Outcome<A>>(o))();
+    platform::atomically(platform::STM<platform::Unit>([&var, &o] {
+      if (platform::readTVar(var)()) return platform::retry<platform::Unit>()();
+      return platform::writeTVar(var, platform::Maybe<Outcome<A>>(o))();
     }));
   };
 }
@@ -295,20 +287,20 @@ auto taskBody(OutcomeVar<A> var, platform::Restore restore, F action) {
 // The fork operations: each takes a thread's body and gives the new thread.
 struct ForkIO {
   template <class B>
-  ThreadId operator()(B body) const {
+  platform::ThreadId operator()(B body) const {
     return platform::forkIO(std::move(body));
   }
 };
 struct ForkOS {
   template <class B>
-  ThreadId operator()(B body) const {
+  platform::ThreadId operator()(B body) const {
     return platform::forkOS(std::move(body));
   }
 };
 struct ForkOn {
-  Int capability;
+  platform::Int capability;
   template <class B>
-  ThreadId operator()(B body) const {
+  platform::ThreadId operator()(B body) const {
     return platform::forkOn(capability, std::move(body));
   }
 };
@@ -326,9 +318,9 @@ auto withUnmask(F f) {
 template <class Fork, class F>
 Async<detail::Result<F>> asyncUsing(Fork fork, F action) {
   using A = detail::Result<F>;
-  auto var = platform::newTVarIO(Maybe<Outcome<A>>());
+  auto var = platform::newTVarIO(platform::Maybe<Outcome<A>>());
   return platform::mask([&](platform::Restore restore) {
-    ThreadId t = fork(detail::taskBody<A>(var, restore, std::move(action)));
+    platform::ThreadId t = fork(detail::taskBody<A>(var, restore, std::move(action)));
     return Async<A>(std::move(t), detail::waitOn(var));
   });
 }
@@ -344,7 +336,7 @@ Async<detail::Result<F>> asyncBound(F action) {
 }
 // `asyncUsing` with the fork on a capability (a hint this runtime does not use).
 template <class F>
-Async<detail::Result<F>> asyncOn(Int capability, F action) {
+Async<detail::Result<F>> asyncOn(platform::Int capability, F action) {
   return asyncUsing(detail::ForkOn{capability}, std::move(action));
 }
 // `async` of the action f(unmask), where `unmask(g)` runs g() unmasked whatever the state.
@@ -353,16 +345,16 @@ auto asyncWithUnmask(F f) {
   return async(detail::withUnmask(std::move(f)));
 }
 template <class F>
-auto asyncOnWithUnmask(Int capability, F f) {
+auto asyncOnWithUnmask(platform::Int capability, F f) {
   return asyncOn(capability, detail::withUnmask(std::move(f)));
 }
 // Forks action directly (the runtime's fork, in the caller's masking state).
 template <class F>
-ThreadId rawForkIO(F action) {
+platform::ThreadId rawForkIO(F action) {
   return platform::forkIO(std::move(action));
 }
 template <class F>
-ThreadId rawForkOn(Int capability, F action) {
+platform::ThreadId rawForkOn(platform::Int capability, F action) {
   return platform::forkOn(capability, std::move(action));
 }
 
@@ -370,20 +362,20 @@ ThreadId rawForkOn(Int capability, F action) {
 
 // The handle's wait transaction: the outcome, retrying while the task runs.
 template <class A>
-STM<Outcome<A>> waitCatchSTM(const Async<A>& a) {
+platform::STM<Outcome<A>> waitCatchSTM(const Async<A>& a) {
   return a._asyncWait();
 }
 // The task's value; a failure is thrown in the transaction.
 template <class A>
-STM<A> waitSTM(const Async<A>& a) {
-  return STM<A>([w = a._asyncWait()] { return detail::valueOf(w()); });
+platform::STM<A> waitSTM(const Async<A>& a) {
+  return platform::STM<A>([w = a._asyncWait()] { return detail::valueOf(w()); });
 }
 // `Just` the outcome if the task has finished, `Nothing` while it runs.
 template <class A>
-STM<Maybe<Outcome<A>>> pollSTM(const Async<A>& a) {
-  return platform::orElse(platform::fmap([](const Outcome<A>& o) { return Maybe<Outcome<A>>(o); },
+platform::STM<platform::Maybe<Outcome<A>>> pollSTM(const Async<A>& a) {
+  return platform::orElse(platform::fmap([](const Outcome<A>& o) { return platform::Maybe<Outcome<A>>(o); },
                                          a._asyncWait()),
-                          platform::pure<platform::STMK>(Maybe<Outcome<A>>()));
+                          platform::pure<platform::STMK>(platform::Maybe<Outcome<A>>()));
 }
 // The outcome, waiting while the task runs; the wait runs once more after
 // `BlockedIndefinitelyOnSTM`.
@@ -398,7 +390,7 @@ A wait(const Async<A>& a) {
 }
 // `pollSTM` run at once: never waits.
 template <class A>
-Maybe<Outcome<A>> poll(const Async<A>& a) {
+platform::Maybe<Outcome<A>> poll(const Async<A>& a) {
   return platform::atomically(pollSTM(a));
 }
 
@@ -406,14 +398,14 @@ namespace detail {
 // The first handle of the list whose wait, run as an alternative, does not retry, with what
 // get makes of the handle; retries when every one retries. Failure: an empty list raises empty.
 template <class A, class G>
-auto firstFinished(std::vector<Async<A>> as, const SomeException& (*empty)(), G get) {
+auto firstFinished(std::vector<Async<A>> as, const platform::SomeException& (*empty)(), G get) {
   using V = typename std::invoke_result_t<G&, const Async<A>&>::value_type;
   using P = std::pair<Async<A>, V>;
-  return STM<P>([as = std::move(as), empty, get]() -> P {
+  return platform::STM<P>([as = std::move(as), empty, get]() -> P {
     if (as.empty()) empty().rethrow();
     for (const Async<A>& a : as) {
-      auto found = platform::orElse(platform::fmap([&a](const V& v) { return Maybe<P>(P(a, v)); }, get(a)),
-                                    platform::pure<platform::STMK>(Maybe<P>()))();
+      auto found = platform::orElse(platform::fmap([&a](const V& v) { return platform::Maybe<P>(P(a, v)); }, get(a)),
+                                    platform::pure<platform::STMK>(platform::Maybe<P>()))();
       if (found) return std::move(*found);
     }
     return platform::retry<P>()();
@@ -425,14 +417,14 @@ auto firstFinished(std::vector<Async<A>> as, const SomeException& (*empty)(), G 
 // finishing) with its outcome. Failure: an empty list raises ErrorCall "waitAnyCatchSTM: invalid
 // argument: input list must be non-empty" in the transaction.
 template <class A>
-STM<std::pair<Async<A>, Outcome<A>>> waitAnyCatchSTM(std::vector<Async<A>> as) {
+platform::STM<std::pair<Async<A>, Outcome<A>>> waitAnyCatchSTM(std::vector<Async<A>> as) {
   return detail::firstFinished(std::move(as), &detail::waitAnyCatchEmpty,
                                [](const Async<A>& a) { return waitCatchSTM(a); });
 }
 // As `waitAnyCatchSTM` with the value; a failed task earlier in the list throws its exception.
 // Failure: "waitAnySTM: invalid argument: input list must be non-empty".
 template <class A>
-STM<std::pair<Async<A>, A>> waitAnySTM(std::vector<Async<A>> as) {
+platform::STM<std::pair<Async<A>, A>> waitAnySTM(std::vector<Async<A>> as) {
   return detail::firstFinished(std::move(as), &detail::waitAnyEmpty,
                                [](const Async<A>& a) { return waitSTM(a); });
 }
@@ -447,8 +439,8 @@ std::pair<Async<A>, A> waitAny(const std::vector<Async<A>>& as) {
 
 // `Left` the left task's outcome or `Right` the right's, the left examined first.
 template <class A, class B>
-STM<Either<Outcome<A>, Outcome<B>>> waitEitherCatchSTM(const Async<A>& l, const Async<B>& r) {
-  using E = Either<Outcome<A>, Outcome<B>>;
+platform::STM<platform::Either<Outcome<A>, Outcome<B>>> waitEitherCatchSTM(const Async<A>& l, const Async<B>& r) {
+  using E = platform::Either<Outcome<A>, Outcome<B>>;
   return platform::orElse(platform::fmap([](const Outcome<A>& o) { return E(platform::Left(o)); },
                                          l._asyncWait()),
                           platform::fmap([](const Outcome<B>& o) { return E(platform::Right(o)); },
@@ -457,20 +449,20 @@ STM<Either<Outcome<A>, Outcome<B>>> waitEitherCatchSTM(const Async<A>& l, const 
 // `Left` the left task's value or `Right` the right's; a failed left task throws even when the
 // right one has succeeded, a failed right one only while the left runs.
 template <class A, class B>
-STM<Either<A, B>> waitEitherSTM(const Async<A>& l, const Async<B>& r) {
-  using E = Either<A, B>;
+platform::STM<platform::Either<A, B>> waitEitherSTM(const Async<A>& l, const Async<B>& r) {
+  using E = platform::Either<A, B>;
   return platform::orElse(platform::fmap([](const A& a) { return E(platform::Left(a)); }, waitSTM(l)),
                           platform::fmap([](const B& b) { return E(platform::Right(b)); }, waitSTM(r)));
 }
 template <class A, class B>
-STM<Unit> waitEitherSTM_(const Async<A>& l, const Async<B>& r) {
-  return platform::fmap([](const Either<A, B>&) { return platform::unit; }, waitEitherSTM(l, r));
+platform::STM<platform::Unit> waitEitherSTM_(const Async<A>& l, const Async<B>& r) {
+  return platform::fmap([](const platform::Either<A, B>&) { return platform::unit; }, waitEitherSTM(l, r));
 }
 // The pair of both values; a failure on either side is thrown as soon as that task has failed
 // (the left one's first when both have).
 template <class A, class B>
-STM<std::pair<A, B>> waitBothSTM(const Async<A>& l, const Async<B>& r) {
-  return STM<std::pair<A, B>>([l, r] {
+platform::STM<std::pair<A, B>> waitBothSTM(const Async<A>& l, const Async<B>& r) {
+  return platform::STM<std::pair<A, B>>([l, r] {
     A a = platform::orElse(waitSTM(l), platform::then(waitSTM(r), platform::retry<A>()))();
     B b = waitSTM(r)();
     return std::pair<A, B>(std::move(a), std::move(b));
@@ -479,15 +471,15 @@ STM<std::pair<A, B>> waitBothSTM(const Async<A>& l, const Async<B>& r) {
 // The I/O forms: `waitEitherCatch` and `waitBoth` run their transaction once more after
 // `BlockedIndefinitelyOnSTM`, the others once.
 template <class A, class B>
-Either<Outcome<A>, Outcome<B>> waitEitherCatch(const Async<A>& l, const Async<B>& r) {
+platform::Either<Outcome<A>, Outcome<B>> waitEitherCatch(const Async<A>& l, const Async<B>& r) {
   return detail::atomicallyRetryingOnce(waitEitherCatchSTM(l, r));
 }
 template <class A, class B>
-Either<A, B> waitEither(const Async<A>& l, const Async<B>& r) {
+platform::Either<A, B> waitEither(const Async<A>& l, const Async<B>& r) {
   return platform::atomically(waitEitherSTM(l, r));
 }
 template <class A, class B>
-Unit waitEither_(const Async<A>& l, const Async<B>& r) {
+platform::Unit waitEither_(const Async<A>& l, const Async<B>& r) {
   return platform::atomically(waitEitherSTM_(l, r));
 }
 template <class A, class B>
@@ -521,7 +513,7 @@ void cancel(const Async<A>& a) {
 // As `cancel`, throwing e (a `SomeException` is thrown as it holds).
 template <class A, class E>
 void cancelWith(const Async<A>& a, E e) {
-  if constexpr (std::is_same_v<E, SomeException>) {
+  if constexpr (std::is_same_v<E, platform::SomeException>) {
     platform::throwToSome(a.asyncThreadId(), std::move(e));
   } else {
     platform::throwTo(a.asyncThreadId(), std::move(e));
@@ -551,7 +543,7 @@ void cancelMany(const std::vector<Async<A>>& as) {
 template <class Fork, class F, class G>
 auto withAsyncUsing(Fork fork, F action, G inner) -> detail::Result<G, const Async<detail::Result<F>>&> {
   using A = detail::Result<F>;
-  auto var = platform::newTVarIO(Maybe<Outcome<A>>());
+  auto var = platform::newTVarIO(platform::Maybe<Outcome<A>>());
   return platform::mask([&](platform::Restore restore) {
     const Async<A> a(fork(detail::taskBody<A>(var, restore, std::move(action))), detail::waitOn(var));
     auto body = [&] { return inner(a); };
@@ -569,7 +561,7 @@ auto withAsyncBound(F action, G inner) {
   return withAsyncUsing(detail::ForkOS{}, std::move(action), std::move(inner));
 }
 template <class F, class G>
-auto withAsyncOn(Int capability, F action, G inner) {
+auto withAsyncOn(platform::Int capability, F action, G inner) {
   return withAsyncUsing(detail::ForkOn{capability}, std::move(action), std::move(inner));
 }
 template <class F, class G>
@@ -577,7 +569,7 @@ auto withAsyncWithUnmask(F f, G inner) {
   return withAsync(detail::withUnmask(std::move(f)), std::move(inner));
 }
 template <class F, class G>
-auto withAsyncOnWithUnmask(Int capability, F f, G inner) {
+auto withAsyncOnWithUnmask(platform::Int capability, F f, G inner) {
   return withAsyncOn(capability, detail::withUnmask(std::move(f)), std::move(inner));
 }
 
@@ -586,7 +578,7 @@ auto withAsyncOnWithUnmask(Int capability, F f, G inner) {
 // Starts a thread (the runtime's fork, with its top-level handler) that runs action until one run
 // completes without an exception; every run is in the caller's masking state, the loop masked.
 template <class F>
-ThreadId forkRepeat(F action) {
+platform::ThreadId forkRepeat(F action) {
   return platform::mask([&](platform::Restore restore) {
     return platform::forkIO([restore, action = std::move(action)]() mutable {
       while (detail::tryRestored(restore, action).isLeft()) {
@@ -596,13 +588,13 @@ ThreadId forkRepeat(F action) {
 }
 
 // True when e holds `AsyncCancelled`.
-[[nodiscard]] bool isCancel(const SomeException& e);
+[[nodiscard]] bool isCancel(const platform::SomeException& e);
 
 // Starts a watcher that waits for the task and, if it failed with an exception the filter
 // accepts, throws `ExceptionInLinkedThread` to the calling thread. Returns at once.
 template <class P, class A>
 void linkOnly(P filter, const Async<A>& a) {
-  ThreadId target = platform::myThreadId();
+  platform::ThreadId target = platform::myThreadId();
   static_cast<void>(forkRepeat([filter = std::move(filter), a, target] {
     Outcome<A> o = waitCatch(a);
     if (o.isLeft() && filter(o.fromLeft())) platform::throwTo(target, ExceptionInLinkedThread(a, o.fromLeft()));
@@ -611,7 +603,7 @@ void linkOnly(P filter, const Async<A>& a) {
 // `linkOnly` passing on every failure but a cancellation.
 template <class A>
 void link(const Async<A>& a) {
-  linkOnly([](const SomeException& e) { return !isCancel(e); }, a);
+  linkOnly([](const platform::SomeException& e) { return !isCancel(e); }, a);
 }
 // Starts a watcher that waits for either task (the left one's outcome taken when both have
 // ended) and, if that task failed with an exception the filter accepts, throws
@@ -619,7 +611,7 @@ void link(const Async<A>& a) {
 template <class P, class A, class B>
 void link2Only(P filter, const Async<A>& l, const Async<B>& r) {
   static_cast<void>(forkRepeat([filter = std::move(filter), l, r] {
-    Either<Outcome<A>, Outcome<B>> o = waitEitherCatch(l, r);
+    platform::Either<Outcome<A>, Outcome<B>> o = waitEitherCatch(l, r);
     if (o.isLeft()) {
       if (o.fromLeft().isLeft() && filter(o.fromLeft().fromLeft()))
         platform::throwTo(r.asyncThreadId(), ExceptionInLinkedThread(l, o.fromLeft().fromLeft()));
@@ -630,7 +622,7 @@ void link2Only(P filter, const Async<A>& l, const Async<B>& r) {
 }
 template <class A, class B>
 void link2(const Async<A>& l, const Async<B>& r) {
-  link2Only([](const SomeException& e) { return !isCancel(e); }, l, r);
+  link2Only([](const platform::SomeException& e) { return !isCancel(e); }, l, r);
 }
 
 // ---- Waiting with cancellation -------------------------------------------------------------------
@@ -647,7 +639,7 @@ auto waitThenCancel(const std::vector<Async<A>>& as, W wait) {
   });
 }
 template <class A, class B>
-std::vector<Async<Unit>> pairAsUnits(const Async<A>& l, const Async<B>& r) {
+std::vector<Async<platform::Unit>> pairAsUnits(const Async<A>& l, const Async<B>& r) {
   return {platform::replace(platform::unit, l), platform::replace(platform::unit, r)};
 }
 }  // namespace detail
@@ -663,11 +655,11 @@ std::pair<Async<A>, Outcome<A>> waitAnyCatchCancel(const std::vector<Async<A>>& 
 }
 // `waitEither`, then the left task and the right one cancelled.
 template <class A, class B>
-Either<A, B> waitEitherCancel(const Async<A>& l, const Async<B>& r) {
+platform::Either<A, B> waitEitherCancel(const Async<A>& l, const Async<B>& r) {
   return detail::waitThenCancel(detail::pairAsUnits(l, r), [&] { return waitEither(l, r); });
 }
 template <class A, class B>
-Either<Outcome<A>, Outcome<B>> waitEitherCatchCancel(const Async<A>& l, const Async<B>& r) {
+platform::Either<Outcome<A>, Outcome<B>> waitEitherCatchCancel(const Async<A>& l, const Async<B>& r) {
   return detail::waitThenCancel(detail::pairAsUnits(l, r), [&] { return waitEitherCatch(l, r); });
 }
 
@@ -676,7 +668,7 @@ Either<Outcome<A>, Outcome<B>> waitEitherCatchCancel(const Async<A>& l, const As
 // What a thread of `concurrentlyPrime` delivers: `Left` its failure, or `Right` the left
 // action's value (`Left` a) or the right's (`Right` b).
 template <class A, class B>
-using RunOutcome = Either<SomeException, Either<A, B>>;
+using RunOutcome = platform::Either<platform::SomeException, platform::Either<A, B>>;
 
 // Runs left and right on two new threads (the runtime's fork) while this thread runs
 // collect(take): each call of take gives the next outcome a thread delivered, waiting for one.
@@ -689,15 +681,15 @@ auto concurrentlyPrime(L left, R right, C collect);
 // `Left` the value of the action whose outcome came first, `Right` for the right one; the other
 // is cancelled. A failure that came first is raised.
 template <class L, class R>
-Either<detail::Result<L>, detail::Result<R>> race(L left, R right);
+platform::Either<detail::Result<L>, detail::Result<R>> race(L left, R right);
 template <class L, class R>
-Unit race_(L left, R right);
+platform::Unit race_(L left, R right);
 // The pair of both values, in argument order; the first failure is raised and the other action
 // cancelled.
 template <class L, class R>
 std::pair<detail::Result<L>, detail::Result<R>> concurrently(L left, R right);
 template <class L, class R>
-Unit concurrently_(L left, R right);
+platform::Unit concurrently_(L left, R right);
 // Actions giving `Either<E, A>` and `Either<E, B>`: the first `Left` value that comes ends the
 // call with it (the other action cancelled); otherwise `Right` the pair.
 template <class L, class R>
@@ -733,14 +725,14 @@ struct ConcurrentlyK {
 template <class E, class A>
 struct ConcurrentlyE {
   using value_type = A;
-  explicit ConcurrentlyE(platform::IO<Either<E, A>> m) : runConcurrentlyE(std::move(m)) {}
+  explicit ConcurrentlyE(platform::IO<platform::Either<E, A>> m) : runConcurrentlyE(std::move(m)) {}
   template <class F>
     requires(!std::is_same_v<std::decay_t<F>, ConcurrentlyE> &&
-             !std::is_same_v<std::decay_t<F>, platform::IO<Either<E, A>>> &&
-             std::is_invocable_r_v<Either<E, A>, const F&>)
+             !std::is_same_v<std::decay_t<F>, platform::IO<platform::Either<E, A>>> &&
+             std::is_invocable_r_v<platform::Either<E, A>, const F&>)
   explicit ConcurrentlyE(F f) : runConcurrentlyE(std::move(f)) {}
   // The wrapped action, unchanged.
-  platform::IO<Either<E, A>> runConcurrentlyE;
+  platform::IO<platform::Either<E, A>> runConcurrentlyE;
 };
 
 template <class E>
@@ -767,17 +759,17 @@ auto forConcurrently(const T& t, F f) {
 // As `mapConcurrently`, the results dropped (the container's `foldMap` with the unit monoid of
 // `Concurrently`).
 template <class F, class T>
-Unit mapConcurrently_(F f, const T& t);
+platform::Unit mapConcurrently_(F f, const T& t);
 template <class T, class F>
-Unit forConcurrently_(const T& t, F f) {
+platform::Unit forConcurrently_(const T& t, F f) {
   return mapConcurrently_(std::move(f), t);
 }
 // n copies of the action on threads of their own (n nested `concurrently` calls, 2n threads);
 // the copy of the outermost call first. No thread for n <= 0.
 template <class F>
-std::vector<detail::Result<F>> replicateConcurrently(Int n, F action);
+std::vector<detail::Result<F>> replicateConcurrently(platform::Int n, F action);
 template <class F>
-Unit replicateConcurrently_(Int n, F action);
+platform::Unit replicateConcurrently_(platform::Int n, F action);
 
 }  // namespace control_concurrent_async_internal
 

@@ -24,14 +24,14 @@ auto runnerBody(platform::MVar<RunOutcome<A, B>> cell, platform::Restore restore
     platform::uninterruptibleMask_([&] {
       auto deliver = [&] {
         if constexpr (IsLeft) {
-          Either<A, B> side = platform::Left(call(action));
+          platform::Either<A, B> side = platform::Left(call(action));
           platform::putMVar(cell, RunOutcome<A, B>(platform::Right(std::move(side))));
         } else {
-          Either<A, B> side = platform::Right(call(action));
+          platform::Either<A, B> side = platform::Right(call(action));
           platform::putMVar(cell, RunOutcome<A, B>(platform::Right(std::move(side))));
         }
       };
-      Outcome<Unit> o = tryRestored(restore, deliver);
+      Outcome<platform::Unit> o = tryRestored(restore, deliver);
       if (o.isLeft()) platform::putMVar(cell, RunOutcome<A, B>(platform::Left(o.fromLeft())));
     });
   };
@@ -71,8 +71,8 @@ class Take {
 // outcomes and drops them. It never throws or waits for the throws itself: a thread whose put
 // waits for room would wait for this thread's take.
 template <class A, class B>
-void stopChildren(const platform::MVar<RunOutcome<A, B>>& cell, const ThreadId& left,
-                  const std::optional<ThreadId>& right, int outstanding) {
+void stopChildren(const platform::MVar<RunOutcome<A, B>>& cell, const platform::ThreadId& left,
+                  const std::optional<platform::ThreadId>& right, int outstanding) {
   platform::uninterruptibleMask_([&] {
     if (outstanding <= 0) return;
     platform::forkIO([left, right] {
@@ -92,8 +92,8 @@ auto concurrentlyPrime(L left, R right, C collect) {
   using B = detail::Result<R>;
   auto cell = platform::newEmptyMVar<RunOutcome<A, B>>();
   return platform::mask([&](platform::Restore restore) {
-    ThreadId lt = platform::forkIO(detail::runnerBody<true, A, B>(cell, restore, std::move(left)));
-    std::optional<ThreadId> rt;
+    platform::ThreadId lt = platform::forkIO(detail::runnerBody<true, A, B>(cell, restore, std::move(left)));
+    std::optional<platform::ThreadId> rt;
     try {
       rt.emplace(platform::forkIO(detail::runnerBody<false, A, B>(cell, restore, std::move(right))));
     } catch (...) {
@@ -111,13 +111,13 @@ auto concurrentlyPrime(L left, R right, C collect) {
 }
 
 template <class L, class R>
-Either<detail::Result<L>, detail::Result<R>> race(L left, R right) {
+platform::Either<detail::Result<L>, detail::Result<R>> race(L left, R right) {
   return concurrentlyPrime(std::move(left), std::move(right),
                            [](const auto& take) { return detail::valueOf(take()); });
 }
 
 template <class L, class R>
-Unit race_(L left, R right) {
+platform::Unit race_(L left, R right) {
   static_cast<void>(race(std::move(left), std::move(right)));
   return platform::unit;
 }
@@ -130,7 +130,7 @@ std::pair<detail::Result<L>, detail::Result<R>> concurrently(L left, R right) {
     std::optional<A> a;
     std::optional<B> b;
     while (!a || !b) {
-      Either<A, B> side = detail::valueOf(take());
+      platform::Either<A, B> side = detail::valueOf(take());
       if (side.isLeft()) a.emplace(std::move(side.fromLeft()));
       else b.emplace(std::move(side.fromRight()));
     }
@@ -139,7 +139,7 @@ std::pair<detail::Result<L>, detail::Result<R>> concurrently(L left, R right) {
 }
 
 template <class L, class R>
-Unit concurrently_(L left, R right) {
+platform::Unit concurrently_(L left, R right) {
   return concurrentlyPrime(std::move(left), std::move(right), [](const auto& take) {
     for (int done = 0; done < 2; ++done) static_cast<void>(detail::valueOf(take()));
     return platform::unit;
@@ -154,12 +154,12 @@ auto concurrentlyE(L left, R right) {
   static_assert(std::is_same_v<E, typename EB::left_type>, "both actions fail with one type");
   using A = typename EA::right_type;
   using B = typename EB::right_type;
-  using Res = Either<E, std::pair<A, B>>;
+  using Res = platform::Either<E, std::pair<A, B>>;
   return concurrentlyPrime(std::move(left), std::move(right), [](const auto& take) -> Res {
     std::optional<A> a;
     std::optional<B> b;
     for (;;) {
-      Either<EA, EB> side = detail::valueOf(take());
+      platform::Either<EA, EB> side = detail::valueOf(take());
       if (side.isLeft()) {
         if (side.fromLeft().isLeft()) return platform::Left(std::move(side.fromLeft().fromLeft()));
         a.emplace(std::move(side.fromLeft().fromRight()));
@@ -185,10 +185,10 @@ auto mapConcurrently(F f, const T& t) {
 }
 
 template <class F, class T>
-Unit mapConcurrently_(F f, const T& t) {
+platform::Unit mapConcurrently_(F f, const T& t) {
   using X = platform::ValueOf_t<T>;
   auto wrap = [f = std::move(f)](const X& x) {
-    return Concurrently<Unit>(platform::IO<Unit>([f, x] {
+    return Concurrently<platform::Unit>(platform::IO<platform::Unit>([f, x] {
       static_cast<void>(detail::call(f, x));
       return platform::unit;
     }));
@@ -197,14 +197,14 @@ Unit mapConcurrently_(F f, const T& t) {
 }
 
 template <class F>
-std::vector<detail::Result<F>> replicateConcurrently(Int n, F action) {
+std::vector<detail::Result<F>> replicateConcurrently(platform::Int n, F action) {
   using A = detail::Result<F>;
   if (n <= 0) return {};
   platform::IO<A> copy([action = std::move(action)] { return detail::call(action); });
   // Level k runs a copy beside level k - 1 and gives the values innermost first, so that the
   // outermost copy's value, pushed last, is first once reversed.
   platform::IO<std::vector<A>> level = platform::pure<platform::IOK>(std::vector<A>{});
-  for (Int k = 0; k < n; ++k)
+  for (platform::Int k = 0; k < n; ++k)
     level = platform::IO<std::vector<A>>([copy, rest = level] {
       auto p = concurrently(copy, rest);
       p.second.push_back(std::move(p.first));
@@ -216,15 +216,15 @@ std::vector<detail::Result<F>> replicateConcurrently(Int n, F action) {
 }
 
 template <class F>
-Unit replicateConcurrently_(Int n, F action) {
+platform::Unit replicateConcurrently_(platform::Int n, F action) {
   if (n <= 0) return platform::unit;
-  platform::IO<Unit> copy([action = std::move(action)] {
+  platform::IO<platform::Unit> copy([action = std::move(action)] {
     static_cast<void>(detail::call(action));
     return platform::unit;
   });
-  platform::IO<Unit> level = platform::pure<platform::IOK>(platform::unit);
-  for (Int k = 0; k < n; ++k)
-    level = platform::IO<Unit>([copy, rest = level] { return concurrently_(copy, rest); });
+  platform::IO<platform::Unit> level = platform::pure<platform::IOK>(platform::unit);
+  for (platform::Int k = 0; k < n; ++k)
+    level = platform::IO<platform::Unit>([copy, rest = level] { return concurrently_(copy, rest); });
   return level();
 }
 
@@ -299,14 +299,14 @@ struct platform::Alternative<control_concurrent_async_internal::ConcurrentlyK> {
   template <class A>
   static C<A> empty() {
     return C<A>(IO<A>([]() -> A {
-      for (;;) threadDelay(std::numeric_limits<Int>::max());
+      for (;;) threadDelay(std::numeric_limits<platform::Int>::max());
     }));
   }
   // The value of whichever side finishes first (`race`); the other is cancelled.
   template <class A>
   static C<A> alt(const C<A>& x, const C<A>& y) {
     return C<A>(IO<A>([x, y] {
-      Either<A, A> r = control_concurrent_async_internal::race(x.runConcurrently, y.runConcurrently);
+      platform::Either<A, A> r = control_concurrent_async_internal::race(x.runConcurrently, y.runConcurrently);
       return r.isLeft() ? r.fromLeft() : r.fromRight();
     }));
   }
@@ -376,8 +376,8 @@ struct platform::Bifunctor<control_concurrent_async_internal::ConcurrentlyEK2> {
     using E2 = ResultOf<F, E>;
     using A2 = ResultOf<G, A>;
     return control_concurrent_async_internal::ConcurrentlyE<E2, A2>(
-        IO<Either<E2, A2>>([f = std::move(f), g = std::move(g), m = x.runConcurrentlyE]() -> Either<E2, A2> {
-          Either<E, A> r = m();
+        IO<platform::Either<E2, A2>>([f = std::move(f), g = std::move(g), m = x.runConcurrentlyE]() -> platform::Either<E2, A2> {
+          platform::Either<E, A> r = m();
           if (r.isLeft()) return Left(f(r.fromLeft()));
           return Right(g(r.fromRight()));
         }));
@@ -401,14 +401,14 @@ struct platform::Applicative<control_concurrent_async_internal::ConcurrentlyEK<E
   template <class A>
   static C<std::decay_t<A>> pure(A&& a) {
     using V = std::decay_t<A>;
-    return C<V>(Applicative<IOK>::pure(Either<E, V>(Right(std::forward<A>(a)))));
+    return C<V>(Applicative<IOK>::pure(platform::Either<E, V>(Right(std::forward<A>(a)))));
   }
   // Both sides at once (`concurrentlyE`): the first `Left` ends it; f is applied to both values.
   template <class F, class A, class B>
   static auto liftA2(F f, const C<A>& x, const C<B>& y) {
     using R = ResultOf<F, A, B>;
-    return C<R>(IO<Either<E, R>>([f = std::move(f), x, y]() -> Either<E, R> {
-      Either<E, std::pair<A, B>> r =
+    return C<R>(IO<platform::Either<E, R>>([f = std::move(f), x, y]() -> platform::Either<E, R> {
+      platform::Either<E, std::pair<A, B>> r =
           control_concurrent_async_internal::concurrentlyE(x.runConcurrentlyE, y.runConcurrentlyE);
       if (r.isLeft()) return Left(std::move(r.fromLeft()));
       return Right(f(r.fromRight().first, r.fromRight().second));
@@ -439,7 +439,7 @@ struct platform::Semigroup<control_concurrent_async_internal::ConcurrentlyE<E, A
 template <class E, platform::IsMonoid A>
 struct platform::Monoid<control_concurrent_async_internal::ConcurrentlyE<E, A>> {
   using C = control_concurrent_async_internal::ConcurrentlyE<E, A>;
-  static C mempty() { return C(Applicative<IOK>::pure(Either<E, A>(Right(platform::mempty<A>())))); }
+  static C mempty() { return C(Applicative<IOK>::pure(platform::Either<E, A>(Right(platform::mempty<A>())))); }
   template <class Range>
   static C mconcat(const Range& xs) {
     return control_concurrent_async_internal::detail::foldRight(xs, mempty());
