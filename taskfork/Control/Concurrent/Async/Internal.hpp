@@ -674,7 +674,8 @@ using RunOutcome = platform::Either<platform::SomeException, platform::Either<A,
 // collect(take): each call of take gives the next outcome a thread delivered, waiting for one.
 // However the call ends (collect's value or exception, or an asynchronous exception while it
 // waits), both threads have been cancelled and their outcomes taken before it returns or
-// raises. The actions run in the caller's masking state. `concurrently'` in the Part's naming.
+// raises. The actions run in the caller's masking state. (`concurrently'`: a trailing prime is
+// spelled `Prime`.)
 template <class L, class R, class C>
 auto concurrentlyPrime(L left, R right, C collect);
 
