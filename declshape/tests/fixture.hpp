@@ -182,11 +182,11 @@ class RandomTypes {
       for (int i = 0; i < count; ++i) bound.push_back(variable());
       for (int i = 0; i < count; ++i) {
         if (i == 1) {
-          Type k = leaf();
-          if (const auto* v = std::get_if<Type::Var>(&k.form());
+          Type kind = leaf();
+          if (const auto* v = std::get_if<Type::Var>(&kind.form());
               v != nullptr && std::find(bound.begin(), bound.end(), v->name) != bound.end())
-            k = platform::StarT();
-          bs.push_back(platform::KindedTV(bound[i], platform::Specificity::SpecifiedSpec, k));
+            kind = platform::StarT();
+          bs.push_back(platform::KindedTV(bound[i], platform::Specificity::SpecifiedSpec, kind));
         } else {
           bs.push_back(platform::PlainTV(bound[i], platform::Specificity::SpecifiedSpec));
         }
