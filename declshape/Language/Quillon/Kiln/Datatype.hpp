@@ -12,14 +12,16 @@
 // - builders and recognisers of predicates, kinds, declarations and type shapes.
 //
 //   namespace ds = language_quillon_kiln_datatype;
-//   platform::Type t = platform::AppT(platform::ConT(maybe), platform::VarT(a));
-//   ds::freeVariables(t);                                        // [a]
-//   ds::applySubstitution(ds::Substitution{{a, platform::ConT(intT)}}, t);
-//                                                                // AppT (ConT Maybe) (ConT Int)
-//   platform::runQ(env, ds::unifyTypes({t, platform::AppT(platform::ConT(maybe), platform::ConT(intT))}));
-//                                                                // Right {a: ConT Int}
-//   platform::runQ(env, ds::resolveTypeSynonyms(platform::ConT(myString)));
-//                                                                // Right (AppT ListT (ConT Char))
+//   platform::Name a = platform::mkName(U"a");
+//   platform::Type maybeA = platform::AppT(platform::ConT(platform::mkName(U"Maybe")), platform::VarT(a));
+//   ds::freeVariables(maybeA);                                   // [a]
+//   ds::applySubstitution(ds::Substitution{{a, platform::ListT()}}, maybeA);
+//                                                                // AppT (ConT Maybe) ListT
+//   platform::runQ(ds::unifyTypes({maybeA, platform::AppT(platform::ConT(platform::mkName(U"Maybe")),
+//                                                         platform::StarT())}));
+//                                                                // Right {a: StarT}
+//   platform::runQ(env, ds::resolveTypeSynonyms(platform::ConT(platform::mkName(U"String"))));
+//                                     // Right (AppT ListT (ConT Char)), env holding type String = [Char]
 //
 // Declaration index: records (`Unpackedness`, `Strictness`, `DatatypeVariant`,
 // `ConstructorVariant`, `FieldStrictness`, `ConstructorInfo`, `DatatypeInfo`); shapes
@@ -40,8 +42,11 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 

@@ -19,6 +19,7 @@
 // the result of the name (or flag, or kind) function.
 #pragma once
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
