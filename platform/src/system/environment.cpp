@@ -6,6 +6,25 @@
 
 namespace platform {
 
+namespace {
+// The argument vector, written once while the library loads (the C library hands every loaded
+// object's initialisers argc, argv and envp) and only read after.
+int progArgc = 0;
+char** progArgv = nullptr;
+
+void captureProgArgv(int argc, char** argv, char**) {
+  if (argv == nullptr || argc < 0) return;
+  progArgc = argc;
+  progArgv = argv;
+}
+[[gnu::used, gnu::section(".init_array")]] void (*const captureAtLoad)(int, char**, char**) =
+    captureProgArgv;
+}  // namespace
+
+std::span<char* const> getProgArgv() noexcept {
+  return {progArgv, static_cast<std::size_t>(progArgc)};
+}
+
 String localeDecode(std::string_view bytes) {
   String out;
   out.reserve(bytes.size());

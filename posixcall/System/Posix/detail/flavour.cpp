@@ -64,6 +64,10 @@ platform::IOException errnoCharsRecord(int err, std::u32string_view location, co
   return platform::errnoToIOError(String(location), err, std::nullopt, path);
 }
 
+void throwErrnoAt(int err, std::u32string_view location) {
+  throw platform::errnoToIOError(String(location), err);
+}
+
 void throwErrnoTwoPaths(int err, std::u32string_view location, const String& first,
                         const String& second) {
   String text(location);
@@ -107,5 +111,14 @@ void marshalChars(const String& path, CPath& c) {
 }
 
 CharFlavour::Path CharFlavour::fromBytes(const char* s, std::size_t n) { return decodeFs(s, n); }
+
+CharFlavour::Path CharFlavour::join(const Path& a, std::string_view mid, const Path& b) {
+  String out;
+  out.reserve(a.size() + mid.size() + b.size());
+  out += a;
+  for (char c : mid) out.push_back(static_cast<unsigned char>(c));
+  out += b;
+  return out;
+}
 
 }  // namespace posixcall::detail

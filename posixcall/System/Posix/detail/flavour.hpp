@@ -79,6 +79,8 @@ class CPath {
 // The errno record for err with the location and the character path as file name.
 [[nodiscard]] platform::IOException errnoCharsRecord(int err, std::u32string_view location,
                                                      const platform::String& path);
+// Raises the errno record for err located at location, with no file name.
+[[noreturn]] void throwErrnoAt(int err, std::u32string_view location);
 // Raises the errno record for err with no file name, located at location " '" first "' to '"
 // second "'".
 [[noreturn]] void throwErrnoTwoPaths(int err, std::u32string_view location,
@@ -122,6 +124,20 @@ struct ByteFlavour {
       return Path{platform::ShortByteString(s, n)};
     }
   }
+  // The bytes of a, then the ASCII bytes of mid, then those of b.
+  static Path join(const Path& a, std::string_view mid, const Path& b) {
+    const std::size_t n = size(a), m = mid.size(), k = size(b);
+    auto fill = [&](platform::Word8* d) {
+      if (n != 0) std::memcpy(d, bytes(a), n);
+      if (m != 0) std::memcpy(d + n, mid.data(), m);
+      if (k != 0) std::memcpy(d + n + m, bytes(b), k);
+    };
+    if constexpr (std::is_same_v<Path, platform::ByteString>) {
+      return platform::ByteString::create(n + m + k, fill);
+    } else {
+      return Path{platform::ShortByteString::create(n + m + k, fill)};
+    }
+  }
 };
 using BytesFlavour = ByteFlavour<platform::ByteString>;
 using PosixFlavour = ByteFlavour<system_osstring_internal_types::PosixString>;
@@ -136,6 +152,8 @@ struct CharFlavour {
   static const platform::String& message(const Path& p) noexcept { return p; }
   // The bytes decoded with the current file-system encoding.
   static Path fromBytes(const char* s, std::size_t n);
+  // The characters of a, then those of the ASCII text mid, then those of b.
+  static Path join(const Path& a, std::string_view mid, const Path& b);
 };
 
 // Runs act(c_string) on a NUL-terminated copy of the path, which lives until act returns.
