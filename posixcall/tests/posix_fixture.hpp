@@ -25,6 +25,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/show.hpp>
 
+#include "System/OsPath/Encoding/Internal/Hidden.hpp"
 #include "System/Posix/ByteString/Locator.hpp"
 #include "System/Posix/Directory.hpp"
 #include "System/Posix/Directory/ByteString.hpp"
@@ -161,8 +162,12 @@ inline system_osstring_internal_types::PosixString posixPath(std::string_view s)
   return system_osstring_internal_types::PosixString{platform::ShortByteString(s.data(), s.size())};
 }
 
-// The bytes of a flavour's path (the character flavour's as UTF-8).
-inline std::string pathBytes(const platform::String& p) { return platform::utf8(p); }
+// The bytes of a flavour's path (the character flavour's encoded with the file-system encoding,
+// so that the characters a name's undecodable bytes were decoded to give those bytes back).
+inline std::string pathBytes(const platform::String& p) {
+  platform::ShortByteString b = system_ospath_encoding_internal_hidden::encodeWithBasePosix(p);
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
 inline std::string pathBytes(const platform::ByteString& p) {
   return std::string(reinterpret_cast<const char*>(p.data()), p.size());
 }
