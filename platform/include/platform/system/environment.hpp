@@ -35,8 +35,9 @@ namespace platform {
 [[nodiscard]] String getEnv(const String& name);
 
 // The program's argument vector as the process was started with it (argc entries, the program
-// name first, each a NUL-terminated C string), taken when the platform's library was loaded,
-// before any code of the program ran. Empty when the loader passed none.
+// name first, each a NUL-terminated C string): a copy taken when the platform's library was
+// loaded, before any code of the program ran, which later changes of the program's own vector do
+// not reach. Empty when the loader passed none.
 [[nodiscard]] std::span<char* const> getProgArgv() noexcept;
 
 }  // namespace platform
