@@ -48,6 +48,14 @@ String messageForm(const void* p, std::size_t n) {
   }
 }
 
+platform::ByteString copyBytes(const void* p, std::size_t n) {
+  if (n == 0) return {};
+  std::shared_ptr<platform::Word8[]> storage = std::make_shared_for_overwrite<platform::Word8[]>(n);
+  std::memcpy(storage.get(), p, n);
+  const platform::Word8* data = storage.get();
+  return platform::ByteString(std::shared_ptr<const platform::Word8>(std::move(storage), data), data, n);
+}
+
 void throwInteriorNul(String filename) {
   throw platform::IOException(std::nullopt, platform::IOErrorType::InvalidArgument,
                               U"checkForInteriorNuls",

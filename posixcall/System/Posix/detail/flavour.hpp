@@ -93,6 +93,10 @@ void marshalBytes(const void* p, std::size_t n, CPath& c);
 // pass on, and a NUL in the encoded bytes raises the "checkForInteriorNuls" record.
 void marshalChars(const platform::String& path, CPath& c);
 
+// A new byte string holding a copy of the n bytes at p, its storage and count in one allocation
+// (names and values are short, and a listing makes one a name).
+[[nodiscard]] platform::ByteString copyBytes(const void* p, std::size_t n);
+
 // The byte flavours: a byte string (`RawLocator`) and a `PosixString` (`PosixPath`).
 template <class P>
 struct ByteFlavour {
@@ -119,7 +123,7 @@ struct ByteFlavour {
   // A new path holding a copy of the n bytes at s.
   static Path fromBytes(const char* s, std::size_t n) {
     if constexpr (std::is_same_v<Path, platform::ByteString>) {
-      return platform::ByteString::copy(s, n);
+      return copyBytes(s, n);
     } else {
       return Path{platform::ShortByteString(s, n)};
     }

@@ -81,7 +81,7 @@ platform::Lazy<std::pair<typename Fl::Path, typename Fl::Path>> splitEntry(const
       const std::size_t k = static_cast<std::size_t>(static_cast<const char*>(eq) - p);
       if constexpr (std::is_same_v<Fl, BytesFlavour>) {
         // One copy; the name and the value share it.
-        platform::ByteString entry = platform::ByteString::copy(p, n);
+        platform::ByteString entry = BytesFlavour::fromBytes(p, n);
         return platform::Lazy<Pair>::ready(Pair(entry.take(k), entry.drop(k + 1)));
       } else {
         return platform::Lazy<Pair>::ready(Pair(Fl::fromBytes(p, k), Fl::fromBytes(p + k + 1, n - k - 1)));
