@@ -7,7 +7,7 @@
 //
 //   namespace e = system_posix_env;
 //   e::setEnv(U"GREETING", U"hello", true);
-//   e::getEnv(U"GREETING");                              // U"hello"
+//   e::getEnv(U"GREETING");                              // Just U"hello"
 //   e::getEnvDefault(U"NO_SUCH_VARIABLE", U"none");      // U"none"
 //   e::getEnvironment()[0].force();                      // (U"HOME", U"/root"), say
 //   e::unsetEnv(U"A=B");      // IOException "unsetenv: invalid argument (Invalid argument)"

@@ -6,7 +6,7 @@
 //   namespace e = system_posix_env_bytestring;
 //   using platform::ByteString;
 //   e::setEnv(ByteString::fromString("GREETING"), ByteString::fromString("hello"), true);
-//   e::getEnv(ByteString::fromString("GREETING"));      // "hello"
+//   e::getEnv(ByteString::fromString("GREETING"));      // Just "hello"
 //   e::getArgs();                                        // the arguments after the program name
 //
 // Thread-safety: the environment is one for the whole process and nothing here takes a lock: a

@@ -6,7 +6,7 @@
 //
 //   namespace e = system_posix_env_posixstring;
 //   using system_osstring_posix::operator""_pstr;
-//   e::getEnv(U"HOME"_pstr);                             // "/root", say; nothing when unset
+//   e::getEnv(U"HOME"_pstr);                             // Just "/root", say; nothing when unset
 //   e::getArgs();                                        // the arguments after the program name
 //
 // Thread-safety: the environment is one for the whole process and nothing here takes a lock: a
