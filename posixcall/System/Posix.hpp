@@ -1,8 +1,9 @@
 // System.Posix
 //
 // The POSIX calls over character paths (`Locator`) in one module: every name of
-// System.Posix.Files and System.Posix.IO (and their .Common modules). System.Posix.ByteString and
-// System.Posix.PosixString are the byte-path twins.
+// System.Posix.Files and System.Posix.IO (and their .Common modules), System.Posix.User,
+// System.Posix.Terminal, System.Posix.Semaphore and System.Posix.SharedMem.
+// System.Posix.ByteString and System.Posix.PosixString are the byte-path twins.
 //
 //   namespace px = system_posix;
 //   px::Fd fd = px::createFile(U"/tmp/a", px::stdFileMode);
@@ -11,8 +12,16 @@
 
 #include "System/Posix/Files.hpp"
 #include "System/Posix/IO.hpp"
+#include "System/Posix/Semaphore.hpp"
+#include "System/Posix/SharedMem.hpp"
+#include "System/Posix/Terminal.hpp"
+#include "System/Posix/User.hpp"
 
 namespace system_posix {
 using namespace system_posix_files;
 using namespace system_posix_io;
+using namespace system_posix_semaphore;
+using namespace system_posix_sharedmem;
+using namespace system_posix_terminal;
+using namespace system_posix_user;
 }  // namespace system_posix

@@ -1,7 +1,9 @@
 // System.Posix.PosixString
 //
 // The POSIX calls over `PosixPath` values in one module: every name of
-// System.Posix.PosixPath.Locator, System.Posix.Files.PosixString and System.Posix.IO.PosixString.
+// System.Posix.PosixPath.Locator, System.Posix.Files.PosixString, System.Posix.IO.PosixString,
+// System.Posix.Terminal.PosixString, System.Posix.User.ByteString (its names are byte strings),
+// System.Posix.Semaphore and System.Posix.SharedMem.
 //
 //   namespace px = system_posix_posixstring;
 //   using system_osstring_posix::operator""_pstr;
@@ -11,9 +13,17 @@
 #include "System/Posix/Files/PosixString.hpp"
 #include "System/Posix/IO/PosixString.hpp"
 #include "System/Posix/PosixPath/Locator.hpp"
+#include "System/Posix/Semaphore.hpp"
+#include "System/Posix/SharedMem.hpp"
+#include "System/Posix/Terminal/PosixString.hpp"
+#include "System/Posix/User/ByteString.hpp"
 
 namespace system_posix_posixstring {
 using namespace system_posix_posixpath_locator;
 using namespace system_posix_files_posixstring;
 using namespace system_posix_io_posixstring;
+using namespace system_posix_semaphore;
+using namespace system_posix_sharedmem;
+using namespace system_posix_terminal_posixstring;
+using namespace system_posix_user_bytestring;
 }  // namespace system_posix_posixstring
