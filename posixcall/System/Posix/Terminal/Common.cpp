@@ -59,8 +59,9 @@ void check(int r, std::u32string_view location) {
   if (r == -1) raise(location);
 }
 
+// The check in `withBits` (Common.hpp).
 constexpr platform::SrcLoc withBitsLoc{"posixcall", "System.Posix.Terminal.Common",
-                                       "System/Posix/Terminal/Common", 82, 20, 82, 25};
+                                       "System/Posix/Terminal/Common", 302, 23, 302, 52};
 }  // namespace
 
 namespace detail {
