@@ -186,8 +186,12 @@ TEST(SemWaitInterruptible, AThrowToBreaksTheWait) {
   for (bool masked : {false, true}) {
     SCOPED_TRACE(masked);
     auto outcome = platform::newEmptyMVar<int>();
+    auto id = platform::newEmptyMVar<platform::ThreadId>();
     std::atomic<pid_t> tid{0};
-    platform::ThreadId waiter = platform::forkIO([&, outcome] {
+    // A std::thread, joined below: a child forked by a later test calls no runtime function of
+    // a thread still ending.
+    std::thread waiter([&, outcome, id] {
+      platform::putMVar(id, platform::myThreadId());
       tid = static_cast<pid_t>(::syscall(SYS_gettid));
       try {
         bool got = masked ? platform::mask_([&] { return s::semWaitInterruptible(sem); })
@@ -197,9 +201,11 @@ TEST(SemWaitInterruptible, AThrowToBreaksTheWait) {
         platform::putMVar(outcome, e.kind() == platform::AsyncException::ThreadKilled ? 2 : 3);
       }
     });
+    platform::ThreadId t = platform::takeMVar(id);
     waitUntilInFutex(tid);
-    platform::killThread(waiter);
+    platform::killThread(t);
     EXPECT_EQ(platform::takeMVar(outcome), 2);
+    waiter.join();
     EXPECT_EQ(s::semGetValue(sem), 0);
   }
 }

@@ -200,13 +200,14 @@ TEST(UserDatabase, NamesWithNulOrCharactersAboveFFAreRefused) {
   EXPECT_EQ(uc::getUserEntryForName(U"root").userID, 0u);
 }
 
+// The tests' threads are std::threads, joined before the test ends: a child forked later (which
+// calls the thread runtime) must not find the runtime's lock held by a thread that was ending.
+
 TEST(UserDatabase, WalksWaitForTheLockAndLookUpsDoNot) {
   const std::vector<UserEntry> reference = ub::getAllUserEntries();
   platform::takeMVar(ub::pwlock());
   auto done = platform::newEmptyMVar<bool>();
-  platform::ThreadId walker = platform::forkIO([done, &reference] {
-    platform::putMVar(done, uc::getAllUserEntries() == reference);
-  });
+  std::thread walker([done, &reference] { platform::putMVar(done, uc::getAllUserEntries() == reference); });
   // A single look-up and a walk of the other database pass; the walk waits.
   EXPECT_EQ(ub::getUserEntryForID(0).userName, bytes("root"));
   EXPECT_FALSE(ub::getAllGroupEntries().empty());
@@ -214,21 +215,19 @@ TEST(UserDatabase, WalksWaitForTheLockAndLookUpsDoNot) {
   EXPECT_TRUE(platform::isEmptyMVar(done));
   platform::putMVar(ub::pwlock(), platform::Unit{});
   EXPECT_TRUE(platform::takeMVar(done));
-  static_cast<void>(walker);
+  walker.join();
 }
 
 TEST(UserDatabase, WalksOfBothModulesAtOnceEachGetEveryEntryOnce) {
   const std::vector<UserEntry> users = ub::getAllUserEntries();
   const std::vector<GroupEntry> groups = ub::getAllGroupEntries();
   std::atomic<int> wrong{0};
-  auto done = platform::newEmptyMVar<int>();
   auto walks = [&](auto module) {
-    return [&, module, done] {
+    return [&, module] {
       for (int k = 0; k < 30; ++k) {
         if (module.users() != users) ++wrong;
         if (module.groups() != groups) ++wrong;
       }
-      platform::putMVar(done, 1);
     };
   };
   struct Bytes {
@@ -239,31 +238,32 @@ TEST(UserDatabase, WalksOfBothModulesAtOnceEachGetEveryEntryOnce) {
     std::vector<UserEntry> users() const { return uc::getAllUserEntries(); }
     std::vector<GroupEntry> groups() const { return uc::getAllGroupEntries(); }
   };
-  platform::forkIO(walks(Bytes{}));
-  platform::forkIO(walks(Chars{}));
-  platform::forkIO(walks(Bytes{}));
-  for (int k = 0; k < 3; ++k) platform::takeMVar(done);
+  std::thread a(walks(Bytes{})), b(walks(Chars{})), c(walks(Bytes{}));
+  a.join();
+  b.join();
+  c.join();
   EXPECT_EQ(wrong, 0);
 }
 
 TEST(WithDatabaseLock, EveryExitPutsTheLockBack) {
   // A thread killed while it waits for the lock holds nothing.
   platform::takeMVar(ub::grlock());
-  auto started = platform::newEmptyMVar<platform::Unit>();
+  auto started = platform::newEmptyMVar<platform::ThreadId>();
   auto outcome = platform::newEmptyMVar<int>();
-  platform::ThreadId t = platform::forkIO([started, outcome] {
+  std::thread waiter([started, outcome] {
     try {
-      platform::putMVar(started, platform::Unit{});
+      platform::putMVar(started, platform::myThreadId());
       static_cast<void>(ub::getAllGroupEntries());
       platform::putMVar(outcome, 0);
     } catch (const platform::AsyncException&) {
       platform::putMVar(outcome, 1);
     }
   });
-  platform::takeMVar(started);
+  platform::ThreadId t = platform::takeMVar(started);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   platform::killThread(t);
   EXPECT_EQ(platform::takeMVar(outcome), 1);
+  waiter.join();
   EXPECT_TRUE(platform::isEmptyMVar(ub::grlock()));  // still ours
   platform::putMVar(ub::grlock(), platform::Unit{});
   // An action that raises leaves it free; the next walk starts from the first entry.
@@ -295,11 +295,7 @@ TEST(UserDatabase, BufferSizesAreTheCLibrarysHint) {
 
 // Runs body in a forked child; the child's failures are printed there and make its status 1.
 // A status of 77 is the child's way to skip.
-// The child makes calls of the thread runtime: it forks once no thread forked before holds the
-// runtime's lock.
 int checkedChild(const std::function<int()>& body) {
-  for (int k = 0; k < 2000 && platform::detail::async::liveThreads() != 0; ++k)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return posix_fixture::inChild([&] {
     int code = 0;
     try {
