@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -186,12 +187,15 @@ TEST(SemWaitInterruptible, AThrowToBreaksTheWait) {
   for (bool masked : {false, true}) {
     SCOPED_TRACE(masked);
     auto outcome = platform::newEmptyMVar<int>();
-    auto id = platform::newEmptyMVar<platform::ThreadId>();
+    // The id comes back through a promise: waiting for it in an MVar before the thread has
+    // called into the runtime would be a deadlock in the runtime's eyes.
+    std::promise<platform::ThreadId> id;
+    std::future<platform::ThreadId> idReady = id.get_future();
     std::atomic<pid_t> tid{0};
     // A std::thread, joined below: a child forked by a later test calls no runtime function of
     // a thread still ending.
-    std::thread waiter([&, outcome, id] {
-      platform::putMVar(id, platform::myThreadId());
+    std::thread waiter([&, outcome] {
+      id.set_value(platform::myThreadId());
       tid = static_cast<pid_t>(::syscall(SYS_gettid));
       try {
         bool got = masked ? platform::mask_([&] { return s::semWaitInterruptible(sem); })
@@ -201,7 +205,7 @@ TEST(SemWaitInterruptible, AThrowToBreaksTheWait) {
         platform::putMVar(outcome, e.kind() == platform::AsyncException::ThreadKilled ? 2 : 3);
       }
     });
-    platform::ThreadId t = platform::takeMVar(id);
+    platform::ThreadId t = idReady.get();
     waitUntilInFutex(tid);
     platform::killThread(t);
     EXPECT_EQ(platform::takeMVar(outcome), 2);

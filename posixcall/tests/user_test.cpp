@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
@@ -248,18 +249,22 @@ TEST(UserDatabase, WalksOfBothModulesAtOnceEachGetEveryEntryOnce) {
 TEST(WithDatabaseLock, EveryExitPutsTheLockBack) {
   // A thread killed while it waits for the lock holds nothing.
   platform::takeMVar(ub::grlock());
-  auto started = platform::newEmptyMVar<platform::ThreadId>();
+  // The thread's id comes back through a promise: waiting for it in an MVar before the thread
+  // has called into the runtime would be a deadlock in the runtime's eyes (it counts only the
+  // threads it has seen).
+  std::promise<platform::ThreadId> started;
+  std::future<platform::ThreadId> startedId = started.get_future();
   auto outcome = platform::newEmptyMVar<int>();
-  std::thread waiter([started, outcome] {
+  std::thread waiter([&started, outcome] {
     try {
-      platform::putMVar(started, platform::myThreadId());
+      started.set_value(platform::myThreadId());
       static_cast<void>(ub::getAllGroupEntries());
       platform::putMVar(outcome, 0);
     } catch (const platform::AsyncException&) {
       platform::putMVar(outcome, 1);
     }
   });
-  platform::ThreadId t = platform::takeMVar(started);
+  platform::ThreadId t = startedId.get();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   platform::killThread(t);
   EXPECT_EQ(platform::takeMVar(outcome), 1);
