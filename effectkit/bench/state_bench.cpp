@@ -82,6 +82,31 @@ void BM_StateTOverExceptT(benchmark::State& state) {
   });
 }
 
+// The other order: the ExceptT layer passes each step to the state layer below it.
+using ExceptOverState = p::ExceptTK<p::String, Strict>;
+void BM_ExceptTOverStateT(benchmark::State& state) {
+  runLoop<ExceptOverState>(state, [](const p::Of<ExceptOverState, p::Unit>& m) {
+    const auto r = p::runIdentity(p::execStateT(p::runExceptT(m), 0));
+    return r;
+  });
+}
+
+// A StateT over an ExceptT whose every step is also a step of the ExceptT layer (a lifted
+// `Right`), as a `throwError` that is not taken would be.
+void BM_StateTOverExceptTLifted(benchmark::State& state) {
+  using EK = p::ExceptTK<p::String, p::IdentityK>;
+  const auto right = p::lift<p::StateTT<p::Int>>(EK::except(p::Either<p::String, p::Unit>(p::Right(p::unit))));
+  const auto tick = p::then(right, st::modifyPrime<OverExcept>(step));
+  const auto done = p::pure<OverExcept>(p::unit);
+  bench::compare(
+      state,
+      [&] {
+        const auto r = p::runIdentity(p::runExceptT(p::execStateT(Loop<OverExcept>{&tick, &done, kSteps}(p::unit), 0)));
+        if (!r.isRight() || r.fromRight() != kSteps) state.SkipWithError("wrong count");
+      },
+      plainLoop);
+}
+
 void BM_RWSTOverIdentity(benchmark::State& state) {
   runLoop<RWS>(state, [](const p::Of<RWS, p::Unit>& m) {
     return p::runIdentity(p::execRWST(m, 0, 0)).first;
@@ -93,6 +118,8 @@ void BM_RWSTOverIdentity(benchmark::State& state) {
 BENCHMARK(BM_StrictStateT)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderTOverStrictStateT)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StateTOverExceptT)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExceptTOverStateT)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StateTOverExceptTLifted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RWSTOverIdentity)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -349,6 +349,14 @@ auto suspendIO(F f) {
   return MA(detail::io::NodeRef(makeCounted<detail::io::SuspendNode<F>>(std::move(f))));
 }
 
+template <>
+struct Suspension<IOK> {
+  template <class F>
+  static auto of(F f) {
+    return suspendIO(std::move(f));
+  }
+};
+
 // ---- MonadIO -----------------------------------------------------------------------------------
 
 // The interface of computations that can run `IO` actions: `MonadIO<K>::liftIO(m)` turns the

@@ -343,6 +343,38 @@ struct PrimNode : Node {
   [[no_unique_address]] EmbedPad<F> pad;
 };
 
+// Whether a step that only changes the context may run in the engine's loop over the inner
+// computation MK without going through MK: true when MK bottoms out in a peelable computation, so
+// that MK's `pure` followed by its bind is the step itself and nothing else happens there. Not over
+// IO or what builds on it: an inner step is where an asynchronous exception arrives, so a loop of
+// such steps stays interruptible.
+template <class K>
+struct PureBottom : std::bool_constant<IsPeelable<K>> {};
+template <class K>
+  requires(IsTransTag<K> && !IsPeelable<K>)
+struct PureBottom<K> : PureBottom<typename K::inner> {};
+
+// A step that maps the context to (value, new context) by f, with no inner computation: it gives
+// its value at once.
+template <class X, class C, class F>
+struct ContextNode : Node {
+  explicit ContextNode(F g) : f(std::move(g)) { offerProduce<F, ContextNode>(*this, f); }
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner&) const override {
+    produceFrom(&f, run);
+    run.cur = k.apply(run.value);
+  }
+  static bool produceFrom(const void* data, Run& run) {
+    const F& g = *std::launder(static_cast<const F*>(data));
+    C& c = run.c.get<C>();
+    std::pair<X, C> p = g(std::as_const(c));
+    c = std::move(p.second);
+    run.value.set(std::move(p.first));
+    return true;
+  }
+  F f;
+  [[no_unique_address]] EmbedPad<F> pad;
+};
+
 // An inner computation; the threaded context is unchanged.
 template <class X, class C, class MK>
 struct LiftNode : Node {
@@ -456,10 +488,10 @@ Env envWith(R r) {
 
 // ---- Running -----------------------------------------------------------------------------------
 
-// Runs the computation of node from c with the scopes env in scope: an inner computation of
-// (value, final c).
+// Runs the computation of node from c with the scopes env in scope, now: an inner computation of
+// (value, final c), after the steps up to the first inner step that is not peeled.
 template <class A, class C, class MK>
-Of<MK, std::pair<A, C>> run(NodeRef node, C c, Env env = Env()) {
+Of<MK, std::pair<A, C>> runNow(NodeRef node, C c, Env env = Env()) {
   Run r;
   r.cur = std::move(node);
   r.c = Box::of(std::move(c));
@@ -482,7 +514,7 @@ Of<MK, std::pair<A, C>> run(NodeRef node, C c, Env env = Env()) {
         using Rest = Of<MK, std::pair<NodeRef, Box>>;
         return Monad<MK>::bind(std::move(r.pending.get<Rest>()),
                                [env = std::move(r.env)](const std::pair<NodeRef, Box>& nc) {
-                                 return run<A, C, MK>(nc.first, nc.second.get<C>(), env);
+                                 return runNow<A, C, MK>(nc.first, nc.second.get<C>(), env);
                                });
       } else {
         FOUNDRY_CONTROL_UNREACHABLE("a peelable inner computation leaves no pending step");
@@ -528,6 +560,47 @@ NodeRef liftNode(Of<MK, X> m) {
 template <class F>
 NodeRef suspendNode(F f) {
   return makeCounted<SuspendNode<F>>(std::move(f));
+}
+// The step that maps the context c to f(c), a (value, new context) pair, and has no effect of MK:
+// run in the engine's loop where MK allows it (`PureBottom`), else as MK's `pure` of f(c).
+template <class X, class C, class MK, class F>
+NodeRef contextNode(F f) {
+  if constexpr (PureBottom<MK>::value) {
+    return makeCounted<ContextNode<X, C, F>>(std::move(f));
+  } else {
+    return primNode<X, C, MK>([f = std::move(f)](const C& c) {
+      return Applicative<MK>::pure(std::pair<X, C>(f(c)));
+    });
+  }
+}
+
+// The computation of MK that f (giving one) makes each time it is run.
+template <class MK, class F>
+auto suspendInner(F f) {
+  using MX = std::decay_t<std::invoke_result_t<const F&>>;
+  if constexpr (IsThreaded<MK>) {
+    return MX(suspendNode([f = std::move(f)] { return f().node(); }));
+  } else if constexpr (requires { Suspension<MK>::of(f); }) {
+    return Suspension<MK>::of(std::move(f));
+  } else {
+    return Monad<MK>::bind(Applicative<MK>::pure(unit), [f = std::move(f)](Unit) { return f(); });
+  }
+}
+
+// Runs the computation of node from c with the scopes env in scope: an inner computation of
+// (value, final c). Over a trampolined inner computation that is not peeled, nothing runs until
+// that computation runs, so that a step which runs another computation of the engine to build its
+// inner computation (a catch, a mask, a bracket lifted through the context) nests no C++ frame
+// however deep such steps nest.
+template <class A, class C, class MK>
+Of<MK, std::pair<A, C>> run(NodeRef node, C c, Env env = Env()) {
+  if constexpr (!IsPeelable<MK> && IsTrampolined<MK>) {
+    return suspendInner<MK>([node = std::move(node), c = std::move(c), env = std::move(env)] {
+      return runNow<A, C, MK>(node, c, env);
+    });
+  } else {
+    return runNow<A, C, MK>(std::move(node), std::move(c), std::move(env));
+  }
 }
 
 // Functor, Applicative and Monad of a tag K over the engine (C threaded over MK).
