@@ -161,6 +161,10 @@ void continueWith(Run& run, NodeRef n, const Cont& k, const ContOwner& own) {
     if (run.status == Status::Running) run.cur = k.apply(run.value);
     return;
   }
+  if (&k == &kEndOfRun) {
+    run.cur = std::move(n);  // n is the whole rest
+    return;
+  }
   run.cur = thenNode(std::move(n), own.retain(k));
 }
 

@@ -86,6 +86,12 @@ auto io(F f);
 template <class A = Unit>
 IO<A> ioError(IOException e);
 
+// The action that raises the `SomeException` f gives, each time it is run. Inside a run the
+// exception goes to the run's handlers without a C++ throw; it leaves the run (`operator()`) as
+// the held object, rethrown.
+template <class A, class F>
+IO<A> raiseIO(F f);
+
 // The action that runs m and, if it raises, runs the action h makes of the exception in its
 // place. h declines an exception by rethrowing it (`e.rethrow()`), which passes it on unchanged.
 template <class A, class H>
@@ -140,6 +146,7 @@ struct Run {
   std::vector<FrameRef> frames;
   void* out = nullptr;  // std::optional<A>* of the run
   bool done = false;
+  std::exception_ptr raising;  // set by a step that raises without a C++ throw
 
   template <class X>
   void deliver(const X& x) {
@@ -183,6 +190,14 @@ template <class A, class F>
 NodeRef delayNode(F f) {
   return makeCounted<DelayNode<A, F>>(std::move(f));
 }
+
+// Raises the exception f gives (see `raiseIO`).
+template <class F>
+struct RaiseNode : Node {
+  explicit RaiseNode(F g) : f(std::move(g)) {}
+  void step(Run& ctx, const NodeRef&) const override { ctx.raising = f().pointer(); }
+  F f;
+};
 
 // Runs the action that f makes when the step is reached.
 template <class F>
@@ -255,8 +270,10 @@ A run(const NodeRef& root) {
         async::pollUnmasked();
         NodeRef n = std::move(ctx.cur);
         n->step(ctx, n);
+        if (ctx.raising) [[unlikely]] break;
       }
-      return std::move(*out);
+      if (ctx.done) return std::move(*out);
+      raised = std::exchange(ctx.raising, nullptr);
     } catch (const abi::__forced_unwind&) {
       throw;
     } catch (...) {
@@ -330,6 +347,11 @@ auto io(F f) {
 template <class A>
 IO<A> ioError(IOException e) {
   return IO<A>([e = std::move(e)]() -> A { throw e; });
+}
+
+template <class A, class F>
+IO<A> raiseIO(F f) {
+  return IO<A>(detail::io::NodeRef(makeCounted<detail::io::RaiseNode<F>>(std::move(f))));
 }
 
 template <class A, class H>

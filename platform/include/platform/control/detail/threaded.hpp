@@ -150,7 +150,14 @@ struct Run {
   Env env;      // the environment scopes in scope
   Box stop;     // what a peelable inner computation's stop carries
   Box pending;  // Of<MK, std::pair<NodeRef, Box>>: the rest, after an inner step
+  // The type of `inner` (`typeTag<Of<MK, std::pair<A, C>>>`): an inner step that is the whole rest
+  // of the run and has this type is the run's inner computation.
+  const void* innerType = nullptr;
 };
+
+// Stands for the type T.
+template <class T>
+inline constexpr char typeTag = 0;
 
 // Runs the nodes from run.cur until the run is no longer `Running`.
 void runLoop(Run& run);
@@ -315,6 +322,10 @@ struct InnerStep {
   static void then(Run& run, const Of<MK, Pair>& mx, const Cont& k, const ContOwner& own) {
     if constexpr (IsPeelable<MK>) {
       if (produce(mx, run) && run.status == Status::Running) run.cur = k.apply(run.value);
+    } else if (&k == &endOfRun() && run.innerType == &typeTag<Of<MK, Pair>>) {
+      // The last step: its inner computation is the run's, with nothing to resume after it.
+      run.inner.set(mx);
+      run.status = Status::Inner;
     } else {
       run.pending.set(Functor<MK>::fmap(
           [kr = own.retain(k)](const Pair& p) {
@@ -384,6 +395,10 @@ struct LiftNode : Node {
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     if constexpr (IsPeelable<MK>) {
       if (produceFrom(&m, run) && run.status == Status::Running) run.cur = k.apply(run.value);
+    } else if (&k == &endOfRun() && run.innerType == &typeTag<Of<MK, X>>) {
+      // The last step of a run that gives its value alone: m is the run's inner computation.
+      run.inner.set(m);
+      run.status = Status::Inner;
     } else {
       const C& c = run.c.get<C>();
       InnerStep<X, C, MK>::then(
@@ -461,6 +476,7 @@ template <class A, class X, class C, class MK, class F>
 struct FinishNode : Node {
   explicit FinishNode(F g) : f(std::move(g)) {}
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    PLATFORM_ASSERT((run.innerType == &typeTag<Of<MK, std::pair<A, C>>>));
     Rest<X> rest{own.retain(k), run.env};
     run.inner.set(Of<MK, std::pair<A, C>>(f(rest, std::as_const(run.c.get<C>()))));
     run.status = Status::Inner;
@@ -488,24 +504,38 @@ Env envWith(R r) {
 
 // ---- Running -----------------------------------------------------------------------------------
 
+// What a run of a computation of value A from the context C gives: an inner computation of
+// (value, final context), or of the value alone when the context is Unit and ValueOnly.
+template <class A, class C, bool ValueOnly>
+using RunOut = std::conditional_t<ValueOnly, A, std::pair<A, C>>;
+
 // Runs the computation of node from c with the scopes env in scope, now: an inner computation of
-// (value, final c), after the steps up to the first inner step that is not peeled.
-template <class A, class C, class MK>
-Of<MK, std::pair<A, C>> runNow(NodeRef node, C c, Env env = Env()) {
+// `RunOut`, after the steps up to the first inner step that is not peeled.
+template <class A, class C, class MK, bool ValueOnly = false>
+Of<MK, RunOut<A, C, ValueOnly>> runNow(NodeRef node, C c, Env env = Env()) {
+  static_assert(!ValueOnly || (std::is_same_v<C, Unit> && !IsPeelable<MK>),
+                "a run gives its value alone only without a context, over an inner computation "
+                "that is not peeled");
+  using Out = RunOut<A, C, ValueOnly>;
   Run r;
   r.cur = std::move(node);
   r.c = Box::of(std::move(c));
   r.env = std::move(env);
+  r.innerType = &typeTag<Of<MK, Out>>;
   runLoop(r);
   switch (r.status) {
     case Status::Value:
-      return Applicative<MK>::pure(
-          std::pair<A, C>(std::move(r.value.get<A>()), std::move(r.c.get<C>())));
+      if constexpr (ValueOnly) {
+        return Applicative<MK>::pure(std::move(r.value.get<A>()));
+      } else {
+        return Applicative<MK>::pure(
+            std::pair<A, C>(std::move(r.value.get<A>()), std::move(r.c.get<C>())));
+      }
     case Status::Inner:
-      return std::move(r.inner.get<Of<MK, std::pair<A, C>>>());
+      return std::move(r.inner.get<Of<MK, Out>>());
     case Status::Stop:
       if constexpr (IsPeelable<MK>) {
-        return Peel<MK>::template stop<std::pair<A, C>>(r.stop.get<typename Peel<MK>::stop_type>());
+        return Peel<MK>::template stop<Out>(r.stop.get<typename Peel<MK>::stop_type>());
       } else {
         FOUNDRY_CONTROL_UNREACHABLE("only a peelable inner computation stops a run");
       }
@@ -514,7 +544,8 @@ Of<MK, std::pair<A, C>> runNow(NodeRef node, C c, Env env = Env()) {
         using Rest = Of<MK, std::pair<NodeRef, Box>>;
         return Monad<MK>::bind(std::move(r.pending.get<Rest>()),
                                [env = std::move(r.env)](const std::pair<NodeRef, Box>& nc) {
-                                 return runNow<A, C, MK>(nc.first, nc.second.get<C>(), env);
+                                 return runNow<A, C, MK, ValueOnly>(nc.first, nc.second.get<C>(),
+                                                                    env);
                                });
       } else {
         FOUNDRY_CONTROL_UNREACHABLE("a peelable inner computation leaves no pending step");
@@ -592,14 +623,25 @@ auto suspendInner(F f) {
 // that computation runs, so that a step which runs another computation of the engine to build its
 // inner computation (a catch, a mask, a bracket lifted through the context) nests no C++ frame
 // however deep such steps nest.
-template <class A, class C, class MK>
-Of<MK, std::pair<A, C>> run(NodeRef node, C c, Env env = Env()) {
+template <class A, class C, class MK, bool ValueOnly = false>
+Of<MK, RunOut<A, C, ValueOnly>> run(NodeRef node, C c, Env env = Env()) {
   if constexpr (!IsPeelable<MK> && IsTrampolined<MK>) {
     return suspendInner<MK>([node = std::move(node), c = std::move(c), env = std::move(env)] {
-      return runNow<A, C, MK>(node, c, env);
+      return runNow<A, C, MK, ValueOnly>(node, c, env);
     });
   } else {
-    return runNow<A, C, MK>(std::move(node), std::move(c), std::move(env));
+    return runNow<A, C, MK, ValueOnly>(std::move(node), std::move(c), std::move(env));
+  }
+}
+// Runs the computation of node, which has no context, with the scopes env in scope: an inner
+// computation of its value.
+template <class A, class MK>
+Of<MK, A> runValue(NodeRef node, Env env = Env()) {
+  if constexpr (IsPeelable<MK>) {
+    return Functor<MK>::fmap([](const std::pair<A, Unit>& p) { return p.first; },
+                             run<A, Unit, MK>(std::move(node), unit, std::move(env)));
+  } else {
+    return run<A, Unit, MK, true>(std::move(node), unit, std::move(env));
   }
 }
 
