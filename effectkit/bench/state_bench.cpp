@@ -1,6 +1,7 @@
 // 10^7 `modifyPrime` steps in a strict StateT over Identity, the same loop through a ReaderT over
-// that StateT, in a StateT over an ExceptT over Identity and in an RWST over Identity, each against
-// a plain C++ loop doing the same updates in the same run (`bench::compare`: counters
+// that StateT, in a StateT over an ExceptT over Identity (and with a lifted step of the ExceptT
+// layer before each), in an ExceptT over a StateT over Identity and in an RWST over Identity, each
+// against a plain C++ loop doing the same updates in the same run (`bench::compare`: counters
 // `baseline_ms` and `ratio`).
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,10 @@
 
 #include "Control/Monad/State/Class.hpp"
 #include "bench_compare.hpp"
+
+// GCC reports moving the `Either<String, Int>` results of the ExceptT rows as a read of
+// uninitialised memory: a known false positive.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 namespace p = platform;
 namespace st = control_monad_state_class;
@@ -86,8 +91,7 @@ void BM_StateTOverExceptT(benchmark::State& state) {
 using ExceptOverState = p::ExceptTK<p::String, Strict>;
 void BM_ExceptTOverStateT(benchmark::State& state) {
   runLoop<ExceptOverState>(state, [](const p::Of<ExceptOverState, p::Unit>& m) {
-    const auto r = p::runIdentity(p::execStateT(p::runExceptT(m), 0));
-    return r;
+    return p::runIdentity(p::execStateT(p::runExceptT(m), 0));
   });
 }
 
@@ -95,13 +99,15 @@ void BM_ExceptTOverStateT(benchmark::State& state) {
 // `Right`), as a `throwError` that is not taken would be.
 void BM_StateTOverExceptTLifted(benchmark::State& state) {
   using EK = p::ExceptTK<p::String, p::IdentityK>;
-  const auto right = p::lift<p::StateTT<p::Int>>(EK::except(p::Either<p::String, p::Unit>(p::Right(p::unit))));
+  const auto right =
+      p::lift<p::StateTT<p::Int>>(EK::except(p::Either<p::String, p::Unit>(p::Right(p::unit))));
   const auto tick = p::then(right, st::modifyPrime<OverExcept>(step));
   const auto done = p::pure<OverExcept>(p::unit);
   bench::compare(
       state,
       [&] {
-        const auto r = p::runIdentity(p::runExceptT(p::execStateT(Loop<OverExcept>{&tick, &done, kSteps}(p::unit), 0)));
+        const auto m = Loop<OverExcept>{&tick, &done, kSteps}(p::unit);
+        const auto r = p::runIdentity(p::runExceptT(p::execStateT(m, 0)));
         if (!r.isRight() || r.fromRight() != kSteps) state.SkipWithError("wrong count");
       },
       plainLoop);

@@ -108,7 +108,9 @@ TEST(CatchT, GeneralBracketTable) {
     EXPECT_EQ(got, r.result);
     EXPECT_EQ(ran, r.ran);
     // A failed use whose release succeeds ends with the very failure release was handed.
-    if (r.useFails && !r.releaseFails) EXPECT_TRUE(out.fromLeft().pointer() == released);
+    if (r.useFails && !r.releaseFails) {
+      EXPECT_TRUE(out.fromLeft().pointer() == released);
+    }
   }
 }
 

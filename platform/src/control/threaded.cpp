@@ -141,6 +141,11 @@ const ContRef kEndOfRunRef{Ref<Counted>(), &kEndOfRun};
 }  // namespace
 
 const Cont& endOfRun() { return kEndOfRun; }
+
+const Box* valueBoxOf(const Node& n) {
+  if (n.producer != &PureNode::produceFrom) return nullptr;
+  return &static_cast<const PureNode&>(n).x;
+}
 const ContRef& endOfRunRef() { return kEndOfRunRef; }
 
 void Node::step(Run& run, const NodeRef& self) const {

@@ -149,6 +149,7 @@ struct Run {
   Box inner;    // Of<MK, std::pair<A, C>>: the last node was an inner computation
   Env env;      // the environment scopes in scope
   Box stop;     // what a peelable inner computation's stop carries
+  bool ownStop = false;  // the stop is a spliced inner computation's own (see `Splice`)
   Box pending;  // Of<MK, std::pair<NodeRef, Box>>: the rest, after an inner step
   // The type of `inner` (`typeTag<Of<MK, std::pair<A, C>>>`): an inner step that is the whole rest
   // of the run and has this type is the run's inner computation.
@@ -298,8 +299,107 @@ NodeRef pureNode(X x) {
   return pureBox(Box::of(std::move(x)));
 }
 
+// ---- Inner computations run in the engine's own loop ------------------------------------------
+
+// `Splice<MK>` marks an inner computation whose computations are graphs of this engine with no
+// context over a peelable computation (`ExceptT`, `MaybeT`, `IdentityT` over Identity, Maybe or
+// Either; each specialises it): a step giving one runs its graph in the loop of the step's own
+// run, not through MK's bind, so that a stack such as `StateT` over `ExceptT` over `Identity` runs
+// as one loop. Such graphs hold values, lifted steps of the peelable computation, binds and
+// suspensions only, none of which reads the run's context. It names:
+//   peeled                                  the peelable computation below
+//   stop_type                               what MK's own stop carries
+//   outcome<Y>                              what the graph of a computation of Y gives
+//   node(m)                                 the graph of m
+//   value(o)                                the value in the outcome o, or null: MK's own stop
+//   stopOf(o)                               what that stop carries
+//   stop<B>(e), stopBelow<B>(s)             a computation of B ending with MK's own stop e, or
+//                                           with the stop s of the peelable computation below
+template <class MK>
+struct Splice;
+template <class MK>
+concept IsSpliced = requires { sizeof(Splice<MK>); };
+
+// The value a value node holds, read in place; null for any other node.
+const Box* valueBoxOf(const Node& n);
+
+// Where a spliced graph's value Y goes: a step's (value, new context), or a value alone.
+template <class X, class C>
+struct GivesPair {
+  using type = std::pair<X, C>;
+  static void give(Run& run, const type& p) {
+    run.c.get<C>() = p.second;
+    run.value.set(p.first);
+  }
+};
+template <class X>
+struct GivesValue {
+  using type = X;
+  static void give(Run& run, const X& x) { run.value.set(x); }
+};
+
+// Runs the graph of a spliced MK whose value goes by G.
+template <class MK, class G>
+struct Spliced {
+  using S = Splice<MK>;
+  using Y = typename G::type;
+  using O = typename S::template outcome<Y>;
+  // The outcome o: its value given, or the run stopped with MK's own stop.
+  static void unpack(const O& o, Run& run) {
+    if (const Y* y = S::template value<Y>(o)) {
+      G::give(run, *y);
+    } else {
+      run.stop.set(S::template stopOf<Y>(o));
+      run.ownStop = true;
+      run.status = Status::Stop;
+    }
+  }
+  // The graph n's outcome, at once if n gives it at once (true; the run may have stopped).
+  static bool produce(const NodeRef& n, Run& run) {
+    if (const Box* b = valueBoxOf(*n)) {
+      unpack(b->get<O>(), run);
+      return true;
+    }
+    if (!n->produce(run)) return false;
+    if (run.status == Status::Running) {
+      O o = std::move(run.value.get<O>());
+      unpack(o, run);
+    }
+    return true;
+  }
+  // The continuation that unpacks the graph's outcome and goes on with k.
+  struct Unpack : Node {
+    Unpack(Box outcome, ContRef next) : o(std::move(outcome)), k(std::move(next)) {}
+    void step(Run& run, const NodeRef&) const override {
+      unpack(o.get<O>(), run);
+      if (run.status == Status::Running) run.cur = k.k->apply(run.value);
+    }
+    void stepThen(Run&, const NodeRef&, const Cont&, const ContOwner&) const override {
+      FOUNDRY_CONTROL_UNREACHABLE("a spliced graph's end runs only as the whole rest");
+    }
+    Box o;
+    ContRef k;
+  };
+  struct UnpackCont : Counted, Cont {
+    explicit UnpackCont(ContRef next) : k(std::move(next)) {}
+    NodeRef apply(const Box& o) const override { return makeCounted<Unpack>(o, k); }
+    ContRef k;
+  };
+  // The graph n followed by k.
+  static void then(Run& run, const NodeRef& n, const Cont& k, const ContOwner& own) {
+    if (produce(n, run)) {
+      if (run.status == Status::Running) run.cur = k.apply(run.value);
+      return;
+    }
+    Ref<UnpackCont> back = makeCounted<UnpackCont>(own.retain(k));
+    const Cont* kb = back.get();
+    run.cur = thenNode(n, ContRef{std::move(back), kb});
+  }
+};
+
 // Gives the inner step's outcome: over a peelable MK it is looked into at once (the value is
-// left in the run, or the run stops); over any other, the rest after it is handed to its bind.
+// left in the run, or the run stops); over a spliced one its graph runs in this run; over any
+// other, the rest after it is handed to its bind.
 template <class X, class C, class MK>
 struct InnerStep {
   using Pair = std::pair<X, C>;
@@ -314,6 +414,8 @@ struct InnerStep {
         run.status = Status::Stop;
       }
       return true;
+    } else if constexpr (IsSpliced<MK>) {
+      return Spliced<MK, GivesPair<X, C>>::produce(Splice<MK>::node(mx), run);
     } else {
       return false;
     }
@@ -322,6 +424,8 @@ struct InnerStep {
   static void then(Run& run, const Of<MK, Pair>& mx, const Cont& k, const ContOwner& own) {
     if constexpr (IsPeelable<MK>) {
       if (produce(mx, run) && run.status == Status::Running) run.cur = k.apply(run.value);
+    } else if constexpr (IsSpliced<MK>) {
+      Spliced<MK, GivesPair<X, C>>::then(run, Splice<MK>::node(mx), k, own);
     } else if (&k == &endOfRun() && run.innerType == &typeTag<Of<MK, Pair>>) {
       // The last step: its inner computation is the run's, with nothing to resume after it.
       run.inner.set(mx);
@@ -341,7 +445,7 @@ struct InnerStep {
 template <class X, class C, class MK, class F>
 struct PrimNode : Node {
   explicit PrimNode(F g) : f(std::move(g)) {
-    if constexpr (IsPeelable<MK>) offerProduce<F, PrimNode>(*this, f);
+    if constexpr (IsPeelable<MK> || IsSpliced<MK>) offerProduce<F, PrimNode>(*this, f);
   }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     InnerStep<X, C, MK>::then(run, f(std::as_const(run.c.get<C>())), k, own);
@@ -390,11 +494,13 @@ struct ContextNode : Node {
 template <class X, class C, class MK>
 struct LiftNode : Node {
   explicit LiftNode(Of<MK, X> inner) : m(std::move(inner)) {
-    if constexpr (IsPeelable<MK>) offerProduce<Of<MK, X>, LiftNode>(*this, m);
+    if constexpr (IsPeelable<MK> || IsSpliced<MK>) offerProduce<Of<MK, X>, LiftNode>(*this, m);
   }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     if constexpr (IsPeelable<MK>) {
       if (produceFrom(&m, run) && run.status == Status::Running) run.cur = k.apply(run.value);
+    } else if constexpr (IsSpliced<MK>) {
+      Spliced<MK, GivesValue<X>>::then(run, Splice<MK>::node(m), k, own);
     } else if (&k == &endOfRun() && run.innerType == &typeTag<Of<MK, X>>) {
       // The last step of a run that gives its value alone: m is the run's inner computation.
       run.inner.set(m);
@@ -415,6 +521,8 @@ struct LiftNode : Node {
         run.status = Status::Stop;
       }
       return true;
+    } else if constexpr (IsSpliced<MK>) {
+      return Spliced<MK, GivesValue<X>>::produce(Splice<MK>::node(m), run);
     } else {
       return false;
     }
@@ -536,11 +644,16 @@ Of<MK, RunOut<A, C, ValueOnly>> runNow(NodeRef node, C c, Env env = Env()) {
     case Status::Stop:
       if constexpr (IsPeelable<MK>) {
         return Peel<MK>::template stop<Out>(r.stop.get<typename Peel<MK>::stop_type>());
+      } else if constexpr (IsSpliced<MK>) {
+        using S = Splice<MK>;
+        if (r.ownStop) return S::template stop<Out>(r.stop.get<typename S::stop_type>());
+        return S::template stopBelow<Out>(
+            r.stop.get<typename Peel<typename S::peeled>::stop_type>());
       } else {
-        FOUNDRY_CONTROL_UNREACHABLE("only a peelable inner computation stops a run");
+        FOUNDRY_CONTROL_UNREACHABLE("only a peelable or spliced inner computation stops a run");
       }
     case Status::Pending:
-      if constexpr (!IsPeelable<MK>) {
+      if constexpr (!IsPeelable<MK> && !IsSpliced<MK>) {
         using Rest = Of<MK, std::pair<NodeRef, Box>>;
         return Monad<MK>::bind(std::move(r.pending.get<Rest>()),
                                [env = std::move(r.env)](const std::pair<NodeRef, Box>& nc) {
