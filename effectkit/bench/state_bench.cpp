@@ -3,6 +3,11 @@
 // layer before each), in an ExceptT over a StateT over Identity and in an RWST over Identity, each
 // against a plain C++ loop doing the same updates in the same run (`bench::compare`: counters
 // `baseline_ms` and `ratio`).
+
+// GCC reports moving the `Either<String, Int>` results of the ExceptT rows (inside the engine's
+// headers) as a read of uninitialised memory: a known false positive.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -15,10 +20,6 @@
 
 #include "Control/Monad/State/Class.hpp"
 #include "bench_compare.hpp"
-
-// GCC reports moving the `Either<String, Int>` results of the ExceptT rows as a read of
-// uninitialised memory: a known false positive.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 namespace p = platform;
 namespace st = control_monad_state_class;
