@@ -151,10 +151,13 @@ struct Run {
   template <class X>
   void deliver(const X& x) {
     while (!frames.empty() && (frames.back().frame->isHandler || frames.back().frame->isMask)) {
+      // Read before the pop: a handler's frame may hold the last reference to its node.
       const Frame* f = frames.back().frame;
+      const bool mask = f->isMask;
+      const MaskingState restore = f->restoreTo;
       frames.pop_back();
-      if (f->isMask) {
-        async::maskState = f->restoreTo;
+      if (mask) {
+        async::maskState = restore;
         async::pollUnmasked();
       }
     }
