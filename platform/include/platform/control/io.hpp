@@ -146,7 +146,8 @@ struct Run {
   std::vector<FrameRef> frames;
   void* out = nullptr;  // std::optional<A>* of the run
   bool done = false;
-  std::exception_ptr raising;  // set by a step that raises without a C++ throw
+  // Where a step that raises without a C++ throw puts the exception (and sets `done`).
+  std::exception_ptr* raising = nullptr;
 
   template <class X>
   void deliver(const X& x) {
@@ -198,7 +199,10 @@ NodeRef delayNode(F f) {
 template <class F>
 struct RaiseNode : Node {
   explicit RaiseNode(F g) : f(std::move(g)) {}
-  void step(Run& ctx, const NodeRef&) const override { ctx.raising = f().pointer(); }
+  void step(Run& ctx, const NodeRef&) const override {
+    *ctx.raising = f().pointer();
+    ctx.done = true;  // leaves the loop, which hands the exception to the handlers
+  }
   F f;
 };
 
@@ -241,6 +245,7 @@ A run(const NodeRef& root) {
   ctx.cur = root;
   ctx.out = &out;
   std::exception_ptr raised;
+  ctx.raising = &raised;
   for (;;) {
     if (raised) {
       FrameRef handler;
@@ -273,10 +278,9 @@ A run(const NodeRef& root) {
         async::pollUnmasked();
         NodeRef n = std::move(ctx.cur);
         n->step(ctx, n);
-        if (ctx.raising) [[unlikely]] break;
       }
-      if (ctx.done) return std::move(*out);
-      raised = std::exchange(ctx.raising, nullptr);
+      if (!raised) return std::move(*out);
+      ctx.done = false;
     } catch (const abi::__forced_unwind&) {
       throw;
     } catch (...) {

@@ -12,10 +12,15 @@
 // (`callCC`) with its jumps. `run` walks the graph in a loop: a bind whose first part is itself a
 // bind is re-associated on the fly, so left- and right-nested chains both run with constant C++
 // stack depth. Over an inner computation that can be looked into at once (`Peel`: Identity, Maybe,
-// Either) the whole run is that loop; over any other the loop stops at the first inner step, hands
-// the rest to the inner bind, and resumes from there. Over an inner computation whose binds only
-// build and whose run is a loop (`IsTrampolined`: IO and every transformer) this again runs with
-// constant depth.
+// Either), or whose computations are graphs of this engine over one (`Splice`: ExceptT, MaybeT,
+// IdentityT over Identity, Maybe, Either), the whole run is that loop; over any other the loop
+// stops at the first inner step, hands the rest to the inner bind, and resumes from there. Over an
+// inner computation whose binds only build and whose run is a loop (`IsTrampolined`: IO and every
+// transformer) this again runs with constant depth, and a run builds its inner computation
+// without running a step, so that a step that runs another computation to build its own (a catch
+// lifted through the context) nests nothing. A step that only changes the context (`get`, `put`,
+// `tell`, ...) runs in the loop without an inner step wherever the inner computation bottoms out in
+// a peelable one (`PureBottom`).
 //
 // Values, contexts and inner computations pass between the nodes in boxes (box.hpp), so the nodes
 // that do not call a user's function, and the run loop, are compiled once (src/control/); the typed
