@@ -112,7 +112,7 @@ struct ProductScheme {
                                                         std::declval<platform::Of<GK, B>>()));
     auto x = withindex::itraverse([&f](const I& i, const A& a) { return f(index_type(platform::Left(i)), a); },
                                   Shape::first(c));
-    if constexpr (requires { Stops<AK>::template recast<int>(x); }) {
+    if constexpr (Stoppable<AK>) {
       if (Stops<AK>::failed(x)) return Stops<AK>::template recast<Out>(x);
     }
     auto y = withindex::itraverse([&f](const J& j, const A& a) { return f(index_type(platform::Right(j)), a); },

@@ -355,12 +355,31 @@ struct TraversableWithIndex<platform::TreeK> {
     };
     auto node = [](const B& b, const std::vector<platform::Tree<B>>& ts) { return platform::Tree<B>::Node(b, ts); };
     struct Stop {};
+    if constexpr (detail::Peelable<AK>) {
+      // A value or a failure each: the tree of the values, built as imap builds it.
+      std::optional<Out> stopped;
+      try {
+        auto tree = FunctorWithIndex<platform::TreeK>::imap(
+            [&](const detail::Path& p, const A& a) -> B {
+              FB fx = f(p, a);
+              if (detail::Stops<AK>::failed(fx)) {
+                stopped.emplace(detail::Stops<AK>::template recast<platform::Tree<B>>(fx));
+                throw Stop{};
+              }
+              return detail::Stops<AK>::value(fx);
+            },
+            t);
+        return Out(detail::Stops<AK>::wrap(std::move(tree)));
+      } catch (const Stop&) {
+        return *stopped;
+      }
+    }
     try {
       detail::walkTree(
           t,
           [&](const detail::Path& p, const A& a) {
             own.push_back(f(p, a));
-            if constexpr (requires { detail::Stops<AK>::template recast<int>(own.back()); }) {
+            if constexpr (detail::Stoppable<AK>) {
               if (detail::Stops<AK>::failed(own.back())) {
                 failed.emplace(detail::Stops<AK>::template recast<platform::Tree<B>>(own.back()));
                 throw Stop{};
@@ -515,23 +534,11 @@ struct TraversableWithIndex<platform::ArrayOfK<I>> {
     using AK = platform::KindOf_t<FB>;
     using B = platform::ValueOf_t<FB>;
     auto b = a.bounds();
-    auto run = [&]() {
-      auto acc = platform::Applicative<AK>::pure(std::vector<B>{});
-      for (const I& i : platform::indexRange(b)) {
-        acc = platform::liftA2(
-            [](std::vector<B> bs, const B& x) {
-              bs.push_back(x);
-              return bs;
-            },
-            acc, f(i, detail::arrayAt(a, i)));
-        if constexpr (requires { detail::Stops<AK>::template recast<int>(acc); }) {
-          if (detail::Stops<AK>::failed(acc)) break;
-        }
-      }
-      return acc;
-    };
+    auto walk = platform::indexRange(b);
+    auto run = itraverseListOff(0, [&f, &a](platform::Int, const I& i) { return f(i, detail::arrayAt(a, i)); },
+                                walk);
     return platform::Functor<AK>::fmap([b](const std::vector<B>& values) { return detail::arrayOf(b, values); },
-                                       run());
+                                       run);
   }
 };
 

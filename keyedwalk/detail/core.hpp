@@ -290,12 +290,34 @@ namespace withindex {
 namespace detail {
 // Whether a computation of the applicative AK has failed in a way that absorbs every later
 // combination (`Nothing`, `Left`, the empty list), and the same failure at another value type:
-// traversals stop there, calling the caller's function for no later element.
+// traversals stop there, calling the caller's function for no later element. The applicatives
+// whose computations are a value or such a failure (`Identity`, `Maybe`, `Either`) also give
+// that value (`value`) and make a computation of one (`wrap`), so that traversals gather the
+// values in a loop instead of combining a growing list at every element.
 template <class AK>
 struct Stops {
   template <class X>
   static bool failed(const X&) noexcept {
     return false;
+  }
+};
+template <>
+struct Stops<platform::IdentityK> {
+  template <class X>
+  static bool failed(const platform::Identity<X>&) noexcept {
+    return false;
+  }
+  template <class T, class X>
+  static platform::Identity<T> recast(const platform::Identity<X>&) {
+    PLATFORM_UNREACHABLE("an Identity computation does not fail");
+  }
+  template <class X>
+  static const X& value(const platform::Identity<X>& x) noexcept {
+    return x.value;
+  }
+  template <class T>
+  static platform::Identity<T> wrap(T t) {
+    return {std::move(t)};
   }
 };
 template <>
@@ -308,6 +330,14 @@ struct Stops<platform::MaybeK> {
   static std::optional<T> recast(const std::optional<X>&) {
     return std::nullopt;
   }
+  template <class X>
+  static const X& value(const std::optional<X>& x) noexcept {
+    return *x;
+  }
+  template <class T>
+  static std::optional<T> wrap(T t) {
+    return std::optional<T>(std::move(t));
+  }
 };
 template <class L>
 struct Stops<platform::EitherK<L>> {
@@ -318,6 +348,14 @@ struct Stops<platform::EitherK<L>> {
   template <class T, class X>
   static platform::Either<L, T> recast(const platform::Either<L, X>& x) {
     return platform::Left(x.fromLeft());
+  }
+  template <class X>
+  static const X& value(const platform::Either<L, X>& x) noexcept {
+    return x.fromRight();
+  }
+  template <class T>
+  static platform::Either<L, T> wrap(T t) {
+    return platform::Right(std::move(t));
   }
 };
 template <>
@@ -331,6 +369,11 @@ struct Stops<platform::ListK> {
     return {};
   }
 };
+
+template <class AK>
+concept Stoppable = requires(const platform::Of<AK, int>& x) { Stops<AK>::template recast<int>(x); };
+template <class AK>
+concept Peelable = Stoppable<AK> && requires(const platform::Of<AK, int>& x) { Stops<AK>::value(x); };
 
 // Whether a right-fold step takes the fold of the rest deferred (a `Lazy<B>`) rather than as a
 // plain B.

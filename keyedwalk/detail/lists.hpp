@@ -77,29 +77,49 @@ M concatRight(const std::vector<M>& parts) {
 // ---- The list-offset workers (o is the index of the list's first element) --------------------
 
 // The computation of the list of f(o, x0), f(o + 1, x1), ... (f's results are computations of one
-// applicative), their effects in list order. It stops calling f once the computation has failed
-// in a way no later element can change (`Nothing`, `Left`, the empty list), which it then gives.
+// applicative), their effects in list order: f(o, x0) combined (liftA2) with the traversal of
+// the rest, which ends in `pure` of the empty list. It stops calling f once a computation has
+// failed in a way no later element can change (`Nothing`, `Left`, the empty list), and gives that
+// failure.
 template <class F, std::ranges::input_range R>
 [[nodiscard]] auto itraverseListOff(platform::Int o, F f, R&& xs) {
   using A = detail::RangeValue<R>;
   using FB = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
   using AK = platform::KindOf_t<FB>;
   using B = platform::ValueOf_t<FB>;
-  auto acc = platform::Applicative<AK>::pure(std::vector<B>{});
+  using Out = platform::Of<AK, std::vector<B>>;
   platform::Int i = o;
-  for (auto&& x : xs) {
-    acc = platform::liftA2(
-        [](std::vector<B> bs, const B& b) {
-          bs.push_back(b);
-          return bs;
-        },
-        acc, f(i, x));
-    ++i;
-    if constexpr (requires { detail::Stops<AK>::template recast<int>(acc); }) {
-      if (detail::Stops<AK>::failed(acc)) return acc;
+  if constexpr (detail::Peelable<AK>) {
+    // A value or a failure each: the values gathered in a loop.
+    std::vector<B> values;
+    for (auto&& x : xs) {
+      FB fx = f(i++, x);
+      if (detail::Stops<AK>::failed(fx)) return detail::Stops<AK>::template recast<std::vector<B>>(fx);
+      values.push_back(detail::Stops<AK>::value(fx));
     }
+    return Out(detail::Stops<AK>::wrap(std::move(values)));
+  } else {
+    std::vector<FB> parts;
+    for (auto&& x : xs) {
+      parts.push_back(f(i++, x));
+      if constexpr (detail::Stoppable<AK>) {
+        if (detail::Stops<AK>::failed(parts.back()))
+          return Out(detail::Stops<AK>::template recast<std::vector<B>>(parts.back()));
+      }
+    }
+    // Combined from the last element, each list held reversed (its end is the cheap one), then
+    // put in order.
+    auto acc = platform::Applicative<AK>::pure(std::vector<B>{});
+    for (std::size_t k = parts.size(); k-- > 0;)
+      acc = platform::liftA2(
+          [](const B& b, std::vector<B> bs) {
+            bs.push_back(b);
+            return bs;
+          },
+          parts[k], acc);
+    return Out(platform::Functor<AK>::fmap(
+        [](const std::vector<B>& rev) { return std::vector<B>(rev.rbegin(), rev.rend()); }, acc));
   }
-  return acc;
 }
 
 // The on-demand list of f(o, x0), f(o + 1, x1), ...: a lazy view (core/list.hpp) whose element
@@ -356,7 +376,7 @@ struct TraversableWithIndex<platform::NonEmptyK> {
     using AK = platform::KindOf_t<FB>;
     using B = platform::ValueOf_t<FB>;
     FB head = f(0, ne.head());
-    if constexpr (requires { detail::Stops<AK>::template recast<int>(head); }) {
+    if constexpr (detail::Stoppable<AK>) {
       if (detail::Stops<AK>::failed(head))
         return detail::Stops<AK>::template recast<platform::NonEmpty<B>>(head);
     }
