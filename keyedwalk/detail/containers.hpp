@@ -244,11 +244,89 @@ void walkTree(const platform::Tree<A>& t, Visit&& visit, Done&& done) {
     if (!path.empty() && !stack.empty()) path.pop_back();
   }
 }
-template <class A>
-std::vector<std::pair<Path, A>> treePairs(const platform::Tree<A>& t) {
-  std::vector<std::pair<Path, A>> out;
-  walkTree(t, [&](const Path& p, const A& a) { out.emplace_back(p, a); }, [](const auto&) {});
-  return out;
+// A walk over the nodes one at a time with the current node's path: depth first, a node before
+// its children (`backwards` false), or that order reversed (a node after its children, children
+// last to first). The path is the walk's own, updated in place, so a visit costs no copy of it.
+template <class A, bool backwards>
+class TreeCursor {
+ public:
+  explicit TreeCursor(const platform::Tree<A>& t) {
+    if constexpr (backwards) {
+      descend(&t);
+    } else {
+      cur_ = &t;
+    }
+  }
+  [[nodiscard]] bool done() const noexcept { return cur_ == nullptr; }
+  [[nodiscard]] const Path& path() const noexcept { return path_; }
+  [[nodiscard]] const A& label() const { return cur_->rootLabel(); }
+  void next() {
+    if constexpr (backwards) {
+      if (stack_.empty()) {
+        cur_ = nullptr;
+        return;
+      }
+      Frame& f = stack_.back();
+      if (f.child > 0) {
+        --f.child;
+        path_.back() = static_cast<platform::Int>(f.child);
+        descend(&f.node->subForest()[f.child]);
+      } else {
+        cur_ = f.node;
+        stack_.pop_back();
+        path_.pop_back();
+      }
+    } else {
+      const auto& kids = cur_->subForest();
+      if (!kids.empty()) {
+        stack_.push_back({cur_, 1});
+        path_.push_back(0);
+        cur_ = &kids[0];
+        return;
+      }
+      while (!stack_.empty()) {
+        Frame& f = stack_.back();
+        if (f.child < f.node->subForest().size()) {
+          path_.back() = static_cast<platform::Int>(f.child);
+          cur_ = &f.node->subForest()[f.child++];
+          return;
+        }
+        stack_.pop_back();
+        path_.pop_back();
+      }
+      cur_ = nullptr;
+    }
+  }
+
+ private:
+  struct Frame {
+    const platform::Tree<A>* node;
+    std::size_t child;  // forwards: the next child to visit; backwards: the child being walked
+  };
+  // Down the last children to the first node of the backward order.
+  void descend(const platform::Tree<A>* n) {
+    while (!n->subForest().empty()) {
+      std::size_t last = n->subForest().size() - 1;
+      stack_.push_back({n, last});
+      path_.push_back(static_cast<platform::Int>(last));
+      n = &n->subForest()[last];
+    }
+    cur_ = n;
+  }
+  const platform::Tree<A>* cur_ = nullptr;
+  Path path_;
+  std::vector<Frame> stack_;
+};
+
+// The right fold with a deferred rest over a shared forward cursor.
+template <class F, class B, class A>
+B treeFoldrLazy(const std::shared_ptr<TreeCursor<A, false>>& c, const std::shared_ptr<F>& f, const B& z) {
+  if (c->done()) return z;
+  platform::Lazy<B> rest([c, f, z] {
+    c->next();
+    return treeFoldrLazy<F, B, A>(c, f, z);
+  });
+  return (*f)(c->path(), c->label(), rest);
 }
 }  // namespace detail
 
@@ -310,28 +388,45 @@ struct FoldableWithIndex<platform::TreeK> {
         });
     return *result;
   }
-  // The defaults' values over that ifoldMap, in its order.
+  // The defaults' values over that ifoldMap, in its order: z and mempty handed to the first
+  // step unevaluated. The deferred rests of a lazy right fold walk the tree in place, so it must
+  // outlive them.
   template <class F, class B, class A>
   static B ifoldr(F f, B z, const platform::Tree<A>& t) {
-    return detail::foldrPairs(std::move(f), std::move(z), detail::treePairs(t));
-  }
-  template <class F, class B, class A>
-  static B ifoldl(F f, B z, const platform::Tree<A>& t) {
-    return detail::foldlPairs<false>(f, std::move(z), detail::treePairs(t));
-  }
-  template <class F, class B, class A>
-  static B ifoldlPrime(F f, B z, const platform::Tree<A>& t) {
-    return detail::foldlPairs<true>(f, std::move(z), detail::treePairs(t));
+    if constexpr (!detail::takesLazyRest<F, B, detail::Path, A>) {
+      for (detail::TreeCursor<A, true> c(t); !c.done(); c.next()) z = f(c.path(), c.label(), std::move(z));
+      return z;
+    } else {
+      return detail::treeFoldrLazy<F, B, A>(std::make_shared<detail::TreeCursor<A, false>>(t),
+                                            std::make_shared<F>(std::move(f)), z);
+    }
   }
   template <class F, class B, class A>
   static B ifoldrPrime(F f, B z, const platform::Tree<A>& t) {
-    return detail::foldrPairsStrict(f, std::move(z), detail::treePairs(t));
+    for (detail::TreeCursor<A, true> c(t); !c.done(); c.next()) {
+      z = f(c.path(), c.label(), std::move(z));
+      (void)platform::whnf(z);
+    }
+    return z;
+  }
+  template <class F, class B, class A>
+  static B ifoldl(F f, B z, const platform::Tree<A>& t) {
+    for (detail::TreeCursor<A, false> c(t); !c.done(); c.next()) z = f(c.path(), std::move(z), c.label());
+    return z;
+  }
+  template <class F, class B, class A>
+  static B ifoldlPrime(F f, B z, const platform::Tree<A>& t) {
+    for (detail::TreeCursor<A, false> c(t); !c.done(); c.next()) {
+      z = f(c.path(), std::move(z), c.label());
+      (void)platform::whnf(z);
+    }
+    return z;
   }
   template <class F, class A>
   static auto ifoldMapPrime(F f, const platform::Tree<A>& t) {
     using M = std::decay_t<std::invoke_result_t<F&, const detail::Path&, const A&>>;
-    auto step = [&f](const detail::Path& p, M acc, const A& a) { return platform::mappend(acc, f(p, a)); };
-    return detail::foldlPairs<true>(step, platform::mempty<M>(), detail::treePairs(t));
+    return ifoldlPrime([&f](const detail::Path& p, M acc, const A& a) { return platform::mappend(acc, f(p, a)); },
+                       platform::mempty<M>(), t);
   }
 };
 template <>

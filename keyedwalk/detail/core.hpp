@@ -141,12 +141,13 @@ struct FromMaybe {
 [[noreturn]] void sequencedValueUsed();
 
 namespace detail {
-template <class T>
-struct LazyValue : std::false_type {};
-template <class X>
-struct LazyValue<platform::Lazy<X>> : std::true_type {
-  using value = X;
-};
+// x0 <> (x1 <> (... <> (xn <> unit))).
+template <class R, class T>
+T concatFromRight(const R& xs, T unit) {
+  std::vector<T> v(std::begin(xs), std::end(xs));
+  for (std::size_t k = v.size(); k-- > 0;) unit = platform::append(v[k], unit);
+  return unit;
+}
 
 // The (index, element) pairs of a fold in its order, gathered through a record's `ifoldMap` (or
 // `ifoldMap1`): a catenable sequence whose combination is one node, walked with a stack of its
@@ -247,6 +248,11 @@ struct Monoid<withindex::Traversed<AK, Lazy<X>>> {
     static const Lazy<X> used([]() -> X { withindex::traversedValueUsed(); });
     return {Applicative<AK>::pure(used)};
   }
+  // The right-nested combination ending in mempty: the value is mempty's.
+  template <class R>
+  static withindex::Traversed<AK, Lazy<X>> mconcat(const R& xs) {
+    return withindex::detail::concatFromRight(xs, mempty());
+  }
 };
 template <class MK, class A>
 struct Semigroup<withindex::Sequenced<MK, A>> {
@@ -261,6 +267,10 @@ struct Monoid<withindex::Sequenced<MK, Lazy<X>>> {
   static withindex::Sequenced<MK, Lazy<X>> mempty() {
     static const Lazy<X> used([]() -> X { withindex::sequencedValueUsed(); });
     return {Applicative<MK>::pure(used)};
+  }
+  template <class R>
+  static withindex::Sequenced<MK, Lazy<X>> mconcat(const R& xs) {
+    return withindex::detail::concatFromRight(xs, mempty());
   }
 };
 template <class B>

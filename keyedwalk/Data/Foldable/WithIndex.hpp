@@ -27,7 +27,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/wrappers.hpp>
 
-#include "WithIndex.hpp"
+#include "../../WithIndex.hpp"  // the module WithIndex (a plain "WithIndex.hpp" is this file)
 
 namespace data_foldable_withindex {
 

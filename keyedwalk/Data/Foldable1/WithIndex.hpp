@@ -9,7 +9,7 @@
 //       [](platform::Int i, int acc, int x) { return acc + int(i) * x; }, xs);   // 1 + 2 + 6 = 9
 #pragma once
 
-#include "WithIndex.hpp"
+#include "../../WithIndex.hpp"  // the module WithIndex (a plain "WithIndex.hpp" is this file)
 
 namespace data_foldable1_withindex {
 using withindex::Foldable1WithIndex;

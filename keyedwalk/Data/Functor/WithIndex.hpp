@@ -7,7 +7,7 @@
 //   data_functor_withindex::imap([](platform::Int i, int x) { return x + i; }, xs);   // {10, 21}
 #pragma once
 
-#include "WithIndex.hpp"
+#include "../../WithIndex.hpp"  // the module WithIndex (a plain "WithIndex.hpp" is this file)
 
 namespace data_functor_withindex {
 using withindex::FunctorWithIndex;

@@ -23,7 +23,7 @@
 #include <platform/control/transformers/state.hpp>
 #include <platform/core/functors.hpp>
 
-#include "WithIndex.hpp"
+#include "../../WithIndex.hpp"  // the module WithIndex (a plain "WithIndex.hpp" is this file)
 
 namespace data_traversable_withindex {
 

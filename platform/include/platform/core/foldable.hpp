@@ -253,16 +253,24 @@ struct Traversable<ListK> {
   template <class AK, class F, class A>
   static auto traverse(F f, const std::vector<A>& xs) {
     using B = ValueOf_t<std::invoke_result_t<F&, const A&>>;
-    // Applicative combinations only, so that any applicative computation can run it.
+    // f(x0) combined (liftA2) with the traversal of the rest, which ends in `pure` of the empty
+    // list: applicative combinations only, so that any applicative computation runs it. The f
+    // values are computed in order; the lists are held reversed (their end is the cheap one)
+    // and put in order at the end.
+    using FB = std::decay_t<std::invoke_result_t<F&, const A&>>;
+    std::vector<FB> parts;
+    parts.reserve(xs.size());
+    for (const A& x : xs) parts.push_back(f(x));
     auto acc = Applicative<AK>::pure(std::vector<B>{});
-    for (const A& x : xs)
+    for (std::size_t k = parts.size(); k-- > 0;)
       acc = platform::liftA2(
-          [](std::vector<B> bs, const B& b) {
+          [](const B& b, std::vector<B> bs) {
             bs.push_back(b);
             return bs;
           },
-          acc, f(x));
-    return acc;
+          parts[k], acc);
+    return Functor<AK>::fmap([](const std::vector<B>& rev) { return std::vector<B>(rev.rbegin(), rev.rend()); },
+                             acc);
   }
 };
 template <>
