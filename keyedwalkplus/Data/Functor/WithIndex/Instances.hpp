@@ -60,19 +60,14 @@ struct FoldableWithIndex<platform::VectorK> {
   static B ifoldrPrime(F f, B z, const platform::Vector<A>& v) {
     return v.ifoldrPrime(std::move(f), std::move(z));
   }
+  // Loops over the slots: no accumulator evaluated, or z and each one evaluated.
   template <class F, class B, class A>
   static B ifoldl(F f, B z, const platform::Vector<A>& v) {
-    for (platform::Int i = 0; i < v.size(); ++i) z = f(i, std::move(z), v[i]);
-    return z;
+    return v.ifoldl(std::move(f), std::move(z));
   }
   template <class F, class B, class A>
   static B ifoldlPrime(F f, B z, const platform::Vector<A>& v) {
-    (void)platform::whnf(z);
-    for (platform::Int i = 0; i < v.size(); ++i) {
-      z = f(i, std::move(z), v[i]);
-      (void)platform::whnf(z);
-    }
-    return z;
+    return v.ifoldlPrime(std::move(f), std::move(z));
   }
 };
 template <>

@@ -36,6 +36,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <ranges>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -80,14 +81,15 @@ struct GeneratorOf : Generator<A> {
   G gen;
 };
 
-enum : std::uint8_t { kValue, kLazy, kPending, kRunning, kFailed, kEmpty };
+enum : std::uint8_t { kValue, kLazy, kPending, kRunning, kRunningWaited, kFailed, kEmpty };
 
 // One element slot. Its state word tells which member of the union it holds; a pending slot holds
 // nothing until the block's generator has computed it, which the thread that moves the state from
-// pending to running does, every other reader waiting for the outcome.
+// pending to running does, every other reader waiting for the outcome (a waiter marks the state,
+// so that finishing wakes waiters only when there are some).
 template <class A>
 struct Slot {
-  mutable std::atomic<std::uint8_t> state{kEmpty};
+  mutable std::atomic<std::uint8_t> state;
   union U {
     U() {}
     ~U() {}
@@ -96,7 +98,8 @@ struct Slot {
     std::exception_ptr failure;
   } mutable u;
 
-  Slot() = default;
+  explicit Slot(std::uint8_t st) noexcept : state(st) {}
+  explicit Slot(A a) : state(kValue) { ::new (static_cast<void*>(&u.value)) A(std::move(a)); }
   Slot(const Slot&) = delete;
   ~Slot() { clear(); }
   void clear() const noexcept {
@@ -127,23 +130,36 @@ struct Slot {
     ::new (static_cast<void*>(&u.lazy)) Lazy<A>(std::move(l));
     state.store(kLazy, std::memory_order_release);
   }
-  void setPending() const noexcept {
-    clear();
-    state.store(kPending, std::memory_order_relaxed);
-  }
 };
 
-// A counted block of n slots and, when some are pending, their generator.
+// A counted block of n slots and, when some are pending, their generator. `plain` tells that every
+// slot holds an evaluated element (a block built from elements, and written only with elements
+// since), so that reading one needs no look at its state.
 template <class A>
 struct Store : Counted {
-  explicit Store(Int len) : n(len), slots(len > 0 ? new Slot<A>[static_cast<std::size_t>(len)] : nullptr) {}
+  // n slots, slot i constructed in place by init(memory of slot i, i).
+  template <class Init>
+  Store(Int len, bool allValues, Init&& init) : n(len), plain(allValues) {
+    if (len <= 0) return;
+    auto count = static_cast<std::size_t>(len);
+    slots = static_cast<Slot<A>*>(::operator new(count * sizeof(Slot<A>), std::align_val_t(alignof(Slot<A>))));
+    std::size_t built = 0;
+    try {
+      for (; built < count; ++built) init(static_cast<void*>(slots + built), static_cast<Int>(built));
+    } catch (...) {
+      destroySlots(built);
+      throw;
+    }
+  }
+  ~Store() override { destroySlots(static_cast<std::size_t>(n > 0 ? n : 0)); }
   Int n;
-  std::unique_ptr<Slot<A>[]> slots;
+  Slot<A>* slots = nullptr;
+  mutable bool plain;
   mutable Ref<Generator<A>> gen;  // set once, before the block is shared
 
   const A& read(Int i) const {
     const Slot<A>& s = slots[static_cast<std::size_t>(i)];
-    if (s.state.load(std::memory_order_acquire) == kValue) [[likely]]
+    if (plain || s.state.load(std::memory_order_acquire) == kValue) [[likely]]
       return s.u.value;
     return readSlow(i);
   }
@@ -153,12 +169,21 @@ struct Store : Counted {
   [[nodiscard]] Lazy<A> lazyAt(Int i) const;
   // Copies slot i of `from` into slot j of this (mutable, unshared) block, unevaluated.
   void copySlot(Int j, const Store& from, Int i) const;
+
+ private:
+  void destroySlots(std::size_t count) noexcept {
+    if (slots == nullptr) return;
+    for (std::size_t k = 0; k < count; ++k) slots[k].~Slot<A>();
+    ::operator delete(slots, std::align_val_t(alignof(Slot<A>)));
+    slots = nullptr;
+  }
 };
 
+// n slots in the given state.
 template <class A>
-Ref<Store<A>> newStore(Int n) {
+Ref<Store<A>> newStore(Int n, std::uint8_t state = kEmpty) {
   if (n < 0) negativeVectorLength(n);
-  return makeCounted<Store<A>>(n);
+  return makeCounted<Store<A>>(n, false, [state](void* p, Int) { ::new (p) Slot<A>(state); });
 }
 
 template <class A>
@@ -179,18 +204,25 @@ const A& Store<A>::readSlow(Int i) const {
         std::uint8_t expected = kPending;
         if (!s.state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire))
           continue;
+        std::uint8_t before;
         try {
           ::new (static_cast<void*>(&s.u.value)) A(gen->at(i));
-          s.state.store(kValue, std::memory_order_release);
+          before = s.state.exchange(kValue, std::memory_order_acq_rel);
         } catch (...) {
           ::new (static_cast<void*>(&s.u.failure)) std::exception_ptr(std::current_exception());
-          s.state.store(kFailed, std::memory_order_release);
+          before = s.state.exchange(kFailed, std::memory_order_acq_rel);
         }
-        s.state.notify_all();
+        if (before == kRunningWaited) s.state.notify_all();
         continue;
       }
-      default:  // running on another thread
-        s.state.wait(kRunning, std::memory_order_acquire);
+      case kRunning: {
+        // Computed by another thread: mark that someone waits, then wait.
+        std::uint8_t expected = kRunning;
+        s.state.compare_exchange_strong(expected, kRunningWaited, std::memory_order_acquire);
+        continue;
+      }
+      default:  // kRunningWaited
+        s.state.wait(kRunningWaited, std::memory_order_acquire);
         continue;
     }
   }
@@ -198,6 +230,7 @@ const A& Store<A>::readSlow(Int i) const {
 
 template <class A>
 bool Store<A>::isEvaluated(Int i) const {
+  if (plain) return true;
   const Slot<A>& s = slots[static_cast<std::size_t>(i)];
   std::uint8_t st = s.state.load(std::memory_order_acquire);
   if (st == kLazy) return s.u.lazy.isEvaluated();
@@ -207,7 +240,7 @@ bool Store<A>::isEvaluated(Int i) const {
 template <class A>
 Lazy<A> Store<A>::lazyAt(Int i) const {
   const Slot<A>& s = slots[static_cast<std::size_t>(i)];
-  switch (s.state.load(std::memory_order_acquire)) {
+  switch (plain ? std::uint8_t{kValue} : s.state.load(std::memory_order_acquire)) {
     case kValue:
       return Lazy<A>::ready(s.u.value);
     case kLazy:
@@ -223,17 +256,30 @@ template <class A>
 void Store<A>::copySlot(Int j, const Store& from, Int i) const {
   const Slot<A>& s = from.slots[static_cast<std::size_t>(i)];
   Slot<A>& d = slots[static_cast<std::size_t>(j)];
-  switch (s.state.load(std::memory_order_acquire)) {
+  switch (from.plain ? std::uint8_t{kValue} : s.state.load(std::memory_order_acquire)) {
     case kValue:
       d.setValue(s.u.value);
       return;
     case kEmpty:
       d.clear();
+      plain = false;
       return;
     default:
       d.setLazy(from.lazyAt(i));
+      plain = false;
       return;
   }
+}
+
+// A new block of the n slots of `from` from position off, copied unevaluated.
+template <class A>
+Ref<Store<A>> copyOf(const Store<A>& from, Int off, Int n) {
+  if (from.plain)
+    return makeCounted<Store<A>>(n, true, [&from, off](void* p, Int i) { ::new (p) Slot<A>(from.slots[off + i].u.value); });
+  auto s = newStore<A>(n);
+  s->plain = true;
+  for (Int i = 0; i < n; ++i) s->copySlot(i, from, off + i);
+  return s;
 }
 
 }  // namespace detail::vec
@@ -302,6 +348,12 @@ class Vector {
   [[nodiscard]] B ifoldr(F f, B z) const;
   template <class F, class B>
   [[nodiscard]] B ifoldrPrime(F f, B z) const;
+  // The indexed left folds f(n-1, ... f(1, f(0, z, x0), x1) ..., x(n-1)), loops from the first
+  // element; `ifoldlPrime` evaluates z and each accumulator (`whnf`).
+  template <class F, class B>
+  [[nodiscard]] B ifoldl(F f, B z) const;
+  template <class F, class B>
+  [[nodiscard]] B ifoldlPrime(F f, B z) const;
 
   // The elements in order (computed now).
   [[nodiscard]] std::vector<A> toList() const;
@@ -352,9 +404,9 @@ class MVector {
   [[nodiscard]] static MVector unsafeNew(Int n) { return MVector(detail::vec::newStore<A>(n), 0, n); }
   // n slots holding x.
   [[nodiscard]] static MVector replicate(Int n, const A& x) {
-    MVector m = unsafeNew(n);
-    for (Int i = 0; i < n; ++i) m.unsafeWrite(i, x);
-    return m;
+    if (n < 0) negativeVectorLength(n);
+    using detail::vec::Slot;
+    return MVector(makeCounted<detail::vec::Store<A>>(n, true, [&x](void* p, Int) { ::new (p) Slot<A>(A(x)); }), 0, n);
   }
 
   [[nodiscard]] Int length() const noexcept { return len_; }
@@ -381,6 +433,7 @@ class MVector {
   [[nodiscard]] const A& unsafeRead(Int i) const { return store_->read(off_ + i); }
   void unsafeWrite(Int i, A x) const { store_->slots[static_cast<std::size_t>(off_ + i)].setValue(std::move(x)); }
   void unsafeWriteLazy(Int i, Lazy<A> x) const {
+    store_->plain = false;
     store_->slots[static_cast<std::size_t>(off_ + i)].setLazy(std::move(x));
   }
   [[nodiscard]] MVector slice(Int i, Int n) const {
@@ -397,11 +450,7 @@ class MVector {
   }
 
   // An immutable vector with a copy of the slots.
-  [[nodiscard]] Vector<A> freeze() const {
-    auto s = detail::vec::newStore<A>(len_);
-    for (Int i = 0; i < len_; ++i) s->copySlot(i, *store_, off_ + i);
-    return Vector<A>(std::move(s), 0, len_);
-  }
+  [[nodiscard]] Vector<A> freeze() const { return Vector<A>(detail::vec::copyOf(*store_, off_, len_), 0, len_); }
   // An immutable vector over the same slots; the caller writes this vector no more.
   [[nodiscard]] Vector<A> unsafeFreeze() const { return Vector<A>(store_, off_, len_); }
 
@@ -437,22 +486,29 @@ struct KindOf<Vector<A>> {
 template <class A>
 template <class R>
 Vector<A> Vector<A>::fromList(const R& xs) {
-  std::vector<A> tmp(std::begin(xs), std::end(xs));
-  auto s = detail::vec::newStore<A>(static_cast<Int>(tmp.size()));
-  for (std::size_t i = 0; i < tmp.size(); ++i) s->slots[i].setValue(std::move(tmp[i]));
-  return Vector(std::move(s), 0, static_cast<Int>(tmp.size()));
+  using detail::vec::Slot;
+  if constexpr (std::ranges::random_access_range<const R&> && std::ranges::sized_range<const R&>) {
+    auto n = static_cast<Int>(std::ranges::size(xs));
+    auto first = std::ranges::begin(xs);
+    return Vector(makeCounted<detail::vec::Store<A>>(n, true, [&first](void* p, Int i) { ::new (p) Slot<A>(A(first[i])); }),
+                  0, n);
+  } else {
+    std::vector<A> tmp(std::begin(xs), std::end(xs));
+    return fromList(tmp);
+  }
 }
 template <class A>
 template <class G>
 Vector<A> Vector<A>::generate(Int n, G g) {
-  auto s = detail::vec::newStore<A>(n);
+  auto s = detail::vec::newStore<A>(n, detail::vec::kPending);
   s->gen = makeCounted<detail::vec::GeneratorOf<A, G>>(std::move(g));
-  for (Int i = 0; i < n; ++i) s->slots[static_cast<std::size_t>(i)].setPending();
   return Vector(std::move(s), 0, n);
 }
 template <class A>
 Vector<A> Vector<A>::replicate(Int n, const A& x) {
-  return MVector<RealWorld, A>::replicate(n, x).unsafeFreeze();
+  if (n < 0) negativeVectorLength(n);
+  using detail::vec::Slot;
+  return Vector(makeCounted<detail::vec::Store<A>>(n, true, [&x](void* p, Int) { ::new (p) Slot<A>(A(x)); }), 0, n);
 }
 
 namespace detail::vec {
@@ -468,6 +524,12 @@ template <class A>
 template <class F, class B>
 B Vector<A>::ifoldr(F f, B z) const {
   if constexpr (std::is_invocable_v<F&, Int, const A&, B>) {
+    // Evaluated slots are read without looking at their state.
+    if (store_->plain) {
+      const auto* s = store_->slots + off_;
+      for (Int i = len_; i-- > 0;) z = f(i, s[i].u.value, std::move(z));
+      return z;
+    }
     for (Int i = len_; i-- > 0;) z = f(i, (*this)[i], std::move(z));
     return z;
   } else {
@@ -484,6 +546,35 @@ B Vector<A>::ifoldrPrime(F f, B z) const {
   }
   return z;
 }
+template <class A>
+template <class F, class B>
+B Vector<A>::ifoldl(F f, B z) const {
+  if (store_->plain) {
+    const auto* s = store_->slots + off_;
+    for (Int i = 0; i < len_; ++i) z = f(i, std::move(z), s[i].u.value);
+    return z;
+  }
+  for (Int i = 0; i < len_; ++i) z = f(i, std::move(z), (*this)[i]);
+  return z;
+}
+template <class A>
+template <class F, class B>
+B Vector<A>::ifoldlPrime(F f, B z) const {
+  (void)whnf(z);
+  if (store_->plain) {
+    const auto* s = store_->slots + off_;
+    for (Int i = 0; i < len_; ++i) {
+      z = f(i, std::move(z), s[i].u.value);
+      (void)whnf(z);
+    }
+    return z;
+  }
+  for (Int i = 0; i < len_; ++i) {
+    z = f(i, std::move(z), (*this)[i]);
+    (void)whnf(z);
+  }
+  return z;
+}
 
 template <class A>
 std::vector<A> Vector<A>::toList() const {
@@ -495,9 +586,7 @@ std::vector<A> Vector<A>::toList() const {
 template <class A>
 template <class S>
 MVector<S, A> Vector<A>::thaw() const {
-  auto s = detail::vec::newStore<A>(len_);
-  for (Int i = 0; i < len_; ++i) s->copySlot(i, *store_, off_ + i);
-  return MVector<S, A>(std::move(s), 0, len_);
+  return MVector<S, A>(detail::vec::copyOf(*store_, off_, len_), 0, len_);
 }
 template <class A>
 template <class S>
