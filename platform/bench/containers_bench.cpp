@@ -1,7 +1,9 @@
 // The persistent ordered map and hash map against std::map and std::unordered_map, 10^6 keys in a
 // fixed random order (the ratio is ours over the standard container's time): building by
-// insertion, looking every key up, and the union of two maps of 10^6 keys each (ours persistent;
-// the standard way copies one map and inserts the other). Half of the union's keys are shared.
+// insertion, looking every key up (in another random order, so that no container gains from
+// meeting its nodes in the order they were allocated), and the union of two maps of 10^6 keys
+// each (ours persistent; the standard way copies one map and inserts the other). Half of the
+// union's keys are shared.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +27,15 @@ const std::vector<Int>& keys() {
     std::vector<Int> v(kN);
     for (Int i = 0; i < kN; ++i) v[static_cast<std::size_t>(i)] = i * 2;
     std::shuffle(v.begin(), v.end(), std::mt19937_64(7));
+    return v;
+  }();
+  return ks;
+}
+// The same keys in another order.
+const std::vector<Int>& probes() {
+  static const std::vector<Int> ks = [] {
+    std::vector<Int> v = keys();
+    std::shuffle(v.begin(), v.end(), std::mt19937_64(9));
     return v;
   }();
   return ks;
@@ -71,12 +82,12 @@ void mapLookup(benchmark::State& state) {
       state,
       [] {
         Int hits = 0;
-        for (Int k : keys()) hits += m.find(k) != nullptr;
+        for (Int k : probes()) hits += m.find(k) != nullptr;
         benchmark::DoNotOptimize(hits);
       },
       [] {
         Int hits = 0;
-        for (Int k : keys()) hits += s.find(k) != s.end();
+        for (Int k : probes()) hits += s.find(k) != s.end();
         benchmark::DoNotOptimize(hits);
       });
 }
@@ -102,12 +113,12 @@ void hashLookup(benchmark::State& state) {
       state,
       [] {
         Int hits = 0;
-        for (Int k : keys()) hits += m.find(k) != nullptr;
+        for (Int k : probes()) hits += m.find(k) != nullptr;
         benchmark::DoNotOptimize(hits);
       },
       [] {
         Int hits = 0;
-        for (Int k : keys()) hits += s.find(k) != s.end();
+        for (Int k : probes()) hits += s.find(k) != s.end();
         benchmark::DoNotOptimize(hits);
       });
 }

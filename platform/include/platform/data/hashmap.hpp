@@ -226,9 +226,18 @@ inline int indexIn(std::uint32_t map, std::uint32_t bit) noexcept {
   return std::popcount(map & (bit - 1));
 }
 
+// The key's hash, mixed so that every bit depends on every bit of it (the interface's hashes of
+// nearby integers differ mostly in their low bits): a bijection, so keys collide here exactly
+// when their hashes are equal.
 template <class K>
 Word64 hashOf(const K& k) {
-  return static_cast<Word64>(platform::hash(k));
+  auto x = static_cast<Word64>(platform::hash(k));
+  x ^= x >> 31;
+  x *= 0x7fb5d329728ea185ULL;
+  x ^= x >> 27;
+  x *= 0x81dadef4bc2dd44dULL;
+  x ^= x >> 33;
+  return x;
 }
 
 template <class K, class V>
@@ -239,8 +248,9 @@ struct Leaf {
 };
 
 // A node: `datamap` marks the hash positions of its own entries, `nodemap` those of its children;
-// the entries, then the children, stand after the header in one block. A collision node (at shift
-// 64 and beyond) has no bitmaps: all its entries share one hash.
+// the children, then the entries, stand after the header in one block (the children first, so
+// that a search through the node reads the header's cache line). A collision node (at shift 64
+// and beyond) has no bitmaps: all its entries share one hash.
 template <class K, class V>
 struct Node : Counted {
   using LeafT = Leaf<K, V>;
@@ -248,23 +258,21 @@ struct Node : Counted {
   std::uint32_t nLeaves = 0, nChildren = 0;
   bool collision = false;
 
-  static constexpr std::size_t leavesOffset() {
-    return (sizeof(Node) + alignof(LeafT) - 1) / alignof(LeafT) * alignof(LeafT);
-  }
-  static std::size_t childrenOffset(std::size_t nl) {
-    std::size_t end = leavesOffset() + nl * sizeof(LeafT);
+  static constexpr std::size_t childrenOffset() {
     constexpr std::size_t a = alignof(NodeRef<K, V>);
+    return (sizeof(Node) + a - 1) / a * a;
+  }
+  static std::size_t leavesOffset(std::size_t nc) {
+    std::size_t end = childrenOffset() + nc * sizeof(NodeRef<K, V>);
+    constexpr std::size_t a = alignof(LeafT);
     return (end + a - 1) / a * a;
   }
-  static std::size_t bytes(std::size_t nl, std::size_t nc) {
-    return childrenOffset(nl) + nc * sizeof(NodeRef<K, V>);
+  static std::size_t bytes(std::size_t nl, std::size_t nc) { return leavesOffset(nc) + nl * sizeof(LeafT); }
+  NodeRef<K, V>* children() const {
+    return reinterpret_cast<NodeRef<K, V>*>(reinterpret_cast<char*>(const_cast<Node*>(this)) + childrenOffset());
   }
   LeafT* leaves() const {
-    return reinterpret_cast<LeafT*>(reinterpret_cast<char*>(const_cast<Node*>(this)) + leavesOffset());
-  }
-  NodeRef<K, V>* children() const {
-    return reinterpret_cast<NodeRef<K, V>*>(reinterpret_cast<char*>(const_cast<Node*>(this)) +
-                                            childrenOffset(nLeaves));
+    return reinterpret_cast<LeafT*>(reinterpret_cast<char*>(const_cast<Node*>(this)) + leavesOffset(nChildren));
   }
   void destroy() const noexcept override {
     auto* self = const_cast<Node*>(this);
@@ -276,37 +284,49 @@ struct Node : Counted {
   }
 };
 
-// A node from its parts (copied in); null when it would hold nothing.
-template <class K, class V>
-NodeRef<K, V> make(std::uint32_t datamap, std::uint32_t nodemap, const std::vector<Leaf<K, V>>& ls,
-                   const std::vector<NodeRef<K, V>>& cs, bool collision = false) {
+// A node of nl entries and nc children, entry j copied from leafAt(j) and child j from childAt(j);
+// null when it would hold nothing.
+template <class K, class V, class LeafAt, class ChildAt>
+NodeRef<K, V> build(std::uint32_t datamap, std::uint32_t nodemap, std::uint32_t nl, std::uint32_t nc,
+                    const LeafAt& leafAt, const ChildAt& childAt, bool collision = false) {
   using N = Node<K, V>;
   static_assert(alignof(Leaf<K, V>) <= 16, "pool blocks are 16-byte aligned");
-  if (ls.empty() && cs.empty()) return nullptr;
-  std::size_t n = N::bytes(ls.size(), cs.size());
+  if (nl == 0 && nc == 0) return nullptr;
+  std::size_t n = N::bytes(nl, nc);
   void* mem = detail::poolAllocate(n);
   N* node = ::new (mem) N();
   node->datamap = datamap;
   node->nodemap = nodemap;
   node->collision = collision;
-  // A failing copy undoes the leaves built so far and frees the block.
+  // The children (their copies cannot fail) fix where the entries stand; a failing entry copy
+  // undoes what was built and frees the block.
+  for (std::uint32_t j = 0; j < nc; ++j) {
+    ::new (static_cast<void*>(node->children() + j)) NodeRef<K, V>(childAt(j));
+    ++node->nChildren;
+  }
   try {
-    for (const auto& l : ls) {
-      ::new (static_cast<void*>(node->leaves() + node->nLeaves)) Leaf<K, V>(l);
+    for (std::uint32_t j = 0; j < nl; ++j) {
+      ::new (static_cast<void*>(node->leaves() + j)) Leaf<K, V>(leafAt(j));
       ++node->nLeaves;
     }
   } catch (...) {
     for (std::uint32_t i = 0; i < node->nLeaves; ++i) node->leaves()[i].~Leaf<K, V>();
+    for (std::uint32_t i = 0; i < node->nChildren; ++i) node->children()[i].~NodeRef<K, V>();
     node->~N();
     detail::poolDeallocate(mem, n);
     throw;
   }
-  // The children's place depends on the leaf count, now final.
-  for (const auto& c : cs) {
-    ::new (static_cast<void*>(node->children() + node->nChildren)) NodeRef<K, V>(c);
-    ++node->nChildren;
-  }
   return NodeRef<K, V>::adopt(node);
+}
+
+// A node from its parts (copied in); null when it would hold nothing.
+template <class K, class V>
+NodeRef<K, V> make(std::uint32_t datamap, std::uint32_t nodemap, const std::vector<Leaf<K, V>>& ls,
+                   const std::vector<NodeRef<K, V>>& cs, bool collision = false) {
+  return build<K, V>(
+      datamap, nodemap, static_cast<std::uint32_t>(ls.size()), static_cast<std::uint32_t>(cs.size()),
+      [&ls](std::uint32_t j) -> const Leaf<K, V>& { return ls[j]; },
+      [&cs](std::uint32_t j) -> const NodeRef<K, V>& { return cs[j]; }, collision);
 }
 
 template <class K, class V>
@@ -374,33 +394,41 @@ NodeRef<K, V> insert(const NodeRef<K, V>& t, const Leaf<K, V>& leaf, int shift, 
     return make<K, V>(0, 0, ls, {}, true);
   }
   std::uint32_t bit = bitFor(leaf.hash, shift);
+  const Leaf<K, V>* leaves = n.leaves();
+  const NodeRef<K, V>* children = n.children();
+  auto sameChild = [children](std::uint32_t j) -> const NodeRef<K, V>& { return children[j]; };
   if ((n.datamap & bit) != 0) {
-    int i = indexIn(n.datamap, bit);
-    const Leaf<K, V>& old = n.leaves()[i];
-    auto ls = leavesOf(n);
+    auto i = static_cast<std::uint32_t>(indexIn(n.datamap, bit));
+    const Leaf<K, V>& old = leaves[i];
     if (old.hash == leaf.hash && old.key == leaf.key) {
       grew = false;
-      ls[static_cast<std::size_t>(i)].value = combine(old.value);
-      return make<K, V>(n.datamap, n.nodemap, ls, childrenOf(n));
+      Leaf<K, V> replaced{old.hash, old.key, combine(old.value)};
+      return build<K, V>(
+          n.datamap, n.nodemap, n.nLeaves, n.nChildren,
+          [&](std::uint32_t j) -> const Leaf<K, V>& { return j == i ? replaced : leaves[j]; }, sameChild);
     }
+    // Two keys at this position: a child node holds both.
     grew = true;
     NodeRef<K, V> sub = pair(old, leaf, shift + kBits);
-    ls.erase(ls.begin() + i);
-    auto cs = childrenOf(n);
-    cs.insert(cs.begin() + indexIn(n.nodemap, bit), std::move(sub));
-    return make<K, V>(n.datamap & ~bit, n.nodemap | bit, ls, cs);
+    auto ci = static_cast<std::uint32_t>(indexIn(n.nodemap, bit));
+    return build<K, V>(
+        n.datamap & ~bit, n.nodemap | bit, n.nLeaves - 1, n.nChildren + 1,
+        [&](std::uint32_t j) -> const Leaf<K, V>& { return leaves[j < i ? j : j + 1]; },
+        [&](std::uint32_t j) -> const NodeRef<K, V>& { return j < ci ? children[j] : (j == ci ? sub : children[j - 1]); });
   }
   if ((n.nodemap & bit) != 0) {
-    int i = indexIn(n.nodemap, bit);
-    auto cs = childrenOf(n);
-    cs[static_cast<std::size_t>(i)] = insert(cs[static_cast<std::size_t>(i)], leaf, shift + kBits,
-                                             combine, grew);
-    return make<K, V>(n.datamap, n.nodemap, leavesOf(n), cs);
+    auto i = static_cast<std::uint32_t>(indexIn(n.nodemap, bit));
+    NodeRef<K, V> child = insert(children[i], leaf, shift + kBits, combine, grew);
+    return build<K, V>(
+        n.datamap, n.nodemap, n.nLeaves, n.nChildren, [leaves](std::uint32_t j) -> const Leaf<K, V>& { return leaves[j]; },
+        [&](std::uint32_t j) -> const NodeRef<K, V>& { return j == i ? child : children[j]; });
   }
   grew = true;
-  auto ls = leavesOf(n);
-  ls.insert(ls.begin() + indexIn(n.datamap, bit), leaf);
-  return make<K, V>(n.datamap | bit, n.nodemap, ls, childrenOf(n));
+  auto li = static_cast<std::uint32_t>(indexIn(n.datamap, bit));
+  return build<K, V>(
+      n.datamap | bit, n.nodemap, n.nLeaves + 1, n.nChildren,
+      [&](std::uint32_t j) -> const Leaf<K, V>& { return j < li ? leaves[j] : (j == li ? leaf : leaves[j - 1]); },
+      sameChild);
 }
 
 // What a rebuilt subtree is: nothing, a single leaf to be held by the parent, or a node.

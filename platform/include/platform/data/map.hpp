@@ -272,15 +272,16 @@ namespace detail::wbt {
 inline constexpr Int kDelta = 3;
 inline constexpr Int kRatio = 2;
 
+// The key and the subtrees first, so that a search reads one cache line per level.
 template <class K, class V>
 struct Node : Counted {
   Node(Int n, K k, Slot<V> v, Tree<K, V> l, Tree<K, V> r)
-      : size(n), key(std::move(k)), value(std::move(v)), left(std::move(l)), right(std::move(r)) {}
+      : size(n), key(std::move(k)), left(std::move(l)), right(std::move(r)), value(std::move(v)) {}
   Int size;
   K key;
-  Slot<V> value;
   Tree<K, V> left;
   Tree<K, V> right;
+  Slot<V> value;
 };
 
 template <class K, class V>
@@ -383,19 +384,21 @@ Tree<K, V> link2(const Tree<K, V>& l, const Tree<K, V>& r) {
   return glue(l, r);
 }
 
+// One comparison per level down to a leaf, keeping the last node whose key is not below k: the
+// node of k if any node is.
 template <class K, class V>
 const Node<K, V>* findNode(const Tree<K, V>& t, const K& k) {
   const Node<K, V>* n = t.get();
+  const Node<K, V>* candidate = nullptr;
   while (n != nullptr) {
-    if (k < n->key) {
-      n = n->left.get();
-    } else if (n->key < k) {
+    if (n->key < k) {
       n = n->right.get();
     } else {
-      return n;
+      candidate = n;
+      n = n->left.get();
     }
   }
-  return nullptr;
+  return (candidate != nullptr && !(k < candidate->key)) ? candidate : nullptr;
 }
 
 // Inserts (k, v), or combine(old slot) when k is bound.
