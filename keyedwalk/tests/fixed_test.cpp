@@ -73,6 +73,32 @@ TEST(Fixed, PairsAndFunctions) {
   EXPECT_EQ(gCalls, 1);
 }
 
+// The laws of the two implementations that have imap only: imap (const f) = fmap f, and
+// composition at each index, checked at several arguments.
+TEST(Fixed, ImapOnlyLaws) {
+  std::function<Int(Int)> g = [](Int x) { return x * x - 3; };
+  auto f = [](Int a) { return a * 2 + 1; };
+  auto viaImap = imap([&f](const Int&, Int a) { return f(a); }, g);
+  auto viaFmap = platform::fmap(f, g);
+  auto h1 = [](const Int& x, Int a) { return a + x; };
+  auto h2 = [](const Int& x, Int a) { return a * x; };
+  auto twice = imap(h2, imap(h1, g));
+  auto once = imap([&](const Int& x, Int a) { return h2(x, h1(x, a)); }, g);
+  for (Int x : {-2, 0, 1, 7}) {
+    EXPECT_EQ(viaImap(x), viaFmap(x));
+    EXPECT_EQ(twice(x), once(x));
+  }
+  platform::ReaderT<Int, platform::ListK, Int> r([](const Int& e) { return std::vector<Int>{e, e * 10}; });
+  auto rImap = imap([&f](const std::pair<Int, Int>&, Int a) { return f(a); }, r);
+  auto rFmap = platform::fmap(f, r);
+  auto rTwice = imap([](const std::pair<Int, Int>& ei, Int a) { return a + ei.second; },
+                     imap([](const std::pair<Int, Int>& ei, Int a) { return a * ei.first; }, r));
+  for (Int e : {1, 3}) {
+    EXPECT_EQ(platform::runReaderT(rImap, e), platform::runReaderT(rFmap, e));
+    EXPECT_EQ(platform::runReaderT(rTwice, e), (std::vector<Int>{e * e, e * 10 * e + 1}));
+  }
+}
+
 TEST(Fixed, NoElement) {
   int calls = 0;
   auto f = [&calls](const platform::Void&, Int) {
