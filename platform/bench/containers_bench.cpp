@@ -93,6 +93,27 @@ void mapLookup(benchmark::State& state) {
 }
 BENCHMARK(mapLookup)->Name("Map lookup")->Unit(benchmark::kMillisecond);
 
+// The same look-ups in a map built from the ascending list of the same entries: its nodes are
+// made once, in key order, where 10^6 persistent insertions leave the live nodes spread over the
+// memory of the some 2 x 10^7 nodes made and dropped on the way.
+void mapLookupCompact(benchmark::State& state) {
+  static const StdMap s = theirs<StdMap>(keys());
+  static const Map m = Map::fromDistinctAscList(std::vector<std::pair<Int, Int>>(s.begin(), s.end()));
+  bench::compare(
+      state,
+      [] {
+        Int hits = 0;
+        for (Int k : probes()) hits += m.find(k) != nullptr;
+        benchmark::DoNotOptimize(hits);
+      },
+      [] {
+        Int hits = 0;
+        for (Int k : probes()) hits += s.find(k) != s.end();
+        benchmark::DoNotOptimize(hits);
+      });
+}
+BENCHMARK(mapLookupCompact)->Name("Map lookup, built from a list")->Unit(benchmark::kMillisecond);
+
 void mapUnion(benchmark::State& state) {
   static const Map a = ours<Map>(keys()), b = ours<Map>(otherKeys());
   static const StdMap sa = theirs<StdMap>(keys()), sb = theirs<StdMap>(otherKeys());
