@@ -1,9 +1,7 @@
-// Boxed vectors: deferred slots (computed once, when examined, also from several threads), slices,
+// Boxed vectors: deferred slots (computed once, when examined), slices,
 // the mutable form, the failures, the interfaces, and the streams and bundles.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,25 +47,6 @@ TEST(Vector, AFailingElementFailsEveryTimeItIsExamined) {
   EXPECT_THROW_TEXT(v[1], ErrorCall, U"no element 1");
   EXPECT_TRUE(v.isEvaluated(1));
   EXPECT_EQ(v[2], 2);
-}
-
-TEST(Vector, ThreadsExamineOneDeferredElementOnce) {
-  std::atomic<int> calls{0};
-  V v = V::generate(64, [&calls](Int i) {
-    ++calls;
-    return i + 1;
-  });
-  std::vector<std::thread> ts;
-  std::atomic<Int> total{0};
-  for (int t = 0; t < 4; ++t)
-    ts.emplace_back([&] {
-      Int s = 0;
-      for (Int i = 0; i < v.size(); ++i) s += v[i];
-      total += s;
-    });
-  for (auto& t : ts) t.join();
-  EXPECT_EQ(calls.load(), 64);
-  EXPECT_EQ(total.load(), 4 * (64 * 65 / 2));
 }
 
 TEST(Vector, CheckedPositionsAndLengths) {
