@@ -47,6 +47,18 @@ concept IsTraversable = IsFoldable<K> && IsFunctor<K> && requires { sizeof(Trave
 template <class K>
 concept IsMonadFix = IsMonad<K> && requires { sizeof(MonadFix<K>); };
 
+// `Foldable1<K>`: folding a container that holds at least one element, without an initial value:
+// `static S foldMap1(F f, const Of<K, A>&)` combines f of every element with S's semigroup
+// `append`, first element leftmost (core/foldable_instances.hpp implements it for `NonEmpty`).
+template <class K>
+struct Foldable1;
+template <class K>
+concept IsFoldable1 = IsFoldable<K> && requires { sizeof(Foldable1<K>); };
+template <class F, class T>
+auto foldMap1(F&& f, const T& t) {
+  return Foldable1<KindOf_t<T>>::foldMap1(std::forward<F>(f), t);
+}
+
 // ---- Endo -------------------------------------------------------------------------------------
 
 // A function from A to A; its monoid is composition (`append(f, g)` applies g first), `mempty`
