@@ -77,6 +77,30 @@ void compare3(benchmark::State& state, int batch, Work&& work, Raw&& raw, Peer&&
   state.counters["ratio_fs"] = w / p;
 }
 
+// The same with setup() run untimed before each timed call.
+template <class Setup, class Work, class Raw, class Peer>
+void compare3Setup(benchmark::State& state, Setup&& setup, Work&& work, Raw&& raw, Peer&& peer) {
+  using Clock = std::chrono::steady_clock;
+  double w = 0, r = 0, p = 0;
+  auto timed = [&](auto& f) {
+    setup();
+    auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    w += timed(work);
+    r += timed(raw);
+    p += timed(peer);
+  }
+  double calls = static_cast<double>(state.iterations());
+  state.counters["ns"] = w / calls * 1e9;
+  state.counters["raw_ns"] = r / calls * 1e9;
+  state.counters["fs_ns"] = p / calls * 1e9;
+  state.counters["ratio"] = w / r;
+  state.counters["ratio_fs"] = w / p;
+}
+
 bool rawIsFile(const char* p) {
   struct stat st;
   return ::stat(p, &st) == 0 && !S_ISDIR(st.st_mode);
@@ -114,6 +138,56 @@ void GetPermissions(benchmark::State& state) {
       [&] { benchmark::DoNotOptimize(fs::status(fp).permissions()); });
 }
 BENCHMARK(GetPermissions);
+
+// A chain of 20 directories below the fixture's directory: the deepest one and every level.
+struct Chain {
+  std::string deepest;
+  std::vector<std::string> levels;
+  Chain() {
+    std::string p = fixture().dir + "/chain";
+    for (int i = 0; i < 20; ++i) {
+      p += "/level" + std::to_string(i);
+      levels.push_back(p);
+    }
+    deepest = p;
+  }
+  void remove() const {
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it) ::rmdir(it->c_str());
+    ::rmdir((fixture().dir + "/chain").c_str());
+  }
+  // The plain C way: mkdir each level from the top, an existing one no error.
+  void mkdirAll() const {
+    ::mkdir((fixture().dir + "/chain").c_str(), 0777);
+    for (const std::string& l : levels) ::mkdir(l.c_str(), 0777);
+  }
+};
+
+void CreateDirectoryIfMissingExisting(benchmark::State& state) {
+  Chain chain;
+  chain.mkdirAll();
+  d::OsPath p = osp(chain.deepest);
+  fs::path fp(chain.deepest);
+  compare3(
+      state, 16, [&] { d::createDirectoryIfMissing(true, p); },
+      [&] {
+        struct stat st;
+        benchmark::DoNotOptimize(::stat(chain.deepest.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+      },
+      [&] { benchmark::DoNotOptimize(fs::create_directories(fp)); });
+  chain.remove();
+}
+BENCHMARK(CreateDirectoryIfMissingExisting);
+
+void CreateDirectoryIfMissingMissing(benchmark::State& state) {
+  Chain chain;
+  d::OsPath p = osp(chain.deepest);
+  fs::path fp(chain.deepest);
+  compare3Setup(
+      state, [&] { chain.remove(); }, [&] { d::createDirectoryIfMissing(true, p); },
+      [&] { chain.mkdirAll(); }, [&] { benchmark::DoNotOptimize(fs::create_directories(fp)); });
+  chain.remove();
+}
+BENCHMARK(CreateDirectoryIfMissingMissing);
 
 // Paths as programs meet them: clean, with "." and doubled separators, with "..".
 const std::vector<std::string>& simplifyInputs() {

@@ -1,5 +1,7 @@
 #include "System/Directory/OsPath.hpp"
 
+#include <vector>
+
 #include "System/Directory/Internal/Posix.hpp"
 #include "System/Posix/Files/PosixString.hpp"
 
@@ -14,6 +16,7 @@ using c::detail::locatedAt;
 
 constexpr platform::FileMode kTypeMask = 0170000;
 constexpr platform::FileMode kDir = 0040000;
+constexpr platform::FileMode kLink = 0120000;
 
 // The existence probe: the mode stat(2) gives, nothing on any I/O error.
 std::optional<platform::FileMode> probe(const OsPath& path) {
@@ -73,6 +76,76 @@ bool pathIsSymbolicLink(const OsPath& path) {
   return locatedAt(U"pathIsSymbolicLink", path, [&] {
     return c::fileTypeIsLink(b::fileTypeFromMetadata(b::getSymbolicLinkMetadata(path)));
   });
+}
+
+namespace {
+// Tries mkdir(d): 0 when d now exists as a directory, the errno when a parent is missing; any
+// other failure raises the mkdir's record. An already-exists or permission answer is accepted
+// when d is a directory. When that test fails after already-exists, the entry mkdir met has gone
+// meanwhile and counts as a directory, unless it is a dangling symbolic link.
+int createOneDirectory(const OsPath& d) {
+  int err = b::detail::mkdirErrno(d, 0777);
+  if (err == 0) return 0;
+  platform::IOErrorType kind = platform::errnoToIOErrorType(err);
+  if (kind == platform::IOErrorType::NoSuchThing) return err;
+  if (kind == platform::IOErrorType::AlreadyExists || kind == platform::IOErrorType::PermissionDenied) {
+    std::optional<platform::FileMode> m = b::detail::statMode(d);
+    bool isDir = m ? (*m & kTypeMask) == kDir : kind == platform::IOErrorType::AlreadyExists;
+    if (isDir && !m) {
+      std::optional<platform::FileMode> self = b::detail::statMode(d, false);
+      isDir = !(self && (*self & kTypeMask) == kLink);
+    }
+    if (isDir) return 0;
+  }
+  b::detail::throwErrnoPath(err, U"createDirectory", d);
+}
+}  // namespace
+
+void createDirectoryIfMissing(bool createParents, const OsPath& path) {
+  OsPath p = b::simplify(path);
+  const platform::ShortByteString& s = p.getOsString.getPosixString;
+  const std::size_t n = s.size();
+  if (n == 0) return;
+  auto cut = [&](std::size_t e) -> OsPath {
+    if (e == n) return p;
+    return OsPath{system_osstring_internal_types::PosixString{platform::ShortByteString(s.data(), e)}};
+  };
+  // The deepest directory: the simplified path without its trailing separator ("/" stays). One
+  // that is there already needs no mkdir at all.
+  const OsPath deepest = cut(n > 1 && s[n - 1] == '/' ? n - 1 : n);
+  if (std::optional<platform::FileMode> m = b::detail::statMode(deepest); m && (*m & kTypeMask) == kDir)
+    return;
+  // The prefixes ending at each component (runs of separators are single in the simplified
+  // path, so a prefix is a cut of it): for /a/b they are /, /a, /a/b; deepest first below.
+  std::vector<std::size_t> ends;
+  if (createParents) {
+    std::size_t i = 0;
+    if (s[0] == '/') {
+      ends.push_back(1);
+      i = 1;
+    }
+    while (i < n) {
+      std::size_t j = i;
+      while (j < n && s[j] != '/') ++j;
+      ends.push_back(j);
+      i = j + 1;
+    }
+  }
+  const std::size_t count = createParents ? ends.size() : 1;
+  auto prefix = [&](std::size_t k) { return k == 0 ? deepest : cut(ends[ends.size() - 1 - k]); };
+  // Up the chain while a parent is missing; the root-most of the list raises.
+  std::size_t k = 0;
+  for (OsPath d = deepest;;) {
+    int err = createOneDirectory(d);
+    if (err == 0) break;
+    if (k + 1 == count) b::detail::throwErrnoPath(err, U"createDirectory", d);
+    d = prefix(++k);
+  }
+  // Then down again, each now with its parent.
+  while (k > 0) {
+    OsPath d = prefix(--k);
+    if (int err = createOneDirectory(d); err != 0) b::detail::throwErrnoPath(err, U"createDirectory", d);
+  }
 }
 
 void createFileLink(const OsPath& target, const OsPath& link) {

@@ -118,6 +118,17 @@ void setAccessTime(const OsPath& path, const platform::UTCTime& t);
 // Location "pathIsSymbolicLink", path set.
 [[nodiscard]] bool pathIsSymbolicLink(const OsPath& path);
 
+// ---- Directories ---------------------------------------------------------------------------
+
+// Creates the directory (mode 0777 less the umask) and, with createParents, every missing
+// directory above it: the path is simplified ("." and doubled separators go, ".." stays), then
+// the deepest directory is tried first and the chain toward the root walked only while a parent
+// is missing, so one mkdir is made when the parents exist (none when the directory exists). An
+// existing directory, or a link to one, is no error; the empty path does nothing. Failure: the
+// mkdir's record (location "createDirectory", the directory that failed): already-exists for an
+// existing non-directory, does-not-exist for a missing parent without createParents.
+void createDirectoryIfMissing(bool createParents, const OsPath& path);
+
 // ---- Links, renaming and absolute paths ---------------------------------------------------------
 
 // A symbolic link at `link` holding `target`, which need not exist (symlink(2)). Failure: an

@@ -100,11 +100,11 @@ void createHardLink(const OsPath& existing, const OsPath& link) {
 
 namespace detail {
 
-std::optional<FileMode> statMode(const OsPath& path) {
+std::optional<FileMode> statMode(const OsPath& path, bool follow) {
   struct stat st;
   int r = loc::withLocator(posix(path), [&](const char* c) {
     for (;;) {
-      if (::stat(c, &st) == 0) return 0;
+      if ((follow ? ::stat(c, &st) : ::lstat(c, &st)) == 0) return 0;
       if (errno != EINTR) return -1;
     }
   });

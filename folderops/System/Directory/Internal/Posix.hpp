@@ -96,8 +96,9 @@ void createHardLink(const OsPath& existing, const OsPath& link);
 // posixcall's "checkForInteriorNuls" record, as every call does.
 
 namespace detail {
-// st_mode of stat(2) (retried while interrupted), or nothing when it fails.
-[[nodiscard]] std::optional<platform::FileMode> statMode(const OsPath& path);
+// st_mode of stat(2) (retried while interrupted), or of lstat(2) when not following, or
+// nothing when the call fails.
+[[nodiscard]] std::optional<platform::FileMode> statMode(const OsPath& path, bool follow = true);
 // mkdir(path, mode), retried while interrupted: the errno, 0 on success.
 [[nodiscard]] int mkdirErrno(const OsPath& path, platform::FileMode mode);
 // Raises posixcall's record for err, located at `location`, naming the path.
