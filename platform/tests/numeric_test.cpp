@@ -89,6 +89,36 @@ TEST(Integer, FailuresHaveTheirTexts) {
   EXPECT_THROW_TEXT(p::Natural(-1), p::ArithException, U"arithmetic underflow");
   EXPECT_THROW_TEXT(p::ratio(Integer(1), Integer(0)), p::ArithException,
                     U"Ratio has zero denominator");
+  EXPECT_THROW_TEXT(p::ratio(Int{1}, Int{0}), p::ArithException, U"Ratio has zero denominator");
+}
+
+// Over a fixed-width type the fraction is reduced on the magnitudes, so that the lowest value
+// never overflows a division (it trapped over -1); a reduced fraction the type cannot hold raises.
+TEST(Ratio, FixedWidthReductionNeverOverflows) {
+  constexpr Int lo = std::numeric_limits<Int>::min();
+  struct Case {
+    Int n, d, num, den;
+  };
+  const Case cases[] = {
+      {6, -4, -3, 2},        {-7, 14, -1, 2},        {0, -5, 0, 1},  {lo, lo, 1, 1},
+      {0, lo, 0, 1},         {lo, 2, lo / 2, 1},     {lo, 1, lo, 1}, {-(lo / 2), lo, -1, 2},
+      {2, lo, -1, -(lo / 2)}, {lo, -(lo / 2), -2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " / " + std::to_string(c.d));
+    auto r = p::ratio(c.n, c.d);
+    EXPECT_EQ(r.numerator(), c.num);
+    EXPECT_EQ(r.denominator(), c.den);
+    // A reduced fraction reduces to itself.
+    EXPECT_EQ(p::ratio(r.numerator(), r.denominator()), r);
+  }
+  // 2^63 as the numerator or the denominator.
+  EXPECT_THROW_TEXT(p::ratio(lo, Int{-1}), p::ArithException, U"arithmetic overflow");
+  EXPECT_THROW_TEXT(p::ratio(Int{1}, lo), p::ArithException, U"arithmetic overflow");
+  EXPECT_THROW_TEXT(p::ratio(p::Int8{-128}, p::Int8{-1}), p::ArithException, U"arithmetic overflow");
+  EXPECT_EQ(p::ratio(p::Int8{12}, p::Int8{-18}).numerator(), -2);
+  EXPECT_EQ(p::ratio(p::Int8{12}, p::Int8{-18}).denominator(), 3);
+  EXPECT_EQ(p::ratio(p::Int8{-128}, p::Int8{-128}).numerator(), 1);
 }
 
 // float(Fraction(...)) of Python, which rounds correctly, bit for bit.

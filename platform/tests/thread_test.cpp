@@ -27,9 +27,9 @@ using Clock = std::chrono::steady_clock;
 
 // Waits (politely) until no forked thread is left running.
 void expectNoThreadLeft() {
-  for (int i = 0; i < 2000 && detail::async::liveThreads() != 0; ++i)
+  for (int i = 0; i < 2000 && liveThreadCount() != 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_EQ(detail::async::liveThreads(), 0u);
+  EXPECT_EQ(liveThreadCount(), 0u);
 }
 
 TEST(Masking, DirectPrimitivesFollowTheTable) {

@@ -177,9 +177,9 @@ TEST(ThreadsStress, TokensSurviveRandomThrowsUnderRandomMasking) {
   EXPECT_EQ(total, 2L * kCells * kTokensPerCell);
   EXPECT_GT(w.received.load(), 0);
   EXPECT_LE(w.received.load(), w.thrown.load());
-  for (int i = 0; i < 1000 && detail::async::liveThreads() != 0; ++i)
+  for (int i = 0; i < 1000 && liveThreadCount() != 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_EQ(detail::async::liveThreads(), 0u);
+  EXPECT_EQ(liveThreadCount(), 0u);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// Fuzz target of the standard wire forms (Data.Binary.Class), doubles, sequences, generic sums
-// and unboxed arrays; decode_fuzz.cpp takes the other forms.
+// Fuzz target of the standard wire forms (Data.Binary.Class), doubles, sequences, generic sums,
+// unboxed arrays and lists of empty forms; decode_fuzz.cpp takes the other forms.
 //
-// The input: byte 0 picks the type (modulo 10: 5 a list of doubles, 6 a sequence of optional
-// `Int`s, 7 a generic sum, 9 an unboxed array of `Int32`; 0 to 4 and 8 are decode_fuzz.cpp's),
-// byte 1 the chunk size (1 to 16; 0: the whole input in one chunk), the rest is the data. The
-// property is decode_property.hpp's.
+// The input: byte 0 picks the type (modulo 14: 5 a list of doubles, 6 a sequence of optional
+// `Int`s, 7 a generic sum, 9 an unboxed array of `Int32`, 12 a list of records of two unit
+// fields, 13 a list of units; 0 to 4, 8, 10 and 11 are decode_fuzz.cpp's), byte 1 the chunk size
+// (1 to 16; 0: the whole input in one chunk), the rest is the data. The property is
+// decode_property.hpp's.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,6 +32,13 @@ struct Sum : std::variant<Rec, None, Many> {
   using variant::variant;
 };
 PLATFORM_GENERIC_SUM(Sum);
+using platform::Unit;
+// A record whose form is empty (two fields, to keep the unit's compile time: ten cost 8 s).
+struct U2 {
+  Unit a, b;
+  friend bool operator==(const U2&, const U2&) = default;
+};
+PLATFORM_GENERIC(U2, a, b);
 }  // namespace fz
 
 
@@ -41,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   ByteString input = ByteString::copy(data + 2, size - 2);
   std::size_t chunk = data[1] % 17;
-  switch (data[0] % 10) {
+  switch (data[0] % 14) {
     case 5:
       property<std::vector<double>>(input, chunk);
       break;
@@ -53,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 9:
       property<data_array_base::UArray<platform::Int, platform::Int32>>(input, chunk);
+      break;
+    case 12:
+      property<std::vector<fz::U2>>(input, chunk);
+      break;
+    case 13:
+      property<std::vector<platform::Unit>>(input, chunk);
       break;
     default:  // decode_fuzz.cpp's
       break;

@@ -44,8 +44,7 @@ struct Outcome {
   Int64 offset = 0;
   platform::String message;
   ByteString reencoded;
-  platform::String raised;  // the program error a read or a write raised
-  bool large = false;       // an array not written again
+  bool large = false;       // a value not written again (too large, or unset slots)
 };
 
 // The decoder of r (started as `runGetIncremental` starts one, its value boxed) fed the input in
@@ -73,22 +72,26 @@ data_binary_get::Decoder<data_binary_get_internal::Box> decodeIn(const ByteStrin
 
 template <class T>
 Outcome run(const ByteString& input, std::size_t chunk) {
+  // Hostile bytes are the decoder's failures: an exception out of the decoder ends the run as a
+  // finding. Writing a decoded value again may raise (a boxed array's unset slots).
   Outcome o;
-  try {
-    auto d = decodeIn<T>(input, chunk);
-    if (d.isDone()) {
-      const T& value = std::any_cast<const T&>(d.done().value);
-      o.done = true;
-      o.offset = d.done().offset;
-      o.large = !worthReencoding(value);
-      if (!o.large) o.reencoded = data_binary::encode(value).toStrict();
-    } else {
-      o.offset = d.fail().offset;
-      o.message = d.fail().message;
+  auto d = decodeIn<T>(input, chunk);
+  if (d.isDone()) {
+    const T& value = std::any_cast<const T&>(d.done().value);
+    o.done = true;
+    o.offset = d.done().offset;
+    o.large = !worthReencoding(value);
+    if (!o.large) {
+      try {
+        o.reencoded = data_binary::encode(value).toStrict();
+      } catch (const platform::ErrorCall& e) {
+        check(!e.message().empty(), "a program error without a message");
+        o.large = true;
+      }
     }
-  } catch (const platform::ErrorCall& e) {
-    o.raised = e.message();
-    check(!o.raised.empty(), "a program error without a message");
+  } else {
+    o.offset = d.fail().offset;
+    o.message = d.fail().message;
   }
   return o;
 }
@@ -100,8 +103,7 @@ void property(const ByteString& input, std::size_t chunk) {
   check(whole.done == cut.done, "one chunk and the chunks end differently");
   check(whole.offset == cut.offset, "one chunk and the chunks end at different offsets");
   check(whole.message == cut.message, "one chunk and the chunks fail differently");
-  check(whole.raised == cut.raised, "one chunk and the chunks raise differently");
-  if (!whole.raised.empty() || whole.large) return;
+  if (whole.large) return;
   check(whole.offset >= 0 && whole.offset <= input.length(), "the offset is outside the data");
   if (!whole.done) return;
   check(whole.reencoded == cut.reencoded, "one chunk and the chunks decode different values");

@@ -3,8 +3,8 @@
 // The input: byte 0 the chunk size (1 to 16; 0: one chunk), the rest the data. The data decodes
 // alike in one chunk and in the chosen chunks (value, offset, or message), and a decoded
 // representation re-encodes to bytes that decode to an equal representation and re-encode
-// unchanged. The one program error the form allows, an out-of-range vector enumeration byte
-// ("toEnum{Vec..."), raised as the value is built, must be raised in both runs.
+// unchanged. No input raises (an exception is a finding): an out-of-range vector enumeration
+// byte is a failure too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +26,7 @@ void check(bool holds, const char* property) {
 }
 
 struct Outcome {
-  int kind = 0;  // 0 failed, 1 done, 2 raised the enumeration error
+  int kind = 0;  // 0 failed, 1 done
   Int64 offset = 0;
   platform::String message;
   ByteString reencoded;
@@ -39,29 +39,23 @@ ByteString bytesOf(const SomeTypeRep& r) {
 
 Outcome run(const ByteString& input, std::size_t chunk) {
   Outcome o;
-  try {
-    auto d = data_binary_get::runGetIncremental(data_binary_class::getSomeTypeRep());
-    for (std::size_t i = 0; d.isPartial() && i < input.size(); i += chunk) {
-      auto next = d.partial().k(input.drop(i).take(chunk));
-      d = std::move(next);
-    }
-    if (d.isPartial()) {
-      auto next = d.partial().k(std::nullopt);
-      d = std::move(next);
-    }
-    if (d.isDone()) {
-      o.kind = 1;
-      o.offset = d.done().offset;
-      o.value = d.done().value;
-      o.reencoded = bytesOf(d.done().value);
-    } else {
-      o.offset = d.fail().offset;
-      o.message = d.fail().message;
-    }
-  } catch (const platform::ErrorCall& e) {
-    check(platform::utf8(e.message()).rfind("toEnum{Vec", 0) == 0, "a decoder raised an error");
-    o.kind = 2;
-    o.message = e.message();
+  auto d = data_binary_get::runGetIncremental(data_binary_class::getSomeTypeRep());
+  for (std::size_t i = 0; d.isPartial() && i < input.size(); i += chunk) {
+    auto next = d.partial().k(input.drop(i).take(chunk));
+    d = std::move(next);
+  }
+  if (d.isPartial()) {
+    auto next = d.partial().k(std::nullopt);
+    d = std::move(next);
+  }
+  if (d.isDone()) {
+    o.kind = 1;
+    o.offset = d.done().offset;
+    o.value = d.done().value;
+    o.reencoded = bytesOf(d.done().value);
+  } else {
+    o.offset = d.fail().offset;
+    o.message = d.fail().message;
   }
   return o;
 }
@@ -76,7 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Outcome cut = run(input, chunk == 0 ? input.length() + 1 : chunk);
   check(whole.kind == cut.kind, "one chunk and the chunks end differently");
   check(whole.message == cut.message, "one chunk and the chunks fail differently");
-  if (whole.kind == 2) return 0;
   check(whole.offset == cut.offset, "one chunk and the chunks end at different offsets");
   if (whole.kind != 1) return 0;
   check(whole.reencoded == cut.reencoded, "one chunk and the chunks decode different values");

@@ -32,9 +32,6 @@ using platform::Word16;
 using B = std::pair<Int, Int>;
 using P = std::pair<Int, Int>;
 
-inline const String negRangeText =
-    U"Negative range size\nCallStack (from HasCallStack):\n"
-    U"  error, called at Data/Array/Base:99:40 in gridstore:Data.Array.Base";
 inline const String bottomText =
     U"MArray: undefined array element\nCallStack (from HasCallStack):\n"
     U"  error, called at Data/Array/Base:823:16 in gridstore:Data.Array.Base";

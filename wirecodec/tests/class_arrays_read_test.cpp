@@ -44,11 +44,18 @@ TEST(Arrays, MoreElementsThanTheRange) {
   }
 }
 
-TEST(Arrays, NegativeRangeSizeIsRaisedWhenTheArrayIsBuilt) {
-  // (0, maxBound) holds 2^63 indices: its range size is negative. The elements are read first.
+TEST(Arrays, NegativeRangeSizeFailsWhenTheArrayIsBuilt) {
+  // (0, maxBound) holds 2^63 indices: its range size is negative. The elements are read first,
+  // and the failure is the decoder's (hostile bytes never raise out of decodeOrFail).
   Int top = std::numeric_limits<Int>::max();
-  EXPECT_THROW_TEXT((dec<UArray<Int, Int>>(ints({0, top, 1, 5}))), ErrorCall, negRangeText);
-  EXPECT_THROW_TEXT((dec<Array<Int, Int>>(ints({0, top, 0}))), ErrorCall, negRangeText);
+  auto unboxed = dec<UArray<Int, Int>>(ints({0, top, 1, 5}));
+  EXPECT_FALSE(unboxed.ok);
+  EXPECT_EQ(cls::utf8(unboxed.message), "Negative range size");
+  EXPECT_EQ(unboxed.offset, 32);
+  auto boxed = dec<Array<Int, Int>>(ints({0, top, 0}));
+  EXPECT_FALSE(boxed.ok);
+  EXPECT_EQ(cls::utf8(boxed.message), "Negative range size");
+  EXPECT_EQ(boxed.offset, 24);
   // Input that ends in an element still fails as a decoder does.
   auto cut = dec<UArray<Int, Int>>(ints({0, top, 2, 5}));
   EXPECT_FALSE(cut.ok);

@@ -78,11 +78,17 @@ inline BoxedOutcome decBoxed(data_binary_get_internal::Result r, const ByteStrin
   return o;
 }
 
+// Decodes a T from the chunks of b as `runGetIncremental(get<T>())` does, its value left boxed:
+// one outcome type for cases of several types.
+template <class T>
+BoxedOutcome decAny(const ByteString& b, std::size_t chunk = 0) {
+  return decBoxed(data_binary_get_internal::runToDone(data_binary_class::get<T>()), b, chunk);
+}
+
 // Decodes a T from the chunks of b as `runGetIncremental(get<T>())` does.
 template <class T>
 Outcome<T> dec(const ByteString& b, std::size_t chunk = 0) {
-  BoxedOutcome bo =
-      decBoxed(data_binary_get_internal::runToDone(data_binary_class::get<T>()), b, chunk);
+  BoxedOutcome bo = decAny<T>(b, chunk);
   Outcome<T> o;
   o.ok = bo.ok;
   if (bo.ok) o.value = std::any_cast<const T&>(bo.value);

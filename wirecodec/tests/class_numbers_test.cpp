@@ -79,7 +79,58 @@ TEST(Ratio, PartsAsHeldAndReducedOnRead) {
   EXPECT_EQ(hex(enc(R::reduce(1, 2))), "00 00 00 00 01 00 00 00 00 02");
   EXPECT_EQ(*dec<R>(bytes({0, 0, 0, 0, 2, 0, 0, 0, 0, 4})).value, R::reduce(1, 2));
   // A zero denominator fails when the fraction is built, here as the read completes.
-  EXPECT_THROW((void)dec<R>(bytes({0, 0, 0, 0, 1, 0, 0, 0, 0, 0})), platform::ArithException);
+  auto zero = dec<R>(bytes({0, 0, 0, 0, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(cls::utf8(zero.message), "Ratio has zero denominator");
+}
+
+// A zero denominator is the decoder's failure, never an exception out of `decodeOrFail`: its
+// offset is where the fraction ends, after the denominator, whatever the chunks.
+TEST(Ratio, ZeroDenominatorFailsAfterTheFraction) {
+  using R = platform::Rational;
+  using RI = platform::Ratio<Int>;
+  ByteString zero = bytes({0, 0, 0, 0, 0});
+  ByteString largeZero = bytes({1, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});  // no magnitude bytes
+  ByteString one = bytes({0, 0, 0, 0, 1});
+  struct Case {
+    const char* name;
+    ByteString b;
+    bool fractionOfInt;  // else of Integer
+    platform::Int64 offset;
+  } cases[] = {
+      {"Integer 1/0", one + zero, false, 10},
+      {"Integer 1/0 in the large form", one + largeZero, false, 15},
+      {"Int 5/0", enc(Int{5}) + enc(Int{0}), true, 16},
+      {"Integer 1/0, then more bytes", one + zero + bytes({9, 9}), false, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t n : {0, 1}) {
+      SCOPED_TRACE(n);
+      cls::BoxedOutcome o = c.fractionOfInt ? cls::decAny<RI>(c.b, n) : cls::decAny<R>(c.b, n);
+      EXPECT_FALSE(o.ok);
+      EXPECT_EQ(cls::utf8(o.message), "Ratio has zero denominator");
+      EXPECT_EQ(o.offset, c.offset);
+    }
+  }
+  // Through the public call, as an element of a list: the second fraction's end.
+  auto list = data_binary::decodeOrFail<std::vector<R>>(platform::LazyByteString::fromStrict(
+      enc(Int{2}) + one + one + one + zero + bytes({7})));
+  ASSERT_TRUE(list.isLeft());
+  EXPECT_EQ(cls::utf8(std::get<2>(list.fromLeft())), "Ratio has zero denominator");
+  EXPECT_EQ(std::get<1>(list.fromLeft()), 28);
+  EXPECT_EQ(hex(std::get<0>(list.fromLeft()).toStrict()), "07");
+  // Fractions of Ints whose reduced form an Int cannot hold (2^63 above or below) fail alike; the
+  // lowest Int over -1 once trapped the processor's division.
+  constexpr Int lo = std::numeric_limits<Int>::min();
+  for (const ByteString& b : {enc(lo) + enc(Int{-1}), enc(Int{3}) + enc(lo)}) {
+    auto o = dec<RI>(b);
+    EXPECT_EQ(cls::utf8(o.message), "arithmetic overflow");
+    EXPECT_EQ(o.offset, 16);
+  }
+  auto low = dec<RI>(enc(lo) + enc(Int{2}));
+  ASSERT_TRUE(low.ok);
+  EXPECT_EQ(low.value->numerator(), lo / 2);
+  EXPECT_EQ(low.value->denominator(), 1);
 }
 
 TEST(Fixed, ScaledIntegerOnly) {

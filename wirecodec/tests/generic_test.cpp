@@ -39,6 +39,21 @@ struct Never {
 };
 PLATFORM_GENERIC_EMPTY(Never);
 
+// Records whose form is empty, ten fields each: 10, 100 and 1000 bytes in memory.
+using platform::Unit;
+struct U10 {
+  Unit a, b, c, d, e, f, g, h, i, j;
+};
+PLATFORM_GENERIC(U10, a, b, c, d, e, f, g, h, i, j);
+struct U100 {
+  U10 a, b, c, d, e, f, g, h, i, j;
+};
+PLATFORM_GENERIC(U100, a, b, c, d, e, f, g, h, i, j);
+struct U1000 {
+  U100 a, b, c, d, e, f, g, h, i, j;
+};
+PLATFORM_GENERIC(U1000, a, b, c, d, e, f, g, h, i, j);
+
 // A synthetic sum of field-less constructors whose count is known at run time only.
 struct Wide {
   platform::Word64 tag;
@@ -91,6 +106,30 @@ TEST(GenericRecords, FieldsBackToBack) {
   EXPECT_EQ(enc(std::vector<Point>{{1, 1.0}}), enc(Int{1}) + enc(Int{1}) + enc(1.0));
 }
 
+// No input bounds the count of a list whose elements have an empty form, so the memory its
+// elements take does: 8 bytes of count never make gigabytes, whatever the elements' size.
+TEST(GenericRecords, ListsOfEmptyFormsAreBoundedByTheirMemory) {
+  const ByteString huge = bytes({0, 0, 0, 0, 0x10, 0, 0, 0});  // 2^28 elements
+  for (const cls::BoxedOutcome& o :
+       {cls::decAny<std::vector<platform::Unit>>(huge), cls::decAny<std::vector<app::U10>>(huge),
+        cls::decAny<std::vector<app::U1000>>(huge), cls::decAny<std::vector<app::U10>>(huge, 1)}) {
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(cls::utf8(o.message), "element count too large");
+    EXPECT_EQ(o.offset, 8);
+  }
+  // The most that fit, and one more.
+  constexpr Int most = data_binary_class::kMaxEmptyFormBytes / Int{sizeof(app::U1000)};
+  static_assert(sizeof(app::U1000) == 1000);
+  for (std::size_t n : {0, 1}) {
+    auto full = dec<std::vector<app::U1000>>(enc(most), n);
+    ASSERT_TRUE(full.ok);
+    EXPECT_EQ(static_cast<Int>(full.value->size()), most);
+    EXPECT_EQ(cls::utf8(dec<std::vector<app::U1000>>(enc(most + 1), n).message),
+              "element count too large");
+  }
+  EXPECT_EQ(hex(enc(std::vector<app::U10>(3))), "00 00 00 00 00 00 00 03");
+}
+
 TEST(GenericSums, CodesInDeclarationOrder) {
   EXPECT_EQ(hex(enc(Shape(Empty{}))), "01");
   EXPECT_EQ(enc(Shape(Point{7, 0.0})), bytes({0}) + enc(Point{7, 0.0}));
@@ -126,18 +165,33 @@ TEST(GenericSums, CodeWidthFollowsTheCount) {
   EXPECT_EQ(data_binary_generic::codeWidth((platform::Word64{1} << 32) + 1), 8);
 }
 
-TEST(GenericEmpty, WritesNothingAndRaisesTheUndefinedValueWhereReadConsumingNothing) {
-  const platform::String undefined =
-      U"Prelude.undefined\nCallStack (from HasCallStack):\n"
-      U"  undefined, called at Data/Binary/Generic:10:3 in wirecodec:Data.Binary.Generic";
+TEST(GenericEmpty, WritesNothingAndFailsWhereReadConsumingNothing) {
   // No value exists: lists and options of it that hold none read and write as usual.
   EXPECT_EQ(hex(enc(std::vector<app::Never>{})), "00 00 00 00 00 00 00 00");
   cls::roundTrip(std::vector<app::Never>{});
   cls::roundTrip(std::optional<app::Never>{});
-  EXPECT_THROW_TEXT(dec<app::Never>(bytes({1, 2})), platform::ErrorCall, undefined);
-  EXPECT_THROW_TEXT(dec<app::Never>(ByteString()), platform::ErrorCall, undefined);
-  EXPECT_THROW_TEXT(dec<std::optional<app::Never>>(bytes({1})), platform::ErrorCall, undefined);
-  EXPECT_THROW_TEXT(dec<std::vector<app::Never>>(enc(Int{1})), platform::ErrorCall, undefined);
+  // A read of one fails as a decoder does (hostile bytes never raise out of decodeOrFail), at
+  // the offset where the value would start.
+  struct Case {
+    const char* what;
+    cls::BoxedOutcome outcome;
+    platform::Int64 offset;
+  };
+  const Case cases[] = {
+      {"alone", cls::decAny<app::Never>(bytes({1, 2})), 0},
+      {"alone, no input", cls::decAny<app::Never>(ByteString()), 0},
+      {"in an option", cls::decAny<std::optional<app::Never>>(bytes({1})), 1},
+      {"in a list", cls::decAny<std::vector<app::Never>>(enc(Int{1})), 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.outcome.ok);
+    EXPECT_EQ(cls::utf8(c.outcome.message), "Prelude.undefined");
+    EXPECT_EQ(c.outcome.offset, c.offset);
+  }
+  auto r = data_binary::decodeOrFail<std::optional<app::Never>>(
+      platform::LazyByteString::fromStrict(bytes({1})));
+  ASSERT_TRUE(r.isLeft());
 }
 
 }  // namespace

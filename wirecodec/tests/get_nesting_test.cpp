@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,22 +24,12 @@ namespace {
 
 enum class Walker { Label, Alt, LookAhead, LookAheadM, LookAheadE, Isolate };
 
-// Level d reads byte d and adds it to the sum of the levels below, which run inside the walker.
-// With fail, the deepest level fails instead of succeeding; with mixed, the walkers take turns.
-g::Get<Int> nested(Walker w, Int depth, Int d, bool fail, bool mixed = false) {
-  if (d == depth) return fail ? g::failG<Int>(U"deepest") : g::pureG(Int{0});
-  g::Get<Int> inner = g::bindG(g::getWord8(), [w, depth, d, fail, mixed](Word8 b) {
-    return g::fmapG([b](Int s) { return s + b; }, nested(w, depth, d + 1, fail, mixed));
-  });
-  if (mixed) {
-    // A lookAhead gives its input back, which no isolate around it would accept: one at the top.
-    constexpr Walker turns[] = {Walker::Label, Walker::Alt, Walker::LookAheadM, Walker::LookAheadE,
-                                Walker::Isolate};
-    w = d == 0 ? Walker::LookAhead : turns[d % 5];
-  }
+// Level d of depth, the walker w around inner; a label's line is text.
+g::Get<Int> wrap(Walker w, Int depth, Int d, const g::Get<Int>& inner,
+                 const platform::String& text = U"level") {
   switch (w) {
     case Walker::Label:
-      return g::label(U"level", inner);
+      return g::label(text, inner);
     case Walker::Alt:
       return g::altG(inner, g::emptyG<Int>());
     case Walker::LookAhead:
@@ -57,6 +48,40 @@ g::Get<Int> nested(Walker w, Int depth, Int d, bool fail, bool mixed = false) {
       return g::isolate(depth - d, inner);
   }
   return inner;
+}
+
+// Level d reads byte d and adds it to the sum of the levels below, which run inside the walker.
+// With fail, the deepest level fails instead of succeeding; with mixed, the walkers take turns.
+g::Get<Int> nested(Walker w, Int depth, Int d, bool fail, bool mixed = false) {
+  if (d == depth) return fail ? g::failG<Int>(U"deepest") : g::pureG(Int{0});
+  g::Get<Int> inner = g::bindG(g::getWord8(), [w, depth, d, fail, mixed](Word8 b) {
+    return g::fmapG([b](Int s) { return s + b; }, nested(w, depth, d + 1, fail, mixed));
+  });
+  if (mixed) {
+    // A lookAhead gives its input back, which no isolate around it would accept: one at the top.
+    constexpr Walker turns[] = {Walker::Label, Walker::Alt, Walker::LookAheadM, Walker::LookAheadE,
+                                Walker::Isolate};
+    w = d == 0 ? Walker::LookAhead : turns[d % 5];
+  }
+  return wrap(w, depth, d, inner);
+}
+
+// Walkers that pass a failure on, taking turns around a deepest level that fails; label d's line
+// is "L" and d.
+constexpr Walker kPassing[] = {Walker::Label, Walker::Isolate, Walker::LookAheadE, Walker::Label,
+                               Walker::LookAhead, Walker::LookAheadM};
+constexpr Walker kLabelsAndIsolates[] = {Walker::Label, Walker::Isolate};
+constexpr Walker kLabelsAndRecorders[] = {Walker::Label, Walker::LookAheadE, Walker::LookAhead,
+                                          Walker::Label, Walker::LookAheadM};
+
+g::Get<Int> failingThrough(std::span<const Walker> turns, Int depth, Int d) {
+  if (d == depth) return g::failG<Int>(U"deepest");
+  g::Get<Int> inner = g::bindG(g::getWord8(), [turns, depth, d](Word8) {
+    return failingThrough(turns, depth, d + 1);
+  });
+  platform::String text = U"L";
+  platform::showDecimal(d, text);
+  return wrap(turns[static_cast<std::size_t>(d) % turns.size()], depth, d, inner, text);
 }
 
 std::vector<ByteString> piecesOf(const ByteString& b, Int size) {
@@ -138,6 +163,49 @@ TEST(NestedWalkers, FailuresReachTheTopThroughEveryLevel) {
           EXPECT_EQ(f.offset, depth);
           EXPECT_TRUE(f.input.empty());
       }
+    }
+  });
+}
+
+TEST(NestedWalkers, AFailureThroughAMillionLevelsBuildsItsMessageOnce) {
+  // Each label adds a line to the message as the failure passes it, the inner one first; the
+  // other walkers pass the message on. Copying it at each level took minutes at this depth.
+  platform::testing::onSmallStack([] {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr Int depth = 100000;
+#else
+    constexpr Int depth = 1000000;
+#endif
+    constexpr Walker labels[] = {Walker::Label};
+    struct Case {
+      std::span<const Walker> turns;
+      Int levels;
+      Int chunk;
+    } cases[] = {
+        {labels, depth, depth},
+        {kPassing, depth / 4, depth / 4},
+        // Every level waits for input.
+        {labels, depth / 10, 7},
+        {kLabelsAndIsolates, depth / 10, 7},
+        {kLabelsAndRecorders, depth / 10, 7},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.turns.size()) + " walkers in turn, " +
+                   std::to_string(c.levels) + " levels, chunks of " + std::to_string(c.chunk));
+      platform::String expect = U"deepest";
+      for (Int d = c.levels - 1; d >= 0; --d) {
+        if (c.turns[static_cast<std::size_t>(d) % c.turns.size()] != Walker::Label) continue;
+        expect += U"\nL";
+        platform::showDecimal(d, expect);
+      }
+      ByteString input = fixture::zeros(static_cast<std::size_t>(c.levels), 1);
+      auto d = feed(g::runGetIncremental(failingThrough(c.turns, c.levels, 0)),
+                    piecesOf(input, c.chunk), true);
+      ASSERT_TRUE(d.isFail());
+      // Compared whole, not printed: it takes megabytes.
+      EXPECT_TRUE(d.fail().message == expect) << d.fail().message.size() << " characters";
+      EXPECT_EQ(d.fail().offset, c.levels);
+      EXPECT_TRUE(d.fail().input.empty());
     }
   });
 }

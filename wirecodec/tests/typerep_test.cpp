@@ -67,7 +67,52 @@ TEST(KindReps, Forms) {
             "Corvexi.Kiln.Binary.putTypeLitSort: invalid tag");
   EXPECT_EQ(cls::utf8(dec<KindRep>(bytes({1, 0, 0})).message), "not enough bytes");
   EXPECT_TRUE(dec<platform::VecCount>(bytes({2})).ok);
-  EXPECT_THROW((void)dec<platform::VecCount>(bytes({6})), platform::ErrorCall);
+  EXPECT_EQ(cls::utf8(dec<platform::VecCount>(bytes({6})).message),
+            "toEnum{VecCount}: tag (6) is outside of enumeration's range (0,5)");
+}
+
+// An enumeration byte out of range is the decoder's failure, with the platform's text, never an
+// exception out of `decodeOrFail`: its offset is where the value ends (a vector shape: after both
+// of its bytes, the count checked first).
+TEST(RuntimeReps, VectorEnumerationsOutOfRangeFailAfterTheValue) {
+  const std::string count6 = "toEnum{VecCount}: tag (6) is outside of enumeration's range (0,5)";
+  const std::string count7 = "toEnum{VecCount}: tag (7) is outside of enumeration's range (0,5)";
+  const std::string elem10 = "toEnum{VecElem}: tag (10) is outside of enumeration's range (0,9)";
+  const std::string elem255 = "toEnum{VecElem}: tag (255) is outside of enumeration's range (0,9)";
+  enum class Form { Count, Elem, Runtime, Kind };
+  struct Case {
+    Form form;
+    ByteString b;
+    std::string message;
+    platform::Int64 offset;
+  } cases[] = {
+      {Form::Count, bytes({6}), count6, 1},
+      {Form::Count, bytes({6, 1}), count6, 1},
+      {Form::Elem, bytes({10}), elem10, 1},
+      {Form::Runtime, bytes({0, 6, 2}), count6, 3},
+      {Form::Runtime, bytes({0, 2, 0xFF}), elem255, 3},
+      {Form::Runtime, bytes({0, 7, 10, 5}), count7, 3},
+      {Form::Runtime, bytes({0, 7}), "not enough bytes", 2},  // the shape is not complete
+      {Form::Runtime, bytes({1, 0, 0, 0, 0, 0, 0, 0, 2, 5, 0, 6, 0}), count6, 13},
+      {Form::Kind, bytes({4, 0, 1, 10}), elem10, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(hex(c.b));
+    for (std::size_t n : {0, 1}) {
+      SCOPED_TRACE(n);
+      cls::BoxedOutcome o = c.form == Form::Count   ? cls::decAny<platform::VecCount>(c.b, n)
+                            : c.form == Form::Elem    ? cls::decAny<platform::VecElem>(c.b, n)
+                            : c.form == Form::Runtime ? cls::decAny<RuntimeRep>(c.b, n)
+                                                      : cls::decAny<KindRep>(c.b, n);
+      EXPECT_FALSE(o.ok);
+      EXPECT_EQ(cls::utf8(o.message), c.message);
+      EXPECT_EQ(o.offset, c.offset);
+    }
+  }
+  auto viaCall = data_binary::decodeOrFail<RuntimeRep>(
+      platform::LazyByteString::fromStrict(bytes({0, 6, 2})));
+  ASSERT_TRUE(viaCall.isLeft());
+  EXPECT_EQ(cls::utf8(std::get<2>(viaCall.fromLeft())), count6);
 }
 
 TEST(TyCons, FiveFields) {
@@ -114,11 +159,18 @@ TEST(TypeReps, FailureMessages) {
   EXPECT_EQ(nonArrow.offset, static_cast<platform::Int64>(1 + 2 * i.length()));
   EXPECT_TRUE(cls::utf8(dec<SomeTypeRep>(bytes({2, 0}) + i).message).find("Applied non-arrow type") !=
               std::string::npos);
-  // Maybe applied to Maybe: the argument's kind is an arrow, not Type.
+  // Maybe applied to Either: the argument's kind is an arrow, not Type. The function and the
+  // argument display differently, so each line shows which one it names.
   SomeTypeRep maybe = platform::mkTrCon(platform::tyCon<std::optional>());
-  auto mismatch = dec<SomeTypeRep>(bytes({2}) + typeRepBytes(maybe) + typeRepBytes(maybe));
-  EXPECT_EQ(cls::utf8(mismatch.message).substr(0, 50), "Corvexi.Kiln.Binary.getSomeTypeRep: Kind mismatch\n");
-  EXPECT_NE(cls::utf8(mismatch.message).find("    Expects an argument of kind: Type\n"), std::string::npos);
+  SomeTypeRep either = platform::mkTrCon(platform::tyCon<platform::Either>());
+  ByteString applied = bytes({2}) + typeRepBytes(maybe) + typeRepBytes(either);
+  auto mismatch = dec<SomeTypeRep>(applied);
+  EXPECT_EQ(cls::utf8(mismatch.message),
+            "Corvexi.Kiln.Binary.getSomeTypeRep: Kind mismatch\n"
+            "    Found argument of kind:      Type -> Type -> Type\n"
+            "    Where the constructor:       Maybe\n"
+            "    Expects an argument of kind: Type\n");
+  EXPECT_EQ(mismatch.offset, static_cast<platform::Int64>(applied.length()));
   auto wrongType = dec<platform::TypeRep<Int>>(typeRepBytes(platform::typeRep<bool>()));
   EXPECT_EQ(cls::utf8(wrongType.message),
             "Corvexi.Kiln.Binary: Type mismatch\n    Deserialized type: Bool\n    Expected type:     Int\n");

@@ -1,5 +1,7 @@
 #include <platform/system/environment.hpp>
 
+#include <string.h>
+
 #include <cstdlib>
 
 #include <platform/system/detail/locale_step.hpp>
@@ -54,6 +56,33 @@ std::size_t localeDecodeStep(const unsigned char* p, std::size_t n, bool more, c
 }
 
 }  // namespace detail
+
+namespace {
+// A copy of the argument vector, made once while the library loads (the C library hands every
+// loaded object's initialisers argc, argv and envp) and only read after: the program may change
+// its own vector later (a test framework taking its flags out, a process retitling itself). It
+// is never freed, so it stays readable during static destruction.
+int progArgc = 0;
+char** progArgv = nullptr;
+
+void captureProgArgv(int argc, char** argv, char**) {
+  if (argv == nullptr || argc <= 0) return;
+  auto** copy = static_cast<char**>(std::calloc(static_cast<std::size_t>(argc) + 1, sizeof(char*)));
+  if (copy == nullptr) return;
+  for (int k = 0; k < argc; ++k) {
+    copy[k] = ::strdup(argv[k] != nullptr ? argv[k] : "");
+    if (copy[k] == nullptr) return;
+  }
+  progArgc = argc;
+  progArgv = copy;
+}
+[[gnu::used, gnu::section(".init_array")]] void (*const captureAtLoad)(int, char**, char**) =
+    captureProgArgv;
+}  // namespace
+
+std::span<char* const> getProgArgv() noexcept {
+  return {progArgv, static_cast<std::size_t>(progArgc)};
+}
 
 String localeDecode(std::string_view bytes) {
   String out;

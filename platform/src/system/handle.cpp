@@ -60,14 +60,14 @@ using detail::HandleImpl;
 
 namespace {
 
-[[noreturn]] void raiseIllegal(const HandleImpl& s, const char32_t* location,
+[[noreturn]] void raiseIllegal(const HandleImpl& s, std::u32string_view location,
                                const char32_t* description) {
-  throw IOException(s.name, IOErrorType::IllegalOperation, location, description, std::nullopt,
-                    std::nullopt);
+  throw IOException(s.name, IOErrorType::IllegalOperation, String(location), description,
+                    std::nullopt, std::nullopt);
 }
 
-[[noreturn]] void raiseErrno(const HandleImpl& s, const char32_t* location, int errnum) {
-  throw errnoToIOError(location, errnum, s.name);
+[[noreturn]] void raiseErrno(const HandleImpl& s, std::u32string_view location, int errnum) {
+  throw errnoToIOError(String(location), errnum, s.name);
 }
 
 [[noreturn]] void raiseBufferSize(const HandleImpl& s, const char32_t* location, Int count) {
@@ -77,7 +77,7 @@ namespace {
                     std::nullopt, std::nullopt);
 }
 
-void checkOpen(const HandleImpl& s, const char32_t* location) {
+void checkOpen(const HandleImpl& s, std::u32string_view location) {
   if (!s.open) raiseIllegal(s, location, U"handle is closed");
 }
 
@@ -139,7 +139,7 @@ int writeAll(int fd, const Word8* p, std::size_t n) {
 
 // Writes out the output buffer. The buffer is emptied even on failure: what the descriptor did
 // not take cannot be retried meaningfully, and keeping it would repeat the failure at close.
-void flushWrite(HandleImpl& s, const char32_t* location) {
+void flushWrite(HandleImpl& s, std::u32string_view location) {
   if (s.wlen == 0) return;
   std::size_t n = s.wlen;
   s.wlen = 0;
@@ -147,7 +147,7 @@ void flushWrite(HandleImpl& s, const char32_t* location) {
 }
 
 // Drops read-ahead input, moving the descriptor back so that its position is the caller's.
-void dropReadAhead(HandleImpl& s, const char32_t* location) {
+void dropReadAhead(HandleImpl& s, std::u32string_view location) {
   std::size_t unread = s.rend - s.rstart;
   s.rstart = s.rend = 0;
   if (unread == 0 || !s.seekable) return;
@@ -653,6 +653,30 @@ void hPutStr(const Handle& h, const String& str) {
   std::lock_guard<std::mutex> g(s.lock);
   beginWrite(s, here);
   if (!bytes.empty()) putBytes(s, here, reinterpret_cast<const Word8*>(bytes.data()), bytes.size());
+}
+
+Handle fdToHandle(Fd fd) {
+  int flags = ::fcntl(fd.value, F_GETFL);
+  if (flags < 0) throwErrno(U"fdToHandle");
+  int access = flags & O_ACCMODE;
+  String name = U"<file descriptor: ";
+  showsPrec(0, fd.value, name);
+  name += U'>';
+  Ref<HandleImpl> s = makeImpl(fd.value, std::move(name), access != O_WRONLY, access != O_RDONLY);
+  if (::isatty(fd.value)) const_cast<HandleImpl&>(*s).buffering = detail::Buffering::Line;
+  return Handle(std::move(s));
+}
+
+Fd hDetachFd(const Handle& h, std::u32string_view location) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, location);
+  flushWrite(s, location);
+  dropReadAhead(s, location);
+  s.open = false;
+  s.rbuf.reset();
+  s.wbuf.reset();
+  return Fd{s.fd};
 }
 
 namespace {

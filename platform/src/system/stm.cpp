@@ -120,8 +120,10 @@ void runAtomically(void (*body)(void*), void* arg) {
     tx.clear();
     lk.unlock();
     async::lock();
-    if (!async::waitLocked(me, &me.stmWoken)) async::raiseLocked(me);
+    async::WaitEnd end = async::waitLocked(me, &me.stmWoken, async::WaitOn::Transaction);
+    if (end == async::WaitEnd::Interrupted) async::raiseLocked(me);
     async::unlock();
+    if (end == async::WaitEnd::Deadlocked) throw BlockedIndefinitelyOnSTM();
   }
 }
 

@@ -14,9 +14,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <limits>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace platform {
@@ -34,7 +34,64 @@ std::atomic<std::size_t> live{0};
 
 constinit thread_local ThreadRec* selfRec = nullptr;
 
-// The thread's own record; marks the thread as ended when it exits.
+// ---- Deadlock detection ------------------------------------------------------------------------
+// Under the runtime lock: the threads the runtime knows that have not ended, and the blocked ones
+// among them, linked in a list. When the two counts meet (a thread goes to sleep blocked, or a
+// running thread ends), no thread can wake another: each thread blocked on a cell or in a
+// transaction is told so, and leaves its wait with a blocked-indefinitely exception.
+struct Census {
+  std::size_t known = 0;
+  std::size_t blocked = 0;
+  ThreadRec* head = nullptr;
+};
+constinit Census census;
+
+void unblockLocked(ThreadRec& t) {
+  if (t.blocked == Blocked::No) return;
+  if (t.prevBlocked != nullptr) t.prevBlocked->nextBlocked = t.nextBlocked;
+  else census.head = t.nextBlocked;
+  if (t.nextBlocked != nullptr) t.nextBlocked->prevBlocked = t.prevBlocked;
+  t.prevBlocked = t.nextBlocked = nullptr;
+  t.blocked = Blocked::No;
+  --census.blocked;
+}
+
+void checkDeadlockLocked() {
+  if (census.known == 0 || census.blocked != census.known) return;
+  for (ThreadRec* t = census.head; t != nullptr;) {
+    ThreadRec* next = t->nextBlocked;
+    if (t->blocked != Blocked::OnThrow) {
+      t->deadlocked = true;
+      unblockLocked(*t);
+      t->cv.notify_all();
+    }
+    t = next;
+  }
+}
+
+// The calling thread, whose record is me, sleeps blocked on `why` until woken.
+void sleepBlockedLocked(ThreadRec& me, std::unique_lock<std::mutex>& lk, Blocked why) {
+  me.blocked = why;
+  me.blockedInterruptibly = maskState != MaskingState::MaskedUninterruptible;
+  me.prevBlocked = nullptr;
+  me.nextBlocked = census.head;
+  if (census.head != nullptr) census.head->prevBlocked = &me;
+  census.head = &me;
+  ++census.blocked;
+  checkDeadlockLocked();
+  if (me.blocked != Blocked::No) me.cv.wait(lk);
+  unblockLocked(me);
+}
+
+// A thread the runtime did not know; one that ended.
+void knowLocked() { ++census.known; }
+void forgetLocked() {
+  --census.known;
+  checkDeadlockLocked();
+}
+
+// The thread's own record; marks the thread as ended when it exits. The main thread stays known
+// until the process ends.
 struct ForeignGuard {
   std::shared_ptr<ThreadRec> rec;
   ~ForeignGuard();
@@ -55,6 +112,7 @@ ForeignGuard::~ForeignGuard() {
   if (!rec) return;
   std::lock_guard<std::mutex> g(rtMutex());
   finishLocked(*rec);
+  if (::syscall(SYS_gettid) != ::getpid()) forgetLocked();
 }
 
 std::shared_ptr<ThreadRec> newRec() {
@@ -90,13 +148,65 @@ void installBreakSignal() {
   static_cast<void>(once);
 }
 
+// Tells t that an exception waits for it: a wait it can be interrupted in is over.
 void kickLocked(ThreadRec& t) {
   t.cv.notify_all();
+  if (t.blockedInterruptibly) unblockLocked(t);
   if (t.efd >= 0) {
     std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(t.efd, &one, sizeof one);
   }
   if (t.inCall) pthread_kill(t.handle, SIGURG);
+}
+
+// The start of a forked thread.
+struct Start {
+  std::shared_ptr<ThreadRec> rec;
+  Body body;
+  MaskingState mask;
+};
+
+bool quietEnd(const SomeException& e) {
+  const auto* a = e.fromException<AsyncException>();
+  if (a != nullptr) return a->kind() == AsyncException::ThreadKilled;
+  return e.fromException<BlockedIndefinitelyOnMVar>() != nullptr ||
+         e.fromException<BlockedIndefinitelyOnSTM>() != nullptr;
+}
+
+void* threadMain(void* arg) {
+  std::unique_ptr<Start> start(static_cast<Start*>(arg));
+  ThreadRec& rec = *start->rec;
+  rec.handle = pthread_self();
+  adopt(start->rec);
+  maskState = start->mask;
+  struct Finish {
+    ThreadRec& r;
+    ~Finish() {
+      {
+        std::lock_guard<std::mutex> g(rtMutex());
+        finishLocked(r);
+        if (r.efd >= 0) ::close(r.efd), r.efd = -1;
+        forgetLocked();
+      }
+      selfRec = nullptr;
+      pendingFlag = nullptr;
+      foreignGuard.rec.reset();
+      live.fetch_sub(1, std::memory_order_acq_rel);
+    }
+  } finish{rec};
+  try {
+    start->body->run();
+  } catch (const abi::__forced_unwind&) {
+    throw;
+  } catch (...) {
+    SomeException e = SomeException::current();
+    if (!quietEnd(e)) {
+      std::string text = "<thread " + std::to_string(rec.id) + ">: " + utf8(e.displayException()) + "\n";
+      std::fputs(text.c_str(), stderr);
+    }
+  }
+  start->body.reset();
+  return nullptr;
 }
 
 }  // namespace
@@ -105,21 +215,47 @@ void lock() { rtMutex().lock(); }
 void unlock() { rtMutex().unlock(); }
 
 ThreadRec& self() {
-  if (selfRec == nullptr) adopt(newRec());
+  if (selfRec == nullptr) {
+    adopt(newRec());
+    std::lock_guard<std::mutex> g(rtMutex());
+    knowLocked();
+  }
   return *selfRec;
 }
 
-void wakeLocked(ThreadRec& t) { t.cv.notify_all(); }
+void wakeLocked(ThreadRec& t) {
+  unblockLocked(t);
+  t.cv.notify_all();
+}
 
-bool waitLocked(ThreadRec& me, const bool* done) {
+bool deadlockedLocked(const ThreadRec& t) { return t.deadlocked; }
+
+WaitEnd waitLocked(ThreadRec& me, const bool* done, WaitOn on) {
   std::unique_lock<std::mutex> lk(rtMutex(), std::adopt_lock);
+  WaitEnd end;
   for (;;) {
-    if (*done) break;
-    if (deliverable(me, true)) break;
-    me.cv.wait(lk);
+    if (me.deadlocked) {
+      end = WaitEnd::Deadlocked;
+      break;
+    }
+    if (*done) {
+      end = WaitEnd::Done;
+      break;
+    }
+    if (deliverable(me, true)) {
+      end = WaitEnd::Interrupted;
+      break;
+    }
+    if (me.injectedDeadlocks > 0) {
+      --me.injectedDeadlocks;
+      end = WaitEnd::Deadlocked;
+      break;
+    }
+    sleepBlockedLocked(me, lk, on == WaitOn::Cell ? Blocked::OnCell : Blocked::OnTransaction);
   }
+  me.deadlocked = false;
   lk.release();
-  return *done;
+  return end;
 }
 
 [[noreturn]] void raiseLocked(ThreadRec& me) {
@@ -142,44 +278,32 @@ void deliverPending(bool interruptibleSite) {
   unlock();
 }
 
-std::size_t liveThreads() { return live.load(std::memory_order_acquire); }
-
-ThreadId fork(Body body, MaskingState start) {
+ThreadId fork(Body body, MaskingState start, std::size_t stackSize) {
+  self();  // the forking thread is known from now on: it may be the one to wake the new thread
   auto rec = newRec();
   rec->forked = true;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  if (stackSize != 0) pthread_attr_setstacksize(&attr, stackSize);
+  {
+    std::lock_guard<std::mutex> g(rtMutex());
+    knowLocked();
+  }
   live.fetch_add(1, std::memory_order_acq_rel);
-  std::thread([rec, body = std::move(body), start]() mutable {
-    rec->handle = pthread_self();
-    adopt(rec);
-    maskState = start;
-    struct Finish {
-      ThreadRec& r;
-      ~Finish() {
-        {
-          std::lock_guard<std::mutex> g(rtMutex());
-          finishLocked(r);
-          if (r.efd >= 0) ::close(r.efd), r.efd = -1;
-        }
-        selfRec = nullptr;
-        pendingFlag = nullptr;
-        foreignGuard.rec.reset();
-        live.fetch_sub(1, std::memory_order_acq_rel);
-      }
-    } finish{*rec};
-    try {
-      body->run();
-    } catch (const abi::__forced_unwind&) {
-      throw;
-    } catch (...) {
-      SomeException e = SomeException::current();
-      const auto* a = e.fromException<AsyncException>();
-      if (a == nullptr || a->kind() != AsyncException::ThreadKilled) {
-        std::string text = "<thread " + std::to_string(rec->id) + ">: " + utf8(e.displayException()) + "\n";
-        std::fputs(text.c_str(), stderr);
-      }
+  auto* arg = new Start{rec, std::move(body), start};
+  pthread_t thread;
+  int err = pthread_create(&thread, &attr, threadMain, arg);
+  pthread_attr_destroy(&attr);
+  if (err != 0) {
+    delete arg;
+    live.fetch_sub(1, std::memory_order_acq_rel);
+    {
+      std::lock_guard<std::mutex> g(rtMutex());
+      forgetLocked();
     }
-    body.reset();
-  }).detach();
+    throwErrnoWith(err, U"forkIO");
+  }
   return ThreadId(std::move(rec));
 }
 
@@ -189,6 +313,19 @@ using detail::async::ThreadRec;
 
 void AsyncException::showsPrec(int, String& out) const {
   out += kind_ == ThreadKilled ? U"thread killed" : U"user interrupt";
+}
+void BlockedIndefinitelyOnMVar::showsPrec(int, String& out) const {
+  out += U"thread blocked indefinitely in an MVar operation";
+}
+void BlockedIndefinitelyOnSTM::showsPrec(int, String& out) const {
+  out += U"thread blocked indefinitely in an STM transaction";
+}
+
+std::size_t liveThreadCount() { return detail::async::live.load(std::memory_order_acquire); }
+
+void injectBlockedIndefinitely(const ThreadId& t, int times) {
+  std::lock_guard<std::mutex> g(detail::async::rtMutex());
+  t.record()->injectedDeadlocks += times;
 }
 
 std::uint64_t ThreadId::number() const noexcept { return rec_->id; }
@@ -234,7 +371,7 @@ void throwToSome(const ThreadId& t, SomeException e) {
       me.cv.wait_for(lk, std::chrono::milliseconds(5));
       if (!th->delivered && target.inCall) pthread_kill(target.handle, SIGURG);
     } else {
-      me.cv.wait(lk);
+      detail::async::sleepBlockedLocked(me, lk, detail::async::Blocked::OnThrow);
     }
   }
 }
@@ -251,26 +388,32 @@ void allowInterrupt() {
     detail::async::deliverPending(true);
 }
 
+namespace {
+using Clock = std::chrono::steady_clock;
+// The time `microseconds` after now, or nothing when it lies past the clock's range.
+std::optional<Clock::time_point> deadlineAfter(Int microseconds) {
+  Clock::time_point now = Clock::now();
+  auto room = std::chrono::duration_cast<std::chrono::microseconds>(Clock::time_point::max() - now);
+  if (microseconds >= room.count()) return std::nullopt;
+  return now + std::chrono::microseconds(microseconds);
+}
+}  // namespace
+
 void threadDelay(Int microseconds) {
   if (microseconds <= 0) return;
   ThreadRec& me = detail::async::self();
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point now = Clock::now();
-  auto maxAhead = std::chrono::duration_cast<std::chrono::microseconds>(Clock::time_point::max() - now);
-  bool forever = microseconds >= maxAhead.count() - 1;
-  Clock::time_point deadline =
-      forever ? Clock::time_point::max() : now + std::chrono::microseconds(microseconds);
+  std::optional<Clock::time_point> deadline = deadlineAfter(microseconds);
   std::unique_lock<std::mutex> lk(detail::async::rtMutex());
   for (;;) {
     if (detail::async::deliverable(me, true)) {
       lk.release();
       detail::async::raiseLocked(me);
     }
-    if (forever) {
+    if (!deadline) {
       me.cv.wait(lk);
     } else {
-      if (Clock::now() >= deadline) return;
-      me.cv.wait_until(lk, deadline);
+      if (Clock::now() >= *deadline) return;
+      me.cv.wait_until(lk, *deadline);
     }
   }
 }

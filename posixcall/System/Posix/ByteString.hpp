@@ -1,18 +1,25 @@
 // System.Posix.ByteString
 //
 // The POSIX calls over byte paths (`RawLocator`) in one module: every name of
-// System.Posix.ByteString.Locator, System.Posix.Files.ByteString and System.Posix.IO.ByteString.
+// System.Posix.ByteString.Locator, System.Posix.Directory.ByteString, System.Posix.Env.ByteString,
+// System.Posix.Files.ByteString, System.Posix.IO.ByteString and System.Posix.Temp.ByteString.
 //
 //   namespace px = system_posix_bytestring;
 //   px::fileExist(platform::ByteString::fromString("/tmp"));   // true
 #pragma once
 
 #include "System/Posix/ByteString/Locator.hpp"
+#include "System/Posix/Directory/ByteString.hpp"
+#include "System/Posix/Env/ByteString.hpp"
 #include "System/Posix/Files/ByteString.hpp"
 #include "System/Posix/IO/ByteString.hpp"
+#include "System/Posix/Temp/ByteString.hpp"
 
 namespace system_posix_bytestring {
 using namespace system_posix_bytestring_locator;
+using namespace system_posix_directory_bytestring;
+using namespace system_posix_env_bytestring;
 using namespace system_posix_files_bytestring;
 using namespace system_posix_io_bytestring;
+using namespace system_posix_temp_bytestring;
 }  // namespace system_posix_bytestring

@@ -14,8 +14,8 @@
 // read hold zero (`UArray`) or stay unset (`Array`, where reading one raises "MArray: undefined
 // array element").
 //
-// The array is built when the read completes, so the failures of building it are raised then,
-// out of the decoder's caller: bounds whose range size is negative raise "Negative range size".
+// The array is built when the read completes, so the failures of building it are the decoder's
+// then, after the elements: bounds whose range size is negative fail with "Negative range size".
 // Bounds whose range reaches more than 64 MiB of slots beyond the elements the input holds fail
 // decoding with "array range size too large", before any element is read: a few bytes of input
 // never make a huge array.
@@ -88,9 +88,16 @@ Get<A> arrayGet(Build build) {
                 Int r = platform::rangeSize(b);
                 if (r > n && r - n > kMaxUnfilledArrayBytes / static_cast<Int>(slot))
                   return data_binary_get_internal::failG<A>(kArrayTooLarge);
-                return data_binary_get_internal::fmapG(
-                    [build, b](std::vector<E> xs) { return build(b, std::move(xs)); },
-                    elementsGet<E>(n));
+                // Building the array raises for bounds whose range size is negative: a
+                // failure of the decoder, after the elements, never an exception out of it.
+                return data_binary_get_internal::bindG(
+                    elementsGet<E>(n), [build, b](std::vector<E> xs) -> Get<A> {
+                      try {
+                        return data_binary_get_internal::pureG(build(b, std::move(xs)));
+                      } catch (const platform::ErrorCall& e) {
+                        return data_binary_get_internal::failG<A>(e.message());
+                      }
+                    });
               });
         });
   });

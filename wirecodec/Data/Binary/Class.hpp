@@ -24,11 +24,15 @@
 // Readers are lenient where the writers are strict (a non-zero tag is the second constructor),
 // as the wire form prescribes. A list's count below zero fails with "negative element count";
 // a list of a type whose form may be empty (the unit value, say) fails with "element count too
-// large" past 2^28 elements, since no input bounds it.
+// large" when its elements would take more than 16 MiB of memory (`kMaxEmptyFormBytes`), since
+// no input bounds it.
 //
-// Values built on first use elsewhere (a fraction, an array) are built here when the read
-// completes: a fraction with a zero denominator therefore fails decoding's caller with the
-// platform's "Ratio has zero denominator" when the value is made, not later.
+// Values built on first use elsewhere (a fraction, a vector enumeration, an array) are built here
+// when the read completes. A fraction with a zero denominator and an enumeration position out of
+// range fail decoding there, with the platform's texts ("Ratio has zero denominator",
+// "toEnum{VecCount}: tag (6) is outside of enumeration's range (0,5)"), so that hostile bytes
+// never raise out of `decodeOrFail`; an array's "Negative range size" is raised when the array
+// is made (Arrays.hpp).
 //
 // Interface records are process-wide constants; every operation is pure and thread-safe.
 #pragma once
@@ -111,8 +115,9 @@ template <IsBinary T>
 inline constexpr const char32_t* kNegativeCount = U"negative element count";
 inline constexpr const char32_t* kCountTooLarge = U"element count too large";
 
-// The list of a type whose form may be empty holds at most this many elements.
-inline constexpr Int kMaxEmptyFormElements = Int{1} << 28;
+// The most bytes of memory that the elements of a list whose form may be empty take: no input
+// bounds their count, so that a few bytes of input never make a huge list.
+inline constexpr Int kMaxEmptyFormBytes = Int{1} << 24;
 
 // ---- Helpers of the Integer form ----------------------------------------------------------------
 
@@ -372,12 +377,13 @@ std::vector<T> assemble(const std::shared_ptr<const Segment<T>>& prev, std::vect
   return out;
 }
 
-// A list's count is valid to start reading: not negative, bounded when the form may be empty.
+// A list's count is valid to start reading: not negative, and when the form may be empty, its
+// elements within kMaxEmptyFormBytes of memory.
 template <class T>
 inline const char32_t* countFault(Int64 n) noexcept {
   if (n < 0) return kNegativeCount;
   if constexpr (minBytes<T>() == 0) {
-    if (n > kMaxEmptyFormElements) return kCountTooLarge;
+    if (n > kMaxEmptyFormBytes / static_cast<Int>(sizeof(T))) return kCountTooLarge;
   }
   return nullptr;
 }

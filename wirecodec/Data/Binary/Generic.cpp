@@ -4,12 +4,6 @@
 
 namespace data_binary_generic::detail {
 
-void raiseUndefined() {
-  static constexpr platform::SrcLoc calledAt{
-      "wirecodec", "Data.Binary.Generic", "Data/Binary/Generic", 10, 3, 10, 12};
-  throw platform::ErrorCall(U"Prelude.undefined", {{U"undefined", calledAt}});
-}
-
 platform::Builder codeBuilder(Word64 code, int width) {
   switch (width) {
     case 1:

@@ -24,9 +24,8 @@
 // alternative per constructor.
 //
 // A type without constructors (`PLATFORM_GENERIC_EMPTY`) writes nothing. Reading it consumes
-// nothing; since no value of it can be made, the undefined value it stands for is raised as the
-// read reaches it, out of the decoder's caller: ErrorCall "Prelude.undefined" with this module's
-// call site.
+// nothing; since no value of it can be made, the read fails there with "Prelude.undefined", the
+// text of the undefined value it stands for.
 #pragma once
 
 #include <array>
@@ -208,8 +207,8 @@ struct RecordBinary
   }
 };
 
-// A type with no constructors: no bytes, and a read that raises the undefined value.
-[[noreturn]] void raiseUndefined();
+// A type with no constructors: no bytes, and a read that fails as the undefined value would.
+inline constexpr const char32_t* kUndefined = U"Prelude.undefined";
 
 template <class T>
 concept NoConstructors = platform::GenericSum<T> && requires {
@@ -220,10 +219,7 @@ template <class T>
 struct EmptyBinary {
   static constexpr platform::Int minBytes = 0;
   static Put put(const T&) { return data_binary_class::detail::fromBuilder(platform::Builder()); }
-  static Get<T> get() {
-    return Get<T>([](platform::ByteString, const data_binary_get_internal::Kont<T>&)
-                      -> data_binary_get_internal::Result { raiseUndefined(); });
-  }
+  static Get<T> get() { return data_binary_get_internal::failG<T>(kUndefined); }
 };
 
 // The code in its width, big-endian.

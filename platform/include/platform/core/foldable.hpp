@@ -234,25 +234,49 @@ auto product(const T& t) {
 
 // ---- Traversable --------------------------------------------------------------------------
 
+namespace detail {
+// The traversal of xs[lo, hi) (not empty) over an applicative that is no monad: the two halves
+// combined with `liftA2`, so that the combinations nest log n deep, and an applicative that runs
+// its two sides apart (a concurrent one) starts them in a balanced tree.
+template <class AK, class B, class F, class A>
+auto traverseHalves(F& f, const std::vector<A>& xs, std::size_t lo, std::size_t hi)
+    -> Of<AK, std::vector<B>> {
+  if (hi - lo == 1) return Functor<AK>::fmap([](const B& b) { return std::vector<B>{b}; }, f(xs[lo]));
+  std::size_t mid = lo + (hi - lo) / 2;
+  return liftA2(
+      [](const std::vector<B>& l, const std::vector<B>& r) {
+        return Semigroup<std::vector<B>>::append(l, r);
+      },
+      traverseHalves<AK, B>(f, xs, lo, mid), traverseHalves<AK, B>(f, xs, mid, hi));
+}
+}  // namespace detail
+
 // `Traversable<K>::traverse<AK>(f, t)`: f(element) is a computation of the applicative AK; the
-// result is the computation of AK giving the container of their values, in order.
+// result is the computation of AK giving the container of their values, in order. Over a monad
+// the list is traversed by binds from the first element; over an applicative that is no monad,
+// by `liftA2` over halves (detail::traverseHalves).
 template <>
 struct Traversable<ListK> {
   template <class AK, class F, class A>
   static auto traverse(F f, const std::vector<A>& xs) {
     using B = ValueOf_t<std::invoke_result_t<F&, const A&>>;
-    auto acc = Applicative<AK>::pure(std::vector<B>{});
-    for (const A& x : xs)
-      acc = Monad<AK>::bind(acc, [fx = f(x)](const std::vector<B>& bs) {
-        return Functor<AK>::fmap(
-            [bs](const B& b) {
-              auto out = bs;
-              out.push_back(b);
-              return out;
-            },
-            fx);
-      });
-    return acc;
+    if constexpr (!IsMonad<AK>) {
+      if (xs.empty()) return Applicative<AK>::pure(std::vector<B>{});
+      return detail::traverseHalves<AK, B>(f, xs, 0, xs.size());
+    } else {
+      auto acc = Applicative<AK>::pure(std::vector<B>{});
+      for (const A& x : xs)
+        acc = Monad<AK>::bind(acc, [fx = f(x)](const std::vector<B>& bs) {
+          return Functor<AK>::fmap(
+              [bs](const B& b) {
+                auto out = bs;
+                out.push_back(b);
+                return out;
+              },
+              fx);
+        });
+      return acc;
+    }
   }
 };
 template <>

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <compare>
+#include <limits>
 #include <numeric>
 #include <type_traits>
 #include <utility>
@@ -52,12 +53,29 @@ class Ratio {
   friend auto operator<=>(const Ratio& a, const Ratio& b) { return a.n_ * b.d_ <=> b.n_ * a.d_; }
 
   // n / d reduced by their greatest common divisor, the sign on the numerator. Failure: d = 0
-  // raises ArithException "Ratio has zero denominator".
+  // raises ArithException "Ratio has zero denominator"; over a fixed-width A, a reduced fraction
+  // that A cannot hold (the lowest value over -1, an odd number over the lowest value) raises
+  // ArithException "arithmetic overflow", where no division may overflow.
   static Ratio reduce(A n, A d) {
     if (d == A(0)) throwArith(ArithError::RatioZeroDenominator);
-    A g = gcdOf(n, d);
-    if (d < A(0)) g = A(0) - g;
-    return Ratio(n / g, d / g, 0);
+    if constexpr (std::is_integral_v<A> && std::is_signed_v<A>) {
+      // The magnitudes, which hold the lowest value's too.
+      using U = std::make_unsigned_t<A>;
+      U an = n < A(0) ? static_cast<U>(U(0) - static_cast<U>(n)) : static_cast<U>(n);
+      U ad = d < A(0) ? static_cast<U>(U(0) - static_cast<U>(d)) : static_cast<U>(d);
+      U g = std::gcd(an, ad);
+      an = static_cast<U>(an / g);
+      ad = static_cast<U>(ad / g);
+      const bool negative = (n < A(0)) != (d < A(0));
+      const auto top = static_cast<U>(std::numeric_limits<A>::max());
+      if (ad > top || an > top + (negative ? 1U : 0U)) throwArith(ArithError::Overflow);
+      A num = negative ? static_cast<A>(U(0) - an) : static_cast<A>(an);
+      return Ratio(num, static_cast<A>(ad), 0);
+    } else {
+      A g = gcdOf(n, d);
+      if (d < A(0)) g = A(0) - g;
+      return Ratio(n / g, d / g, 0);
+    }
   }
 
  private:

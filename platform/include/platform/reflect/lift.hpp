@@ -36,21 +36,25 @@
 #include <platform/memory/counted.hpp>
 #include <platform/numeric/integer.hpp>
 #include <platform/reflect/q.hpp>
+#include <platform/reflect/quasi.hpp>
 #include <platform/reflect/syntax.hpp>
 
 namespace platform {
 
 // ---- Quotation computations -------------------------------------------------------------------
 
-// `Quote<K>`: the monad K can build generated code. It asks for no operation of its own yet (no
-// lifting needs fresh names); a computation registers by specialising it.
+// `Quote<K>`: the monad K can build generated code. It asks for no operation of its own (no
+// lifting needs fresh names); a computation registers by specialising it, and one that can make
+// fresh names gives `static Of<K, Name> newName(const String& base)` (`Q` does).
 template <class K>
 struct Quote;
 template <class K>
 concept IsQuote = IsMonad<K> && requires { sizeof(Quote<K>); };
 
 template <>
-struct Quote<QK> {};
+struct Quote<QK> {
+  static Q<Name> newName(const String& base) { return platform::newName(base); }
+};
 template <>
 struct Quote<IdentityK> {};
 

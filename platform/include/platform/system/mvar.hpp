@@ -6,7 +6,8 @@
 // and taker, a take takes the oldest waiting putter's value. Every wait is an interruptible
 // point (system/thread.hpp); a waiter interrupted before its hand-over leaves the queue, so the
 // next waiter is served in its place, and one interrupted after it completes its operation and
-// meets the exception at its next delivery point.
+// meets the exception at its next delivery point. A wait that no thread can ever end (a
+// deadlock, system/thread.hpp) raises `BlockedIndefinitelyOnMVar`.
 //
 //   auto m = platform::newMVar(1);
 //   platform::modifyMVar_(m, [](int x) { return x + 1; });
@@ -82,19 +83,26 @@ template <class A>
 }
 
 namespace detail::async {
+// The oldest waiter of q that may still be served (waiters the deadlock detector has told are
+// passed by and leave the queue), taken off q; null when there is none.
+template <class W>
+W* nextWaiterLocked(std::deque<W*>& q) {
+  while (!q.empty()) {
+    W* w = q.front();
+    q.pop_front();
+    if (!deadlockedLocked(*w->thread)) return w;
+  }
+  return nullptr;
+}
 // Fills the empty cell with v, handing it to the waiting readers and the oldest taker first.
 template <class A>
 void fillLocked(MVarCell<A>& c, A v) {
-  while (!c.readers.empty()) {
-    auto* w = c.readers.front();
-    c.readers.pop_front();
+  while (auto* w = nextWaiterLocked(c.readers)) {
     w->slot->emplace(v);
     w->done = true;
     wakeLocked(*w->thread);
   }
-  if (!c.takers.empty()) {
-    auto* w = c.takers.front();
-    c.takers.pop_front();
+  if (auto* w = nextWaiterLocked(c.takers)) {
     w->slot->emplace(std::move(v));
     w->done = true;
     wakeLocked(*w->thread);
@@ -107,26 +115,26 @@ template <class A>
 A emptyLocked(MVarCell<A>& c) {
   A v = std::move(*c.value);
   c.value.reset();
-  if (!c.putters.empty()) {
-    auto* w = c.putters.front();
-    c.putters.pop_front();
+  if (auto* w = nextWaiterLocked(c.putters)) {
     c.value.emplace(std::move(*w->value));
     w->done = true;
     wakeLocked(*w->thread);
   }
   return v;
 }
-// Waits in queue q of cell c as waiter w; on interruption before the hand-over, leaves q and
-// raises.
+// Waits in queue q of cell c as waiter w; on interruption before the hand-over, or when no
+// thread can ever serve it, leaves q and raises.
 template <class A>
 void waitIn(Locked& l, std::deque<typename MVarCell<A>::Waiter*>& q,
             typename MVarCell<A>::Waiter& w) {
   q.push_back(&w);
-  if (!waitLocked(*w.thread, &w.done)) {
-    dropWaiter(q, &w);
-    l.held = false;
-    raiseLocked(*w.thread);
-  }
+  WaitEnd end = waitLocked(*w.thread, &w.done, WaitOn::Cell);
+  if (end == WaitEnd::Done) return;
+  dropWaiter(q, &w);
+  l.held = false;
+  if (end == WaitEnd::Interrupted) raiseLocked(*w.thread);
+  unlock();
+  throw BlockedIndefinitelyOnMVar();
 }
 }  // namespace detail::async
 

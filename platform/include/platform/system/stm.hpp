@@ -16,7 +16,8 @@
 // An `STM<A>` is a computation built on the `IO` engine (constant stack for any chain of binds),
 // run only inside `atomically`. Transactions run one at a time; the code of a transaction must
 // not block (take blocking cells, wait on descriptors). `retry` is an internal signal that a
-// catch-all (`catch (...)`) inside a transaction must pass on.
+// catch-all (`catch (...)`) inside a transaction must pass on. A `retry` that no thread can
+// ever end (a deadlock, system/thread.hpp) raises `BlockedIndefinitelyOnSTM` from `atomically`.
 //
 // Thread-safety: every operation may be called from any thread; a `TVar` value is a shared
 // handle.

@@ -24,12 +24,26 @@
 // callable, so it can be forked, masked or run under `interruptible` as it is. The runtime's
 // records (threads, the lock of the blocking cells) live for the whole process.
 //
+// Stacks: a thread of `forkIO` and `forkOn` has a stack of 256 KiB (`threadStackSize`), so that
+// tens of thousands of them can be alive at once; a thread of `forkOS` has the process's default
+// stack size, for code that needs a deep stack.
+//
+// Deadlock: when every thread the runtime knows is blocked in a wait on a blocking cell, in a
+// retrying transaction or in a `throwTo` (no thread running, none waiting on a timer, a
+// descriptor, a child or a signal-broken call), no thread can ever wake another. Each thread
+// blocked on a cell then leaves its wait with `BlockedIndefinitelyOnMVar`, each one retrying a
+// transaction with `BlockedIndefinitelyOnSTM`, whatever its masking state; throwers wait on. The
+// runtime knows a thread once it was forked here or has called into the runtime (a fork, a wait,
+// `myThreadId`); a thread it has not seen is not counted, so a thread that is to wake the others
+// must have been seen by then. The process's main thread counts until the process ends.
+//
 // Thread-safety: every operation may be called from any thread.
 #pragma once
 
 #include <sys/types.h>
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -67,6 +81,18 @@ class AsyncException : public SomeAsyncException {
 };
 inline AsyncException threadKilled() { return AsyncException(AsyncException::ThreadKilled); }
 inline AsyncException userInterrupt() { return AsyncException(AsyncException::UserInterrupt); }
+
+// Raised in a thread blocked on a blocking cell when no thread could ever wake it (see Deadlock
+// above): "thread blocked indefinitely in an MVar operation".
+class BlockedIndefinitelyOnMVar : public Exception {
+ public:
+  void showsPrec(int d, String& out) const override;
+};
+// The same for a thread waiting in `retry`: "thread blocked indefinitely in an STM transaction".
+class BlockedIndefinitelyOnSTM : public Exception {
+ public:
+  void showsPrec(int d, String& out) const override;
+};
 
 // ---- Threads -------------------------------------------------------------------------------
 
@@ -106,14 +132,22 @@ struct BodyOf : BodyBase {
   void run() override { static_cast<void>(f()); }
   F f;
 };
-ThreadId fork(Body body, MaskingState start);
+// Starts body in a new thread in masking state `start`, with a stack of stackSize bytes (0: the
+// process's default). Failure: IOException "forkIO: resource exhausted (...)" when the system
+// has no thread to give.
+ThreadId fork(Body body, MaskingState start, std::size_t stackSize);
 }  // namespace detail::async
 
-// Runs f() in a new thread, in the caller's masking state.
+// The stack size of a thread of `forkIO` and `forkOn`.
+inline constexpr std::size_t threadStackSize = 256 * 1024;
+
+// Runs f() in a new thread, in the caller's masking state. An exception that leaves f ends the
+// thread and is printed on standard error, unless it is `ThreadKilled` or a blocked-indefinitely
+// exception.
 template <class F>
 ThreadId forkIO(F f) {
   return detail::async::fork(std::make_unique<detail::async::BodyOf<F>>(std::move(f)),
-                             getMaskingState());
+                             getMaskingState(), threadStackSize);
 }
 
 // The function that `forkIOWithUnmask` hands its body: `unmask(g)` runs g() unmasked.
@@ -137,10 +171,12 @@ ThreadId forkOn(Int processor, F f) {
   return forkIO(std::move(f));
 }
 
-// As `forkIO`: every thread here is an operating-system thread of its own.
+// As `forkIO` (every thread here is an operating-system thread of its own), with the process's
+// default stack size.
 template <class F>
 ThreadId forkOS(F f) {
-  return forkIO(std::move(f));
+  return detail::async::fork(std::make_unique<detail::async::BodyOf<F>>(std::move(f)),
+                             getMaskingState(), 0);
 }
 
 // Raises e in the thread t and returns once it was raised there; at once if t has ended. While
@@ -157,7 +193,8 @@ void killThread(const ThreadId& t);
 // Lets other threads run; a delivery point when unmasked.
 void yield();
 // Waits for the given number of microseconds (an interruptible point); a negative or zero delay
-// returns at once, a delay too long to represent waits for ever.
+// returns at once. The deadline saturates: a delay past the clock's range (`maxBound`) sleeps
+// until interrupted.
 void threadDelay(Int microseconds);
 
 // Waits until the descriptor is readable (writable), or has an error or hang-up: an
@@ -225,6 +262,18 @@ decltype(auto) unsafeUnmask(G&& g) {
   return withMaskingStateDirect(MaskingState::Unmasked, std::forward<G>(g));
 }
 
+// ---- Counting and testing ----------------------------------------------------------------------
+
+// The number of threads forked here that have not ended (tests check with it that every thread
+// they started has ended).
+[[nodiscard]] std::size_t liveThreadCount();
+
+// Test hook: the next `times` waits of t that block on a blocking cell or in `retry` end with
+// `BlockedIndefinitelyOnMVar` or `BlockedIndefinitelyOnSTM` at once, as if t were deadlocked. A
+// call that does not have to wait (a full cell taken, a transaction that commits) leaves the hook
+// armed.
+void injectBlockedIndefinitely(const ThreadId& t, int times = 1);
+
 // ---- Runtime internals shared with the blocking cells -------------------------------------------
 
 namespace detail::async {
@@ -234,16 +283,23 @@ void lock();
 void unlock();
 // The calling thread's record (made on first use for a thread the runtime did not fork).
 ThreadRec& self();
-// With the runtime lock held: waits until *done is true, or until an asynchronous exception may
-// be delivered to this thread at an interruptible point. Returns *done.
-bool waitLocked(ThreadRec& me, const bool* done);
+// What a thread waits for in `waitLocked`.
+enum class WaitOn { Cell, Transaction };
+// How a wait ended.
+enum class WaitEnd { Done, Interrupted, Deadlocked };
+// With the runtime lock held: waits until *done is true (`Done`), until an asynchronous
+// exception may be delivered to this thread at an interruptible point (`Interrupted`), or until
+// the runtime finds that no thread can wake it (`Deadlocked`, which takes precedence: the
+// waiter is told at once, as an exception raised in it, and nothing that comes later undoes it).
+WaitEnd waitLocked(ThreadRec& me, const bool* done, WaitOn on);
 // With the runtime lock held: raises the oldest asynchronous exception pending for this thread
 // (releasing the lock).
 [[noreturn]] void raiseLocked(ThreadRec& me);
-// With the runtime lock held: wakes the thread waiting in `waitLocked`.
+// With the runtime lock held: wakes the thread waiting in `waitLocked`, whose condition is met.
 void wakeLocked(ThreadRec& t);
-// The number of forked threads that have not ended.
-std::size_t liveThreads();
+// With the runtime lock held: true when the deadlock detector has ended t's wait, which then
+// ends as `Deadlocked` whatever happens meanwhile; a blocking cell passes such a waiter by.
+bool deadlockedLocked(const ThreadRec& t);
 }  // namespace detail::async
 
 }  // namespace platform

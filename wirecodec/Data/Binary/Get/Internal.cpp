@@ -375,7 +375,7 @@ struct Machine {
   }
 
   // Pops the top frame, whose inner decoder ended with fin, and gives what follows.
-  Result pop(const Result& fin) {
+  Result pop(Result&& fin) {
     std::shared_ptr<const FrameCell> cell = frames;
     frames = cell->below;
     FrameEnd e;
@@ -408,7 +408,7 @@ struct Machine {
         isos = isos->below;
         break;
     }
-    return cell->frame->end(fin, e);
+    return cell->frame->end(std::move(fin), e);
   }
 };
 
@@ -514,7 +514,7 @@ Result runMachine(Machine m, Result d) {
       case Result::Tag::Done:
       case Result::Tag::Fail: {
         if (!m.frames) return d;
-        Result next = m.pop(d);
+        Result next = m.pop(std::move(d));
         d = std::move(next);
         continue;
       }

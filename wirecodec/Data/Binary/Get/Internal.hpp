@@ -117,6 +117,9 @@ class Decoder {
   [[nodiscard]] const DoneV& done() const { return std::get<DoneV>(v_); }
   [[nodiscard]] const BytesReadV& bytesRead() const { return std::get<BytesReadV>(v_); }
   [[nodiscard]] const BounceV& bounced() const { return std::get<BounceV>(v_); }
+  // The fields of a `Fail`, moved out: a walker that passes a failure on extends its message
+  // without copying it.
+  [[nodiscard]] FailV takeFail() && { return std::move(std::get<FailV>(v_)); }
 
  private:
   template <class V>
@@ -875,7 +878,8 @@ struct Frame {
   explicit Frame(Kind k) noexcept : kind(k) {}
   Frame(Kind k, platform::Int n, platform::ByteString in) : kind(k), size(n), held(std::move(in)) {}
   virtual ~Frame() = default;
-  virtual Result end(const Result& fin, const FrameEnd& e) const = 0;
+  // fin is handed over, so that a failure passes through every frame without a copy.
+  virtual Result end(Result&& fin, const FrameEnd& e) const = 0;
   Kind kind;
   platform::Int size = 0;     // isolate: n
   platform::ByteString held;  // isolate: the outer input when it began
@@ -904,8 +908,8 @@ template <class A, class OnEnd>
 struct RecordFrame final : Frame {
   RecordFrame(platform::ByteString i, KontPtr<A> k, OnEnd e)
       : Frame(Kind::Record), in(std::move(i)), ks(std::move(k)), onEnd(std::move(e)) {}
-  Result end(const Result& fin, const FrameEnd& e) const override {
-    return onEnd(fin, Restore{in, &e}, *ks);
+  Result end(Result&& fin, const FrameEnd& e) const override {
+    return onEnd(std::move(fin), Restore{in, &e}, *ks);
   }
   platform::ByteString in;
   KontPtr<A> ks;
@@ -918,7 +922,7 @@ struct RecordFrame final : Frame {
 // inner decoder ran: in followed by every chunk fed to it.
 template <class B, class OnEnd>
 Result recordRun(Result d, const platform::ByteString& in, const Kont<B>& ks, OnEnd onEnd) {
-  if (d.isDone() || d.isFail()) return onEnd(d, Restore{in, nullptr}, ks);
+  if (d.isDone() || d.isFail()) return onEnd(std::move(d), Restore{in, nullptr}, ks);
   return Result::pushFrame(
       std::make_shared<const RecordFrame<B, OnEnd>>(in, ks.share(), std::move(onEnd)),
       std::move(d));
@@ -1037,7 +1041,7 @@ template <class A>
 Get<A> lookAhead(const Get<A>& g) {
   return Get<A>([g](platform::ByteString in, const Kont<A>& ks) -> Result {
     return detail::runRecording(
-        g, in, ks, [](const Result& fin, const detail::Restore& restore, const Kont<A>& k) {
+        g, in, ks, [](Result fin, const detail::Restore& restore, const Kont<A>& k) {
           if (fin.isDone()) return k(restore(), unbox<A>(fin.done().value));
           return fin;
         });
@@ -1051,7 +1055,7 @@ Get<platform::Either<L, R>> lookAheadE(const Get<platform::Either<L, R>>& g) {
   return Get<E>([g](platform::ByteString in, const Kont<E>& ks) -> Result {
     return detail::runRecording(
         g, in, ks,
-        [](const Result& fin, const detail::Restore& restore, const Kont<E>& k) -> Result {
+        [](Result fin, const detail::Restore& restore, const Kont<E>& k) -> Result {
           if (fin.isFail()) return fin;
           E e = unbox<E>(fin.done().value);
           if (e.isLeft()) return k(restore(), std::move(e));
@@ -1107,7 +1111,7 @@ platform::String isolateShortMessage(platform::Int consumed, platform::Int expec
 // isolate n, once act has ended with fin: left of its n bytes were not given to it, and held is
 // the outer input it did not pass on.
 template <class A>
-Result isolateEnd(platform::Int n, const Result& fin, platform::Int left,
+Result isolateEnd(platform::Int n, Result&& fin, platform::Int left,
                   const platform::ByteString& held, const Kont<A>& ks) {
   if (fin.isDone()) {
     const auto& dn = fin.done();
@@ -1116,34 +1120,37 @@ Result isolateEnd(platform::Int n, const Result& fin, platform::Int left,
     return Result::Fail(platform::ByteString::concat({dn.input, held}),
                         isolateShortMessage(consumed, n));
   }
-  return Result::Fail(platform::ByteString::concat({fin.fail().input, held}), fin.fail().message);
+  auto f = std::move(fin).takeFail();
+  return Result::Fail(platform::ByteString::concat({f.input, held}), std::move(f.message));
 }
 
 template <class A>
 struct IsolateFrame final : Frame {
   IsolateFrame(platform::Int n, platform::ByteString in, KontPtr<A> k)
       : Frame(Kind::Isolate, n, std::move(in)), ks(std::move(k)) {}
-  Result end(const Result& fin, const FrameEnd& e) const override {
-    return isolateEnd<A>(size, fin, e.left, e.held, *ks);
+  Result end(Result&& fin, const FrameEnd& e) const override {
+    return isolateEnd<A>(size, std::move(fin), e.left, e.held, *ks);
   }
   KontPtr<A> ks;
 };
 
+// The message is extended in place: a failure passing n labels costs the length of their lines,
+// not n copies of a message that grows with each.
 template <class A>
-Result labelEnd(const platform::String& text, const Result& fin, const Kont<A>& ks) {
+Result labelEnd(const platform::String& text, Result&& fin, const Kont<A>& ks) {
   if (fin.isDone()) return ks(fin.done().input, unbox<A>(fin.done().value));
-  platform::String msg = fin.fail().message;
-  msg += U'\n';
-  msg += text;
-  return Result::Fail(fin.fail().input, std::move(msg));
+  auto f = std::move(fin).takeFail();
+  f.message += U'\n';
+  f.message += text;
+  return Result::Fail(std::move(f.input), std::move(f.message));
 }
 
 template <class A>
 struct LabelFrame final : Frame {
   LabelFrame(std::shared_ptr<const platform::String> t, KontPtr<A> k)
       : Frame(Kind::Label), text(std::move(t)), ks(std::move(k)) {}
-  Result end(const Result& fin, const FrameEnd&) const override {
-    return labelEnd<A>(*text, fin, *ks);
+  Result end(Result&& fin, const FrameEnd&) const override {
+    return labelEnd<A>(*text, std::move(fin), *ks);
   }
   std::shared_ptr<const platform::String> text;
   KontPtr<A> ks;
@@ -1156,7 +1163,7 @@ Get<A> isolate(platform::Int n, const Get<A>& act) {
   if (n < 0) return failG<A>(U"isolate: negative size");
   return Get<A>([n, act](platform::ByteString in, const Kont<A>& ks) -> Result {
     Result r = runToDone(act);
-    if (r.isDone() || r.isFail()) return detail::isolateEnd<A>(n, r, n, in, ks);
+    if (r.isDone() || r.isFail()) return detail::isolateEnd<A>(n, std::move(r), n, in, ks);
     return Result::pushFrame(
         std::make_shared<const detail::IsolateFrame<A>>(n, std::move(in), ks.share()),
         std::move(r));
@@ -1169,7 +1176,7 @@ Get<A> label(platform::String text, const Get<A>& g) {
   return Get<A>(
       [text = std::move(shared), g](platform::ByteString in, const Kont<A>& ks) -> Result {
         Result r = runToDone(g, std::move(in));
-        if (r.isDone() || r.isFail()) return detail::labelEnd<A>(*text, r, ks);
+        if (r.isDone() || r.isFail()) return detail::labelEnd<A>(*text, std::move(r), ks);
         return Result::pushFrame(std::make_shared<const detail::LabelFrame<A>>(text, ks.share()),
                                  std::move(r));
       });

@@ -107,9 +107,11 @@ struct Binary<platform::Complex<A>>
 };
 
 // The numerator, then the denominator, each in A's form, as the value holds them. The fraction
-// read is reduced when the read completes; a zero denominator raises the platform's
-// ArithException "Ratio has zero denominator" then, out of the decoder's caller (the value is
-// built when read, where the wire form leaves it for first use).
+// read is reduced when the read completes; a zero denominator fails decoding there, after the
+// denominator, with the platform's text "Ratio has zero denominator" (the value is built when
+// read, where the wire form leaves it for first use, so its failure is the decoder's), and so
+// does a fraction of fixed-width numbers whose reduced form A cannot hold ("arithmetic
+// overflow").
 template <IsBinary A>
 struct Binary<platform::Ratio<A>> {
   using R = platform::Ratio<A>;
@@ -121,7 +123,13 @@ struct Binary<platform::Ratio<A>> {
     return detail::cached<R>([] {
       Get<A> a = Binary<A>::get();
       return data_binary_get_internal::bindG(a, [a](A n) {
-        return data_binary_get_internal::fmapG([n](A d) { return R::reduce(n, std::move(d)); }, a);
+        return data_binary_get_internal::bindG(a, [n](A d) -> Get<R> {
+          try {
+            return data_binary_get_internal::pureG(R::reduce(n, std::move(d)));
+          } catch (const platform::ArithException& e) {
+            return data_binary_get_internal::failG<R>(e.displayException());
+          }
+        });
       });
     });
   }

@@ -9,6 +9,34 @@ using gi::fmapG;
 using gi::pureG;
 using namespace detail::typerep_forms;
 
+namespace {
+
+// The vector shape at the positions c and e once both bytes are read, or the platform's
+// out-of-range error for the count (then the element) as the decoder's failure, its input after
+// the shape's bytes.
+Get<RuntimeRep> vecRepAt(Word8 c, Word8 e) {
+  try {
+    platform::VecCount count = platform::vecCountFromPosition(c);
+    platform::VecElem elem = platform::vecElemFromPosition(e);
+    return pureG(RuntimeRep::VecRep(count, elem));
+  } catch (const platform::ErrorCall& x) {
+    return gi::failG<RuntimeRep>(x.message());
+  }
+}
+
+// The enumeration value at position b, or the platform's out-of-range error as the decoder's
+// failure, its input after the byte.
+template <class E>
+Get<E> atPosition(E (*fromPosition)(platform::Int), Word8 b) {
+  try {
+    return pureG(fromPosition(b));
+  } catch (const platform::ErrorCall& x) {
+    return gi::failG<E>(x.message());
+  }
+}
+
+}  // namespace
+
 // ---- RuntimeRep ----
 
 Put Binary<RuntimeRep>::put(const RuntimeRep& r) {
@@ -36,9 +64,8 @@ Get<RuntimeRep> Binary<RuntimeRep>::get() {
     return bindG(data_binary_get::getWord8(), [reps](Word8 tag) -> Get<RuntimeRep> {
       switch (tag) {
         case 0:
-          return bindG(Binary<platform::VecCount>::get(), [](platform::VecCount c) {
-            return fmapG([c](platform::VecElem e) { return RuntimeRep::VecRep(c, e); },
-                         Binary<platform::VecElem>::get());
+          return bindG(data_binary_get::getWord8(), [](Word8 c) {
+            return bindG(data_binary_get::getWord8(), [c](Word8 e) { return vecRepAt(c, e); });
           });
         case 1:
           return fmapG([](std::vector<RuntimeRep> rs) { return RuntimeRep::TupleRep(std::move(rs)); }, reps);
@@ -68,13 +95,15 @@ Get<platform::TypeLitSort> Binary<platform::TypeLitSort>::get() {
 
 Get<platform::VecCount> Binary<platform::VecCount>::get() {
   return detail::cached<platform::VecCount>([] {
-    return fmapG([](Word8 b) { return platform::vecCountFromPosition(b); }, data_binary_get::getWord8());
+    return bindG(data_binary_get::getWord8(),
+                 [](Word8 b) { return atPosition(&platform::vecCountFromPosition, b); });
   });
 }
 
 Get<platform::VecElem> Binary<platform::VecElem>::get() {
   return detail::cached<platform::VecElem>([] {
-    return fmapG([](Word8 b) { return platform::vecElemFromPosition(b); }, data_binary_get::getWord8());
+    return bindG(data_binary_get::getWord8(),
+                 [](Word8 b) { return atPosition(&platform::vecElemFromPosition, b); });
   });
 }
 

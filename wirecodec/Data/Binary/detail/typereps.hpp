@@ -45,8 +45,10 @@ struct Binary<platform::TypeLitSort> {
   static Get<platform::TypeLitSort> get();
 };
 
-// The position, one byte. A byte beyond the enumeration is read; the value is built then, which
-// raises the platform's out-of-range error out of the decoder's caller.
+// The position, one byte. A byte beyond the enumeration fails decoding after it with the
+// platform's out-of-range text ("toEnum{VecCount}: tag (6) is outside of enumeration's range
+// (0,5)"; for `VecElem` "(0,9)"); inside a `VecRep` both bytes are read first, then the count is
+// checked, then the element.
 template <>
 struct Binary<platform::VecCount> {
   static constexpr std::size_t maxBytes = 1;

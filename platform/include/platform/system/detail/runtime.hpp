@@ -22,6 +22,11 @@ struct Throw {
   bool delivered = false;
 };
 
+// What a blocked thread waits for, as the deadlock detector counts it: a blocking cell, a
+// retrying transaction, or the delivery of its `throwTo`. A thread that runs, or waits on a
+// timer, a descriptor, a child or a signal-broken call, is not blocked: it can wake others.
+enum class Blocked : std::uint8_t { No, OnCell, OnTransaction, OnThrow };
+
 struct ThreadRec {
   std::uint64_t id = 0;
   std::atomic<bool> pending{false};
@@ -36,6 +41,19 @@ struct ThreadRec {
   pthread_t handle{};
   // Set when a variable that the thread's retrying transaction read is written.
   bool stmWoken = false;
+
+  // Deadlock detection, all under the runtime lock. `blocked` is set by the thread as it goes to
+  // sleep in a wait and cleared by whoever meets its condition (`wakeLocked`), or by a `throwTo`
+  // that can interrupt the wait (`blockedInterruptibly`); blocked threads are linked in one list.
+  Blocked blocked = Blocked::No;
+  bool blockedInterruptibly = false;
+  ThreadRec* prevBlocked = nullptr;
+  ThreadRec* nextBlocked = nullptr;
+  // Set by the detector (or the test hook): the thread's wait ends with a blocked-indefinitely
+  // exception.
+  bool deadlocked = false;
+  // The test hook's count of waits still to end that way.
+  int injectedDeadlocks = 0;
 };
 
 }  // namespace platform::detail::async

@@ -1,7 +1,4 @@
-// Actions under a time limit. Not named thread*_test, so not run under ThreadSanitizer: it reports,
-// now and then, the free of the exception that `killThread` raised in the timer thread after that
-// thread had read it (the exception's count is kept by the uninstrumented C++ runtime, so the
-// sanitizer does not see the two ordered).
+// Actions under a time limit (run under ThreadSanitizer too, with tools/tsan.supp).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -49,9 +46,10 @@ TEST(Timeout, OtherFailuresAndNestedLimitsPassOn) {
   auto cut = timeout(30'000, [] { return timeout(5'000'000, [] { threadDelay(5'000'000); }); });
   EXPECT_EQ(cut, std::nullopt);
   EXPECT_LT(msSince(start), 1000);
-  // A timer that has not fired is gone: nothing is raised later.
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(timeout(1'000, [i] { return i; }), std::optional<int>(i));
-  threadDelay(20'000);
+  // A timer that has not fired is gone: nothing is raised once its time has passed. (The limit
+  // leaves a trivial action time to finish on a loaded machine; a shorter one may fire first.)
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(timeout(50'000, [i] { return i; }), std::optional<int>(i));
+  threadDelay(200'000);
 }
 
 TEST(Timeout, EndsAWaitForACharacter) {
