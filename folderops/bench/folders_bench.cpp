@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -120,6 +121,20 @@ void DoesFileExist(benchmark::State& state, bool present) {
       });
 }
 BENCHMARK_CAPTURE(DoesFileExist, present, true);
+// The method's own bias: the raw call in the row's place.
+void RawVsRaw(benchmark::State& state) {
+  const std::string& s = fixture().file;
+  fs::path fp(s);
+  compare3(
+      state, 16, [&] { benchmark::DoNotOptimize(rawIsFile(s.c_str())); },
+      [&] { benchmark::DoNotOptimize(rawIsFile(s.c_str())); },
+      [&] {
+        std::error_code ec;
+        fs::file_status st = fs::status(fp, ec);
+        benchmark::DoNotOptimize(fs::exists(st) && !fs::is_directory(st));
+      });
+}
+BENCHMARK(RawVsRaw);
 BENCHMARK_CAPTURE(DoesFileExist, missing, false);
 
 void GetPermissions(benchmark::State& state) {
@@ -188,6 +203,46 @@ void CreateDirectoryIfMissingMissing(benchmark::State& state) {
   chain.remove();
 }
 BENCHMARK(CreateDirectoryIfMissingMissing);
+
+// A directory of 10^5 empty files, made once.
+const std::string& bigDirectory() {
+  static const std::string dir = [] {
+    std::string d = fixture().dir + "/big";
+    ::mkdir(d.c_str(), 0755);
+    for (int i = 0; i < 100000; ++i) {
+      std::string f = d + "/entry-" + std::to_string(i);
+      int fd = ::open(f.c_str(), O_WRONLY | O_CREAT, 0644);
+      if (fd < 0) std::abort();
+      ::close(fd);
+    }
+    return d;
+  }();
+  return dir;
+}
+
+void ListDirectory(benchmark::State& state) {
+  const std::string& s = bigDirectory();
+  d::OsPath p = osp(s);
+  fs::path fp(s);
+  compare3(
+      state, 1, [&] { benchmark::DoNotOptimize(d::listDirectory(p).size()); },
+      [&] {
+        DIR* dir = ::opendir(s.c_str());
+        std::size_t n = 0;
+        while (struct dirent* e = ::readdir(dir)) n += std::strlen(e->d_name) != 0;
+        ::closedir(dir);
+        benchmark::DoNotOptimize(n);
+      },
+      [&] {
+        std::size_t n = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(fp)) {
+          benchmark::DoNotOptimize(e.path());
+          ++n;
+        }
+        benchmark::DoNotOptimize(n);
+      });
+}
+BENCHMARK(ListDirectory)->Unit(benchmark::kMillisecond);
 
 // Paths as programs meet them: clean, with "." and doubled separators, with "..".
 const std::vector<std::string>& simplifyInputs() {

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "System/Directory/Internal/Posix.hpp"
+#include "System/OsPath.hpp"
+#include "System/Posix/Directory/PosixPath.hpp"
 #include "System/Posix/Files/PosixString.hpp"
 
 namespace system_directory_ospath {
@@ -148,6 +150,35 @@ void createDirectoryIfMissing(bool createParents, const OsPath& path) {
   }
 }
 
+void createDirectory(const OsPath& path) { b::createDirectoryInternal(path); }
+
+void removeDirectory(const OsPath& path) {
+  system_posix_directory_posixpath::removeDirectory(path.getOsString);
+}
+
+std::vector<OsPath> getDirectoryContents(const OsPath& path) {
+  return locatedAt(U"getDirectoryContents", path, [&] { return b::getDirectoryContentsInternal(path); });
+}
+
+std::vector<OsPath> listDirectory(const OsPath& path) {
+  std::vector<OsPath> names = getDirectoryContents(path);
+  std::erase_if(names, [](const OsPath& n) {
+    const platform::ShortByteString& s = n.getOsString.getPosixString;
+    return (s.size() == 1 && s[0] == '.') || (s.size() == 2 && s[0] == '.' && s[1] == '.');
+  });
+  return names;
+}
+
+OsPath getCurrentDirectory() {
+  return located(U"getCurrentDirectory", [] {
+    return c::specializeErrorString(U"Current working directory no longer exists",
+                                    c::detail::isDoesNotExistError,
+                                    [] { return b::getCurrentDirectoryInternal(); });
+  });
+}
+
+void setCurrentDirectory(const OsPath& path) { b::setCurrentDirectoryInternal(path); }
+
 void createFileLink(const OsPath& target, const OsPath& link) {
   located(U"createFileLink", [&] { b::createSymbolicLink(false, target, link); });
 }
@@ -169,6 +200,19 @@ void renamePath(const OsPath& from, const OsPath& to) {
 }
 
 void removeFile(const OsPath& path) { files::removeLink(path.getOsString); }
+
+OsPath makeAbsolute(const OsPath& path) {
+  return locatedAt(U"makeAbsolute", path, [&] {
+    OsPath r = b::simplify(b::prependCurrentDirectory(path));
+    const platform::ShortByteString& s = path.getOsString.getPosixString;
+    if (!s.empty() && s[s.size() - 1] == '/') return system_ospath::addTrailingPathSeparator(r);
+    return system_ospath::dropTrailingPathSeparator(r);
+  });
+}
+
+OsPath makeRelativeToCurrentDirectory(const OsPath& path) {
+  return system_ospath::makeRelative(getCurrentDirectory(), path);
+}
 
 namespace detail {
 

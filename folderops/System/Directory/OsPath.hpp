@@ -24,6 +24,8 @@
 #pragma once
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <platform/core/base.hpp>
 #include <platform/core/time.hpp>
@@ -120,6 +122,11 @@ void setAccessTime(const OsPath& path, const platform::UTCTime& t);
 
 // ---- Directories ---------------------------------------------------------------------------
 
+// mkdir(path, 0777 less the umask), retried while interrupted. Failure: location
+// "createDirectory" and the path (already-exists for anything there, does-not-exist for a
+// missing parent).
+void createDirectory(const OsPath& path);
+
 // Creates the directory (mode 0777 less the umask) and, with createParents, every missing
 // directory above it: the path is simplified ("." and doubled separators go, ".." stays), then
 // the deepest directory is tried first and the chain toward the root walked only while a parent
@@ -128,6 +135,33 @@ void setAccessTime(const OsPath& path, const platform::UTCTime& t);
 // mkdir's record (location "createDirectory", the directory that failed): already-exists for an
 // existing non-directory, does-not-exist for a missing parent without createParents.
 void createDirectoryIfMissing(bool createParents, const OsPath& path);
+
+// rmdir(2), retried while interrupted; a non-empty directory fails. Location "removeDirectory".
+void removeDirectory(const OsPath& path);
+
+// Every name in the directory, "." and ".." included, in the order the system gives them (not
+// sorted), all read before the call returns; names are single components, not joined to the
+// directory. Failure: "getDirectoryContents" in front of the location of the failing call
+// ("openDirStream", "readDirStream", "closeDirStream"), the path as file name; a directory
+// removed before or while it is read fails at "readDirStream" with does-not-exist.
+[[nodiscard]] std::vector<OsPath> getDirectoryContents(const OsPath& path);
+// The same without "." and "..", in the same order.
+[[nodiscard]] std::vector<OsPath> listDirectory(const OsPath& path);
+
+// ---- The working directory --------------------------------------------------------------------
+// One for the whole process: a change affects every thread while it is in effect.
+
+// getcwd(3). Failure: location "getCurrentDirectory:getWorkingDirectory"; a removed directory
+// is does-not-exist with the description "Current working directory no longer exists".
+[[nodiscard]] OsPath getCurrentDirectory();
+// chdir(2), retried while interrupted. Location "changeWorkingDirectory".
+void setCurrentDirectory(const OsPath& path);
+// Runs action() with dir as the working directory and puts the old one back on every exit, also
+// when changing into dir fails; yields the action's result. The old directory is read with
+// asynchronous exceptions masked, the change and the action run in the caller's masking state.
+// Failure: `getCurrentDirectory`'s, the change's, the action's, or the restoring change's.
+template <class A>
+decltype(auto) withCurrentDirectory(const OsPath& dir, A&& action);
 
 // ---- Links, renaming and absolute paths ---------------------------------------------------------
 
@@ -147,6 +181,17 @@ void renamePath(const OsPath& from, const OsPath& to);
 // Removes a file (unlink(2)); a directory fails. Location "removeLink".
 void removeFile(const OsPath& path);
 
+// The path behind the working directory when relative (none is read for an absolute one), then
+// simplified ("." and doubled separators go, ".." stays, links are not looked at), ending in a
+// separator exactly when the argument does: "." is the working directory, "./" the same with a
+// "/", ".." the working directory and "/..". Failure: the getcwd record with location
+// "makeAbsolute:prependCurrentDirectory:getWorkingDirectory", the argument as file name.
+[[nodiscard]] OsPath makeAbsolute(const OsPath& path);
+// The path relative to the working directory when it lies below it ("." for the directory
+// itself), otherwise unchanged; neither made absolute nor simplified first. Failure:
+// `getCurrentDirectory`'s.
+[[nodiscard]] OsPath makeRelativeToCurrentDirectory(const OsPath& path);
+
 // ---- Internal steps ------------------------------------------------------------------------
 
 namespace detail {
@@ -162,5 +207,20 @@ void applyModeFromMetadata(const system_posix_files_common::FileStatus& st, cons
 // The status's access and modification times onto the path. Location "setFileTimes", path set.
 void applyTimesFromMetadata(const system_posix_files_common::FileStatus& st, const OsPath& path);
 }  // namespace detail
+
+template <class A>
+decltype(auto) withCurrentDirectory(const OsPath& dir, A&& action) {
+  return platform::mask([&](platform::Restore restore) -> decltype(auto) {
+    OsPath old = getCurrentDirectory();
+    return system_directory_internal_common::detail::thenRelease(
+        [&]() -> decltype(auto) {
+          return restore([&]() -> decltype(auto) {
+            setCurrentDirectory(dir);
+            return std::forward<A>(action)();
+          });
+        },
+        [&] { setCurrentDirectory(old); });
+  });
+}
 
 }  // namespace system_directory_ospath

@@ -1,11 +1,14 @@
 #include "System/Directory/Internal/Posix.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "System/Directory/Internal/C_utimensat.hpp"
+#include "System/OsPath.hpp"
+#include "System/Posix/Directory/PosixPath.hpp"
 #include "System/Posix/Files/PosixString.hpp"
 #include "System/Posix/PosixPath/Locator.hpp"
 
@@ -13,6 +16,7 @@ namespace system_directory_internal_posix {
 
 namespace {
 namespace files = system_posix_files_posixstring;
+namespace dir = system_posix_directory_posixpath;
 namespace loc = system_posix_posixpath_locator;
 namespace u = system_directory_internal_c_utimensat;
 using platform::FileMode;
@@ -96,6 +100,43 @@ void createSymbolicLink(bool, const OsPath& target, const OsPath& link) {
 
 void createHardLink(const OsPath& existing, const OsPath& link) {
   files::createLink(posix(existing), posix(link));
+}
+
+void createDirectoryInternal(const OsPath& path) { dir::createDirectory(posix(path), 0777); }
+
+std::vector<OsPath> getDirectoryContentsInternal(const OsPath& path) {
+  return platform::mask([&](platform::Restore restore) {
+    dir::DirStream stream = dir::openDirStream(posix(path));
+    return system_directory_internal_common::detail::thenRelease(
+        [&] {
+          return restore([&] {
+            std::vector<OsPath> names;
+            for (;;) {
+              loc::PosixPath name = dir::readDirStream(stream);
+              if (name.getPosixString.empty()) break;
+              names.push_back(native(std::move(name)));
+            }
+            // The C library ends the stream of a directory that was removed (the kernel's ENOENT
+            // for a read of it); a removed directory has no links left.
+            struct stat st;
+            if (::fstat(::dirfd(stream.ptr), &st) == 0 && st.st_nlink == 0)
+              platform::throwErrnoWith(ENOENT, U"readDirStream");
+            return names;
+          });
+        },
+        [&] { dir::closeDirStream(stream); });
+  });
+}
+
+OsPath getCurrentDirectoryInternal() { return native(dir::getWorkingDirectory()); }
+
+void setCurrentDirectoryInternal(const OsPath& path) { dir::changeWorkingDirectory(posix(path)); }
+
+OsPath prependCurrentDirectory(const OsPath& path) {
+  if (system_ospath::isAbsolute(path)) return path;
+  return system_directory_internal_common::detail::locatedAt(U"prependCurrentDirectory", path, [&] {
+    return system_ospath::combine(native(dir::getWorkingDirectory()), path);
+  });
 }
 
 namespace detail {

@@ -90,6 +90,26 @@ void createSymbolicLink(bool isDirectory, const OsPath& target, const OsPath& li
 // A hard link (link(2)). Location "createLink", both paths in it.
 void createHardLink(const OsPath& existing, const OsPath& link);
 
+// ---- Directories and the working directory -----------------------------------------------------
+
+// mkdir(path, 0777), retried while interrupted. Location "createDirectory".
+void createDirectoryInternal(const OsPath& path);
+// Every name the directory holds, "." and ".." included, in the order the system gives them
+// (opendir, readdir, closedir through posixcall; locations "openDirStream", "readDirStream",
+// "closeDirStream"). The stream is opened with asynchronous exceptions masked and closed on every
+// exit; a failing close after a failed read raises instead of the read's error. A directory that
+// was removed before or while it was read is does-not-exist at "readDirStream", not a short list.
+[[nodiscard]] std::vector<OsPath> getDirectoryContentsInternal(const OsPath& path);
+// getcwd(3) into 4096 bytes, doubled while the system answers ERANGE. Location
+// "getWorkingDirectory" (does-not-exist when the directory was removed).
+[[nodiscard]] OsPath getCurrentDirectoryInternal();
+// chdir(2), retried while interrupted; the whole process's. Location "changeWorkingDirectory".
+void setCurrentDirectoryInternal(const OsPath& path);
+// An absolute path unchanged (no call); a relative one behind the working directory
+// (getWorkingDirectory </> path; the empty path gives the directory itself). Failure: the
+// getcwd record with "prependCurrentDirectory" in front and the path as file name.
+[[nodiscard]] OsPath prependCurrentDirectory(const OsPath& path);
+
 // ---- Probes ------------------------------------------------------------------------------------
 // The status questions that the existence tests and the directory creation ask without raising:
 // the errno of the call is returned instead (0 on success). A path holding a NUL byte raises
