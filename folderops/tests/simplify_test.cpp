@@ -119,7 +119,19 @@ std::vector<std::string> corpus(unsigned seed) {
 }
 
 TEST(Simplify, OnePassEqualsNormalise) {
-  for (const std::string& s : corpus(1)) {
+  std::vector<std::string> paths = corpus(1);
+  // Long paths with one flaw at every offset: the already-simple test reads eight bytes at once.
+  const std::string clean = "/usr/local/share/.hidden/x.y/zz";
+  for (const char* flaw : {"//", "/./", "/.", "/.."}) {
+    for (std::size_t at = 0; at <= clean.size(); ++at) {
+      paths.push_back(clean.substr(0, at) + flaw + clean.substr(at));
+      paths.push_back("rel" + clean.substr(0, at) + flaw);
+    }
+  }
+  paths.push_back(clean);
+  paths.push_back("." + clean);
+  paths.push_back("./" + clean);
+  for (const std::string& s : paths) {
     SCOPED_TRACE(s);
     EXPECT_EQ(bytesOf(c::simplifyPosix(osp(s))), bytesOf(system_ospath::normalise(osp(s))));
   }

@@ -1,6 +1,7 @@
 #include "System/Directory/Internal/Common.hpp"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -254,13 +255,50 @@ std::vector<OsPath> expandDots(const std::vector<OsPath>& components) {
   return stack;
 }
 
-// One pass over the bytes into a buffer of the input's length, then one exact copy: the same
-// result as `normalise`, which the tests and the fuzz target check.
+namespace {
+// The high bit of each byte of x that equals c.
+constexpr platform::Word64 bytesEqual(platform::Word64 x, Word8 c) noexcept {
+  constexpr platform::Word64 low7 = 0x7F7F7F7F7F7F7F7FULL;
+  platform::Word64 y = x ^ (0x0101010101010101ULL * c);
+  return ~(((y & low7) + low7) | y | low7);
+}
+platform::Word64 load8(const Word8* p) noexcept {
+  platform::Word64 w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+// Whether `normalise` gives the path back unchanged: "." and "./", or a path with no doubled
+// separator, no "." component and no leading "./" (a trailing "/." counts as a "." component).
+// Eight bytes at a time find each '/' before a '/' or a '.'; those are looked at one by one.
+bool alreadySimple(const Word8* p, std::size_t n) noexcept {
+  if (p[0] == '.' && (n == 1 || (n == 2 && p[1] == '/'))) return true;
+  if (n >= 2 && p[0] == '.' && p[1] == '/') return false;
+  auto bad = [&](std::size_t i) {
+    return p[i] == '/' && (p[i + 1] == '/' || (p[i + 1] == '.' && (i + 2 == n || p[i + 2] == '/')));
+  };
+  std::size_t i = 0;
+  for (; i + 9 <= n; i += 8) {
+    platform::Word64 next = load8(p + i + 1);
+    platform::Word64 m = bytesEqual(load8(p + i), '/') & (bytesEqual(next, '/') | bytesEqual(next, '.'));
+    for (; m != 0; m &= m - 1) {
+      if (bad(i + static_cast<std::size_t>(__builtin_ctzll(m)) / 8)) return false;
+    }
+  }
+  for (; i + 1 < n; ++i)
+    if (bad(i)) return false;
+  return true;
+}
+}  // namespace
+
+// One pass over the bytes into a buffer of the input's length, then one exact copy (none when
+// the path is already simple): the same result as `normalise`, which the tests and the fuzz
+// target check.
 OsPath simplifyPosix(const OsPath& path) {
   const ShortByteString& s = bytes(path);
   const std::size_t n = s.size();
   if (n == 0) return path;
   const Word8* p = s.data();
+  if (alreadySimple(p, n)) return path;
   Word8 small[512];
   std::unique_ptr<Word8[]> big;
   Word8* out = small;
@@ -292,7 +330,6 @@ OsPath simplifyPosix(const OsPath& path) {
   const bool asksDir =
       n > d && (isSep(p[n - 1]) || (p[n - 1] == '.' && n - 1 > d && isSep(p[n - 2])));
   if (asksDir && out[w - 1] != '/') out[w++] = '/';
-  if (w == n && std::memcmp(out, p, n) == 0) return path;
   return wrap(ShortByteString(out, w));
 }
 
