@@ -114,7 +114,9 @@ void createDirectoryIfMissing(bool createParents, const OsPath& path) {
   };
   // The deepest directory: the simplified path without its trailing separator ("/" stays). One
   // that is there already needs no mkdir at all.
-  const OsPath deepest = cut(n > 1 && s[n - 1] == '/' ? n - 1 : n);
+  const bool trailing = n > 1 && s[n - 1] == '/';
+  const OsPath cutDeepest = trailing ? cut(n - 1) : OsPath{};
+  const OsPath& deepest = trailing ? cutDeepest : p;
   if (std::optional<platform::FileMode> m = b::detail::statMode(deepest); m && (*m & kTypeMask) == kDir)
     return;
   // The prefixes ending at each component (runs of separators are single in the simplified
