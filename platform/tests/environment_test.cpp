@@ -1,5 +1,4 @@
-// The environment look-up, the locale encoding, the program's argument vector and the runtime's
-// interval timer.
+// The environment look-up, the locale encoding and the program's argument vector.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +10,6 @@
 
 #include <platform/core/exception.hpp>
 #include <platform/system/environment.hpp>
-#include <platform/system/timer.hpp>
 
 namespace environment_test {
 
@@ -103,15 +101,6 @@ TEST(ProgArgv, TheVectorTheProcessWasStartedWith) {
   std::span<char* const> argv = platform::getProgArgv();
   ASSERT_EQ(argv.size(), expected.size());
   for (std::size_t k = 0; k < argv.size(); ++k) EXPECT_EQ(std::string(argv[k]), expected[k]);
-}
-
-TEST(Timer, RunsUntilStopped) {
-  EXPECT_TRUE(platform::timerRunning());
-  platform::stopTimer();
-  platform::stopTimer();
-  EXPECT_FALSE(platform::timerRunning());
-  platform::startTimer();
-  EXPECT_TRUE(platform::timerRunning());
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 //
 // The POSIX calls over character paths (`Locator`) in one module: every name of
 // System.Posix.Directory, System.Posix.Env, System.Posix.Files, System.Posix.IO,
-// System.Posix.Process and System.Posix.Temp (and their .Common modules).
+// System.Posix.Process and System.Posix.Temp (and their .Common modules), System.Posix.User,
+// System.Posix.Terminal, System.Posix.Semaphore and System.Posix.SharedMem.
 // System.Posix.ByteString and System.Posix.PosixString are the byte-path twins.
 //
 //   namespace px = system_posix;
@@ -17,6 +18,10 @@
 #include "System/Posix/IO.hpp"
 #include "System/Posix/Process.hpp"
 #include "System/Posix/Temp.hpp"
+#include "System/Posix/Semaphore.hpp"
+#include "System/Posix/SharedMem.hpp"
+#include "System/Posix/Terminal.hpp"
+#include "System/Posix/User.hpp"
 
 namespace system_posix {
 using namespace system_posix_directory;
@@ -25,4 +30,8 @@ using namespace system_posix_files;
 using namespace system_posix_io;
 using namespace system_posix_process;
 using namespace system_posix_temp;
+using namespace system_posix_semaphore;
+using namespace system_posix_sharedmem;
+using namespace system_posix_terminal;
+using namespace system_posix_user;
 }  // namespace system_posix

@@ -1,6 +1,6 @@
 // executeFile, always in a forked child: the shell's exit status, the argument vector and the
 // environment that /bin/sh and /usr/bin/env are started with, each of the four exec calls, and
-// the failures, after which the runtime's interval timer stays stopped.
+// the failures.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include <platform/system/timer.hpp>
 
 #include "System/Posix/Process.hpp"
 #include "posix_fixture.hpp"
@@ -79,37 +78,34 @@ TEST(ExecuteFile, TheEnvironmentIsExactlyThePairsOrThisProcesss) {
   }
 }
 
-// Runs a failing executeFile in a child: 0 when it raised the record expected and left the timer
-// stopped.
-int failsStopped(const String& program, bool search, const Env& env, int errnum) {
-  if (!platform::timerRunning()) return 1;
+// Runs a failing executeFile in a child: 0 when it raised the record expected.
+int failsWith(const String& program, bool search, const Env& env, int errnum) {
   try {
     p::executeFile(program, search, {U"arg"}, env);
   } catch (const IOException& e) {
     if (e.ioe_location() != U"executeFile" || e.ioe_errno() != errnum || e.ioe_filename() != program) return 2;
-    // Kept: nothing starts the timer again after a failed exec (the runtime's own behaviour).
-    return platform::timerRunning() ? 3 : 0;
+    return 0;
   }
   return 4;
 }
 
-TEST(ExecuteFile, AFailedCallRaisesAndLeavesTheTimerStopped) {
+TEST(ExecuteFile, AFailedCallRaisesTheErrnoRecord) {
   TempDir dir;
   writeFile(dir / "plain", "not a program");
   const Env pairs = std::vector<std::pair<String, String>>{{U"A", U"1"}};
   for (bool search : {false, true}) {
     for (const Env& env : {Env(std::nullopt), pairs}) {
       SCOPED_TRACE(std::to_string(search) + (env ? " with pairs" : ""));
-      EXPECT_EQ(inChild([&] { return failsStopped(U"/no/such/program", search, env, ENOENT); }), 0);
-      EXPECT_EQ(inChild([&] { return failsStopped(platform::fromUtf8(dir / "plain"), search, env, EACCES); }), 0);
+      EXPECT_EQ(inChild([&] { return failsWith(U"/no/such/program", search, env, ENOENT); }), 0);
+      EXPECT_EQ(inChild([&] { return failsWith(platform::fromUtf8(dir / "plain"), search, env, EACCES); }), 0);
     }
   }
   // Without the search a bare name is a path in the working directory, not looked up in PATH.
-  EXPECT_EQ(inChild([&] { return ::chdir(dir.path().c_str()) == 0 ? failsStopped(U"ls", false, std::nullopt, ENOENT) : 9; }),
+  EXPECT_EQ(inChild([&] { return ::chdir(dir.path().c_str()) == 0 ? failsWith(U"ls", false, std::nullopt, ENOENT) : 9; }),
             0);
 }
 
-TEST(ExecuteFile, AStringThatCannotBeConvertedRaisesBeforeTheTimerStops) {
+TEST(ExecuteFile, AStringThatCannotBeConvertedRaisesBeforeTheCall) {
   // A NUL would cut the string short for the C library: refused, as the path flavours refuse it.
   const String nul(U"a\0b", 3);
   struct Row {
@@ -130,8 +126,7 @@ TEST(ExecuteFile, AStringThatCannotBeConvertedRaisesBeforeTheTimerStops) {
                 try {
                   p::executeFile(row.program, false, row.args, row.env);
                 } catch (const IOException& e) {
-                  if (e.ioe_location() != U"checkForInteriorNuls") return 1;
-                  return platform::timerRunning() ? 0 : 2;
+                  return e.ioe_location() != U"checkForInteriorNuls" ? 1 : 0;
                 }
                 return 3;
               }),

@@ -2,7 +2,9 @@
 //
 // The POSIX calls over `PosixPath` values in one module: every name of
 // System.Posix.PosixPath.Locator, System.Posix.Directory.PosixPath, System.Posix.Env.PosixString,
-// System.Posix.Files.PosixString, System.Posix.IO.PosixString and System.Posix.Temp.PosixString.
+// System.Posix.Files.PosixString, System.Posix.IO.PosixString, System.Posix.Temp.PosixString,
+// System.Posix.Terminal.PosixString, System.Posix.User.ByteString (its names are byte strings),
+// System.Posix.Semaphore and System.Posix.SharedMem.
 //
 //   namespace px = system_posix_posixstring;
 //   using system_osstring_posix::operator""_pstr;
@@ -15,6 +17,10 @@
 #include "System/Posix/IO/PosixString.hpp"
 #include "System/Posix/PosixPath/Locator.hpp"
 #include "System/Posix/Temp/PosixString.hpp"
+#include "System/Posix/Semaphore.hpp"
+#include "System/Posix/SharedMem.hpp"
+#include "System/Posix/Terminal/PosixString.hpp"
+#include "System/Posix/User/ByteString.hpp"
 
 namespace system_posix_posixstring {
 using namespace system_posix_posixpath_locator;
@@ -23,4 +29,8 @@ using namespace system_posix_env_posixstring;
 using namespace system_posix_files_posixstring;
 using namespace system_posix_io_posixstring;
 using namespace system_posix_temp_posixstring;
+using namespace system_posix_semaphore;
+using namespace system_posix_sharedmem;
+using namespace system_posix_terminal_posixstring;
+using namespace system_posix_user_bytestring;
 }  // namespace system_posix_posixstring

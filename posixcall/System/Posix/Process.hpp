@@ -29,12 +29,12 @@ using Locator = platform::String;
 // this process's (nothing) or exactly the pairs given, each "name=value", in order, nothing
 // checked or escaped. With `search` a name without a slash is looked for in the directories of
 // PATH (execvp, or execvpe with an environment); without it the string is the path (execv,
-// execve). Every string is converted first, then the runtime's interval timer is stopped
-// (platform::stopTimer), then the call is made. Returns only by raising: the errno record of a
-// failed call located at "executeFile" with the program string as file name (an interruption is
-// raised too), after which the timer stays stopped; or a string holding a NUL raises the
+// execve). Every string is converted first, then the call is made (the runtime has no interval
+// timer to stop first: its threads are the system's). Returns only by raising: the errno record
+// of a failed call located at "executeFile" with the program string as file name (an
+// interruption is raised too); or, before any call, a string holding a NUL raises the
 // "checkForInteriorNuls" record (the C library would see it cut short), and a string the encoding
-// refuses raises the encoder's failure, both before the timer is touched.
+// refuses raises the encoder's failure.
 [[noreturn]] inline void executeFile(const Locator& program, bool search,
                                      const std::vector<platform::String>& args,
                                      const platform::Maybe<std::vector<std::pair<platform::String, platform::String>>>& env) {

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <string>
 
-#include <platform/system/timer.hpp>
 
 #include "cbits/posix_helpers.h"
 
@@ -49,9 +48,6 @@ void ExecOps<Fl>::executeFile(const Path& program, bool search, const std::vecto
     for (const auto& [name, value] : *env) envp.add<Fl>(Fl::join(name, "=", value));
     ev = envp.finish();
   }
-  // Everything is converted: the timer stops just before the call and is not started again when
-  // the call fails.
-  platform::stopTimer();
   if (ev == nullptr) {
     if (search) {
       ::execvp(file.get(), av);
