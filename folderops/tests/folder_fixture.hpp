@@ -105,33 +105,43 @@ inline bool dropToNobody() {
   return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
 }
 
-// The standard output of /usr/bin/python3 running the program with the arguments (sys.argv[1:]),
-// or nothing when python fails.
-inline std::optional<std::string> python(const std::string& program, const std::vector<std::string>& args = {}) {
+// What a program run gave: its exit status (128 + the signal when killed) and standard output.
+struct ProgramResult {
+  int status = -1;
+  std::string out;
+};
+
+// Runs the program (argv[0] a path, or a name looked up in PATH) with the environment given
+// (this process's when none) and its standard output collected.
+inline ProgramResult runProgram(const std::vector<std::string>& args,
+                                const std::vector<std::string>* environment = nullptr) {
+  ProgramResult r;
   int fds[2];
-  if (::pipe(fds) != 0) return std::nullopt;
+  if (::pipe(fds) != 0) return r;
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(fds[1], 1);
     ::close(fds[0]);
     ::close(fds[1]);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>("python3"));
-    argv.push_back(const_cast<char*>("-c"));
-    argv.push_back(const_cast<char*>(program.c_str()));
+    std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv("/usr/bin/python3", argv.data());
+    if (environment != nullptr) {
+      for (const std::string& e : *environment) envp.push_back(const_cast<char*>(e.c_str()));
+      envp.push_back(nullptr);
+      ::execve(argv[0], argv.data(), envp.data());
+    } else {
+      ::execvp(argv[0], argv.data());
+    }
     ::_exit(127);
   }
   ::close(fds[1]);
-  std::string out;
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fds[0], buf, sizeof buf);
     if (n > 0) {
-      out.append(buf, static_cast<std::size_t>(n));
+      r.out.append(buf, static_cast<std::size_t>(n));
     } else if (n == 0 || errno != EINTR) {
       break;
     }
@@ -139,8 +149,35 @@ inline std::optional<std::string> python(const std::string& program, const std::
   ::close(fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+// The standard output of /usr/bin/python3 running the program with the arguments (sys.argv[1:]),
+// or nothing when python fails.
+inline std::optional<std::string> python(const std::string& program, const std::vector<std::string>& args = {}) {
+  std::vector<std::string> argv{"/usr/bin/python3", "-c", program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ProgramResult r = runProgram(argv);
+  if (r.status != 0) return std::nullopt;
+  return r.out;
+}
+
+// The whole content of a file (empty when it cannot be read).
+inline std::string readFile(const std::string& path) {
+  std::string out;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return out;
+  char buf[65536];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  std::fclose(f);
   return out;
+}
+
+// The mode bits of a path (stat), or -1.
+inline int modeOf(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
 // The lines of a text.

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <platform/bytes/bytestring.hpp>
 #include <platform/system/handle.hpp>
 
 #include "expect_throw.hpp"
@@ -307,6 +309,49 @@ TEST_F(HandleTest, TempFilesAreNewAndUnique) {
                         U"separator)");
   EXPECT_THROW_TEXT(openBinaryTempFile(d + U"/nodir", U"t"), IOException,
                     d + U"/nodir: openBinaryTempFile: does not exist (No such file or directory)");
+}
+
+// A directory whose name is not UTF-8 is reached by its bytes; the file is 0600 whatever the
+// umask (here none, in a child of its own, since the umask is the process's).
+TEST_F(HandleTest, TempFilesInADirectoryOfAnyBytes) {
+  std::string sub = dir_ + "/caf\xe9\xff";
+  ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::umask(0);
+    int code = 0;
+    try {
+      ShortByteString d(sub.data(), sub.size());
+      auto [p, h] = openBinaryTempFileBytes(d, U".copyFile.tmp");
+      std::string made(reinterpret_cast<const char*>(p.data()), p.size());
+      struct stat st;
+      if (made.rfind(sub + "/.copyFile", 0) != 0 || made.size() != sub.size() + 10 + 6 + 4 ||
+          made.substr(made.size() - 4) != ".tmp")
+        code = 1;
+      else if (::stat(made.c_str(), &st) != 0 || (st.st_mode & 0777) != 0600)
+        code = 2;
+      else if (h.name() != fromUtf8(made))
+        code = 3;
+      putString(h, "x");
+      hClose(h);
+    } catch (...) {
+      code = 4;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string missing = dir_ + "/no\xff";
+  EXPECT_THROW_TEXT(openBinaryTempFileBytes(ShortByteString(missing.data(), missing.size()), U"t"),
+                    IOException,
+                    fromUtf8(dir_) + U"/no\uFFFD: openBinaryTempFile: does not exist (No such file or directory)");
+  std::string nul = dir_ + std::string("\0x", 2);
+  EXPECT_THROW_TEXT(openBinaryTempFileBytes(ShortByteString(nul.data(), nul.size()), U"t"),
+                    IOException,
+                    fromUtf8(dir_) + U"\0x: openBinaryTempFile: invalid argument (path contains a NUL character)");
 }
 
 TEST(StandardHandles, NamesAndDisplay) {

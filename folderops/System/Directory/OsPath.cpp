@@ -1,7 +1,12 @@
 #include "System/Directory/OsPath.hpp"
 
+#include <memory>
 #include <vector>
 
+#include <platform/control/io.hpp>
+#include <platform/system/handle.hpp>
+
+#include "System/Directory/Internal/Common/ListT.hpp"
 #include "System/Directory/Internal/Posix.hpp"
 #include "System/OsPath.hpp"
 #include "System/Posix/Directory/PosixPath.hpp"
@@ -214,6 +219,405 @@ OsPath makeAbsolute(const OsPath& path) {
 
 OsPath makeRelativeToCurrentDirectory(const OsPath& path) {
   return system_ospath::makeRelative(getCurrentDirectory(), path);
+}
+
+// ---- Copying ---------------------------------------------------------------------------------
+
+namespace {
+const platform::ShortByteString& bytesOf(const OsPath& p) noexcept { return p.getOsString.getPosixString; }
+OsPath fromBytes(platform::ShortByteString b) {
+  return OsPath{system_osstring_internal_types::PosixString{std::move(b)}};
+}
+
+// Writes a new file beside `to` through action(handle), gives it to post(path) and renames it
+// onto `to`: masked throughout but for the action and post, which run in the caller's masking
+// state. On any exception the handle is closed and the file removed (failures of both dropped)
+// before the exception goes on. The file is made by the platform's temporary-file routine over
+// the directory's bytes (0600, ".copyFile" and six characters, ".tmp").
+template <class Post, class Action>
+void withReplacementFile(const OsPath& to, Post&& post, Action&& action) {
+  located(U"withReplacementFile", [&] {
+    platform::mask([&](platform::Restore restore) {
+      const OsPath dir = system_ospath::dropTrailingPathSeparator(system_ospath::splitFileName(to).first);
+      auto [made, h] = platform::openBinaryTempFileBytes(bytesOf(dir), U".copyFile.tmp");
+      const OsPath tmp = fromBytes(std::move(made));
+      try {
+        platform::hSetBinaryMode(h, true);
+        try {
+          restore([&] { action(h); });
+        } catch (...) {
+          c::ignoreIOExceptions([&] { platform::hClose(h); });
+          throw;
+        }
+        platform::hClose(h);
+        restore([&] { post(tmp); });
+        renameFile(tmp, to);
+      } catch (...) {
+        c::ignoreIOExceptions([&] { files::removeLink(tmp.getOsString); });
+        throw;
+      }
+    });
+  });
+}
+
+void copyFileToHandle(const OsPath& from, const platform::Handle& to) {
+  located(U"copyFileToHandle", [&] {
+    c::withBinaryHandle([&] { return b::openFileForRead(from); },
+                        [&](const platform::Handle& source) { c::copyHandleData(source, to); });
+  });
+}
+}  // namespace
+
+void copyFile(const OsPath& from, const OsPath& to) {
+  located(U"copyFile", [&] {
+    located(U"atomicCopyFileContents", [&] {
+      withReplacementFile(
+          to, [&](const OsPath& tmp) { c::ignoreIOExceptions([&] { copyPermissions(from, tmp); }); },
+          [&](const platform::Handle& h) { copyFileToHandle(from, h); });
+    });
+  });
+}
+
+void copyFileWithMetadata(const OsPath& from, const OsPath& to) {
+  located(U"copyFileWithMetadata", [&] {
+    b::copyFileWithMetadataInternal(&detail::applyModeFromMetadata, &detail::applyTimesFromMetadata, from,
+                                    to);
+  });
+}
+
+void copyPermissions(const OsPath& from, const OsPath& to) {
+  located(U"copyPermissions", [&] { b::setFileMode(to, b::modeFromMetadata(b::getFileMetadata(from))); });
+}
+
+// ---- Renaming and removing trees ------------------------------------------------------------
+
+namespace {
+// An inappropriate-type record of ours naming the path.
+platform::IOException kindError(std::u32string_view location, const char32_t* description, const OsPath& path) {
+  return platform::IOException(std::nullopt, platform::IOErrorType::InappropriateType, platform::String(location),
+                               description, std::nullopt, c::displayPath(path));
+}
+
+// Raises "is a directory" when the path itself (lstat) is a directory; a failing lstat passes.
+void checkNotDir(const OsPath& path) {
+  std::optional<platform::FileMode> m;
+  try {
+    m = b::detail::statMode(path, false);
+  } catch (const platform::IOException&) {
+    return;
+  }
+  if (m && (*m & kTypeMask) == kDir) throw kindError(U"", U"is a directory", path);
+}
+
+FileType ownType(const OsPath& path) { return b::fileTypeFromMetadata(b::getSymbolicLinkMetadata(path)); }
+
+// Runs f(); an I/O error leaving it gets `prefix` in front of its location.
+template <class F>
+decltype(auto) under(const platform::String& prefix, F&& f) {
+  try {
+    return std::forward<F>(f)();
+  } catch (const platform::IOException& e) {
+    throw c::ioeAddLocation(e, prefix);
+  }
+}
+
+// A directory being emptied: its entries (without "." and ".."), the next one to remove.
+struct Level {
+  OsPath dir;
+  std::vector<OsPath> names;
+  std::size_t next = 0;
+  std::optional<platform::IOException> first;  // removePathForcibly's first failure
+};
+}  // namespace
+
+void renameFile(const OsPath& from, const OsPath& to) {
+  located(U"renameFile", [&] {
+    checkNotDir(from);
+    try {
+      renamePath(from, to);
+    } catch (const platform::IOException&) {
+      checkNotDir(to);
+      throw;
+    }
+  });
+}
+
+void renameDirectory(const OsPath& from, const OsPath& to) {
+  located(U"renameDirectory", [&] {
+    if (!detail::pathIsDirectory(from)) throw kindError(U"renameDirectory", U"not a directory", from);
+    renamePath(from, to);
+  });
+}
+
+// The recursion of removeContentsRecursive and removePathRecursive as a loop over a stack of
+// levels; a failure gets the locations the recursion would give it: "removeContentsRecursive",
+// then ":removePathRecursive:removeContentsRecursive" for each level below the first, then
+// ":removePathRecursive" for a step on an entry.
+void removeDirectoryRecursive(const OsPath& path) {
+  located(U"removeDirectoryRecursive", [&] {
+    FileType t = ownType(path);
+    if (t == DirectoryLink) throw kindError(U"", U"is a directory symbolic link", path);
+    if (t != Directory) throw kindError(U"", U"not a directory", path);
+    std::vector<platform::String> contents{U"removeContentsRecursive"};
+    std::vector<platform::String> entries{U"removeContentsRecursive:removePathRecursive"};
+    std::vector<Level> stack;
+    stack.push_back(Level{path, under(contents[0], [&] { return listDirectory(path); })});
+    while (!stack.empty()) {
+      const std::size_t depth = stack.size() - 1;
+      Level& level = stack.back();
+      if (level.next == level.names.size()) {
+        under(contents[depth], [&] { removeDirectory(level.dir); });
+        stack.pop_back();
+        continue;
+      }
+      OsPath entry = system_ospath::combine(level.dir, level.names[level.next++]);
+      FileType k = under(entries[depth], [&] { return ownType(entry); });
+      if (k == Directory) {
+        if (contents.size() == depth + 1) {
+          contents.push_back(entries[depth] + U":removeContentsRecursive");
+          entries.push_back(contents.back() + U":removePathRecursive");
+        }
+        std::vector<OsPath> names = under(contents[depth + 1], [&] { return listDirectory(entry); });
+        stack.push_back(Level{std::move(entry), std::move(names)});
+      } else if (k == DirectoryLink) {
+        under(entries[depth], [&] { removeDirectory(entry); });
+      } else {
+        under(entries[depth], [&] { removeFile(entry); });
+      }
+    }
+  });
+}
+
+// The recursion as a loop over a stack of levels. Each level is a whole removePathForcibly of
+// its directory: its entries and its rmdir all run, its first failure is kept, and when the
+// level ends that failure (unless it is does-not-exist) gets "removePathForcibly" in front and
+// becomes a failure of the level above, as an entry's own failure does.
+void removePathForcibly(const OsPath& path) {
+  static const platform::String here = U"removePathForcibly";
+  std::vector<Level> stack;
+  std::optional<platform::IOException> result;
+  // The failure of one removePathForcibly call, kept by the level that made it.
+  auto record = [&](std::optional<platform::IOException> e) {
+    if (!e) return;
+    if (stack.empty()) {
+      result = std::move(e);
+    } else if (!stack.back().first) {
+      stack.back().first = std::move(e);
+    }
+  };
+  // The steps of removePathForcibly p up to its directory's entries (a directory becomes a
+  // level), with its handler: does-not-exist is success, another failure is located.
+  auto start = [&](const OsPath& p) -> std::optional<platform::IOException> {
+    try {
+      FileType t = ownType(p);
+      if (t == Directory || t == DirectoryLink) {
+        // Owner read, write and search, as setPermissions of getPermissions with those set.
+        c::ignoreIOExceptions([&] {
+          if (std::optional<platform::FileMode> m = b::detail::statMode(p)) b::setFileMode(p, *m | 0700);
+        });
+      }
+      if (t == Directory) {
+        std::vector<OsPath> names = listDirectory(p);
+        stack.push_back(Level{p, std::move(names)});
+      } else if (t == DirectoryLink) {
+        removeDirectory(p);
+      } else {
+        removeFile(p);
+      }
+      return std::nullopt;
+    } catch (const platform::IOException& e) {
+      if (c::detail::isDoesNotExistError(e)) return std::nullopt;
+      return c::ioeAddLocation(e, here);
+    }
+  };
+  record(start(path));
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next < level.names.size()) {
+      OsPath entry = system_ospath::combine(level.dir, level.names[level.next++]);
+      record(start(entry));
+      continue;
+    }
+    std::optional<platform::IOException> first = std::move(level.first);
+    try {
+      removeDirectory(level.dir);
+    } catch (const platform::IOException& e) {
+      if (!first) first = e;
+    }
+    stack.pop_back();
+    if (first && !c::detail::isDoesNotExistError(*first)) record(c::ioeAddLocation(*first, here));
+  }
+  if (result) throw *result;
+}
+
+// ---- Canonical paths ------------------------------------------------------------------------
+
+namespace {
+// The path's components without their trailing separators ("/a/b/" gives "/", "a", "b").
+std::vector<OsPath> segments(const OsPath& p) {
+  std::vector<OsPath> out = system_ospath::splitPath(p);
+  for (OsPath& s : out) s = system_ospath::dropTrailingPathSeparator(s);
+  return out;
+}
+
+// The attempts of canonicalisation as a loop: each resolves the longest existing prefix, and
+// follows one dangling link after it by hand; at most 64 links in all, then the first fallback.
+OsPath attemptRealpath(OsPath (*realpath)(const OsPath&), OsPath p) {
+  std::optional<OsPath> fallback;
+  platform::Int n = 0;
+  for (;;) {
+    std::vector<OsPath> segs = segments(p);
+    const std::size_t m = segs.size();
+    std::vector<OsPath> prefixes(m), suffixes(m);
+    for (std::size_t i = 0; i < m; ++i) prefixes[i] = i == 0 ? segs[0] : system_ospath::combine(prefixes[i - 1], segs[i]);
+    for (std::size_t i = m; i-- > 0;) suffixes[i] = i + 1 == m ? OsPath{} : system_ospath::combine(segs[i + 1], suffixes[i + 1]);
+    bool followed = false;
+    for (std::size_t k = m; k-- > 0;) {
+      const OsPath& prefix = prefixes[k];
+      const OsPath& suffix = suffixes[k];
+      std::optional<OsPath> q;
+      try {
+        if (!b::detail::statMode(prefix)) continue;
+        q = realpath(prefix);
+      } catch (const platform::IOException&) {
+        continue;
+      }
+      std::vector<OsPath> rest = segments(suffix);
+      if (rest.empty()) return system_ospath::combine(*q, suffix);
+      std::optional<OsPath> target;
+      try {
+        target = b::readSymbolicLink(system_ospath::combine(*q, rest[0]));
+      } catch (const platform::IOException&) {
+        return system_ospath::combine(*q, suffix);
+      }
+      rest.erase(rest.begin());
+      OsPath next = system_ospath::combine(system_ospath::combine(*q, *target), system_ospath::joinPath(rest));
+      if (!fallback) {
+        fallback = system_ospath::combine(*q, suffix);
+        n = 63;
+      } else {
+        --n;
+      }
+      if (n <= 0) return *fallback;
+      p = std::move(next);
+      followed = true;
+      break;
+    }
+    if (!followed) return p;
+  }
+}
+}  // namespace
+
+OsPath canonicalizePath(const OsPath& path) {
+  return locatedAt(U"canonicalizePath", path, [&] {
+    OsPath r = b::canonicalizePathWith(attemptRealpath, b::prependCurrentDirectory(path));
+    return system_ospath::dropTrailingPathSeparator(c::simplifyPosix(r));
+  });
+}
+
+// ---- Well-known directories ------------------------------------------------------------------
+
+OsPath getHomeDirectory() {
+  return located(U"getHomeDirectory", [] { return b::getHomeDirectoryInternal(); });
+}
+
+OsPath getAppUserDataDirectory(const OsPath& app) {
+  return located(U"getAppUserDataDirectory", [&] { return b::getAppUserDataDirectoryInternal(app); });
+}
+
+OsPath getUserDocumentsDirectory() {
+  return located(U"getUserDocumentsDirectory", [] { return b::getUserDocumentsDirectoryInternal(); });
+}
+
+OsPath getTemporaryDirectory() { return b::getTemporaryDirectoryInternal(); }
+
+OsPath getXdgDirectory(XdgDirectory kind, const OsPath& suffix) {
+  return located(U"getXdgDirectory", [&] {
+    std::optional<OsString> v = b::lookupEnvOs(b::detail::xdgVariable(kind));
+    OsPath base = v && system_ospath::isAbsolute(*v) ? std::move(*v) : b::getXdgDirectoryFallback(&getHomeDirectory, kind);
+    return b::simplify(system_ospath::combine(base, suffix));
+  });
+}
+
+std::vector<OsPath> getXdgDirectoryList(XdgDirectoryList kind) {
+  return located(U"getXdgDirectoryList", [&] {
+    std::optional<OsString> v = b::lookupEnvOs(b::detail::xdgVariable(kind));
+    if (!v) return b::getXdgDirectoryListFallback(kind);
+    return system_ospath::splitSearchPath(*v);
+  });
+}
+
+// ---- Finding files ---------------------------------------------------------------------------
+
+namespace {
+using Hits = c::ListT<platform::IOK, OsPath>;
+
+struct Search {
+  std::vector<OsPath> dirs;
+  OsPath name;
+  FilePredicate pred;
+};
+
+// The hits of the search from its directory i on: the step tries the candidates in order and
+// stops at the first hit, whose rest is the search from the next directory.
+Hits hitsFrom(std::shared_ptr<const Search> s, std::size_t i) {
+  return Hits{platform::IO<Hits::Step>([s = std::move(s), i]() -> Hits::Step {
+    for (std::size_t j = i; j < s->dirs.size(); ++j) {
+      OsPath p = system_ospath::combine(s->dirs[j], s->name);
+      if (doesFileExist(p) && s->pred(p)) return std::pair<OsPath, Hits>(std::move(p), hitsFrom(s, j + 1));
+    }
+    return std::nullopt;
+  })};
+}
+
+// The lazy search every find operation runs: an absolute name is its one candidate.
+Hits findFilesLazily(FilePredicate pred, const std::vector<OsPath>& dirs, const OsPath& name) {
+  auto s = std::make_shared<Search>();
+  if (system_ospath::isAbsolute(name)) {
+    s->dirs.emplace_back();
+  } else {
+    s->dirs = dirs;
+  }
+  s->name = name;
+  s->pred = std::move(pred);
+  return hitsFrom(std::move(s), 0);
+}
+
+bool anyFile(const OsPath&) { return true; }
+bool isExecutable(const OsPath& p) { return getPermissions(p).executable; }
+
+// The executables for the name in the directories.
+Hits executablesIn(const std::vector<OsPath>& dirs, const OsPath& name) {
+  return findFilesLazily(&isExecutable, dirs, system_ospath::addExtension(name, exeExtension()));
+}
+}  // namespace
+
+std::optional<OsPath> findFile(const std::vector<OsPath>& dirs, const OsPath& name) {
+  return c::listTHead(findFilesLazily(&anyFile, dirs, name))();
+}
+
+std::optional<OsPath> findFileWith(const FilePredicate& pred, const std::vector<OsPath>& dirs, const OsPath& name) {
+  return c::listTHead(findFilesLazily(pred, dirs, name))();
+}
+
+std::vector<OsPath> findFiles(const std::vector<OsPath>& dirs, const OsPath& name) {
+  return c::listTToList(findFilesLazily(&anyFile, dirs, name))();
+}
+
+std::vector<OsPath> findFilesWith(const FilePredicate& pred, const std::vector<OsPath>& dirs, const OsPath& name) {
+  return c::listTToList(findFilesLazily(pred, dirs, name))();
+}
+
+std::optional<OsPath> findExecutable(const OsPath& name) {
+  return c::listTHead(b::findExecutablesLazyInternal(&executablesIn, name))();
+}
+
+std::vector<OsPath> findExecutables(const OsPath& name) {
+  return c::listTToList(b::findExecutablesLazyInternal(&executablesIn, name))();
+}
+
+std::vector<OsPath> findExecutablesInDirectories(const std::vector<OsPath>& dirs, const OsPath& name) {
+  return c::listTToList(executablesIn(dirs, name))();
 }
 
 namespace detail {

@@ -1,8 +1,11 @@
 // System.Directory.OsPath
 //
 // Portable directory and file operations on native paths (`OsPath`, bytes on this platform):
-// permissions, times, sizes and existence tests; symbolic and hard links; renaming; making a
-// path absolute or relative to the working directory; and the value types they take and give.
+// permissions, times, sizes and existence tests; directories and their listing; symbolic and
+// hard links; renaming, with and without kind checks; copying a file atomically or with its
+// metadata; removing whole trees; making a path absolute, relative or canonical; the home, XDG
+// and temporary directories; finding files and executables along directory lists and PATH; and
+// the value types they take and give.
 //
 //   namespace d = system_directory_ospath;
 //   using system_ospath::operator""_osp;
@@ -13,6 +16,10 @@
 //   d::getSymbolicLinkTarget(U"latest"_osp);                     // "notes.txt"
 //   d::getModificationTime(U"/missing"_osp);
 //       // IOException "/missing: getModificationTime:getFileStatus: does not exist (...)"
+//   d::copyFile(U"notes.txt"_osp, U"backup/notes.txt"_osp);    // the old backup or the new one
+//   d::findExecutable(U"sh"_osp);                                // "/usr/bin/sh", say
+//   d::getXdgDirectory(d::XdgConfig, U"tool"_osp);               // "/home/u/.config/tool"
+//   d::canonicalizePath(U"/tmp/../tmp/new/x"_osp);               // "/tmp/new/x"
 //
 // Failures are the platform's I/O error record (`platform::IOException`): the system's error
 // kind and text, a location that lists the operations the failure passed through outermost
@@ -23,6 +30,7 @@
 // state, and the working directory is the process's.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,6 +40,7 @@
 #include <platform/numeric/integer.hpp>
 
 #include "System/Directory/Internal/Common.hpp"
+#include "System/Directory/Internal/Config.hpp"
 
 namespace system_posix_files_common {
 class FileStatus;
@@ -40,6 +49,7 @@ class FileStatus;
 namespace system_directory_ospath {
 
 using system_directory_internal_common::OsPath;
+using system_directory_internal_common::OsString;
 
 // The value types, shared with System.Directory.
 using system_directory_internal_common::DirectoryLink;
@@ -191,6 +201,121 @@ void removeFile(const OsPath& path);
 // itself), otherwise unchanged; neither made absolute nor simplified first. Failure:
 // `getCurrentDirectory`'s.
 [[nodiscard]] OsPath makeRelativeToCurrentDirectory(const OsPath& path);
+
+// ---- Copying ---------------------------------------------------------------------------------
+
+// Copies the contents and the permission bits of `from` to `to`, replacing `to` in one step:
+// the bytes go to a new temporary file beside `to` (".copyFile" and six characters, ".tmp",
+// created 0600), which gets the source's mode (failures of that dropped) and is renamed onto
+// `to` at the end. Readers of `to` see the old file or the whole new one; on any failure the
+// temporary file is removed and `to` is as it was. Copying a file onto itself works. Runs masked
+// but for the copy itself, which runs in the caller's masking state. Failure: "copyFile:
+// atomicCopyFileContents:withReplacementFile:" in front of the failing step's location
+// ("copyFileToHandle:openFdAt" and the source for a missing source; "openBinaryTempFile" and
+// the directory for a missing or unwritable one; "renameFile:..." for the rename, "is a
+// directory" naming `to` when it is one).
+void copyFile(const OsPath& from, const OsPath& to);
+// Copies the contents into `to` in place (not atomic), then the owner and the group (failures
+// dropped), the mode and the access and modification times. The source is opened, and must not
+// be a directory, before `to` is; `to` is refused when it is the source itself (through any
+// link) and is emptied only then, so a failed open leaves it as it was; a new `to` is created
+// 0600 and gets the source's mode at the end. Location "copyFileWithMetadata"
+// (":getFileStatus" for the source's status, ":copyFileContents:..." for the copy,
+// ":setFileMode" and ":setFileTimes" for the last steps).
+void copyFileWithMetadata(const OsPath& from, const OsPath& to);
+// chmod of `to` to the whole mode of `from` (stat, a final link followed). Locations
+// "copyPermissions:getFileStatus" and "copyPermissions:setFileMode".
+void copyPermissions(const OsPath& from, const OsPath& to);
+
+// ---- Renaming and removing trees ------------------------------------------------------------
+
+// Renames anything but a directory (rename(2)): `from` that is a directory (lstat) fails with
+// inappropriate type "is a directory" naming it, and so does a failed rename onto a directory,
+// naming `to`; another failure of the rename is its own ("renamePath:rename ..."). A symbolic
+// link is renamed as a link. Location "renameFile".
+void renameFile(const OsPath& from, const OsPath& to);
+// Renames a directory or a link to one (stat): anything else fails with inappropriate type "not
+// a directory" at "renameDirectory:renameDirectory", naming `from`. Location "renameDirectory".
+void renameDirectory(const OsPath& from, const OsPath& to);
+// Removes the directory and everything below it, depth first in directory order, each
+// directory after its contents; a symbolic link is removed as a link, never followed, so nothing
+// outside the tree is touched. The path itself must be a directory, not a link to one
+// (inappropriate type "not a directory", naming it). The first failure stops the removal, with
+// the nesting in its location ("removeDirectoryRecursive:removeContentsRecursive:
+// removePathRecursive:removeContentsRecursive:removeLink"); what was removed stays removed.
+// Constant C++ stack depth whatever the depth of the tree.
+void removeDirectoryRecursive(const OsPath& path);
+// Removes the path whatever it is, as much of it as can be: a directory is made readable,
+// writable and searchable by its owner first (failures dropped), then every entry and the
+// directory itself are tried, and the first failure met (in directory order, depth first) is
+// raised once everything was tried. A path that does not exist, or an entry that vanishes
+// meanwhile, is no error. Links are removed, never followed. Location "removePathForcibly", once
+// for each level of the tree the failure passed through.
+void removePathForcibly(const OsPath& path);
+
+// ---- Canonical paths ------------------------------------------------------------------------
+
+// The absolute path with every symbolic link that can be resolved resolved: the longest existing
+// leading part by realpath(3), a dangling link right after it followed by hand (at most 64 links
+// in all; a loop ends with the path as it stood before the first such link), the rest appended
+// as it is, then simplified ("." components go, ".." stays in the part realpath did not see) and
+// without a trailing separator ("/" stays "/"). The empty path is the working directory. Raises
+// only when a relative path needs the working directory and it cannot be read: the getcwd record
+// with "canonicalizePath:prependCurrentDirectory:" in front, the argument as file name.
+[[nodiscard]] OsPath canonicalizePath(const OsPath& path);
+
+// ---- Well-known directories ------------------------------------------------------------------
+// Environment variables are read at every call; one set to "" counts as set.
+
+// HOME as it is (empty, relative or with a trailing "/" too), else the effective user's home
+// directory from the user database, byte for byte. Location "getHomeDirectory".
+[[nodiscard]] OsPath getHomeDirectory();
+// The home directory followed by "/." and the name, byte for byte (HOME "" and name x give
+// "/.x"). Location "getAppUserDataDirectory".
+[[nodiscard]] OsPath getAppUserDataDirectory(const OsPath& app);
+// The home directory. Location "getUserDocumentsDirectory".
+[[nodiscard]] OsPath getUserDocumentsDirectory();
+// TMPDIR as it is (not checked), else "/tmp". No location.
+[[nodiscard]] OsPath getTemporaryDirectory();
+// The kind's XDG_*_HOME when it is absolute, else the home directory </> ".local/share",
+// ".config", ".cache" or ".local/state"; then </> suffix (an absolute suffix replaces the base),
+// simplified ("." and doubled separators go, ".." stays). Location "getXdgDirectory" (and
+// "getXdgDirectory:getHomeDirectory" for the home directory's failures).
+[[nodiscard]] OsPath getXdgDirectory(XdgDirectory kind, const OsPath& suffix);
+// XDG_DATA_DIRS or XDG_CONFIG_DIRS split at ':' with every empty entry as "." (so "" is "."),
+// entries as they are; when unset "/usr/local/share/", "/usr/share/" or "/etc/xdg". Location
+// "getXdgDirectoryList".
+[[nodiscard]] std::vector<OsPath> getXdgDirectoryList(XdgDirectoryList kind);
+
+// ---- Finding files ---------------------------------------------------------------------------
+// A candidate is directory </> name, one for each directory in the order given (an absolute name
+// is the one candidate, the directories unused); it is a hit when it exists and is not a
+// directory after following links (any I/O error is a miss) and then the predicate holds (it is
+// asked only about such candidates, and its exceptions end the search). No location of their
+// own. The first-hit searches stop at the first hit; the others run to the end.
+
+// The predicate of `findFileWith` and `findFilesWith`, which may do I/O.
+using FilePredicate = std::function<bool(const OsPath&)>;
+
+// The extension of executable files: empty on this platform.
+using system_directory_internal_config::exeExtension;
+
+// The first hit for the name in the directories, or nothing.
+[[nodiscard]] std::optional<OsPath> findFile(const std::vector<OsPath>& dirs, const OsPath& name);
+[[nodiscard]] std::optional<OsPath> findFileWith(const FilePredicate& pred, const std::vector<OsPath>& dirs,
+                                                 const OsPath& name);
+// Every hit, in search order (a directory listed twice gives its hit twice).
+[[nodiscard]] std::vector<OsPath> findFiles(const std::vector<OsPath>& dirs, const OsPath& name);
+[[nodiscard]] std::vector<OsPath> findFilesWith(const FilePredicate& pred, const std::vector<OsPath>& dirs,
+                                                const OsPath& name);
+// The first (every) hit along PATH whose permissions say executable (access(2) with the real
+// ids), for the name with `exeExtension` added. PATH is read first (empty entries are "."), also
+// for an absolute name; an unset PATH raises does-not-exist at `env var "PATH" not found`.
+[[nodiscard]] std::optional<OsPath> findExecutable(const OsPath& name);
+[[nodiscard]] std::vector<OsPath> findExecutables(const OsPath& name);
+// Every executable hit for the name in the directories given.
+[[nodiscard]] std::vector<OsPath> findExecutablesInDirectories(const std::vector<OsPath>& dirs,
+                                                               const OsPath& name);
 
 // ---- Internal steps ------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include <platform/bytes/bytestring.hpp>
 #include <platform/core/exception.hpp>
 #include <platform/system/detail/locale_step.hpp>
 #include <platform/system/environment.hpp>
@@ -265,33 +266,49 @@ Handle openBinaryFile(const String& path, IOMode mode) {
   return Handle(makeImpl(fd, path, readable, writable));
 }
 
-std::pair<String, Handle> openBinaryTempFile(const String& dir, const String& templateName) {
+namespace {
+// Creates the temporary file in the directory of these bytes (mkstemps, permissions 0600): the
+// path's bytes and the handle. `display` is the directory as a failure names it.
+std::pair<std::string, Handle> makeTempFile(std::string_view dir, const String& display,
+                                            const String& templateName) {
   constexpr const char32_t* here = U"openBinaryTempFile";
   if (templateName.find(U'/') != String::npos) {
     throw IOException(std::nullopt, IOErrorType::InvalidArgument, here,
-                      U"template must not contain a path separator", std::nullopt, dir);
+                      U"template must not contain a path separator", std::nullopt, display);
   }
-  if (dir.find(U'\0') != String::npos || templateName.find(U'\0') != String::npos) {
+  if (dir.find('\0') != std::string_view::npos || templateName.find(U'\0') != String::npos) {
     throw IOException(std::nullopt, IOErrorType::InvalidArgument, here,
-                      U"path contains a NUL character", std::nullopt, dir);
+                      U"path contains a NUL character", std::nullopt, display);
   }
   std::size_t dot = templateName.rfind(U'.');
   String prefix = dot == String::npos ? templateName : templateName.substr(0, dot);
   String suffix = dot == String::npos ? String() : templateName.substr(dot);
-  String path = dir;
-  if (!path.empty() && path.back() != U'/') path += U'/';
-  path += prefix;
-  path += U"XXXXXX";
-  path += suffix;
-  std::string bytes = utf8(path);
+  std::string bytes(dir);
+  if (!bytes.empty() && bytes.back() != '/') bytes += '/';
+  bytes += utf8(prefix);
+  bytes += "XXXXXX";
   std::string suffixBytes = utf8(suffix);
+  bytes += suffixBytes;
   int fd;
   do {
     fd = ::mkstemps(bytes.data(), static_cast<int>(suffixBytes.size()));
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throwErrno(here, dir);
-  String made = fromUtf8(bytes);
-  return {made, Handle(makeImpl(fd, made, true, true))};
+  if (fd < 0) throwErrno(here, display);
+  Handle h(makeImpl(fd, fromUtf8(bytes), true, true));
+  return {std::move(bytes), std::move(h)};
+}
+}  // namespace
+
+std::pair<String, Handle> openBinaryTempFile(const String& dir, const String& templateName) {
+  auto [bytes, h] = makeTempFile(utf8(dir), dir, templateName);
+  return {fromUtf8(bytes), std::move(h)};
+}
+
+std::pair<ShortByteString, Handle> openBinaryTempFileBytes(const ShortByteString& dir,
+                                                           const String& templateName) {
+  std::string_view d(reinterpret_cast<const char*>(dir.data()), dir.size());
+  auto [bytes, h] = makeTempFile(d, fromUtf8(d), templateName);
+  return {ShortByteString(reinterpret_cast<const Word8*>(bytes.data()), bytes.size()), std::move(h)};
 }
 
 void hClose(const Handle& h) {

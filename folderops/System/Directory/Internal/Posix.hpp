@@ -4,13 +4,17 @@
 // status of a path (following a final link or not) and what is read from it (type, size, mode,
 // times), the portable permissions of a path by access(2) and their writing back as owner bits,
 // chmod, the two times by utimensat(2), the link and working-directory primitives, directory
-// creation and listing, and `simplify`.
+// creation and listing, `simplify`; opening files as handles, copying owners, groups and file
+// contents, realpath(3), the rename and remove primitives; the environment, the home and
+// well-known directories and the PATH search.
 //
 //   namespace b = system_directory_internal_posix;
 //   auto st = b::getSymbolicLinkMetadata(U"/tmp"_osp);
 //   b::fileTypeFromMetadata(st);                         // Directory
 //   b::getAccessPermissions(U"/bin/sh"_osp);             // {true, false, true, false} as nobody
 //   b::setTimes(p, std::nullopt, t);                     // modification time only
+//   b::realPath(U"/usr/bin/../lib"_osp);                 // "/usr/lib"
+//   b::getPath();                                        // PATH's entries, "" as "."
 //
 // Failures are posixcall's I/O error records: the C library's text for errno, the posixcall
 // operation's name as location ("getFileStatus", "getSymbolicLinkStatus", "fileAccess",
@@ -19,7 +23,10 @@
 // everything may run on any number of threads (the working directory is the process's).
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <platform/core/base.hpp>
@@ -27,14 +34,22 @@
 #include <platform/core/time.hpp>
 #include <platform/numeric/integer.hpp>
 
+#include <platform/control/io.hpp>
+#include <platform/system/handle.hpp>
+
 #include "System/Directory/Internal/Common.hpp"
+#include "System/Directory/Internal/Common/ListT.hpp"
 #include "System/Posix/Files/Common.hpp"
+#include "System/Posix/IO/Common.hpp"
 
 namespace system_directory_internal_posix {
 
 using system_directory_internal_common::FileType;
 using system_directory_internal_common::OsPath;
+using system_directory_internal_common::OsString;
 using system_directory_internal_common::Permissions;
+using system_directory_internal_common::XdgDirectory;
+using system_directory_internal_common::XdgDirectoryList;
 using system_posix_files_common::FileStatus;
 
 // ---- Metadata --------------------------------------------------------------------------------
@@ -110,6 +125,124 @@ void setCurrentDirectoryInternal(const OsPath& path);
 // getcwd record with "prependCurrentDirectory" in front and the path as file name.
 [[nodiscard]] OsPath prependCurrentDirectory(const OsPath& path);
 
+// ---- Opening, owners and groups ---------------------------------------------------------------
+
+// The flags of the read open: noctty, nonBlock and cloexec (with O_RDONLY: 0x80900).
+inline constexpr system_posix_io_common::OpenFileFlags defaultFlags{
+    false, false, true, true, false, false, std::nullopt, true, false, false};
+// The flags of the write open: those, trunc, and creat with 0o666 (with O_WRONLY: 0x80B41).
+inline constexpr system_posix_io_common::OpenFileFlags writeFlags{
+    false, false, true, true, true, false, platform::FileMode{0666}, true, false, false};
+
+// Opens the path read-only (openat with `defaultFlags`, made again while interrupted) as a
+// handle. Location "openFdAt", the path as file name.
+[[nodiscard]] platform::Handle openFileForRead(const OsPath& path);
+// Opens the path write-only with `writeFlags`: created with 0o666 less the umask when missing,
+// emptied when present. Location "openFdAt".
+[[nodiscard]] platform::Handle openFileForWrite(const OsPath& path);
+
+// 0o222: the write bits of owner, group and others.
+inline constexpr platform::FileMode allWriteMode = 0222;
+// Whether any write bit is set.
+[[nodiscard]] constexpr bool hasWriteMode(platform::FileMode m) noexcept { return (m & allWriteMode) != 0; }
+// The mode with every write bit set (true) or cleared (false), the other bits as they were.
+[[nodiscard]] constexpr platform::FileMode setWriteMode(bool on, platform::FileMode m) noexcept {
+  return on ? (m | allWriteMode) : (m & ~allWriteMode);
+}
+
+// chown(path, st_uid, -1) and chown(path, -1, st_gid): the owner, or the group, of the status.
+// Not retried. Location "setOwnerAndGroup", the path as file name.
+void copyOwnerFromStatus(const FileStatus& st, const OsPath& path);
+void copyGroupFromStatus(const FileStatus& st, const OsPath& path);
+// The owner step, then the group step, each with its I/O errors dropped.
+void tryCopyOwnerAndGroupFromStatus(const FileStatus& st, const OsPath& path);
+
+// ---- Copying ---------------------------------------------------------------------------------
+
+// Copies the bytes of `from` into `to`, in place (not atomic). The source is opened first and
+// must not be a directory; then the destination is opened write-only (created 0600 when
+// missing: `copyFileWithMetadataInternal` widens it to the source's mode afterwards), refused
+// when it is the source itself (the same device and inode, through a link of either kind), and
+// only then emptied (a regular file). So a source that cannot be opened leaves the destination
+// as it was. Both handles are opened and closed masked and closed on every exit, the
+// destination first; the copy runs in the caller's masking state. Location "copyFileContents":
+// the opens' "openFdAt", "copyData", a directory source EISDIR naming the source, the same file
+// invalid argument "is the same file as the source" naming the destination.
+void copyFileContents(const OsPath& from, const OsPath& to);
+
+// What `copyFileWithMetadata` does: the source's status (stat, "getFileStatus"), the contents
+// (`copyFileContents`), the owner and then the group (each failure dropped), then applyMode and
+// applyTimes with the status on the destination, whose failures are raised.
+using ApplyFromMetadata = void (*)(const FileStatus& st, const OsPath& path);
+void copyFileWithMetadataInternal(ApplyFromMetadata applyMode, ApplyFromMetadata applyTimes,
+                                  const OsPath& from, const OsPath& to);
+
+// ---- Canonical paths and the one-call primitives ------------------------------------------------
+
+// realpath(3) and free(3) as they are.
+[[nodiscard]] char* c_realpath(const char* path, char* resolved) noexcept;
+void c_free(void* p) noexcept;
+
+// The size of the realpath buffer: PATH_MAX (4096) and the NUL.
+inline constexpr std::size_t realpathBufferSize = 4097;
+
+// realpath(3) of the NUL-terminated path into a fresh 4097-byte buffer, then action(buffer): the
+// resolved path, NUL-terminated, valid during the action. Failure: realpath's errno record with
+// an empty location and no file name.
+template <class F>
+decltype(auto) withRealpath(const char* path, F&& action);
+
+// The resolved path realpath(3) gives, a new `OsPath` of strlen bytes. Failure: as
+// `withRealpath`; a path holding a NUL byte raises "checkForInteriorNuls" before the call.
+[[nodiscard]] OsPath realPath(const OsPath& path);
+
+// attempt(realPath, path): the canonicalisation of its caller, given this platform's realpath.
+template <class Attempt>
+[[nodiscard]] OsPath canonicalizePathWith(Attempt&& attempt, const OsPath& path) {
+  return std::forward<Attempt>(attempt)(&realPath, path);
+}
+
+// rename(2) (posixcall's `rename`; location "rename '<from>' to '<to>'", no file name).
+void renamePathInternal(const OsPath& from, const OsPath& to);
+// rmdir(2) for a directory (retried while interrupted; "removeDirectory"), unlink(2) for anything
+// else ("removeLink"); the path as file name.
+void removePathInternal(bool isDirectory, const OsPath& path);
+
+// ---- The environment and the well-known directories ------------------------------------------------
+// Variables are read at every call (posixcall's `getEnv`); a variable set to "" is set.
+
+// The variable's value, or nothing when it is unset.
+[[nodiscard]] std::optional<OsString> lookupEnvOs(const OsString& name);
+// The variable's value. Failure: an unset variable is does-not-exist located at
+// `env var "NAME" not found` (the name shown as a string literal), with an empty description,
+// no errno and no file name.
+[[nodiscard]] OsString getEnvOs(const OsString& name);
+// The entries of PATH, split at ':' with every empty entry read as ".". Failure: `getEnvOs`'s
+// for an unset PATH.
+[[nodiscard]] std::vector<OsPath> getPath();
+
+// HOME as it is (also empty or relative); when unset, the home directory of the effective user's
+// entry in the user database (getpwuid_r), byte for byte. Failure: the look-up's
+// ("getUserEntryForID", does-not-exist "no such user").
+[[nodiscard]] OsPath getHomeDirectoryInternal();
+// The same operation.
+[[nodiscard]] OsPath getUserDocumentsDirectoryInternal();
+// The home directory, "/", "." and the name, joined byte for byte (no simplification).
+[[nodiscard]] OsPath getAppUserDataDirectoryInternal(const OsPath& app);
+// TMPDIR as it is (also empty), else "/tmp".
+[[nodiscard]] OsPath getTemporaryDirectoryInternal();
+// home() </> the kind's fallback: ".local/share", ".config", ".cache", ".local/state".
+[[nodiscard]] OsPath getXdgDirectoryFallback(OsPath (*home)(), XdgDirectory kind);
+// The fixed lists: "/usr/local/share/", "/usr/share/" and "/etc/xdg".
+[[nodiscard]] std::vector<OsPath> getXdgDirectoryListFallback(XdgDirectoryList kind);
+
+// The lazy search of `search` over PATH's directories for the name: its first step reads PATH
+// (`getPath`, whose failure it raises), then runs the first step of search(directories, name).
+using LazySearch = system_directory_internal_common::ListT<platform::IOK, OsPath> (*)(
+    const std::vector<OsPath>& dirs, const OsPath& name);
+[[nodiscard]] system_directory_internal_common::ListT<platform::IOK, OsPath> findExecutablesLazyInternal(
+    LazySearch search, const OsPath& name);
+
 // ---- Probes ------------------------------------------------------------------------------------
 // The status questions that the existence tests and the directory creation ask without raising:
 // the errno of the call is returned instead (0 on success). A path holding a NUL byte raises
@@ -123,6 +256,18 @@ namespace detail {
 [[nodiscard]] int mkdirErrno(const OsPath& path, platform::FileMode mode);
 // Raises posixcall's record for err, located at `location`, naming the path.
 [[noreturn]] void throwErrnoPath(int err, std::u32string_view location, const OsPath& path);
+[[noreturn]] void throwErrnoNoPath(int err);
+// The variables "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+// "XDG_DATA_DIRS" and "XDG_CONFIG_DIRS" as native strings.
+[[nodiscard]] const OsString& xdgVariable(XdgDirectory kind);
+[[nodiscard]] const OsString& xdgVariable(XdgDirectoryList kind);
 }  // namespace detail
+
+template <class F>
+decltype(auto) withRealpath(const char* path, F&& action) {
+  char buffer[realpathBufferSize];
+  if (c_realpath(path, buffer) == nullptr) detail::throwErrnoNoPath(errno);
+  return std::forward<F>(action)(static_cast<const char*>(buffer));
+}
 
 }  // namespace system_directory_internal_posix

@@ -37,6 +37,8 @@ enum class IOMode { ReadMode, WriteMode, AppendMode, ReadWriteMode };
 // Where `hSeek` counts from: the start, the current position, the end.
 enum class SeekMode { AbsoluteSeek, RelativeSeek, SeekFromEnd };
 
+class ShortByteString;
+
 namespace detail {
 struct HandleImpl;
 }
@@ -89,6 +91,13 @@ decltype(auto) withBinaryFile(const String& path, IOMode mode, F&& f);
 // "/" gives kind invalid argument, "template must not contain a path separator".
 [[nodiscard]] std::pair<String, Handle> openBinaryTempFile(const String& dir,
                                                            const String& templateName);
+// The same in a directory given by the bytes of its name, which need not be UTF-8 (a name as
+// the system stores it): yields the bytes of the new file's path and the handle. The handle's
+// name and a failure's file name are those bytes read as UTF-8, U+FFFD for a byte that does
+// not decode. A directory holding a NUL byte gives kind invalid argument, "path contains a NUL
+// character".
+[[nodiscard]] std::pair<ShortByteString, Handle> openBinaryTempFileBytes(const ShortByteString& dir,
+                                                                         const String& templateName);
 
 // A handle over an open descriptor, which it owns from then on (closed by `hClose` or when the
 // last copy goes away), named "<file descriptor: N>", open for reading, writing or both as the
