@@ -1,10 +1,12 @@
 // Directory operations on native paths: build a small tree, list it, change a file's permissions
-// and times, link and rename, and show the error a missing directory gives, all in a temporary
-// directory that the program removes again.
+// and times, link and rename, copy a file atomically over an older one, show the error a missing
+// directory gives, find a program on PATH, print the XDG directories, and remove the whole tree
+// again, all in a temporary directory.
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,14 +46,16 @@ String mode(const OsPath& p) {
   for (int shift = 6; shift >= 0; shift -= 3) out += static_cast<char32_t>(U'0' + ((m >> shift) & 7));
   return out;
 }
-// Removes a tree made of directories, files and links.
-void removeTree(const OsPath& p) {
-  if (d::doesDirectoryExist(p) && !d::pathIsSymbolicLink(p)) {
-    for (const OsPath& n : d::listDirectory(p)) removeTree(system_ospath::combine(p, n));
-    d::removeDirectory(p);
-  } else {
-    d::removeFile(p);
+// The contents of a small file.
+std::string contents(const OsPath& p) {
+  const platform::ShortByteString& b = p.getOsString.getPosixString;
+  std::string out;
+  if (std::FILE* f = std::fopen(std::string(reinterpret_cast<const char*>(b.data()), b.size()).c_str(), "rb")) {
+    char buf[256];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    std::fclose(f);
   }
+  return out;
 }
 }  // namespace
 
@@ -105,6 +109,26 @@ int main() {
                        e.ioe_location() + U" for " + e.ioe_filename().value_or(U"?"));
   }
 
-  removeTree(root);
+  // An atomic copy over an older file: readers see the old bytes or the new ones, never a part.
+  OsPath backup = in("papers/notes.bak");
+  d::withCurrentDirectory(in("papers"), [] {
+    std::FILE* f = std::fopen("notes.bak", "w");
+    std::fputs("stale", f);
+    std::fclose(f);
+  });
+  d::copyFile(in("papers/notes.txt"), backup);
+  platform::putStrLn(U"copied:   notes.bak holds \"" + platform::fromUtf8(contents(backup)) + U"\", mode " + mode(backup));
+  platform::putStrLn(U"resolved: latest -> " + text(d::canonicalizePath(in("latest"))));
+
+  // A program on PATH, and the well-known directories of this user.
+  std::optional<OsPath> sh = d::findExecutable(path("sh"));
+  platform::putStrLn(U"sh:       " + (sh ? text(*sh) : String(U"not on PATH")));
+  for (d::XdgDirectory k : {d::XdgData, d::XdgConfig, d::XdgCache, d::XdgState})
+    platform::putStrLn(U"xdg:      " + platform::show(k) + U" " + text(d::getXdgDirectory(k, path("app"))));
+  for (const OsPath& dir : d::getXdgDirectoryList(d::XdgDataDirs)) platform::putStrLn(U"data dir: " + text(dir));
+  platform::putStrLn(U"temp:     " + text(d::getTemporaryDirectory()));
+
+  // The whole tree at once; links are removed, never followed.
+  d::removeDirectoryRecursive(root);
   return d::doesPathExist(root) ? 1 : 0;
 }

@@ -20,6 +20,7 @@
 #include "System/Directory/Internal/Common.hpp"
 #include "System/Directory/OsPath.hpp"
 #include "System/OsPath.hpp"
+#include "folder_bench.hpp"
 
 namespace {
 
@@ -27,9 +28,7 @@ namespace d = system_directory_ospath;
 namespace c = system_directory_internal_common;
 namespace fs = std::filesystem;
 
-d::OsPath osp(const std::string& s) {
-  return d::OsPath{system_osstring_internal_types::PosixString{platform::ShortByteString(s.data(), s.size())}};
-}
+using folder_bench::osp;
 
 // A directory of the benchmark's own with a file in it, removed at exit.
 struct Fixture {

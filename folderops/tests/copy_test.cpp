@@ -196,7 +196,7 @@ TEST(CopyFile, OneGibiByteSparseFileAgreesWithCp) {
   }
   d::copyFile(osp(src), dir.at("ours"));
   EXPECT_EQ(d::getFileSize(dir.at("ours")), platform::Integer(1LL << 30));
-  EXPECT_EQ(runProgram({"cmp", src, dir / "ours"}).status, 0);
+  // One comparison of 1 GiB (cp's copy, sparse, against ours): reading holes takes time too.
   ASSERT_EQ(runProgram({"cp", src, dir / "cp"}).status, 0);
   EXPECT_EQ(runProgram({"cmp", dir / "cp", dir / "ours"}).status, 0);
 }

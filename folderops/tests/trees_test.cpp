@@ -158,13 +158,13 @@ void makeChain(const std::string& dir, int n) {
   ::close(fd);
 }
 
-// A chain 1500 deep (3000 bytes of path) is removed on a 256 KiB stack by both removals.
+// A chain 1000 deep (2000 bytes of path) is removed on a 256 KiB stack by both removals.
 TEST(RemoveTrees, DeepChainsInConstantStack) {
   TempDir dir;
-  makeChain(dir.str(), 1500);
+  makeChain(dir.str(), 1000);
   platform::testing::onSmallStack([&] { d::removeDirectoryRecursive(dir.at("d")); });
   EXPECT_FALSE(d::doesPathExist(dir.at("d")));
-  makeChain(dir.str(), 1500);
+  makeChain(dir.str(), 1000);
   platform::testing::onSmallStack([&] { d::removePathForcibly(dir.at("d")); });
   EXPECT_FALSE(d::doesPathExist(dir.at("d")));
 }

@@ -351,7 +351,8 @@ TEST_F(HandleTest, TempFilesInADirectoryOfAnyBytes) {
   std::string nul = dir_ + std::string("\0x", 2);
   EXPECT_THROW_TEXT(openBinaryTempFileBytes(ShortByteString(nul.data(), nul.size()), U"t"),
                     IOException,
-                    fromUtf8(dir_) + U"\0x: openBinaryTempFile: invalid argument (path contains a NUL character)");
+                    fromUtf8(dir_) + String(1, U'\0') +
+                        U"x: openBinaryTempFile: invalid argument (path contains a NUL character)");
 }
 
 TEST(StandardHandles, NamesAndDisplay) {

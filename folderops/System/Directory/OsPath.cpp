@@ -309,7 +309,15 @@ void checkNotDir(const OsPath& path) {
   if (m && (*m & kTypeMask) == kDir) throw kindError(U"", U"is a directory", path);
 }
 
-FileType ownType(const OsPath& path) { return b::fileTypeFromMetadata(b::getSymbolicLinkMetadata(path)); }
+// The kind of the path itself (lstat): the probe, and posixcall's call for its error record when
+// the probe fails.
+FileType ownType(const OsPath& path) {
+  if (std::optional<platform::FileMode> m = b::detail::statMode(path, false)) {
+    if ((*m & kTypeMask) == kLink) return SymbolicLink;
+    return (*m & kTypeMask) == kDir ? Directory : File;
+  }
+  return b::fileTypeFromMetadata(b::getSymbolicLinkMetadata(path));
+}
 
 // Runs f(); an I/O error leaving it gets `prefix` in front of its location.
 template <class F>
@@ -460,38 +468,50 @@ std::vector<OsPath> segments(const OsPath& p) {
   return out;
 }
 
-// The attempts of canonicalisation as a loop: each resolves the longest existing prefix, and
-// follows one dangling link after it by hand; at most 64 links in all, then the first fallback.
+// Segments b to e joined as the running `combine` joins them: one separator between two, none
+// after one that ends with a separator (the root). Only the first segment of a path begins with
+// a separator, so no later one replaces what stands before it.
+OsPath joinSegments(const std::vector<OsPath>& segs, std::size_t b, std::size_t e) {
+  std::size_t n = 0;
+  for (std::size_t i = b; i < e; ++i) n += bytesOf(segs[i]).size() + 1;
+  std::string out;
+  out.reserve(n);
+  for (std::size_t i = b; i < e; ++i) {
+    const platform::ShortByteString& s = bytesOf(segs[i]);
+    if (!out.empty() && out.back() != '/') out += '/';
+    out.append(reinterpret_cast<const char*>(s.data()), s.size());
+  }
+  return fromBytes(platform::ShortByteString(out.data(), out.size()));
+}
+
+// The attempts of canonicalisation as a loop: each resolves the longest existing prefix (tried
+// from the whole path down, each candidate made when it is tried) and follows one dangling link
+// after it by hand; at most 64 links in all, then the first fallback.
 OsPath attemptRealpath(OsPath (*realpath)(const OsPath&), OsPath p) {
   std::optional<OsPath> fallback;
   platform::Int n = 0;
   for (;;) {
     std::vector<OsPath> segs = segments(p);
     const std::size_t m = segs.size();
-    std::vector<OsPath> prefixes(m), suffixes(m);
-    for (std::size_t i = 0; i < m; ++i) prefixes[i] = i == 0 ? segs[0] : system_ospath::combine(prefixes[i - 1], segs[i]);
-    for (std::size_t i = m; i-- > 0;) suffixes[i] = i + 1 == m ? OsPath{} : system_ospath::combine(segs[i + 1], suffixes[i + 1]);
     bool followed = false;
     for (std::size_t k = m; k-- > 0;) {
-      const OsPath& prefix = prefixes[k];
-      const OsPath& suffix = suffixes[k];
       std::optional<OsPath> q;
       try {
+        OsPath prefix = joinSegments(segs, 0, k + 1);
         if (!b::detail::statMode(prefix)) continue;
         q = realpath(prefix);
       } catch (const platform::IOException&) {
         continue;
       }
-      std::vector<OsPath> rest = segments(suffix);
-      if (rest.empty()) return system_ospath::combine(*q, suffix);
+      if (k + 1 == m) return *q;  // the whole path: the suffix is empty
+      const OsPath suffix = joinSegments(segs, k + 1, m);
       std::optional<OsPath> target;
       try {
-        target = b::readSymbolicLink(system_ospath::combine(*q, rest[0]));
+        target = b::readSymbolicLink(system_ospath::combine(*q, segs[k + 1]));
       } catch (const platform::IOException&) {
         return system_ospath::combine(*q, suffix);
       }
-      rest.erase(rest.begin());
-      OsPath next = system_ospath::combine(system_ospath::combine(*q, *target), system_ospath::joinPath(rest));
+      OsPath next = system_ospath::combine(system_ospath::combine(*q, *target), joinSegments(segs, k + 2, m));
       if (!fallback) {
         fallback = system_ospath::combine(*q, suffix);
         n = 63;
@@ -584,7 +604,14 @@ Hits findFilesLazily(FilePredicate pred, const std::vector<OsPath>& dirs, const 
 }
 
 bool anyFile(const OsPath&) { return true; }
-bool isExecutable(const OsPath& p) { return getPermissions(p).executable; }
+// The `executable` field of getPermissions: a stat, then access(2) for execution only (the read
+// and write answers, which the field does not use, are not asked). Location "getPermissions".
+bool isExecutable(const OsPath& p) {
+  return located(U"getPermissions", [&] {
+    bool isDir = c::fileTypeIsDirectory(b::fileTypeFromMetadata(b::getFileMetadata(p)));
+    return !isDir && files::fileAccess(p.getOsString, false, false, true);
+  });
+}
 
 // The executables for the name in the directories.
 Hits executablesIn(const std::vector<OsPath>& dirs, const OsPath& name) {
