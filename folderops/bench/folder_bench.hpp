@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -56,42 +57,57 @@ inline long maxRssKiB() {
   return u.ru_maxrss;
 }
 
+// The CPU time this thread and the reaped children have used, in seconds: the cost of a column
+// however busy the machine is (a tool's run is its child's time).
+inline double cpuSeconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  rusage c{};
+  ::getrusage(RUSAGE_CHILDREN, &c);
+  auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9 + tv(c.ru_utime) + tv(c.ru_stime);
+}
+
 // Each iteration runs the row and each column once: setup() untimed, then a timed batch of its
 // work, so that all meet the same caches; the order turns by one place each iteration, so that
-// none always runs first after a setup. Counters: ns (the row, per call), <name>_ns for each
-// column, ratio_<name> = row / column, and rss_growth_kib, how much the process's peak resident
-// set grew while the row ran.
+// none always runs first after a setup. Counters: ns (the row's wall time per call), <name>_ns
+// for each column, ratio_<name> = row / column in wall time, cpu_ratio_<name> the same in CPU
+// time (cpuSeconds), and rss_growth_kib, how much the process's peak resident set grew while the
+// row ran.
 inline void compareColumns(benchmark::State& state, int batch, const std::function<void()>& setup,
                            const std::function<void()>& work, const std::vector<Column>& columns) {
   using Clock = std::chrono::steady_clock;
-  std::vector<double> spent(columns.size(), 0);
-  double w = 0;
+  const std::size_t n = columns.size() + 1;  // the row is the last
+  std::vector<double> wall(n, 0), cpu(n, 0);
   long rss = 0;
-  auto timed = [&](const std::function<void()>& f) {
+  auto timed = [&](std::size_t i, const std::function<void()>& f) {
     if (setup) setup();
+    double c0 = cpuSeconds();
     auto t0 = Clock::now();
     for (int k = 0; k < batch; ++k) f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    wall[i] += std::chrono::duration<double>(Clock::now() - t0).count();
+    cpu[i] += cpuSeconds() - c0;
   };
   std::size_t turn = 0;
   for (auto _ : state) {
-    for (std::size_t k = 0; k <= columns.size(); ++k) {
-      std::size_t i = (k + turn) % (columns.size() + 1);
-      if (i == columns.size()) {
+    for (std::size_t k = 0; k < n; ++k) {
+      std::size_t i = (k + turn) % n;
+      if (i + 1 == n) {
         long before = maxRssKiB();
-        w += timed(work);
+        timed(i, work);
         rss = std::max(rss, maxRssKiB() - before);
       } else {
-        spent[i] += timed(columns[i].run);
+        timed(i, columns[i].run);
       }
     }
     ++turn;
   }
   double calls = static_cast<double>(state.iterations()) * batch;
-  state.counters["ns"] = w / calls * 1e9;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    state.counters[std::string(columns[i].name) + "_ns"] = spent[i] / calls * 1e9;
-    state.counters[std::string("ratio_") + columns[i].name] = w / spent[i];
+  state.counters["ns"] = wall[n - 1] / calls * 1e9;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    state.counters[std::string(columns[i].name) + "_ns"] = wall[i] / calls * 1e9;
+    state.counters[std::string("ratio_") + columns[i].name] = wall[n - 1] / wall[i];
+    state.counters[std::string("cpu_ratio_") + columns[i].name] = cpu[n - 1] / cpu[i];
   }
   state.counters["rss_growth_kib"] = static_cast<double>(rss);
 }

@@ -319,16 +319,6 @@ FileType ownType(const OsPath& path) {
   return b::fileTypeFromMetadata(b::getSymbolicLinkMetadata(path));
 }
 
-// Runs f(); an I/O error leaving it gets `prefix` in front of its location.
-template <class F>
-decltype(auto) under(const platform::String& prefix, F&& f) {
-  try {
-    return std::forward<F>(f)();
-  } catch (const platform::IOException& e) {
-    throw c::ioeAddLocation(e, prefix);
-  }
-}
-
 // A directory being emptied: its entries (without "." and ".."), the next one to remove.
 struct Level {
   OsPath dir;
@@ -369,28 +359,28 @@ void removeDirectoryRecursive(const OsPath& path) {
     std::vector<platform::String> contents{U"removeContentsRecursive"};
     std::vector<platform::String> entries{U"removeContentsRecursive:removePathRecursive"};
     std::vector<Level> stack;
-    stack.push_back(Level{path, under(contents[0], [&] { return listDirectory(path); })});
+    stack.push_back(Level{path, located(contents[0], [&] { return listDirectory(path); })});
     while (!stack.empty()) {
       const std::size_t depth = stack.size() - 1;
       Level& level = stack.back();
       if (level.next == level.names.size()) {
-        under(contents[depth], [&] { removeDirectory(level.dir); });
+        located(contents[depth], [&] { removeDirectory(level.dir); });
         stack.pop_back();
         continue;
       }
       OsPath entry = system_ospath::combine(level.dir, level.names[level.next++]);
-      FileType k = under(entries[depth], [&] { return ownType(entry); });
+      FileType k = located(entries[depth], [&] { return ownType(entry); });
       if (k == Directory) {
         if (contents.size() == depth + 1) {
           contents.push_back(entries[depth] + U":removeContentsRecursive");
           entries.push_back(contents.back() + U":removePathRecursive");
         }
-        std::vector<OsPath> names = under(contents[depth + 1], [&] { return listDirectory(entry); });
+        std::vector<OsPath> names = located(contents[depth + 1], [&] { return listDirectory(entry); });
         stack.push_back(Level{std::move(entry), std::move(names)});
       } else if (k == DirectoryLink) {
-        under(entries[depth], [&] { removeDirectory(entry); });
+        located(entries[depth], [&] { removeDirectory(entry); });
       } else {
-        under(entries[depth], [&] { removeFile(entry); });
+        located(entries[depth], [&] { removeFile(entry); });
       }
     }
   });
