@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
@@ -68,25 +69,33 @@ inline double cpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9 + tv(c.ru_utime) + tv(c.ru_stime);
 }
 
+// The median of the values (the mean of the middle two for an even count).
+inline double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  std::size_t m = v.size() / 2;
+  return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 // Each iteration runs the row and each column once: setup() untimed, then a timed batch of its
 // work, so that all meet the same caches; the order turns by one place each iteration, so that
-// none always runs first after a setup. Counters: ns (the row's wall time per call), <name>_ns
-// for each column, ratio_<name> = row / column in wall time, cpu_ratio_<name> the same in CPU
-// time (cpuSeconds), and rss_growth_kib, how much the process's peak resident set grew while the
-// row ran.
+// none always runs first after a setup. Counters, from the medians over the iterations (one slow
+// run, a page cache refilled or a busy neighbour, does not move them): ns (the row's wall time
+// per call), <name>_ns for each column, ratio_<name> = row / column in wall time,
+// cpu_ratio_<name> the same in CPU time (cpuSeconds), and rss_growth_kib, how much the process's
+// peak resident set grew while the row ran.
 inline void compareColumns(benchmark::State& state, int batch, const std::function<void()>& setup,
                            const std::function<void()>& work, const std::vector<Column>& columns) {
   using Clock = std::chrono::steady_clock;
   const std::size_t n = columns.size() + 1;  // the row is the last
-  std::vector<double> wall(n, 0), cpu(n, 0);
+  std::vector<std::vector<double>> wall(n), cpu(n);
   long rss = 0;
   auto timed = [&](std::size_t i, const std::function<void()>& f) {
     if (setup) setup();
     double c0 = cpuSeconds();
     auto t0 = Clock::now();
     for (int k = 0; k < batch; ++k) f();
-    wall[i] += std::chrono::duration<double>(Clock::now() - t0).count();
-    cpu[i] += cpuSeconds() - c0;
+    wall[i].push_back(std::chrono::duration<double>(Clock::now() - t0).count() / batch);
+    cpu[i].push_back((cpuSeconds() - c0) / batch);
   };
   std::size_t turn = 0;
   for (auto _ : state) {
@@ -102,12 +111,12 @@ inline void compareColumns(benchmark::State& state, int batch, const std::functi
     }
     ++turn;
   }
-  double calls = static_cast<double>(state.iterations()) * batch;
-  state.counters["ns"] = wall[n - 1] / calls * 1e9;
+  const double row = median(wall[n - 1]), rowCpu = median(cpu[n - 1]);
+  state.counters["ns"] = row * 1e9;
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    state.counters[std::string(columns[i].name) + "_ns"] = wall[i] / calls * 1e9;
-    state.counters[std::string("ratio_") + columns[i].name] = wall[n - 1] / wall[i];
-    state.counters[std::string("cpu_ratio_") + columns[i].name] = cpu[n - 1] / cpu[i];
+    state.counters[std::string(columns[i].name) + "_ns"] = median(wall[i]) * 1e9;
+    state.counters[std::string("ratio_") + columns[i].name] = row / median(wall[i]);
+    state.counters[std::string("cpu_ratio_") + columns[i].name] = rowCpu / median(cpu[i]);
   }
   state.counters["rss_growth_kib"] = static_cast<double>(rss);
 }
