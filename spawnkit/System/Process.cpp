@@ -1,5 +1,7 @@
 #include "System/Process.hpp"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -156,6 +158,29 @@ std::optional<platform::ProcessID> getPid(const ProcessHandle& ph) {
 
 // TODO(posix-procs): posixcall's `getProcessID`.
 platform::ProcessID getCurrentPid() { return ::getpid(); }
+
+detail::HoldSigpipe::HoldSigpipe() noexcept {
+  sigset_t pipe, old, pending;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigpending(&pending);
+  wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+  pthread_sigmask(SIG_BLOCK, &pipe, &old);
+  wasBlocked_ = sigismember(&old, SIGPIPE) == 1;
+}
+
+detail::HoldSigpipe::~HoldSigpipe() {
+  sigset_t pipe, pending;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigpending(&pending);
+  if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+    timespec now{0, 0};
+    while (sigtimedwait(&pipe, nullptr, &now) == -1 && errno == EINTR) {
+    }
+  }
+  if (!wasBlocked_) pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+}
 
 bool isBrokenPipe(const platform::IOException& e) noexcept {
   return e.ioe_type() == platform::IOErrorType::ResourceVanished && e.ioe_errno() == EPIPE;

@@ -153,15 +153,11 @@ void cleanupProcess(const Spawned& s);
 // Whether e is the failure of writing to (or closing) a pipe whose reader has gone: kind
 // "resource vanished" with errno EPIPE.
 [[nodiscard]] bool isBrokenPipe(const platform::IOException& e) noexcept;
-// act() with a broken pipe's failure dropped; every other exception passes.
+// act() with a broken pipe's failure dropped; every other exception passes. The calling thread
+// holds SIGPIPE back while act runs (and drops the one a broken pipe raised), so that writing to
+// a child that has gone fails with EPIPE instead of ending the process.
 template <class F>
-void ignoringBrokenPipe(F&& act) {
-  try {
-    std::forward<F>(act)();
-  } catch (const platform::IOException& e) {
-    if (!isBrokenPipe(e)) throw;
-  }
-}
+void ignoringBrokenPipe(F&& act);
 
 // ---- Capturing output ------------------------------------------------------------------------
 
@@ -239,6 +235,20 @@ decltype(auto) forkAndAwait(W work, B&& body) {
   });
 }
 
+// Holds SIGPIPE back in the calling thread for its lifetime; a SIGPIPE raised meanwhile (a write
+// to a pipe without a reader) is dropped at the end, one that was pending before is kept.
+class HoldSigpipe {
+ public:
+  HoldSigpipe() noexcept;
+  ~HoldSigpipe();
+  HoldSigpipe(const HoldSigpipe&) = delete;
+  HoldSigpipe& operator=(const HoldSigpipe&) = delete;
+
+ private:
+  bool wasBlocked_;
+  bool wasPending_;
+};
+
 // Reads the handle to its end, decoding the bytes with the locale encoding.
 [[nodiscard]] platform::String drainText(const platform::Handle& h);
 
@@ -248,6 +258,16 @@ decltype(auto) forkAndAwait(W work, B&& body) {
 }
 
 }  // namespace detail
+
+template <class F>
+void ignoringBrokenPipe(F&& act) {
+  detail::HoldSigpipe hold;
+  try {
+    std::forward<F>(act)();
+  } catch (const platform::IOException& e) {
+    if (!isBrokenPipe(e)) throw;
+  }
+}
 
 template <class F>
 decltype(auto) withCreateProcess(const CreateProcess& cp, F&& action) {
