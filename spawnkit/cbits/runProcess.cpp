@@ -26,6 +26,9 @@
 #include <cstdint>
 
 extern char** environ;
+// The C library's clone under its own name: ThreadSanitizer intercepts `clone` as a fork and, in
+// a child sharing the parent's memory, would reset the parent's thread state.
+extern "C" int __clone(int (*fn)(void*), void* stack, int flags, void* arg, ...);
 
 namespace {
 
@@ -414,7 +417,7 @@ int do_spawn_fork(char* const args[], const char* workingDirectory, char* const 
   unsigned long all = ~0UL;
   (void)syscall(SYS_rt_sigprocmask, SIG_SETMASK, &all, &c.oldMask, kSigsetSize);
   alignas(64) char stack[32 * 1024];
-  int pid = clone(childMain, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &c);
+  int pid = __clone(childMain, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &c);
   int err = errno;
   int result = pid;
   const char* failed = nullptr;

@@ -93,7 +93,11 @@ TEST(ReadProcessWithExitCode, HundredsOfMegabytesInBoundedMemory) {
 }
 TEST(Scenario, BigOutputs) {
   if (!spawn_fixture::inScenario("big")) GTEST_SKIP() << "runs in its own process";
+#if defined(__SANITIZE_THREAD__)
+  constexpr std::size_t kBytes = std::size_t{10} << 20;  // a tenth under ThreadSanitizer
+#else
   constexpr std::size_t kBytes = std::size_t{100} << 20;
+#endif
   String line = U"head -c " + platform::show(kBytes) + U" /dev/zero | tr '\\0' a & head -c " +
                 platform::show(kBytes) + U" /dev/zero | tr '\\0' b >&2; wait";
   auto [code, out, err] = sp::readProcessWithExitCode(U"/bin/sh", {U"-c", line}, U"");
