@@ -23,8 +23,9 @@ using system_process_common::ProcessHandle__;
 
 namespace {
 CreateProcess described(CmdSpec cmd) {
-  return CreateProcess{std::move(cmd), std::nullopt, std::nullopt, Inherit, Inherit, Inherit,
-                       false, false, false, false, false, false, std::nullopt, std::nullopt, false};
+  return CreateProcess{std::move(cmd), std::nullopt, std::nullopt, Inherit,      Inherit,
+                       Inherit,        false,        false,        false,        false,
+                       false,          false,        std::nullopt, std::nullopt, false};
 }
 }  // namespace
 
@@ -57,8 +58,9 @@ int reap(platform::ProcessID pid) {
   }
   for (;;) {
     int code = 0;
-    long r = waited ? ::waitForProcess(pid, &code)
-                    : platform::interruptibleCall([&]() -> long { return ::waitForProcess(pid, &code); });
+    long r = waited ? ::waitForProcess(pid, &code) : platform::interruptibleCall([&]() -> long {
+      return ::waitForProcess(pid, &code);
+    });
     if (r == 0) return code;
     int err = errno;
     if (err != EINTR) throw platform::errnoToIOError(U"waitForProcess", err);
@@ -69,7 +71,8 @@ int reap(platform::ProcessID pid) {
 // in force and whether this call closed the handle.
 std::pair<ExitCode, bool> closeHandle(const ProcessHandle& ph, ExitCode e) {
   return system_process_common::modifyProcessHandle(
-      ph, [&](const ProcessHandle__& state) -> std::pair<ProcessHandle__, std::pair<ExitCode, bool>> {
+      ph,
+      [&](const ProcessHandle__& state) -> std::pair<ProcessHandle__, std::pair<ExitCode, bool>> {
         switch (state.kind()) {
           case ProcessHandle__::Kind::ClosedHandle:
             return {state, {state.exitCode(), false}};
@@ -139,7 +142,8 @@ void terminateProcess(const ProcessHandle& ph) {
       case ProcessHandle__::Kind::ClosedHandle:
         return;
       case ProcessHandle__::Kind::OpenExtHandle:
-        throw platform::ErrorCall(U"terminateProcess with OpenExtHandle should not happen on POSIX.");
+        throw platform::ErrorCall(
+            U"terminateProcess with OpenExtHandle should not happen on POSIX.");
       case ProcessHandle__::Kind::OpenHandle:
         break;
     }
@@ -350,29 +354,6 @@ std::size_t safeCut(const unsigned char* p, std::size_t n) {
   return n;
 }
 
-// Appends the locale decoding of [p, p + n): runs of ASCII are widened in place, the rest goes
-// through the platform's decoder.
-void appendDecoded(String& out, const unsigned char* p, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n) {
-    std::size_t j = i;
-    while (j < n && p[j] < 0x80) ++j;
-    if (j > i) {
-      std::size_t at = out.size();
-      out.resize(at + (j - i));
-      char32_t* d = out.data() + at;
-      for (std::size_t k = i; k < j; ++k) *d++ = p[k];
-      i = j;
-    }
-    while (j < n && p[j] >= 0x80) ++j;
-    if (j > i) {
-      out += platform::localeDecode(
-          std::string_view(reinterpret_cast<const char*>(p + i), j - i));
-      i = j;
-    }
-  }
-}
-
 }  // namespace
 
 String detail::drainText(const Handle& h) {
@@ -390,7 +371,8 @@ String detail::drainText(const Handle& h) {
     std::size_t have = carry + static_cast<std::size_t>(n);
     bool end = static_cast<std::size_t>(n) < kRead;
     std::size_t cut = end ? have : safeCut(buf.get(), have);
-    appendDecoded(current, buf.get(), cut);
+    platform::localeDecodeAppend(std::string_view(reinterpret_cast<const char*>(buf.get()), cut),
+                                 current);
     carry = have - cut;
     std::memmove(buf.get(), buf.get() + cut, carry);
     if (current.size() >= kPiece) {

@@ -34,7 +34,8 @@ void rawSpawnWait() {
 
 void BM_SpawnWait(benchmark::State& state) {
   bench::compare(
-      state, [] { benchmark::DoNotOptimize(sp::waitForProcess(sp::spawnProcess(U"/bin/true", {}))); },
+      state,
+      [] { benchmark::DoNotOptimize(sp::waitForProcess(sp::spawnProcess(U"/bin/true", {}))); },
       rawSpawnWait);
 }
 BENCHMARK(BM_SpawnWait)->Unit(benchmark::kMicrosecond);
@@ -89,7 +90,8 @@ std::string rawPipeLoop(const std::string& input) {
   });
   std::string result;
   char buf[64 * 1024];
-  for (ssize_t r; (r = ::read(out[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<std::size_t>(r));
+  for (ssize_t r; (r = ::read(out[0], buf, sizeof buf)) > 0;)
+    result.append(buf, static_cast<std::size_t>(r));
   ::close(out[0]);
   writer.join();
   int status;

@@ -466,10 +466,11 @@ int do_spawn_fork(char* const args[], const char* workingDirectory, char* const 
   return result;
 }
 
-int runInteractiveProcess(char* const args[], const char* workingDirectory, char* const environment[],
-                          int fdStdIn, int fdStdOut, int fdStdErr, int* pfdStdInput,
-                          int* pfdStdOutput, int* pfdStdError, const gid_t* childGroup,
-                          const uid_t* childUser, int flags, const char** failed_doing) {
+int runInteractiveProcess(char* const args[], const char* workingDirectory,
+                          char* const environment[], int fdStdIn, int fdStdOut, int fdStdErr,
+                          int* pfdStdInput, int* pfdStdOutput, int* pfdStdError,
+                          const gid_t* childGroup, const uid_t* childUser, int flags,
+                          const char** failed_doing) {
   *failed_doing = nullptr;
   const int codes[3] = {fdStdIn, fdStdOut, fdStdErr};
   int* const out[3] = {pfdStdInput, pfdStdOutput, pfdStdError};

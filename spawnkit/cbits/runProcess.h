@@ -31,9 +31,9 @@ extern "C" {
 
 /* What the child does with one of its descriptors 0, 1 and 2. */
 typedef struct {
-  int behavior;       /* 0: close it; 1: install use_fd; 2: install the pipe's child_end */
-  int use_fd;         /* behaviour 1: the descriptor to install; behaviour 2: the parent's end */
-  int child_end;      /* behaviour 2: the child's end of the pipe */
+  int behavior;  /* 0: close it; 1: install use_fd; 2: install the pipe's child_end */
+  int use_fd;    /* behaviour 1: the descriptor to install; behaviour 2: the parent's end */
+  int child_end; /* behaviour 2: the child's end of the pipe */
 } std_handle;
 
 /* Flags of runInteractiveProcess. */
@@ -54,10 +54,11 @@ enum {
  * takes the user's primary group. Returns the child's id, or -1 with *failed_doing naming the
  * step ("exec", "chdir", "setuid", ...) and errno its error; every pipe is closed then and a
  * child that reported a failure has been reaped. */
-int runInteractiveProcess(char* const args[], const char* workingDirectory, char* const environment[],
-                          int fdStdIn, int fdStdOut, int fdStdErr, int* pfdStdInput,
-                          int* pfdStdOutput, int* pfdStdError, const gid_t* childGroup,
-                          const uid_t* childUser, int flags, const char** failed_doing);
+int runInteractiveProcess(char* const args[], const char* workingDirectory,
+                          char* const environment[], int fdStdIn, int fdStdOut, int fdStdErr,
+                          int* pfdStdInput, int* pfdStdOutput, int* pfdStdError,
+                          const gid_t* childGroup, const uid_t* childUser, int flags,
+                          const char** failed_doing);
 
 /* The two spawning strategies: a process id, -1 (failure, step stored) or -2 (the strategy cannot
  * serve the request; do_spawn_posix answers so for every request here). */

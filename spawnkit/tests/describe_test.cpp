@@ -74,8 +74,7 @@ TEST(CmdSpec, DisplaysAtPrecedence) {
     EXPECT_EQ(u8(showAt(r.prec, r.cmd)), u8(r.text));
   }
   EXPECT_EQ(u8(showAt(11, sp::Inherit)), "Inherit");
-  EXPECT_EQ(u8(showAt(11, sp::UseHandle(platform::stderr_()))),
-            "(UseHandle {handle: <stderr>})");
+  EXPECT_EQ(u8(showAt(11, sp::UseHandle(platform::stderr_()))), "(UseHandle {handle: <stderr>})");
   EXPECT_EQ(u8(platform::show(std::vector<sp::StdStream>{sp::Inherit, sp::CreatePipe})),
             "[Inherit,CreatePipe]");
 }
@@ -133,7 +132,7 @@ TEST(Translate, QuotesWhatTheShellWouldRead) {
       {U"a=b", U"'a=b'"},
       {U"~", U"'~'"},
       {U"caf\u00e9\u0663", U"caf\u00e9\u0663"},  // letters and numbers of any script
-      {U"\u00bd", U"\u00bd"},                     // a number that is no digit
+      {U"\u00bd", U"\u00bd"},                    // a number that is no digit
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(u8(r.word));
@@ -147,9 +146,9 @@ TEST(Translate, QuotesWhatTheShellWouldRead) {
 // the output and the exit code compared.
 TEST(Translate, RoundTripsThroughTheShellAsShlexQuoteDoes) {
   const std::vector<String> words = {
-      U"",       U"plain",      U"two words", U"it's",   U"''",       U"\"dq\"", U"$HOME",
-      U"`id`",   U"a\\b",       U"*",         U"a;b|c&", U"tab\there", U"new\nline",
-      U"\u00e9t\u00e9", U"-n", U"!x",       U"#c",     U"{a,b}",    U"~root",
+      U"",     U"plain", U"two words", U"it's",   U"''",        U"\"dq\"",    U"$HOME",
+      U"`id`", U"a\\b",  U"*",         U"a;b|c&", U"tab\there", U"new\nline", U"\u00e9t\u00e9",
+      U"-n",   U"!x",    U"#c",        U"{a,b}",  U"~root",
   };
   spawn_fixture::TempDir dir;
   for (const String& w : words) {

@@ -46,9 +46,10 @@ TEST(Spawning, LeavesNothingBehind) {
       refresh(cp.std_err);
     }
     try {
-      sp::withCreateProcess(cp, [&](const auto&, const auto&, const auto&, const sp::ProcessHandle& ph) {
-        if (i % 2 == 0) failures += sp::waitForProcess(ph) != platform::ExitSuccess;
-      });
+      sp::withCreateProcess(
+          cp, [&](const auto&, const auto&, const auto&, const sp::ProcessHandle& ph) {
+            if (i % 2 == 0) failures += sp::waitForProcess(ph) != platform::ExitSuccess;
+          });
     } catch (const std::exception& e) {
       ++failures;
       ADD_FAILURE() << "spawn " << i << ": " << e.what();

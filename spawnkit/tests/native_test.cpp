@@ -199,10 +199,11 @@ TEST(Scenario, StandardDescriptorsClosed) {
   }
   // Only the exit status reaches the runner: nothing of ours is on 0-2 any more.
   Spawn closedIn = spawn({"/bin/true"}, -2, -2, -2);
-  bool closeFailed = closedIn.pid == -1 && std::strcmp(closedIn.failed, "close") == 0 &&
-                     closedIn.error == EBADF;
+  bool closeFailed =
+      closedIn.pid == -1 && std::strcmp(closedIn.failed, "close") == 0 && closedIn.error == EBADF;
   std::ifstream fa(dir / "a"), fb(dir / "b");
-  std::string ta((std::istreambuf_iterator<char>(fa)), {}), tb((std::istreambuf_iterator<char>(fb)), {});
+  std::string ta((std::istreambuf_iterator<char>(fa)), {}),
+      tb((std::istreambuf_iterator<char>(fb)), {});
   bool swapOk = swappedCode == 0 && ta == "to-err\n" && tb == "to-out\n";
   ::_exit(ok && out == "out:x\n" && err == "err\n" && closeFailed && swapOk ? 0 : 1);
 }

@@ -26,10 +26,12 @@ using spawn_fixture::u32;
 using spawn_fixture::u8;
 
 TEST(CallProcess, FailingExitsNameTheCommand) {
-  EXPECT_THROW_TEXT(sp::callProcess(U"false", {}), IOException, U"callProcess: false (exit 1): failed");
+  EXPECT_THROW_TEXT(sp::callProcess(U"false", {}), IOException,
+                    U"callProcess: false (exit 1): failed");
   EXPECT_THROW_TEXT(sp::callProcess(U"/bin/sh", {U"-c", U"exit 3"}), IOException,
                     U"callProcess: /bin/sh \"-c\" \"exit 3\" (exit 3): failed");
-  EXPECT_THROW_TEXT(sp::callCommand(U"exit 2"), IOException, U"callCommand: exit 2 (exit 2): failed");
+  EXPECT_THROW_TEXT(sp::callCommand(U"exit 2"), IOException,
+                    U"callCommand: exit 2 (exit 2): failed");
   EXPECT_THROW_TEXT(sp::callCommand(U"kill -KILL $$"), IOException,
                     U"callCommand: kill -KILL $$ (exit -9): failed");
   sp::callProcess(U"true", {});
@@ -49,14 +51,14 @@ TEST(System, ExitCodesAndTheNullCommand) {
 // signal; a program that does not exist, a directory that does not exist and a program without
 // execute permission are failed spawns (spawn_test.cpp).
 TEST(Runners, EveryTerminatingSignalIsMinusItsNumber) {
-  const std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,
-                                    SIGBUS,  SIGFPE,  SIGKILL, SIGUSR1,   SIGSEGV, SIGUSR2,
-                                    SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
-                                    SIGVTALRM, SIGPROF, SIGIO, SIGPWR,   SIGSYS};
+  const std::vector<int> signals = {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,
+                                    SIGBUS,    SIGFPE,  SIGKILL, SIGUSR1,   SIGSEGV, SIGUSR2,
+                                    SIGPIPE,   SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
+                                    SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
   for (int sig : signals) {
     SCOPED_TRACE(sig);
-    String line = U"ulimit -c 0; trap - " + platform::show(sig) + U"; kill -" + platform::show(sig) +
-                  U" $$";
+    String line =
+        U"ulimit -c 0; trap - " + platform::show(sig) + U"; kill -" + platform::show(sig) + U" $$";
     auto [code, out, err] = sp::readProcessWithExitCode(U"/bin/sh", {U"-c", line}, U"");
     EXPECT_EQ(code, ExitFailure(-sig)) << u8(err);
   }
@@ -75,7 +77,8 @@ TEST(CreateProcess, ClosesGivenHandlesButTheStandardOnes) {
   EXPECT_EQ(spawn_fixture::oracle("cat " + (dir / "out")), "to file\n");
   // runProcess closes what it was given, too.
   platform::Handle again = platform::openBinaryFile(u32(dir / "out"), platform::IOMode::AppendMode);
-  ph = sp::runProcess(U"echo", {U"more"}, std::nullopt, std::nullopt, std::nullopt, again, std::nullopt);
+  ph = sp::runProcess(U"echo", {U"more"}, std::nullopt, std::nullopt, std::nullopt, again,
+                      std::nullopt);
   EXPECT_EQ(sp::waitForProcess(ph), ExitSuccess);
   EXPECT_THROW((void)platform::hIsWritable(again), IOException);
   EXPECT_EQ(spawn_fixture::oracle("cat " + (dir / "out")), "to file\nmore\n");
@@ -93,13 +96,13 @@ TEST(WithCreateProcess, TerminatesAndReapsWhatTheActionLeft) {
   cp.std_in = sp::CreatePipe;
   cp.std_out = sp::CreatePipe;
   std::optional<sp::ProcessHandle> seen;
-  EXPECT_THROW_TEXT(sp::withCreateProcess(cp,
-                                          [&](const auto& in, const auto&, const auto&,
-                                              const sp::ProcessHandle& ph) {
-                                            seen = ph;
-                                            platform::hPutStr(*in, U"x");
-                                            throw platform::ErrorCall(U"action failed");
-                                          }),
+  EXPECT_THROW_TEXT(sp::withCreateProcess(
+                        cp,
+                        [&](const auto& in, const auto&, const auto&, const sp::ProcessHandle& ph) {
+                          seen = ph;
+                          platform::hPutStr(*in, U"x");
+                          throw platform::ErrorCall(U"action failed");
+                        }),
                     platform::ErrorCall, U"action failed");
   ASSERT_TRUE(seen.has_value());
   EXPECT_TRUE(spawn_fixture::eventually([&] { return !sp::getPid(*seen).has_value(); }));
@@ -130,7 +133,9 @@ TEST(RunGenProcess, DelegatesOnlyWithBothDefaultMarkers) {
     M interrupt, quit;
     bool delegating;
   };
-  const std::vector<Row> rows = {{-1, -1, true}, {-1, std::nullopt, false}, {-1, 0, false},
+  const std::vector<Row> rows = {{-1, -1, true},
+                                 {-1, std::nullopt, false},
+                                 {-1, 0, false},
                                  {std::nullopt, std::nullopt, false}};
   for (const Row& r : rows) {
     auto s = si::runGenProcess_(U"runGenProcess_", sp::proc(U"true", {}), r.interrupt, r.quit);

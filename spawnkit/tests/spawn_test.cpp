@@ -75,12 +75,15 @@ TEST(CreateProcess, RefusesNulBeforeSpawning) {
   inEnv.env = sp::Environment{{U"A", U"1\0"s}};
   sp::CreateProcess inName = sp::proc(U"/bin/echo", {});
   inName.env = sp::Environment{{U"A\0B"s, U"1"}};
-  EXPECT_THROW_TEXT(sp::createProcess(inProgram), IOException,
-                    U"/bin/echo\0x: createProcess: invalid argument (program contains a NUL character)"s);
-  EXPECT_THROW_TEXT(sp::createProcess(inArgument), IOException,
-                    U"/bin/echo: createProcess: invalid argument (argument contains a NUL character)");
-  EXPECT_THROW_TEXT(sp::createProcess(inShell), IOException,
-                    U"/bin/sh: createProcess: invalid argument (argument contains a NUL character)");
+  EXPECT_THROW_TEXT(
+      sp::createProcess(inProgram), IOException,
+      U"/bin/echo\0x: createProcess: invalid argument (program contains a NUL character)"s);
+  EXPECT_THROW_TEXT(
+      sp::createProcess(inArgument), IOException,
+      U"/bin/echo: createProcess: invalid argument (argument contains a NUL character)");
+  EXPECT_THROW_TEXT(
+      sp::createProcess(inShell), IOException,
+      U"/bin/sh: createProcess: invalid argument (argument contains a NUL character)");
   EXPECT_THROW_TEXT(
       sp::createProcess(inCwd), IOException,
       U"/bin/echo: createProcess: invalid argument (working directory contains a NUL character)");
@@ -109,7 +112,8 @@ TEST(CreateProcess, EnvironmentAgainstEnvIAndUsrBinEnv) {
   std::set<std::string> ours, theirs;
   std::istringstream a(output(sp::proc(U"/usr/bin/env", {})));
   for (std::string l; std::getline(a, l);) ours.insert(l.substr(0, l.find('=')));
-  for (char** e = environ; *e; ++e) theirs.insert(std::string(*e).substr(0, std::string(*e).find('=')));
+  for (char** e = environ; *e; ++e)
+    theirs.insert(std::string(*e).substr(0, std::string(*e).find('=')));
   EXPECT_EQ(ours, theirs);
   // The program is looked up along the parent's PATH, also with an environment of its own.
   sp::CreateProcess lookedUp = sp::proc(U"env", {});
@@ -177,7 +181,8 @@ TEST(Scenario, LongUserEntry) {
     out << in.rdbuf() << "longgecos:x:4343:4343:" << std::string(20000, 'g')
         << ":/nonexistent:/usr/sbin/nologin\n";
   }
-  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
       ::mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) {
     GTEST_SKIP() << "no mount namespace here";
   }
@@ -260,18 +265,19 @@ TEST(WithLocatorException, ReplacesTheFileNameOfIOErrorsOnly) {
                 String(U"old"));
   EXPECT_THROW_TEXT(sc::withLocatorException(U"new", [&]() -> int { throw e; }), IOException,
                     U"new: op: does not exist");
-  EXPECT_THROW_TEXT(sc::withLocatorException(U"new", []() -> int { throw platform::ErrorCall(U"x"); }),
-                    platform::ErrorCall, U"x");
+  EXPECT_THROW_TEXT(
+      sc::withLocatorException(U"new", []() -> int { throw platform::ErrorCall(U"x"); }),
+      platform::ErrorCall, U"x");
 }
 
 TEST(ProcessHandle, StateCellSurvivesAFailingAccess) {
   sc::ProcessHandle ph = system_process_posix::mkProcessHandle(12345, false);
-  EXPECT_THROW(sc::withProcessHandle(ph, [](const sc::ProcessHandle__&) -> int {
-                 throw platform::ErrorCall(U"x");
-               }),
+  EXPECT_THROW(sc::withProcessHandle(
+                   ph, [](const sc::ProcessHandle__&) -> int { throw platform::ErrorCall(U"x"); }),
                platform::ErrorCall);
-  EXPECT_EQ(sc::withProcessHandle(ph, [](const sc::ProcessHandle__& s) { return s.phdlProcessHandle(); }),
-            12345);
+  EXPECT_EQ(
+      sc::withProcessHandle(ph, [](const sc::ProcessHandle__& s) { return s.phdlProcessHandle(); }),
+      12345);
   sc::ProcessHandle__ closed = sc::ProcessHandle__::ClosedHandle(platform::ExitSuccess);
   EXPECT_THROW_TEXT((void)closed.phdlProcessHandle(), platform::RecSelError,
                     U"No match in record selector phdlProcessHandle");

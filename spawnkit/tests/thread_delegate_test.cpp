@@ -50,7 +50,9 @@ class OwnHandlers : public ::testing::Test {
     ::sigaction(SIGINT, &savedInt_, nullptr);
     ::sigaction(SIGQUIT, &savedQuit_, nullptr);
   }
-  static bool keysIgnored() { return handlerOf(SIGINT) == SIG_IGN && handlerOf(SIGQUIT) == SIG_IGN; }
+  static bool keysIgnored() {
+    return handlerOf(SIGINT) == SIG_IGN && handlerOf(SIGQUIT) == SIG_IGN;
+  }
   static bool keysMine() {
     return handlerOf(SIGINT) == countInterrupt && handlerOf(SIGQUIT) == countInterrupt;
   }
@@ -106,14 +108,17 @@ TEST_F(OwnHandlers, EndDelegateControlCCodes) {
     platform::ExitCode code;
     bool interrupts;
   };
-  const std::vector<Row> rows = {{ExitFailure(-2), true}, {ExitFailure(-3), true},
-                                 {ExitFailure(2), false}, {ExitFailure(-15), false},
+  const std::vector<Row> rows = {{ExitFailure(-2), true},
+                                 {ExitFailure(-3), true},
+                                 {ExitFailure(2), false},
+                                 {ExitFailure(-15), false},
                                  {ExitSuccess, false}};
   for (const Row& r : rows) {
     spx::startDelegateControlC();
     EXPECT_TRUE(keysIgnored());
     if (r.interrupts) {
-      EXPECT_THROW_TEXT(spx::endDelegateControlC(r.code), platform::AsyncException, U"user interrupt");
+      EXPECT_THROW_TEXT(spx::endDelegateControlC(r.code), platform::AsyncException,
+                        U"user interrupt");
     } else {
       spx::endDelegateControlC(r.code);
     }
@@ -135,7 +140,8 @@ TEST_F(OwnHandlers, AChildKilledByInterruptRaisesItInTheWait) {
   // callProcess delegates: its wait raises the interrupt, the clean-up follows.
   EXPECT_THROW_TEXT(sp::callCommand(U"kill -INT $$"), platform::AsyncException, U"user interrupt");
   // A failed spawn stops the delegation it started.
-  EXPECT_THROW((void)sp::createProcess(delegating(sp::proc(U"/no/such", {}))), platform::IOException);
+  EXPECT_THROW((void)sp::createProcess(delegating(sp::proc(U"/no/such", {}))),
+               platform::IOException);
   EXPECT_TRUE(keysMine());
 }
 

@@ -30,19 +30,22 @@ constexpr bool kSanitized = false;
 TEST(ReadProcess, CopiesItsInputExactly) {
   // Text of every width, and an undecodable byte that round-trips through the locale encoding.
   String input;
-  for (int i = 0; i < 20000; ++i) input += U"line \u00e9\u20ac\U0001F600 \xDCFF " + platform::show(i) + U"\n";
+  for (int i = 0; i < 20000; ++i)
+    input += U"line \u00e9\u20ac\U0001F600 \xDCFF " + platform::show(i) + U"\n";
   EXPECT_EQ(sp::readProcess(U"cat", {}, input), input);
   EXPECT_EQ(sp::readProcess(U"cat", {}, U""), U"");  // end of input at once
 }
 
 TEST(ReadProcess, AChildThatNeverReadsItsInput) {
   String input(1 << 20, U'x');
-  String out = sp::readProcess(U"/bin/sh", {U"-c", U"exec head -c 300000 /dev/zero | tr '\\0' y"}, input);
+  String out =
+      sp::readProcess(U"/bin/sh", {U"-c", U"exec head -c 300000 /dev/zero | tr '\\0' y"}, input);
   EXPECT_EQ(out, String(300000, U'y'));
 }
 
 TEST(ReadProcess, FailingExitsNameTheCommand) {
-  EXPECT_THROW_TEXT((void)sp::readProcess(U"/bin/sh", {U"-c", U"echo text; exit 2"}, U""), IOException,
+  EXPECT_THROW_TEXT((void)sp::readProcess(U"/bin/sh", {U"-c", U"echo text; exit 2"}, U""),
+                    IOException,
                     U"readCreateProcess: /bin/sh \"-c\" \"echo text; exit 2\" (exit 2): failed");
   auto [code, out, err] =
       sp::readProcessWithExitCode(U"/bin/sh", {U"-c", U"echo text; echo e >&2; exit 2"}, U"");
@@ -65,8 +68,10 @@ TEST(ReadCreateProcess, AnErrorPipeIsMadeButNotDrained) {
 
 // Both outputs far beyond a pipe's capacity: each is drained by a thread of its own.
 TEST(ReadProcessWithExitCode, DrainsBothOutputsAtOnce) {
-  String line = U"head -c 2000000 /dev/zero | tr '\\0' o & head -c 3000000 /dev/zero | tr '\\0' e >&2; wait";
-  auto [code, out, err] = sp::readProcessWithExitCode(U"/bin/sh", {U"-c", line}, String(500000, U'i'));
+  String line =
+      U"head -c 2000000 /dev/zero | tr '\\0' o & head -c 3000000 /dev/zero | tr '\\0' e >&2; wait";
+  auto [code, out, err] =
+      sp::readProcessWithExitCode(U"/bin/sh", {U"-c", line}, String(500000, U'i'));
   EXPECT_EQ(code, ExitSuccess);
   EXPECT_EQ(out, String(2000000, U'o'));
   EXPECT_EQ(err, String(3000000, U'e'));
@@ -77,9 +82,8 @@ TEST(ReadProcessWithExitCode, DrainsBothOutputsAtOnce) {
 TEST(ReadProcess, ATimeoutCleansUp) {
   std::size_t threads = platform::liveThreadCount();
   int fds = spawn_fixture::openFds();
-  std::optional<String> r = platform::timeout(200000, [] {
-    return sp::readProcess(U"sleep", {U"100"}, U"");
-  });
+  std::optional<String> r =
+      platform::timeout(200000, [] { return sp::readProcess(U"sleep", {U"100"}, U""); });
   EXPECT_FALSE(r.has_value());
   EXPECT_TRUE(spawn_fixture::eventually([] { return spawn_fixture::children().empty(); }));
   EXPECT_TRUE(spawn_fixture::eventually([&] { return platform::liveThreadCount() == threads; }));

@@ -57,7 +57,8 @@ TEST(GetProcessExitCode, PollsWithoutBlocking) {
   ASSERT_TRUE(pid.has_value());
   sp::terminateProcess(ph);
   std::optional<ExitCode> code;
-  EXPECT_TRUE(spawn_fixture::eventually([&] { return (code = sp::getProcessExitCode(ph)).has_value(); }));
+  EXPECT_TRUE(
+      spawn_fixture::eventually([&] { return (code = sp::getProcessExitCode(ph)).has_value(); }));
   EXPECT_EQ(code, ExitFailure(-15));
   EXPECT_EQ(sp::waitForProcess(ph), ExitFailure(-15));  // a wait after a poll
 }
@@ -110,7 +111,7 @@ TEST(WaitForProcess, ThrowToEndsTheWaitAndCleanupReaps) {
   ASSERT_TRUE(spawn_fixture::eventually([&] { return platform::isEmptyMVar(ph.waitpidLock); }));
   platform::throwTo(waiter, platform::threadKilled());
   EXPECT_EQ(platform::takeMVar(outcome), 1);
-  EXPECT_TRUE(sp::getPid(ph).has_value());        // not reaped
+  EXPECT_TRUE(sp::getPid(ph).has_value());              // not reaped
   EXPECT_FALSE(platform::isEmptyMVar(ph.waitpidLock));  // the lock is back
   sp::cleanupProcess(s);
   EXPECT_TRUE(spawn_fixture::eventually([&] { return !sp::getPid(ph).has_value(); }));

@@ -63,7 +63,9 @@ class CmdSpec {
   platform::String text_;
   std::vector<platform::String> args_;
 };
-inline CmdSpec ShellCommand(platform::String line) { return CmdSpec::ShellCommand(std::move(line)); }
+inline CmdSpec ShellCommand(platform::String line) {
+  return CmdSpec::ShellCommand(std::move(line));
+}
 inline CmdSpec RawCommand(FilePath program, std::vector<platform::String> args) {
   return CmdSpec::RawCommand(std::move(program), std::move(args));
 }

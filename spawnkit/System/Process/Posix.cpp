@@ -62,9 +62,8 @@ void appendEncoded(std::string& out, const String& s) {
     for (char32_t c : s) out.push_back(static_cast<char>(c));
     return;
   }
-  system_ospath_encoding_internal_hidden::withLocatorPosix(s, [&](auto cs) {
-    out.append(cs.first, static_cast<std::size_t>(cs.second));
-  });
+  system_ospath_encoding_internal_hidden::withLocatorPosix(
+      s, [&](auto cs) { out.append(cs.first, static_cast<std::size_t>(cs.second)); });
 }
 
 }  // namespace
@@ -136,8 +135,8 @@ struct Delegation {
 };
 
 const platform::MVar<std::optional<Delegation>>& runInteractiveProcess_delegate_ctlc() {
-  static const auto* cell = new platform::MVar<std::optional<Delegation>>(
-      platform::newMVar(std::optional<Delegation>()));
+  static const auto* cell =
+      new platform::MVar<std::optional<Delegation>>(platform::newMVar(std::optional<Delegation>()));
   return *cell;
 }
 
@@ -207,8 +206,10 @@ ProcRetHandles createProcess_Internal(const String& fun, const CreateProcess& cp
     platform::UserID user = cp.child_user.value_or(0);
 
     const int fdIn = system_process_common::mbFd(fun, system_process_common::fd_stdin, cp.std_in);
-    const int fdOut = system_process_common::mbFd(fun, system_process_common::fd_stdout, cp.std_out);
-    const int fdErr = system_process_common::mbFd(fun, system_process_common::fd_stderr, cp.std_err);
+    const int fdOut =
+        system_process_common::mbFd(fun, system_process_common::fd_stdout, cp.std_out);
+    const int fdErr =
+        system_process_common::mbFd(fun, system_process_common::fd_stderr, cp.std_err);
     const int flags = (cp.close_fds ? RUN_PROCESS_IN_CLOSE_FDS : 0) |
                       (cp.create_group ? RUN_PROCESS_IN_NEW_GROUP : 0) |
                       (cp.detach_console ? RUN_PROCESS_DETACHED : 0) |
@@ -242,11 +243,10 @@ ProcRetHandles createProcess_Internal(const String& fun, const CreateProcess& cp
         if (cp.delegate_ctlc) stopDelegateControlC();
         throw platform::errnoToIOError(std::move(location), err);
       }
-      ProcRetHandles r{
-          system_process_common::mbPipe(cp.std_in, pin, platform::IOMode::WriteMode),
-          system_process_common::mbPipe(cp.std_out, pout, platform::IOMode::ReadMode),
-          system_process_common::mbPipe(cp.std_err, perr, platform::IOMode::ReadMode),
-          mkProcessHandle(pid, cp.delegate_ctlc)};
+      ProcRetHandles r{system_process_common::mbPipe(cp.std_in, pin, platform::IOMode::WriteMode),
+                       system_process_common::mbPipe(cp.std_out, pout, platform::IOMode::ReadMode),
+                       system_process_common::mbPipe(cp.std_err, perr, platform::IOMode::ReadMode),
+                       mkProcessHandle(pid, cp.delegate_ctlc)};
       return r;
     });
   });

@@ -8,7 +8,7 @@
 //
 //   namespace p = system_process_posix;
 //   p::translateInternal(U"it's");                 // U"'it'\\''s'"
-//   p::ProcRetHandles r = p::createProcess_Internal(U"createProcess", system_process::proc(U"true", {}));
+//   auto r = p::createProcess_Internal(U"createProcess", system_process::proc(U"true", {}));
 //   system_process::waitForProcess(r.procHandle);   // ExitSuccess
 //   p::createProcess_Internal(U"createProcess", system_process::proc(U"/no/such", {}));
 //       // IOException "/no/such: createProcess: exec: does not exist (No such file or directory)"
@@ -56,8 +56,8 @@ void closePHANDLE(platform::ProcessID pid);
 // null-terminated array, released afterwards. A NUL raises as `createProcess_Internal` says,
 // at location "withCEnvironment".
 template <class F>
-decltype(auto) withCEnvironment(const std::vector<std::pair<platform::String, platform::String>>& env,
-                                F&& f);
+decltype(auto) withCEnvironment(
+    const std::vector<std::pair<platform::String, platform::String>>& env, F&& f);
 
 // ---- Interrupt delegation --------------------------------------------------------------------
 
@@ -121,8 +121,8 @@ class CStrings {
 }  // namespace detail
 
 template <class F>
-decltype(auto) withCEnvironment(const std::vector<std::pair<platform::String, platform::String>>& env,
-                                F&& f) {
+decltype(auto) withCEnvironment(
+    const std::vector<std::pair<platform::String, platform::String>>& env, F&& f) {
   detail::CStrings s;
   const platform::String location = U"withCEnvironment";
   for (const auto& [name, value] : env) s.addEntry(name, value, location);

@@ -108,7 +108,8 @@ decltype(auto) withBinaryFile(const String& path, IOMode mode, F&& f);
 // operation) at location, with the handle.
 template <class F>
 void withHandleFd(const Handle& h, std::u32string_view location, F&& f);
-void withHandleFdCall(const Handle& h, std::u32string_view location, void (*f)(Fd, void*), void* arg);
+void withHandleFdCall(const Handle& h, std::u32string_view location, void (*f)(Fd, void*),
+                      void* arg);
 
 // Takes the descriptor out of the handle and gives it to the caller, who owns it from then on.
 // Under the handle's lock: buffered output is written out, read-ahead input is given back (on a
@@ -245,7 +246,8 @@ decltype(auto) withBinaryFile(const String& path, IOMode mode, F&& f) {
 
 template <class F>
 void withHandleFd(const Handle& h, std::u32string_view location, F&& f) {
-  withHandleFdCall(h, location, [](Fd fd, void* p) { (*static_cast<std::remove_reference_t<F>*>(p))(fd); }, &f);
+  auto call = [](Fd fd, void* p) { (*static_cast<std::remove_reference_t<F>*>(p))(fd); };
+  withHandleFdCall(h, location, call, &f);
 }
 
 }  // namespace platform

@@ -20,8 +20,9 @@ struct UnicodeRun {
 template <std::size_t N>
 [[nodiscard]] bool inRuns(const UnicodeRun (&runs)[N], std::uint32_t cp) noexcept {
   // The first run that ends at or after cp.
-  const UnicodeRun* r = std::lower_bound(std::begin(runs), std::end(runs), cp,
-                                         [](const UnicodeRun& run, std::uint32_t v) { return run.last < v; });
+  const UnicodeRun* r =
+      std::lower_bound(std::begin(runs), std::end(runs), cp,
+                       [](const UnicodeRun& run, std::uint32_t v) { return run.last < v; });
   return r != std::end(runs) && r->first <= cp;
 }
 
