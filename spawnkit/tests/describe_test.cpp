@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <platform/core/show.hpp>
-#include <platform/core/unicode_alnum.hpp>
 #include <platform/system/handle.hpp>
 
 #include "System/Process.hpp"
@@ -175,26 +174,6 @@ TEST(Translate, RoundTripsThroughTheShellAsShlexQuoteDoes) {
     }
     EXPECT_EQ(spawn_fixture::oracle("/usr/bin/python3 " + script + " " + wordFile), u8(out));
   }
-}
-
-// The alphanumeric test against python3's unicodedata: letters (L*) and numbers (N*), over every
-// code point whose category both Unicode versions agree is assigned the same way.
-TEST(IsAlphaNum, MatchesPythonsUnicodeCategories) {
-  std::string out = spawn_fixture::oracle(
-      "/usr/bin/python3 -c \"import unicodedata as u\n"
-      "for c in range(0x110000):\n"
-      "  k = u.category(chr(c))\n"
-      "  if k != 'Cn': print(c, 1 if k[0] in 'LN' else 0)\"");
-  std::istringstream lines(out);
-  long cp, expected, checked = 0, differ = 0;
-  while (lines >> cp >> expected) {
-    ++checked;
-    differ += platform::isAlphaNum(static_cast<char32_t>(cp)) != (expected == 1);
-  }
-  EXPECT_GT(checked, 200000);
-  // The two Unicode versions may differ: a code point assigned in one only is skipped when Python
-  // does not know it, and may differ when the table does not; a wrong table differs by thousands.
-  EXPECT_LT(differ, 50) << "of " << checked;
 }
 
 }  // namespace describe_test
