@@ -92,14 +92,16 @@ void checkWritable(const HandleImpl& s, const char32_t* location) {
 }
 
 // Waits until fd is ready for the direction; used when a descriptor in non-blocking mode has
-// nothing to give or no room to take.
+// nothing to give or no room to take. The wait is the runtime's (an interruptible point), so an
+// asynchronous exception reaches a thread waiting on a pipe that its peer neither reads nor
+// writes.
 int waitReady(int fd, short events) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    int r = ::poll(&p, 1, -1);
-    if (r >= 0) return 0;
-    if (errno != EINTR) return errno;
+  if (events == POLLIN) {
+    threadWaitRead(fd);
+  } else {
+    threadWaitWrite(fd);
   }
+  return 0;
 }
 
 // One read of at most n bytes, retried on interruption; returns the count or -errno.
@@ -665,6 +667,22 @@ Handle fdToHandle(Fd fd) {
   Ref<HandleImpl> s = makeImpl(fd.value, std::move(name), access != O_WRONLY, access != O_RDONLY);
   if (::isatty(fd.value)) const_cast<HandleImpl&>(*s).buffering = detail::Buffering::Line;
   return Handle(std::move(s));
+}
+
+Handle fdToHandleNamed(Fd fd, String name, IOMode mode) {
+  bool readable = mode == IOMode::ReadMode || mode == IOMode::ReadWriteMode;
+  bool writable = mode != IOMode::ReadMode;
+  Ref<HandleImpl> s = makeImpl(fd.value, std::move(name), readable, writable);
+  if (::isatty(fd.value)) const_cast<HandleImpl&>(*s).buffering = detail::Buffering::Line;
+  return Handle(std::move(s));
+}
+
+void withHandleFdCall(const Handle& h, std::u32string_view location, void (*f)(Fd, void*),
+                      void* arg) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, location);
+  f(Fd{s.fd}, arg);
 }
 
 Fd hDetachFd(const Handle& h, std::u32string_view location) {
