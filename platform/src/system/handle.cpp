@@ -14,10 +14,12 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include <platform/core/exception.hpp>
 #include <platform/system/detail/locale_step.hpp>
+#include <platform/system/detail/runtime.hpp>
 #include <platform/system/environment.hpp>
 #include <platform/system/thread.hpp>
 
@@ -696,3 +698,17 @@ const Handle& stderr_() {
 }
 
 }  // namespace platform
+
+namespace platform::detail::forking {
+// The standard handles' locks are made anew in the child: a thread that held one (a reader
+// waiting on standard input holds its lock for as long as it waits) is gone there. The fork does
+// not wait for them, so a handle's buffer is as that thread left it, but output held back is the
+// parent's to write and is dropped.
+void resetHandlesInChild() {
+  for (const Handle* h : {&stdin_(), &stdout_(), &stderr_()}) {
+    HandleImpl& s = h->impl();
+    ::new (&s.lock) std::mutex;
+    if (s.writable) s.wlen = 0;
+  }
+}
+}  // namespace platform::detail::forking
