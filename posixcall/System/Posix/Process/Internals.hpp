@@ -20,11 +20,10 @@
 #include <platform/core/show.hpp>
 #include <platform/system/exit.hpp>
 
-#include "System/Posix/Signals.hpp"
-
 namespace system_posix_process_internals {
 
-using system_posix_signals::Signal;
+// A signal number (System.Posix.Signals's `Signal`).
+using Signal = int;
 
 // The child ended normally with this exit code (a failure's code is 1..255 when decoded).
 struct Exited {
