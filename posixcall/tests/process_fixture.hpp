@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,19 @@ using system_posix_process_internals::Exited;
 using system_posix_process_internals::ProcessStatus;
 using system_posix_process_internals::Stopped;
 using system_posix_process_internals::Terminated;
+
+// Puts the signal's default action back with the system call itself: the sanitizers' own
+// handlers for faults (SIGSEGV, SIGBUS, SIGFPE, ...) are out of reach of sigaction(2) calls
+// through the C library, which they intercept.
+inline void kernelDefaultAction(int sig) {
+  struct {
+    void* handler;
+    unsigned long flags;
+    void* restorer;
+    unsigned long mask;
+  } action{};
+  ::syscall(SYS_rt_sigaction, sig, &action, nullptr, sizeof action.mask);
+}
 
 // Forks a child running body and waits for it.
 template <class F>

@@ -60,12 +60,21 @@ TEST(ProcessStatus, EverySignalThatEndsAProcess) {
   std::vector<int> raw;
   for (int sig : ending) {
     SCOPED_TRACE(sig);
-    platform::ProcessID pid = pr::forkProcess([] {
+    // The child says when it is ready, so that the signal finds its default action.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    platform::ProcessID pid = pr::forkProcess([sig, ready] {
       rlimit none{0, 0};
       ::setrlimit(RLIMIT_CORE, &none);
+      kernelDefaultAction(sig);
+      ::close(ready[0]);
+      ::close(ready[1]);
       for (;;) ::pause();
     });
-    platform::threadDelay(2000);
+    ::close(ready[1]);
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 0);
+    ::close(ready[0]);
     ASSERT_EQ(::kill(pid, sig), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

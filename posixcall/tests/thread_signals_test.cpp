@@ -255,7 +255,7 @@ TEST(Handlers, SigChldInformationMatchesWaitpidOnTheSameChildren) {
     }
   }
   // Kept: a continued child has no `ProcessStatus`; its delivery's status is undecodable.
-  EXPECT_THROW(pi::decipherWaitStatus(pi::detail::waitStatusOfChildSignal(CLD_CONTINUED, SIGCONT)),
+  EXPECT_THROW((void)pi::decipherWaitStatus(pi::detail::waitStatusOfChildSignal(CLD_CONTINUED, SIGCONT)),
                platform::IOException);
 }
 
