@@ -1,13 +1,14 @@
-// Fuzz text read as the open modes and flags and the extended-status numbers, alone and in
-// lists: a value read shows back and reads to an equal value; a read at precedence 11 (an
-// argument position) finds a record only where the text reads at 0 too. The bytes are the
-// characters (one a byte), so every byte sequence is some text.
+// Fuzz text read as the open modes and flags, the extended-status numbers and the dynamic
+// linker's open flags, alone and in lists: a value read shows back and reads to an equal value;
+// a read at precedence 11 (an argument position) finds a record only where the text reads at 0
+// too. The bytes are the characters (one a byte), so every byte sequence is some text.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include <platform/core/read.hpp>
 
+#include "System/Posix/DynamicLinker/Prim.hpp"
 #include "System/Posix/Files/Common.hpp"
 #include "System/Posix/IO/Common.hpp"
 #include "round_trip.hpp"
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   readsBack<c::StatxMask>(text);
   readsBack<c::StatxFlags>(text);
   readsBack<c::CAttributes>(text);
+  readsBack<system_posix_dynamiclinker_prim::RTLDFlags>(text);
   // Every parse at an argument position is a parse at the top as well.
   for (const auto& [v, rest] : platform::readsPrec<io::OpenFileFlags>(11, text)) {
     bool found = false;
