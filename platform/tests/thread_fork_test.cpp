@@ -47,7 +47,8 @@ int reap(pid_t pid) {
 std::string drain(int fd) {
   std::string out;
   char buf[512];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<std::size_t>(n));
   return out;
 }
 
@@ -117,12 +118,12 @@ TEST(ForkProcess, ChildRuntimeIsTheForkingThreadAlone) {
 TEST(ForkProcess, ChildDeliveriesGoToItsOwnDispatcher) {
   auto parentRuns = std::make_shared<std::atomic<int>>(0);
   auto childSeen = newEmptyMVar<int>();
-  swapSignalHandler(SIGUSR2, std::make_shared<SignalHandlerEntry>(SignalHandlerEntry{
-                                 [=](const SignalDelivery& d) {
-                                   ++*parentRuns;
-                                   putMVar(childSeen, d.signo());
-                                 },
-                                 {}}));
+  swapSignalHandler(SIGUSR2, std::make_shared<SignalHandlerEntry>(
+                                 SignalHandlerEntry{[=](const SignalDelivery& d) {
+                                                      ++*parentRuns;
+                                                      putMVar(childSeen, d.signo());
+                                                    },
+                                                    {}}));
   installSignal(SIGUSR2, signalHandle, nullptr);
   pid_t parent = ::getpid();
   pid_t pid = forkProcess([=] {

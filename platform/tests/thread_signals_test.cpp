@@ -63,11 +63,11 @@ TEST(Signals, HandlerRunsOnAThreadOfItsOwnWhileTheCallerIsBlocked) {
   auto seen = newEmptyMVar<Seen>();
   std::thread::id raiser = std::this_thread::get_id();
   EXPECT_EQ(swapSignalHandler(SIGUSR1, entryOf([=](const SignalDelivery& d) {
-              siginfo_t info;
-              std::memcpy(&info, d.info, sizeof info);
-              putMVar(seen, Seen{d.signo(), info.si_code, info.si_pid,
-                                 std::this_thread::get_id() != raiser});
-            })),
+                                siginfo_t info;
+                                std::memcpy(&info, d.info, sizeof info);
+                                putMVar(seen, Seen{d.signo(), info.si_code, info.si_pid,
+                                                   std::this_thread::get_id() != raiser});
+                              })),
             nullptr);
   EXPECT_EQ(installSignal(SIGUSR1, signalHandle, nullptr), signalDefault);
   // A thread raises after this one is blocked on the cell only the handler fills: the runtime
@@ -102,9 +102,8 @@ TEST(Signals, RefusedInstallsReportTheirErrno) {
   struct Case {
     int sig;
     int code;
-  } cases[] = {{SIGKILL, signalHandle}, {SIGSTOP, signalIgnore}, {0, signalDefault},
-               {65, signalHandle},      {runtimeSignal(), signalDefault},
-               {SIGUSR2, 7}};
+  } cases[] = {{SIGKILL, signalHandle}, {SIGSTOP, signalIgnore},          {0, signalDefault},
+               {65, signalHandle},      {runtimeSignal(), signalDefault}, {SIGUSR2, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sig);
     errno = 0;
@@ -149,12 +148,12 @@ TEST(Signals, AHandlerThreadMayBlockWithoutHoldingUpLaterDeliveries) {
   auto count = std::make_shared<std::atomic<int>>(0);
   auto second = newEmptyMVar<Unit>();
   swapSignalHandler(SIGUSR1, entryOf([=](const SignalDelivery&) {
-    if (count->fetch_add(1) == 0) {
-      takeMVar(gate);  // the first run waits until the second has run
-    } else {
-      putMVar(second, Unit{});
-    }
-  }));
+                      if (count->fetch_add(1) == 0) {
+                        takeMVar(gate);  // the first run waits until the second has run
+                      } else {
+                        putMVar(second, Unit{});
+                      }
+                    }));
   installSignal(SIGUSR1, signalHandle, nullptr);
   ::raise(SIGUSR1);
   while (count->load() == 0) threadDelay(1000);

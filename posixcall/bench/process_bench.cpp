@@ -54,7 +54,8 @@ void signalDelivery(benchmark::State& state) {
                                          char c = 's';
                                          [[maybe_unused]] ssize_t n = ::write(w, &c, 1);
                                        }});
-  struct sigaction sa {}, oldRaw {};
+  struct sigaction sa {
+  }, oldRaw{};
   sa.sa_handler = rawHandler;
   sigemptyset(&sa.sa_mask);
   ::sigaction(SIGUSR2, &sa, &oldRaw);

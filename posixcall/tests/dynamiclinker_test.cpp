@@ -63,7 +63,8 @@ TEST(DynamicLinker, OpensLibzAndCallsZlibVersion) {
   dl::DL h = dl::dlopen(U"libz.so.1", {dl::RTLD_NOW});
   EXPECT_EQ(callVersion(dl::dlsym(h, U"zlibVersion")), want);
   dl::dlclose(h);
-  dlb::DL hb = dlb::dlopen(platform::ByteString::fromString("libz.so.1"), {dlb::RTLD_LAZY, dlb::RTLD_LOCAL});
+  dlb::DL hb =
+      dlb::dlopen(platform::ByteString::fromString("libz.so.1"), {dlb::RTLD_LAZY, dlb::RTLD_LOCAL});
   EXPECT_EQ(callVersion(dlb::dlsym(hb, U"zlibVersion")), want);
   dlb::dlclose(hb);
   EXPECT_EQ(dl::withDL(U"libz.so.1", {dl::RTLD_NOW, dl::RTLD_GLOBAL},
@@ -78,20 +79,29 @@ TEST(DynamicLinker, OpensLibzAndCallsZlibVersion) {
 }
 
 TEST(DynamicLinker, MissingLibraryGivesTheLinkersText) {
-  std::string text = python(
-      "import ctypes\ntry: ctypes.CDLL('/no/such.so')\nexcept OSError as e: print(e)");
-  EXPECT_EQ(userErrorOf([] { (void)dl::dlopen(U"/no/such.so", {dl::RTLD_LAZY}); }), "dlopen: " + text);
-  EXPECT_EQ(userErrorOf([] { (void)dlb::dlopen(platform::ByteString::fromString("/no/such.so"), {dl::RTLD_NOW}); }),
+  std::string text =
+      python("import ctypes\ntry: ctypes.CDLL('/no/such.so')\nexcept OSError as e: print(e)");
+  EXPECT_EQ(userErrorOf([] { (void)dl::dlopen(U"/no/such.so", {dl::RTLD_LAZY}); }),
             "dlopen: " + text);
-  EXPECT_EQ(userErrorOf([] { (void)dm::moduleOpen(U"/no/such.so", {dl::RTLD_LAZY}); }), "dlopen: " + text);
-  EXPECT_EQ(userErrorOf([] { (void)dmb::moduleOpen(platform::ByteString::fromString("/no/such.so"), {dl::RTLD_LAZY}); }),
+  EXPECT_EQ(userErrorOf([] {
+              (void)dlb::dlopen(platform::ByteString::fromString("/no/such.so"), {dl::RTLD_NOW});
+            }),
+            "dlopen: " + text);
+  EXPECT_EQ(userErrorOf([] { (void)dm::moduleOpen(U"/no/such.so", {dl::RTLD_LAZY}); }),
+            "dlopen: " + text);
+  EXPECT_EQ(userErrorOf([] {
+              (void)dmb::moduleOpen(platform::ByteString::fromString("/no/such.so"),
+                                    {dl::RTLD_LAZY});
+            }),
             "dlopen: " + text);
   // The linker refuses a mode with neither RTLD_LAZY nor RTLD_NOW.
-  EXPECT_NE(userErrorOf([] { (void)dl::dlopen(U"libz.so.1", {}); }).find("invalid mode"), std::string::npos);
+  EXPECT_NE(userErrorOf([] { (void)dl::dlopen(U"libz.so.1", {}); }).find("invalid mode"),
+            std::string::npos);
   // A NUL in the path is refused before the linker sees a shorter path.
   using namespace std::string_view_literals;
-  for (auto f : {+[] { (void)dl::dlopen(String(U"libz.so.1\0x"sv), {}); },
-                 +[] { (void)dlb::dlopen(platform::ByteString::fromString("libz.so.1\0x"sv), {}); }}) {
+  for (auto f :
+       {+[] { (void)dl::dlopen(String(U"libz.so.1\0x"sv), {}); },
+        +[] { (void)dlb::dlopen(platform::ByteString::fromString("libz.so.1\0x"sv), {}); }}) {
     platform::IOException e = posix_fixture::ioErrorOf(f);
     EXPECT_EQ(e.ioe_location(), U"checkForInteriorNuls");
     EXPECT_EQ(e.ioe_type(), platform::IOErrorType::InvalidArgument);
@@ -104,13 +114,15 @@ TEST(DynamicLinker, SymbolsAreJudgedByTheLinkersTextAfterClearingIt) {
   EXPECT_EQ(pid(), ::getpid());
   std::string missing = userErrorOf([&] { (void)dl::dlsym(any, U"posixcall_no_such_symbol"); });
   EXPECT_EQ(missing.rfind("dlsym: ", 0), 0u) << missing;
-  EXPECT_NE(missing.find("undefined symbol: posixcall_no_such_symbol"), std::string::npos) << missing;
+  EXPECT_NE(missing.find("undefined symbol: posixcall_no_such_symbol"), std::string::npos)
+      << missing;
   // Mended: a symbol at the null address is found, not a failure whose text the linker does not
   // have; and a text left by an earlier failure is not taken for the look-up's.
   dl::DL fixture = dl::dlopen(String(kFixture, kFixture + std::strlen(kFixture)), {dl::RTLD_NOW});
   EXPECT_EQ(dl::c_dlopen("/no/such.so", 1), nullptr);  // its text stays unread
   EXPECT_EQ(dl::dlsym(fixture, U"posixcall_null_symbol"), platform::nullFunPtr<void()>());
-  EXPECT_EQ(reinterpret_cast<int (*)()>(dl::dlsym(fixture, U"posixcall_fixture_marker").get())(), 7);
+  EXPECT_EQ(reinterpret_cast<int (*)()>(dl::dlsym(fixture, U"posixcall_fixture_marker").get())(),
+            7);
   dl::dlclose(fixture);
   // Names are bytes: NUL and characters above U+00FF are refused.
   using namespace std::string_view_literals;
@@ -131,20 +143,25 @@ TEST(DynamicLinker, ErrorTextIsEmptyWhenThereIsNone) {
   // throwDLErrorIf raises with the linker's text, or with none.
   EXPECT_EQ(dl::c_dlopen("/no/such.so", 1), nullptr);
   std::string d = userErrorOf([] {
-    dl::throwDLErrorIf(U"here", [](void* p) { return p == nullptr; }, [] { return static_cast<void*>(nullptr); });
+    dl::throwDLErrorIf(
+        U"here", [](void* p) { return p == nullptr; }, [] { return static_cast<void*>(nullptr); });
   });
   EXPECT_EQ(d.rfind("here: /no/such.so", 0), 0u) << d;
   EXPECT_EQ(userErrorOf([] {
-              dl::throwDLErrorIf(U"here", [](int r) { return r != 0; }, [] { return 1; });
+              dl::throwDLErrorIf(
+                  U"here", [](int r) { return r != 0; }, [] { return 1; });
             }),
             "here: ");
-  EXPECT_EQ(dl::throwDLErrorIf(U"here", [](int r) { return r != 0; }, [] { return 0; }), 0);
+  EXPECT_EQ(dl::throwDLErrorIf(
+                U"here", [](int r) { return r != 0; }, [] { return 0; }),
+            0);
 }
 
 TEST(DynamicLinker, ClosingTheSpecialHandlesIsAProgramError) {
   EXPECT_THROW_TEXT(dl::dlclose(dl::Null{}), platform::ErrorCall, U"dlclose: invalid argumentNull");
   EXPECT_THROW_TEXT(dl::dlclose(dl::Next{}), platform::ErrorCall, U"dlclose: invalid argumentNext");
-  EXPECT_THROW_TEXT(dl::dlclose(dl::Default{}), platform::ErrorCall, U"dlclose: invalid argumentDefault");
+  EXPECT_THROW_TEXT(dl::dlclose(dl::Default{}), platform::ErrorCall,
+                    U"dlclose: invalid argumentDefault");
 }
 
 TEST(DynamicLinker, WithDLClosesOnEveryExitWithModuleOnlyOnSuccess) {
@@ -157,7 +174,8 @@ TEST(DynamicLinker, WithDLClosesOnEveryExitWithModuleOnlyOnSuccess) {
                           }),
                platform::ErrorCall);
   EXPECT_FALSE(mapped(kFixture));
-  dl::withDL_(fixture, {dl::RTLD_NOW}, [](const dl::DL& d) { return dl::dlsym(d, U"posixcall_fixture_marker"); });
+  dl::withDL_(fixture, {dl::RTLD_NOW},
+              [](const dl::DL& d) { return dl::dlsym(d, U"posixcall_fixture_marker"); });
   EXPECT_FALSE(mapped(kFixture));
   // withModule leaves the module open when its action raises.
   std::string dir = std::string(kFixture).substr(0, std::string(kFixture).rfind('/'));
@@ -174,7 +192,8 @@ TEST(DynamicLinker, WithDLClosesOnEveryExitWithModuleOnlyOnSuccess) {
   EXPECT_FALSE(mapped(kFixture));
   EXPECT_EQ(dm::withModule(platform::fromUtf8(dir + "/"), platform::fromUtf8(file), {dm::RTLD_LAZY},
                            [](const dm::Module& m) {
-                             return reinterpret_cast<int (*)()>(dm::moduleSymbol(m, U"posixcall_fixture_marker").get())();
+                             return reinterpret_cast<int (*)()>(
+                                 dm::moduleSymbol(m, U"posixcall_fixture_marker").get())();
                            }),
             7);
   EXPECT_FALSE(mapped(kFixture));
@@ -182,15 +201,17 @@ TEST(DynamicLinker, WithDLClosesOnEveryExitWithModuleOnlyOnSuccess) {
 
 TEST(DynamicLinker, ModulePaths) {
   auto opened = [](std::optional<String> dir) {
-    return userErrorOf([&] { dm::withModule_(dir, U"x.so", {dm::RTLD_LAZY}, [](const dm::Module&) {}); });
+    return userErrorOf(
+        [&] { dm::withModule_(dir, U"x.so", {dm::RTLD_LAZY}, [](const dm::Module&) {}); });
   };
   EXPECT_NE(opened(U"/usr/lib").find("/usr/lib/x.so"), std::string::npos);
   EXPECT_NE(opened(U"/usr/lib/").find("/usr/lib/x.so"), std::string::npos);
   EXPECT_EQ(opened(U"/usr/lib/").find("/usr/lib//"), std::string::npos);
   EXPECT_EQ(opened(std::nullopt).rfind("dlopen: x.so", 0), 0u);
-  EXPECT_THROW_TEXT(dm::withModule_(String(), U"x.so", {}, [](const dm::Module&) {}), platform::ErrorCall,
-                    U"System.Posix.DynamicLinker.Module.withModule: directory should not be Just \"\", "
-                    U"pass Nothing instead");
+  EXPECT_THROW_TEXT(
+      dm::withModule_(String(), U"x.so", {}, [](const dm::Module&) {}), platform::ErrorCall,
+      U"System.Posix.DynamicLinker.Module.withModule: directory should not be Just \"\", "
+      U"pass Nothing instead");
 }
 
 TEST(DynamicLinkerPrim, FlagsAndHandlesInTheirForms) {
@@ -203,8 +224,10 @@ TEST(DynamicLinkerPrim, FlagsAndHandlesInTheirForms) {
   EXPECT_EQ(reinterpret_cast<std::intptr_t>(dp::packDL(dp::Next{})), -1);
   int x = 0;
   EXPECT_EQ(dp::packDL(dp::DLHandle{platform::Ptr<void>(&x)}), &x);
-  for (auto [f, name] : {std::pair{dp::RTLD_LAZY, "RTLD_LAZY"}, {dp::RTLD_NOW, "RTLD_NOW"},
-                         {dp::RTLD_GLOBAL, "RTLD_GLOBAL"}, {dp::RTLD_LOCAL, "RTLD_LOCAL"}}) {
+  for (auto [f, name] : {std::pair{dp::RTLD_LAZY, "RTLD_LAZY"},
+                         {dp::RTLD_NOW, "RTLD_NOW"},
+                         {dp::RTLD_GLOBAL, "RTLD_GLOBAL"},
+                         {dp::RTLD_LOCAL, "RTLD_LOCAL"}}) {
     EXPECT_EQ(platform::utf8(platform::show(f)), name);
     EXPECT_EQ(platform::readMaybe<dp::RTLDFlags>(platform::fromUtf8(name)), std::optional(f));
   }

@@ -58,8 +58,8 @@ TEST(ProcessIdentity, FailuresCarryTheirOperationsName) {
   // Neither the caller nor one of its children.
   expectErrnoRecord(ioErrorOf([&] { pc::setProcessGroupIDOf(none, 0); }), ESRCH,
                     U"setProcessGroupIDOf", std::nullopt);
-  expectErrnoRecord(ioErrorOf([&] { pc::setProcessGroupID(none, 0); }), ESRCH,
-                    U"setProcessGroupID", std::nullopt);
+  expectErrnoRecord(ioErrorOf([&] { pc::setProcessGroupID(none, 0); }), ESRCH, U"setProcessGroupID",
+                    std::nullopt);
   expectErrnoRecord(ioErrorOf([&] { (void)pc::createProcessGroupFor(none); }), ESRCH,
                     U"createProcessGroupFor", std::nullopt);
   expectErrnoRecord(ioErrorOf([&] { (void)pc::createProcessGroup(none); }), ESRCH,

@@ -22,21 +22,21 @@ using process_fixture::ProcessStatus;
 using process_fixture::statusOf;
 
 // A flavour's module: its string maker and its executeFile.
-#define EXEC_FLAVOUR(Name, label, ns, maker)                                                   \
-  struct Name {                                                                                \
-    static constexpr const char* name = label;                                                 \
-    using Str = decltype(maker(std::string_view()));                                           \
-    static Str s(std::string_view v) { return maker(v); }                                      \
-    static std::vector<Str> list(std::initializer_list<std::string_view> vs) {                 \
-      std::vector<Str> out;                                                                    \
-      for (auto v : vs) out.push_back(maker(v));                                               \
-      return out;                                                                              \
-    }                                                                                          \
-    [[noreturn]] static void exec(std::string_view path, bool search, std::vector<Str> args,   \
-                                  std::optional<ns::Environment> env) {                        \
-      ns::executeFile(maker(path), search, args, env);                                         \
-    }                                                                                          \
-    using Environment = ns::Environment;                                                       \
+#define EXEC_FLAVOUR(Name, label, ns, maker)                                                 \
+  struct Name {                                                                              \
+    static constexpr const char* name = label;                                               \
+    using Str = decltype(maker(std::string_view()));                                         \
+    static Str s(std::string_view v) { return maker(v); }                                    \
+    static std::vector<Str> list(std::initializer_list<std::string_view> vs) {               \
+      std::vector<Str> out;                                                                  \
+      for (auto v : vs) out.push_back(maker(v));                                             \
+      return out;                                                                            \
+    }                                                                                        \
+    [[noreturn]] static void exec(std::string_view path, bool search, std::vector<Str> args, \
+                                  std::optional<ns::Environment> env) {                      \
+      ns::executeFile(maker(path), search, args, env);                                       \
+    }                                                                                        \
+    using Environment = ns::Environment;                                                     \
   };
 EXEC_FLAVOUR(Chars, "character", system_posix_process, posix_fixture::charPath)
 EXEC_FLAVOUR(Bytes, "byte string", system_posix_process_bytestring, posix_fixture::bytePath)
@@ -91,7 +91,9 @@ std::string failureIn(F body) {
 
 TEST(ExecuteFile, ExitCodeAndArgumentsReachTheProgram) {
   forEachFlavour([]<class M>() {
-    EXPECT_EQ(statusOf([] { M::exec("/bin/sh", false, M::list({"-c", "exit 7"}), std::nullopt); }),
+    EXPECT_EQ(statusOf([] {
+                M::exec("/bin/sh", false, M::list({"-c", "exit 7"}), std::nullopt);
+              }),
               ProcessStatus(Exited{platform::ExitFailure(7)}));
     // The program's own view of its arguments: the path exactly as given first.
     auto [out, s] = outputOf([] {
@@ -117,12 +119,14 @@ TEST(ExecuteFile, ExitCodeAndArgumentsReachTheProgram) {
 
 TEST(ExecuteFile, EnvironmentGivenOrInherited) {
   forEachFlavour([]<class M>() {
-    typename M::Environment env = {
-        {M::s("A"), M::s("1")}, {M::s("B"), M::s("x=y")}, {M::s(""), M::s("empty name")},
-        {M::s("A"), M::s("again")}};
+    typename M::Environment env = {{M::s("A"), M::s("1")},
+                                   {M::s("B"), M::s("x=y")},
+                                   {M::s(""), M::s("empty name")},
+                                   {M::s("A"), M::s("again")}};
     auto [out, s] = outputOf([&] { M::exec("/usr/bin/env", false, {}, env); });
     EXPECT_EQ(lines(out), (std::vector<std::string>{"A=1", "B=x=y", "=empty name", "A=again"}));
-    auto [none, s2] = outputOf([] { M::exec("/usr/bin/env", false, {}, typename M::Environment{}); });
+    auto [none, s2] =
+        outputOf([] { M::exec("/usr/bin/env", false, {}, typename M::Environment{}); });
     EXPECT_EQ(none, "");
     // Without one, the caller's (PATH is set under the test runner).
     auto [inherited, s3] = outputOf([] { M::exec("/usr/bin/env", false, {}, std::nullopt); });
@@ -134,7 +138,9 @@ TEST(ExecuteFile, SearchLooksInPathOnlyWhenAsked) {
   posix_fixture::TempDir dir;
   forEachFlavour([&]<class M>() {
     // With search and an explicit environment the program is still found through PATH.
-    EXPECT_EQ(statusOf([] { M::exec("sh", true, M::list({"-c", "exit 3"}), std::nullopt); }),
+    EXPECT_EQ(statusOf([] {
+                M::exec("sh", true, M::list({"-c", "exit 3"}), std::nullopt);
+              }),
               ProcessStatus(Exited{platform::ExitFailure(3)}));
     EXPECT_EQ(statusOf([] {
                 M::exec("sh", true, M::list({"-c", "exit 4"}),
@@ -166,13 +172,15 @@ TEST(ExecuteFile, FailuresRaiseBeforeOrAfterTheExec) {
     using namespace std::string_view_literals;
     EXPECT_EQ(failureIn([&] { M::exec("/bin/sh\0x"sv, false, {}, std::nullopt); }),
               "checkForInteriorNuls|0|/bin/sh");  // the file name, printed up to its NUL
-    EXPECT_EQ(failureIn([&] { M::exec("/bin/true", false, {M::s("a\0b"sv)}, std::nullopt); })
-                  .substr(0, 22),
-              "checkForInteriorNuls|0");
     EXPECT_EQ(failureIn([&] {
-                M::exec("/bin/true", false, {}, typename M::Environment{{M::s("N"), M::s("v\0w"sv)}});
+                M::exec("/bin/true", false, {M::s("a\0b"sv)}, std::nullopt);
               }).substr(0, 22),
               "checkForInteriorNuls|0");
+    EXPECT_EQ(
+        failureIn([&] {
+          M::exec("/bin/true", false, {}, typename M::Environment{{M::s("N"), M::s("v\0w"sv)}});
+        }).substr(0, 22),
+        "checkForInteriorNuls|0");
     // Mended: a name holding '=' would give another variable than the one asked for.
     EXPECT_EQ(failureIn([&] {
                 M::exec("/bin/true", false, {}, typename M::Environment{{M::s("A=B"), M::s("v")}});

@@ -72,7 +72,8 @@ std::pair<std::string, ProcessStatus> outputOf(F body) {
   ::close(fds[1]);
   std::string out;
   char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<std::size_t>(n));
   ::close(fds[0]);
   std::optional<ProcessStatus> s = pr::getProcessStatus(true, false, pid);
   EXPECT_TRUE(s.has_value());
@@ -88,9 +89,12 @@ inline std::vector<std::string> pythonReadings(const std::vector<int>& statuses)
   for (int s : statuses) list += std::to_string(s) + ",";
   std::string script =
       "import os\n"
-      "for s in [" + list + "]:\n"
+      "for s in [" +
+      list +
+      "]:\n"
       "  if os.WIFEXITED(s): print('exited', os.waitstatus_to_exitcode(s))\n"
-      "  elif os.WIFSIGNALED(s): print('signalled', -os.waitstatus_to_exitcode(s), os.WCOREDUMP(s))\n"
+      "  elif os.WIFSIGNALED(s): print('signalled', -os.waitstatus_to_exitcode(s), "
+      "os.WCOREDUMP(s))\n"
       "  elif os.WIFSTOPPED(s): print('stopped', os.WSTOPSIG(s))\n"
       "  else: print('none')\n";
   std::string path = "/tmp/posixcall-waitstatus-" + std::to_string(::getpid()) + ".py";
@@ -115,7 +119,8 @@ inline std::vector<std::string> pythonReadings(const std::vector<int>& statuses)
 inline std::string ourReading(int status) {
   try {
     ProcessStatus s = system_posix_process_internals::decipherWaitStatus(status);
-    if (const auto* e = std::get_if<Exited>(&s)) return "exited " + std::to_string(e->exitCode.code());
+    if (const auto* e = std::get_if<Exited>(&s))
+      return "exited " + std::to_string(e->exitCode.code());
     if (const auto* t = std::get_if<Terminated>(&s))
       return "signalled " + std::to_string(t->signal) + (t->coreDumped ? " True" : " False");
     return "stopped " + std::to_string(std::get<Stopped>(s).signal);

@@ -64,7 +64,8 @@ TEST(ProcessTimes, CountClockTicksAsTheKernelDoes) {
   pc::ProcessTimes after = pc::getProcessTimes();
   EXPECT_GE(pc::childUserTime(after) + pc::childSystemTime(after),
             pc::childUserTime(t) + pc::childSystemTime(t) + 2 * tick / 10 - 3);
-  EXPECT_NEAR(static_cast<double>(pc::childUserTime(after)), static_cast<double>(statField(16)), 3.0);
+  EXPECT_NEAR(static_cast<double>(pc::childUserTime(after)), static_cast<double>(statField(16)),
+              3.0);
 }
 
 TEST(Priorities, ReadAndSetInAChild) {
@@ -98,8 +99,8 @@ TEST(Priorities, FailuresCarryTheirLocations) {
                     U"setProcessPriority", std::nullopt);
   expectErrnoRecord(ioErrorOf([&] { pc::setProcessPriority(none, 0); }), ESRCH,
                     U"setProcessPriority", std::nullopt);
-  expectErrnoRecord(ioErrorOf([&] { (void)pc::getUserPriority(54321); }), ESRCH,
-                    U"getUserPriority", std::nullopt);
+  expectErrnoRecord(ioErrorOf([&] { (void)pc::getUserPriority(54321); }), ESRCH, U"getUserPriority",
+                    std::nullopt);
   // Without the privilege a nice value may not go down.
   EXPECT_EQ(inChild([] {
               if (!posix_fixture::dropToNobody()) return 20;

@@ -64,7 +64,8 @@ TEST(ResourceLimits, SetInAChildAndReadFromOutside) {
   pid_t child = ::fork();
   if (child == 0) {
     rs::setResourceLimit(rs::ResourceOpenFiles, {rs::ResourceLimit(100), rs::ResourceLimit(200)});
-    rs::setResourceLimit(rs::ResourceCPUTime, {rs::ResourceLimit(3600), rs::ResourceLimitUnknown()});
+    rs::setResourceLimit(rs::ResourceCPUTime,
+                         {rs::ResourceLimit(3600), rs::ResourceLimitUnknown()});
     rs::setResourceLimit(rs::ResourceFileSize,
                          {rs::ResourceLimit(Integer(1) << 20), rs::ResourceLimitInfinity()});
     // -1 is written as every bit set: no limit.
@@ -89,20 +90,27 @@ TEST(ResourceLimits, SetInAChildAndReadFromOutside) {
 }
 
 TEST(ResourceLimits, NumbersAreTheirLow64Bits) {
-  EXPECT_EQ(inChild([] {
-              Integer two64 = Integer(1) << 64;
-              // 2^64 - 1 is every bit set: it reads back as no limit.
-              rs::setResourceLimit(rs::ResourceCPUTime, {rs::ResourceLimit(two64 - 1), rs::ResourceLimitInfinity()});
-              if (rs::getResourceLimit(rs::ResourceCPUTime).softLimit != rs::ResourceLimitInfinity()) return 1;
-              // 2^64 is 0 (the core file size may be 0).
-              rs::setResourceLimit(rs::ResourceCoreFileSize, {rs::ResourceLimit(two64), rs::ResourceLimitInfinity()});
-              if (rs::getResourceLimit(rs::ResourceCoreFileSize).softLimit != rs::ResourceLimit(0)) return 2;
-              // 2^64 + 5 is 5.
-              rs::setResourceLimit(rs::ResourceCoreFileSize, {rs::ResourceLimit(two64 + 5), rs::ResourceLimitInfinity()});
-              if (rs::getResourceLimit(rs::ResourceCoreFileSize).softLimit != rs::ResourceLimit(5)) return 3;
-              return 0;
-            }),
-            0);
+  EXPECT_EQ(
+      inChild([] {
+        Integer two64 = Integer(1) << 64;
+        // 2^64 - 1 is every bit set: it reads back as no limit.
+        rs::setResourceLimit(rs::ResourceCPUTime,
+                             {rs::ResourceLimit(two64 - 1), rs::ResourceLimitInfinity()});
+        if (rs::getResourceLimit(rs::ResourceCPUTime).softLimit != rs::ResourceLimitInfinity())
+          return 1;
+        // 2^64 is 0 (the core file size may be 0).
+        rs::setResourceLimit(rs::ResourceCoreFileSize,
+                             {rs::ResourceLimit(two64), rs::ResourceLimitInfinity()});
+        if (rs::getResourceLimit(rs::ResourceCoreFileSize).softLimit != rs::ResourceLimit(0))
+          return 2;
+        // 2^64 + 5 is 5.
+        rs::setResourceLimit(rs::ResourceCoreFileSize,
+                             {rs::ResourceLimit(two64 + 5), rs::ResourceLimitInfinity()});
+        if (rs::getResourceLimit(rs::ResourceCoreFileSize).softLimit != rs::ResourceLimit(5))
+          return 3;
+        return 0;
+      }),
+      0);
 }
 
 TEST(ResourceLimits, RefusedChangesRaise) {
@@ -115,10 +123,12 @@ TEST(ResourceLimits, RefusedChangesRaise) {
   EXPECT_EQ(rs::getResourceLimit(rs::ResourceOpenFiles), now);
   // Raising a hard limit without the privilege.
   EXPECT_EQ(inChild([] {
-              rs::setResourceLimit(rs::ResourceOpenFiles, {rs::ResourceLimit(100), rs::ResourceLimit(200)});
+              rs::setResourceLimit(rs::ResourceOpenFiles,
+                                   {rs::ResourceLimit(100), rs::ResourceLimit(200)});
               if (!posix_fixture::dropToNobody()) return 20;
               try {
-                rs::setResourceLimit(rs::ResourceOpenFiles, {rs::ResourceLimit(100), rs::ResourceLimit(400)});
+                rs::setResourceLimit(rs::ResourceOpenFiles,
+                                     {rs::ResourceLimit(100), rs::ResourceLimit(400)});
                 return 1;
               } catch (const platform::IOException& x) {
                 return x.ioe_location() == U"setResourceLimit" && x.ioe_errno() == EPERM ? 0 : 2;

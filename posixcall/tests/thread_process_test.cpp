@@ -125,10 +125,14 @@ TEST(ProcessStatus, DecoderAgreesWithPythonOnEverySixteenBitStatus) {
 }
 
 TEST(ProcessStatus, EqualityOrderAndDisplay) {
-  std::vector<ProcessStatus> ordered = {Exited{ExitSuccess},    Exited{ExitFailure(1)},
-                                        Exited{ExitFailure(3)}, Terminated{-2, true},
-                                        Terminated{9, false},   Terminated{9, true},
-                                        Stopped{-1},            Stopped{19}};
+  std::vector<ProcessStatus> ordered = {Exited{ExitSuccess},
+                                        Exited{ExitFailure(1)},
+                                        Exited{ExitFailure(3)},
+                                        Terminated{-2, true},
+                                        Terminated{9, false},
+                                        Terminated{9, true},
+                                        Stopped{-1},
+                                        Stopped{19}};
   for (std::size_t a = 0; a < ordered.size(); ++a)
     for (std::size_t b = 0; b < ordered.size(); ++b) {
       EXPECT_EQ(ordered[a] == ordered[b], a == b);
@@ -152,8 +156,9 @@ TEST(ProcessStatus, EqualityOrderAndDisplay) {
     platform::showsPrec(r.d, r.s, out);
     EXPECT_EQ(platform::utf8(out), r.text);
   }
-  EXPECT_EQ(platform::utf8(platform::show(std::vector<ProcessStatus>{Stopped{1}, Exited{ExitSuccess}})),
-            "[Stopped 1,Exited ExitSuccess]");
+  EXPECT_EQ(
+      platform::utf8(platform::show(std::vector<ProcessStatus>{Stopped{1}, Exited{ExitSuccess}})),
+      "[Stopped 1,Exited ExitSuccess]");
 }
 
 TEST(Waits, StopAndContinueAreReportedWhenAskedFor) {
@@ -186,7 +191,8 @@ TEST(Waits, GroupAndAnyChildFormsAndTheirFailures) {
             (std::optional<std::pair<platform::ProcessID, ProcessStatus>>(
                 std::pair(b, ProcessStatus(Exited{ExitFailure(5)})))));
   platform::ProcessID c = pr::forkProcess([] { ::_exit(6); });
-  EXPECT_EQ(pr::getProcessStatus(true, false, -1), std::optional<ProcessStatus>(Exited{ExitFailure(6)}));
+  EXPECT_EQ(pr::getProcessStatus(true, false, -1),
+            std::optional<ProcessStatus>(Exited{ExitFailure(6)}));
   static_cast<void>(c);
   // A child in a group of its own, waited for by its group.
   platform::ProcessID d = pr::forkProcess([] {

@@ -21,9 +21,9 @@
 #include <platform/system/signals.hpp>
 #include <platform/system/thread.hpp>
 
+#include "System/Posix/Signals.hpp"
 #include "expect_throw.hpp"
 #include "process_fixture.hpp"
-#include "System/Posix/Signals.hpp"
 
 namespace thread_signals_test {
 
@@ -73,27 +73,29 @@ TEST(InstallHandler, HandsBackWhatWasInForce) {
   // Each kind comes back as itself, with a mask given or not.
   for (int k = kCatch; k <= kCatchInfoOnce; ++k) {
     SCOPED_TRACE(k);
-    sg::Handler h = k == kCatch        ? sg::Handler(sg::Catch{[] {}})
-                    : k == kCatchOnce  ? sg::Handler(sg::CatchOnce{[] {}})
-                    : k == kCatchInfo  ? sg::Handler(sg::CatchInfo{[](const sg::SignalInfo&) {}})
-                                       : sg::Handler(sg::CatchInfoOnce{[](const sg::SignalInfo&) {}});
-    sg::installHandler(sg::sigUSR2, h, k % 2 == 0 ? std::optional(sg::fullSignalSet()) : std::nullopt);
+    sg::Handler h = k == kCatch       ? sg::Handler(sg::Catch{[] {}})
+                    : k == kCatchOnce ? sg::Handler(sg::CatchOnce{[] {}})
+                    : k == kCatchInfo
+                        ? sg::Handler(sg::CatchInfo{[](const sg::SignalInfo&) {}})
+                        : sg::Handler(sg::CatchInfoOnce{[](const sg::SignalInfo&) {}});
+    sg::installHandler(sg::sigUSR2, h,
+                       k % 2 == 0 ? std::optional(sg::fullSignalSet()) : std::nullopt);
     EXPECT_EQ(kindOf(sg::installHandler(sg::sigUSR2, sg::Ignore{})), static_cast<std::size_t>(k));
   }
   // A plain action that another user put in the table reads as Catch of it; anything else as
   // Default; a caught signal without an entry as Ignore.
-  platform::swapSignalHandler(SIGUSR2, std::make_shared<platform::SignalHandlerEntry>(
-                                           platform::SignalHandlerEntry{
-                                               [](const platform::SignalDelivery&) {},
-                                               std::any(std::function<void()>([ran] { *ran = 7; }))}));
+  platform::swapSignalHandler(
+      SIGUSR2, std::make_shared<platform::SignalHandlerEntry>(platform::SignalHandlerEntry{
+                   [](const platform::SignalDelivery&) {},
+                   std::any(std::function<void()>([ran] { *ran = 7; }))}));
   platform::installSignal(SIGUSR2, platform::signalHandle, nullptr);
   sg::Handler plain = sg::installHandler(sg::sigUSR2, sg::Ignore{});
   ASSERT_EQ(kindOf(plain), kCatch);
   std::get<sg::Catch>(plain).action();
   EXPECT_EQ(ran->load(), 7);
-  platform::swapSignalHandler(SIGUSR2, std::make_shared<platform::SignalHandlerEntry>(
-                                           platform::SignalHandlerEntry{
-                                               [](const platform::SignalDelivery&) {}, std::any(42)}));
+  platform::swapSignalHandler(
+      SIGUSR2, std::make_shared<platform::SignalHandlerEntry>(platform::SignalHandlerEntry{
+                   [](const platform::SignalDelivery&) {}, std::any(42)}));
   platform::installSignal(SIGUSR2, platform::signalHandle, nullptr);
   EXPECT_EQ(kindOf(sg::installHandler(sg::sigUSR2, sg::Ignore{})), kDefault);
   platform::installSignal(SIGUSR2, platform::signalHandle, nullptr);
@@ -147,8 +149,9 @@ TEST(Handlers, RunOnThreadsOfTheirOwnWhileTheMainThreadIsBlocked) {
   auto got = platform::newEmptyMVar<std::pair<std::uint64_t, int>>();
   std::uint64_t main = platform::myThreadId().number();
   sg::installHandler(sg::sigUSR1, sg::CatchInfo{[got](const sg::SignalInfo& i) {
-                       platform::putMVar(got, std::pair(platform::myThreadId().number(),
-                                                        static_cast<int>(i.siginfoSpecific.index())));
+                       platform::putMVar(got,
+                                         std::pair(platform::myThreadId().number(),
+                                                   static_cast<int>(i.siginfoSpecific.index())));
                      }});
   // Another process signals this one while this thread waits on the cell.
   platform::ProcessID parent = pr::getProcessID();
@@ -187,7 +190,8 @@ TEST(Handlers, StormRunsAtLeastOnceAndNeverMoreOftenThanSent) {
                        platform::threadDelay(200);  // a handler may block
                      }});
   auto last = platform::newEmptyMVar<platform::Unit>();
-  sg::installHandler(sg::sigUSR2, sg::CatchOnce{[last] { platform::putMVar(last, platform::Unit{}); }});
+  sg::installHandler(sg::sigUSR2,
+                     sg::CatchOnce{[last] { platform::putMVar(last, platform::Unit{}); }});
   platform::ProcessID parent = pr::getProcessID();
   platform::ProcessID sender = pr::forkProcess([parent] {
     for (int k = 0; k < kSent; ++k) ::kill(parent, SIGUSR1);
@@ -223,7 +227,11 @@ TEST(Handlers, SigChldInformationMatchesWaitpidOnTheSameChildren) {
   };
   std::vector<Case> cases = {
       {"exits", [] { ::_exit(42); }, 0},
-      {"killed", [] { for (;;) ::pause(); }, SIGKILL},
+      {"killed",
+       [] {
+         for (;;) ::pause();
+       },
+       SIGKILL},
       {"dumped",
        [where] {
          rlimit r{RLIM_INFINITY, RLIM_INFINITY};
@@ -232,7 +240,11 @@ TEST(Handlers, SigChldInformationMatchesWaitpidOnTheSameChildren) {
          ::execl("/bin/sh", "sh", "-c", "kill -SEGV $$", static_cast<char*>(nullptr));
        },
        0},
-      {"stopped", [] { for (;;) ::pause(); }, SIGSTOP},
+      {"stopped",
+       [] {
+         for (;;) ::pause();
+       },
+       SIGSTOP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -255,8 +267,9 @@ TEST(Handlers, SigChldInformationMatchesWaitpidOnTheSameChildren) {
     }
   }
   // Kept: a continued child has no `ProcessStatus`; its delivery's status is undecodable.
-  EXPECT_THROW((void)pi::decipherWaitStatus(pi::detail::waitStatusOfChildSignal(CLD_CONTINUED, SIGCONT)),
-               platform::IOException);
+  EXPECT_THROW(
+      (void)pi::decipherWaitStatus(pi::detail::waitStatusOfChildSignal(CLD_CONTINUED, SIGCONT)),
+      platform::IOException);
 }
 
 TEST(StoppedChildFlag, FalseKeepsStopsFromRaisingSigchld) {
@@ -268,12 +281,13 @@ TEST(StoppedChildFlag, FalseKeepsStopsFromRaisingSigchld) {
     if (sg::queryStoppedChildFlag()) ::_exit(12);
     auto stops = std::make_shared<std::atomic<int>>(0);
     auto ends = platform::newEmptyMVar<platform::Unit>();
-    sg::installHandler(sg::sigCHLD, sg::CatchInfo{[=](const sg::SignalInfo& i) {
-                         if (std::holds_alternative<pi::Stopped>(sg::siginfoStatus(i.siginfoSpecific)))
-                           ++*stops;
-                         else
-                           platform::putMVar(ends, platform::Unit{});
-                       }});
+    sg::installHandler(
+        sg::sigCHLD, sg::CatchInfo{[=](const sg::SignalInfo& i) {
+          if (std::holds_alternative<pi::Stopped>(sg::siginfoStatus(i.siginfoSpecific)))
+            ++*stops;
+          else
+            platform::putMVar(ends, platform::Unit{});
+        }});
     platform::ProcessID g = pr::forkProcess([] {
       for (;;) ::pause();
     });
@@ -287,7 +301,8 @@ TEST(StoppedChildFlag, FalseKeepsStopsFromRaisingSigchld) {
     if (stops->load() != 0) ::_exit(13);
     if (sg::setStoppedChildFlag(true)) ::_exit(14);
   });
-  EXPECT_EQ(s, ProcessStatus(process_fixture::Exited{platform::ExitSuccess})) << process_fixture::shown(s);
+  EXPECT_EQ(s, ProcessStatus(process_fixture::Exited{platform::ExitSuccess}))
+      << process_fixture::shown(s);
 }
 
 TEST(Signalling, SendingToProcessesAndGroups) {
@@ -350,7 +365,8 @@ TEST(Signalling, AlarmClock) {
     sg::scheduleAlarm(1);
     for (;;) ::pause();
   });
-  EXPECT_EQ(s, ProcessStatus(process_fixture::Terminated{SIGALRM, false})) << process_fixture::shown(s);
+  EXPECT_EQ(s, ProcessStatus(process_fixture::Terminated{SIGALRM, false}))
+      << process_fixture::shown(s);
 }
 
 }  // namespace thread_signals_test

@@ -62,17 +62,22 @@ TEST(SystemID, FieldsInUnamesOrder) {
 }
 
 TEST(SysVar, EveryVariableAsGetconfGivesIt) {
-  const std::pair<un::SysVar, const char*> vars[] = {
-      {un::ArgumentLimit, "ARG_MAX"},          {un::ChildLimit, "CHILD_MAX"},
-      {un::ClockTick, "CLK_TCK"},              {un::GroupLimit, "NGROUPS_MAX"},
-      {un::OpenFileLimit, "OPEN_MAX"},         {un::PosixVersion, "_POSIX_VERSION"},
-      {un::HasSavedIDs, "_POSIX_SAVED_IDS"},   {un::HasJobControl, "_POSIX_JOB_CONTROL"}};
+  const std::pair<un::SysVar, const char*> vars[] = {{un::ArgumentLimit, "ARG_MAX"},
+                                                     {un::ChildLimit, "CHILD_MAX"},
+                                                     {un::ClockTick, "CLK_TCK"},
+                                                     {un::GroupLimit, "NGROUPS_MAX"},
+                                                     {un::OpenFileLimit, "OPEN_MAX"},
+                                                     {un::PosixVersion, "_POSIX_VERSION"},
+                                                     {un::HasSavedIDs, "_POSIX_SAVED_IDS"},
+                                                     {un::HasJobControl, "_POSIX_JOB_CONTROL"}};
   for (auto [v, name] : vars) {
     SCOPED_TRACE(name);
     std::string want = trimmed(commandOutput(std::string("getconf ") + name));
     Integer got = un::getSysVar(v);
-    if (want == "undefined") EXPECT_EQ(got, Integer(-1));
-    else EXPECT_EQ(got.toString(), want);
+    if (want == "undefined")
+      EXPECT_EQ(got, Integer(-1));
+    else
+      EXPECT_EQ(got.toString(), want);
   }
   EXPECT_EQ(un::getSysVar(un::ClockTick), Integer(::sysconf(_SC_CLK_TCK)));
   EXPECT_EQ(un::getSysVar(un::PosixVersion), Integer(::sysconf(_SC_VERSION)));
@@ -135,7 +140,8 @@ TEST(Sleeping, SignalsEndSleepButNotNanosleep) {
 
 TEST(Sleeping, NegativeIntervalsFail) {
   // Floor division: -1 ns is -1 s and 999999999 ns, which the C library refuses.
-  expectErrnoRecord(ioErrorOf([] { un::nanosleep(Integer(-1)); }), EINVAL, U"nanosleep", std::nullopt);
+  expectErrnoRecord(ioErrorOf([] { un::nanosleep(Integer(-1)); }), EINVAL, U"nanosleep",
+                    std::nullopt);
   expectErrnoRecord(ioErrorOf([] { un::usleep(-1); }), EINVAL, U"nanosleep", std::nullopt);
 }
 
@@ -155,7 +161,8 @@ TEST(FileSynchronise, FlushesOpenFilesAndRefusesClosedOnes) {
 
 TEST(EpochTime, AgreesWithPython) {
   platform::EpochTime ours = system_posix_time::epochTime();
-  std::string py = trimmed(commandOutput("/usr/bin/python3 -c 'import time; print(int(time.time()))'"));
+  std::string py =
+      trimmed(commandOutput("/usr/bin/python3 -c 'import time; print(int(time.time()))'"));
   EXPECT_NEAR(static_cast<double>(ours), std::stod(py), 2.0);
   EXPECT_NEAR(static_cast<double>(ours), static_cast<double>(std::time(nullptr)), 1.0);
 }

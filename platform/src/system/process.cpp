@@ -1,5 +1,5 @@
-#include <platform/system/process.hpp>
 #include <platform/system/detail/runtime.hpp>
+#include <platform/system/process.hpp>
 
 #include <cxxabi.h>
 #include <errno.h>

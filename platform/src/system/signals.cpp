@@ -1,5 +1,5 @@
-#include <platform/system/signals.hpp>
 #include <platform/system/detail/runtime.hpp>
+#include <platform/system/signals.hpp>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -82,10 +82,10 @@ void startDispatcherLocked(State& s) {
   s.readFd = fds[0];
   writeFd.store(fds[1], std::memory_order_relaxed);
   int readFd = fds[0];
-  ThreadId t = detail::async::forkService(
-      std::make_unique<detail::async::BodyOf<std::function<void()>>>(
-          std::function<void()>([readFd] { dispatch(readFd); })),
-      MaskingState::MaskedUninterruptible, threadStackSize);
+  ThreadId t =
+      detail::async::forkService(std::make_unique<detail::async::BodyOf<std::function<void()>>>(
+                                     std::function<void()>([readFd] { dispatch(readFd); })),
+                                 MaskingState::MaskedUninterruptible, threadStackSize);
   s.dispatcher = t.record();
   detail::async::lock();
   detail::async::setIdleLocked(*s.dispatcher, s.entries == 0);
@@ -120,8 +120,10 @@ SignalHandlerRef swapSignalHandler(int sig, SignalHandlerRef entry) {
 
 int installSignal(int sig, int code, const sigset_t* mask) {
   struct sigaction sa {};
-  if (mask != nullptr) sa.sa_mask = *mask;
-  else sigemptyset(&sa.sa_mask);
+  if (mask != nullptr)
+    sa.sa_mask = *mask;
+  else
+    sigemptyset(&sa.sa_mask);
   switch (code) {
     case signalDefault:
       sa.sa_handler = SIG_DFL;

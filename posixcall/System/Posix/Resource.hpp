@@ -5,7 +5,8 @@
 //
 //   namespace rs = system_posix_resource;
 //   rs::ResourceLimits l = rs::getResourceLimit(rs::ResourceOpenFiles);
-//   platform::show(l);   // U"ResourceLimits {softLimit = ResourceLimit 1024, hardLimit = ResourceLimit 4096}"
+//   platform::show(l);
+//           // U"ResourceLimits {softLimit = ResourceLimit 1024, hardLimit = ResourceLimit 4096}"
 //   rs::setResourceLimit(rs::ResourceCoreFileSize,
 //                        rs::ResourceLimits{rs::ResourceLimit(0), rs::ResourceLimitInfinity()});
 //
@@ -50,8 +51,12 @@ class ResourceLimit {
   enum class Kind { Infinity, Unknown, Limit };
   // `ResourceLimit n`.
   explicit ResourceLimit(platform::Integer n) noexcept : kind_(Kind::Limit), n_(std::move(n)) {}
-  [[nodiscard]] static ResourceLimit ResourceLimitInfinity() noexcept { return ResourceLimit(Kind::Infinity); }
-  [[nodiscard]] static ResourceLimit ResourceLimitUnknown() noexcept { return ResourceLimit(Kind::Unknown); }
+  [[nodiscard]] static ResourceLimit ResourceLimitInfinity() noexcept {
+    return ResourceLimit(Kind::Infinity);
+  }
+  [[nodiscard]] static ResourceLimit ResourceLimitUnknown() noexcept {
+    return ResourceLimit(Kind::Unknown);
+  }
   [[nodiscard]] Kind kind() const noexcept { return kind_; }
   // The number of `ResourceLimit n` (a program fault on the others).
   [[nodiscard]] const platform::Integer& limit() const noexcept {

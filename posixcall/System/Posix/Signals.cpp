@@ -35,12 +35,14 @@ const SignalSet& constant(const char32_t* location, F fill) {
 }  // namespace
 
 const SignalSet& emptySignalSet() {
-  static const SignalSet& s = constant(U"emptySignalSet", [](sigset_t* p) { return ::sigemptyset(p); });
+  static const SignalSet& s =
+      constant(U"emptySignalSet", [](sigset_t* p) { return ::sigemptyset(p); });
   return s;
 }
 
 const SignalSet& fullSignalSet() {
-  static const SignalSet& s = constant(U"fullSignalSet", [](sigset_t* p) { return ::sigfillset(p); });
+  static const SignalSet& s =
+      constant(U"fullSignalSet", [](sigset_t* p) { return ::sigfillset(p); });
   return s;
 }
 
@@ -65,7 +67,8 @@ bool inSignalSet(Signal sig, const SignalSet& set) {
 }
 
 const SignalSet& reservedSignals() {
-  static const SignalSet& s = *new SignalSet(addSignal(platform::runtimeSignal(), emptySignalSet()));
+  static const SignalSet& s =
+      *new SignalSet(addSignal(platform::runtimeSignal(), emptySignalSet()));
   return s;
 }
 
@@ -117,7 +120,8 @@ namespace {
 SignalInfo decodeDelivery(const platform::SignalDelivery& d) {
   siginfo_t info;
   std::memcpy(&info, d.info, sizeof info);
-  if (info.si_signo != SIGCHLD) return SignalInfo{info.si_signo, info.si_errno, NoSignalSpecificInfo{}};
+  if (info.si_signo != SIGCHLD)
+    return SignalInfo{info.si_signo, info.si_errno, NoSignalSpecificInfo{}};
   pi::ProcessStatus status =
       pi::decipherWaitStatus(pi::detail::waitStatusOfChildSignal(info.si_code, info.si_status));
   return SignalInfo{info.si_signo, info.si_errno,
@@ -161,19 +165,21 @@ Handler installHandler(Signal sig, const Handler& handler, const std::optional<S
   if (std::holds_alternative<Default>(handler) || std::holds_alternative<Ignore>(handler)) {
     // The disposition first, then the entry goes.
     int code = platform::installSignal(
-        sig, std::holds_alternative<Default>(handler) ? platform::signalDefault : platform::signalIgnore,
+        sig,
+        std::holds_alternative<Default>(handler) ? platform::signalDefault : platform::signalIgnore,
         nullptr);
     if (code == platform::signalError) platform::throwErrnoWith(errno, U"installHandler");
     return previousHandler(code, platform::swapSignalHandler(sig, nullptr));
   }
   // The entry first, so that a delivery right after the install finds it; a refused install
   // puts the previous entry back.
-  bool once = std::holds_alternative<CatchOnce>(handler) || std::holds_alternative<CatchInfoOnce>(handler);
+  bool once =
+      std::holds_alternative<CatchOnce>(handler) || std::holds_alternative<CatchInfoOnce>(handler);
   platform::SignalHandlerRef prev = platform::swapSignalHandler(
       sig, std::make_shared<platform::SignalHandlerEntry>(
                platform::SignalHandlerEntry{runnerOf(handler), std::any(handler)}));
-  int code = platform::installSignal(sig, once ? platform::signalHandleOnce : platform::signalHandle,
-                                     nullptr);
+  int code = platform::installSignal(
+      sig, once ? platform::signalHandleOnce : platform::signalHandle, nullptr);
   if (code == platform::signalError) {
     int err = errno;
     platform::swapSignalHandler(sig, prev);
@@ -221,6 +227,7 @@ static_assert(SIGKILL == sigKILL && SIGUSR1 == sigUSR1 && SIGSEGV == sigSEGV && 
 static_assert(SIGPIPE == sigPIPE && SIGALRM == sigALRM && SIGTERM == sigTERM && SIGCHLD == sigCHLD);
 static_assert(SIGCONT == sigCONT && SIGSTOP == sigSTOP && SIGTSTP == sigTSTP && SIGTTIN == sigTTIN);
 static_assert(SIGTTOU == sigTTOU && SIGURG == sigURG && SIGXCPU == sigXCPU && SIGXFSZ == sigXFSZ);
-static_assert(SIGVTALRM == sigVTALRM && SIGPROF == sigPROF && SIGPOLL == sigPOLL && SIGSYS == sigSYS);
+static_assert(SIGVTALRM == sigVTALRM && SIGPROF == sigPROF && SIGPOLL == sigPOLL &&
+              SIGSYS == sigSYS);
 
 }  // namespace system_posix_signals

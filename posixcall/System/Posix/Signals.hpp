@@ -9,7 +9,7 @@
 //   sg::SignalSet s = sg::addSignal(sg::sigUSR1, sg::emptySignalSet());
 //   sg::inSignalSet(sg::sigUSR1, s);                  // true
 //   sg::inSignalSet(sg::sigUSR1, sg::emptySignalSet());   // false: sets are never changed
-//   sg::Handler old = sg::installHandler(sg::sigUSR1, sg::Catch{[] { /* on a thread of its own */ }});
+//   sg::Handler old = sg::installHandler(sg::sigUSR1, sg::Catch{[] { /* its own thread */ }});
 //   sg::raiseSignal(sg::sigUSR1);                     // the action runs soon after
 //   sg::installHandler(sg::sigUSR1, old);             // Default again
 //

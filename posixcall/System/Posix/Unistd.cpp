@@ -24,7 +24,8 @@ SystemID getSystemID() {
 platform::Int sleep(platform::Int seconds) {
   if (seconds <= 0) return 0;
   constexpr platform::Int most = std::numeric_limits<unsigned>::max();
-  return static_cast<platform::Int>(::sleep(static_cast<unsigned>(seconds < most ? seconds : most)));
+  return static_cast<platform::Int>(
+      ::sleep(static_cast<unsigned>(seconds < most ? seconds : most)));
 }
 
 void nanosleep(const platform::Integer& nanoseconds) {

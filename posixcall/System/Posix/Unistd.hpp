@@ -30,11 +30,21 @@ struct SystemID {
   platform::String version;     // the kernel's version
   platform::String machine;     // the hardware, "x86_64"
 };
-[[nodiscard]] inline const platform::String& systemName(const SystemID& s) noexcept { return s.systemName; }
-[[nodiscard]] inline const platform::String& nodeName(const SystemID& s) noexcept { return s.nodeName; }
-[[nodiscard]] inline const platform::String& release(const SystemID& s) noexcept { return s.release; }
-[[nodiscard]] inline const platform::String& version(const SystemID& s) noexcept { return s.version; }
-[[nodiscard]] inline const platform::String& machine(const SystemID& s) noexcept { return s.machine; }
+[[nodiscard]] inline const platform::String& systemName(const SystemID& s) noexcept {
+  return s.systemName;
+}
+[[nodiscard]] inline const platform::String& nodeName(const SystemID& s) noexcept {
+  return s.nodeName;
+}
+[[nodiscard]] inline const platform::String& release(const SystemID& s) noexcept {
+  return s.release;
+}
+[[nodiscard]] inline const platform::String& version(const SystemID& s) noexcept {
+  return s.version;
+}
+[[nodiscard]] inline const platform::String& machine(const SystemID& s) noexcept {
+  return s.machine;
+}
 
 // The identity (uname). Failure: "getSystemID".
 [[nodiscard]] SystemID getSystemID();

@@ -13,7 +13,7 @@
 //       }, {}}));
 //   platform::installSignal(SIGUSR1, platform::signalHandle, nullptr);   // previous: -1 (default)
 //   ::raise(SIGUSR1);
-//   platform::takeMVar(seen);                                       // 10, from the handler's thread
+//   platform::takeMVar(seen);                         // 10, put there by the handler's thread
 //
 // A caught signal whose table entry is empty when the dispatcher reads it runs nothing. The
 // kernel merges deliveries of a standard signal that is already pending, and the pipe holds

@@ -10,7 +10,9 @@
 namespace system_posix_dynamiclinker_common {
 
 namespace {
-platform::String textOf(const char* e) { return e == nullptr ? platform::String() : platform::localeDecode(e); }
+platform::String textOf(const char* e) {
+  return e == nullptr ? platform::String() : platform::localeDecode(e);
+}
 }  // namespace
 
 platform::String dlerror() { return textOf(c_dlerror()); }

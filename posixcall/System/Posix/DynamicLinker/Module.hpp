@@ -29,11 +29,14 @@ using namespace system_posix_dynamiclinker_common;
 
 // Opens the shared object at path (dlopen; the path encoded as `dlopen` of
 // System.Posix.DynamicLinker does). Failure: the user error "dlopen: <linker text>".
-[[nodiscard]] inline Module moduleOpen(const platform::String& path, const std::vector<RTLDFlags>& flags) {
-  return Module{platform::Ptr<void>(posixcall::detail::LinkOps<posixcall::detail::CharFlavour>::open(path, flags))};
+[[nodiscard]] inline Module moduleOpen(const platform::String& path,
+                                       const std::vector<RTLDFlags>& flags) {
+  return Module{platform::Ptr<void>(
+      posixcall::detail::LinkOps<posixcall::detail::CharFlavour>::open(path, flags))};
 }
 // The symbol's address in the module, as `dlsym` finds it.
-[[nodiscard]] inline platform::FunPtr<void()> moduleSymbol(const Module& m, const platform::String& name) {
+[[nodiscard]] inline platform::FunPtr<void()> moduleSymbol(const Module& m,
+                                                           const platform::String& name) {
   return dlsym(DLHandle{m.pointer}, name);
 }
 // Closes the module. Failure: the user error "dlclose: <linker text>".

@@ -47,15 +47,17 @@ using system_posix_dynamiclinker_prim::DL;
 using system_posix_dynamiclinker_prim::RTLDFlags;
 
 void Show<RTLDFlags>::showsPrec(int, RTLDFlags f, String& out) {
-  static constexpr const char32_t* names[] = {U"RTLD_LAZY", U"RTLD_NOW", U"RTLD_GLOBAL", U"RTLD_LOCAL"};
+  static constexpr const char32_t* names[] = {U"RTLD_LAZY", U"RTLD_NOW", U"RTLD_GLOBAL",
+                                              U"RTLD_LOCAL"};
   out += names[static_cast<int>(f)];
 }
 
 ReadPrec<RTLDFlags> Read<RTLDFlags>::readPrec() {
-  return parens(choice(readConstructor<RTLDFlags>(U"RTLD_LAZY", [] { return RTLDFlags::RTLD_LAZY; }),
-                       readConstructor<RTLDFlags>(U"RTLD_NOW", [] { return RTLDFlags::RTLD_NOW; }),
-                       readConstructor<RTLDFlags>(U"RTLD_GLOBAL", [] { return RTLDFlags::RTLD_GLOBAL; }),
-                       readConstructor<RTLDFlags>(U"RTLD_LOCAL", [] { return RTLDFlags::RTLD_LOCAL; })));
+  return parens(
+      choice(readConstructor<RTLDFlags>(U"RTLD_LAZY", [] { return RTLDFlags::RTLD_LAZY; }),
+             readConstructor<RTLDFlags>(U"RTLD_NOW", [] { return RTLDFlags::RTLD_NOW; }),
+             readConstructor<RTLDFlags>(U"RTLD_GLOBAL", [] { return RTLDFlags::RTLD_GLOBAL; }),
+             readConstructor<RTLDFlags>(U"RTLD_LOCAL", [] { return RTLDFlags::RTLD_LOCAL; })));
 }
 
 void Show<DL>::showsPrec(int d, const DL& dl, String& out) {

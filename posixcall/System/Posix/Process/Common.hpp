@@ -8,7 +8,7 @@
 //   namespace pc = system_posix_process_common;
 //   platform::ProcessID me = pc::getProcessID();
 //   pc::getProcessGroupIDOf(0) == pc::getProcessGroupID();   // true: 0 is the caller
-//   platform::ProcessID child = pc::forkProcess([] { pc::exitImmediately(platform::ExitFailure(3)); });
+//   auto child = pc::forkProcess([] { pc::exitImmediately(platform::ExitFailure(3)); });
 //   pc::getProcessStatus(true, false, child);            // Exited (ExitFailure 3)
 //   pc::getProcessGroupIDOf(-5);
 //           // IOException "getProcessGroupIDOf: does not exist (No such process)"
@@ -36,7 +36,10 @@
 
 namespace system_posix_process_common {
 
+using system_posix_process_internals::Exited;
 using system_posix_process_internals::ProcessStatus;
+using system_posix_process_internals::Stopped;
+using system_posix_process_internals::Terminated;
 
 // ---- Identity, groups and sessions -------------------------------------------------------------
 

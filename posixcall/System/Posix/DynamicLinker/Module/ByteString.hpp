@@ -21,9 +21,10 @@ namespace system_posix_dynamiclinker_module_bytestring {
 using namespace system_posix_dynamiclinker_common;
 
 // Opens the shared object at path. Failure: the user error "dlopen: <linker text>".
-[[nodiscard]] inline Module moduleOpen(const platform::ByteString& path, const std::vector<RTLDFlags>& flags) {
-  return Module{
-      platform::Ptr<void>(posixcall::detail::LinkOps<posixcall::detail::BytesFlavour>::open(path, flags))};
+[[nodiscard]] inline Module moduleOpen(const platform::ByteString& path,
+                                       const std::vector<RTLDFlags>& flags) {
+  return Module{platform::Ptr<void>(
+      posixcall::detail::LinkOps<posixcall::detail::BytesFlavour>::open(path, flags))};
 }
 
 }  // namespace system_posix_dynamiclinker_module_bytestring

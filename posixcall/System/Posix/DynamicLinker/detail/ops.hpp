@@ -15,7 +15,8 @@ template <class Fl>
 struct LinkOps {
   using Path = typename Fl::Path;
   // The object's handle; a failure raises the user error "dlopen: <linker text>".
-  static void* open(const Path& path, const std::vector<system_posix_dynamiclinker_prim::RTLDFlags>& flags);
+  static void* open(const Path& path,
+                    const std::vector<system_posix_dynamiclinker_prim::RTLDFlags>& flags);
 };
 
 extern template struct LinkOps<CharFlavour>;

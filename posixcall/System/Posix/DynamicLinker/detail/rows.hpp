@@ -9,7 +9,8 @@
 // "checkForInteriorNuls" record before the call (so does a character path, whose encoded bytes
 // hold one). Failure: the user error "dlopen: <linker text>".
 [[nodiscard]] inline DL dlopen(const POSIXCALL_PATH& path, const std::vector<RTLDFlags>& flags) {
-  return DLHandle{platform::Ptr<void>(posixcall::detail::LinkOps<POSIXCALL_FLAVOUR>::open(path, flags))};
+  return DLHandle{
+      platform::Ptr<void>(posixcall::detail::LinkOps<POSIXCALL_FLAVOUR>::open(path, flags))};
 }
 
 // Opens the object, runs action(dl) and closes the object on every exit, also when the action

@@ -81,11 +81,15 @@ void ExecOps<Fl>::executeFile(const Path& path, bool search, const std::vector<P
   }
   system_posix_process_internals::pPrPr_disableITimers();
   if (!env) {
-    if (search) ::execvp(file.c_str(), argv.data());
-    else ::execv(file.c_str(), argv.data());
+    if (search)
+      ::execvp(file.c_str(), argv.data());
+    else
+      ::execv(file.c_str(), argv.data());
   } else {
-    if (search) system_posix_process_internals::c_execvpe(file.c_str(), argv.data(), envp.data());
-    else ::execve(file.c_str(), argv.data(), envp.data());
+    if (search)
+      system_posix_process_internals::c_execvpe(file.c_str(), argv.data(), envp.data());
+    else
+      ::execve(file.c_str(), argv.data(), envp.data());
   }
   Fl::raise(errno, U"executeFile", path);
 }
