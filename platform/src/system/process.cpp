@@ -1,5 +1,5 @@
-#include <platform/system/detail/runtime.hpp>
 #include <platform/system/process.hpp>
+#include <platform/system/detail/runtime.hpp>
 
 #include <cxxabi.h>
 #include <errno.h>
@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <string>
 
-#include <platform/system/handle.hpp>
-
 namespace platform {
 
 namespace detail::forking {
@@ -23,10 +21,7 @@ namespace {
 
 // What the child writes before it ends: its standard output handle and the C streams.
 void flushOutput() noexcept {
-  try {
-    hFlush(stdout_());
-  } catch (...) {
-  }
+  flushStandardOutput();
   std::fflush(nullptr);
 }
 

@@ -1,5 +1,5 @@
-#include <platform/system/detail/runtime.hpp>
 #include <platform/system/signals.hpp>
+#include <platform/system/detail/runtime.hpp>
 
 #include <fcntl.h>
 #include <poll.h>

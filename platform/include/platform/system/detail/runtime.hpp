@@ -96,6 +96,8 @@ void unlockRuntime();
 void resetRuntimeInChild();
 // With the signal lock held, in the child, once the runtime is reset: the dispatcher anew.
 void resetSignalsInChild();
-// In the child: the standard handles' locks made anew (the fork does not take them).
+// In the child: the standard handles' locks made anew (the fork does not take them), and the
+// standard output handle written out, if it was made.
 void resetHandlesInChild();
+void flushStandardOutput() noexcept;
 }  // namespace platform::detail::forking
