@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include <platform/system/mvar.hpp>
 #include <platform/system/thread.hpp>
 
+#include "System/Posix/Process/ByteString.hpp"
 #include "expect_throw.hpp"
 #include "process_fixture.hpp"
 
@@ -278,7 +281,10 @@ TEST(ForkProcess, RefusedForkRaisesItsErrno) {
   EXPECT_EQ(code, 0);
 }
 
-TEST(ExitImmediately, FailureNeverEndsWithTheStatusOfSuccess) {
+// The children of these rows end through the C library's exit, whose leak check (under the
+// sanitizers) takes what the parent's other threads held for leaked, since they are gone in the
+// child: the rows run in a fresh copy of this program, with one thread, before its tests.
+int exitRows() {
   struct Row {
     platform::ExitCode code;
     ProcessStatus seen;
@@ -292,17 +298,56 @@ TEST(ExitImmediately, FailureNeverEndsWithTheStatusOfSuccess) {
       {ExitFailure(512), Exited{ExitFailure(255)}},
       {ExitFailure(0), Exited{ExitFailure(255)}},
   };
+  int wrong = 0;
   for (const Row& r : rows) {
-    SCOPED_TRACE(platform::utf8(platform::show(r.code)));
-    EXPECT_EQ(statusOf([c = r.code] { pr::exitImmediately(c); }), r.seen);
+    platform::ProcessID pid = pr::forkProcess([c = r.code] { pr::exitImmediately(c); });
+    ProcessStatus s = pr::getProcessStatus(true, false, pid).value();
+    if (s != r.seen) {
+      std::fprintf(stderr, "exitImmediately (%s): %s\n",
+                   platform::utf8(platform::show(r.code)).c_str(), shown(s).c_str());
+      ++wrong;
+    }
   }
   // The C library's exit: its streams are flushed.
-  auto [out, s] = outputOf([] {
+  int fds[2];
+  if (::pipe(fds) != 0) return 2;
+  platform::ProcessID pid = pr::forkProcess([fds] {
+    ::dup2(fds[1], 1);
     std::fputs("buffered", stdout);
     pr::exitImmediately(ExitFailure(9));
   });
-  EXPECT_EQ(out, "buffered");
-  EXPECT_EQ(s, ProcessStatus(Exited{ExitFailure(9)}));
+  ::close(fds[1]);
+  char buf[16] = {};
+  ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+  ProcessStatus s = pr::getProcessStatus(true, false, pid).value();
+  if (n != 8 || std::string(buf) != "buffered" || s != ProcessStatus(Exited{ExitFailure(9)})) {
+    std::fprintf(stderr, "exitImmediately after output: %s, %s\n", buf, shown(s).c_str());
+    ++wrong;
+  }
+  return wrong == 0 ? 0 : 1;
+}
+const bool kExitRows = [] {
+  if (std::getenv("POSIXCALL_EXIT_ROWS") != nullptr) std::_Exit(exitRows());
+  return false;
+}();
+
+TEST(ExitImmediately, FailureNeverEndsWithTheStatusOfSuccess) {
+  namespace pb = system_posix_process_bytestring;
+  pb::Environment env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    std::size_t eq = entry.find('=');
+    if (eq == std::string_view::npos) continue;
+    env.emplace_back(platform::ByteString::fromString(entry.substr(0, eq)),
+                     platform::ByteString::fromString(entry.substr(eq + 1)));
+  }
+  env.emplace_back(platform::ByteString::fromString("POSIXCALL_EXIT_ROWS"),
+                   platform::ByteString::fromString("1"));
+  ProcessStatus s = statusOf([&env] {
+    pb::executeFile(platform::ByteString::fromString("/proc/self/exe"), false, {}, env);
+  });
+  EXPECT_EQ(s, ProcessStatus(Exited{ExitSuccess})) << shown(s);
+  static_cast<void>(kExitRows);
 }
 
 }  // namespace thread_process_test
