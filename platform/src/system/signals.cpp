@@ -79,14 +79,20 @@ void startDispatcherLocked(State& s) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throwErrno(U"installHandler");
   ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for about 8000 deliveries, where allowed
+  int readFd = fds[0];
+  try {
+    ThreadId t =
+        detail::async::forkService(std::make_unique<detail::async::BodyOf<std::function<void()>>>(
+                                       std::function<void()>([readFd] { dispatch(readFd); })),
+                                   MaskingState::MaskedUninterruptible, threadStackSize);
+    s.dispatcher = t.record();
+  } catch (...) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    throw;
+  }
   s.readFd = fds[0];
   writeFd.store(fds[1], std::memory_order_relaxed);
-  int readFd = fds[0];
-  ThreadId t =
-      detail::async::forkService(std::make_unique<detail::async::BodyOf<std::function<void()>>>(
-                                     std::function<void()>([readFd] { dispatch(readFd); })),
-                                 MaskingState::MaskedUninterruptible, threadStackSize);
-  s.dispatcher = t.record();
   detail::async::lock();
   detail::async::setIdleLocked(*s.dispatcher, s.entries == 0);
   detail::async::unlock();
@@ -106,10 +112,11 @@ SignalHandlerRef swapSignalHandler(int sig, SignalHandlerRef entry) {
   if (sig <= 0 || sig >= kSignals) return nullptr;
   State& s = state();
   std::lock_guard<std::mutex> g(s.lock);
+  // The dispatcher first: when it cannot start, the table stays as it was.
+  if (entry) startDispatcherLocked(s);
   SignalHandlerRef prev = std::exchange(s.table[sig], std::move(entry));
   int before = s.entries;
   s.entries += (s.table[sig] != nullptr) - (prev != nullptr);
-  if (before == 0 && s.entries > 0) startDispatcherLocked(s);
   if (s.dispatcher && (before == 0) != (s.entries == 0)) {
     detail::async::lock();
     detail::async::setIdleLocked(*s.dispatcher, s.entries == 0);
