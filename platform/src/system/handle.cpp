@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
@@ -14,10 +15,12 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include <platform/core/exception.hpp>
 #include <platform/system/detail/locale_step.hpp>
+#include <platform/system/detail/runtime.hpp>
 #include <platform/system/environment.hpp>
 #include <platform/system/thread.hpp>
 
@@ -699,12 +702,16 @@ Fd hDetachFd(const Handle& h, std::u32string_view location) {
 
 namespace {
 
+// The standard handles made so far (a fork's child resets only those).
+constinit std::atomic<const Handle*> standardMade[3] = {nullptr, nullptr, nullptr};
+
 // A standard handle lives for the whole process (it is never destroyed, so late users at exit
 // still find it); its pending output is written out at exit.
 Handle* makeStandard(int fd, const char32_t* name, bool readable, bool writable,
                      detail::Buffering buffering) {
   Handle* h = new Handle(makeImpl(fd, name, readable, writable));
   h->impl().buffering = buffering;
+  standardMade[fd].store(h, std::memory_order_release);
   return h;
 }
 
@@ -738,3 +745,27 @@ const Handle& stderr_() {
 }
 
 }  // namespace platform
+
+namespace platform::detail::forking {
+// The standard handles' locks are made anew in the child: a thread that held one (a reader
+// waiting on standard input holds its lock for as long as it waits) is gone there. The fork does
+// not wait for them, so a handle's buffer is as that thread left it, but output held back is the
+// parent's to write and is dropped. Handles not made yet stay unmade.
+void resetHandlesInChild() {
+  for (auto& made : standardMade) {
+    const Handle* h = made.load(std::memory_order_acquire);
+    if (h == nullptr) continue;
+    HandleImpl& s = h->impl();
+    ::new (&s.lock) std::mutex;
+    if (s.writable) s.wlen = 0;
+  }
+}
+void flushStandardOutput() noexcept {
+  const Handle* h = standardMade[1].load(std::memory_order_acquire);
+  if (h == nullptr) return;
+  try {
+    hFlush(*h);
+  } catch (...) {
+  }
+}
+}  // namespace platform::detail::forking
