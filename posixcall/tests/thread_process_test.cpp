@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -165,9 +166,14 @@ TEST(ProcessStatus, EqualityOrderAndDisplay) {
 }
 
 TEST(Waits, StopAndContinueAreReportedWhenAskedFor) {
+  // The child leads a process group of its own, whose parent (this process) is in another group
+  // of the session: the kernel discards the terminal stop signals sent to an orphaned group, and
+  // the test program's own group is orphaned when whoever started it has gone.
   platform::ProcessID pid = pr::forkProcess([] {
+    ::setpgid(0, 0);
     for (;;) ::pause();
   });
+  ASSERT_EQ(::setpgid(pid, pid) == 0 || errno == EACCES, true);
   EXPECT_EQ(pr::getProcessStatus(false, true, pid), std::nullopt);
   for (int sig : {SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU}) {
     SCOPED_TRACE(sig);
