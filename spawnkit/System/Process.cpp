@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include <platform/system/environment.hpp>
 
+#include "System/Posix/Process/Common.hpp"
 #include "cbits/runProcess.h"
 
 namespace system_process {
@@ -160,8 +160,7 @@ std::optional<platform::ProcessID> getPid(const ProcessHandle& ph) {
   return state.phdlProcessHandle();
 }
 
-// TODO(posix-procs): posixcall's `getProcessID`.
-platform::ProcessID getCurrentPid() { return ::getpid(); }
+platform::ProcessID getCurrentPid() { return system_posix_process_common::getProcessID(); }
 
 detail::HoldSigpipe::HoldSigpipe() noexcept {
   sigset_t pipe, old, pending;

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <platform/core/exception.hpp>
@@ -14,6 +16,7 @@
 #include <platform/system/thread.hpp>
 
 #include "System/Process.hpp"
+#include "System/Posix/Signals.hpp"
 #include "System/Process/Posix.hpp"
 #include "expect_throw.hpp"
 #include "spawn_fixture.hpp"
@@ -22,44 +25,54 @@ namespace thread_delegate_test {
 
 namespace sp = system_process;
 namespace spx = system_process_posix;
+namespace sg = system_posix_signals;
 using platform::ExitFailure;
 using platform::ExitSuccess;
 
-// The handler now in force for the signal.
-void (*handlerOf(int sig))(int) {
-  struct sigaction now {};
-  ::sigaction(sig, nullptr, &now);
-  return now.sa_handler;
+std::atomic<int> interrupts{0};
+void countInterrupt() { interrupts.fetch_add(1); }
+
+// The handler in force for the signal as posixcall's table reads it back (put back at once).
+sg::Handler handlerOf(int sig) {
+  sg::Handler now = sg::installHandler(sig, sg::Ignore{});
+  (void)sg::installHandler(sig, now);
+  return now;
 }
 
-std::atomic<int> interrupts{0};
-void countInterrupt(int) { interrupts.fetch_add(1); }
+// Whether the handler is the test's own: a Catch of countInterrupt itself.
+bool isMine(const sg::Handler& h) {
+  const auto* c = std::get_if<sg::Catch>(&h);
+  if (c == nullptr) return false;
+  auto* const* f = c->action.target<void (*)()>();
+  return f != nullptr && *f == &countInterrupt;
+}
+
+// Whether the kernel ignores the signal now.
+bool kernelIgnores(int sig) {
+  struct sigaction now {};
+  ::sigaction(sig, nullptr, &now);
+  return now.sa_handler == SIG_IGN;
+}
 
 // A handler of the test's own for both keys while the test runs, the process's own afterwards.
 class OwnHandlers : public ::testing::Test {
  protected:
   void SetUp() override {
-    struct sigaction mine {};
-    mine.sa_handler = countInterrupt;
-    sigemptyset(&mine.sa_mask);
-    ::sigaction(SIGINT, &mine, &savedInt_);
-    ::sigaction(SIGQUIT, &mine, &savedQuit_);
+    interrupts = 0;
+    savedInt_ = sg::installHandler(SIGINT, sg::Catch{&countInterrupt});
+    savedQuit_ = sg::installHandler(SIGQUIT, sg::Catch{&countInterrupt});
   }
   void TearDown() override {
     EXPECT_EQ(spx::detail::delegationCount(), 0);
-    ::sigaction(SIGINT, &savedInt_, nullptr);
-    ::sigaction(SIGQUIT, &savedQuit_, nullptr);
+    (void)sg::installHandler(SIGINT, savedInt_);
+    (void)sg::installHandler(SIGQUIT, savedQuit_);
   }
-  static bool keysIgnored() {
-    return handlerOf(SIGINT) == SIG_IGN && handlerOf(SIGQUIT) == SIG_IGN;
-  }
-  static bool keysMine() {
-    return handlerOf(SIGINT) == countInterrupt && handlerOf(SIGQUIT) == countInterrupt;
-  }
+  static bool keysIgnored() { return kernelIgnores(SIGINT) && kernelIgnores(SIGQUIT); }
+  static bool keysMine() { return isMine(handlerOf(SIGINT)) && isMine(handlerOf(SIGQUIT)); }
 
  private:
-  struct sigaction savedInt_ {};
-  struct sigaction savedQuit_ {};
+  sg::Handler savedInt_;
+  sg::Handler savedQuit_;
 };
 
 sp::CreateProcess delegating(sp::CreateProcess cp) {
@@ -161,6 +174,39 @@ TEST_F(OwnHandlers, ManyThreadsStartAndStop) {
   EXPECT_TRUE(keysMine());
 }
 
+// The handler saved at the first delegation is the one in force before, read back through the
+// table as it was installed (a Default or an Ignore as such, a Catch with its own action), and a
+// Catch runs again on SIGINT once the child has ended; a SIGINT while the child ran is dropped.
+// Also a handler installed meanwhile gives way to the saved one.
+TEST_F(OwnHandlers, TheSavedHandlerComesBackAndRunsAfterwards) {
+  const std::vector<sg::Handler> before = {sg::Default{}, sg::Ignore{}, sg::Catch{&countInterrupt}};
+  for (const sg::Handler& h : before) {
+    (void)sg::installHandler(SIGINT, h);
+    sp::ProcessHandle ph = std::get<3>(sp::createProcess(delegating(sp::proc(U"sleep", {U"100"}))));
+    EXPECT_TRUE(std::holds_alternative<sg::Ignore>(handlerOf(SIGINT)));
+    sp::terminateProcess(ph);
+    EXPECT_EQ(sp::waitForProcess(ph), ExitFailure(-15));
+    sg::Handler after = handlerOf(SIGINT);
+    EXPECT_EQ(after.index(), h.index());
+    if (std::holds_alternative<sg::Catch>(h)) {
+      EXPECT_TRUE(isMine(after));
+    }
+  }
+  sp::ProcessHandle ph = std::get<3>(sp::createProcess(delegating(sp::proc(U"sleep", {U"100"}))));
+  sg::raiseSignal(SIGINT);  // ignored: the child has the key
+  // A handler installed while the child runs is replaced by the saved one when it ends.
+  auto others = std::make_shared<std::atomic<int>>(0);
+  (void)sg::installHandler(SIGINT, sg::Catch{[others] { others->fetch_add(1); }});
+  sp::terminateProcess(ph);
+  (void)sp::waitForProcess(ph);
+  sg::raiseSignal(SIGINT);
+  EXPECT_TRUE(spawn_fixture::eventually([] { return interrupts.load() == 1; }));
+  platform::threadDelay(50000);
+  EXPECT_EQ(interrupts.load(), 1);
+  EXPECT_EQ(others->load(), 0);
+  EXPECT_TRUE(keysMine());
+}
+
 // The interrupt key pressed at the terminal: SIGINT to the whole foreground group, here sent by
 // kill(1) to the group of a delegating child that shares the parent's group. The parent, which
 // counts its SIGINTs, ignores it while the child runs; the child dies of it, and the wait raises
@@ -171,10 +217,8 @@ TEST(Delegation, KillIntToTheGroupReachesTheChildOnly) {
 TEST(Scenario, GroupInterrupt) {
   if (!spawn_fixture::inScenario("group")) GTEST_SKIP() << "runs in its own process";
   ASSERT_EQ(::setpgid(0, 0), 0);
-  struct sigaction mine {};
-  mine.sa_handler = countInterrupt;
-  sigemptyset(&mine.sa_mask);
-  ::sigaction(SIGINT, &mine, nullptr);
+  interrupts = 0;
+  (void)sg::installHandler(SIGINT, sg::Catch{&countInterrupt});
   sp::ProcessHandle ph = std::get<3>(sp::createProcess(delegating(sp::proc(U"sleep", {U"100"}))));
   // kill(1) in a group of its own, so that it does not signal itself.
   std::string group = "-" + std::to_string(::getpgrp());
@@ -191,7 +235,7 @@ TEST(Scenario, GroupInterrupt) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_THROW_TEXT((void)sp::waitForProcess(ph), platform::AsyncException, U"user interrupt");
   EXPECT_EQ(interrupts.load(), 0);
-  EXPECT_EQ(handlerOf(SIGINT), countInterrupt);
+  EXPECT_TRUE(isMine(handlerOf(SIGINT)));
   ::kill(0, SIGINT);  // counted again now
   EXPECT_TRUE(spawn_fixture::eventually([] { return interrupts.load() == 1; }));
 }

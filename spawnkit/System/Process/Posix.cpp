@@ -1,7 +1,6 @@
 #include "System/Process/Posix.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,8 @@
 #include <platform/text/fsencoding.hpp>
 
 #include "System/OsPath/Encoding/Internal/Hidden.hpp"
+#include "System/Posix/Process/Common.hpp"
+#include "System/Posix/Signals.hpp"
 #include "cbits/runProcess.h"
 
 namespace system_process_posix {
@@ -21,6 +22,7 @@ namespace system_process_posix {
 using platform::String;
 using system_process_common::CmdSpec;
 using system_process_common::ProcessHandle__;
+namespace signals = system_posix_signals;
 
 ProcessHandle mkProcessHandle(platform::ProcessID pid, bool delegating) {
   return ProcessHandle{platform::newMVar(ProcessHandle__::OpenHandle(pid)), delegating,
@@ -113,25 +115,15 @@ const char* CStrings::at(std::size_t i) noexcept {
 
 namespace {
 
-// The disposition of a signal as saved and put back by the delegation.
-// TODO(posix-procs): posixcall's `installHandler` and `Handler` take this seam's place.
-using SavedHandler = struct sigaction;
-
-SavedHandler installIgnore(int sig) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  SavedHandler old{};
-  ::sigaction(sig, &ignore, &old);
-  return old;
-}
-
-void installSaved(int sig, const SavedHandler& h) { ::sigaction(sig, &h, nullptr); }
+// The handlers of the two keys in force before the first delegation, put back after the last.
+struct SavedHandlers {
+  signals::Handler interrupt;
+  signals::Handler quit;
+};
 
 struct Delegation {
   platform::Int count;
-  SavedHandler interrupt;
-  SavedHandler quit;
+  std::shared_ptr<const SavedHandlers> saved;
 };
 
 const platform::MVar<std::optional<Delegation>>& runInteractiveProcess_delegate_ctlc() {
@@ -146,11 +138,14 @@ void startDelegateControlC() {
   platform::modifyMVar_(runInteractiveProcess_delegate_ctlc(),
                         [](const std::optional<Delegation>& d) -> std::optional<Delegation> {
                           if (!d) {
-                            SavedHandler i = installIgnore(SIGINT);
-                            SavedHandler q = installIgnore(SIGQUIT);
-                            return Delegation{1, i, q};
+                            auto saved = std::make_shared<SavedHandlers>();
+                            saved->interrupt =
+                                signals::installHandler(signals::keyboardSignal, signals::Ignore{});
+                            saved->quit = signals::installHandler(signals::keyboardTermination,
+                                                                  signals::Ignore{});
+                            return Delegation{1, std::move(saved)};
                           }
-                          return Delegation{d->count + 1, d->interrupt, d->quit};
+                          return Delegation{d->count + 1, d->saved};
                         });
 }
 
@@ -159,11 +154,13 @@ void stopDelegateControlC() {
                         [](const std::optional<Delegation>& d) -> std::optional<Delegation> {
                           if (!d) return std::nullopt;
                           if (d->count == 1) {
-                            installSaved(SIGINT, d->interrupt);
-                            installSaved(SIGQUIT, d->quit);
+                            (void)signals::installHandler(signals::keyboardSignal,
+                                                          d->saved->interrupt);
+                            (void)signals::installHandler(signals::keyboardTermination,
+                                                          d->saved->quit);
                             return std::nullopt;
                           }
-                          return Delegation{d->count - 1, d->interrupt, d->quit};
+                          return Delegation{d->count - 1, d->saved};
                         });
 }
 
@@ -171,7 +168,8 @@ void endDelegateControlC(platform::ExitCode code) {
   stopDelegateControlC();
   if (code.isSuccess()) return;
   auto signal = static_cast<platform::Int32>(-code.code());
-  if (signal == SIGINT || signal == SIGQUIT) throw platform::userInterrupt();
+  if (signal == signals::keyboardSignal || signal == signals::keyboardTermination)
+    throw platform::userInterrupt();
 }
 
 platform::Int detail::delegationCount() {
@@ -267,23 +265,12 @@ std::pair<platform::Handle, platform::Handle> createPipeInternal() {
   return {read, write};
 }
 
-namespace {
-// TODO(posix-procs): posixcall's `getProcessGroupIDOf` and `signalProcessGroup`.
-platform::ProcessID getProcessGroupIDOf(platform::ProcessID pid) {
-  pid_t g = ::getpgid(pid);
-  if (g == -1) platform::throwErrno(U"getProcessGroupIDOf");
-  return g;
-}
-void signalProcessGroup(int sig, platform::ProcessID group) {
-  if (::killpg(group, sig) == -1) platform::throwErrno(U"signalProcessGroup");
-}
-}  // namespace
-
 void interruptProcessGroupOfInternal(const ProcessHandle& ph) {
   system_process_common::withProcessHandle(ph, [](const ProcessHandle__& state) {
     if (state.kind() != ProcessHandle__::Kind::OpenHandle) return;
-    platform::ProcessID group = getProcessGroupIDOf(state.phdlProcessHandle());
-    signalProcessGroup(SIGINT, group);
+    platform::ProcessGroupID group =
+        system_posix_process_common::getProcessGroupIDOf(state.phdlProcessHandle());
+    signals::signalProcessGroup(signals::sigINT, group);
   });
 }
 
