@@ -53,6 +53,7 @@ TEST(CanonicalizePath, AgreesWithRealpathOfPythonAndCoreutils) {
   paths.push_back("/");
   paths.push_back("//");
   paths.push_back("/nonexistent-folderops/a/b");
+  paths.push_back("/usr/bin/python3");  // a chain of links the system made
   std::optional<std::string> py = folder_fixture::python(
       "import os, sys\nfor p in sys.argv[1:]: print(os.path.realpath(p))\n", paths);
   ASSERT_TRUE(py.has_value());
