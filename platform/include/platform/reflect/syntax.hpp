@@ -622,11 +622,38 @@ class Pragma {
 };
 [[nodiscard]] Pragma LineP(Int line, String file);
 
+class Dec;
+
+// The body of a function clause or binding: an expression (`NormalB`), the one form.
+class Body {
+ public:
+  struct Normal {
+    Exp exp;
+  };
+  using Form = std::variant<Normal>;
+  explicit Body(Form form) : form_(std::move(form)) {}
+  [[nodiscard]] const Form& form() const noexcept { return form_; }
+  friend bool operator==(const Body& a, const Body& b);
+
+ private:
+  Form form_;
+};
+[[nodiscard]] Body NormalB(Exp exp);
+
+// One clause of a function: its argument patterns, its body and its local declarations.
+struct Clause {
+  std::vector<Pat> pats;
+  Body body;
+  std::vector<Dec> decs;
+  friend bool operator==(const Clause& a, const Clause& b);
+};
+
 // A declaration: a type signature of a name (`SigD`), a binding of a pattern (`ValD`), a data,
 // newtype or type-level data declaration (`DataD`, `NewtypeD`, `TypeDataD`), a type synonym
 // (`TySynD`), a class (`ClassD`), a data or newtype instance of a data family (`DataInstD`,
 // `NewtypeInstD`), a type family instance (`TySynInstD`), a data family (`DataFamilyD`), an open
-// or closed type family (`OpenTypeFamilyD`, `ClosedTypeFamilyD`), or a pragma (`PragmaD`).
+// or closed type family (`OpenTypeFamilyD`, `ClosedTypeFamilyD`), a pragma (`PragmaD`), or a
+// function defined by clauses (`FunD`).
 class Dec {
  public:
   struct Sig {
@@ -699,10 +726,14 @@ class Dec {
   struct PragmaDec {
     Pragma pragma;
   };
+  struct Fun {
+    Name name;
+    std::vector<Clause> clauses;
+  };
   // Sig and Val keep the first two places they have always had.
   using Form = std::variant<Sig, Val, Data, Newtype, TypeData, TySyn, Class, DataInst,
                             NewtypeInst, TySynInst, DataFamily, OpenTypeFamily, ClosedTypeFamily,
-                            PragmaDec>;
+                            PragmaDec, Fun>;
   explicit Dec(Form form);
   [[nodiscard]] const Form& form() const noexcept;
   [[nodiscard]] const detail::DecNode* node() const noexcept { return node_.get(); }
@@ -865,6 +896,7 @@ inline constexpr OperatorFixity defaultFixity{9, FixityDirection::InfixL};
 [[nodiscard]] Dec OpenTypeFamilyD(TypeFamilyHead head);
 [[nodiscard]] Dec ClosedTypeFamilyD(TypeFamilyHead head, std::vector<TySynEqn> eqns);
 [[nodiscard]] Dec PragmaD(Pragma pragma);
+[[nodiscard]] Dec FunD(Name name, std::vector<Clause> clauses);
 
 [[nodiscard]] Info ClassI(Dec dec, std::vector<Dec> instances);
 [[nodiscard]] Info ClassOpI(Name name, Type type, Name parent);
