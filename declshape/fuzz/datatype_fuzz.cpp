@@ -15,7 +15,7 @@
 #include <platform/core/read.hpp>
 #include <platform/reflect/quasi.hpp>
 
-#include "Language/Quillon/Kiln/Datatype.hpp"
+#include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 
 namespace {
 

@@ -48,6 +48,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 #include <platform/core/monad.hpp>
+#include <platform/reflect/module.hpp>
 #include <platform/reflect/q.hpp>
 #include <platform/reflect/syntax.hpp>
 
@@ -55,12 +56,6 @@ namespace platform {
 
 // ---- What the compiler's other services speak of ----------------------------------------------
 
-// A package and a module of it.
-struct Module {
-  String package;
-  String name;
-  friend bool operator==(const Module&, const Module&) = default;
-};
 // What a module imports.
 struct ModuleInfo {
   std::vector<Module> imports;
