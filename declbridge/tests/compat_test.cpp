@@ -103,7 +103,8 @@ struct TwoNames {
     return platform::bind(R::qNewName(U"x"), [](const Name& x) {
       return platform::bind(R::qNewName(U"y"), [x](const Name& y) {
         return platform::bind(liftQuote<K>(Int{4}), [x, y](const Exp& four) {
-          return platform::pure<K>(platform::AppE(platform::AppE(platform::VarE(x), platform::VarE(y)), four));
+          return platform::pure<K>(
+              platform::AppE(platform::AppE(platform::VarE(x), platform::VarE(y)), four));
         });
       });
     });
@@ -120,10 +121,12 @@ struct Reifies {
 };
 
 const char* const stackText =
-    "\nCallStack (from HasCallStack):\n  error, called at src/Language/Quillon/Kiln/Syntax/Compat:409:17 in "
+    "\nCallStack (from HasCallStack):\n  error, called at "
+    "src/Language/Quillon/Kiln/Syntax/Compat:409:17 in "
     "declbridge:Language.Quillon.Kiln.Syntax.Compat";
 std::u32string unsupportedText(const char* op) {
-  return platform::fromUtf8(std::string("`unsafeQToQuote` does not support code that uses ") + op + stackText);
+  return platform::fromUtf8(std::string("`unsafeQToQuote` does not support code that uses ") + op +
+                            stackText);
 }
 
 }  // namespace
@@ -165,11 +168,14 @@ TEST(QuoteToQuasi, ItsOperationsAreTheWrappedComputations) {
   EXPECT_EQ(namesMade, 1u);
   auto plus = platform::pure<QTQK>(std::function<Int(Int)>([](Int i) { return i + 10; }));
   EXPECT_EQ(ran(platform::ap(plus, one).unQTQ), 11);
-  EXPECT_EQ(ran(platform::liftA2([](Int a, Int b) { return a * 10 + b; }, one, platform::pure<QTQK>(Int{2})).unQTQ),
+  EXPECT_EQ(ran(platform::liftA2([](Int a, Int b) { return a * 10 + b; }, one,
+                                 platform::pure<QTQK>(Int{2}))
+                    .unQTQ),
             12);
   EXPECT_EQ(ran(platform::then(name, one).unQTQ), 1);
   EXPECT_EQ(ran(platform::thenLeft(name, one).unQTQ), platform::mkNameU(U"n", 3));
-  auto bound = platform::bind(name, [](const Name& n) { return platform::pure<QTQK>(n.nameBase()); });
+  auto bound =
+      platform::bind(name, [](const Name& n) { return platform::pure<QTQK>(n.nameBase()); });
   EXPECT_EQ(ran(bound.unQTQ), U"n");
   EXPECT_EQ(namesMade, 4u);
   EXPECT_EQ(ran(Reflect::qNewName(U"q").unQTQ), platform::mkNameU(U"q", 5));
@@ -187,15 +193,20 @@ TEST(QuoteToQuasi, EveryOtherOperationRaisesTheError) {
       {"MonadFail.fail", [] { (void)platform::fail<QTQK, Int>(U"its own message"); }},
       {"liftIO", [] { (void)platform::liftIO<QTQK>(platform::IO<Int>([] { return Int{1}; })); }},
       {"qReport", [] { (void)Reflect::qReport(true, U"x"); }},
-      {"qRecover", [] { (void)Reflect::qRecover(platform::pure<QTQK>(Int{1}), platform::pure<QTQK>(Int{2})); }},
+      {"qRecover",
+       [] { (void)Reflect::qRecover(platform::pure<QTQK>(Int{1}), platform::pure<QTQK>(Int{2})); }},
       {"qLookupName", [] { (void)Reflect::qLookupName(true, U"T"); }},
       {"qReify", [t] { (void)Reflect::qReify(t); }},
       {"qReifyFixity", [t] { (void)Reflect::qReifyFixity(t); }},
       {"qReifyType", [t] { (void)Reflect::qReifyType(t); }},
       {"qReifyInstances", [t] { (void)Reflect::qReifyInstances(t, {}); }},
       {"qReifyRoles", [t] { (void)Reflect::qReifyRoles(t); }},
-      {"qReifyAnnotations", [t] { (void)Reflect::qReifyAnnotations<Int>(platform::AnnLookupName(t)); }},
-      {"qReifyModule", [] { (void)Reflect::qReifyModule(platform::Module{U"p", U"M"}); }},
+      {"qReifyAnnotations",
+       [t] { (void)Reflect::qReifyAnnotations<Int>(platform::AnnLookupName(t)); }},
+      {"qReifyModule",
+       [] {
+         (void)Reflect::qReifyModule(platform::Module{U"p", U"M"});
+       }},
       {"qReifyConStrictness", [t] { (void)Reflect::qReifyConStrictness(t); }},
       {"qLocation", [] { (void)Reflect::qLocation(); }},
       {"qRunIO", [] { (void)Reflect::qRunIO(platform::IO<Int>([] { return Int{1}; })); }},
@@ -205,13 +216,15 @@ TEST(QuoteToQuasi, EveryOtherOperationRaisesTheError) {
       {"qAddTopDecls", [] { (void)Reflect::qAddTopDecls({}); }},
       {"qAddForeignLocator",
        [] { (void)Reflect::qAddForeignLocator(platform::ForeignSrcLang::LangC, U"f.c"); }},
-      {"qAddModFinalizer", [] { (void)Reflect::qAddModFinalizer(platform::pure<QK>(platform::unit)); }},
+      {"qAddModFinalizer",
+       [] { (void)Reflect::qAddModFinalizer(platform::pure<QK>(platform::unit)); }},
       {"qAddCorePlugin", [] { (void)Reflect::qAddCorePlugin(U"P"); }},
       {"qGetQ", [] { (void)Reflect::qGetQ<Int>(); }},
       {"qPutQ", [] { (void)Reflect::qPutQ(Int{1}); }},
       {"qIsExtEnabled", [] { (void)Reflect::qIsExtEnabled(platform::Extension{U"GADTs"}); }},
       {"qExtsEnabled", [] { (void)Reflect::qExtsEnabled(); }},
-      {"qPutDoc", [] { (void)Reflect::qPutDoc(platform::DocLoc(platform::DocLoc::ModuleDoc{}), U"d"); }},
+      {"qPutDoc",
+       [] { (void)Reflect::qPutDoc(platform::DocLoc(platform::DocLoc::ModuleDoc{}), U"d"); }},
       {"qGetDoc", [t] { (void)Reflect::qGetDoc(platform::DocLoc(platform::DocLoc::DeclDoc{t})); }},
   };
   for (const Case& c : cases) {
@@ -223,7 +236,8 @@ TEST(QuoteToQuasi, EveryOtherOperationRaisesTheError) {
 TEST(QuoteToQuasi, TheErrorComesWhenTheOperationIsUsed) {
   namesMade = 0;
   // Built, nothing raised; run, the fresh name is made first.
-  auto code = platform::bind(Reflect::qNewName(U"x"), [](const Name& n) { return Reflect::qReify(n); });
+  auto code =
+      platform::bind(Reflect::qNewName(U"x"), [](const Name& n) { return Reflect::qReify(n); });
   EXPECT_EQ(namesMade, 0u);
   EXPECT_THROW_TEXT(ran(code.unQTQ), platform::ErrorCall, unsupportedText("qReify"));
   EXPECT_EQ(namesMade, 1u);
@@ -232,7 +246,8 @@ TEST(QuoteToQuasi, TheErrorComesWhenTheOperationIsUsed) {
   EXPECT_EQ(namesMade, 2u);
   // The same code in Q reaches the reflection environment instead.
   platform::ReflectionTable env;
-  EXPECT_EQ(platform::runQ(env, Reifies{}.operator()<QK>()).fromLeft(), U"reify: x_1 is not in scope");
+  EXPECT_EQ(platform::runQ(env, Reifies{}.operator()<QK>()).fromLeft(),
+            U"reify: x_1 is not in scope");
 }
 
 TEST(QuotationHelpers, ThePlatformsUnderTheirNames) {
@@ -241,13 +256,16 @@ TEST(QuotationHelpers, ThePlatformsUnderTheirNames) {
   EXPECT_EQ(ran(liftStringQuote<NamesK>(U"s")), platform::LitE(platform::StringL(U"s")));
   Q<TExp<Int>> typed = fromCode(liftTypedQuote<QK>(Int{9}));
   EXPECT_EQ(ranQ(unTypeQQuote(typed)), intLit(9));
-  EXPECT_EQ(ranQ(unsafeTExpCoerceQuote<String>(platform::pure<QK>(intLit(9)))), TExp<String>{intLit(9)});
+  EXPECT_EQ(ranQ(unsafeTExpCoerceQuote<String>(platform::pure<QK>(intLit(9)))),
+            TExp<String>{intLit(9)});
 }
 
 TEST(SpliceHelpers, ConvertAndSequence) {
   namesMade = 0;
   auto fresh = platform::Quote<NamesK>::newName(U"v");
-  auto varSplice = [](const Name& n) { return unsafeSpliceCoerce<Int>(platform::pure<NamesK>(platform::VarE(n))); };
+  auto varSplice = [](const Name& n) {
+    return unsafeSpliceCoerce<Int>(platform::pure<NamesK>(platform::VarE(n)));
+  };
   // bindSplice runs the computation first, then the splice made from its value.
   Code<NamesK, Int> bound = bindSplice(fresh, varSplice);
   EXPECT_EQ(ran(examineSplice(bound)).unType, platform::VarE(platform::mkNameU(U"v", 1)));
@@ -261,10 +279,12 @@ TEST(SpliceHelpers, ConvertAndSequence) {
   // hoistSplice applies the transformation and nothing else; with the identity the splice stays.
   Code<NamesK, Int> same = hoistSplice([](const Names<TExp<Int>>& m) { return m; }, lifted);
   EXPECT_EQ(ran(examineSplice(same)), ran(examineSplice(lifted)));
-  Code<QK, Int> inQ = hoistSplice([](const Names<TExp<Int>>& m) { return Q<TExp<Int>>(m.io); }, lifted);
+  Code<QK, Int> inQ =
+      hoistSplice([](const Names<TExp<Int>>& m) { return Q<TExp<Int>>(m.io); }, lifted);
   EXPECT_EQ(ranQ(examineSplice(inQ)).unType, intLit(2));
   // The typed lifting made from the untyped one holds the same expression.
-  EXPECT_EQ(ranQ(examineSplice(liftTypedFromUntypedSplice<QK>(Int{6}))), ranQ(fromCode(liftTypedQuote<QK>(Int{6}))));
+  EXPECT_EQ(ranQ(examineSplice(liftTypedFromUntypedSplice<QK>(Int{6}))),
+            ranQ(fromCode(liftTypedQuote<QK>(Int{6}))));
   EXPECT_EQ(ran(unTypeSplice(liftTypedFromUntypedSplice<NamesK>(std::vector<Int>{1, 2}))),
             platform::ListE({intLit(1), intLit(2)}));
 }

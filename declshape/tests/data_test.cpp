@@ -28,7 +28,8 @@ std::string typeName(const T& x) {
 // x rebuilt by `gunfold` of its own description, each field taken from x by `gmapQ`.
 template <class T>
 T rebuilt(const T& x) {
-  std::vector<std::any> kids = platform::gmapQ<std::any>([](const auto& c) { return std::any(c); }, x);
+  std::vector<std::any> kids =
+      platform::gmapQ<std::any>([](const auto& c) { return std::any(c); }, x);
   std::size_t i = 0;
   return platform::gunfold<T>(
       [&]<class B>(auto c, Proxy<B>) { return c(std::any_cast<B>(kids.at(i++))); },
@@ -62,9 +63,8 @@ const ConstructorInfo mkT{n(U"MkT"),
                           {app(con(U"Maybe"), var(U"a")), var(U"b")},
                           {notStrictAnnot, isStrictAnnot},
                           CV::RecordConstructor({n(U"f"), n(U"g")})};
-const DatatypeInfo tInfo{{app(con(U"Eq"), var(U"a"))}, n(U"T"),  {plain(U"a")},
-                         {var(U"a")},                  DatatypeVariant::Datatype,
-                         {mkT, mkT}};
+const DatatypeInfo tInfo{{app(con(U"Eq"), var(U"a"))}, n(U"T"),   {plain(U"a")}, {var(U"a")},
+                         DatatypeVariant::Datatype,    {mkT, mkT}};
 
 // A generic identity, and a computation that succeeds only on lists of types.
 auto justAny = [](const auto& c) { return std::optional(c); };
@@ -76,7 +76,9 @@ auto onTypeLists = [](const auto& c) -> std::optional<std::decay_t<decltype(c)>>
   }
   return std::nullopt;
 };
-auto nowhere = [](const auto& c) -> std::optional<std::decay_t<decltype(c)>> { return std::nullopt; };
+auto nowhere = [](const auto& c) -> std::optional<std::decay_t<decltype(c)>> {
+  return std::nullopt;
+};
 
 }  // namespace
 
@@ -85,8 +87,9 @@ TEST(DataReflection, DescriptionsOfTheRecords) {
   EXPECT_EQ(constrName(c), "DatatypeInfo");
   EXPECT_EQ(platform::constrIndex(c), 1);
   EXPECT_EQ(platform::constrFixity(c), platform::Fixity::Prefix);
-  std::vector<platform::String> labels = {U"datatypeContext",   U"datatypeName",    U"datatypeVars",
-                                          U"datatypeInstTypes", U"datatypeVariant", U"datatypeCons"};
+  std::vector<platform::String> labels = {U"datatypeContext", U"datatypeName",
+                                          U"datatypeVars",    U"datatypeInstTypes",
+                                          U"datatypeVariant", U"datatypeCons"};
   EXPECT_EQ(platform::constrFields(c), labels);
   platform::DataType t = platform::constrType(c);
   EXPECT_EQ(platform::dataTypeName(t), U"Language.Quillon.Kiln.Datatype.DatatypeInfo");
@@ -98,7 +101,8 @@ TEST(DataReflection, DescriptionsOfTheRecords) {
   EXPECT_EQ(platform::constrIndex(record), 3);
   EXPECT_EQ(constrName(record), "RecordConstructor");
   EXPECT_TRUE(platform::constrFields(record).empty());
-  EXPECT_EQ(platform::constrFixity(platform::toConstr(CV::InfixConstructor())), platform::Fixity::Prefix);
+  EXPECT_EQ(platform::constrFixity(platform::toConstr(CV::InfixConstructor())),
+            platform::Fixity::Prefix);
   struct Case {
     std::string got;
     const char* want;
@@ -126,9 +130,11 @@ TEST(DataReflection, GunfoldOfToConstrRebuildsEveryValue) {
   for (CV v : {CV::NormalConstructor(), CV::InfixConstructor(), CV::RecordConstructor({}),
                CV::RecordConstructor({n(U"a"), n(U"b")})})
     EXPECT_EQ(rebuilt(v), v);
-  for (auto u : {Unpackedness::UnspecifiedUnpackedness, Unpackedness::NoUnpack, Unpackedness::Unpack})
+  for (auto u :
+       {Unpackedness::UnspecifiedUnpackedness, Unpackedness::NoUnpack, Unpackedness::Unpack})
     EXPECT_EQ(rebuilt(u), u);
-  for (auto x : {Strictness::UnspecifiedStrictness, Strictness::Lazy, Strictness::Strict}) EXPECT_EQ(rebuilt(x), x);
+  for (auto x : {Strictness::UnspecifiedStrictness, Strictness::Lazy, Strictness::Strict})
+    EXPECT_EQ(rebuilt(x), x);
   for (auto v : {DatatypeVariant::Datatype, DatatypeVariant::Newtype, DatatypeVariant::DataInstance,
                  DatatypeVariant::NewtypeInstance, DatatypeVariant::TypeData})
     EXPECT_EQ(rebuilt(v), v);
@@ -139,8 +145,10 @@ TEST(DataReflection, GunfoldChoosesTheLastConstructorOutOfRange) {
   auto same = [](auto c) { return c; };
   EXPECT_EQ(platform::gunfold<Strictness>(none, same, indexed(7, 7)), Strictness::Strict);
   EXPECT_EQ(platform::gunfold<Strictness>(none, same, indexed(2, 7)), Strictness::Lazy);
-  EXPECT_EQ(platform::gunfold<DatatypeVariant>(none, same, indexed(6, 6)), DatatypeVariant::TypeData);
-  EXPECT_EQ(platform::gunfold<Unpackedness>(none, same, indexed(1, 6)), Unpackedness::UnspecifiedUnpackedness);
+  EXPECT_EQ(platform::gunfold<DatatypeVariant>(none, same, indexed(6, 6)),
+            DatatypeVariant::TypeData);
+  EXPECT_EQ(platform::gunfold<Unpackedness>(none, same, indexed(1, 6)),
+            Unpackedness::UnspecifiedUnpackedness);
   // A record constructor through one step, with the reflection of a list of names.
   std::vector<std::string> steps;
   auto record = [&steps]<class B>(auto c, Proxy<B>) {
@@ -158,17 +166,20 @@ TEST(DataReflection, GunfoldChoosesTheLastConstructorOutOfRange) {
     steps.push_back(s(platform::show(platform::typeRep<B>())));
     return c(B{});
   };
-  EXPECT_EQ(platform::gunfold<FieldStrictness>(fill, same, platform::toConstr(Strictness::Lazy)), notStrictAnnot);
+  EXPECT_EQ(platform::gunfold<FieldStrictness>(fill, same, platform::toConstr(Strictness::Lazy)),
+            notStrictAnnot);
   EXPECT_EQ(steps, (std::vector<std::string>{"Unpackedness", "Strictness"}));
 }
 
 TEST(DataReflection, QueriesVisitTheFieldsInOrder) {
-  auto typeOf = [](const auto& c) { return s(platform::show(platform::typeRep<std::decay_t<decltype(c)>>())); };
+  auto typeOf = [](const auto& c) {
+    return s(platform::show(platform::typeRep<std::decay_t<decltype(c)>>()));
+  };
   EXPECT_EQ(platform::gmapQ<std::string>(typeOf, isStrictAnnot),
             (std::vector<std::string>{"Unpackedness", "Strictness"}));
   EXPECT_EQ(platform::gmapQ<std::string>(typeOf, mkT),
-            (std::vector<std::string>{"Name", "[TyVarBndr ()]", "[Type]", "[Type]", "[FieldStrictness]",
-                                      "ConstructorVariant"}));
+            (std::vector<std::string>{"Name", "[TyVarBndr ()]", "[Type]", "[Type]",
+                                      "[FieldStrictness]", "ConstructorVariant"}));
   EXPECT_EQ(platform::gmapQi<std::string>(5, typeOf, mkT), "ConstructorVariant");
   EXPECT_EQ(platform::gmapQi<std::string>(0, typeOf, CV::RecordConstructor({})), "[Name]");
   for (platform::Int i : {6, -1}) {
@@ -176,10 +187,10 @@ TEST(DataReflection, QueriesVisitTheFieldsInOrder) {
     EXPECT_THROW_TEXT(platform::gmapQi<std::string>(i, typeOf, mkT), platform::ErrorCall,
                       U"Maybe.fromJust: Nothing");
   }
-  EXPECT_THROW_TEXT(platform::gmapQi<std::string>(0, typeOf, CV::NormalConstructor()), platform::ErrorCall,
-                    U"Maybe.fromJust: Nothing");
-  EXPECT_THROW_TEXT(platform::gmapQi<std::string>(1, typeOf, CV::RecordConstructor({})), platform::ErrorCall,
-                    U"Maybe.fromJust: Nothing");
+  EXPECT_THROW_TEXT(platform::gmapQi<std::string>(0, typeOf, CV::NormalConstructor()),
+                    platform::ErrorCall, U"Maybe.fromJust: Nothing");
+  EXPECT_THROW_TEXT(platform::gmapQi<std::string>(1, typeOf, CV::RecordConstructor({})),
+                    platform::ErrorCall, U"Maybe.fromJust: Nothing");
   auto one = [](const auto&) { return platform::Int{1}; };
   auto plus = [](platform::Int x, platform::Int y) { return x + y; };
   EXPECT_EQ(platform::gmapQl(plus, platform::Int{40}, one, Strictness::Lazy), 40);
@@ -191,7 +202,8 @@ TEST(DataReflection, QueriesVisitTheFieldsInOrder) {
 }
 
 TEST(DataReflection, TransformsAndMonadicMaps) {
-  EXPECT_EQ(platform::gmapT([](const auto& c) { return c; }, Unpackedness::Unpack), Unpackedness::Unpack);
+  EXPECT_EQ(platform::gmapT([](const auto& c) { return c; }, Unpackedness::Unpack),
+            Unpackedness::Unpack);
   EXPECT_EQ(platform::gmapM<platform::MaybeK>(justAny, DatatypeVariant::Newtype),
             std::optional(DatatypeVariant::Newtype));
   // Each child once, in the order of the labels, and the record rebuilt.
@@ -201,8 +213,8 @@ TEST(DataReflection, TransformsAndMonadicMaps) {
     return std::optional(c);
   };
   EXPECT_EQ(platform::gmapM<platform::MaybeK>(record, tInfo), std::optional(tInfo));
-  EXPECT_EQ(visited, (std::vector<std::string>{"[Type]", "Name", "[TyVarBndr ()]", "[Type]", "DatatypeVariant",
-                                               "[ConstructorInfo]"}));
+  EXPECT_EQ(visited, (std::vector<std::string>{"[Type]", "Name", "[TyVarBndr ()]", "[Type]",
+                                               "DatatypeVariant", "[ConstructorInfo]"}));
   // Without children both choice maps give the absent value.
   EXPECT_EQ(platform::gmapMp<platform::MaybeK>(justAny, Strictness::Lazy), std::nullopt);
   EXPECT_EQ(platform::gmapMo<platform::MaybeK>(justAny, Unpackedness::NoUnpack), std::nullopt);

@@ -153,23 +153,27 @@ inline Environment::Environment() {
                    NormalC(n(U"DFSig"), {{none, app(var(U"g"), con(U"Int"))}}), {}),
       DataInstD({}, std::nullopt, app(con(U"DF"), con(U"Maybe")), std::nullopt,
                 {RecC(n(U"DFRec"), {{n(U"dfField"), none, con(U"Int")}})}, {})};
-  define(n(U"DF"), FamilyI(DataFamilyD(n(U"DF"), {kinded(U"f", starToStar)}, std::nullopt), dfInstances));
+  define(n(U"DF"),
+         FamilyI(DataFamilyD(n(U"DF"), {kinded(U"f", starToStar)}, std::nullopt), dfInstances));
   dataCon(U"DFVar", StarT(), U"DF");
   dataCon(U"DFSig", StarT(), U"DF");
   value(U"dfField", arrowK(app(con(U"DF"), con(U"Maybe")), con(U"Int")));
   value(U"dfLost", arrowK(app(con(U"DF"), con(U"Maybe")), con(U"Int")));
   // data family Bad a: the middle instance's signature constructor does not give Bad.
   std::vector<Dec> badInstances = {
-      DataInstD({}, std::nullopt, app(con(U"Bad"), con(U"Int")), std::nullopt, {NormalC(n(U"BadA"), {})}, {}),
+      DataInstD({}, std::nullopt, app(con(U"Bad"), con(U"Int")), std::nullopt,
+                {NormalC(n(U"BadA"), {})}, {}),
       DataInstD({}, std::nullopt, app(con(U"Bad"), con(U"Char")), std::nullopt,
                 {GadtC({n(U"BadG")}, {}, con(U"Maybe"))}, {}),
-      DataInstD({}, std::nullopt, app(con(U"Bad"), con(U"Bool")), std::nullopt, {NormalC(n(U"BadB"), {})}, {})};
+      DataInstD({}, std::nullopt, app(con(U"Bad"), con(U"Bool")), std::nullopt,
+                {NormalC(n(U"BadB"), {})}, {})};
   define(n(U"Bad"), FamilyI(DataFamilyD(n(U"Bad"), {plain(U"a")}, std::nullopt), badInstances));
   dataCon(U"BadA", StarT(), U"Bad");
   dataCon(U"BadB", StarT(), U"Bad");
   // data family Wide a, with an instance head of more ordinary arguments than it has binders.
-  std::vector<Dec> wideInstances = {DataInstD({}, std::nullopt, app(con(U"Wide"), var(U"a"), var(U"b")),
-                                              std::nullopt, {NormalC(n(U"WideC"), {{none, var(U"b")}})}, {})};
+  std::vector<Dec> wideInstances = {DataInstD({}, std::nullopt,
+                                              app(con(U"Wide"), var(U"a"), var(U"b")), std::nullopt,
+                                              {NormalC(n(U"WideC"), {{none, var(U"b")}})}, {})};
   define(n(U"Wide"), FamilyI(DataFamilyD(n(U"Wide"), {plain(U"a")}, std::nullopt), wideInstances));
   dataCon(U"WideC", StarT(), U"Wide");
   // Values: of a plain type, of a variable, over Maybe, over a primitive type.

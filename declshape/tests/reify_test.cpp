@@ -25,7 +25,11 @@ DatatypeInfo shape() {
     std::vector<FieldStrictness> ss(fields.size(), plainField);
     return ConstructorInfo{n(name), {}, {}, types, ss, CV::RecordConstructor(std::move(fields))};
   };
-  return DatatypeInfo{{}, n(U"Shape"), {}, {}, DatatypeVariant::Datatype,
+  return DatatypeInfo{{},
+                      n(U"Shape"),
+                      {},
+                      {},
+                      DatatypeVariant::Datatype,
                       {rec(U"Circle", {n(U"area")}), rec(U"Square", {n(U"side"), n(U"area")})}};
 }
 
@@ -33,13 +37,14 @@ DatatypeInfo shape() {
 
 TEST(ReifyDatatype, TypeConstructorDataConstructorAndSelectorGiveOneRecord) {
   Environment env;
-  DatatypeInfo maybe{{},
-                     n(U"Maybe"),
-                     {kinded(U"a", StarT())},
-                     {SigT(var(U"a"), StarT())},
-                     DatatypeVariant::Datatype,
-                     {ConstructorInfo{n(U"Nothing"), {}, {}, {}, {}, CV::NormalConstructor()},
-                      ConstructorInfo{n(U"Just"), {}, {}, {var(U"a")}, {plainField}, CV::NormalConstructor()}}};
+  DatatypeInfo maybe{
+      {},
+      n(U"Maybe"),
+      {kinded(U"a", StarT())},
+      {SigT(var(U"a"), StarT())},
+      DatatypeVariant::Datatype,
+      {ConstructorInfo{n(U"Nothing"), {}, {}, {}, {}, CV::NormalConstructor()},
+       ConstructorInfo{n(U"Just"), {}, {}, {var(U"a")}, {plainField}, CV::NormalConstructor()}}};
   EXPECT_EQ(ran(env, reifyDatatype(n(U"Maybe"))), maybe);
   EXPECT_EQ(ran(env, reifyDatatype(n(U"Just"))), maybe);
   // An ordinary function over Maybe counts as a selector of it.
@@ -71,7 +76,8 @@ TEST(ReifyDatatype, FailuresNameTheEntry) {
     EXPECT_EQ(failure(env, reifyDatatype(n(c.name))), std::string("reifyDatatype") + c.message);
     platform::Info info = ran(env, platform::reify(n(c.name)));
     EXPECT_EQ(failure(env, normalizeInfo(info)), std::string("normalizeInfo") + c.message);
-    EXPECT_EQ(failure(env, normalizeInfoPrime(U"entry", true, info)), std::string("entry") + c.message);
+    EXPECT_EQ(failure(env, normalizeInfoPrime(U"entry", true, info)),
+              std::string("entry") + c.message);
   }
   // A synonym's own message carries no entry.
   EXPECT_EQ(failure(env, normalizeInfo(ran(env, platform::reify(n(U"String"))))),
@@ -79,7 +85,8 @@ TEST(ReifyDatatype, FailuresNameTheEntry) {
   EXPECT_EQ(failure(env, reifyDatatype(n(U"zero"))),
             "reifyRecordType: Not a record selector type: zero :: ConT Int");
   EXPECT_EQ(failure(env, reifyDatatype(n(U"identity"))),
-            "reifyRecordType: Not a record selector type: identity :: ForallT [PlainTV a SpecifiedSpec] [] "
+            "reifyRecordType: Not a record selector type: identity :: ForallT [PlainTV a "
+            "SpecifiedSpec] [] "
             "(AppT (AppT ArrowT (VarT a)) (VarT a))");
   EXPECT_EQ(failure(env, reifyDatatype(n(U"negate"))), "PANIC: reifyRecordType unexpected parent");
   EXPECT_EQ(failure(env, reifyDatatype(n(U"Orphan"))), "PANIC: reifyParent unexpected parent");
@@ -87,7 +94,8 @@ TEST(ReifyDatatype, FailuresNameTheEntry) {
   EXPECT_EQ(failure(env, reifyDatatype(n(U"nowhere"))), "reify: nowhere is not in scope");
   // Failures of the computation: recovery catches them.
   DatatypeInfo fallback = shape();
-  EXPECT_EQ(ran(env, platform::recover(platform::pure<platform::QK>(fallback), reifyDatatype(n(U"Show")))),
+  EXPECT_EQ(ran(env, platform::recover(platform::pure<platform::QK>(fallback),
+                                       reifyDatatype(n(U"Show")))),
             fallback);
 }
 
@@ -115,7 +123,8 @@ TEST(ReifyDatatype, EveryInstanceIsNormalisedAndTheFirstFailureEnds) {
   Environment env;
   for (const char32_t* c : {U"BadA", U"BadB"}) {
     SCOPED_TRACE(s(c));
-    EXPECT_EQ(failure(env, reifyDatatype(n(c))), "normalizeGadtC: Expected type constructor application");
+    EXPECT_EQ(failure(env, reifyDatatype(n(c))),
+              "normalizeGadtC: Expected type constructor application");
   }
 }
 
@@ -123,7 +132,8 @@ TEST(ReifyDatatype, ArgumentsBeyondTheFamilysBindersAreKept) {
   Environment env;
   // data family Wide a; data instance Wide a b = WideC b
   DatatypeInfo wide = ran(env, reifyDatatype(n(U"WideC")));
-  EXPECT_EQ(wide.datatypeInstTypes, (std::vector<Type>{SigT(var(U"a"), StarT()), SigT(var(U"b"), StarT())}));
+  EXPECT_EQ(wide.datatypeInstTypes,
+            (std::vector<Type>{SigT(var(U"a"), StarT()), SigT(var(U"b"), StarT())}));
   EXPECT_EQ(wide.datatypeCons.at(0).constructorFields, std::vector<Type>{var(U"b")});
 }
 
@@ -140,8 +150,9 @@ TEST(ReifyConstructor, LooksUpTheNameInItsRecord) {
 TEST(ReifyRecord, TheFirstConstructorWithTheField) {
   Environment env;
   EXPECT_EQ(ran(env, reifyRecord(n(U"area"))).constructorName, n(U"Circle"));
-  EXPECT_THROW_TEXT((void)platform::runQ(env, reifyRecord(n(U"Circle"))), platform::ErrorCall,
-                    U"Datatype Shape does not have any constructors with a record selector named Circle");
+  EXPECT_THROW_TEXT(
+      (void)platform::runQ(env, reifyRecord(n(U"Circle"))), platform::ErrorCall,
+      U"Datatype Shape does not have any constructors with a record selector named Circle");
 }
 
 TEST(Lookup, ByConstructorAndByRecordField) {
@@ -152,8 +163,9 @@ TEST(Lookup, ByConstructorAndByRecordField) {
   EXPECT_THROW_TEXT(lookupByConstructorName(n(U"Triangle"), di), platform::ErrorCall,
                     U"Datatype Shape does not have a constructor named Triangle");
   // Full name equality: a global name of the same base text is another name.
-  EXPECT_THROW_TEXT(lookupByRecordName(platform::mkNameG_v(U"p", U"M", U"side"), di), platform::ErrorCall,
-                    U"Datatype Shape does not have any constructors with a record selector named side");
+  EXPECT_THROW_TEXT(
+      lookupByRecordName(platform::mkNameG_v(U"p", U"M", U"side"), di), platform::ErrorCall,
+      U"Datatype Shape does not have any constructors with a record selector named side");
 }
 
 }  // namespace reify_test

@@ -22,7 +22,8 @@ Type arrow(Type x, Type y) { return AppT(AppT(ArrowT(), std::move(x)), std::move
 
 TEST(Pprint, WritesSourceSyntax) {
   const TyVarBndr<Specificity> sa = PlainTV(a, Specificity::SpecifiedSpec);
-  const TyVarBndr<Specificity> sb = KindedTV(b, Specificity::SpecifiedSpec, arrow(StarT(), StarT()));
+  const TyVarBndr<Specificity> sb =
+      KindedTV(b, Specificity::SpecifiedSpec, arrow(StarT(), StarT()));
   struct Case {
     Type t;
     const char* text;
@@ -48,7 +49,8 @@ TEST(Pprint, WritesSourceSyntax) {
       {AppKindT(con(U"Proxy"), StarT()), "Proxy @*"},
       {AppT(con(U":+"), var(a)), "(:+) a"},
       {InfixT(var(a), mkName(U":+"), AppT(var(f), var(b))), "a :+ f b"},
-      {InfixT(InfixT(var(a), mkName(U"+"), var(b)), mkName(U"Either"), var(a)), "(a + b) `Either` a"},
+      {InfixT(InfixT(var(a), mkName(U"+"), var(b)), mkName(U"Either"), var(a)),
+       "(a + b) `Either` a"},
       {UInfixT(UInfixT(var(a), mkName(U"+"), var(b)), mkName(U"*"), var(a)), "a + b * a"},
       {PromotedInfixT(var(a), mkName(U":"), var(b)), "a ': b"},
       {AppT(PromotedT(mkName(U"Just")), var(a)), "'Just a"},

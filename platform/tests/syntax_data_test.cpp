@@ -47,12 +47,34 @@ struct CountNames {
 std::vector<Type> everyForm() {
   const Type v = VarT(a);
   const TyVarBndr<Specificity> s = KindedTV(b, Specificity::InferredSpec, StarT());
-  return {ConT(a), AppT(v, v), ForallT({s}, {v}, v), ForallVisT({PlainTV(a, unit)}, v),
-          AppKindT(v, StarT()), SigT(v, StarT()), VarT(a), PromotedT(a), InfixT(v, b, v),
-          UInfixT(v, b, v), PromotedInfixT(v, b, v), PromotedUInfixT(v, b, v), ParensT(v),
-          TupleT(2), UnboxedTupleT(3), UnboxedSumT(2), ArrowT(), MulArrowT(), EqualityT(),
-          ListT(), PromotedTupleT(2), PromotedNilT(), PromotedConsT(), StarT(), ConstraintT(),
-          LitT(StrTyLit(U"s")), WildCardT(), ImplicitParamT(U"x", v)};
+  return {ConT(a),
+          AppT(v, v),
+          ForallT({s}, {v}, v),
+          ForallVisT({PlainTV(a, unit)}, v),
+          AppKindT(v, StarT()),
+          SigT(v, StarT()),
+          VarT(a),
+          PromotedT(a),
+          InfixT(v, b, v),
+          UInfixT(v, b, v),
+          PromotedInfixT(v, b, v),
+          PromotedUInfixT(v, b, v),
+          ParensT(v),
+          TupleT(2),
+          UnboxedTupleT(3),
+          UnboxedSumT(2),
+          ArrowT(),
+          MulArrowT(),
+          EqualityT(),
+          ListT(),
+          PromotedTupleT(2),
+          PromotedNilT(),
+          PromotedConsT(),
+          StarT(),
+          ConstraintT(),
+          LitT(StrTyLit(U"s")),
+          WildCardT(),
+          ImplicitParamT(U"x", v)};
 }
 
 // Every a replaced by b, at every depth.
@@ -92,23 +114,30 @@ TEST(TypeData, DescribesEveryFormInOrder) {
 TEST(TypeData, FieldsAreTheFormsMembersInOrder) {
   Type t = ForallT({PlainTV(a, Specificity::SpecifiedSpec)}, {VarT(b)}, ConT(a));
   auto kinds = gmapQ<std::string>(
-      [](const auto& c) { return utf8(dataTypeName(dataTypeOf(c))) + " " + constrName(toConstr(c)); }, t);
+      [](const auto& c) {
+        return utf8(dataTypeName(dataTypeOf(c))) + " " + constrName(toConstr(c));
+      },
+      t);
   EXPECT_EQ(kinds, (std::vector<std::string>{"Platform.Base.[] (:)", "Platform.Base.[] (:)",
                                              "Platform.Syntax.Type ConT"}));
-  auto infix = gmapQ<std::string>(
-      [](const auto& c) { return utf8(dataTypeName(dataTypeOf(c))); }, InfixT(VarT(a), b, TupleT(2)));
+  auto infix = gmapQ<std::string>([](const auto& c) { return utf8(dataTypeName(dataTypeOf(c))); },
+                                  InfixT(VarT(a), b, TupleT(2)));
   EXPECT_EQ(infix, (std::vector<std::string>{"Platform.Syntax.Type", "Platform.Syntax.Name",
                                              "Platform.Syntax.Type"}));
   EXPECT_TRUE(gmapQ<Int>([](const auto&) { return Int{1}; }, StarT()).empty());
-  EXPECT_EQ(gmapQi<Int>(0, [](const auto&) { return Int{7}; }, TupleT(2)), 7);
-  EXPECT_THROW_TEXT(gmapQi<Int>(1, [](const auto&) { return Int{7}; }, TupleT(2)), ErrorCall,
-                    U"Maybe.fromJust: Nothing");
+  EXPECT_EQ(gmapQi<Int>(
+                0, [](const auto&) { return Int{7}; }, TupleT(2)),
+            7);
+  EXPECT_THROW_TEXT(gmapQi<Int>(
+                        1, [](const auto&) { return Int{7}; }, TupleT(2)),
+                    ErrorCall, U"Maybe.fromJust: Nothing");
 }
 
 TEST(TypeData, TraversalsReachEveryName) {
-  Type t = ForallT({KindedTV(a, Specificity::SpecifiedSpec, VarT(mkName(U"k")))},
-                   {AppT(ConT(mkName(U"Show")), VarT(a))},
-                   AppT(AppT(ArrowT(), VarT(a)), InfixT(VarT(b), mkName(U"+"), LitT(NumTyLit(Integer(1))))));
+  Type t = ForallT(
+      {KindedTV(a, Specificity::SpecifiedSpec, VarT(mkName(U"k")))},
+      {AppT(ConT(mkName(U"Show")), VarT(a))},
+      AppT(AppT(ArrowT(), VarT(a)), InfixT(VarT(b), mkName(U"+"), LitT(NumTyLit(Integer(1))))));
   // a, k, Show, a, a, b, +.
   EXPECT_EQ(CountNames{}(t), 7);
   EXPECT_EQ(CountNames{}(StarT()), 0);
@@ -126,34 +155,47 @@ TEST(TypeData, MonadicMapsRebuildTheForm) {
     return std::nullopt;
   };
   EXPECT_EQ(gmapMp<MaybeK>(onVars, t), std::optional<Type>(AppT(StarT(), ConT(b))));
-  EXPECT_EQ(gmapMo<MaybeK>([](const auto& c) { return std::optional(c); }, t), std::optional<Type>(t));
+  EXPECT_EQ(gmapMo<MaybeK>([](const auto& c) { return std::optional(c); }, t),
+            std::optional<Type>(t));
   EXPECT_EQ(gmapMp<MaybeK>(onVars, ArrowT()), std::nullopt);
-  EXPECT_EQ(gmapM<MaybeK>([](const auto& c) { return std::optional(c); }, t), std::optional<Type>(t));
+  EXPECT_EQ(gmapM<MaybeK>([](const auto& c) { return std::optional(c); }, t),
+            std::optional<Type>(t));
 }
 
 TEST(TypeData, GunfoldChoosesByIndex) {
   auto build = [](const Constr& c) {
     return gunfold<Type>(
         []<class B>(auto k, Proxy<B>) {
-          if constexpr (std::is_same_v<B, Type>) return k(StarT());
-          else if constexpr (std::is_same_v<B, Name>) return k(a);
-          else if constexpr (std::is_same_v<B, TyLit>) return k(NumTyLit(Integer(0)));
-          else return k(B{});
+          if constexpr (std::is_same_v<B, Type>)
+            return k(StarT());
+          else if constexpr (std::is_same_v<B, Name>)
+            return k(a);
+          else if constexpr (std::is_same_v<B, TyLit>)
+            return k(NumTyLit(Integer(0)));
+          else
+            return k(B{});
         },
         [](auto k) { return k; }, c);
   };
   EXPECT_EQ(build(indexConstr(typeDataType(), 2)), AppT(StarT(), StarT()));
   EXPECT_EQ(build(indexConstr(typeDataType(), 24)), StarT());
   // Outside the range: the last constructor.
-  EXPECT_EQ(build(mkConstr(mkDataType(U"X", {{U"A", {}}, {U"B", {}}, {U"C", {}}, {U"D", {}}, {U"E", {}}}),
-                           U"A", {}, Fixity::Prefix)),
-            ConT(a));
-  EXPECT_THROW_TEXT(build(toConstr(Int{3})), ErrorCall, U"constrIndex: 3 is not an algebraic constructor");
-  EXPECT_EQ(gunfold<TyVarBndr<Unit>>([]<class B>(auto k, Proxy<B>) {
-              if constexpr (std::is_same_v<B, Name>) return k(a);
-              else if constexpr (std::is_same_v<B, Type>) return k(StarT());
-              else return k(B{});
-            }, [](auto k) { return k; }, toConstr(KindedTV(b, unit, ListT()))),
+  EXPECT_EQ(
+      build(mkConstr(mkDataType(U"X", {{U"A", {}}, {U"B", {}}, {U"C", {}}, {U"D", {}}, {U"E", {}}}),
+                     U"A", {}, Fixity::Prefix)),
+      ConT(a));
+  EXPECT_THROW_TEXT(build(toConstr(Int{3})), ErrorCall,
+                    U"constrIndex: 3 is not an algebraic constructor");
+  EXPECT_EQ(gunfold<TyVarBndr<Unit>>(
+                []<class B>(auto k, Proxy<B>) {
+                  if constexpr (std::is_same_v<B, Name>)
+                    return k(a);
+                  else if constexpr (std::is_same_v<B, Type>)
+                    return k(StarT());
+                  else
+                    return k(B{});
+                },
+                [](auto k) { return k; }, toConstr(KindedTV(b, unit, ListT()))),
             KindedTV(a, unit, StarT()));
 }
 
@@ -163,15 +205,16 @@ TEST(SyntaxData, BindersLiteralsFlagsAndNames) {
             KindedTV(a, Specificity::InferredSpec, StarT()));
   EXPECT_EQ(rebuilt(PlainTV(a, unit)), PlainTV(a, unit));
   EXPECT_EQ(rebuilt(Specificity::InferredSpec), Specificity::InferredSpec);
-  for (const TyLit& l : {NumTyLit(Integer(5)), StrTyLit(U"ab"), CharTyLit(U'z')}) EXPECT_EQ(rebuilt(l), l);
+  for (const TyLit& l : {NumTyLit(Integer(5)), StrTyLit(U"ab"), CharTyLit(U'z')})
+    EXPECT_EQ(rebuilt(l), l);
   EXPECT_EQ(constrName(toConstr(CharTyLit(U'z'))), "CharTyLit");
   // A name is a leaf without representation.
   Constr n = toConstr(a);
   EXPECT_EQ(constrName(n), "Name");
   EXPECT_FALSE(isAlgType(dataTypeOf(a)));
   EXPECT_TRUE(gmapQ<Int>([](const auto&) { return Int{1}; }, a).empty());
-  EXPECT_THROW_TEXT(gunfold<Name>([](auto k, auto) { return k; }, [](auto k) { return k; }, n), ErrorCall,
-                    U"gunfold: Platform.Syntax.Name has no representation");
+  EXPECT_THROW_TEXT(gunfold<Name>([](auto k, auto) { return k; }, [](auto k) { return k; }, n),
+                    ErrorCall, U"gunfold: Platform.Syntax.Name has no representation");
   EXPECT_EQ(show(typeRep<Name>()), U"Name");
 }
 
@@ -183,8 +226,10 @@ TEST(ListData, ConsHasTheHeadAndTheTail) {
   EXPECT_EQ(dataTypeName(dataTypeOf(xs)), U"Platform.Base.[]");
   auto sizes = gmapQ<Int>(
       [](const auto& c) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(c)>, Int>) return c;
-        else return static_cast<Int>(c.size()) * 100;
+        if constexpr (std::is_same_v<std::decay_t<decltype(c)>, Int>)
+          return c;
+        else
+          return static_cast<Int>(c.size()) * 100;
       },
       xs);
   EXPECT_EQ(sizes, (std::vector<Int>{1, 200}));
@@ -197,8 +242,11 @@ TEST(ListData, ConsHasTheHeadAndTheTail) {
   EXPECT_EQ(constrName(toConstr(U'h')), "'h'");
   EXPECT_TRUE(std::holds_alternative<CharRep>(dataTypeRep(dataTypeOf(U'h'))));
   EXPECT_EQ(rebuilt(U'h'), U'h');
-  EXPECT_EQ(gunfold<Char>([](auto k, auto) { return k; }, [](Char c) { return c; }, mkCharConstr(charType(), U'q')), U'q');
-  EXPECT_THROW_TEXT(mkCharConstr(intType(), U'q'), ErrorCall, U"mkCharConstr: Platform.Base.Int is not a character data type");
+  EXPECT_EQ(gunfold<Char>([](auto k, auto) { return k; }, [](Char c) { return c; },
+                          mkCharConstr(charType(), U'q')),
+            U'q');
+  EXPECT_THROW_TEXT(mkCharConstr(intType(), U'q'), ErrorCall,
+                    U"mkCharConstr: Platform.Base.Int is not a character data type");
   EXPECT_EQ(rebuilt(unit), unit);
   EXPECT_EQ(constrName(toConstr(unit)), "()");
 }

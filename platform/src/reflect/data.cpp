@@ -186,8 +186,8 @@ Constr Data<Unit>::toConstr(Unit) {
 }
 
 const DataType& listType() {
-  static const DataType* const t = new DataType(
-      mkDataType(U"Platform.Base.[]", {{U"[]", {}}, {U"(:)", {}, Fixity::Infix}}));
+  static const DataType* const t =
+      new DataType(mkDataType(U"Platform.Base.[]", {{U"[]", {}}, {U"(:)", {}, Fixity::Infix}}));
   return *t;
 }
 const Constr& detail::listConstr(bool cons) {

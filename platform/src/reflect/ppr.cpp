@@ -31,14 +31,12 @@ String nameText(const Name& n) {
 }
 
 // The name in prefix position ("(:+)") and as an operator ("`Either`").
-String prefixName(const Name& n) {
-  return isOperator(n) ? U"(" + nameText(n) + U")" : nameText(n);
-}
-String infixName(const Name& n) {
-  return isOperator(n) ? nameText(n) : U"`" + nameText(n) + U"`";
-}
+String prefixName(const Name& n) { return isOperator(n) ? U"(" + nameText(n) + U")" : nameText(n); }
+String infixName(const Name& n) { return isOperator(n) ? nameText(n) : U"`" + nameText(n) + U"`"; }
 
-String tupleCommas(Int arity) { return String(arity > 1 ? static_cast<std::size_t>(arity - 1) : 0, U','); }
+String tupleCommas(Int arity) {
+  return String(arity > 1 ? static_cast<std::size_t>(arity - 1) : 0, U',');
+}
 
 // The printer: a stack of pieces, text or a type at a precedence, popped from the back.
 class Printer {

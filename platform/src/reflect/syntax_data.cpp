@@ -20,11 +20,13 @@ const std::vector<Constr>& constrsOf(const DataType& t) {
 std::vector<ConstrSpec> typeConstrSpecs() {
   std::vector<ConstrSpec> out;
   for (const char32_t* n :
-       {U"ConT", U"AppT", U"ForallT", U"ForallVisT", U"AppKindT", U"SigT", U"VarT", U"PromotedT",
-        U"InfixT", U"UInfixT", U"PromotedInfixT", U"PromotedUInfixT", U"ParensT", U"TupleT",
-        U"UnboxedTupleT", U"UnboxedSumT", U"ArrowT", U"MulArrowT", U"EqualityT", U"ListT",
-        U"PromotedTupleT", U"PromotedNilT", U"PromotedConsT", U"StarT", U"ConstraintT", U"LitT",
-        U"WildCardT", U"ImplicitParamT"})
+       {U"ConT",           U"AppT",         U"ForallT",        U"ForallVisT",
+        U"AppKindT",       U"SigT",         U"VarT",           U"PromotedT",
+        U"InfixT",         U"UInfixT",      U"PromotedInfixT", U"PromotedUInfixT",
+        U"ParensT",        U"TupleT",       U"UnboxedTupleT",  U"UnboxedSumT",
+        U"ArrowT",         U"MulArrowT",    U"EqualityT",      U"ListT",
+        U"PromotedTupleT", U"PromotedNilT", U"PromotedConsT",  U"StarT",
+        U"ConstraintT",    U"LitT",         U"WildCardT",      U"ImplicitParamT"})
     out.push_back({n, {}});
   return out;
 }
@@ -56,8 +58,8 @@ const DataType& tyLitDataType() {
   return *t;
 }
 const DataType& tyVarBndrDataType() {
-  static const DataType* const t = new DataType(
-      mkDataType(U"Platform.Syntax.TyVarBndr", {{U"PlainTV", {}}, {U"KindedTV", {}}}));
+  static const DataType* const t =
+      new DataType(mkDataType(U"Platform.Syntax.TyVarBndr", {{U"PlainTV", {}}, {U"KindedTV", {}}}));
   return *t;
 }
 const DataType& typeDataType() {
@@ -69,8 +71,7 @@ const DataType& typeDataType() {
 namespace detail {
 
 const Constr& nameConstr() {
-  static const Constr* const c =
-      new Constr(mkConstr(nameDataType(), U"Name", {}, Fixity::Prefix));
+  static const Constr* const c = new Constr(mkConstr(nameDataType(), U"Name", {}, Fixity::Prefix));
   return *c;
 }
 const Constr& specificityConstr(std::size_t i) {

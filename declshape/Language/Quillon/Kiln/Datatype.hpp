@@ -43,8 +43,8 @@
 // reflection (`Data` of the seven record types, at the end).
 //
 // Every value is immutable; every walk over a type runs in loops, so a type of any depth is
-// substituted, searched, resolved, unified and normalised in constant stack. Computations in `Q` fail through
-// its failure (`platform::runQ` gives the message; `platform::recover` catches it).
+// substituted, searched, resolved, unified and normalised in constant stack. Computations in `Q`
+// fail through its failure (`platform::runQ` gives the message; `platform::recover` catches it).
 #pragma once
 
 #include <cstddef>

@@ -68,7 +68,9 @@ struct TypeableCon<TyVarBndr> {
 };
 template <IsTypeable Flag>
 struct Typeable<TyVarBndr<Flag>> {
-  static SomeTypeRep typeRep() { return mkTrApp(mkTrCon(platform::tyCon<TyVarBndr>()), platform::typeRep<Flag>()); }
+  static SomeTypeRep typeRep() {
+    return mkTrApp(mkTrCon(platform::tyCon<TyVarBndr>()), platform::typeRep<Flag>());
+  }
 };
 
 // ---- Descriptions -----------------------------------------------------------------------------
@@ -207,7 +209,8 @@ template <IsData Flag>
 struct Data<TyVarBndr<Flag>> {
   using B = TyVarBndr<Flag>;
   static auto plain() {
-    return curriedConstructor<Name, Flag>([](const Name& n, const Flag& f) { return PlainTV(n, f); });
+    return curriedConstructor<Name, Flag>(
+        [](const Name& n, const Flag& f) { return PlainTV(n, f); });
   }
   static auto kinded() {
     return curriedConstructor<Name, Flag, Kind>(
@@ -215,7 +218,8 @@ struct Data<TyVarBndr<Flag>> {
   }
   template <class K, class Z, class Then>
   static auto gfoldlThen(K&& k, Z&& z, const B& x, Then&& then) {
-    if (const Kind* kind = x.kind()) return then(gfoldlFields(k, z(kinded()), x.name(), x.flag(), *kind));
+    if (const Kind* kind = x.kind())
+      return then(gfoldlFields(k, z(kinded()), x.name(), x.flag(), *kind));
     return then(gfoldlFields(k, z(plain()), x.name(), x.flag()));
   }
   template <class K, class Z>
@@ -227,7 +231,9 @@ struct Data<TyVarBndr<Flag>> {
     if (detail::chosenConstr(c, 2) == 0) return gunfoldFields<Name, Flag>(k, z(plain()));
     return gunfoldFields<Name, Flag, Kind>(k, z(kinded()));
   }
-  static Constr toConstr(const B& x) { return detail::tyVarBndrConstr(x.kind() == nullptr ? 0 : 1); }
+  static Constr toConstr(const B& x) {
+    return detail::tyVarBndrConstr(x.kind() == nullptr ? 0 : 1);
+  }
   static DataType dataTypeOf(const B&) { return tyVarBndrDataType(); }
 };
 

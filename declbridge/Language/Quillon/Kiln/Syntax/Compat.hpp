@@ -9,12 +9,12 @@
 //
 //   namespace qc = language_quillon_kiln_syntax_compat;
 //   using platform::QK;
-//   auto splice = qc::liftTypedQuote<QK>(platform::Int(3));           // Code<QK, Int>
-//   platform::runQ(qc::fromCode(splice));                             // Right (TExp (LitE (IntegerL 3)))
-//   struct Fresh {                                                    // code for any Quasi computation
+//   auto splice = qc::liftTypedQuote<QK>(platform::Int(3));   // Code<QK, Int>
+//   platform::runQ(qc::fromCode(splice));                     // Right (TExp (LitE (IntegerL 3)))
+//   struct Fresh {                                            // code for any Quasi computation
 //     template <class K> platform::Of<K, platform::Name> operator()() const {
 //       return platform::Quasi<K>::qNewName(U"x"); } };
-//   qc::unsafeQToQuote<MyQuoteK>(Fresh{});                            // a fresh name made by MyQuoteK
+//   qc::unsafeQToQuote<MyQuoteK>(Fresh{});                    // a fresh name made by MyQuoteK
 //
 // In this platform the typed forms are the platform's own, so most operations are the
 // platform's under a second name. The platform's reflection computation `Q` is a computation of
@@ -76,8 +76,12 @@ template <class A>
 struct IsCode<platform::Q<platform::TExp<A>>> {
   using tag = platform::QK;
   using value = A;
-  static platform::Q<platform::TExp<A>> toCode(const platform::Q<platform::TExp<A>>& m) { return m; }
-  static platform::Q<platform::TExp<A>> fromCode(const platform::Q<platform::TExp<A>>& c) { return c; }
+  static platform::Q<platform::TExp<A>> toCode(const platform::Q<platform::TExp<A>>& m) {
+    return m;
+  }
+  static platform::Q<platform::TExp<A>> fromCode(const platform::Q<platform::TExp<A>>& c) {
+    return c;
+  }
 };
 
 // The code form C of the computation m.
@@ -174,7 +178,8 @@ template <class M, class K, class A>
 }
 // The splice's computation of a typed expression.
 template <class K, class A>
-[[nodiscard]] const platform::Of<K, platform::TExp<A>>& examineSplice(const platform::Code<K, A>& c) {
+[[nodiscard]] const platform::Of<K, platform::TExp<A>>& examineSplice(
+    const platform::Code<K, A>& c) {
   return c.examineCode();
 }
 // The splice with f (a transformation of computations of one monad into another) applied to its
@@ -263,7 +268,8 @@ struct Applicative<language_quillon_kiln_syntax_compat::QuoteToQuasiK<MK>> {
   }
   template <class F, class A, class B>
   static auto liftA2(F f, const W<A>& a, const W<B>& b) {
-    return language_quillon_kiln_syntax_compat::QTQ(platform::liftA2(std::move(f), a.unQTQ, b.unQTQ));
+    return language_quillon_kiln_syntax_compat::QTQ(
+        platform::liftA2(std::move(f), a.unQTQ, b.unQTQ));
   }
   template <class A, class B>
   static auto then(const W<A>& a, const W<B>& b) {
@@ -311,7 +317,8 @@ template <class MK>
   requires IsMonad<MK>
 struct MonadIO<language_quillon_kiln_syntax_compat::QuoteToQuasiK<MK>> {
   template <class A>
-  [[noreturn]] static language_quillon_kiln_syntax_compat::QuoteToQuasi<MK, A> liftIO(const IO<A>&) {
+  [[noreturn]] static language_quillon_kiln_syntax_compat::QuoteToQuasi<MK, A> liftIO(
+      const IO<A>&) {
     language_quillon_kiln_syntax_compat::detail::unsupported(U"liftIO");
   }
 };
@@ -331,7 +338,9 @@ struct Quasi<language_quillon_kiln_syntax_compat::QuoteToQuasiK<MK>> {
   [[noreturn]] static W<A> qRecover(const W<A>&, const W<A>&) {
     no(U"qRecover");
   }
-  [[noreturn]] static W<std::optional<Name>> qLookupName(bool, const String&) { no(U"qLookupName"); }
+  [[noreturn]] static W<std::optional<Name>> qLookupName(bool, const String&) {
+    no(U"qLookupName");
+  }
   [[noreturn]] static W<Info> qReify(const Name&) { no(U"qReify"); }
   [[noreturn]] static W<std::optional<OperatorFixity>> qReifyFixity(const Name&) {
     no(U"qReifyFixity");

@@ -14,19 +14,17 @@ struct Described {
 };
 
 Described describe(const char32_t* name, std::vector<platform::ConstrSpec> constrs) {
-  platform::DataType t =
-      platform::mkDataType(platform::String(U"Language.Quillon.Kiln.Datatype.") + name,
-                           std::move(constrs));
+  platform::DataType t = platform::mkDataType(
+      platform::String(U"Language.Quillon.Kiln.Datatype.") + name, std::move(constrs));
   return {t, platform::dataTypeConstrs(t)};
 }
 
 // Never destroyed: descriptions may be asked for while other statics are being destroyed.
 const std::array<Described, 7>& all() {
   static const auto* const d = new std::array<Described, 7>{
-      describe(U"DatatypeInfo",
-               {{U"DatatypeInfo",
-                 {U"datatypeContext", U"datatypeName", U"datatypeVars", U"datatypeInstTypes",
-                  U"datatypeVariant", U"datatypeCons"}}}),
+      describe(U"DatatypeInfo", {{U"DatatypeInfo",
+                                  {U"datatypeContext", U"datatypeName", U"datatypeVars",
+                                   U"datatypeInstTypes", U"datatypeVariant", U"datatypeCons"}}}),
       describe(U"ConstructorInfo",
                {{U"ConstructorInfo",
                  {U"constructorName", U"constructorVars", U"constructorContext",

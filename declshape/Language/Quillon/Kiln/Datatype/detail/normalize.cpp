@@ -66,8 +66,8 @@ FieldStrictness fieldStrictnessOf(const platform::Bang& bang) {
 // infix. The fixity is asked for first (a failed query counts as no fixity).
 ConstructorVariant gadtConstructorVariant(const std::vector<Type>& fields, const Name& name) {
   using Fixity = std::optional<platform::OperatorFixity>;
-  Fixity fixity = run(platform::recover(platform::pure<platform::QK>(Fixity()),
-                                        platform::reifyFixity(name)));
+  Fixity fixity =
+      run(platform::recover(platform::pure<platform::QK>(Fixity()), platform::reifyFixity(name)));
   const String& base = name.nameBase();
   if (!base.empty() && base.front() == U':' && fields.size() == 2 && fixity)
     return ConstructorVariant::InfixConstructor();
@@ -215,8 +215,7 @@ std::vector<Name> fieldNames(const std::vector<platform::VarBangType>& fs) {
 
 std::vector<ConstructorInfo> normalizeConFor(bool isReified, const Name& typeName,
                                              const Binders& params,
-                                             const std::vector<Type>& instTypes,
-                                             const Con& con) {
+                                             const std::vector<Type>& instTypes, const Con& con) {
   // The quantified forms around the constructor, outermost first: each one's binders and context
   // go in front of those gathered so far.
   std::vector<const Con::Forall*> levels;
@@ -249,14 +248,17 @@ std::vector<ConstructorInfo> normalizeConFor(bool isReified, const Name& typeNam
           return {ConstructorInfo{c.name, tyvars, context, std::move(types), std::move(strictness),
                                   ConstructorVariant::RecordConstructor(fieldNames(c.fields))}};
         } else if constexpr (std::is_same_v<F, Con::Infix>) {
-          return {ConstructorInfo{c.name, tyvars, context, {c.left.type, c.right.type},
+          return {ConstructorInfo{c.name,
+                                  tyvars,
+                                  context,
+                                  {c.left.type, c.right.type},
                                   {fieldStrictnessOf(c.left.bang), fieldStrictnessOf(c.right.bang)},
                                   ConstructorVariant::InfixConstructor()}};
         } else if constexpr (std::is_same_v<F, Con::Gadt>) {
           fieldParts(c.fields, types, strictness);
-          return normalizeGadtC(typeName, params, instTypes, tyvars, context, c.names, c.result,
-                                types, strictness,
-                                [&types](const Name& n) { return gadtConstructorVariant(types, n); });
+          return normalizeGadtC(
+              typeName, params, instTypes, tyvars, context, c.names, c.result, types, strictness,
+              [&types](const Name& n) { return gadtConstructorVariant(types, n); });
         } else if constexpr (std::is_same_v<F, Con::RecGadt>) {
           fieldParts(c.fields, types, strictness);
           ConstructorVariant v = ConstructorVariant::RecordConstructor(fieldNames(c.fields));
@@ -314,7 +316,7 @@ DatatypeInfo normalizeDataParts(bool isReified, const Cxt& context, const Name& 
     infos.insert(infos.end(), std::make_move_iterator(cs.begin()),
                  std::make_move_iterator(cs.end()));
   }
-  DatatypeInfo di{context, name, std::move(binders), std::move(instTypes), variant,
+  DatatypeInfo di{context,         name, std::move(binders), std::move(instTypes), variant,
                   std::move(infos)};
   if (isReified) {
     defaultStarBinders(di.datatypeVars);

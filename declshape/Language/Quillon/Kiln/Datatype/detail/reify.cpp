@@ -93,9 +93,9 @@ DatatypeInfo reifyRecordType(const Name& n, const Type& t) {
   if (!args.empty()) {
     Type head = splitTypeApplication(args.front()).first;
     if (const auto* con = std::get_if<Type::Con>(&head.form()))
-      return reifyParent(U"reifyRecordType",
-                         [n](const DatatypeInfo& di) { return hasRecordSelector(n, di); },
-                         con->name);
+      return reifyParent(
+          U"reifyRecordType", [n](const DatatypeInfo& di) { return hasRecordSelector(n, di); },
+          con->name);
   }
   String message = U"reifyRecordType: Not a record selector type: " + n.nameBase() + U" :: ";
   platform::Show<Type>::showsPrec(0, t, message);
@@ -117,9 +117,9 @@ DatatypeInfo normalizeInfoNow(const String& entry, bool isReified, const Info& i
         } else if constexpr (std::is_same_v<F, Info::PrimTyCon>) {
           failWith(entry + U": Primitive type not supported");
         } else if constexpr (std::is_same_v<F, Info::DataCon>) {
-          return reifyParent(U"reifyParent",
-                             [n = x.name](const DatatypeInfo& di) { return hasConstructor(n, di); },
-                             x.parent);
+          return reifyParent(
+              U"reifyParent",
+              [n = x.name](const DatatypeInfo& di) { return hasConstructor(n, di); }, x.parent);
         } else if constexpr (std::is_same_v<F, Info::Var>) {
           return reifyRecordType(x.name, x.type);
         } else {
