@@ -126,7 +126,6 @@ template <class A, class M>
 template <class M, class F>
   requires IsMonad<KindOf_t<M>>
 [[nodiscard]] auto bindCode(const M& m, F k) {
-  using K = KindOf_t<M>;
   using C = std::decay_t<std::invoke_result_t<F&, const ValueOf_t<M>&>>;
   return C(platform::bind(m, [k = std::move(k)](const auto& x) { return k(x).examineCode(); }));
 }
