@@ -81,6 +81,27 @@ TyLit CharTyLit(Char value) { return TyLit(TyLit::Chr{value}); }
 
 // ---- Trees ------------------------------------------------------------------------------------
 
+namespace detail {
+TypeNode::TypeNode(Type::Form f) : form(std::move(f)) {}
+TypeNode::~TypeNode() = default;
+ExpNode::ExpNode(Exp::Form f) : form(std::move(f)) {}
+ExpNode::~ExpNode() = default;
+PatNode::PatNode(Pat::Form f) : form(std::move(f)) {}
+PatNode::~PatNode() = default;
+ConNode::ConNode(Con::Form f) : form(std::move(f)) {}
+ConNode::~ConNode() = default;
+DecNode::DecNode(Dec::Form f) : form(std::move(f)) {}
+DecNode::~DecNode() = default;
+}  // namespace detail
+
+Info::Info(Form form) : form_(std::move(form)) {}
+Lit::Lit(Form form) : form_(std::move(form)) {}
+TyLit::TyLit(Form form) : form_(std::move(form)) {}
+DerivStrategy::DerivStrategy(Form form) : form_(std::move(form)) {}
+FamilyResultSig::FamilyResultSig(Form form) : form_(std::move(form)) {}
+Pragma::Pragma(Form form) : form_(std::move(form)) {}
+Body::Body(Form form) : form_(std::move(form)) {}
+
 Type::Type(Form form) : node_(makeCounted<detail::TypeNode>(std::move(form))) {}
 Exp::Exp(Form form) : node_(makeCounted<detail::ExpNode>(std::move(form))) {}
 Pat::Pat(Form form) : node_(makeCounted<detail::PatNode>(std::move(form))) {}

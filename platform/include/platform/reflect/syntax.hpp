@@ -136,7 +136,7 @@ class Lit {
   };
   using Form = std::variant<Integer_, String_, Bytes_>;
 
-  explicit Lit(Form form) : form_(std::move(form)) {}
+  explicit Lit(Form form);
   [[nodiscard]] const Form& form() const noexcept { return form_; }
   // The integer of an integer literal; nothing for the others.
   [[nodiscard]] std::optional<Integer> integer() const;
@@ -168,7 +168,7 @@ class TyLit {
   };
   using Form = std::variant<Num, Str, Chr>;
 
-  explicit TyLit(Form form) : form_(std::move(form)) {}
+  explicit TyLit(Form form);
   [[nodiscard]] const Form& form() const noexcept { return form_; }
   friend bool operator==(const TyLit&, const TyLit&) = default;
 
@@ -531,7 +531,7 @@ class DerivStrategy {
     Type type;
   };
   using Form = std::variant<Stock, Anyclass, Newtype, Via>;
-  explicit DerivStrategy(Form form) : form_(std::move(form)) {}
+  explicit DerivStrategy(Form form);
   [[nodiscard]] const Form& form() const noexcept { return form_; }
   friend bool operator==(const DerivStrategy& a, const DerivStrategy& b);
 
@@ -577,7 +577,7 @@ class FamilyResultSig {
     TyVarBndr<Unit> binder;
   };
   using Form = std::variant<None, KindSig, TyVarSig>;
-  explicit FamilyResultSig(Form form) : form_(std::move(form)) {}
+  explicit FamilyResultSig(Form form);
   [[nodiscard]] const Form& form() const noexcept { return form_; }
   friend bool operator==(const FamilyResultSig& a, const FamilyResultSig& b);
 
@@ -613,7 +613,7 @@ class Pragma {
     friend bool operator==(const Line&, const Line&) = default;
   };
   using Form = std::variant<Line>;
-  explicit Pragma(Form form) : form_(std::move(form)) {}
+  explicit Pragma(Form form);
   [[nodiscard]] const Form& form() const noexcept { return form_; }
   friend bool operator==(const Pragma&, const Pragma&) = default;
 
@@ -631,7 +631,7 @@ class Body {
     Exp exp;
   };
   using Form = std::variant<Normal>;
-  explicit Body(Form form) : form_(std::move(form)) {}
+  explicit Body(Form form);
   [[nodiscard]] const Form& form() const noexcept { return form_; }
   friend bool operator==(const Body& a, const Body& b);
 
@@ -799,7 +799,7 @@ class Info {
     Kind kind;
   };
   using Form = std::variant<Class, ClassOp, TyCon, Family, PrimTyCon, DataCon, PatSyn, Var, TyVar>;
-  explicit Info(Form form) : form_(std::move(form)) {}
+  explicit Info(Form form);
   [[nodiscard]] const Form& form() const noexcept { return form_; }
   friend bool operator==(const Info& a, const Info& b);
 
@@ -1003,27 +1003,33 @@ struct Show<TyVarBndr<Flag>> {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Implementation.
+// Implementation. The nodes' and forms' constructors and destructors are in syntax.cpp, so that
+// includers do not instantiate the forms' variants.
 
 namespace detail {
 struct TypeNode : Counted {
-  explicit TypeNode(Type::Form f) : form(std::move(f)) {}
+  explicit TypeNode(Type::Form f);
+  ~TypeNode() override;
   Type::Form form;
 };
 struct ExpNode : Counted {
-  explicit ExpNode(Exp::Form f) : form(std::move(f)) {}
+  explicit ExpNode(Exp::Form f);
+  ~ExpNode() override;
   Exp::Form form;
 };
 struct PatNode : Counted {
-  explicit PatNode(Pat::Form f) : form(std::move(f)) {}
+  explicit PatNode(Pat::Form f);
+  ~PatNode() override;
   Pat::Form form;
 };
 struct ConNode : Counted {
-  explicit ConNode(Con::Form f) : form(std::move(f)) {}
+  explicit ConNode(Con::Form f);
+  ~ConNode() override;
   Con::Form form;
 };
 struct DecNode : Counted {
-  explicit DecNode(Dec::Form f) : form(std::move(f)) {}
+  explicit DecNode(Dec::Form f);
+  ~DecNode() override;
   Dec::Form form;
 };
 }  // namespace detail

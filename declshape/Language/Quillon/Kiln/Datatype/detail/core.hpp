@@ -16,7 +16,6 @@
 #include <platform/core/show.hpp>
 #include <platform/reflect/generic.hpp>
 #include <platform/reflect/q.hpp>
-#include <platform/reflect/quasi.hpp>
 #include <platform/reflect/syntax.hpp>
 
 namespace platform {

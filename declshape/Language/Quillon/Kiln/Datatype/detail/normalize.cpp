@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <platform/reflect/ppr.hpp>
+#include <platform/reflect/quasi.hpp>
 
 #include "Language/Quillon/Kiln/Datatype/TyVarBndr.hpp"
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include <platform/reflect/quasi.hpp>
+
 #include "Language/Quillon/Kiln/Datatype/TyVarBndr.hpp"
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 

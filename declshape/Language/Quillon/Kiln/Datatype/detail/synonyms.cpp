@@ -4,6 +4,8 @@
 #include <variant>
 #include <vector>
 
+#include <platform/reflect/quasi.hpp>
+
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "Language/Quillon/Kiln/Datatype/detail/walk.hpp"
 
