@@ -83,7 +83,7 @@ auto experiment(F k, const W& w) {
     auto qs = k(ComonadStore<K>::pos(w));
     using S = typename ComonadStore<K>::pos_type;
     return platform::Functor<platform::KindOf_t<decltype(qs)>>::fmap(
-        [&w](const S& s) { return ComonadStore<K>::peek(s, w); }, qs);
+        [w](const S& s) { return ComonadStore<K>::peek(s, w); }, qs);
   }
 }
 

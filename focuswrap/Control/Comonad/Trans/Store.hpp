@@ -336,9 +336,9 @@ struct control_comonad_trans_class::ComonadTrans<control_comonad_trans_store::St
   // Each accessor applied to the current position.
   template <class WK, class A>
   static platform::Of<WK, A> lower(const control_comonad_trans_store::StoreT<S, WK, A>& x) {
-    const S& p = x.position();
+    S p = x.position();
     return platform::Functor<WK>::fmap(
-        [&p](const typename control_comonad_trans_store::StoreT<S, WK, A>::accessor_type& g) { return g(p); },
+        [p](const typename control_comonad_trans_store::StoreT<S, WK, A>::accessor_type& g) { return g(p); },
         x.accessors());
   }
 };

@@ -246,8 +246,8 @@ struct ArrowChoice<control_comonad::CokleisliK2<WK>> {
  private:
   template <class X, class Y>
   static Either<Y, X> swapSides(const Either<X, Y>& e) {
-    if (e.isLeft()) return Left(e.fromLeft());
-    return Right(e.fromRight());
+    if (e.isLeft()) return Right(e.fromLeft());
+    return Left(e.fromRight());
   }
 };
 

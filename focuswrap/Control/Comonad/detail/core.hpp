@@ -557,10 +557,10 @@ struct Comonad<platform::SumK<FK, GK>> {
     using R = platform::functor::Sum<FK, GK, platform::ResultOf<F, S>>;
     return control_comonad::coproduct(
         [&f](const platform::Of<FK, A>& x) {
-          return R::InL(control_comonad::extend([&f](const platform::Of<FK, A>& y) { return f(S::InL(y)); }, x));
+          return R::InL(control_comonad::extend([f](const platform::Of<FK, A>& y) { return f(S::InL(y)); }, x));
         },
         [&f](const platform::Of<GK, A>& x) {
-          return R::InR(control_comonad::extend([&f](const platform::Of<GK, A>& y) { return f(S::InR(y)); }, x));
+          return R::InR(control_comonad::extend([f](const platform::Of<GK, A>& y) { return f(S::InR(y)); }, x));
         },
         s);
   }

@@ -102,7 +102,8 @@ struct Distributive<FunctionK<R>> {
     using A = ValueOf_t<ValueOf_t<FX>>;
     using FA = Of<KindOf_t<FX>, A>;
     return std::function<FA(R)>([fx](R r) -> FA {
-      return Functor<KindOf_t<FX>>::fmap([&r](const std::function<A(R)>& g) { return g(r); }, fx);
+      std::decay_t<R> at(r);
+      return Functor<KindOf_t<FX>>::fmap([at](const std::function<A(R)>& g) { return g(at); }, fx);
     });
   }
 };

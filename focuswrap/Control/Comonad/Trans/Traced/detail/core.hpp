@@ -228,7 +228,7 @@ struct Distributive<control_comonad_trans_traced::TracedTK<M, WK>> {
     return Out{Functor<WK>::fmap(
         [](const Of<FK, Fn>& h) {
           return typename Out::function_type(
-              [h](const M& t) { return Functor<FK>::fmap([&t](const Fn& g) { return g(t); }, h); });
+              [h](const M& t) { return Functor<FK>::fmap([t](const Fn& g) { return g(t); }, h); });
         },
         inner)};
   }
@@ -258,7 +258,7 @@ struct Comonad<control_comonad_trans_traced::TracedTK<M, WK>> {
         [f = std::move(f)](const platform::Of<WK, Fn>& w) {
           return typename TracedT<B>::function_type([f, w](const M& t) {
             TracedT<A> shifted = control_comonad_trans_traced::detail::reshape<A>(
-                [&t](const Fn& g) { return [g, t](const M& later) { return g(platform::mappend(t, later)); }; },
+                [t](const Fn& g) { return [g, t](const M& later) { return g(platform::mappend(t, later)); }; },
                 TracedT<A>{w});
             return f(shifted);
           });
@@ -311,7 +311,7 @@ struct control_comonad_trans_class::ComonadTrans<control_comonad_trans_traced::T
   static platform::Of<WK, A> lower(const control_comonad_trans_traced::TracedT<M, WK, A>& x) {
     M unit = platform::mempty<M>();
     return platform::Functor<WK>::fmap(
-        [&unit](const typename control_comonad_trans_traced::TracedT<M, WK, A>::function_type& g) { return g(unit); },
+        [unit](const typename control_comonad_trans_traced::TracedT<M, WK, A>::function_type& g) { return g(unit); },
         x.runTracedT);
   }
 };
