@@ -6,7 +6,7 @@
 //
 //   using control_comonad_env_class::ask;
 //   ask(std::pair<char, int>('e', 1));                                               // 'e'
-//   ask(control_comonad_trans_store::seek(2, some_store_over_env));                    // the env's
+//   ask(control_comonad_trans_env::env(7, 'v'));                                     // 7
 //   control_comonad_env_class::asks([](char c) { return c == 'e'; }, std::pair<char, int>('e', 1));   // true
 //
 // Implementations: `EnvT` (its environment field), pairs and `Arg` (the first component), and,

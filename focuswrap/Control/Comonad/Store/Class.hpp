@@ -9,10 +9,11 @@
 // peek of each position of k of `pos x`.
 //
 //   using namespace control_comonad_store_class;
-//   auto s = control_comonad_trans_store::store([](const platform::Int& i) { return i * 10; }, platform::Int{1});
-//   auto e = control_comonad_trans_env::EnvT<char, ..>('c', s);   // an EnvT over the store
-//   pos(seek(platform::Int{4}, e));                               // 4, still an EnvT
-//   peeks([](platform::Int i) { return i + 1; }, e);              // 20
+//   using platform::Int;
+//   auto s = control_comonad_trans_store::store([](const Int& i) { return i * 10; }, Int{1});
+//   control_comonad_trans_env::EnvT<char, control_comonad_trans_store::StoreTK<Int, platform::IdentityK>, Int> e('c', s);
+//   pos(seek(Int{4}, e));                                         // 4, still an EnvT with 'c'
+//   peeks([](Int i) { return i + 1; }, e);                        // 20
 //
 // Implementations: `StoreT` (the operations of Control.Comonad.Trans.Store) and, passing `pos`,
 // `peek` and `experiment` down to the structure that `lower` gives, `EnvT`, `TracedT` (Monoid M)

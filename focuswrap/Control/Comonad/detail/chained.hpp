@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,15 @@ namespace control_comonad::detail {
 template <class T>
 class Chained {
  public:
-  Chained(T value) : ready_(std::move(value)) {}  // NOLINT: a given value
+  // A given value: held in place when it is small and trivially copied, else in a node that every
+  // copy shares (a structure of many positions carries one environment or position).
+  Chained(T value) {  // NOLINT: a given value
+    if constexpr (kInPlace) {
+      ready_.emplace(std::move(value));
+    } else {
+      node_ = platform::makeCounted<Ready>(std::move(value));
+    }
+  }
 
   // step applied to prev's value, when this value is first forced.
   template <class F>
@@ -45,6 +54,8 @@ class Chained {
   }
 
  private:
+  static constexpr bool kInPlace = std::is_trivially_copyable_v<T> && sizeof(T) <= 16;
+
   struct Node : platform::Counted {
     // Computes value (or failure) from the predecessor, already computed, and drops what it held.
     virtual void compute() const = 0;
