@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <platform/control/identity.hpp>
@@ -189,6 +190,10 @@ TEST(Cfix, TiesOneSelfReferringValueComputedOnce) {
   for (int i = 0; i < 100; ++i) s = s.tail.force();
   EXPECT_EQ(s.head, 1);
   EXPECT_EQ(calls, 1);
+  // The forced stream holds itself: a counted cycle, never freed. Kept reachable, so that the
+  // leak checker reports only cycles nobody meant.
+  static std::optional<Stream> kept;
+  kept = std::move(s);
 }
 
 TEST(Cfix, DemandingTheValueBeingBuiltFails) {
