@@ -225,6 +225,15 @@ template <class K, class V, class W>
 template <class Both, class OnlyA, class OnlyB, class K, class V, class W>
 [[nodiscard]] auto mergeWithKey(Both both, OnlyA onlyA, OnlyB onlyB, const Map<K, V>& a,
                                 const Map<K, W>& b);
+// The merge that keeps every key of either map, entry by entry on slots: both(k, a's slot, b's
+// slot) where both hold k, onlyA(k, a's slot) and onlyB(k, b's slot) where one does, each giving
+// the result's slot (which may defer its value; nothing here examines a value). b is examined
+// first: an empty b gives a with onlyA at every entry in a's own tree shape, then an empty a gives
+// b likewise with onlyB; otherwise b is split at a's root key, the parts above it merged first,
+// then those below, and the two joined around the root: work only along the paths of a's keys.
+template <class Both, class OnlyA, class OnlyB, class K, class V, class W>
+[[nodiscard]] auto mergeSlotsWithKey(Both both, OnlyA onlyA, OnlyB onlyB, const Map<K, V>& a,
+                                     const Map<K, W>& b);
 
 // ---- Keyed walks ---------------------------------------------------------------------------------
 // f(k, v) at every key k (deferred), same keys and shape.
@@ -868,6 +877,30 @@ auto mergeWithKey(Both both, OnlyA onlyA, OnlyB onlyB, const Map<K, V>& a, const
     }
   };
   return Go{both, onlyA, onlyB}(a, b);
+}
+
+namespace detail::wbt {
+template <class K, class C, class V, class W, class Both, class OnlyA, class OnlyB>
+Tree<K, C> mergeSlots(const Tree<K, V>& a, const Tree<K, W>& b, const Both& both, const OnlyA& onlyA,
+                      const OnlyB& onlyB) {
+  if (!b) return mapTree<K, C>(a, [&onlyA](const Tree<K, V>& n) { return onlyA(n->key, n->value); });
+  if (!a) return mapTree<K, C>(b, [&onlyB](const Tree<K, W>& n) { return onlyB(n->key, n->value); });
+  const Slot<W>* found = nullptr;
+  auto [below, above] = split(b, a->key, &found);
+  std::optional<Slot<W>> at;
+  if (found != nullptr) at.emplace(*found);
+  Tree<K, C> r = mergeSlots<K, C>(a->right, above, both, onlyA, onlyB);
+  Tree<K, C> l = mergeSlots<K, C>(a->left, below, both, onlyA, onlyB);
+  Slot<C> here = at ? both(a->key, a->value, *at) : onlyA(a->key, a->value);
+  return link(a->key, here, l, r);
+}
+}  // namespace detail::wbt
+
+template <class Both, class OnlyA, class OnlyB, class K, class V, class W>
+auto mergeSlotsWithKey(Both both, OnlyA onlyA, OnlyB onlyB, const Map<K, V>& a, const Map<K, W>& b) {
+  using C = typename std::decay_t<
+      std::invoke_result_t<Both&, const K&, const Slot<V>&, const Slot<W>&>>::value_type;
+  return Map<K, C>(detail::wbt::mergeSlots<K, C>(a.tree(), b.tree(), both, onlyA, onlyB));
 }
 
 template <class F, class K, class V>
