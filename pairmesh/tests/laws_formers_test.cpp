@@ -1,0 +1,60 @@
+// The law table's rows for trees (the path: no indexed alignment) and for products and
+// compositions of the other containers (Either and pair indices).
+#include <gtest/gtest.h>
+
+#include <platform/core/functors.hpp>
+#include <platform/data/map.hpp>
+#include <platform/data/tree.hpp>
+
+#include "laws.hpp"
+
+namespace laws_formers_test {
+
+using pairmesh_laws::element;
+using pairmesh_laws::elementsOf;
+using pairmesh_laws::maybeOf;
+using pairmesh_laws::row;
+using platform::Int;
+
+platform::Tree<int> randomTree(std::mt19937_64& rng, int& budget) {
+  int label = element(rng);
+  std::vector<platform::Tree<int>> kids;
+  int n = budget > 0 ? static_cast<int>(rng() % 4) : 0;
+  for (int i = 0; i < n && budget > 0; ++i) {
+    --budget;
+    kids.push_back(randomTree(rng, budget));
+  }
+  return platform::Tree<int>::Node(label, std::move(kids));
+}
+
+TEST(Laws, TreesProductsCompositions) {
+  row<platform::TreeK>("Tree", 25, [](std::mt19937_64& rng) {
+    int budget = static_cast<int>(rng() % 14);
+    return randomTree(rng, budget);
+  });
+  using PLM = platform::ProductK<platform::ListK, platform::MaybeK>;
+  row<PLM>("Product list Maybe", 20, [](std::mt19937_64& rng) {
+    return platform::functor::Product<platform::ListK, platform::MaybeK, int>{elementsOf(rng, 5), maybeOf(rng)};
+  });
+  using CLM = platform::ComposeK<platform::ListK, platform::MaybeK>;
+  row<CLM>("Compose list Maybe", 20, [](std::mt19937_64& rng) {
+    std::vector<std::optional<int>> outer(rng() % 5);
+    for (auto& m : outer) m = maybeOf(rng);
+    return platform::Compose<platform::ListK, platform::MaybeK, int>{outer};
+  });
+  using CMM = platform::ComposeK<platform::MaybeK, platform::MapK<Int>>;
+  row<CMM>("Compose Maybe Map", 20, [](std::mt19937_64& rng) {
+    std::optional<platform::Map<Int, int>> outer;
+    if (rng() % 4 != 0) {
+      outer = platform::Map<Int, int>();
+      for (int k = static_cast<int>(rng() % 6); k > 0; --k) outer = outer->insert(static_cast<Int>(rng() % 8), element(rng));
+    }
+    return platform::Compose<platform::MaybeK, platform::MapK<Int>, int>{outer};
+  });
+  using PMI = platform::ProductK<platform::MaybeK, platform::IdentityK>;
+  row<PMI>("Product Maybe Identity", 10, [](std::mt19937_64& rng) {
+    return platform::functor::Product<platform::MaybeK, platform::IdentityK, int>{maybeOf(rng), {element(rng)}};
+  });
+}
+
+}  // namespace laws_formers_test
