@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,19 @@ TEST(Apply, DefaultsThroughLiftF2) {
   EXPECT_EQ(platform::apF(fs, a), Box<int>{6});
   EXPECT_EQ(platform::thenF(a, b), Box<char>{'q'});
   EXPECT_EQ(platform::thenLeftF(a, b), Box<int>{3});
+}
+
+// A value at hand: evaluated, or deferred and computed without failure.
+TEST(Slot, HasValue) {
+  EXPECT_TRUE(Slot<int>(1).hasValue());
+  auto ok = Slot<int>::defer([] { return 2; });
+  EXPECT_FALSE(ok.hasValue());
+  (void)ok.get();
+  EXPECT_TRUE(ok.hasValue());
+  auto bad = Slot<int>::defer([]() -> int { throw std::runtime_error("no"); });
+  EXPECT_THROW((void)bad.get(), std::runtime_error);
+  EXPECT_TRUE(bad.isEvaluated());
+  EXPECT_FALSE(bad.hasValue());
 }
 
 using IM = platform::IntMap<int>;

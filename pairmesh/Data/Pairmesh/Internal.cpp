@@ -6,7 +6,7 @@ namespace data_pairmesh_internal {
 
 namespace {
 // The call site of the internal error, in this module.
-constexpr platform::SrcLoc kOopsSite{"pairmesh", "Data.Pairmesh.Internal", "Data/Pairmesh/Internal.cpp", 17, 3, 17, 17};
+constexpr platform::SrcLoc kOopsSite{"pairmesh", "Data.Pairmesh.Internal", "Data/Pairmesh/Internal.cpp", 13, 3, 13, 18};
 }  // namespace
 
 void oops(const platform::String& text) {

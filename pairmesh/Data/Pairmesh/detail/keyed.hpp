@@ -46,8 +46,8 @@ struct IntShape {
   }
 };
 
-// The slot of f(t): a deferred value, except that the identity over evaluated slots stores the
-// These at once (no function of the caller runs, and nothing unevaluated is examined).
+// The slot of f(t): a deferred value, except that the identity over slots whose values are at
+// hand stores the These at once (no function of the caller runs, nothing unevaluated is examined).
 template <class F, class T, class Make>
 auto slotOf(const std::shared_ptr<const F>& f, bool ready, Make make) {
   if constexpr (std::is_same_v<F, Id>) {
@@ -68,13 +68,13 @@ auto mergeMaps(F f, const platform::Map<Key, V>& m, const platform::Map<Key, W>&
   auto fn = std::make_shared<const F>(std::move(f));
   return platform::mergeSlotsWithKey(
       [&fn](const Key&, const platform::Slot<V>& v, const platform::Slot<W>& w) {
-        return slotOf<F, T>(fn, v.isEvaluated() && w.isEvaluated(), [v, w] { return T(v.get(), w.get()); });
+        return slotOf<F, T>(fn, v.hasValue() && w.hasValue(), [v, w] { return T(v.get(), w.get()); });
       },
       [&fn](const Key&, const platform::Slot<V>& v) {
-        return slotOf<F, T>(fn, v.isEvaluated(), [v] { return T::This(v.get()); });
+        return slotOf<F, T>(fn, v.hasValue(), [v] { return T::This(v.get()); });
       },
       [&fn](const Key&, const platform::Slot<W>& w) {
-        return slotOf<F, T>(fn, w.isEvaluated(), [w] { return T::That(w.get()); });
+        return slotOf<F, T>(fn, w.hasValue(), [w] { return T::That(w.get()); });
       },
       m, n);
 }
