@@ -158,12 +158,14 @@ TEST(IntMap, PersistentAndIterable) {
 }
 
 // The merge keeps every key of either map: "L" + value, "R" + value or both, each deferred.
+// Small maps meet in one walk; large ones are split along a's keys first.
 template <class MapT>
-void checkMerge(std::mt19937_64& rng) {
-  auto draw = [&rng] {
+void checkMerge(std::mt19937_64& rng, bool large) {
+  auto draw = [&rng, large] {
     Model model;
-    std::size_t n = rng() % 30;
-    for (std::size_t i = 0; i < n; ++i) model[static_cast<Int>(rng() % 60) - 20] = static_cast<int>(rng() % 9);
+    std::size_t n = rng() % (large ? 500 : 30);
+    Int range = large ? 1500 : 60;
+    for (std::size_t i = 0; i < n; ++i) model[static_cast<Int>(rng() % range) - 20] = static_cast<int>(rng() % 9);
     return model;
   };
   Model ma = draw(), mb = draw();
@@ -182,14 +184,19 @@ void checkMerge(std::mt19937_64& rng) {
     if (ma.count(k) == 0) expected[k] = 1000 + v;
   EXPECT_EQ(computed, 0);  // nothing examined yet
   EXPECT_EQ(merged.toList(), entries(expected));
+  if constexpr (requires { merged.valid(); }) {
+    EXPECT_TRUE(merged.valid());
+  } else {
+    EXPECT_TRUE(merged.asMap().valid());
+  }
 }
 
 TEST(MergeSlotsWithKey, AgreesWithModel) {
   std::mt19937_64 rng(0x6d657267);
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
-    checkMerge<platform::Map<Int, int>>(rng);
-    checkMerge<IM>(rng);
+    checkMerge<platform::Map<Int, int>>(rng, round % 2 == 1);
+    checkMerge<IM>(rng, round % 2 == 1);
   }
 }
 

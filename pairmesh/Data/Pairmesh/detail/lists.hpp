@@ -140,6 +140,50 @@ auto unzipList(Split split, R&& xs) {
 }
 }  // namespace detail
 
+// The zip of two forward lists as a forward view: a position is a position in each list, its
+// element the pair of theirs (copied when looked at); the end is where the left list ends (the
+// right one then not examined) or else the right one.
+template <class V1, class V2>
+class ForwardZip : public std::ranges::view_interface<ForwardZip<V1, V2>> {
+ public:
+  ForwardZip(V1 a, V2 b) : a_(std::move(a)), b_(std::move(b)) {}
+  class iterator {
+   public:
+    using value_type = std::pair<std::ranges::range_value_t<V1>, std::ranges::range_value_t<V2>>;
+    using difference_type = std::ptrdiff_t;
+    using iterator_concept = std::forward_iterator_tag;
+    iterator() = default;
+    iterator(std::ranges::iterator_t<V1> i, std::ranges::sentinel_t<V1> ei, std::ranges::iterator_t<V2> j,
+             std::ranges::sentinel_t<V2> ej)
+        : i_(std::move(i)), ei_(std::move(ei)), j_(std::move(j)), ej_(std::move(ej)) {}
+    value_type operator*() const { return value_type(*i_, *j_); }
+    iterator& operator++() {
+      ++i_;
+      ++j_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(const iterator& x, const iterator& y) { return x.i_ == y.i_; }
+    friend bool operator==(const iterator& x, std::default_sentinel_t) { return x.i_ == x.ei_ || x.j_ == x.ej_; }
+
+   private:
+    std::ranges::iterator_t<V1> i_{};
+    std::ranges::sentinel_t<V1> ei_{};
+    std::ranges::iterator_t<V2> j_{};
+    std::ranges::sentinel_t<V2> ej_{};
+  };
+  iterator begin() { return iterator(std::ranges::begin(a_), std::ranges::end(a_), std::ranges::begin(b_), std::ranges::end(b_)); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  V1 a_;
+  V2 b_;
+};
+
 // The endless list whose every element is x: a forward view that hands out one shared value.
 template <class A>
 class Repeated : public std::ranges::view_interface<Repeated<A>> {
@@ -202,11 +246,19 @@ struct Align<platform::ListK> {
 };
 template <>
 struct Zip<platform::ListK> {
+  // Two forward lists (vectors, views over memory, `repeat`) give a forward view; any others a
+  // single-pass one.
   template <class R1, class R2>
   static auto zip(R1&& xs, R2&& ys) {
-    using P = std::pair<detail::Elem<R1>, detail::Elem<R2>>;
-    auto s = detail::twoWalks(std::forward<R1>(xs), std::forward<R2>(ys));
-    return platform::unfold<P>([s] { return detail::zipStep(*s); });
+    using V1 = std::views::all_t<R1>;
+    using V2 = std::views::all_t<R2>;
+    if constexpr (std::ranges::forward_range<V1> && std::ranges::forward_range<V2>) {
+      return ForwardZip<V1, V2>(std::views::all(std::forward<R1>(xs)), std::views::all(std::forward<R2>(ys)));
+    } else {
+      using P = std::pair<detail::Elem<R1>, detail::Elem<R2>>;
+      auto s = detail::twoWalks(std::forward<R1>(xs), std::forward<R2>(ys));
+      return platform::unfold<P>([s] { return detail::zipStep(*s); });
+    }
   }
   template <class F, class R1, class R2>
   static auto zipWith(F f, R1&& xs, R2&& ys) {
