@@ -1,13 +1,15 @@
-// Fuzz text read as the open modes and flags, the extended-status numbers and the user and group
-// entries, alone and in lists: a value read shows back and reads to an equal value; a read at
-// precedence 11 (an argument position) finds a record only where the text reads at 0 too. The
-// bytes are the characters (one a byte), so every byte sequence is some text.
+// Fuzz text read as the open modes and flags, the extended-status numbers, the user and group
+// entries and the dynamic linker's open flags, alone and in lists: a value read shows back and
+// reads to an equal value; a read at precedence 11 (an argument position) finds a record only
+// where the text reads at 0 too. The bytes are the characters (one a byte), so every byte sequence
+// is some text.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include <platform/core/read.hpp>
 
+#include "System/Posix/DynamicLinker/Prim.hpp"
 #include "System/Posix/Files/Common.hpp"
 #include "System/Posix/IO/Common.hpp"
 #include "System/Posix/User/Common.hpp"
@@ -44,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   readsBack<c::CAttributes>(text);
   readsBack<u::UserEntry>(text);
   readsBack<u::GroupEntry>(text);
+  readsBack<system_posix_dynamiclinker_prim::RTLDFlags>(text);
   argumentParsesAreTopParses<io::OpenFileFlags>(text);
   argumentParsesAreTopParses<u::UserEntry>(text);
   argumentParsesAreTopParses<u::GroupEntry>(text);

@@ -4,7 +4,8 @@
 // System.Posix.PosixPath.Locator, System.Posix.Directory.PosixPath, System.Posix.Env.PosixString,
 // System.Posix.Files.PosixString, System.Posix.IO.PosixString, System.Posix.Temp.PosixString,
 // System.Posix.Terminal.PosixString, System.Posix.User.ByteString (its names are byte strings),
-// System.Posix.Semaphore and System.Posix.SharedMem.
+// System.Posix.Process.PosixString, System.Posix.Semaphore, System.Posix.SharedMem, and of the
+// modules without paths (System.Posix.Signals, .Resource, .Unistd, .Time).
 //
 //   namespace px = system_posix_posixstring;
 //   using system_osstring_posix::operator""_pstr;
@@ -21,6 +22,11 @@
 #include "System/Posix/SharedMem.hpp"
 #include "System/Posix/Terminal/PosixString.hpp"
 #include "System/Posix/User/ByteString.hpp"
+#include "System/Posix/Process/PosixString.hpp"
+#include "System/Posix/Resource.hpp"
+#include "System/Posix/Signals.hpp"
+#include "System/Posix/Time.hpp"
+#include "System/Posix/Unistd.hpp"
 
 namespace system_posix_posixstring {
 using namespace system_posix_posixpath_locator;
@@ -33,4 +39,9 @@ using namespace system_posix_semaphore;
 using namespace system_posix_sharedmem;
 using namespace system_posix_terminal_posixstring;
 using namespace system_posix_user_bytestring;
+using namespace system_posix_process_posixstring;
+using namespace system_posix_signals;
+using namespace system_posix_resource;
+using namespace system_posix_unistd;
+using namespace system_posix_time;
 }  // namespace system_posix_posixstring
