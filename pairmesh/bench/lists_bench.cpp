@@ -1,12 +1,16 @@
 // zip of two lists of 10^6 elements (std::vectors read in place, the zip an on-demand view),
 // the pairs summed as they are produced, against range-v3's zip view over the same vectors and
-// against a hand loop (the ratio is ours over the baseline's time).
+// against a hand loop (the ratio is ours over the baseline's time). range-v3 is optional
+// (librange-v3-dev): without it only the hand loop runs.
 #include <benchmark/benchmark.h>
 
 #include <numeric>
 #include <vector>
 
+#if __has_include(<range/v3/view/zip.hpp>)
 #include <range/v3/view/zip.hpp>
+#define PAIRMESH_HAVE_RANGE_V3 1
+#endif
 
 #include "Data/Pairmesh/Internal.hpp"
 #include "bench_compare.hpp"
@@ -38,11 +42,13 @@ void ours() {
   for (const auto& [x, y] : data_pairmesh_internal::zip(xs(), ys())) s += x * 3 + y;
   benchmark::DoNotOptimize(s);
 }
+#ifdef PAIRMESH_HAVE_RANGE_V3
 void rangeV3() {
   Int s = 0;
   for (const auto& [x, y] : ranges::views::zip(xs(), ys())) s += x * 3 + y;
   benchmark::DoNotOptimize(s);
 }
+#endif
 void handLoop() {
   const std::vector<Int>& a = xs();
   const std::vector<Int>& b = ys();
@@ -53,17 +59,19 @@ void handLoop() {
 }
 
 // The inputs are built before the first timed run.
+#ifdef PAIRMESH_HAVE_RANGE_V3
 void zipVsRangeV3(benchmark::State& state) {
   (void)xs();
   (void)ys();
   bench::compare(state, ours, rangeV3);
 }
+BENCHMARK(zipVsRangeV3)->Name("zip vs range-v3 zip")->Unit(benchmark::kMillisecond);
+#endif
 void zipVsHandLoop(benchmark::State& state) {
   (void)xs();
   (void)ys();
   bench::compare(state, ours, handLoop);
 }
-BENCHMARK(zipVsRangeV3)->Name("zip vs range-v3 zip")->Unit(benchmark::kMillisecond);
 BENCHMARK(zipVsHandLoop)->Name("zip vs hand loop")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Crosswalk and Bicrosswalk: the Part's edge cases (transposition keeping short rows, nil for
+// Crosswalk and Bicrosswalk: edge cases (transposition keeping short rows, nil for
 // empty structures, the kept left values, the composition driven by the outer crosswalk), the
 // defaults, and the images computed in order.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// std::optional, Identity, Tagged, Proxy, Seq and Tree: the Part's edge cases, deferred elements
+// std::optional, Identity, Tagged, Proxy, Seq and Tree: edge cases, deferred elements
 // left unforced, and trees of any depth aligned, zipped and unzipped in constant stack.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Functions from a fixed argument type, products and compositions: the Part's edge cases, the
+// Functions from a fixed argument type, products and compositions: edge cases, the
 // functions' laws at sampled arguments, and which component operations the formers use.
 #include <gtest/gtest.h>
 

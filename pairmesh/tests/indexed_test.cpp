@@ -1,4 +1,4 @@
-// The indexed alignment of lists, NonEmpty, Seq and std::optional: the Part's edge cases, the
+// The indexed alignment of lists, NonEmpty, Seq and std::optional: edge cases, the
 // index counted along the one walk of an endless list, and which types repeat with indices.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Map, IntMap and HashMap: the Part's edge cases, the merge against a std::map model on larger
+// Map, IntMap and HashMap: edge cases, the merge against a std::map model on larger
 // random maps (with the tree's invariants), what the merge shares and when values are computed,
 // failing functions, colliding hashes and the hash merge's internal error.
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-// The law table's rows for trees (the path: no indexed alignment) and for products and
-// compositions of the other containers (Either and pair indices).
+// The law table's rows for trees (the path: no indexed alignment) and for products of the other
+// containers (Either indices); compositions stand in laws_compose_test.cpp (one unit would pass
+// the compile budget).
 #include <gtest/gtest.h>
 
 #include <platform/core/functors.hpp>
-#include <platform/data/map.hpp>
 #include <platform/data/tree.hpp>
 
 #include "laws.hpp"
@@ -27,7 +27,7 @@ platform::Tree<int> randomTree(std::mt19937_64& rng, int& budget) {
   return platform::Tree<int>::Node(label, std::move(kids));
 }
 
-TEST(Laws, TreesProductsCompositions) {
+TEST(Laws, TreesProducts) {
   row<platform::TreeK>("Tree", 25, [](std::mt19937_64& rng) {
     int budget = static_cast<int>(rng() % 14);
     return randomTree(rng, budget);
@@ -35,21 +35,6 @@ TEST(Laws, TreesProductsCompositions) {
   using PLM = platform::ProductK<platform::ListK, platform::MaybeK>;
   row<PLM>("Product list Maybe", 20, [](std::mt19937_64& rng) {
     return platform::functor::Product<platform::ListK, platform::MaybeK, int>{elementsOf(rng, 5), maybeOf(rng)};
-  });
-  using CLM = platform::ComposeK<platform::ListK, platform::MaybeK>;
-  row<CLM>("Compose list Maybe", 20, [](std::mt19937_64& rng) {
-    std::vector<std::optional<int>> outer(rng() % 5);
-    for (auto& m : outer) m = maybeOf(rng);
-    return platform::Compose<platform::ListK, platform::MaybeK, int>{outer};
-  });
-  using CMM = platform::ComposeK<platform::MaybeK, platform::MapK<Int>>;
-  row<CMM>("Compose Maybe Map", 20, [](std::mt19937_64& rng) {
-    std::optional<platform::Map<Int, int>> outer;
-    if (rng() % 4 != 0) {
-      outer = platform::Map<Int, int>();
-      for (int k = static_cast<int>(rng() % 6); k > 0; --k) outer = outer->insert(static_cast<Int>(rng() % 8), element(rng));
-    }
-    return platform::Compose<platform::MaybeK, platform::MapK<Int>, int>{outer};
   });
   using PMI = platform::ProductK<platform::MaybeK, platform::IdentityK>;
   row<PMI>("Product Maybe Identity", 10, [](std::mt19937_64& rng) {

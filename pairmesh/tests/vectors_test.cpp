@@ -1,4 +1,4 @@
-// Boxed vectors, streams and bundles: the Part's edge cases, results at their final length with
+// Boxed vectors, streams and bundles: edge cases, results at their final length with
 // deferred elements, the alignment and zip machines step by step (which input each result step
 // runs, the finished right stream stepped again, Skip steps passed through), the machines
 // against the list engine over random streams, and the bundles' hints.
@@ -67,7 +67,7 @@ TEST(VectorAlign, EdgeCases) {
   EXPECT_TRUE(align(Vector<int>(), Vector<char>()).null());
   EXPECT_EQ(zip(Vector<int>::fromList({1, 2, 3}), Vector<char>::fromList({'x'})).toList(),
             (std::vector<std::pair<int, char>>{{1, 'x'}}));
-  auto iz = izipWith([](Int i, char a, char b) { return std::string{char('0' + i), a, b}; },
+  auto iz = izipWith([](Int i, char x, char y) { return std::string{char('0' + i), x, y}; },
                      Vector<char>::fromList({'a', 'b'}), Vector<char>::fromList({'x', 'y', 'z'}));
   EXPECT_EQ(iz.toList(), (std::vector<std::string>{"0ax", "1by"}));
   auto ia = ialignWith([](Int i, const These<char, char>& t) { return std::pair(i, t); }, Vector<char>::fromList({'a'}),
@@ -170,7 +170,7 @@ TEST(StreamAlign, TheMachineStepByStep) {
   EXPECT_EQ(*log, (std::vector<std::string>{"L0", "R0", "L1", "R1", "R2"}));
 }
 
-TEST(StreamZip, SteppsTheLeftOnceBeyondAShorterRight) {
+TEST(StreamZip, StepsTheLeftOnceBeyondAShorterRight) {
   auto log = std::make_shared<std::vector<std::string>>();
   auto z = run(zip(streamOf({{1, 2, 3}, "L", log}), streamOf({{9}, "R", log})));
   EXPECT_EQ(z, (std::vector<std::pair<int, int>>{{1, 9}}));
