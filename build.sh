@@ -18,7 +18,8 @@ case "$mode" in build|test|coverage) ;; *) echo "usage: ./build.sh [test|coverag
 # and Boost.Multiprecision the decimal benchmark's peer; uuid-dev's libuuid is the UUID tests'
 # oracle and benchmark peer; unicode-data is the source of the case mappings that
 # tools/gen-unicode-case turns into a table); ccache only speeds the build up;
-# libutfcpp-dev, libfmt-dev and libabsl-dev are the UTF-8, markup and splitting benchmarks' peers;
+# libutfcpp-dev, libfmt-dev, libabsl-dev and librange-v3-dev are the UTF-8, markup, splitting and
+# alignment benchmarks' peers;
 # ncurses-bin (tic, infocmp, tput) and tmux are the terminal libraries' oracles.
 # The fuzz preset needs clang 19 and its runtime
 # libraries (libFuzzer, the sanitizers); tools/compile-meter needs GNU time.
@@ -26,7 +27,8 @@ required=(cmake ninja-build g++ libgmp-dev zlib1g-dev libncurses-dev libgtest-de
           libbenchmark-dev python3 time python3-levenshtein libboost-dev uuid-dev unicode-data)
 [ "$mode" = test ] && required+=(clang-19 libclang-rt-19-dev pkgconf ncurses-bin tmux)
 [ "$mode" = coverage ] && required+=(gcovr)
-optional=(ccache libutfcpp-dev libdeflate-dev libfmt-dev libabsl-dev libcereal-dev libmsgpack-cxx-dev)
+optional=(ccache libutfcpp-dev libdeflate-dev libfmt-dev libabsl-dev libcereal-dev libmsgpack-cxx-dev
+          librange-v3-dev)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
 missing_of() { for p in "$@"; do installed "$p" || echo "$p"; done; }

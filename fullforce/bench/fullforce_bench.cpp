@@ -115,7 +115,7 @@ void BM_SortOn(benchmark::State& state) {
       state,
       [&] {
         auto sorted = data_list_nonempty_compat::sortOn(key, ne);
-        benchmark::DoNotOptimize(sorted.toList().data());
+        benchmark::DoNotOptimize(&sorted.head());
       },
       [&] {
         auto copy = keyed;

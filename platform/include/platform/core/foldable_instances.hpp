@@ -143,10 +143,11 @@ template <>
 struct Foldable<NonEmptyK> {
   template <class F, class B, class A>
   static B foldr(F&& f, B z, const NonEmpty<A>& xs) {
-    return Foldable<ListK>::foldr(std::forward<F>(f), std::move(z), xs.toList());
+    for (auto it = xs.end(); it != xs.begin();) z = f(*--it, std::move(z));
+    return z;
   }
   template <class A>
-  static const std::vector<A>& toList(const NonEmpty<A>& xs) {
+  static std::vector<A> toList(const NonEmpty<A>& xs) {
     return xs.toList();
   }
 };
@@ -165,9 +166,9 @@ struct Foldable1<NonEmptyK> {
   // f(x0) <> (f(x1) <> (... <> f(xn))).
   template <class F, class A>
   static auto foldMap1(F&& f, const NonEmpty<A>& xs) {
-    const std::vector<A>& v = xs.toList();
-    auto acc = f(v.back());
-    for (std::size_t i = v.size() - 1; i-- > 0;) acc = append(f(v[i]), acc);
+    auto it = xs.end();
+    auto acc = f(*--it);
+    while (it != xs.begin()) acc = append(f(*--it), acc);
     return acc;
   }
 };

@@ -47,6 +47,9 @@ class Lazy {
 
   // True once the value (or its failure) has been computed.
   [[nodiscard]] bool isEvaluated() const { return cell_->done.load(std::memory_order_acquire); }
+  // True once the value has been computed without failure (a force gives it without running
+  // anything or raising).
+  [[nodiscard]] bool hasValue() const { return isEvaluated() && !cell_->failure; }
 
  private:
   // A counted node shared by every copy. It is immutable to its readers; the memo (state, value,

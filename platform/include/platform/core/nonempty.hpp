@@ -1,15 +1,18 @@
 // platform/core/nonempty.hpp
 //
-// `NonEmpty<T>`: a list with at least one element, its head followed by its tail (`x :| xs`).
+// `NonEmpty<T>`: a list with at least one element, its head followed by its tail (`x :| xs`). The
+// cells are shared: copying a list or taking a suffix of it (`suffix(i)`) copies no element.
 //
 //   platform::NonEmpty<int> n(1, {2, 3});
 //   n.head();                                   // 1
 //   n.tail();                                   // {2, 3}
 //   n.toList();                                 // {1, 2, 3}
+//   n.suffix(1);                                // 2 :| [3], sharing n's cells
 //   platform::show(n);                          // U"1 :| [2,3]"
 //   platform::NonEmpty<int>::fromList({}, site);   // throws ErrorCall "NonEmpty.fromList: empty list"
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <span>
@@ -20,6 +23,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/show.hpp>
+#include <platform/memory/counted.hpp>
 
 namespace platform {
 
@@ -33,32 +37,55 @@ class NonEmpty {
  public:
   using value_type = T;
 
-  NonEmpty(T head, std::vector<T> tail = {}) : items_(std::move(tail)) {  // NOLINT: x :| []
-    items_.insert(items_.begin(), std::move(head));
+  NonEmpty(T head, std::vector<T> tail = {}) {  // NOLINT: x :| []
+    tail.insert(tail.begin(), std::move(head));
+    block_ = makeCounted<Block>(std::move(tail));
   }
   // The list as a non-empty list. Failure: an empty list raises ErrorCall
   // "NonEmpty.fromList: empty list" with the call stack of one entry ("fromList", calledAt).
   static NonEmpty fromList(std::vector<T> xs, const SrcLoc& calledAt) {
     if (xs.empty()) detail::nonEmptyFromEmpty(calledAt);
-    return NonEmpty(std::move(xs));
+    return NonEmpty(makeCounted<Block>(std::move(xs)), 0);
   }
 
-  [[nodiscard]] const T& head() const noexcept { return items_.front(); }
+  [[nodiscard]] const T& head() const noexcept { return block_->items[start_]; }
   [[nodiscard]] std::span<const T> tail() const noexcept {
-    return std::span<const T>(items_).subspan(1);
+    return std::span<const T>(block_->items).subspan(start_ + 1);
   }
-  [[nodiscard]] const std::vector<T>& toList() const& noexcept { return items_; }
-  [[nodiscard]] std::vector<T> toList() && noexcept { return std::move(items_); }
-  [[nodiscard]] std::size_t size() const noexcept { return items_.size(); }
-  [[nodiscard]] auto begin() const noexcept { return items_.begin(); }
-  [[nodiscard]] auto end() const noexcept { return items_.end(); }
+  // The elements from position i on (i < size()), sharing this list's cells: no element is
+  // copied. Copies of a list share its cells too.
+  [[nodiscard]] NonEmpty suffix(std::size_t i) const noexcept {
+    PLATFORM_ASSERT(i < size());
+    return NonEmpty(block_, start_ + i);
+  }
+  [[nodiscard]] std::vector<T> toList() const& { return std::vector<T>(begin(), end()); }
+  [[nodiscard]] std::vector<T> toList() && {
+    if (start_ == 0 && block_.owning() && block_->unique()) return std::move(block_->items);
+    return std::vector<T>(begin(), end());
+  }
+  [[nodiscard]] std::size_t size() const noexcept { return block_->items.size() - start_; }
+  [[nodiscard]] auto begin() const noexcept {
+    return block_->items.cbegin() + static_cast<std::ptrdiff_t>(start_);
+  }
+  [[nodiscard]] auto end() const noexcept { return block_->items.cend(); }
 
-  friend bool operator==(const NonEmpty&, const NonEmpty&) = default;
-  friend auto operator<=>(const NonEmpty& a, const NonEmpty& b) { return a.items_ <=> b.items_; }
+  friend bool operator==(const NonEmpty& a, const NonEmpty& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend auto operator<=>(const NonEmpty& a, const NonEmpty& b) {
+    return std::lexicographical_compare_three_way(a.begin(), a.end(), b.begin(), b.end());
+  }
 
  private:
-  explicit NonEmpty(std::vector<T> xs) : items_(std::move(xs)) {}
-  std::vector<T> items_;
+  // The cells, shared by the list, its copies and its suffixes; moved out only by the one list
+  // that holds them alone.
+  struct Block : Counted {
+    explicit Block(std::vector<T> xs) : items(std::move(xs)) {}
+    mutable std::vector<T> items;
+  };
+  NonEmpty(Ref<Block> block, std::size_t start) : block_(std::move(block)), start_(start) {}
+  Ref<Block> block_;
+  std::size_t start_ = 0;
 };
 
 struct NonEmptyK {

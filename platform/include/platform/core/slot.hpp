@@ -46,6 +46,12 @@ class Slot {
     if (v_.index() == 0) return true;
     return std::get_if<1>(&v_)->isEvaluated();
   }
+  // Whether the value is at hand: evaluated from the start, or deferred and computed without
+  // failure (examining it then runs nothing and raises nothing).
+  [[nodiscard]] bool hasValue() const {
+    if (v_.index() == 0) return true;
+    return std::get_if<1>(&v_)->hasValue();
+  }
   // The value as a deferred value (a ready one when it is evaluated); nothing is computed.
   [[nodiscard]] Lazy<A> toLazy() const {
     if (const A* a = std::get_if<0>(&v_)) return Lazy<A>::ready(*a);

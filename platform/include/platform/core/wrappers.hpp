@@ -160,6 +160,14 @@ struct KindOf<Arg<A, B>> {
   using type = ArgK<A>;
   using value = B;
 };
+// Maps the second field; the first (the key) is kept.
+template <class E>
+struct Functor<ArgK<E>> {
+  template <class F, class A>
+  static Arg<E, ResultOf<F, A>> fmap(F&& f, const Arg<E, A>& a) {
+    return {a.first, f(a.second)};
+  }
+};
 template <class K>
 struct AltK {
   template <class A>

@@ -30,6 +30,7 @@
 // deferred value is computed once, by the first thread that examines it.
 #pragma once
 
+#include <array>
 #include <compare>
 #include <cstddef>
 #include <functional>
@@ -225,6 +226,17 @@ template <class K, class V, class W>
 template <class Both, class OnlyA, class OnlyB, class K, class V, class W>
 [[nodiscard]] auto mergeWithKey(Both both, OnlyA onlyA, OnlyB onlyB, const Map<K, V>& a,
                                 const Map<K, W>& b);
+// The merge that keeps every key of either map, entry by entry on slots: both(k, a's slot, b's
+// slot) where both hold k, onlyA(k, a's slot) and onlyB(k, b's slot) where one does, each giving
+// the result's slot (which may defer its value; nothing here examines a value). b is examined
+// first: an empty b gives a with onlyA at every entry in a's own tree shape, then an empty a gives
+// b likewise with onlyB; otherwise b is split at a's root key, the parts above it merged first,
+// then those below, and the two joined around the root: work only along the paths of a's keys,
+// down to pieces of at most 128 entries together, which are merged by one walk over both in key
+// order and built balanced.
+template <class Both, class OnlyA, class OnlyB, class K, class V, class W>
+[[nodiscard]] auto mergeSlotsWithKey(Both both, OnlyA onlyA, OnlyB onlyB, const Map<K, V>& a,
+                                     const Map<K, W>& b);
 
 // ---- Keyed walks ---------------------------------------------------------------------------------
 // f(k, v) at every key k (deferred), same keys and shape.
@@ -868,6 +880,90 @@ auto mergeWithKey(Both both, OnlyA onlyA, OnlyB onlyB, const Map<K, V>& a, const
     }
   };
   return Go{both, onlyA, onlyB}(a, b);
+}
+
+namespace detail::wbt {
+// Pieces of at most this many entries together are merged by one walk over both.
+inline constexpr Int kMergeRun = 128;
+
+// The nodes of a tree of at most kMergeRun entries, in key order (recursion as deep as the tree).
+template <class K, class V>
+void inOrder(const Node<K, V>* n, const Node<K, V>** out, std::size_t& count) {
+  if (n == nullptr) return;
+  inOrder(n->left.get(), out, count);
+  out[count++] = n;
+  inOrder(n->right.get(), out, count);
+}
+
+// A small merge: the entries of both pieces in key order (a's node, b's node, or both), then the
+// balanced tree of them, each slot made in key order as the tree is built.
+template <class K, class C, class V, class W, class Both, class OnlyA, class OnlyB>
+struct SmallMerge {
+  const Both& both;
+  const OnlyA& onlyA;
+  const OnlyB& onlyB;
+  std::array<std::pair<const Node<K, V>*, const Node<K, W>*>, kMergeRun> entries{};
+  std::size_t n = 0;
+
+  SmallMerge(const Tree<K, V>& a, const Tree<K, W>& b, const Both& bo, const OnlyA& oa, const OnlyB& ob)
+      : both(bo), onlyA(oa), onlyB(ob) {
+    std::array<const Node<K, V>*, kMergeRun> xs{};
+    std::array<const Node<K, W>*, kMergeRun> ys{};
+    std::size_t nx = 0, ny = 0;
+    inOrder(a.get(), xs.data(), nx);
+    inOrder(b.get(), ys.data(), ny);
+    std::size_t i = 0, j = 0;
+    while (i < nx && j < ny) {
+      if (xs[i]->key < ys[j]->key) {
+        entries[n++] = {xs[i++], nullptr};
+      } else if (ys[j]->key < xs[i]->key) {
+        entries[n++] = {nullptr, ys[j++]};
+      } else {
+        entries[n++] = {xs[i++], ys[j++]};
+      }
+    }
+    for (; i < nx; ++i) entries[n++] = {xs[i], nullptr};
+    for (; j < ny; ++j) entries[n++] = {nullptr, ys[j]};
+  }
+  Tree<K, C> build(std::size_t lo, std::size_t hi) const {
+    if (lo >= hi) return nullptr;
+    std::size_t mid = lo + (hi - lo) / 2;
+    Tree<K, C> l = build(lo, mid);
+    auto [x, y] = entries[mid];
+    Slot<C> here = x == nullptr ? onlyB(y->key, y->value)
+                                : (y == nullptr ? onlyA(x->key, x->value) : both(x->key, x->value, y->value));
+    Tree<K, C> r = build(mid + 1, hi);
+    return bin(x == nullptr ? y->key : x->key, std::move(here), std::move(l), std::move(r));
+  }
+};
+
+template <class K, class C, class V, class W, class Both, class OnlyA, class OnlyB>
+Tree<K, C> mergeSlots(const Tree<K, V>& a, const Tree<K, W>& b, const Both& both, const OnlyA& onlyA,
+                      const OnlyB& onlyB) {
+  if (!b) return mapTree<K, C>(a, [&onlyA](const Tree<K, V>& n) { return onlyA(n->key, n->value); });
+  if (!a) return mapTree<K, C>(b, [&onlyB](const Tree<K, W>& n) { return onlyB(n->key, n->value); });
+  if (a->size + b->size <= kMergeRun) {
+    // Small pieces: splitting would build and drop a path of nodes per key, so both are walked
+    // in key order and the merged entries built into one balanced tree.
+    SmallMerge<K, C, V, W, Both, OnlyA, OnlyB> m(a, b, both, onlyA, onlyB);
+    return m.build(0, m.n);
+  }
+  const Slot<W>* found = nullptr;
+  auto [below, above] = split(b, a->key, &found);
+  std::optional<Slot<W>> at;
+  if (found != nullptr) at.emplace(*found);
+  Tree<K, C> r = mergeSlots<K, C>(a->right, above, both, onlyA, onlyB);
+  Tree<K, C> l = mergeSlots<K, C>(a->left, below, both, onlyA, onlyB);
+  Slot<C> here = at ? both(a->key, a->value, *at) : onlyA(a->key, a->value);
+  return link(a->key, here, l, r);
+}
+}  // namespace detail::wbt
+
+template <class Both, class OnlyA, class OnlyB, class K, class V, class W>
+auto mergeSlotsWithKey(Both both, OnlyA onlyA, OnlyB onlyB, const Map<K, V>& a, const Map<K, W>& b) {
+  using C = typename std::decay_t<
+      std::invoke_result_t<Both&, const K&, const Slot<V>&, const Slot<W>&>>::value_type;
+  return Map<K, C>(detail::wbt::mergeSlots<K, C>(a.tree(), b.tree(), both, onlyA, onlyB));
 }
 
 template <class F, class K, class V>

@@ -10,6 +10,9 @@
 //   t.subForest().size();               // 2
 //   platform::flatten(t);               // {1, 2, 3}: each node before its subtrees
 //
+// `Applicative`: `pure x` is a leaf; `tf <*> tx` puts at the root f x (f, x the roots' labels),
+// then f mapped over each subtree of tx, then each subtree of tf combined with tx.
+//
 // `Foldable` and `Traversable` visit the nodes in that order (depth first, a node before its
 // subtrees); a traversal runs a node's effect, then its subtrees' in order.
 //
@@ -113,6 +116,66 @@ struct Functor<TreeK> {
       stack.pop_back();
       if (stack.empty()) return built;
       stack.back().done.push_back(std::move(built));
+    }
+  }
+};
+
+// `pure` is a leaf. liftA2 f (Node x txs) ty, with ty = Node y tys: Node (f x y) holding first
+// (f x) mapped over each of tys, then liftA2 f tx ty for each tx of txs. Built from the leaves of
+// the left tree up, with a stack of its own.
+template <>
+struct Applicative<TreeK> {
+  template <class A>
+  static Tree<std::decay_t<A>> pure(A&& a) {
+    return Tree<std::decay_t<A>>::Node(std::forward<A>(a));
+  }
+  template <class F, class A, class B>
+  static Tree<ResultOf<F, A, B>> liftA2(F f, const Tree<A>& tx, const Tree<B>& ty) {
+    using C = ResultOf<F, A, B>;
+    return combine<C>(tx, [&](const A& x) {
+      std::vector<Tree<C>> kids;
+      kids.reserve(ty.subForest().size());
+      for (const Tree<B>& t : ty.subForest())
+        kids.push_back(Functor<TreeK>::fmap([&f, &x](const B& y) -> C { return f(x, y); }, t));
+      return std::pair<C, std::vector<Tree<C>>>(f(x, ty.rootLabel()), std::move(kids));
+    });
+  }
+  // `*>`: ty's subtrees are shared, not rebuilt.
+  template <class A, class B>
+  static Tree<B> then(const Tree<A>& tx, const Tree<B>& ty) {
+    return combine<B>(tx, [&](const A&) {
+      return std::pair<B, std::vector<Tree<B>>>(ty.rootLabel(), ty.subForest());
+    });
+  }
+  template <class A, class B>
+  static Tree<A> thenLeft(const Tree<A>& tx, const Tree<B>& ty) {
+    return liftA2([](const A& a, const B&) { return a; }, tx, ty);
+  }
+
+ private:
+  // The tree whose node at each node n of tx is made from n's label x: head(x) gives its label
+  // and its first subtrees, after which come those made from n's subtrees.
+  template <class C, class A, class Head>
+  static Tree<C> combine(const Tree<A>& tx, const Head& head) {
+    struct Frame {
+      const Tree<A>* node;
+      std::size_t next;
+      std::pair<C, std::vector<Tree<C>>> built;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&tx, 0, head(tx.rootLabel())});
+    while (true) {
+      Frame& top = stack.back();
+      const auto& forest = top.node->subForest();
+      if (top.next < forest.size()) {
+        const Tree<A>* child = &forest[top.next++];
+        stack.push_back({child, 0, head(child->rootLabel())});
+        continue;
+      }
+      Tree<C> done = Tree<C>::Node(std::move(top.built.first), std::move(top.built.second));
+      stack.pop_back();
+      if (stack.empty()) return done;
+      stack.back().built.second.push_back(std::move(done));
     }
   }
 };

@@ -236,6 +236,39 @@ struct Bundle {
   Size size;
 };
 
+// The tag of bundles in MK of vectors of tag VK, as constructors of their elements.
+template <class MK, class VK>
+struct BundleK {
+  template <class A>
+  using of = Bundle<MK, Of<VK, A>, A>;
+};
+template <class MK, class V, class A>
+struct KindOf<Bundle<MK, V, A>> {
+  using type = BundleK<MK, KindOf_t<V>>;
+  using value = A;
+};
+
+// The chunk stream of an element stream: each element a chunk of one, written at position 0.
+template <class MK, class A>
+[[nodiscard]] Stream<MK, Chunk<A>> singleChunks(const Stream<MK, A>& elems) {
+  return platform::fmap([](const A& x) { return Chunk<A>{1, [x](const IOVector<A>& m) { m.unsafeWrite(0, x); }}; },
+                        elems);
+}
+
+// f over the elements; the chunks are the mapped elements one by one, no ready vector, the same
+// hint.
+template <class MK, class VK>
+  requires IsMonad<MK>
+struct Functor<BundleK<MK, VK>> {
+  template <class F, class A>
+  static auto fmap(F f, const Bundle<MK, Of<VK, A>, A>& b) {
+    using B = ResultOf<F, A>;
+    auto elems = platform::fmap(std::move(f), b.elements);
+    auto chunks = singleChunks(elems);
+    return Bundle<MK, Of<VK, B>, B>{std::move(elems), std::move(chunks), std::nullopt, b.size};
+  }
+};
+
 // The bundle of a vector (in the identity computation): its element stream, one chunk writing
 // every element, the vector itself and the hint `Exact` of its length.
 template <class A>
@@ -282,18 +315,15 @@ template <class F, class V, class W, class A, class B>
 [[nodiscard]] auto bundleZipWith(F f, const Bundle<IdentityK, V, A>& a, const Bundle<IdentityK, W, B>& b) {
   using C = ResultOf<F, A, B>;
   auto elems = streamZipWith(f, a.elements, b.elements);
-  auto chunks = platform::fmap(
-      [](const C& x) {
-        return Chunk<C>{1, [x](const IOVector<C>& m) { m.unsafeWrite(0, x); }};
-      },
-      elems);
+  auto chunks = singleChunks(elems);
   return Bundle<IdentityK, Vector<C>, C>{elems, chunks, std::nullopt, smaller(a.size, b.size)};
 }
 
 // ---- The generic vector interface ----------------------------------------------------------------
 
 // What generic vector code needs of a vector type (tag VK): its length, reading a position,
-// a fresh mutable vector, writing it (an element or a deferred one) and freezing it in place.
+// a fresh mutable vector, writing it (an element or a deferred one) and freezing it in place;
+// optionally a vector generated element by element on demand (`generate`).
 template <class VK>
 struct VectorInterface;
 template <>
@@ -323,6 +353,12 @@ struct VectorInterface<VectorK> {
   template <class A>
   static Vector<A> unsafeFreeze(const IOVector<A>& m) {
     return m.unsafeFreeze();
+  }
+  // Optional: a vector of n elements, element i g(i) computed when first examined (one block,
+  // no deferred value per element).
+  template <class A, class G>
+  static Vector<A> generate(Int n, G g) {
+    return Vector<A>::generate(n, std::move(g));
   }
 };
 

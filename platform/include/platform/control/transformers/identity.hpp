@@ -3,7 +3,8 @@
 // The identity transformer: `IdentityT<MK, A>` is an inner computation of MK, unchanged; it adds no
 // effect of its own. Its binds build on MK when MK is trampolined (`IO`, any transformer) and on
 // MK's deferred form otherwise, so a chain of binds of any length runs with constant C++ stack
-// depth.
+// depth. Over a constructor that is no monad (a comonad such as `NonEmpty` or `Tree`) it holds the
+// inner structure itself.
 //
 //   using K = platform::IdentityTK<platform::MaybeK>;
 //   auto m = platform::lift<platform::IdentityTT>(platform::Just(3));      // IdentityT<MaybeK, int>
@@ -21,17 +22,33 @@ namespace platform {
 
 struct IdentityTT;
 
+namespace detail {
+// What `IdentityT` over MK builds on: MK itself when it is trampolined or no monad at all, else
+// MK's deferred form.
+template <class MK>
+inline constexpr bool identityTHoldsInner = IsTrampolined<MK> || !IsMonad<MK>;
+template <class MK>
+using IdentityTBase = std::conditional_t<identityTHoldsInner<MK>, MK, threaded::DeferK<MK>>;
+}  // namespace detail
+
 template <class MK, class A>
 class IdentityT {
  public:
   // The computation it builds on (MK, or MK's deferred form).
-  using body_type = Of<detail::threaded::BaseOf<MK>, A>;
+  using body_type = Of<detail::IdentityTBase<MK>, A>;
   // The computation that is the inner computation m.
-  explicit IdentityT(const Of<MK, A>& m) : body_(detail::threaded::liftBase<MK, A>(m)) {}
+  explicit IdentityT(const Of<MK, A>& m) : body_(lift(m)) {}
   IdentityT(detail::threaded::FromBody, body_type b) : body_(std::move(b)) {}
   const body_type& body() const noexcept { return body_; }
 
  private:
+  static body_type lift(const Of<MK, A>& m) {
+    if constexpr (detail::identityTHoldsInner<MK>) {
+      return m;
+    } else {
+      return detail::threaded::liftBase<MK, A>(m);
+    }
+  }
   body_type body_;
 };
 
@@ -86,7 +103,11 @@ struct detail::threaded::Splice<IdentityTK<PK>> {
 // The inner computation.
 template <class MK, class A>
 Of<MK, A> runIdentityT(const IdentityT<MK, A>& m) {
-  return detail::threaded::lowerBase<MK, A>(m.body());
+  if constexpr (detail::identityTHoldsInner<MK>) {
+    return m.body();
+  } else {
+    return detail::threaded::lowerBase<MK, A>(m.body());
+  }
 }
 
 // The computation whose inner computation is f of m's.
@@ -101,7 +122,7 @@ struct Functor<IdentityTK<MK>> {
   template <class F, class A>
   static IdentityT<MK, ResultOf<F, A>> fmap(F&& f, const IdentityT<MK, A>& m) {
     return {detail::threaded::FromBody{},
-            Functor<detail::threaded::BaseOf<MK>>::fmap(std::forward<F>(f), m.body())};
+            Functor<detail::IdentityTBase<MK>>::fmap(std::forward<F>(f), m.body())};
   }
 };
 template <class MK>
@@ -109,7 +130,7 @@ struct Applicative<IdentityTK<MK>> {
   template <class A>
   static IdentityT<MK, std::decay_t<A>> pure(A&& a) {
     return {detail::threaded::FromBody{},
-            Applicative<detail::threaded::BaseOf<MK>>::pure(std::forward<A>(a))};
+            Applicative<detail::IdentityTBase<MK>>::pure(std::forward<A>(a))};
   }
 };
 template <class MK>
@@ -118,7 +139,7 @@ struct Monad<IdentityTK<MK>> {
   static auto bind(const IdentityT<MK, A>& m, F k) {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     return MB(detail::threaded::FromBody{},
-              Monad<detail::threaded::BaseOf<MK>>::bind(
+              Monad<detail::IdentityTBase<MK>>::bind(
                   m.body(), [k = std::move(k)](const A& a) { return k(a).body(); }));
   }
   template <class A, class B>

@@ -1,0 +1,11 @@
+#include "Control/Comonad.hpp"
+
+#include <platform/core/exception.hpp>
+
+namespace control_comonad::detail {
+
+void demandedEarly(const char32_t* what) {
+  platform::error(platform::String(what) + U": the value was demanded before it was produced");
+}
+
+}  // namespace control_comonad::detail

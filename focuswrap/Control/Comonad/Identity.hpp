@@ -1,0 +1,19 @@
+// Control.Comonad.Identity
+//
+// No code of its own: the names of Control.Comonad and the platform's identity wrapper, whose
+// comonad implementation Control.Comonad gives.
+//
+//   control_comonad_identity::extract(control_comonad_identity::Identity<int>{4});   // 4
+#pragma once
+
+#include <platform/control/identity.hpp>
+
+#include "Control/Comonad.hpp"
+
+namespace control_comonad_identity {
+using namespace control_comonad;
+// The platform's wrapper is part of this module.
+using platform::Identity;
+using platform::IdentityK;
+using platform::runIdentity;
+}  // namespace control_comonad_identity

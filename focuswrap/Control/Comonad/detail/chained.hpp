@@ -1,0 +1,170 @@
+// Control.Comonad: a deferred field whose chains of steps are computed in a loop, for the
+// environment and store transformers; not to be included directly.
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <platform/memory/counted.hpp>
+
+namespace control_comonad::detail {
+
+// A value of T that is given, or computed when first forced: a step applied to another such value
+// (`then`), or a thunk (`later`). Forcing the last of a chain of steps of any length computes the
+// chain from its first unforced link in a loop, in constant stack; each link is computed once, and
+// drops its step and its predecessor once computed. A failure of a step is every later link's
+// failure too, rethrown on every force.
+//
+// Thread-safety: any number of threads may force values of one chain; each link is computed by one
+// of them, the others wait for it.
+template <class T>
+class Chained {
+ public:
+  // A given value: held in place when it is small and trivially copied, else in a node that every
+  // copy shares (a structure of many positions carries one environment or position).
+  Chained(T value) {  // NOLINT: a given value
+    if constexpr (kInPlace) {
+      ready_.emplace(std::move(value));
+    } else {
+      node_ = platform::makeCounted<Ready>(std::move(value));
+    }
+  }
+
+  // step applied to prev's value, when this value is first forced.
+  template <class F>
+  static Chained then(F step, const Chained& prev) {
+    return Chained(platform::makeCounted<Step<F>>(std::move(step), prev.asNode()));
+  }
+  // f(), when this value is first forced.
+  template <class F>
+  static Chained later(F f) {
+    return Chained(platform::makeCounted<Thunk<F>>(std::move(f)));
+  }
+
+  const T& force() const {
+    if (!node_) return *ready_;
+    const Node& n = *node_;
+    if (!n.done.load(std::memory_order_acquire)) evaluate(&n);
+    if (n.failure) std::rethrow_exception(n.failure);
+    return *n.value;
+  }
+
+ private:
+  static constexpr bool kInPlace = std::is_trivially_copyable_v<T> && sizeof(T) <= 16;
+
+  struct Node : platform::Counted {
+    // Computes value (or failure) from the predecessor, already computed, and drops what it held.
+    virtual void compute() const = 0;
+    static constexpr int kIdle = 0, kRunning = 1, kDone = 2;
+    mutable std::atomic<int> state{kIdle};
+    mutable std::atomic<bool> done{false};
+    mutable std::optional<T> value;
+    mutable std::exception_ptr failure;
+    // A step's predecessor; read only by the thread that has claimed the node.
+    mutable platform::Ref<Node> prev;
+
+    void finish() const {
+      done.store(true, std::memory_order_release);
+      state.store(kDone, std::memory_order_release);
+      state.notify_all();
+    }
+    void waitDone() const {
+      int s = state.load(std::memory_order_acquire);
+      while (s != kDone) {
+        state.wait(s, std::memory_order_acquire);
+        s = state.load(std::memory_order_acquire);
+      }
+    }
+  };
+  struct Ready : Node {
+    explicit Ready(T v) {
+      this->value.emplace(std::move(v));
+      this->state.store(Node::kDone, std::memory_order_relaxed);
+      this->done.store(true, std::memory_order_relaxed);
+    }
+    void compute() const override {}
+  };
+  template <class F>
+  struct Step : Node {
+    Step(F f, platform::Ref<Node> p) : step(std::move(f)) { this->prev = std::move(p); }
+    void compute() const override {
+      const Node& p = *this->prev;
+      if (p.failure) {
+        this->failure = p.failure;
+      } else {
+        try {
+          this->value.emplace((*step)(*p.value));
+        } catch (...) {
+          this->failure = std::current_exception();
+        }
+      }
+      step.reset();
+      this->prev.reset();
+    }
+    mutable std::optional<F> step;
+  };
+  template <class F>
+  struct Thunk : Node {
+    explicit Thunk(F f) : thunk(std::move(f)) {}
+    void compute() const override {
+      try {
+        this->value.emplace((*thunk)());
+      } catch (...) {
+        this->failure = std::current_exception();
+      }
+      thunk.reset();
+    }
+    mutable std::optional<F> thunk;
+  };
+
+  explicit Chained(platform::Ref<Node> n) : node_(std::move(n)) {}
+
+  platform::Ref<Node> asNode() const {
+    if (node_) return node_;
+    return platform::makeCounted<Ready>(*ready_);
+  }
+
+  // Claims the unforced links from n down, waits for a link another thread computes, then
+  // computes the claimed ones from the deepest up.
+  static void evaluate(const Node* n) {
+    std::vector<const Node*> claimed;
+    const Node* cur = n;
+    try {
+      while (cur != nullptr) {
+        int expected = Node::kIdle;
+        if (!cur->state.compare_exchange_strong(expected, Node::kRunning, std::memory_order_acquire)) {
+          cur->waitDone();
+          break;
+        }
+        claimed.push_back(cur);
+        const Node* p = cur->prev.get();
+        cur = (p != nullptr && !p->done.load(std::memory_order_acquire)) ? p : nullptr;
+      }
+    } catch (...) {
+      // No room to remember the next link: the claimed ones fail, so that none waits forever.
+      std::exception_ptr e = std::current_exception();
+      if (cur != nullptr && (claimed.empty() || claimed.back() != cur)) {
+        cur->failure = e;
+        cur->finish();
+      }
+      for (const Node* c : claimed) {
+        c->failure = e;
+        c->finish();
+      }
+      throw;
+    }
+    for (auto it = claimed.rbegin(); it != claimed.rend(); ++it) {
+      (*it)->compute();
+      (*it)->finish();
+    }
+  }
+
+  std::optional<T> ready_;
+  platform::Ref<Node> node_;
+};
+
+}  // namespace control_comonad::detail

@@ -1,0 +1,92 @@
+// Crosswalk and Bicrosswalk: edge cases (transposition keeping short rows, nil for
+// empty structures, the kept left values, the composition driven by the outer crosswalk), the
+// defaults, and the images computed in order.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <platform/control/identity.hpp>
+#include <platform/core/functors.hpp>
+#include <platform/core/these.hpp>
+#include <platform/data/map.hpp>
+#include <platform/data/seq.hpp>
+#include <platform/data/vector.hpp>
+
+#include "Data/Crosswalk.hpp"
+
+namespace crosswalk_test {
+
+using namespace data_crosswalk;
+using platform::These;
+using VV = std::vector<std::vector<int>>;
+
+auto copies = [](int x) { return std::vector<int>(static_cast<std::size_t>(x), x); };
+
+TEST(Crosswalk, ListsTransposeKeepingShortRows) {
+  EXPECT_EQ(sequenceL(VV{{1, 2}, {3}}), (VV{{1, 3}, {2}}));
+  EXPECT_EQ(sequenceL(VV{{1}, {2, 3}}), (VV{{1, 2}, {3}}));
+  EXPECT_EQ(sequenceL(VV{{}, {1}}), (VV{{1}}));
+  EXPECT_TRUE(sequenceL(VV{}).empty());
+  EXPECT_EQ(crosswalk(copies, std::vector<int>{1, 2}), (VV{{1, 2}, {2}}));
+  // Images are computed in the structure's order.
+  std::vector<int> seen;
+  (void)crosswalk(
+      [&seen](int x) {
+        seen.push_back(x);
+        return std::optional<int>(x);
+      },
+      std::vector<int>{3, 1, 2});
+  EXPECT_EQ(seen, (std::vector<int>{3, 1, 2}));
+}
+
+TEST(Crosswalk, EmptyStructuresGiveNil) {
+  EXPECT_TRUE(crosswalk(copies, std::vector<int>{}).empty());
+  EXPECT_TRUE(crosswalk(copies, std::optional<int>()).empty());
+  EXPECT_TRUE(crosswalk(copies, platform::Seq<int>()).empty());
+  EXPECT_TRUE(crosswalk(copies, platform::Vector<int>()).empty());
+  EXPECT_TRUE(crosswalk(copies, These<char, int>::This('a')).empty());
+}
+
+TEST(Crosswalk, EachContainer) {
+  EXPECT_EQ(crosswalk(copies, platform::Identity<int>{2}), (std::vector<platform::Identity<int>>{{2}, {2}}));
+  EXPECT_EQ(crosswalk(copies, std::optional<int>(1)), (std::vector<std::optional<int>>{1}));
+  auto s = crosswalk(copies, platform::Seq<int>::fromList({2, 1}));
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].toList(), (std::vector<int>{2, 1}));
+  EXPECT_EQ(s[1].toList(), (std::vector<int>{2}));
+  auto v = crosswalk(copies, platform::Vector<int>::fromList({1, 2}));
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0].toList(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(v[1].toList(), (std::vector<int>{2}));
+  // The left value of a pair or of These is kept in every element; That gives That elements.
+  EXPECT_EQ(crosswalk(copies, std::pair<char, int>('k', 2)), (std::vector<std::pair<char, int>>{{'k', 2}, {'k', 2}}));
+  using T = These<char, int>;
+  EXPECT_EQ(crosswalk(copies, T('k', 2)), (std::vector<T>{T('k', 2), T('k', 2)}));
+  EXPECT_EQ(crosswalk(copies, T::That(1)), (std::vector<T>{T::That(1)}));
+  // A map result: images aligned by key.
+  auto byKey = crosswalk([](int x) { return platform::Map<int, int>::fromList({{x % 2, x}}); }, std::vector<int>{1, 2, 3});
+  EXPECT_EQ(byKey.lookup(1), std::optional<std::vector<int>>({1, 3}));
+  EXPECT_EQ(byKey.lookup(0), std::optional<std::vector<int>>(std::vector<int>{2}));
+}
+
+TEST(Crosswalk, CompositionDrivenByTheOuter) {
+  using C = platform::Compose<platform::ListK, platform::MaybeK, int>;
+  auto r = crosswalk([](int x) { return std::vector<int>{x, x}; }, C{{1, std::nullopt}});
+  EXPECT_EQ(r, (std::vector<C>{C{{1}}, C{{1}}}));
+}
+
+TEST(Bicrosswalk, EitherAndThese) {
+  using T = These<int, char>;
+  auto b = bicrosswalk([](int) { return std::vector<int>{1, 1}; }, [](char c) { return std::vector<char>{c}; }, T(0, 'x'));
+  EXPECT_EQ(b, (std::vector<T>{T(1, 'x'), T::This(1)}));
+  using E = platform::Either<int, int>;
+  EXPECT_EQ(bisequenceL(platform::Either<std::vector<int>, std::vector<int>>(platform::Left(std::vector<int>{1, 2}))),
+            (std::vector<E>{E(platform::Left(1)), E(platform::Left(2))}));
+  EXPECT_TRUE(bisequenceL(platform::Either<std::vector<int>, std::vector<int>>(platform::Right(std::vector<int>{}))).empty());
+  EXPECT_EQ(bisequenceL(These<std::vector<int>, std::vector<int>>::That({4})),
+            (std::vector<These<int, int>>{These<int, int>::That(4)}));
+}
+
+}  // namespace crosswalk_test

@@ -1,0 +1,34 @@
+// The law table's rows for the keyed containers: Map, IntMap and HashMap (the index the key).
+#include <gtest/gtest.h>
+
+#include <platform/data/hashmap.hpp>
+#include <platform/data/intmap.hpp>
+#include <platform/data/map.hpp>
+
+#include "laws.hpp"
+
+namespace laws_keyed_test {
+
+using pairmesh_laws::element;
+using pairmesh_laws::row;
+using platform::Int;
+
+// Keys drawn from a small range, so that two maps share some.
+std::vector<std::pair<Int, int>> randomEntries(std::mt19937_64& rng) {
+  std::vector<std::pair<Int, int>> out(rng() % 12);
+  for (auto& [k, v] : out) {
+    k = static_cast<Int>(rng() % 25) - 12;
+    v = element(rng);
+  }
+  return out;
+}
+
+TEST(Laws, Keyed) {
+  row<platform::MapK<Int>>("Map", 30, [](std::mt19937_64& rng) { return platform::Map<Int, int>::fromList(randomEntries(rng)); });
+  row<platform::IntMapK>("IntMap", 30, [](std::mt19937_64& rng) { return platform::IntMap<int>::fromList(randomEntries(rng)); });
+  row<platform::HashMapK<Int>>("HashMap", 30, [](std::mt19937_64& rng) {
+    return platform::HashMap<Int, int>::fromList(randomEntries(rng));
+  });
+}
+
+}  // namespace laws_keyed_test
