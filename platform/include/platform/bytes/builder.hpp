@@ -121,6 +121,7 @@ class Builder {
 
  private:
   friend class detail::BuildInterpreter;
+  friend Builder appendBuilders(Builder a, Builder b);
   [[nodiscard]] bool isNode() const noexcept {
     return word_ != 0 && (word_ & detail::kTagMask) == 0;
   }

@@ -137,6 +137,7 @@ class BuilderNode : public Counted {
  private:
   friend class detail::BuildInterpreter;
   friend class detail::AppendNode;
+  friend Builder appendBuilders(Builder a, Builder b);
   struct AppendTag {};
   explicit BuilderNode(AppendTag) noexcept : append_(true) {}
   bool append_ = false;  // the builder's own append node, which the driver unfolds itself
