@@ -548,17 +548,12 @@ BuildStep runBuilder(const Builder& b, BuildStep k) {
   return [d](BufferRange r) { return detail::BuildInterpreter::running(d).go(r); };
 }
 
+// What `appendBuilders` does when b is not fused onto a (appendBuilders, inline, tries that): a
+// run made from a plain append node and b, or else an append node.
 Builder detail::BuildInterpreter::append(Builder a, Builder b) {
   if (a.isNode() && a.node()->append_) {
     const auto* an = static_cast<const AppendNode*>(a.node());
-    if (an->run) {
-      // Only a bounded write goes into a run in place, fused into its log: a builder that holds
-      // a node may hold the run itself, which would then keep itself alive.
-      if ((b.word_ & kTagMask) == kInlineTag) {
-        const auto* w = reinterpret_cast<const BoundedWrite*>(b.word_ - kInlineTag);
-        if (static_cast<const RunNode*>(an)->tryAppend(a.payload_, *w, b.payload_)) return a;
-      }
-    } else {
+    if (!an->run) {
       Builder r = Builder::fromNode(
           Ref<BuilderNode>::adopt(new RunNode(an->first, an->second, std::move(b))));
       r.payload_ = 0;
@@ -568,17 +563,17 @@ Builder detail::BuildInterpreter::append(Builder a, Builder b) {
   return Builder::fromNode(makeCounted<AppendNode>(std::move(a), std::move(b)));
 }
 
-Builder appendBuilders(Builder a, Builder b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  // The hot case first: a bounded write onto the longest prefix of a run, fused in place.
-  if (a.isNode() && (b.word_ & detail::kTagMask) == detail::kInlineTag && a.node()->append_) {
-    const auto* an = static_cast<const detail::AppendNode*>(a.node());
-    const auto* w = reinterpret_cast<const BoundedWrite*>(b.word_ - detail::kInlineTag);
-    if (an->run && static_cast<const detail::RunNode*>(an)->tryAppend(a.payload_, *w, b.payload_))
-      return a;
-  }
-  return detail::BuildInterpreter::append(std::move(a), std::move(b));
+// Only a bounded write goes into a run in place, fused into its log: a builder that holds a node
+// may hold the run itself, which would then keep itself alive.
+bool detail::fuseBounded(Builder& a, const Builder& b) {
+  if (!a.node()->append_) return false;
+  const auto* an = static_cast<const AppendNode*>(a.node());
+  const auto* w = reinterpret_cast<const BoundedWrite*>(b.word_ - kInlineTag);
+  return an->run && static_cast<const RunNode*>(an)->tryAppend(a.payload_, *w, b.payload_);
+}
+
+Builder detail::appendNodes(Builder a, Builder b) {
+  return BuildInterpreter::append(std::move(a), std::move(b));
 }
 
 Builder byteStringCopy(const ByteString& bs) {
