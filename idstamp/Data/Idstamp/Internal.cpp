@@ -22,16 +22,6 @@ using platform::Word8;
 
 namespace {
 
-// The two lower-case digits of each byte value.
-struct HexPairs {
-  std::array<std::array<char, 2>, 256> pair{};
-  constexpr HexPairs() {
-    constexpr char digits[] = "0123456789abcdef";
-    for (int i = 0; i < 256; ++i) pair[i] = {digits[i >> 4], digits[i & 15]};
-  }
-};
-constexpr HexPairs kHex;
-
 // The value of each accepted digit; 0xFF for any other byte.
 struct DigitValues {
   std::array<Word8, 256> value{};
@@ -47,14 +37,44 @@ constexpr DigitValues kDigit;
 constexpr std::array<int, 16> kPairOffsets{0,  2,  4,  6,  9,  11, 14, 16,
                                            19, 21, 24, 26, 28, 30, 32, 34};
 
-// The 36 bytes of the form into p.
+// The eight lower-case hexadecimal digits of v, most significant first, as the bytes of a word
+// in memory order: its nibbles spread one to a byte, then each made a digit without a branch.
+Word64 hexDigits(Word32 v) noexcept {
+  Word64 x = v;
+  x = (x | (x << 16)) & 0x0000FFFF0000FFFFULL;
+  x = (x | (x << 8)) & 0x00FF00FF00FF00FFULL;
+  x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  x = __builtin_bswap64(x);  // the most significant nibble first in memory
+  Word64 letters = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+  return x + 0x3030303030303030ULL + letters * ('a' - '0' - 10);
+}
+
+// The 36 bytes of the form into p: four runs of eight digits, the hyphens between.
 void writeText(const UUID& u, char* p) noexcept {
-  Word64 words[2] = {u.high(), u.low()};
-  for (int i = 0; i < 16; ++i) {
-    auto b = static_cast<Word8>(words[i >> 3] >> (56 - 8 * (i & 7)));
-    std::memcpy(p + kPairOffsets[i], kHex.pair[b].data(), 2);
-  }
-  p[8] = p[13] = p[18] = p[23] = '-';
+  Word64 d[4] = {hexDigits(static_cast<Word32>(u.high() >> 32)),
+                 hexDigits(static_cast<Word32>(u.high())),
+                 hexDigits(static_cast<Word32>(u.low() >> 32)),
+                 hexDigits(static_cast<Word32>(u.low()))};
+  const char* h = reinterpret_cast<const char*>(d);
+  std::memcpy(p, h, 8);
+  p[8] = '-';
+  std::memcpy(p + 9, h + 8, 4);
+  p[13] = '-';
+  std::memcpy(p + 14, h + 12, 4);
+  p[18] = '-';
+  std::memcpy(p + 19, h + 16, 4);
+  p[23] = '-';
+  std::memcpy(p + 24, h + 20, 12);
+}
+
+// The characters of 16 ASCII bytes, widened in vector registers.
+void widen16(const char* from, char32_t* to) noexcept {
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  using Chars = char32_t __attribute__((vector_size(64)));
+  Bytes b;
+  std::memcpy(&b, from, 16);
+  Chars c = __builtin_convertvector(b, Chars);
+  std::memcpy(to, &c, 64);
 }
 
 // The value of the 36 bytes at p, or nothing.
@@ -134,9 +154,11 @@ std::optional<UUID> fromByteString(const LazyByteString& bs) {
 String toString(const UUID& u) {
   char buf[36];
   writeText(u, buf);
-  String out(36, U'\0');
-  for (int i = 0; i < 36; ++i) out[i] = static_cast<char32_t>(buf[i]);
-  return out;
+  char32_t wide[36];
+  widen16(buf, wide);
+  widen16(buf + 16, wide + 16);
+  widen16(buf + 20, wide + 20);  // the last 16, overlapping the run before
+  return String(wide, 36);  // one allocation of the exact size
 }
 
 ByteString toASCIIBytes(const UUID& u) { return textBytes(u); }
