@@ -693,6 +693,7 @@ template <class T, class Sink>
 struct FixedListGet : Get<typename Sink::Value>::Impl {
   using V = typename Sink::Value;
   static constexpr std::size_t kWidth = Binary<T>::fixedBytes;
+  static_assert(kWidth > 0, "a fixed form has bytes");
   explicit FixedListGet(Get<T> e) : elem(std::move(e)) {}
 
   // n elements from contiguous bytes at p (which hold them all) into the sink's value.
