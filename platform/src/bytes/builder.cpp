@@ -70,9 +70,9 @@ class RunNode final : public AppendNode {
  public:
   static constexpr std::size_t kFirstBlock = 256;
   static constexpr std::size_t kLastBlock = 65536;
-  // The largest room a fused write may ask for and the most bytes it may write.
-  static constexpr std::size_t kMaxRoom = 255;
-  static constexpr std::size_t kMaxLength = 127;
+  // The largest room a fused write may ask for (so it writes at most as many bytes; the header
+  // holds the length in 7 bits).
+  static constexpr std::size_t kMaxRoom = 127;
   static constexpr std::size_t kSlack = 16;
 
   struct Block {
@@ -98,27 +98,21 @@ class RunNode final : public AppendNode {
   // Stores the bounded write w of v when the longest prefix has n bytes of the log: true, with n
   // advanced past its entry; false (nothing changed) otherwise.
   [[gnu::always_inline]] bool tryAppend(std::size_t& n, const BoundedWrite& w, Word64 v) const {
-    if (w.room > kMaxRoom || used_ != n || owner_ != thisRunOwner()) return false;
+    // The owner first: no other thread reads used_.
+    if (owner_ != thisRunOwner() || w.room > kMaxRoom || used_ != n) return false;
     auto* self = const_cast<RunNode*>(this);
     std::size_t entry = 2 + w.room;
     if (!tail_ || tail_->size - at_ < entry + 1) self->addBlock(entry + 1);
     Word8* h = tail_->data() + at_;
-    bool other = w.room > kMaxLength;
-    Word8* start = h + 1 + (other ? 1 : 0);
+    Word8* start = h + 1;
     Word8* end = w.store(v, start);
     auto len = static_cast<std::size_t>(end - start);
-    PLATFORM_ASSERT(len <= w.room && len <= kMaxLength);
+    PLATFORM_ASSERT(len <= w.room);
     if (len == 0 && w.room == 0) return true;  // writes nothing and asks for no room
     if (len != w.room) {
-      if (!other) {
-        // The room must follow the header: the bytes move up one.
-        std::memmove(start + 1, start, len);
-        ++start;
-      }
-      h[1] = static_cast<Word8>(w.room);
-      h[0] = static_cast<Word8>(len | 0x80);
-    } else if (other) {
-      // Written at full length after all, past a room byte it does not need.
+      // Shorter than its room: the room follows the header, the bytes move up one.
+      std::memmove(start + 1, start, len);
+      ++start;
       h[1] = static_cast<Word8>(w.room);
       h[0] = static_cast<Word8>(len | 0x80);
     } else {
