@@ -1,4 +1,4 @@
-// Hostile values against every operation: each gives the Part's answer or the power-of-ten
+// Hostile values against every operation: each gives its documented answer or the power-of-ten
 // guard's failure, at once and without a large allocation (GMP's allocations are watched); the
 // guarded operations (ordering, hashing, fixed-width rounding, bounded and floating conversions)
 // never fail.

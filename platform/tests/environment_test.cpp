@@ -1,8 +1,10 @@
-// The environment look-up and the locale encoding.
+// The environment look-up, the locale encoding and the program's argument vector.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,16 @@ TEST(Environment, LookUpAndTheMissingVariable) {
     EXPECT_EQ(e.ioe_description(), U"no environment variable");
     EXPECT_EQ(e.ioe_filename(), std::optional<platform::String>(U"FOUNDRY_ENV_TEST"));
   }
+}
+
+TEST(ProgArgv, TheVectorTheProcessWasStartedWith) {
+  // /proc's record of the command line: the arguments, each ended by a NUL.
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> expected;
+  for (std::string arg; std::getline(in, arg, '\0');) expected.push_back(arg);
+  std::span<char* const> argv = platform::getProgArgv();
+  ASSERT_EQ(argv.size(), expected.size());
+  for (std::size_t k = 0; k < argv.size(); ++k) EXPECT_EQ(std::string(argv[k]), expected[k]);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -65,6 +66,15 @@ std::string getString(const Handle& h, Int n) {
 }
 
 }  // namespace
+
+// Detaches the descriptor of h and reads what is left from it.
+std::string detachFdAndRead(const Handle& h, int fd) {
+  EXPECT_EQ(hDetachFd(h, U"detach").value, fd);
+  std::string out;
+  char buf[64];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  return out;
+}
 
 TEST_F(HandleTest, WriteThenReadBack) {
   String p = path("a");
@@ -390,6 +400,37 @@ TEST_F(HandleTest, PipesAreNotSeekable) {
   EXPECT_THROW_TEXT(hFileSize(w), IOException,
                     prefix + U"hFileSize: inappropriate type (not a regular file)");
   EXPECT_THROW_TEXT(hTell(w), IOException, prefix + U"hTell: unsupported operation (Illegal seek)");
+}
+
+TEST_F(HandleTest, FdToHandleAndBackAgain) {
+  // The access mode decides the directions; the handle owns the descriptor until detached.
+  const String p = path("fd");
+  int fd = ::open(utf8(p).c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "0123456789", 10), 10);
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  Handle h = fdToHandle(Fd{fd});
+  const String name = U"{handle: <file descriptor: " + show(fd) + U">}";
+  EXPECT_EQ(show(h), name);
+  char c = 0;
+  ASSERT_EQ(hGetBuf(h, &c, 1), 1);  // reads ahead the rest
+  EXPECT_EQ(detachFdAndRead(h, fd), "123456789");
+  EXPECT_THROW_TEXT(hGetBuf(h, &c, 1), IOException, name + U": hGetBuf: illegal operation (handle is closed)");
+  EXPECT_THROW_TEXT(static_cast<void>(hDetachFd(h, U"here")), IOException,
+                    name + U": here: illegal operation (handle is closed)");
+  hClose(h);  // nothing: the descriptor is the caller's
+  EXPECT_NE(::fcntl(fd, F_GETFD), -1);
+  ::close(fd);
+  int w = ::open(utf8(p).c_str(), O_WRONLY);
+  Handle out = fdToHandle(Fd{w});
+  EXPECT_THROW_TEXT(hGetBuf(out, &c, 1), IOException,
+                    U"{handle: <file descriptor: " + show(w) + U">}: hGetBuf: illegal operation (handle is not open for reading)");
+  hPutBuf(out, "ab", 2);
+  EXPECT_EQ(hDetachFd(out, U"detach").value, w);  // writes the buffered output out first
+  EXPECT_EQ(contents(p), "ab23456789");
+  ::close(w);
+  EXPECT_THROW_TEXT(static_cast<void>(fdToHandle(Fd{w})), IOException,
+                    U"fdToHandle: invalid argument (Bad file descriptor)");
 }
 
 }  // namespace handle_test

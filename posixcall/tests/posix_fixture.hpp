@@ -1,6 +1,6 @@
 // The tests' shared pieces: a temporary directory of the test's own, a forked child that drops
-// to uid/gid 65534, the oracles (/usr/bin/python3's os.stat and stat(1)), and the three path
-// flavours as modules a test body can loop over.
+// to uid/gid 65534 (or whose standard output is captured), the oracles (/usr/bin/python3's
+// os.stat and stat(1)), and the three path flavours as modules a test body can loop over.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +25,14 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/show.hpp>
 
+#include "System/OsPath/Encoding/Internal/Hidden.hpp"
 #include "System/Posix/ByteString/Locator.hpp"
+#include "System/Posix/Directory.hpp"
+#include "System/Posix/Directory/ByteString.hpp"
+#include "System/Posix/Directory/PosixPath.hpp"
+#include "System/Posix/Env.hpp"
+#include "System/Posix/Env/ByteString.hpp"
+#include "System/Posix/Env/PosixString.hpp"
 #include "System/Posix/Files.hpp"
 #include "System/Posix/Files/ByteString.hpp"
 #include "System/Posix/Files/PosixString.hpp"
@@ -32,6 +40,9 @@
 #include "System/Posix/IO/ByteString.hpp"
 #include "System/Posix/IO/PosixString.hpp"
 #include "System/Posix/PosixPath/Locator.hpp"
+#include "System/Posix/Temp.hpp"
+#include "System/Posix/Temp/ByteString.hpp"
+#include "System/Posix/Temp/PosixString.hpp"
 
 namespace posix_fixture {
 
@@ -83,6 +94,42 @@ inline int inChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Runs body() in a forked child whose standard output goes to a pipe: its exit status (as
+// `inChild`) and everything it wrote there.
+inline std::pair<int, std::string> childOutput(const std::function<int()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {-1, ""};
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::dup2(fds[1], 1);
+    ::close(fds[1]);
+    int code = 99;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    std::fflush(nullptr);
+    ::_exit(code);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), out};
+}
+
 // Gives up root in a forked child: no groups, gid and uid 65534. True when it worked.
 inline bool dropToNobody() {
   return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
@@ -115,8 +162,12 @@ inline system_osstring_internal_types::PosixString posixPath(std::string_view s)
   return system_osstring_internal_types::PosixString{platform::ShortByteString(s.data(), s.size())};
 }
 
-// The bytes of a flavour's path (the character flavour's as UTF-8).
-inline std::string pathBytes(const platform::String& p) { return platform::utf8(p); }
+// The bytes of a flavour's path (the character flavour's encoded with the file-system encoding,
+// so that the characters a name's undecodable bytes were decoded to give those bytes back).
+inline std::string pathBytes(const platform::String& p) {
+  platform::ShortByteString b = system_ospath_encoding_internal_hidden::encodeWithBasePosix(p);
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
 inline std::string pathBytes(const platform::ByteString& p) {
   return std::string(reinterpret_cast<const char*>(p.data()), p.size());
 }
@@ -130,7 +181,7 @@ inline std::string pathBytes(const system_osstring_internal_types::PosixString& 
   static decltype(auto) f(A&&... a) {                     \
     return ns::f(std::forward<A>(a)...);                  \
   }
-#define POSIX_FIXTURE_FLAVOUR(Name, label, PathT, maker, files, io)                                  \
+#define POSIX_FIXTURE_FLAVOUR(Name, label, PathT, maker, files, io, dir, env, temp)                 \
   struct Name {                                                                                      \
     using Path = PathT;                                                                              \
     static constexpr const char* name = label;                                                       \
@@ -161,14 +212,35 @@ inline std::string pathBytes(const system_osstring_internal_types::PosixString& 
     POSIX_FIXTURE_FORWARD(io, openFdAt)                                                              \
     POSIX_FIXTURE_FORWARD(io, createFile)                                                            \
     POSIX_FIXTURE_FORWARD(io, createFileAt)                                                          \
+    POSIX_FIXTURE_FORWARD(dir, createDirectory)                                                      \
+    POSIX_FIXTURE_FORWARD(dir, removeDirectory)                                                      \
+    POSIX_FIXTURE_FORWARD(dir, changeWorkingDirectory)                                               \
+    POSIX_FIXTURE_FORWARD(dir, getWorkingDirectory)                                                  \
+    POSIX_FIXTURE_FORWARD(dir, openDirStream)                                                        \
+    POSIX_FIXTURE_FORWARD(dir, readDirStream)                                                        \
+    POSIX_FIXTURE_FORWARD(env, getEnv)                                                               \
+    POSIX_FIXTURE_FORWARD(env, getEnvDefault)                                                        \
+    POSIX_FIXTURE_FORWARD(env, getEnvironmentPrim)                                                   \
+    POSIX_FIXTURE_FORWARD(env, getEnvironment)                                                       \
+    POSIX_FIXTURE_FORWARD(env, setEnv)                                                               \
+    POSIX_FIXTURE_FORWARD(env, putEnv)                                                               \
+    POSIX_FIXTURE_FORWARD(env, unsetEnv)                                                             \
+    POSIX_FIXTURE_FORWARD(env, setEnvironment)                                                       \
+    POSIX_FIXTURE_FORWARD(temp, mkstemp)                                                             \
+    POSIX_FIXTURE_FORWARD(temp, mkstemps)                                                            \
+    POSIX_FIXTURE_FORWARD(temp, mkdtemp)                                                             \
   };
 
 POSIX_FIXTURE_FLAVOUR(CharModule, "character", platform::String, charPath, system_posix_files,
-                      system_posix_io)
+                      system_posix_io, system_posix_directory, system_posix_env, system_posix_temp)
 POSIX_FIXTURE_FLAVOUR(BytesModule, "byte string", platform::ByteString, bytePath,
-                      system_posix_files_bytestring, system_posix_io_bytestring)
+                      system_posix_files_bytestring, system_posix_io_bytestring,
+                      system_posix_directory_bytestring, system_posix_env_bytestring,
+                      system_posix_temp_bytestring)
 POSIX_FIXTURE_FLAVOUR(PosixModule, "PosixString", system_osstring_internal_types::PosixString,
-                      posixPath, system_posix_files_posixstring, system_posix_io_posixstring)
+                      posixPath, system_posix_files_posixstring, system_posix_io_posixstring,
+                      system_posix_directory_posixpath, system_posix_env_posixstring,
+                      system_posix_temp_posixstring)
 #undef POSIX_FIXTURE_FLAVOUR
 #undef POSIX_FIXTURE_FORWARD
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
@@ -14,10 +15,12 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include <platform/core/exception.hpp>
 #include <platform/system/detail/locale_step.hpp>
+#include <platform/system/detail/runtime.hpp>
 #include <platform/system/environment.hpp>
 #include <platform/system/thread.hpp>
 
@@ -60,14 +63,14 @@ using detail::HandleImpl;
 
 namespace {
 
-[[noreturn]] void raiseIllegal(const HandleImpl& s, const char32_t* location,
+[[noreturn]] void raiseIllegal(const HandleImpl& s, std::u32string_view location,
                                const char32_t* description) {
-  throw IOException(s.name, IOErrorType::IllegalOperation, location, description, std::nullopt,
-                    std::nullopt);
+  throw IOException(s.name, IOErrorType::IllegalOperation, String(location), description,
+                    std::nullopt, std::nullopt);
 }
 
-[[noreturn]] void raiseErrno(const HandleImpl& s, const char32_t* location, int errnum) {
-  throw errnoToIOError(location, errnum, s.name);
+[[noreturn]] void raiseErrno(const HandleImpl& s, std::u32string_view location, int errnum) {
+  throw errnoToIOError(String(location), errnum, s.name);
 }
 
 [[noreturn]] void raiseBufferSize(const HandleImpl& s, const char32_t* location, Int count) {
@@ -77,7 +80,7 @@ namespace {
                     std::nullopt, std::nullopt);
 }
 
-void checkOpen(const HandleImpl& s, const char32_t* location) {
+void checkOpen(const HandleImpl& s, std::u32string_view location) {
   if (!s.open) raiseIllegal(s, location, U"handle is closed");
 }
 
@@ -92,14 +95,16 @@ void checkWritable(const HandleImpl& s, const char32_t* location) {
 }
 
 // Waits until fd is ready for the direction; used when a descriptor in non-blocking mode has
-// nothing to give or no room to take.
+// nothing to give or no room to take. The wait is the runtime's (an interruptible point), so an
+// asynchronous exception reaches a thread waiting on a pipe that its peer neither reads nor
+// writes.
 int waitReady(int fd, short events) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    int r = ::poll(&p, 1, -1);
-    if (r >= 0) return 0;
-    if (errno != EINTR) return errno;
+  if (events == POLLIN) {
+    threadWaitRead(fd);
+  } else {
+    threadWaitWrite(fd);
   }
+  return 0;
 }
 
 // One read of at most n bytes, retried on interruption; returns the count or -errno.
@@ -139,7 +144,7 @@ int writeAll(int fd, const Word8* p, std::size_t n) {
 
 // Writes out the output buffer. The buffer is emptied even on failure: what the descriptor did
 // not take cannot be retried meaningfully, and keeping it would repeat the failure at close.
-void flushWrite(HandleImpl& s, const char32_t* location) {
+void flushWrite(HandleImpl& s, std::u32string_view location) {
   if (s.wlen == 0) return;
   std::size_t n = s.wlen;
   s.wlen = 0;
@@ -147,7 +152,7 @@ void flushWrite(HandleImpl& s, const char32_t* location) {
 }
 
 // Drops read-ahead input, moving the descriptor back so that its position is the caller's.
-void dropReadAhead(HandleImpl& s, const char32_t* location) {
+void dropReadAhead(HandleImpl& s, std::u32string_view location) {
   std::size_t unread = s.rend - s.rstart;
   s.rstart = s.rend = 0;
   if (unread == 0 || !s.seekable) return;
@@ -655,7 +660,50 @@ void hPutStr(const Handle& h, const String& str) {
   if (!bytes.empty()) putBytes(s, here, reinterpret_cast<const Word8*>(bytes.data()), bytes.size());
 }
 
+Handle fdToHandle(Fd fd) {
+  int flags = ::fcntl(fd.value, F_GETFL);
+  if (flags < 0) throwErrno(U"fdToHandle");
+  int access = flags & O_ACCMODE;
+  String name = U"<file descriptor: ";
+  showsPrec(0, fd.value, name);
+  name += U'>';
+  Ref<HandleImpl> s = makeImpl(fd.value, std::move(name), access != O_WRONLY, access != O_RDONLY);
+  if (::isatty(fd.value)) const_cast<HandleImpl&>(*s).buffering = detail::Buffering::Line;
+  return Handle(std::move(s));
+}
+
+Handle fdToHandleNamed(Fd fd, String name, IOMode mode) {
+  bool readable = mode == IOMode::ReadMode || mode == IOMode::ReadWriteMode;
+  bool writable = mode != IOMode::ReadMode;
+  Ref<HandleImpl> s = makeImpl(fd.value, std::move(name), readable, writable);
+  if (::isatty(fd.value)) const_cast<HandleImpl&>(*s).buffering = detail::Buffering::Line;
+  return Handle(std::move(s));
+}
+
+void withHandleFdCall(const Handle& h, std::u32string_view location, void (*f)(Fd, void*),
+                      void* arg) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, location);
+  f(Fd{s.fd}, arg);
+}
+
+Fd hDetachFd(const Handle& h, std::u32string_view location) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, location);
+  flushWrite(s, location);
+  dropReadAhead(s, location);
+  s.open = false;
+  s.rbuf.reset();
+  s.wbuf.reset();
+  return Fd{s.fd};
+}
+
 namespace {
+
+// The standard handles made so far (a fork's child resets only those).
+constinit std::atomic<const Handle*> standardMade[3] = {nullptr, nullptr, nullptr};
 
 // A standard handle lives for the whole process (it is never destroyed, so late users at exit
 // still find it); its pending output is written out at exit.
@@ -663,6 +711,7 @@ Handle* makeStandard(int fd, const char32_t* name, bool readable, bool writable,
                      detail::Buffering buffering) {
   Handle* h = new Handle(makeImpl(fd, name, readable, writable));
   h->impl().buffering = buffering;
+  standardMade[fd].store(h, std::memory_order_release);
   return h;
 }
 
@@ -696,3 +745,27 @@ const Handle& stderr_() {
 }
 
 }  // namespace platform
+
+namespace platform::detail::forking {
+// The standard handles' locks are made anew in the child: a thread that held one (a reader
+// waiting on standard input holds its lock for as long as it waits) is gone there. The fork does
+// not wait for them, so a handle's buffer is as that thread left it, but output held back is the
+// parent's to write and is dropped. Handles not made yet stay unmade.
+void resetHandlesInChild() {
+  for (auto& made : standardMade) {
+    const Handle* h = made.load(std::memory_order_acquire);
+    if (h == nullptr) continue;
+    HandleImpl& s = h->impl();
+    ::new (&s.lock) std::mutex;
+    if (s.writable) s.wlen = 0;
+  }
+}
+void flushStandardOutput() noexcept {
+  const Handle* h = standardMade[1].load(std::memory_order_acquire);
+  if (h == nullptr) return;
+  try {
+    hFlush(*h);
+  } catch (...) {
+  }
+}
+}  // namespace platform::detail::forking

@@ -1,14 +1,17 @@
 // platform/system/environment.hpp
 //
 // The process environment as the runtime reads it: the locale's text encoding, through which
-// names and values cross between characters and the environment's bytes, and variable look-up.
+// names and values cross between characters and the environment's bytes, variable look-up, and
+// the program's argument vector.
 //
 //   platform::lookupEnv(U"HOME");                 // std::optional<String>: the value, or nothing
 //   platform::getEnv(U"PATH");                    // the value; unset raises IOException
 //   platform::localeDecode("caf\xC3\xA9\xFF");    // U"café\xDCFF": undecodable bytes round-trip
+//   platform::getProgArgv()[0];                   // the program's name as it was started
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +24,8 @@ namespace platform {
 // turns those characters back into their bytes, so any byte sequence survives a round trip.
 // Encoding replaces every other surrogate, and a value beyond U+10FFFF, by '?'.
 [[nodiscard]] String localeDecode(std::string_view bytes);
+// Appends the decoding of bytes to out (as `localeDecode`, without a string of its own).
+void localeDecodeAppend(std::string_view bytes, String& out);
 [[nodiscard]] std::string localeEncode(const String& text);
 
 // The value of the environment variable `name`, both converted with the locale encoding; nothing
@@ -30,5 +35,11 @@ namespace platform {
 // As `lookupEnv`, but an unset variable raises the does-not-exist `IOException` located at
 // "getEnv", described "no environment variable", with the variable's name as the file name.
 [[nodiscard]] String getEnv(const String& name);
+
+// The program's argument vector as the process was started with it (argc entries, the program
+// name first, each a NUL-terminated C string): a copy taken when the platform's library was
+// loaded, before any code of the program ran, which later changes of the program's own vector do
+// not reach. Empty when the loader passed none.
+[[nodiscard]] std::span<char* const> getProgArgv() noexcept;
 
 }  // namespace platform

@@ -20,9 +20,12 @@
 
 #include <exception>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <platform/core/base.hpp>
+#include <platform/core/posix_types.hpp>
 #include <platform/core/show.hpp>
 #include <platform/memory/counted.hpp>
 
@@ -87,6 +90,35 @@ decltype(auto) withBinaryFile(const String& path, IOMode mode, F&& f);
 // "/" gives kind invalid argument, "template must not contain a path separator".
 [[nodiscard]] std::pair<String, Handle> openBinaryTempFile(const String& dir,
                                                            const String& templateName);
+
+// A handle over an open descriptor, which it owns from then on (closed by `hClose` or when the
+// last copy goes away), named "<file descriptor: N>", open for reading, writing or both as the
+// descriptor's access mode says, its output buffered by lines on a terminal and by blocks
+// otherwise. Failure: a descriptor that is not open raises the system's error (EBADF) located at
+// "fdToHandle", with no file name.
+[[nodiscard]] Handle fdToHandle(Fd fd);
+
+// A handle over an open descriptor, which it owns from then on, named `name` and open for the
+// directions of mode (`ReadMode`: reading; `WriteMode`, `AppendMode`: writing; `ReadWriteMode`:
+// both), its output buffered by blocks (by lines on a terminal).
+[[nodiscard]] Handle fdToHandleNamed(Fd fd, String name, IOMode mode);
+
+// Runs f(fd) with the handle's descriptor under the handle's lock; the handle keeps the
+// descriptor (f must not close it). Failure: a closed handle raises "handle is closed" (illegal
+// operation) at location, with the handle.
+template <class F>
+void withHandleFd(const Handle& h, std::u32string_view location, F&& f);
+void withHandleFdCall(const Handle& h, std::u32string_view location, void (*f)(Fd, void*),
+                      void* arg);
+
+// Takes the descriptor out of the handle and gives it to the caller, who owns it from then on.
+// Under the handle's lock: buffered output is written out, read-ahead input is given back (on a
+// seekable file by moving the descriptor back over it; from a pipe, socket or terminal those
+// bytes have left the descriptor and are lost), and the handle is marked closed without closing
+// the descriptor, so later operations on it raise "handle is closed" and `hClose` does nothing.
+// Failure, at `location` with the handle: a closed handle raises "handle is closed" (illegal
+// operation); a failed write or move raises the system's error and leaves the handle open.
+[[nodiscard]] Fd hDetachFd(const Handle& h, std::u32string_view location);
 
 // Writes out buffered output and closes the file. Closing a closed handle does nothing. The
 // descriptor is released even when writing out the buffer fails; that failure is then raised.
@@ -210,6 +242,12 @@ decltype(auto) withBinaryFile(const String& path, IOMode mode, F&& f) {
     }
   } closer{h};
   return std::forward<F>(f)(static_cast<const Handle&>(h));
+}
+
+template <class F>
+void withHandleFd(const Handle& h, std::u32string_view location, F&& f) {
+  auto call = [](Fd fd, void* p) { (*static_cast<std::remove_reference_t<F>*>(p))(fd); };
+  withHandleFdCall(h, location, call, &f);
 }
 
 }  // namespace platform

@@ -48,6 +48,14 @@ String messageForm(const void* p, std::size_t n) {
   }
 }
 
+platform::ByteString copyBytes(const void* p, std::size_t n) {
+  if (n == 0) return {};
+  std::shared_ptr<platform::Word8[]> storage = std::make_shared_for_overwrite<platform::Word8[]>(n);
+  std::memcpy(storage.get(), p, n);
+  const platform::Word8* data = storage.get();
+  return platform::ByteString(std::shared_ptr<const platform::Word8>(std::move(storage), data), data, n);
+}
+
 void throwInteriorNul(String filename) {
   throw platform::IOException(std::nullopt, platform::IOErrorType::InvalidArgument,
                               U"checkForInteriorNuls",
@@ -62,6 +70,10 @@ platform::IOException errnoBytesRecord(int err, std::u32string_view location, co
 
 platform::IOException errnoCharsRecord(int err, std::u32string_view location, const String& path) {
   return platform::errnoToIOError(String(location), err, std::nullopt, path);
+}
+
+void throwErrnoAt(int err, std::u32string_view location) {
+  throw platform::errnoToIOError(String(location), err);
 }
 
 void throwErrnoTwoPaths(int err, std::u32string_view location, const String& first,
@@ -107,5 +119,14 @@ void marshalChars(const String& path, CPath& c) {
 }
 
 CharFlavour::Path CharFlavour::fromBytes(const char* s, std::size_t n) { return decodeFs(s, n); }
+
+CharFlavour::Path CharFlavour::join(const Path& a, std::string_view mid, const Path& b) {
+  String out;
+  out.reserve(a.size() + mid.size() + b.size());
+  out += a;
+  for (char c : mid) out.push_back(static_cast<unsigned char>(c));
+  out += b;
+  return out;
+}
 
 }  // namespace posixcall::detail

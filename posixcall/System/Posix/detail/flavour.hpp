@@ -79,6 +79,8 @@ class CPath {
 // The errno record for err with the location and the character path as file name.
 [[nodiscard]] platform::IOException errnoCharsRecord(int err, std::u32string_view location,
                                                      const platform::String& path);
+// Raises the errno record for err located at location, with no file name.
+[[noreturn]] void throwErrnoAt(int err, std::u32string_view location);
 // Raises the errno record for err with no file name, located at location " '" first "' to '"
 // second "'".
 [[noreturn]] void throwErrnoTwoPaths(int err, std::u32string_view location,
@@ -90,6 +92,10 @@ void marshalBytes(const void* p, std::size_t n, CPath& c);
 // The character path encoded with the current file-system encoding into c; its coding errors
 // pass on, and a NUL in the encoded bytes raises the "checkForInteriorNuls" record.
 void marshalChars(const platform::String& path, CPath& c);
+
+// A new byte string holding a copy of the n bytes at p, its storage and count in one allocation
+// (names and values are short, and a listing makes one a name).
+[[nodiscard]] platform::ByteString copyBytes(const void* p, std::size_t n);
 
 // The byte flavours: a byte string (`RawLocator`) and a `PosixString` (`PosixPath`).
 template <class P>
@@ -117,9 +123,23 @@ struct ByteFlavour {
   // A new path holding a copy of the n bytes at s.
   static Path fromBytes(const char* s, std::size_t n) {
     if constexpr (std::is_same_v<Path, platform::ByteString>) {
-      return platform::ByteString::copy(s, n);
+      return copyBytes(s, n);
     } else {
       return Path{platform::ShortByteString(s, n)};
+    }
+  }
+  // The bytes of a, then the ASCII bytes of mid, then those of b.
+  static Path join(const Path& a, std::string_view mid, const Path& b) {
+    const std::size_t n = size(a), m = mid.size(), k = size(b);
+    auto fill = [&](platform::Word8* d) {
+      if (n != 0) std::memcpy(d, bytes(a), n);
+      if (m != 0) std::memcpy(d + n, mid.data(), m);
+      if (k != 0) std::memcpy(d + n + m, bytes(b), k);
+    };
+    if constexpr (std::is_same_v<Path, platform::ByteString>) {
+      return platform::ByteString::create(n + m + k, fill);
+    } else {
+      return Path{platform::ShortByteString::create(n + m + k, fill)};
     }
   }
 };
@@ -136,6 +156,8 @@ struct CharFlavour {
   static const platform::String& message(const Path& p) noexcept { return p; }
   // The bytes decoded with the current file-system encoding.
   static Path fromBytes(const char* s, std::size_t n);
+  // The characters of a, then those of the ASCII text mid, then those of b.
+  static Path join(const Path& a, std::string_view mid, const Path& b);
 };
 
 // Runs act(c_string) on a NUL-terminated copy of the path, which lives until act returns.

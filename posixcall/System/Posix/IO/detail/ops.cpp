@@ -1,5 +1,6 @@
 #include "System/Posix/IO/detail/ops.hpp"
 
+#include <platform/core/exception.hpp>
 #include <platform/system/thread.hpp>
 
 namespace posixcall::detail {
@@ -20,6 +21,11 @@ platform::Fd OpenOps<Fl>::openFdAt(platform::Maybe<platform::Fd> dir, const Path
   });
   if (err != 0) Fl::raise(err, U"openFdAt", path);
   return platform::Fd{fd};
+}
+
+void throwReadEOF() {
+  throw platform::IOException(std::nullopt, platform::IOErrorType::EOF_, U"fdRead", U"EOF",
+                              std::nullopt, std::nullopt);
 }
 
 template struct OpenOps<CharFlavour>;

@@ -25,6 +25,10 @@ extern template struct OpenOps<CharFlavour>;
 extern template struct OpenOps<BytesFlavour>;
 extern template struct OpenOps<PosixFlavour>;
 
+// Raises the end of input met by `fdRead`: end of file, location "fdRead", description "EOF", no
+// errno, no file name, no handle.
+[[noreturn]] void throwReadEOF();
+
 // The flags of `createFile`: write only, truncating, creating with the mode.
 [[nodiscard]] constexpr system_posix_io_common::OpenFileFlags createFlags(platform::FileMode mode) noexcept {
   system_posix_io_common::OpenFileFlags f = system_posix_io_common::defaultFileFlags;
