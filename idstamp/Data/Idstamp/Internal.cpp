@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include <emmintrin.h>
+
 #include <platform/memory/pool.hpp>
 
 #include <platform/core/chars.hpp>
@@ -49,32 +51,31 @@ Word64 hexDigits(Word32 v) noexcept {
   return x + 0x3030303030303030ULL + letters * ('a' - '0' - 10);
 }
 
-// The 36 bytes of the form into p: four runs of eight digits, the hyphens between.
-void writeText(const UUID& u, char* p) noexcept {
-  Word64 d[4] = {hexDigits(static_cast<Word32>(u.high() >> 32)),
-                 hexDigits(static_cast<Word32>(u.high())),
-                 hexDigits(static_cast<Word32>(u.low() >> 32)),
-                 hexDigits(static_cast<Word32>(u.low()))};
-  const char* h = reinterpret_cast<const char*>(d);
-  std::memcpy(p, h, 8);
-  p[8] = '-';
-  std::memcpy(p + 9, h + 8, 4);
-  p[13] = '-';
-  std::memcpy(p + 14, h + 12, 4);
-  p[18] = '-';
-  std::memcpy(p + 19, h + 16, 4);
-  p[23] = '-';
-  std::memcpy(p + 24, h + 20, 12);
+// The digits of u as four words of eight, in the order of the text.
+struct TextWords {
+  Word64 d[4];
+  explicit TextWords(const UUID& u) noexcept
+      : d{hexDigits(static_cast<Word32>(u.high() >> 32)), hexDigits(static_cast<Word32>(u.high())),
+          hexDigits(static_cast<Word32>(u.low() >> 32)), hexDigits(static_cast<Word32>(u.low()))} {}
+};
+
+// The 36 units of the form into p from the digit words, written straight from registers (the
+// words are never stored and read again in pieces, which stalls on store forwarding): runs of 8,
+// 4, 4, 4 and 12, hyphens between. Put<k>(q, x) stores the first k digits of word x at q.
+template <class Unit, class Put>
+[[gnu::always_inline]] inline void writeUnits(const TextWords& t, Unit* p, Put put) noexcept {
+  put.template operator()<8>(p, t.d[0]);
+  put.template operator()<4>(p + 9, t.d[1]);
+  put.template operator()<4>(p + 14, t.d[1] >> 32);
+  put.template operator()<4>(p + 19, t.d[2]);
+  put.template operator()<4>(p + 24, t.d[2] >> 32);
+  put.template operator()<8>(p + 28, t.d[3]);
+  p[8] = p[13] = p[18] = p[23] = Unit('-');
 }
 
-// The characters of 16 ASCII bytes, widened in vector registers.
-void widen16(const char* from, char32_t* to) noexcept {
-  using Bytes = unsigned char __attribute__((vector_size(16)));
-  using Chars = char32_t __attribute__((vector_size(64)));
-  Bytes b;
-  std::memcpy(&b, from, 16);
-  Chars c = __builtin_convertvector(b, Chars);
-  std::memcpy(to, &c, 64);
+// The 36 bytes of the form into p.
+void writeText(const UUID& u, char* p) noexcept {
+  writeUnits<char>(TextWords(u), p, []<int k>(char* q, Word64 x) { std::memcpy(q, &x, k); });
 }
 
 // The value of the 36 bytes at p, or nothing.
@@ -152,13 +153,16 @@ std::optional<UUID> fromByteString(const LazyByteString& bs) {
 // ---- Text forms ----
 
 String toString(const UUID& u) {
-  char buf[36];
-  writeText(u, buf);
-  char32_t wide[36];
-  widen16(buf, wide);
-  widen16(buf + 16, wide + 16);
-  widen16(buf + 20, wide + 20);  // the last 16, overlapping the run before
-  return String(wide, 36);  // one allocation of the exact size
+  String out(36, U'-');  // one allocation of the exact size
+  // Each digit byte widened to a character in vector registers: bytes to 16-bit units to 32-bit.
+  writeUnits<char32_t>(TextWords(u), out.data(), []<int k>(char32_t* q, Word64 x) {
+    __m128i zero = _mm_setzero_si128();
+    __m128i units = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(x)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi16(units, zero));
+    if constexpr (k == 8)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 4), _mm_unpackhi_epi16(units, zero));
+  });
+  return out;
 }
 
 ByteString toASCIIBytes(const UUID& u) { return textBytes(u); }

@@ -436,6 +436,13 @@ struct VectorSink {
   using Value = std::vector<T>;
   Value out;
   void reserve(std::size_t n) { out.reserve(n); }
+  // Room for `more` further elements (of `left` still to come): grown eightfold at least, so that
+  // a long list read over many chunks moves its elements a few times, not once a doubling.
+  void reserveMore(std::size_t more, std::size_t left) {
+    std::size_t size = out.size();
+    if (out.capacity() - size >= more) return;
+    out.reserve(size + std::min(left, std::max(more, 8 * out.capacity())));
+  }
   void add(T&& x) { out.push_back(std::move(x)); }
   void add(const T& x) { out.push_back(x); }
   void addFixed(const Word8* p, std::size_t k);
@@ -449,6 +456,7 @@ struct MapSink {
   using Value = std::map<K, V>;
   Value out;
   void reserve(std::size_t) {}
+  void reserveMore(std::size_t, std::size_t) {}
   void add(std::pair<K, V>&& e) {
     out.emplace_hint(out.end(), std::move(e.first), std::move(e.second));
   }
@@ -463,6 +471,7 @@ struct SetSink {
   using Value = std::set<A>;
   Value out;
   void reserve(std::size_t) {}
+  void reserveMore(std::size_t, std::size_t) {}
   void add(A&& x) { out.emplace_hint(out.end(), std::move(x)); }
   void add(const A& x) { out.emplace_hint(out.end(), x); }
   void addFixed(const Word8* p, std::size_t k);
@@ -575,6 +584,8 @@ Result listBody(const Get<T>& elem, ByteString in, Int64 n,
   if (!acc) {
     acc = std::make_shared<Accumulator<Sink>>();
     acc->sink.reserve(reserveFor<T>(n, in.length()));
+  } else {
+    acc->sink.reserveMore(reserveFor<T>(n, in.length()), static_cast<std::size_t>(n));
   }
   Sink& sink = acc->sink;
   const Word8* const first = in.data();  // where the elements read in place begin
