@@ -283,9 +283,10 @@ inline constexpr std::array<platform::Word64, 20> wordPowers = [] {
 
 // The order of machine-word coefficients, without normal forms and without a branch on the
 // data. With the larger exponent's coefficient ch and the exponent difference d: when d is at most
-// 19, ch x 10^d and the other coefficient are compared exactly in 128 bits (|ch| < 2^63 and
-// 10^19 < 2^64); beyond, |ch x 10^d| >= 10^20 exceeds any word, so the sign of ch decides, or, for
-// ch = 0, the sign of the other. The order is reversed when the operands were swapped.
+// 18, ch x 10^d and the other coefficient are compared exactly in 128 bits (a product of two
+// signed words: 10^18 < 2^63); beyond, |ch x 10^d| >= 10^19 exceeds any word, so the sign of ch
+// decides, or, for ch = 0, the sign of the other. The order is reversed when the operands were
+// swapped.
 [[nodiscard]] inline platform::Ordering compareSmall(platform::Int ca, platform::Int ea,
                                                      platform::Int cb, platform::Int eb) noexcept {
   using platform::Int;
@@ -298,9 +299,9 @@ inline constexpr std::array<platform::Word64, 20> wordPowers = [] {
   auto cl = static_cast<Int>((ua & swap) | (ub & ~swap));
   Word64 diff = static_cast<Word64>(ea) - static_cast<Word64>(eb);
   Word64 d = (diff ^ swap) - swap;  // |ea - eb|, exact as an unsigned word
-  Word64 near = 0 - static_cast<Word64>(d <= 19);
-  platform::Int128 h =
-      static_cast<platform::Int128>(ch) * static_cast<platform::Int128>(wordPowers[d & near]);
+  Word64 near = 0 - static_cast<Word64>(d <= 18);
+  platform::Int128 h = static_cast<platform::Int128>(ch) *
+                       static_cast<platform::Int128>(static_cast<Int>(wordPowers[d & near]));
   platform::Int128 l = cl;
   int byValue = (h > l) - (h < l);
   int bySign = ((ch > 0) - (ch < 0)) + (ch == 0) * ((cl < 0) - (cl > 0));
