@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -428,6 +429,15 @@ TEST(Builder, AChainOfBoundedWritesAsksForEachWritesRoom) {
     p[0] = p[1] = static_cast<Word8>(v);
     return p + 2;
   }};
+  // Rooms past what a fused entry holds, written in part and in full (more than 127 bytes).
+  static const BoundedWrite longPart{200, [](Word64 v, Word8* p) {
+    std::memset(p, static_cast<int>(v), 130);
+    return p + 130;
+  }};
+  static const BoundedWrite longFull{150, [](Word64 v, Word8* p) {
+    std::memset(p, static_cast<int>(v), 150);
+    return p + 150;
+  }};
   auto check = [](bool withWide, std::initializer_list<std::size_t> bufferSizes) {
     std::vector<Builder> parts;
     for (int i = 0; i < 200; ++i) {
@@ -438,9 +448,15 @@ TEST(Builder, AChainOfBoundedWritesAsksForEachWritesRoom) {
         case 2: parts.push_back(platform::primBounded(oneOfFour, static_cast<Word8>(c))); break;
         case 3: parts.push_back(platform::primBounded(nothing, 0)); break;
         default:
-          parts.push_back(withWide && i % 50 == 4
-                              ? platform::primBounded(wide, static_cast<Word8>(c))
-                              : text("--"));
+          if (withWide && i % 50 == 4) {
+            parts.push_back(platform::primBounded(wide, static_cast<Word8>(c)));
+          } else if (withWide && i % 50 == 9) {
+            parts.push_back(platform::primBounded(longPart, static_cast<Word8>(c)));
+          } else if (withWide && i % 50 == 14) {
+            parts.push_back(platform::primBounded(longFull, static_cast<Word8>(c)));
+          } else {
+            parts.push_back(text("--"));
+          }
           break;
       }
     }
