@@ -84,6 +84,14 @@ TEST(Compare, OrdersByValue) {
            {S(12345, -4), S(12, -1), Ordering::GT},
            {S(12, -1), S(12345, -4), Ordering::LT},
            {S(12, -1), S(12000, -4), Ordering::EQ},
+           // Word coefficients 18 and 19 decimal places apart: scaled exactly, or past any word.
+           {S(1, 18), S(999999999999999999, 0), Ordering::GT},
+           {S(1, 18), S(1000000000000000000, 0), Ordering::EQ},
+           {S(-1, 18), S(-1000000000000000001, 0), Ordering::GT},
+           {S(1, 19), S(9223372036854775807, 0), Ordering::GT},
+           {S(-9223372036854775807, 0), S(-1, 19), Ordering::GT},
+           {S(0, 19), S(-5, 0), Ordering::GT},
+           {S(7, -19), S(0, 0), Ordering::GT},
        }) {
     SCOPED_TRACE(::testing::PrintToString(a) + " " + ::testing::PrintToString(b));
     EXPECT_EQ(ds::compare(a, b), want);

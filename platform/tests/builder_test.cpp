@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -417,6 +418,60 @@ TEST(Builder, ChainsSharingAPrefixKeepTheirOwnEnds) {
     EXPECT_EQ(got[static_cast<std::size_t>(t)],
               expected + std::string(3000, static_cast<char>('0' + t)));
   EXPECT_EQ(out(base), expected);
+}
+
+TEST(Builder, AChainOfBoundedWritesAsksForEachWritesRoom) {
+  // Appends onto a chain are fused as they are made; run, each still asks for its own room where
+  // it stands, as the same writes walked one by one do (a concatenation is never fused).
+  static const BoundedWrite oneOfFour{4, storeByte};  // asks for 4, writes 1
+  static const BoundedWrite nothing{0, [](Word64, Word8* p) { return p; }};
+  static const BoundedWrite wide{300, [](Word64 v, Word8* p) {  // a room too large to fuse
+    p[0] = p[1] = static_cast<Word8>(v);
+    return p + 2;
+  }};
+  // Rooms past what a fused entry holds, written in part and in full (more than 127 bytes).
+  static const BoundedWrite longPart{200, [](Word64 v, Word8* p) {
+    std::memset(p, static_cast<int>(v), 130);
+    return p + 130;
+  }};
+  static const BoundedWrite longFull{150, [](Word64 v, Word8* p) {
+    std::memset(p, static_cast<int>(v), 150);
+    return p + 150;
+  }};
+  auto check = [](bool withWide, std::initializer_list<std::size_t> bufferSizes) {
+    std::vector<Builder> parts;
+    for (int i = 0; i < 200; ++i) {
+      char c = static_cast<char>('a' + i % 26);
+      switch (i % 5) {
+        case 0: parts.push_back(ch(c)); break;
+        case 1: parts.push_back(four(c)); break;
+        case 2: parts.push_back(platform::primBounded(oneOfFour, static_cast<Word8>(c))); break;
+        case 3: parts.push_back(platform::primBounded(nothing, 0)); break;
+        default:
+          if (withWide && i % 50 == 4) {
+            parts.push_back(platform::primBounded(wide, static_cast<Word8>(c)));
+          } else if (withWide && i % 50 == 9) {
+            parts.push_back(platform::primBounded(longPart, static_cast<Word8>(c)));
+          } else if (withWide && i % 50 == 14) {
+            parts.push_back(platform::primBounded(longFull, static_cast<Word8>(c)));
+          } else {
+            parts.push_back(text("--"));
+          }
+          break;
+      }
+    }
+    Builder chain;
+    for (const Builder& b : parts) chain = platform::appendBuilders(std::move(chain), b);
+    Builder walked =
+        platform::concatBuilders(parts, [](const Builder& b) -> const Builder& { return b; });
+    for (std::size_t size : bufferSizes) {
+      SCOPED_TRACE(size);
+      std::vector<std::size_t> sizes(400, size);
+      EXPECT_EQ(trace(chain, sizes), trace(walked, sizes));
+    }
+  };
+  check(false, {4, 5, 7, 64});
+  check(true, {300, 301, 512});
 }
 
 TEST(Builder, MayBeRunFromSeveralThreadsAtOnce) {

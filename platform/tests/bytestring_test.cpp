@@ -78,6 +78,42 @@ TEST(LazyByteString, EqualityIgnoresChunkBoundaries) {
   EXPECT_EQ(append(a, b).toStrict().toString(), "abcabc");
 }
 
+TEST(LazyByteString, OneChunkIsHeldWithoutANodeAndCutsAsAnyOther) {
+  auto b = ByteString::fromString("hello");
+  auto s = LazyByteString::fromStrict(b);
+  ASSERT_NE(s.single(), nullptr);
+  EXPECT_TRUE(s.single()->sameStorage(b));
+  EXPECT_EQ(s.uncons()->first, b);
+  EXPECT_TRUE(s.uncons()->second.null());
+  EXPECT_EQ(s.take(2).toStrict().toString(), "he");
+  EXPECT_EQ(s.drop(2).toStrict().toString(), "llo");
+  EXPECT_TRUE(s.drop(9).null());
+  auto [l, r] = s.splitAt(4);
+  EXPECT_EQ(l.toStrict().toString(), "hell");
+  EXPECT_EQ(r.toStrict().toString(), "o");
+  EXPECT_EQ(s.tail().toStrict().toString(), "ello");
+  EXPECT_EQ(append(s, s).toStrict().toString(), "hellohello");
+  EXPECT_EQ(s, LazyByteString::fromChunks({b.take(1), b.drop(1)}));
+  EXPECT_EQ(LazyByteString::chunk(b, {}).single()->size(), 5u);
+  EXPECT_EQ(LazyByteString::fromChunks({b, b}).single(), nullptr);
+  EXPECT_EQ(LazyByteString().single(), nullptr);
+}
+
+TEST(LazyByteString, UnsafeRecutViewsTheSameStorageOnly) {
+  auto b = ByteString::fromString("one two");
+  LazyByteString mine = LazyByteString::fromStrict(b.take(3));
+  LazyByteString kept = mine;
+  EXPECT_TRUE(mine.unsafeRecut(b, b.data() + 4, 3));
+  EXPECT_EQ(mine.toStrict().toString(), "two");
+  EXPECT_EQ(kept.toStrict().toString(), "one");
+  EXPECT_TRUE(mine.unsafeRecut(b, b.data() + 3, 0));
+  EXPECT_TRUE(mine.null());
+  EXPECT_FALSE(mine.unsafeRecut(ByteString::fromString("other"), b.data(), 1));
+  LazyByteString chain = LazyByteString::fromChunks({b, b});
+  EXPECT_FALSE(chain.unsafeRecut(b, b.data(), 1));
+  EXPECT_EQ(chain.length(), 14);
+}
+
 TEST(LazyByteString, LongChainsDropWithoutRecursion) {
   LazyByteString s;
   auto one = ByteString::fromString("x");

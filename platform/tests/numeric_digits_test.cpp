@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -102,6 +104,38 @@ TEST(FloatToDigits, GivesTheShortestDigits) {
     p::FloatDigits d = p::floatToDigits(x);
     std::string text = std::to_string(d.digits) + "e" + std::to_string(d.exponent - d.count);
     ASSERT_EQ(std::strtod(text.c_str(), nullptr), std::fabs(x)) << text;
+  }
+}
+
+TEST(FloatToDigits, AgreesWithTheShortestTextDigitByDigit) {
+  // The digits and the exponent are those of std::to_chars's shortest scientific text, for every
+  // digit count: random doubles and floats, and values of 1 to 17 digits.
+  auto fromText = [](auto x) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+    std::string t(buf, r.ptr);
+    std::size_t e = t.find('e');
+    std::string digits;
+    for (std::size_t i = 0; i < e; ++i)
+      if (t[i] != '.') digits += t[i];
+    return p::FloatDigits{std::stoull(digits), static_cast<int>(digits.size()),
+                          std::stoll(t.substr(e + 1)) + 1};
+  };
+  std::mt19937_64 rng(5);
+  for (int i = 0; i < 20000; ++i) {
+    double x = std::bit_cast<double>(rng());
+    auto f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    if (std::isfinite(x) && x != 0) {
+      ASSERT_EQ(p::floatToDigits(x), fromText(x)) << x;
+    }
+    if (std::isfinite(f) && f != 0) {
+      ASSERT_EQ(p::floatToDigits(f), fromText(f)) << f;
+    }
+  }
+  double v = 1;
+  for (int n = 1; n <= 17; ++n) {
+    v = v * 10 + n % 10;  // 11, 112, 1123, ... n + 1 digits, then scaled
+    for (double x : {v, v * 1e-300, v * 1e200, 1 / v}) ASSERT_EQ(p::floatToDigits(x), fromText(x)) << x;
   }
 }
 

@@ -236,6 +236,16 @@ TEST(LazyLines, SearchesOncePerLineAndProducesOnDemand) {
             (std::vector<std::string>{"E2 82 AC 0A", "E2 82 AC"}));
 }
 
+TEST(LazyLines, LinesKeptWhileWalkingStayAsTheyWere) {
+  // The walk cuts each line of a chunk in the place of the one before; a line the caller kept
+  // is its own value.
+  std::vector<platform::LazyByteString> kept;
+  for (const auto& l : lu::lines(lazy("61 0A 62 62 0A 0A 63 | 64 0A 65"))) kept.push_back(l);
+  std::vector<std::string> got;
+  for (const auto& l : kept) got.push_back(hexOf(l));
+  EXPECT_EQ(got, (std::vector<std::string>{"61", "62 62", "", "63 64", "65"}));
+}
+
 TEST(LazyFromString, GrowsChunksAndEncodesOnDemand) {
   EXPECT_TRUE(lu::fromString(String()).toChunks().empty());
   EXPECT_EQ(chunkSizes(lu::fromString(String(29, U'a'))), (std::vector<std::size_t>{29}));

@@ -1,7 +1,7 @@
 // The property of the fuzz targets of the standard wire forms (decode_fuzz.cpp and
 // decode_more_fuzz.cpp): the data decodes alike in one chunk and in the chosen chunks (value,
-// offset, or message), and a decoded value re-encodes to bytes that decode and re-encode
-// unchanged. An array whose bounds are negative raises its program error as the read completes,
+// offset, or message), a state stopped half way and resumed twice gives the same outcome both
+// times, and a decoded value re-encodes to bytes that decode and re-encode unchanged. An array whose bounds are negative raises its program error as the read completes,
 // and one with slots left unset raises when written: alike for every chunking.
 #pragma once
 
@@ -47,13 +47,13 @@ struct Outcome {
   bool large = false;       // a value not written again (too large, or unset slots)
 };
 
-// The decoder of r (started as `runGetIncremental` starts one, its value boxed) fed the input in
-// chunks, then end of input: one driver for every type.
-inline data_binary_get::Decoder<data_binary_get_internal::Box> feed(
-    data_binary_get_internal::Result r, const ByteString& input, std::size_t chunk) {
-  auto d = data_binary_get::detail::boxedDecoder(std::move(r));
-  for (std::size_t i = 0; d.isPartial() && i < input.size(); i += chunk) {
-    auto next = d.partial().k(input.drop(i).take(chunk));
+using Boxed = data_binary_get::Decoder<data_binary_get_internal::Box>;
+
+// d fed the input's chunks from `from` on, then end of input.
+inline Boxed feedFrom(Boxed d, const ByteString& input, std::size_t from, std::size_t chunk) {
+  for (std::size_t i = from; d.isPartial() && i < input.size(); i += chunk) {
+    auto next = d.partial().k(input.drop(static_cast<platform::Int>(i)).take(
+        static_cast<platform::Int>(chunk)));
     d = std::move(next);
   }
   if (d.isPartial()) {
@@ -63,19 +63,38 @@ inline data_binary_get::Decoder<data_binary_get_internal::Box> feed(
   return d;
 }
 
+// The decoder of r (started as `runGetIncremental` starts one, its value boxed) fed the input in
+// chunks, then end of input: one driver for every type.
+inline Boxed feed(data_binary_get_internal::Result r, const ByteString& input, std::size_t chunk) {
+  return feedFrom(data_binary_get::detail::boxedDecoder(std::move(r)), input, 0, chunk);
+}
+
+// The same decoder fed the first half of the chunks, and the state it then stands in resumed
+// with the rest twice, one run after the other: both outcomes.
+inline std::pair<Boxed, Boxed> feedTwice(data_binary_get_internal::Result r,
+                                         const ByteString& input, std::size_t chunk) {
+  Boxed d = data_binary_get::detail::boxedDecoder(std::move(r));
+  std::size_t half = input.size() / chunk / 2 * chunk, i = 0;
+  for (; d.isPartial() && i < half; i += chunk) {
+    auto next = d.partial().k(input.drop(static_cast<platform::Int>(i)).take(
+        static_cast<platform::Int>(chunk)));
+    d = std::move(next);
+  }
+  Boxed first = feedFrom(d, input, i, chunk);
+  return {std::move(first), feedFrom(d, input, i, chunk)};
+}
+
 // The decoder of a T, as `runGetIncremental(get<T>())` runs it, fed the input.
 template <class T>
-data_binary_get::Decoder<data_binary_get_internal::Box> decodeIn(const ByteString& input,
-                                                                 std::size_t chunk) {
+Boxed decodeIn(const ByteString& input, std::size_t chunk) {
   return feed(data_binary_get_internal::runToDone(data_binary_class::get<T>()), input, chunk);
 }
 
 template <class T>
-Outcome run(const ByteString& input, std::size_t chunk) {
+Outcome outcomeOf(const Boxed& d) {
   // Hostile bytes are the decoder's failures: an exception out of the decoder ends the run as a
   // finding. Writing a decoded value again may raise (a boxed array's unset slots).
   Outcome o;
-  auto d = decodeIn<T>(input, chunk);
   if (d.isDone()) {
     const T& value = std::any_cast<const T&>(d.done().value);
     o.done = true;
@@ -97,9 +116,21 @@ Outcome run(const ByteString& input, std::size_t chunk) {
 }
 
 template <class T>
+Outcome run(const ByteString& input, std::size_t chunk) {
+  return outcomeOf<T>(decodeIn<T>(input, chunk));
+}
+
+template <class T>
 void property(const ByteString& input, std::size_t chunk) {
   Outcome whole = run<T>(input, input.length() + 1);
-  Outcome cut = run<T>(input, chunk == 0 ? input.length() + 1 : chunk);
+  auto [firstRun, secondRun] = feedTwice(
+      data_binary_get_internal::runToDone(data_binary_class::get<T>()), input,
+      chunk == 0 ? input.length() + 1 : chunk);
+  Outcome first = outcomeOf<T>(firstRun);
+  Outcome cut = outcomeOf<T>(secondRun);
+  check(first.done == cut.done && first.offset == cut.offset && first.message == cut.message &&
+            first.reencoded == cut.reencoded,
+        "a state resumed twice ends differently");
   check(whole.done == cut.done, "one chunk and the chunks end differently");
   check(whole.offset == cut.offset, "one chunk and the chunks end at different offsets");
   check(whole.message == cut.message, "one chunk and the chunks fail differently");

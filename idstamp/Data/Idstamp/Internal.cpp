@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include <emmintrin.h>
+
 #include <platform/memory/pool.hpp>
 
 #include <platform/core/chars.hpp>
@@ -22,16 +24,6 @@ using platform::Word8;
 
 namespace {
 
-// The two lower-case digits of each byte value.
-struct HexPairs {
-  std::array<std::array<char, 2>, 256> pair{};
-  constexpr HexPairs() {
-    constexpr char digits[] = "0123456789abcdef";
-    for (int i = 0; i < 256; ++i) pair[i] = {digits[i >> 4], digits[i & 15]};
-  }
-};
-constexpr HexPairs kHex;
-
 // The value of each accepted digit; 0xFF for any other byte.
 struct DigitValues {
   std::array<Word8, 256> value{};
@@ -47,14 +39,43 @@ constexpr DigitValues kDigit;
 constexpr std::array<int, 16> kPairOffsets{0,  2,  4,  6,  9,  11, 14, 16,
                                            19, 21, 24, 26, 28, 30, 32, 34};
 
+// The eight lower-case hexadecimal digits of v, most significant first, as the bytes of a word
+// in memory order: its nibbles spread one to a byte, then each made a digit without a branch.
+Word64 hexDigits(Word32 v) noexcept {
+  Word64 x = v;
+  x = (x | (x << 16)) & 0x0000FFFF0000FFFFULL;
+  x = (x | (x << 8)) & 0x00FF00FF00FF00FFULL;
+  x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  x = __builtin_bswap64(x);  // the most significant nibble first in memory
+  Word64 letters = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+  return x + 0x3030303030303030ULL + letters * ('a' - '0' - 10);
+}
+
+// The digits of u as four words of eight, in the order of the text.
+struct TextWords {
+  Word64 d[4];
+  explicit TextWords(const UUID& u) noexcept
+      : d{hexDigits(static_cast<Word32>(u.high() >> 32)), hexDigits(static_cast<Word32>(u.high())),
+          hexDigits(static_cast<Word32>(u.low() >> 32)), hexDigits(static_cast<Word32>(u.low()))} {}
+};
+
+// The 36 units of the form into p from the digit words, written straight from registers (the
+// words are never stored and read again in pieces, which stalls on store forwarding): runs of 8,
+// 4, 4, 4 and 12, hyphens between. Put<k>(q, x) stores the first k digits of word x at q.
+template <class Unit, class Put>
+[[gnu::always_inline]] inline void writeUnits(const TextWords& t, Unit* p, Put put) noexcept {
+  put.template operator()<8>(p, t.d[0]);
+  put.template operator()<4>(p + 9, t.d[1]);
+  put.template operator()<4>(p + 14, t.d[1] >> 32);
+  put.template operator()<4>(p + 19, t.d[2]);
+  put.template operator()<4>(p + 24, t.d[2] >> 32);
+  put.template operator()<8>(p + 28, t.d[3]);
+  p[8] = p[13] = p[18] = p[23] = Unit('-');
+}
+
 // The 36 bytes of the form into p.
 void writeText(const UUID& u, char* p) noexcept {
-  Word64 words[2] = {u.high(), u.low()};
-  for (int i = 0; i < 16; ++i) {
-    auto b = static_cast<Word8>(words[i >> 3] >> (56 - 8 * (i & 7)));
-    std::memcpy(p + kPairOffsets[i], kHex.pair[b].data(), 2);
-  }
-  p[8] = p[13] = p[18] = p[23] = '-';
+  writeUnits<char>(TextWords(u), p, []<int k>(char* q, Word64 x) { std::memcpy(q, &x, k); });
 }
 
 // The value of the 36 bytes at p, or nothing.
@@ -132,10 +153,15 @@ std::optional<UUID> fromByteString(const LazyByteString& bs) {
 // ---- Text forms ----
 
 String toString(const UUID& u) {
-  char buf[36];
-  writeText(u, buf);
-  String out(36, U'\0');
-  for (int i = 0; i < 36; ++i) out[i] = static_cast<char32_t>(buf[i]);
+  String out(36, U'-');  // one allocation of the exact size
+  // Each digit byte widened to a character in vector registers: bytes to 16-bit units to 32-bit.
+  writeUnits<char32_t>(TextWords(u), out.data(), []<int k>(char32_t* q, Word64 x) {
+    __m128i zero = _mm_setzero_si128();
+    __m128i units = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(x)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi16(units, zero));
+    if constexpr (k == 8)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 4), _mm_unpackhi_epi16(units, zero));
+  });
   return out;
 }
 

@@ -34,8 +34,12 @@ struct Binary<data_idstamp_internal::UUID> {
   using UUID = data_idstamp_internal::UUID;
   static constexpr std::size_t maxBytes = 16;
   static constexpr Int minBytes = 16;
+  static constexpr std::size_t fixedBytes = 16;
   static Word8* write(const UUID& u, Word8* p) noexcept {
     return detail::storeBE(u.low(), detail::storeBE(u.high(), p));
+  }
+  static UUID readFixed(const Word8* p) noexcept {
+    return UUID(detail::loadBE<Word64>(p), detail::loadBE<Word64>(p + 8));
   }
   static bool getInPlace(const Word8*& p, const Word8* end, std::optional<UUID>& out) noexcept {
     if (end - p < 16) return false;

@@ -44,114 +44,175 @@ class AppendNode : public BuilderNode {
 };
 
 // A run of builders appended one after another, as a chain of appends onto its end makes them.
-// The builders of a chain are prefixes of one run: a builder of the run carries the length of
-// its prefix in its payload, and appending to the longest prefix stores the new item in place
-// (the items of a prefix never change), so a chain of appends costs no node per append. Items
-// appended in place hold no node (see `append`), so a run never holds itself.
-// Items 0 and 1 are the append node's, the next kInline inline, the rest in blocks of 8 << k.
+// The builders of a chain are prefixes of one run: three builders (the append node's two and the
+// one appended to them), then a log of the bounded writes appended since, fused as they come:
+// each is stored at once, its bytes kept with its room. A builder of the run carries in its
+// payload how many bytes of the log its prefix has; appending a bounded write to the longest
+// prefix adds to the log in place (the bytes of a prefix never change), so a chain of appends
+// costs no node and no item per append, and running it copies bytes. The log holds no builder,
+// so a run never holds itself.
+//
+// The log is a list of blocks; an entry is a header byte (its length, the top bit set when its
+// room differs, which then follows in a byte), then its bytes; a block ends where a zero byte
+// stands where a header would. Only the thread that made the run appends to it in place (others
+// append with a node of their own), so appending takes no atomic operation.
+//
+// The appending thread is told by a number of its own, never reused.
+std::atomic<Word64> runOwners{0};
+[[gnu::tls_model("initial-exec")]] constinit thread_local Word64 runOwner = 0;
+inline Word64 thisRunOwner() noexcept {
+  Word64 t = runOwner;
+  if (t == 0) t = runOwner = runOwners.fetch_add(1, std::memory_order_relaxed) + 1;
+  return t;
+}
+
 class RunNode final : public AppendNode {
  public:
-  static constexpr std::size_t kInline = 4;
-  static constexpr std::size_t kFirstBlock = 8;
-  static constexpr std::size_t kBlocks = 48;
+  static constexpr std::size_t kFirstBlock = 256;
+  static constexpr std::size_t kLastBlock = 65536;
+  // The largest room a fused write may ask for (so it writes at most as many bytes; the header
+  // holds the length in 7 bits).
+  static constexpr std::size_t kMaxRoom = 127;
+  static constexpr std::size_t kSlack = 16;
 
-  RunNode(Builder a, Builder b, Builder c) : AppendNode(std::move(a), std::move(b), true) {
-    more_[0] = std::move(c);
+  struct Block {
+    Block* next;
+    std::size_t size;  // bytes of data
+    Word8* data() noexcept { return reinterpret_cast<Word8*>(this + 1); }
+    const Word8* data() const noexcept { return reinterpret_cast<const Word8*>(this + 1); }
+  };
+
+  RunNode(Builder a, Builder b, Builder c)
+      : AppendNode(std::move(a), std::move(b), true), owner_(thisRunOwner()) {
+    third = std::move(c);
   }
   ~RunNode() override {
-    if (!blocks_) return;
-    // Block items are made as they are appended: only the used ones are destroyed.
-    std::size_t used = used_.load(std::memory_order_acquire);
-    for (std::size_t k = 0; k < kBlocks && blocks_[k]; ++k) {
-      std::size_t start = 2 + kInline + kFirstBlock * ((std::size_t{1} << k) - 1);
-      std::size_t n = std::min(used - std::min(used, start), kFirstBlock << k);
-      std::destroy_n(blocks_[k], n);
-      ::operator delete(blocks_[k]);
+    for (Block* k = head_; k != nullptr;) {
+      Block* next = k->next;
+      ::operator delete(k);
+      k = next;
     }
   }
   void destroy() const noexcept override { delete this; }
 
-  // Stores b as item n when the longest prefix has n items; false (b kept) otherwise.
-  bool tryAppend(std::size_t n, Builder& b) const {
+  // Stores the bounded write w of v when the longest prefix has n bytes of the log: true, with n
+  // advanced past its entry; false (nothing changed) otherwise.
+  [[gnu::always_inline]] bool tryAppend(std::size_t& n, const BoundedWrite& w, Word64 v) const {
+    // The owner first: no other thread reads used_.
+    if (owner_ != thisRunOwner() || w.room > kMaxRoom || used_ != n) return false;
     auto* self = const_cast<RunNode*>(this);
-    std::size_t expected = n;
-    if (!self->used_.compare_exchange_strong(expected, n + 1, std::memory_order_acq_rel))
-      return false;
-    try {
-      auto [p, left] = self->segment(n, true);
-      (void)left;
-      if (n < 2 + kInline) {
-        *p = std::move(b);
-      } else {
-        ::new (p) Builder(std::move(b));
-      }
-    } catch (...) {
-      self->used_.store(n, std::memory_order_release);
-      throw;
+    std::size_t entry = 2 + w.room;
+    if (!tail_ || tail_->size - at_ < entry + 1) self->addBlock(entry + 1);
+    Word8* h = tail_->data() + at_;
+    Word8* start = h + 1;
+    Word8* end = w.store(v, start);
+    auto len = static_cast<std::size_t>(end - start);
+    PLATFORM_ASSERT(len <= w.room);
+    if (len == 0 && w.room == 0) return true;  // writes nothing and asks for no room
+    if (len != w.room) {
+      // Shorter than its room: the room follows the header, the bytes move up one.
+      std::memmove(start + 1, start, len);
+      ++start;
+      h[1] = static_cast<Word8>(w.room);
+      h[0] = static_cast<Word8>(len | 0x80);
+    } else {
+      h[0] = static_cast<Word8>(len);
     }
+    std::size_t size = static_cast<std::size_t>(start - h) + len;
+    self->at_ += size;
+    tail_->data()[self->at_] = 0;  // the block's end, until the next entry
+    n += size;
+    self->used_ = n;
     return true;
   }
 
-  // The items from i on that lie together, and how many (at least 1); allocating their block
-  // when asked to.
-  std::pair<Builder*, std::size_t> segment(std::size_t i, bool make = false) {
-    if (i == 0) return {&first, 1};
-    if (i == 1) return {&second, 1};
-    if (i < 2 + kInline) return {&more_[i - 2], 2 + kInline - i};
-    std::size_t j = (i - 2 - kInline) / kFirstBlock + 1;
-    auto k = static_cast<std::size_t>(std::bit_width(j) - 1);
-    std::size_t start = 2 + kInline + kFirstBlock * ((std::size_t{1} << k) - 1);
-    std::size_t size = kFirstBlock << k;
-    if (make) {
-      if (!blocks_) blocks_ = std::make_unique<Builder*[]>(kBlocks);
-      if (!blocks_[k]) blocks_[k] = static_cast<Builder*>(::operator new(size * sizeof(Builder)));
-    }
-    return {blocks_[k] + (i - start), start + size - i};
-  }
-  std::pair<const Builder*, std::size_t> segment(std::size_t i) const {
-    return const_cast<RunNode*>(this)->segment(i, false);
-  }
+  const Block* head() const noexcept { return head_; }
+  Builder third;
 
  private:
-  std::atomic<std::size_t> used_{3};
-  Builder more_[kInline];
-  std::unique_ptr<Builder*[]> blocks_;
+  void addBlock(std::size_t least) {
+    std::size_t size = tail_ ? std::min(tail_->size * 2, kLastBlock) : kFirstBlock;
+    size = std::max(size, least);
+    // The slack after the data lets the walk copy 16 bytes at a time.
+    auto* k = static_cast<Block*>(::operator new(sizeof(Block) + size + kSlack));
+    k->next = nullptr;
+    k->size = size;
+    k->data()[0] = 0;
+    if (tail_) {
+      tail_->next = k;  // the old block's end marker already stands at its end
+    } else {
+      head_ = k;
+    }
+    tail_ = k;
+    at_ = 0;
+  }
+  Word64 owner_;          // the thread that appends in place
+  std::size_t used_ = 0;  // log bytes of the longest prefix (the owner's alone)
+  Block* head_ = nullptr;
+  Block* tail_ = nullptr;
+  std::size_t at_ = 0;  // the next entry's place in the last block
 };
 
-// The walk over the first n items of a run. Bounded writes that fit are written here, in a
-// loop; any other item is run by the driver as a child.
+// The walk over a prefix of a run: its three builders (any other than a bounded write that fits
+// is run by the driver as a child), then `left` bytes of its log, copied entry by entry, each
+// where its room is free.
 class RunTask final : public BuildTask {
  public:
-  RunTask(const RunNode& r, std::size_t n) noexcept : run_(r), left_(n) {}
+  RunTask(const RunNode& r, std::size_t left) noexcept : run_(r), left_(left) {}
   BuildOutcome run(BuildDriver&, BufferRange& c) override {
-    while (left_ != 0) {
-      if (segLeft_ == 0) {
-        auto [p, len] = run_.segment(next_);
-        cur_ = p;
-        segLeft_ = len;
-      }
-      const Builder& b = *cur_;
-      if (!b.tryWriteInline(c.next, c.end)) {
-        step();
-        return BuildOutcome::child(b);
-      }
-      step();
+    while (item_ < 3) {
+      const Builder& b = item_ == 0 ? run_.first : item_ == 1 ? run_.second : run_.third;
+      ++item_;
+      if (b.empty() || b.tryWriteInline(c.next, c.end)) continue;
+      return BuildOutcome::child(b);
     }
+    if (left_ == 0) return BuildOutcome::finished();
+    if (!block_) {
+      block_ = run_.head();
+      at_ = block_->data();
+    }
+    const Word8* p = at_;
+    Word8* out = c.next;
+    Word8* const end = c.end;
+    std::size_t left = left_;
+    while (left != 0) {
+      Word8 h = *p;
+      if (h == 0) {
+        block_ = block_->next;
+        p = block_->data();
+        continue;
+      }
+      std::size_t len = h & 0x7F;
+      bool other = (h & 0x80) != 0;
+      std::size_t room = other ? p[1] : len;
+      if (static_cast<std::size_t>(end - out) < room) {
+        at_ = p;
+        left_ = left;
+        c.next = out;
+        return BuildOutcome::bufferFull(room);
+      }
+      const Word8* src = p + 1 + (other ? 1 : 0);
+      if (static_cast<std::size_t>(end - out) >= RunNode::kSlack && len <= RunNode::kSlack) {
+        std::memcpy(out, src, RunNode::kSlack);  // past len: bytes the next entry overwrites
+      } else {
+        std::memcpy(out, src, len);
+      }
+      out += len;
+      std::size_t size = static_cast<std::size_t>(src - p) + len;
+      p += size;
+      left -= size;
+    }
+    c.next = out;
+    left_ = 0;
     return BuildOutcome::finished();
   }
 
  private:
-  void step() noexcept {
-    ++cur_;
-    ++next_;
-    --segLeft_;
-    --left_;
-  }
   const RunNode& run_;
   std::size_t left_;
-  std::size_t next_ = 0;
-  const Builder* cur_ = nullptr;
-  std::size_t segLeft_ = 0;
+  int item_ = 0;
+  const RunNode::Block* block_ = nullptr;
+  const Word8* at_ = nullptr;
 };
 
 // The interpreter of one run of a builder: a loop over an explicit stack of pending builders and
@@ -481,30 +542,32 @@ BuildStep runBuilder(const Builder& b, BuildStep k) {
   return [d](BufferRange r) { return detail::BuildInterpreter::running(d).go(r); };
 }
 
+// What `appendBuilders` does when b is not fused onto a (appendBuilders, inline, tries that): a
+// run made from a plain append node and b, or else an append node.
 Builder detail::BuildInterpreter::append(Builder a, Builder b) {
   if (a.isNode() && a.node()->append_) {
     const auto* an = static_cast<const AppendNode*>(a.node());
-    if (an->run) {
-      // Only a builder that holds no node goes into a run in place: one that holds a node may
-      // hold the run itself, which would then keep itself alive.
-      if (!b.isNode() && static_cast<const RunNode*>(an)->tryAppend(a.payload_, b)) {
-        ++a.payload_;
-        return a;
-      }
-    } else {
+    if (!an->run) {
       Builder r = Builder::fromNode(
           Ref<BuilderNode>::adopt(new RunNode(an->first, an->second, std::move(b))));
-      r.payload_ = 3;
+      r.payload_ = 0;
       return r;
     }
   }
   return Builder::fromNode(makeCounted<AppendNode>(std::move(a), std::move(b)));
 }
 
-Builder appendBuilders(Builder a, Builder b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  return detail::BuildInterpreter::append(std::move(a), std::move(b));
+// Only a bounded write goes into a run in place, fused into its log: a builder that holds a node
+// may hold the run itself, which would then keep itself alive.
+bool detail::fuseBounded(Builder& a, const Builder& b) {
+  if (!a.node()->append_) return false;
+  const auto* an = static_cast<const AppendNode*>(a.node());
+  const auto* w = reinterpret_cast<const BoundedWrite*>(b.word_ - kInlineTag);
+  return an->run && static_cast<const RunNode*>(an)->tryAppend(a.payload_, *w, b.payload_);
+}
+
+Builder detail::appendNodes(Builder a, Builder b) {
+  return BuildInterpreter::append(std::move(a), std::move(b));
 }
 
 Builder byteStringCopy(const ByteString& bs) {

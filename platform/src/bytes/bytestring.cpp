@@ -102,12 +102,14 @@ struct LazyByteString::Node : Counted {
         thunk = nullptr;
         while (const Node* n = s.node()) {
           n->force();
-          if (!n->head.empty() || n->rest.node_) break;
+          if (!n->head.empty() || !n->rest.isEmpty()) break;
           s = LazyByteString();
         }
         if (const Node* n = s.node()) {
           head = n->head;
           rest = n->rest;
+        } else if (const ByteString* one = s.single()) {
+          head = *one;
         }
       } catch (...) {
         failure = std::current_exception();
@@ -130,8 +132,7 @@ const LazyByteString::Node* LazyByteString::node() const noexcept {
   return static_cast<const Node*>(node_.get());
 }
 
-LazyByteString LazyByteString::chunk(ByteString c, LazyByteString rest) {
-  if (c.empty()) return rest;
+LazyByteString LazyByteString::chunkNode(ByteString c, LazyByteString rest) {
   return LazyByteString(makeCounted<Node>(std::move(c), std::move(rest)));
 }
 
@@ -145,9 +146,8 @@ LazyByteString LazyByteString::fromChunks(const std::vector<ByteString>& chunks)
   return s;
 }
 
-std::optional<std::pair<ByteString, LazyByteString>> LazyByteString::uncons() const {
+std::optional<std::pair<ByteString, LazyByteString>> LazyByteString::unconsNode() const {
   const Node* n = node();
-  if (n == nullptr) return std::nullopt;
   n->force();
   if (n->head.empty()) return std::nullopt;
   return std::pair{n->head, n->rest};
@@ -166,7 +166,8 @@ Int LazyByteString::length() const {
 }
 
 LazyByteString LazyByteString::take(Int64 n) const {
-  if (n <= 0 || !node_) return {};
+  if (n <= 0 || isEmpty()) return {};
+  if (!node_) return LazyByteString(one_.take(n));
   return deferred([s = *this, n]() -> LazyByteString {
     auto step = s.uncons();
     if (!step) return {};
@@ -197,12 +198,14 @@ LazyByteString walkToCut(LazyByteString s, Int64 n, std::vector<ByteString>* fro
 }  // namespace
 
 LazyByteString LazyByteString::drop(Int64 n) const {
-  if (n <= 0 || !node_) return *this;
+  if (n <= 0 || isEmpty()) return *this;
+  if (!node_) return chunk(one_.drop(n), {});
   return deferred([s = *this, n] { return walkToCut(s, n, nullptr); });
 }
 
 std::pair<LazyByteString, LazyByteString> LazyByteString::splitAt(Int64 n) const {
-  if (n <= 0 || !node_) return {{}, *this};
+  if (n <= 0 || isEmpty()) return {{}, *this};
+  if (!node_) return {LazyByteString(one_.take(n)), chunk(one_.drop(n), {})};
   using Cut = std::pair<LazyByteString, LazyByteString>;
   Lazy<Cut> cut([s = *this, n] {
     std::vector<ByteString> front;
@@ -230,8 +233,9 @@ LazyByteString LazyByteString::tail() const {
 }
 
 LazyByteString append(const LazyByteString& a, const LazyByteString& b) {
-  if (!a.node_) return b;
-  if (!b.node_) return a;
+  if (a.isEmpty()) return b;
+  if (b.isEmpty()) return a;
+  if (!a.node_) return LazyByteString::chunk(a.one_, b);
   return LazyByteString::deferred([a, b]() -> LazyByteString {
     auto step = a.uncons();
     if (!step) return b;

@@ -71,7 +71,7 @@ Get<std::vector<E>> elementsGet(Int64 n) {
   return Get<std::vector<E>>(
       [elem, n](ByteString in, const Kont<std::vector<E>>& ks) -> Result {
         if (const char32_t* fault = countFault<E>(n)) return Result::Fail(std::move(in), fault);
-        return listBody<E>(elem, std::move(in), n, nullptr, ks);
+        return listBody<E, VectorSink<E>>(elem, std::move(in), n, nullptr, nullptr, ks);
       });
 }
 

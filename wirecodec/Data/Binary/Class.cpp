@@ -1,5 +1,7 @@
 #include "Data/Binary/Class.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace data_binary_class {
@@ -81,6 +83,36 @@ Get<platform::Ordering> Binary<platform::Ordering>::get() {
   });
 }
 
+// ---- Output written now ------------------------------------------------------------------------
+
+namespace detail {
+
+void EagerOutput::grow(std::size_t n) {
+  constexpr std::size_t kBuffer = 32768;
+  if (next_ != start_) chunks_.emplace_back(buffer_, start_, static_cast<std::size_t>(next_ - start_));
+  std::size_t size = std::max(n, buffer_ ? kBuffer : std::min(first_, kBuffer));
+  buffer_ = ByteString::allocate(size);
+  start_ = next_ = buffer_.get();
+  end_ = start_ + size;
+}
+
+Put EagerOutput::finish() && {
+  if (next_ != start_) {
+    auto used = static_cast<std::size_t>(next_ - start_);
+    // A last buffer filled to less than half is copied, so that the rest of it can go.
+    if (used * 2 < static_cast<std::size_t>(end_ - start_)) {
+      chunks_.push_back(ByteString::copy(start_, used));
+    } else {
+      chunks_.emplace_back(buffer_, start_, used);
+    }
+  }
+  buffer_.reset();
+  if (chunks_.size() == 1) return data_binary_put::putByteString(chunks_[0]);
+  return data_binary_put::putLazyByteString(platform::LazyByteString::fromChunks(chunks_));
+}
+
+}  // namespace detail
+
 // ---- Strings ----------------------------------------------------------------------------------
 
 bool Binary<String>::getInPlace(const Word8*& p, const Word8* end, std::optional<String>& out) {
@@ -89,9 +121,25 @@ bool Binary<String>::getInPlace(const Word8*& p, const Word8* end, std::optional
   Int64 n = detail::loadBE<Int64>(q);
   q += 8;
   if (n < 0 || n > end - q) return false;
+  // A run of n ASCII bytes is n characters, one per byte.
+  auto count = static_cast<std::size_t>(n);
+  std::size_t ascii = 0;
+  for (; ascii + 8 <= count; ascii += 8) {
+    Word64 w;
+    std::memcpy(&w, q + ascii, 8);
+    if ((w & 0x8080808080808080ULL) != 0) break;
+  }
+  while (ascii < count && q[ascii] < 0x80) ++ascii;
+  if (ascii == count) {
+    out.emplace(q, q + count);
+    p = q + count;
+    return true;
+  }
   String s;
-  s.reserve(static_cast<std::size_t>(n));
-  for (Int64 i = 0; i < n; ++i) {
+  s.reserve(count);
+  s.assign(q, q + ascii);
+  q += ascii;
+  for (auto i = static_cast<Int64>(ascii); i < n; ++i) {
     if (q != end && *q < 0x80) {
       s.push_back(static_cast<Char>(*q++));
       continue;

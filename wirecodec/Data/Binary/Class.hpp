@@ -37,10 +37,13 @@
 // Interface records are process-wide constants; every operation is pure and thread-safe.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -146,6 +149,24 @@ concept InPlace = requires(const Word8*& p, const Word8* e, std::optional<T>& o)
 template <class T>
 concept BoundedForm = requires(const T& x, Word8* p) {
   { Binary<T>::maxBytes } -> std::convertible_to<std::size_t>;
+  { Binary<T>::write(x, p) } -> std::same_as<Word8*>;
+};
+
+// A form of exactly `fixedBytes` bytes that any such bytes read (`readFixed(p)`), written by the
+// bounded writer: lists of it are read over whole chunks at once.
+template <class T>
+concept FixedForm = BoundedForm<T> && requires(const Word8* p) {
+  { Binary<T>::fixedBytes } -> std::convertible_to<std::size_t>;
+  { Binary<T>::readFixed(p) } -> std::same_as<T>;
+};
+
+// A form whose values tell, cheaply, a bound of their size (`maxBytesOf(x)`), stored straight
+// into a buffer by `write`: a fixed form, a string, and tuples of such forms. Lists, maps and sets
+// of them are written when their writer is made, in one pass into buffers of their own, instead
+// of keeping a copy of the container and a builder per element.
+template <class T>
+concept SizedForm = FixedForm<T> || requires(const T& x, Word8* p) {
+  { Binary<T>::maxBytesOf(x) } -> std::convertible_to<std::size_t>;
   { Binary<T>::write(x, p) } -> std::same_as<Word8*>;
 };
 
@@ -277,6 +298,64 @@ template <class T>
   return Builder::fromNode(platform::makeCounted<BoundedNode<T>>(x));
 }
 
+// ---- Writers of sized forms ----
+
+// A bound of the size of x's form.
+template <class T>
+std::size_t maxBytesOf(const T& x) {
+  if constexpr (FixedForm<T>) {
+    (void)x;
+    return Binary<T>::fixedBytes;
+  } else {
+    return Binary<T>::maxBytesOf(x);
+  }
+}
+
+// Output written now into buffers of its own, for a writer of many values: each value is stored
+// where the bound of its size fits, in buffers of 32 KiB (or one of a value's size if larger),
+// and the filled buffers become the writer's output, inserted as chunks (`putLazyByteString`).
+class EagerOutput {
+ public:
+  // The first buffer holds `first` bytes (at most 32 KiB are taken): an estimate of the whole.
+  explicit EagerOutput(std::size_t first) noexcept : first_(first) {}
+  // Room for a value of at most n bytes; store it from the position returned, then `advance`.
+  Word8* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - next_) < n) grow(n);
+    return next_;
+  }
+  void advance(Word8* to) noexcept { next_ = to; }
+  // Nothing more is written: the output as a writer.
+  [[nodiscard]] Put finish() &&;
+
+ private:
+  void grow(std::size_t n);
+  std::size_t first_;
+  std::vector<ByteString> chunks_;
+  std::shared_ptr<Word8> buffer_;
+  Word8* start_ = nullptr;
+  Word8* next_ = nullptr;
+  Word8* end_ = nullptr;
+};
+
+// The count, then the elements of a container of a sized form, written now.
+template <class T, class C>
+Put sizedElementsPut(const C& xs) {
+  if constexpr (FixedForm<T>) {
+    std::size_t size = 8 + xs.size() * Binary<T>::fixedBytes;
+    EagerOutput out(size);
+    Word8* p = out.room(size);
+    p = storeBE(static_cast<Word64>(xs.size()), p);
+    for (const auto& x : xs) p = Binary<T>::write(x, p);
+    out.advance(p);
+    return std::move(out).finish();
+  } else {
+    EagerOutput out(8 + 16 * xs.size());
+    out.advance(storeBE(static_cast<Word64>(xs.size()), out.room(8)));
+    for (const auto& x : xs) out.advance(Binary<T>::write(x, out.room(maxBytesOf<T>(x))));
+    return std::move(out).finish();
+  }
+}
+
 // The count, then every element of a bounded form, in one loop per buffer.
 template <class T, class C = std::vector<T>>
 class BoundedListNode : public platform::BuilderNode {
@@ -349,32 +428,130 @@ template <class T>
 
 // ---- The list reader ----
 
-// The elements read so far, in arrival order, as immutable segments shared by the states of a
-// suspended decoder (a `Partial` may be resumed more than once).
+// Where the elements of a list go as they are read: a vector, or a container built from the
+// stream in one pass. `add` takes one element, `addFixed` k elements of a fixed form stored one
+// after another.
 template <class T>
-struct Segment {
-  std::vector<T> items;
-  std::shared_ptr<const Segment> prev;
-  Segment(std::vector<T> xs, std::shared_ptr<const Segment> p)
-      : items(std::move(xs)), prev(std::move(p)) {}
-  ~Segment() { platform::releaseIteratively(std::move(prev)); }
+struct VectorSink {
+  using Value = std::vector<T>;
+  Value out;
+  void reserve(std::size_t n) { out.reserve(n); }
+  // Room for `more` further elements (of `left` still to come): grown eightfold at least, so that
+  // a long list read over many chunks moves its elements a few times, not once a doubling.
+  void reserveMore(std::size_t more, std::size_t left) {
+    std::size_t size = out.size();
+    if (out.capacity() - size >= more) return;
+    out.reserve(size + std::min(left, std::max(more, 8 * out.capacity())));
+  }
+  void add(T&& x) { out.push_back(std::move(x)); }
+  void add(const T& x) { out.push_back(x); }
+  void addFixed(const Word8* p, std::size_t k);
+  Value finish() && { return std::move(out); }
 };
 
-template <class T>
-std::vector<T> assemble(const std::shared_ptr<const Segment<T>>& prev, std::vector<T> local) {
-  if (!prev) return local;
-  std::vector<const Segment<T>*> segs;
-  std::size_t total = local.size();
-  for (const Segment<T>* s = prev.get(); s; s = s->prev.get()) {
-    segs.push_back(s);
-    total += s->items.size();
+// A map built from its entries as they come: hinted insertion at the end, linear when the keys
+// ascend; a broken order still gives a valid map, the first entry of a repeated key kept.
+template <class K, class V>
+struct MapSink {
+  using Value = std::map<K, V>;
+  Value out;
+  void reserve(std::size_t) {}
+  void reserveMore(std::size_t, std::size_t) {}
+  void add(std::pair<K, V>&& e) {
+    out.emplace_hint(out.end(), std::move(e.first), std::move(e.second));
   }
-  std::vector<T> out;
-  out.reserve(total);
-  for (auto it = segs.rbegin(); it != segs.rend(); ++it)
-    out.insert(out.end(), (*it)->items.begin(), (*it)->items.end());
-  for (auto&& x : local) out.push_back(std::move(x));
-  return out;
+  void add(const std::pair<K, V>& e) { out.emplace_hint(out.end(), e.first, e.second); }
+  void addFixed(const Word8* p, std::size_t k);
+  Value finish() && { return std::move(out); }
+};
+
+// A set, built as the map is.
+template <class A>
+struct SetSink {
+  using Value = std::set<A>;
+  Value out;
+  void reserve(std::size_t) {}
+  void reserveMore(std::size_t, std::size_t) {}
+  void add(A&& x) { out.emplace_hint(out.end(), std::move(x)); }
+  void add(const A& x) { out.emplace_hint(out.end(), x); }
+  void addFixed(const Word8* p, std::size_t k);
+  Value finish() && { return std::move(out); }
+};
+
+// How the elements of a list read so far came: runs read in place (the bytes they were read
+// from) and elements read across chunks (their values), newest last. The states of a suspended
+// decoder share it (a `Partial` may be resumed more than once), so that a state whose elements
+// another run has taken over can rebuild them.
+template <class T>
+struct ReadLog {
+  ReadLog(ByteString b, std::size_t k, std::optional<T> v, std::shared_ptr<const ReadLog> p)
+      : bytes(std::move(b)), count(k), value(std::move(v)), prev(std::move(p)) {}
+  ~ReadLog() { platform::releaseIteratively(std::move(prev)); }
+  ByteString bytes;  // a run of count elements read in place
+  std::size_t count;
+  std::optional<T> value;  // or one element read across chunks
+  std::shared_ptr<const ReadLog> prev;
+};
+
+// The elements read so far, in the sink that will hold the list. One run owns it at a time: a
+// suspended state may go on with it only when nothing has gone on from it since (`tip` still
+// holds the number of elements the state has seen); any other state rebuilds its own from the
+// log. Its owner extends it in place, so a list read across chunks is built once, never copied.
+template <class Sink>
+struct Accumulator {
+  static constexpr std::size_t kBusy = ~std::size_t{0};
+  Sink sink;
+  std::size_t size = 0;  // elements added (the owner's count)
+  std::atomic<std::size_t> tip{kBusy};
+  // Takes ownership for a state that has seen `seen` elements; false when another run has it or
+  // has gone on from there.
+  bool claim(std::size_t seen) noexcept {
+    return tip.compare_exchange_strong(seen, kBusy, std::memory_order_acq_rel);
+  }
+  // Gives ownership up, to the state that has seen every element added.
+  void release() noexcept { tip.store(size, std::memory_order_release); }
+};
+
+// A fresh accumulator holding the elements the log records, read again from their bytes.
+template <class T, class Sink>
+std::shared_ptr<Accumulator<Sink>> rebuild(const Get<T>& elem,
+                                           const std::shared_ptr<const ReadLog<T>>& log) {
+  auto acc = std::make_shared<Accumulator<Sink>>();
+  std::vector<const ReadLog<T>*> entries;
+  std::size_t total = 0;
+  for (const ReadLog<T>* e = log.get(); e; e = e->prev.get()) {
+    entries.push_back(e);
+    total += e->value ? 1 : e->count;
+  }
+  acc->sink.reserve(total);
+  std::optional<T> v;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const ReadLog<T>& e = **it;
+    if (e.value) {
+      acc->sink.add(*e.value);
+      continue;
+    }
+    if constexpr (InPlace<T>) {
+      const Word8* p = e.bytes.data();
+      const Word8* const end = p + e.bytes.size();
+      for (std::size_t i = 0; i < e.count; ++i) {
+        bool ok = Binary<T>::getInPlace(p, end, v);
+        PLATFORM_ASSERT(ok);
+        acc->sink.add(std::move(*v));
+        v.reset();
+      }
+    } else {
+      ByteString in = e.bytes;
+      for (std::size_t i = 0; i < e.count; ++i) {
+        bool ok = elem.node()->readInPlace(in, v);
+        PLATFORM_ASSERT(ok);
+        acc->sink.add(std::move(*v));
+        v.reset();
+      }
+    }
+  }
+  acc->size = total;
+  return acc;
 }
 
 // A list's count is valid to start reading: not negative, and when the form may be empty, its
@@ -397,12 +574,22 @@ inline std::size_t reserveFor(Int64 n, std::size_t avail) noexcept {
   return std::min<std::size_t>(static_cast<std::size_t>(n), cap);
 }
 
-// n elements (valid count) with the element reader elem, after the segments prev.
-template <class T>
+// n elements (valid count) with the element reader elem into acc (owned by this run; null to
+// start one), whose elements log records.
+template <class T, class Sink = VectorSink<T>>
 Result listBody(const Get<T>& elem, ByteString in, Int64 n,
-                std::shared_ptr<const Segment<T>> prev, const Kont<std::vector<T>>& ks) {
-  std::vector<T> local;
-  local.reserve(reserveFor<T>(n, in.length()));
+                std::shared_ptr<Accumulator<Sink>> acc, std::shared_ptr<const ReadLog<T>> log,
+                const Kont<typename Sink::Value>& ks) {
+  using V = typename Sink::Value;
+  if (!acc) {
+    acc = std::make_shared<Accumulator<Sink>>();
+    acc->sink.reserve(reserveFor<T>(n, in.length()));
+  } else {
+    acc->sink.reserveMore(reserveFor<T>(n, in.length()), static_cast<std::size_t>(n));
+  }
+  Sink& sink = acc->sink;
+  const Word8* const first = in.data();  // where the elements read in place begin
+  std::size_t read = 0;
   while (n > 0) {
     if constexpr (InPlace<T>) {
       // Whole runs from the current chunk, without a call per element.
@@ -411,10 +598,9 @@ Result listBody(const Get<T>& elem, ByteString in, Int64 n,
       const Word8* const end = p + in.length();
       std::optional<T> v;
       while (n > 0 && Binary<T>::getInPlace(p, end, v)) {
-        if (local.size() == local.capacity())
-          local.reserve(std::max<std::size_t>(16, local.size() * 2));
-        local.push_back(std::move(*v));
+        sink.add(std::move(*v));
         v.reset();
+        ++read;
         --n;
       }
       in.unsafeDropInPlace(static_cast<std::size_t>(p - start));
@@ -422,30 +608,42 @@ Result listBody(const Get<T>& elem, ByteString in, Int64 n,
     } else {
       std::optional<T> v;
       if (elem.node()->readInPlace(in, v)) {
-        local.push_back(std::move(*v));
+        sink.add(std::move(*v));
+        ++read;
         --n;
         continue;
       }
     }
-    // The element needs the general path: what was read so far becomes a shared segment.
-    std::shared_ptr<const Segment<T>> seg =
-        local.empty() ? std::move(prev)
-                      : std::make_shared<const Segment<T>>(std::move(local), std::move(prev));
-    auto step = [elem, n, seg](ByteString i, T x, const Kont<std::vector<T>>& outer) {
-      std::vector<T> one;
-      one.push_back(std::move(x));
-      auto more = std::make_shared<const Segment<T>>(std::move(one), seg);
-      return listBody<T>(elem, std::move(i), n - 1, std::move(more), outer);
+    // The element needs the general path: the run so far joins the log, and the accumulator is
+    // left for whichever state goes on first.
+    acc->size += read;
+    if (read != 0) {
+      log = std::make_shared<const ReadLog<T>>(
+          ByteString(in.owner(), first, static_cast<std::size_t>(in.data() - first)), read,
+          std::nullopt, std::move(log));
+    }
+    std::size_t seen = acc->size;
+    acc->release();
+    auto step = [elem, n, acc, log, seen](ByteString i, T x, const Kont<V>& outer) {
+      std::shared_ptr<Accumulator<Sink>> mine =
+          acc->claim(seen) ? acc : rebuild<T, Sink>(elem, log);
+      auto more = std::make_shared<const ReadLog<T>>(ByteString(), 0, x, log);
+      mine->sink.add(std::move(x));
+      ++mine->size;
+      return listBody<T, Sink>(elem, std::move(i), n - 1, std::move(mine), std::move(more), outer);
     };
-    auto kk = data_binary_get_internal::detail::localKont<std::vector<T>, T>(step, ks, nullptr);
+    auto kk = data_binary_get_internal::detail::localKont<V, T>(step, ks, nullptr);
     return elem.run(std::move(in), kk);
   }
-  return ks(std::move(in), assemble<T>(prev, std::move(local)));
+  // Finished: the list leaves the accumulator, which this run never gives up, so that no state
+  // can claim it any more.
+  return ks(std::move(in), std::move(sink).finish());
 }
 
-template <class T>
-struct ListGet : Get<std::vector<T>>::Impl {
-  using V = std::vector<T>;
+// The count, then the elements, as a value of the sink; the general list reader.
+template <class T, class Sink = VectorSink<T>>
+struct ListGet : Get<typename Sink::Value>::Impl {
+  using V = typename Sink::Value;
   explicit ListGet(Get<T> e) : elem(std::move(e)) {}
   bool readInPlace(ByteString& in, std::optional<V>& out) const override {
     if constexpr (InPlace<T>) {
@@ -466,15 +664,15 @@ struct ListGet : Get<std::vector<T>>::Impl {
     if (countFault<T>(n)) return false;
     constexpr Int m = minBytes<T>();
     if (m > 0 && n > (end - q) / m) return false;  // cannot all be here
-    V xs;
-    xs.reserve(reserveFor<T>(n, static_cast<std::size_t>(end - q)));
+    Sink sink;
+    sink.reserve(reserveFor<T>(n, static_cast<std::size_t>(end - q)));
     std::optional<T> v;
     for (Int64 i = 0; i < n; ++i) {
       if (!Binary<T>::getInPlace(q, end, v)) return false;
-      xs.push_back(std::move(*v));
+      sink.add(std::move(*v));
       v.reset();
     }
-    out.emplace(std::move(xs));
+    out.emplace(std::move(sink).finish());
     p = q;
     return true;
   }
@@ -492,10 +690,164 @@ struct ListGet : Get<std::vector<T>>::Impl {
   }
   Result body(ByteString in, Int64 n, const Kont<V>& ks) const {
     if (const char32_t* fault = countFault<T>(n)) return Result::Fail(std::move(in), fault);
-    return listBody<T>(elem, std::move(in), n, nullptr, ks);
+    return listBody<T, Sink>(elem, std::move(in), n, nullptr, nullptr, ks);
   }
   Get<T> elem;
 };
+
+// The list reader of a fixed form: its bytes are gathered, chunks kept as they arrive (nothing
+// is read until all are there, so a suspended state holds no element), then read in one pass
+// over whole chunks into the sink. Input is asked for at the same points as element by element;
+// at the end of input the element reader itself reads what is left of the last element, so the
+// failure and its position are those of the element's own reader.
+template <class T, class Sink>
+struct FixedListGet : Get<typename Sink::Value>::Impl {
+  using V = typename Sink::Value;
+  static constexpr std::size_t kWidth = Binary<T>::fixedBytes;
+  static_assert(kWidth > 0, "a fixed form has bytes");
+  explicit FixedListGet(Get<T> e) : elem(std::move(e)) {}
+
+  // n elements from contiguous bytes at p (which hold them all) into the sink's value.
+  static V readFrom(const Word8* p, std::size_t n) {
+    Sink sink;
+    sink.reserve(n);
+    sink.addFixed(p, n);
+    return std::move(sink).finish();
+  }
+  // The elements of the chunks, whose lengths add up to a whole number of elements.
+  static V readChunks(const std::vector<ByteString>& chunks, std::size_t n) {
+    Sink sink;
+    sink.reserve(n);
+    Word8 part[kWidth];
+    std::size_t have = 0;  // bytes of an element begun in an earlier chunk
+    for (const ByteString& c : chunks) {
+      const Word8* p = c.data();
+      std::size_t left = c.size();
+      if (have != 0) {
+        std::size_t take = std::min(kWidth - have, left);
+        std::memcpy(part + have, p, take);
+        have += take;
+        p += take;
+        left -= take;
+        if (have < kWidth) continue;
+        sink.addFixed(part, 1);
+        have = 0;
+      }
+      std::size_t whole = left / kWidth;
+      sink.addFixed(p, whole);
+      p += whole * kWidth;
+      left -= whole * kWidth;
+      std::memcpy(part, p, left);
+      have = left;
+    }
+    PLATFORM_ASSERT(have == 0);
+    return std::move(sink).finish();
+  }
+
+  bool readInPlace(ByteString& in, std::optional<V>& out) const override {
+    const Word8* p = in.data();
+    const Word8* const start = p;
+    if (!readAll(p, p + in.length(), out)) return false;
+    in.unsafeDropInPlace(static_cast<std::size_t>(p - start));
+    return true;
+  }
+  static bool readAll(const Word8*& p, const Word8* end, std::optional<V>& out) {
+    if (end - p < 8) return false;
+    Int64 n = loadBE<Int64>(p);
+    if (n < 0 || static_cast<Word64>(n) > static_cast<std::size_t>(end - p - 8) / kWidth)
+      return false;
+    out.emplace(readFrom(p + 8, static_cast<std::size_t>(n)));
+    p += 8 + static_cast<std::size_t>(n) * kWidth;
+    return true;
+  }
+  Result run(const Owner&, ByteString in, const Kont<V>& ks) const override {
+    if (in.length() >= 8) {
+      Int64 n = loadBE<Int64>(in.data());
+      in.unsafeDropInPlace(8);
+      return body(std::move(in), n, ks);
+    }
+    auto step = [this](ByteString i, Int64 n, const Kont<V>& outer) {
+      return body(std::move(i), n, outer);
+    };
+    auto kk = data_binary_get_internal::detail::localKont<V, Int64>(step, ks, nullptr);
+    return data_binary_get::getInt64be().run(std::move(in), kk);
+  }
+  Result body(ByteString in, Int64 n, const Kont<V>& ks) const {
+    if (n < 0) return Result::Fail(std::move(in), kNegativeCount);
+    auto count = static_cast<Word64>(n);
+    if (count <= in.size() / kWidth) {
+      V v = readFrom(in.data(), static_cast<std::size_t>(count));
+      in.unsafeDropInPlace(static_cast<std::size_t>(count) * kWidth);
+      return ks(std::move(in), std::move(v));
+    }
+    // A count no input can reach still waits for input, and fails at its end as it would.
+    constexpr auto most = static_cast<Word64>(std::numeric_limits<Int64>::max());
+    Int64 want = count > most / kWidth ? std::numeric_limits<Int64>::max()
+                                       : static_cast<Int64>(count * kWidth);
+    Get<T> e = elem;
+    Get<V> gather = data_binary_get_internal::withInputChunks(
+        want, data_binary_get::consumeBytes,
+        [count](const std::vector<ByteString>& chunks) {
+          return readChunks(chunks, static_cast<std::size_t>(count));
+        },
+        [e](const std::vector<ByteString>& chunks) { return lastElement(e, chunks); });
+    return gather.run(std::move(in), ks);
+  }
+  // At the end of input: the element reader run on what is left of the last element, fed the
+  // end of input, gives its own failure.
+  static Get<V> lastElement(const Get<T>& e, const std::vector<ByteString>& chunks) {
+    std::size_t total = 0;
+    for (const ByteString& c : chunks) total += c.size();
+    ByteString rest = data_binary_get_internal::joinChunks(chunks).drop(
+        static_cast<Int>(total - total % kWidth));
+    return Get<V>([e, rest](ByteString, const Kont<V>&) -> Result {
+      auto never = data_binary_get_internal::makeKont<T>([](ByteString, T) -> Result {
+        PLATFORM_UNREACHABLE("a fixed form read from fewer bytes than its width");
+      });
+      Result r = data_binary_get_internal::detail::resolve(e.run(rest, *never));
+      while (r.isPartial()) {
+        Result next = data_binary_get_internal::detail::resolve(r.partial().k(std::nullopt));
+        r = std::move(next);
+      }
+      return r;
+    });
+  }
+  Get<T> elem;
+};
+
+template <class T>
+void VectorSink<T>::addFixed(const Word8* p, std::size_t k) {
+  constexpr std::size_t w = Binary<T>::fixedBytes;
+  if constexpr (std::is_default_constructible_v<T> && std::is_trivially_copyable_v<T>) {
+    std::size_t at = out.size();
+    out.resize(at + k);
+    T* dst = out.data() + at;
+    for (std::size_t i = 0; i < k; ++i) dst[i] = Binary<T>::readFixed(p + i * w);
+  } else {
+    for (std::size_t i = 0; i < k; ++i) out.push_back(Binary<T>::readFixed(p + i * w));
+  }
+}
+template <class K, class V>
+void MapSink<K, V>::addFixed(const Word8* p, std::size_t k) {
+  constexpr std::size_t w = Binary<std::pair<K, V>>::fixedBytes;
+  for (std::size_t i = 0; i < k; ++i) add(Binary<std::pair<K, V>>::readFixed(p + i * w));
+}
+template <class A>
+void SetSink<A>::addFixed(const Word8* p, std::size_t k) {
+  constexpr std::size_t w = Binary<A>::fixedBytes;
+  for (std::size_t i = 0; i < k; ++i) add(Binary<A>::readFixed(p + i * w));
+}
+
+// The reader of a list of T into the sink: whole chunks at once for a fixed form.
+template <class T, class Sink>
+Get<typename Sink::Value> sinkListGet(Get<T> elem) {
+  using V = typename Sink::Value;
+  if constexpr (FixedForm<T>) {
+    return Get<V>::template make<FixedListGet<T, Sink>>(std::move(elem));
+  } else {
+    return Get<V>::template make<ListGet<T, Sink>>(std::move(elem));
+  }
+}
 
 }  // namespace detail
 
@@ -509,7 +861,8 @@ template <class T>
 // The list reader of T (process-wide).
 template <IsBinary T>
 [[nodiscard]] Get<std::vector<T>> getList() {
-  return detail::cached<std::vector<T>>([] { return getListWith<T>(Binary<T>::get()); });
+  return detail::cached<std::vector<T>>(
+      [] { return detail::sinkListGet<T, detail::VectorSink<T>>(Binary<T>::get()); });
 }
 
 // `defaultPutList`: the count (8 bytes), then each element's `put`.
@@ -524,6 +877,8 @@ template <IsBinary T>
 Put putList(const std::vector<T>& xs) {
   if constexpr (requires { Binary<T>::putList(xs); }) {
     return Binary<T>::putList(xs);
+  } else if constexpr (detail::SizedForm<T>) {
+    return detail::sizedElementsPut<T>(xs);
   } else if constexpr (detail::BoundedForm<T>) {
     return detail::fromBuilder(
         Builder::fromNode(platform::makeCounted<detail::BoundedListNode<T>>(xs)));
@@ -548,7 +903,9 @@ template <class U>
 struct FixedWidth {
   static constexpr std::size_t maxBytes = sizeof(U);
   static constexpr Int minBytes = sizeof(U);
+  static constexpr std::size_t fixedBytes = sizeof(U);
   static Word8* write(U x, Word8* p) noexcept { return storeBE(x, p); }
+  static U readFixed(const Word8* p) noexcept { return loadBE<U>(p); }
   static bool getInPlace(const Word8*& p, const Word8* end, std::optional<U>& out) noexcept {
     if (static_cast<std::size_t>(end - p) < sizeof(U)) return false;
     out.emplace(loadBE<U>(p));
@@ -728,6 +1085,12 @@ struct Binary<platform::Void> {
 template <>
 struct Binary<String> {
   static constexpr Int minBytes = 8;
+  static std::size_t maxBytesOf(const String& s) noexcept { return 8 + 4 * s.size(); }
+  static Word8* write(const String& s, Word8* p) noexcept {
+    p = detail::storeBE(static_cast<Word64>(s.size()), p);
+    for (Char c : s) p = detail::storeUtf8(c, p);
+    return p;
+  }
   static bool getInPlace(const Word8*& p, const Word8* end, std::optional<String>& out);
   static Put put(const String& s);
   static Get<String> get();
@@ -740,7 +1103,11 @@ struct Binary<std::vector<T>> {
   static bool getInPlace(const Word8*& p, const Word8* end, std::optional<std::vector<T>>& out)
     requires detail::InPlace<T>
   {
-    return detail::ListGet<T>::readAll(p, end, out);
+    if constexpr (detail::FixedForm<T>) {
+      return detail::FixedListGet<T, detail::VectorSink<T>>::readAll(p, end, out);
+    } else {
+      return detail::ListGet<T>::readAll(p, end, out);
+    }
   }
   static Put put(const std::vector<T>& xs) { return data_binary_class::putList<T>(xs); }
   static Get<std::vector<T>> get() { return getList<T>(); }
@@ -826,12 +1193,68 @@ struct TupleBound {
 };
 template <class Tup>
 using TupleBoundOf = std::conditional_t<TupleBinary<Tup>::allBounded(), TupleBound<Tup>, NoBound>;
+
+struct NoFixed {};
+// The components of a tuple whose components are all fixed forms, read at their offsets.
+template <class Tup>
+struct TupleFixed {
+  static constexpr std::size_t fixedBytes = TupleBound<Tup>::maxBytes;
+  static Tup readFixed(const Word8* p) {
+    // A braced list is evaluated in order: each component reads after the one before.
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return Tup{next<std::tuple_element_t<I, Tup>>(p)...};
+    }(std::make_index_sequence<std::tuple_size_v<Tup>>{});
+  }
+  template <class E>
+  static E next(const Word8*& p) {
+    E e = Binary<E>::readFixed(p);
+    p += Binary<E>::fixedBytes;
+    return e;
+  }
+};
+template <class Tup>
+constexpr bool allFixed() {
+  return []<std::size_t... I>(std::index_sequence<I...>) {
+    return (FixedForm<std::tuple_element_t<I, Tup>> && ...);
+  }(std::make_index_sequence<std::tuple_size_v<Tup>>{});
+}
+template <class Tup>
+using TupleFixedOf = std::conditional_t<allFixed<Tup>(), TupleFixed<Tup>, NoFixed>;
+
+struct NoSized {};
+// The components of a tuple of sized forms (not all bounded), sized and stored in order.
+template <class Tup>
+struct TupleSized {
+  static std::size_t maxBytesOf(const Tup& t) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return (std::size_t{0} + ... +
+              detail::maxBytesOf<std::tuple_element_t<I, Tup>>(std::get<I>(t)));
+    }(std::make_index_sequence<std::tuple_size_v<Tup>>{});
+  }
+  static Word8* write(const Tup& t, Word8* p) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((p = Binary<std::tuple_element_t<I, Tup>>::write(std::get<I>(t), p)), ...);
+      return p;
+    }(std::make_index_sequence<std::tuple_size_v<Tup>>{});
+  }
+};
+template <class Tup>
+constexpr bool allSized() {
+  return []<std::size_t... I>(std::index_sequence<I...>) {
+    return (SizedForm<std::tuple_element_t<I, Tup>> && ...);
+  }(std::make_index_sequence<std::tuple_size_v<Tup>>{});
+}
+template <class Tup>
+using TupleSizedOf =
+    std::conditional_t<allSized<Tup>() && !TupleBinary<Tup>::allBounded(), TupleSized<Tup>, NoSized>;
 }  // namespace detail
 
 // A pair: the first component, then the second.
 template <IsBinary A, IsBinary B>
 struct Binary<std::pair<A, B>> : detail::TupleBinary<std::pair<A, B>>,
-                                  detail::TupleBoundOf<std::pair<A, B>> {
+                                  detail::TupleBoundOf<std::pair<A, B>>,
+                                  detail::TupleFixedOf<std::pair<A, B>>,
+                                  detail::TupleSizedOf<std::pair<A, B>> {
   static bool getInPlace(const Word8*& p, const Word8* end, std::optional<std::pair<A, B>>& out)
     requires(detail::InPlace<A> && detail::InPlace<B>)
   {
@@ -849,7 +1272,9 @@ struct Binary<std::pair<A, B>> : detail::TupleBinary<std::pair<A, B>>,
 template <IsBinary... Ts>
   requires(sizeof...(Ts) >= 2 && sizeof...(Ts) <= 10)
 struct Binary<std::tuple<Ts...>> : detail::TupleBinary<std::tuple<Ts...>>,
-                                    detail::TupleBoundOf<std::tuple<Ts...>> {
+                                    detail::TupleBoundOf<std::tuple<Ts...>>,
+                                    detail::TupleFixedOf<std::tuple<Ts...>>,
+                                    detail::TupleSizedOf<std::tuple<Ts...>> {
   static bool getInPlace(const Word8*& p, const Word8* end, std::optional<std::tuple<Ts...>>& out)
     requires(detail::InPlace<Ts> && ...)
   {
@@ -998,6 +1423,15 @@ template <IsBinary K, IsBinary V>
 struct Binary<std::map<K, V>> {
   static constexpr Int minBytes = 8;
   static Put put(const std::map<K, V>& m) {
+    if constexpr (detail::SizedForm<K> && detail::SizedForm<V>) {
+      detail::EagerOutput out(8 + 16 * m.size());
+      out.advance(detail::storeBE(static_cast<Word64>(m.size()), out.room(8)));
+      for (const auto& [k, v] : m) {
+        Word8* p = out.room(detail::maxBytesOf<K>(k) + detail::maxBytesOf<V>(v));
+        out.advance(Binary<V>::write(v, Binary<K>::write(k, p)));
+      }
+      return std::move(out).finish();
+    }
     return detail::fromBuilder(detail::containerBuilder(m, [](const std::pair<const K, V>& e) {
       return platform::appendBuilders(data_binary_put::execPut(Binary<K>::put(e.first)),
                                       data_binary_put::execPut(Binary<V>::put(e.second)));
@@ -1005,13 +1439,8 @@ struct Binary<std::map<K, V>> {
   }
   static Get<std::map<K, V>> get() {
     return detail::cached<std::map<K, V>>([] {
-      return data_binary_get_internal::fmapG(
-          [](std::vector<std::pair<K, V>> xs) {
-            std::map<K, V> m;
-            for (auto& e : xs) m.emplace_hint(m.end(), std::move(e.first), std::move(e.second));
-            return m;
-          },
-          getList<std::pair<K, V>>());
+      return detail::sinkListGet<std::pair<K, V>, detail::MapSink<K, V>>(
+          Binary<std::pair<K, V>>::get());
     });
   }
 };
@@ -1021,19 +1450,13 @@ template <IsBinary A>
 struct Binary<std::set<A>> {
   static constexpr Int minBytes = 8;
   static Put put(const std::set<A>& s) {
+    if constexpr (detail::SizedForm<A>) return detail::sizedElementsPut<A>(s);
     return detail::fromBuilder(detail::containerBuilder(
         s, [](const A& x) { return data_binary_put::execPut(Binary<A>::put(x)); }));
   }
   static Get<std::set<A>> get() {
-    return detail::cached<std::set<A>>([] {
-      return data_binary_get_internal::fmapG(
-          [](std::vector<A> xs) {
-            std::set<A> out;
-            for (auto& x : xs) out.emplace_hint(out.end(), std::move(x));
-            return out;
-          },
-          getList<A>());
-    });
+    return detail::cached<std::set<A>>(
+        [] { return detail::sinkListGet<A, detail::SetSink<A>>(Binary<A>::get()); });
   }
 };
 

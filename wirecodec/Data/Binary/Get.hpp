@@ -118,6 +118,8 @@ class Decoder {
   [[nodiscard]] const FailV& fail() const { return std::get<FailV>(v_); }
   [[nodiscard]] const PartialV& partial() const { return std::get<PartialV>(v_); }
   [[nodiscard]] const DoneV& done() const { return std::get<DoneV>(v_); }
+  // The fields of a `Done`, moved out (the value is handed over without a copy).
+  [[nodiscard]] DoneV takeDone() && { return std::move(std::get<DoneV>(v_)); }
 
  private:
   template <class V>
@@ -138,12 +140,14 @@ Decoder<A> offsetsFrom(D r, platform::Int64 fed, bool closed) {
     r = data_binary_get_internal::detail::resolve(std::move(r));
     switch (r.tag()) {
       case D::Tag::Done: {
-        platform::Int64 at = fed - r.done().input.length();
+        // r is this walk's own state: its value is moved on, never copied.
+        auto dn = std::move(r).takeDone();
+        platform::Int64 at = fed - dn.input.length();
         if constexpr (std::is_same_v<D, data_binary_get_internal::Result>) {
-          return Decoder<A>::Done(r.done().input, at,
-                                  data_binary_get_internal::unbox<A>(r.done().value));
+          return Decoder<A>::Done(std::move(dn.input), at,
+                                  data_binary_get_internal::unboxMove<A>(std::move(dn.value)));
         } else {
-          return Decoder<A>::Done(r.done().input, at, r.done().value);
+          return Decoder<A>::Done(std::move(dn.input), at, std::move(dn.value));
         }
       }
       case D::Tag::Fail:
@@ -273,7 +277,7 @@ template <class A>
 A runGet(const Get<A>& g, const platform::LazyByteString& s) {
   auto [d, rest] = detail::feedAll(g, s);
   if (d.isFail()) detail::runGetFailed(d.fail().offset, d.fail().message);
-  return d.done().value;
+  return std::move(d).takeDone().value;
 }
 
 // `Right` (unconsumed input, offset, value) or `Left` (unconsumed input, offset, message).
@@ -286,8 +290,9 @@ runGetOrFail(const Get<A>& g, const platform::LazyByteString& s) {
     return platform::Left(
         std::tuple{detail::unconsumed(d.fail().input, rest), d.fail().offset, d.fail().message});
   }
+  auto dn = std::move(d).takeDone();
   return platform::Right(
-      std::tuple{detail::unconsumed(d.done().input, rest), d.done().offset, d.done().value});
+      std::tuple{detail::unconsumed(dn.input, rest), dn.offset, std::move(dn.value)});
 }
 
 // (value, unconsumed input, offset plus start). Raises "Data.Binary.Get.runGetState at position "
@@ -297,7 +302,8 @@ std::tuple<A, platform::LazyByteString, platform::Int64> runGetState(
     const Get<A>& g, const platform::LazyByteString& s, platform::Int64 start) {
   auto [d, rest] = detail::feedAll(g, s);
   if (d.isFail()) detail::runGetStateFailed(d.fail().offset, d.fail().message);
-  return {d.done().value, detail::unconsumed(d.done().input, rest), d.done().offset + start};
+  auto dn = std::move(d).takeDone();
+  return {std::move(dn.value), detail::unconsumed(dn.input, rest), dn.offset + start};
 }
 
 // The call sites of the runners' program errors.

@@ -281,42 +281,34 @@ inline constexpr std::array<platform::Word64, 20> wordPowers = [] {
   return p;
 }();
 
-// floor(log10 m) for m > 0: the bit length's estimate (log10 2 ~ 1233 / 4096) is exact or one
-// too large.
-[[nodiscard]] inline int log10Word(platform::Word64 m) noexcept {
-  int t = ((64 - std::countl_zero(m)) * 1233) >> 12;
-  return t - (m < wordPowers[static_cast<std::size_t>(t)] ? 1 : 0);
-}
-
-// The order of machine-word coefficients, without normal forms and nearly without branches: a
-// non-zero value is keyed by its order of magnitude, log10 |c| + e (which does not depend on the
-// representation), then by its digits scaled to 19 places; negative keys compare reversed. Equal
-// exponents compare the coefficients. Signs take masks, not branches: they are as often one as
-// the other.
+// The order of machine-word coefficients, without normal forms and without a branch on the
+// data. With the larger exponent's coefficient ch and the exponent difference d: when d is at most
+// 18, ch x 10^d and the other coefficient are compared exactly in 128 bits (a product of two
+// signed words: 10^18 < 2^63); beyond, |ch x 10^d| >= 10^19 exceeds any word, so the sign of ch
+// decides, or, for ch = 0, the sign of the other. The order is reversed when the operands were
+// swapped.
 [[nodiscard]] inline platform::Ordering compareSmall(platform::Int ca, platform::Int ea,
                                                      platform::Int cb, platform::Int eb) noexcept {
+  using platform::Int;
   using platform::Word64;
-  if (ea == eb) return static_cast<platform::Ordering>((ca > cb) - (ca < cb) + 1);
-  int sa = (ca > 0) - (ca < 0), sb = (cb > 0) - (cb < 0);
-  auto ka = static_cast<Word64>(ca >> 63), kb = static_cast<Word64>(cb >> 63);
-  Word64 xa = ((static_cast<Word64>(ca) ^ ka) - ka) | static_cast<Word64>(ca == 0);
-  Word64 xb = ((static_cast<Word64>(cb) ^ kb) - kb) | static_cast<Word64>(cb == 0);
-  int la = log10Word(xa), lb = log10Word(xb);
-  // (la + ea) - (lb + eb) without 128 bits: an exponent difference beyond 2^62 in size (or one
-  // that leaves 64 bits) decides by itself, since |la - lb| <= 18.
-  constexpr platform::Int far = platform::Int{1} << 62;
-  platform::Int d = 0;
-  bool wrapped = __builtin_sub_overflow(ea, eb, &d);
-  d = d > far ? far : (d < -far ? -far : d);
-  d = wrapped ? (ea > eb ? far : -far) : d;
-  platform::Int dm = d + (la - lb);
-  Word64 na = xa * wordPowers[static_cast<std::size_t>(18 - la)];
-  Word64 nb = xb * wordPowers[static_cast<std::size_t>(18 - lb)];
-  int byOrder = (dm > 0) - (dm < 0);
-  int byDigits = (na > nb) - (na < nb);
-  int r = (byOrder + (byOrder == 0) * byDigits) * sa;
-  int bySign = (sa > sb) - (sa < sb);
-  r = bySign + (bySign == 0) * r;
+  // Masks rather than conditions: the compiler would make branches of them, and each is as often
+  // one way as the other.
+  Word64 swap = 0 - static_cast<Word64>(ea < eb);
+  Word64 ua = static_cast<Word64>(ca), ub = static_cast<Word64>(cb);
+  auto ch = static_cast<Int>((ub & swap) | (ua & ~swap));
+  auto cl = static_cast<Int>((ua & swap) | (ub & ~swap));
+  Word64 diff = static_cast<Word64>(ea) - static_cast<Word64>(eb);
+  Word64 d = (diff ^ swap) - swap;  // |ea - eb|, exact as an unsigned word
+  Word64 near = 0 - static_cast<Word64>(d <= 18);
+  platform::Int128 h = static_cast<platform::Int128>(ch) *
+                       static_cast<platform::Int128>(static_cast<Int>(wordPowers[d & near]));
+  platform::Int128 l = cl;
+  int byValue = (h > l) - (h < l);
+  int bySign = ((ch > 0) - (ch < 0)) + (ch == 0) * ((cl < 0) - (cl > 0));
+  auto nearMask = static_cast<int>(near);  // 0 or -1
+  int r = (byValue & nearMask) | (bySign & ~nearMask);
+  auto swapMask = static_cast<int>(swap);
+  r = (r ^ swapMask) - swapMask;
   return static_cast<platform::Ordering>(r + 1);
 }
 

@@ -56,6 +56,15 @@ inline constexpr std::uintptr_t kTaskTag = 2;    // (the driver's stack) a task 
 inline constexpr std::uintptr_t kTagMask = 3;
 }  // namespace detail
 
+class Builder;
+namespace detail {
+// Appends the bounded write b onto a in place, when a is the longest prefix of a run of appends
+// that this thread made (see builder.cpp): true, a advanced past it; false, nothing changed.
+[[nodiscard]] bool fuseBounded(Builder& a, const Builder& b);
+// a then b (both not empty), by a node.
+[[nodiscard]] Builder appendNodes(Builder a, Builder b);
+}  // namespace detail
+
 // ---- Builders ---------------------------------------------------------------------------------
 
 // A description of output bytes: empty, a bounded write, or a counted node (see
@@ -121,6 +130,8 @@ class Builder {
 
  private:
   friend class detail::BuildInterpreter;
+  friend bool detail::fuseBounded(Builder& a, const Builder& b);
+  friend Builder appendBuilders(Builder a, Builder b);
   [[nodiscard]] bool isNode() const noexcept {
     return word_ != 0 && (word_ & detail::kTagMask) == 0;
   }
@@ -138,7 +149,7 @@ class Builder {
 [[nodiscard]] BuildStep runBuilder(const Builder& b, BuildStep k);
 
 // The output of a, then the output of b. No bytes are copied to combine outputs.
-[[nodiscard]] Builder appendBuilders(Builder a, Builder b);
+[[nodiscard]] inline Builder appendBuilders(Builder a, Builder b);
 
 template <>
 struct Semigroup<Builder> {
@@ -382,6 +393,15 @@ concept ProjectsToReference =
 
 inline Builder primBounded(const BoundedWrite& w, Word64 value) noexcept {
   return Builder::bounded(w, value);
+}
+
+inline Builder appendBuilders(Builder a, Builder b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  // The hot case inline: a bounded write fused onto the end of a chain of appends.
+  if (a.isNode() && (b.word_ & detail::kTagMask) == detail::kInlineTag && detail::fuseBounded(a, b))
+    return a;
+  return detail::appendNodes(std::move(a), std::move(b));
 }
 
 template <std::ranges::input_range R>

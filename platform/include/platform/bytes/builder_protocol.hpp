@@ -48,6 +48,7 @@ class BuildSignal;
 namespace detail {
 class BuildInterpreter;
 class AppendNode;
+bool fuseBounded(Builder& a, const Builder& b);
 }  // namespace detail
 
 // ---- Build steps ------------------------------------------------------------------------------
@@ -137,6 +138,7 @@ class BuilderNode : public Counted {
  private:
   friend class detail::BuildInterpreter;
   friend class detail::AppendNode;
+  friend bool detail::fuseBounded(Builder& a, const Builder& b);
   struct AppendTag {};
   explicit BuilderNode(AppendTag) noexcept : append_(true) {}
   bool append_ = false;  // the builder's own append node, which the driver unfolds itself

@@ -132,6 +132,12 @@ class ByteString {
     ptr_ += n;
     len_ -= n;
   }
+  // Views the n bytes at p of the same storage instead, in place (they lie within it); the hot
+  // path of cutters that hold a view of their own.
+  void unsafeSetView(const Word8* p, std::size_t n) noexcept {
+    ptr_ = p;
+    len_ = n;
+  }
 
   // The chunks joined into one new byte string; a single non-empty chunk (after leaving out
   // empty ones) is returned itself.
@@ -178,19 +184,31 @@ class LazyByteString {
   // The empty lazy byte string.
   LazyByteString() noexcept = default;
   // c followed by rest; an empty c gives rest itself.
-  static LazyByteString chunk(ByteString c, LazyByteString rest);
+  static LazyByteString chunk(ByteString c, LazyByteString rest) {
+    if (c.empty()) return rest;
+    if (rest.isEmpty()) return LazyByteString(std::move(c));
+    return chunkNode(std::move(c), std::move(rest));
+  }
   // A lazy byte string computed by `thunk` when first examined.
   static LazyByteString deferred(std::function<LazyByteString()> thunk);
   // The chunks in order, empty ones left out; shares their storage.
   static LazyByteString fromChunks(const std::vector<ByteString>& chunks);
-  static LazyByteString fromStrict(const ByteString& b) { return chunk(b, {}); }
+  static LazyByteString fromStrict(ByteString b) {
+    return b.empty() ? LazyByteString() : LazyByteString(std::move(b));
+  }
   static LazyByteString fromString(std::string_view s) {
     return fromStrict(ByteString::fromString(s));
   }
 
   // The first chunk and the rest, or nothing when empty; produces the first chunk if needed.
-  [[nodiscard]] std::optional<std::pair<ByteString, LazyByteString>> uncons() const;
-  [[nodiscard]] bool null() const { return !uncons(); }
+  [[nodiscard]] std::optional<std::pair<ByteString, LazyByteString>> uncons() const {
+    if (!node_) {
+      if (one_.empty()) return std::nullopt;
+      return std::pair{one_, LazyByteString()};
+    }
+    return unconsNode();
+  }
+  [[nodiscard]] bool null() const { return !node_ ? one_.empty() : !unconsNode(); }
   // Every chunk, produced now.
   [[nodiscard]] std::vector<ByteString> toChunks() const;
   [[nodiscard]] ByteString toStrict() const { return ByteString::concat(toChunks()); }
@@ -229,8 +247,21 @@ class LazyByteString {
     return append(a, b);
   }
 
-  // The chunks as a range, each produced as the walk reaches it.
+  // The chunks as a range, each produced as the walk reaches it; the string must outlive it.
   [[nodiscard]] LazyChunks chunks() const;
+  // The one chunk of a string of exactly one chunk held without a node (as `chunk(c, {})` and
+  // `fromStrict` make it), or null.
+  [[nodiscard]] const ByteString* single() const noexcept {
+    return !node_ && !one_.empty() ? &one_ : nullptr;
+  }
+  // For a cutter that holds a string of its own, shared with no one: when the string is held
+  // without a node on the storage of `on` (or was, and is now empty), it becomes the n bytes at p
+  // of that storage, in place, and true is answered; otherwise nothing changes.
+  bool unsafeRecut(const ByteString& on, const Word8* p, std::size_t n) noexcept {
+    if (node_ || !one_.sameStorage(on)) return false;
+    one_.unsafeSetView(p, n);
+    return true;
+  }
 
   friend bool operator==(const LazyByteString& a, const LazyByteString& b);
   friend std::strong_ordering operator<=>(const LazyByteString& a, const LazyByteString& b);
@@ -238,28 +269,45 @@ class LazyByteString {
  private:
   struct Node;  // a counted node (bytestring.cpp)
   explicit LazyByteString(Ref<Counted> n) noexcept : node_(std::move(n)) {}
+  explicit LazyByteString(ByteString one) noexcept : one_(std::move(one)) {}
   [[nodiscard]] const Node* node() const noexcept;
-  Ref<Counted> node_;  // a Node; empty: the empty string
+  [[nodiscard]] bool isEmpty() const noexcept { return !node_ && one_.empty(); }
+  [[nodiscard]] std::optional<std::pair<ByteString, LazyByteString>> unconsNode() const;
+  static LazyByteString chunkNode(ByteString c, LazyByteString rest);
+  // A string of one chunk holds it without a node (a line, a strict string made lazy); any other
+  // string is a chain of nodes. Never both; neither: the empty string.
+  Ref<Counted> node_;
+  ByteString one_;
 };
 
-// Walks the chunks of a lazy byte string, producing each as the walk reaches it.
+// Walks the chunks of a lazy byte string, producing each as the walk reaches it. The string must
+// outlive the walk (a string of one chunk is walked in place).
 class LazyChunkIterator {
  public:
   using value_type = ByteString;
   using difference_type = std::ptrdiff_t;
   LazyChunkIterator() = default;
-  explicit LazyChunkIterator(const LazyByteString& s) : cur_(s.uncons()) {}
-  const ByteString& operator*() const { return cur_->first; }
-  const ByteString* operator->() const { return &cur_->first; }
+  explicit LazyChunkIterator(const LazyByteString& s) : one_(s.single()) {
+    if (!one_) cur_ = s.uncons();
+  }
+  const ByteString& operator*() const { return one_ ? *one_ : cur_->first; }
+  const ByteString* operator->() const { return one_ ? one_ : &cur_->first; }
   LazyChunkIterator& operator++() {
+    if (one_) {
+      one_ = nullptr;
+      return *this;
+    }
     LazyByteString rest = std::move(cur_->second);
     cur_ = rest.uncons();
     return *this;
   }
   void operator++(int) { ++*this; }
-  friend bool operator==(const LazyChunkIterator& a, std::default_sentinel_t) { return !a.cur_; }
+  friend bool operator==(const LazyChunkIterator& a, std::default_sentinel_t) {
+    return !a.one_ && !a.cur_;
+  }
 
  private:
+  const ByteString* one_ = nullptr;
   std::optional<std::pair<ByteString, LazyByteString>> cur_;
 };
 

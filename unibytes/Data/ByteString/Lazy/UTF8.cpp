@@ -52,8 +52,8 @@ Decoded Cursor::stepAcross(bool countOnly) {
 }
 
 template <bool KeepLineFeed>
-std::optional<LazyByteString> LineStep<KeepLineFeed>::operator()() {
-  if (cur.atEnd()) return std::nullopt;
+bool LineStep<KeepLineFeed>::across(LazyByteString& out) {
+  if (cur.atEnd()) return false;
   std::vector<ByteString> pieces;
   while (true) {
     const ByteString& c = cur.chunk();
@@ -63,13 +63,20 @@ std::optional<LazyByteString> LineStep<KeepLineFeed>::operator()() {
       std::size_t i = static_cast<std::size_t>(static_cast<const Word8*>(hit) - c.data());
       ByteString piece(c.owner(), c.data() + off, i - off + (KeepLineFeed ? 1 : 0));
       cur.setOffset(i + 1);
-      if (pieces.empty()) return LazyByteString::chunk(std::move(piece), {});
+      if (pieces.empty()) {
+        out = LazyByteString::fromStrict(std::move(piece));
+        return true;
+      }
       pieces.push_back(std::move(piece));
-      return LazyByteString::fromChunks(pieces);
+      out = LazyByteString::fromChunks(pieces);
+      return true;
     }
     pieces.push_back(c.drop(static_cast<Int64>(off)));
     cur.setOffset(c.size());
-    if (!cur.load()) return LazyByteString::fromChunks(pieces);
+    if (!cur.load()) {
+      out = LazyByteString::fromChunks(pieces);
+      return true;
+    }
   }
 }
 
@@ -148,11 +155,7 @@ Int length_loop(Int k, const LazyByteString& s) {
 
 Int length(const LazyByteString& s) { return length_loop(0, s); }
 
-detail::Lines<false> lines(const LazyByteString& s) {
-  return platform::unfold<LazyByteString>(detail::LineStep<false>{detail::Cursor(s)});
-}
-detail::Lines<true> linesPrime(const LazyByteString& s) {
-  return platform::unfold<LazyByteString>(detail::LineStep<true>{detail::Cursor(s)});
-}
+detail::Lines<false> lines(const LazyByteString& s) { return detail::Lines<false>(s); }
+detail::Lines<true> linesPrime(const LazyByteString& s) { return detail::Lines<true>(s); }
 
 }  // namespace data_bytestring_lazy_utf8

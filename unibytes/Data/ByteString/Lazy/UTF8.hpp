@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <ranges>
@@ -48,7 +49,7 @@ class Chars;
 template <bool KeepLineFeed>
 struct LineStep;
 template <bool KeepLineFeed>
-using Lines = platform::Unfold<platform::LazyByteString, LineStep<KeepLineFeed>>;
+class Lines;
 }  // namespace detail
 
 // The first character and the number of bytes it took (1 to 4), or nothing for an empty input.
@@ -233,7 +234,79 @@ class Chars : public std::ranges::view_interface<Chars> {
 template <bool KeepLineFeed>
 struct LineStep {
   Cursor cur;
-  std::optional<platform::LazyByteString> operator()();
+  // The next line into out, or false at the end. A line that ends in the current chunk is a view
+  // of it, found here; any other takes `across`.
+  // out is the caller's own: a line of the same chunk as the last one is cut in place, with no
+  // change of counts.
+  bool next(platform::LazyByteString& out) {
+    const platform::ByteString& c = cur.chunk();
+    std::size_t off = cur.offset();
+    if (off < c.size()) {
+      if (const void* hit = std::memchr(c.data() + off, '\n', c.size() - off)) {
+        auto i = static_cast<std::size_t>(static_cast<const platform::Word8*>(hit) - c.data());
+        cur.setOffset(i + 1);
+        std::size_t n = i - off + (KeepLineFeed ? 1 : 0);
+        if (!out.unsafeRecut(c, c.data() + off, n))
+          out = platform::LazyByteString::fromStrict(platform::ByteString(c.owner(), c.data() + off, n));
+        return true;
+      }
+    }
+    return across(out);
+  }
+  bool across(platform::LazyByteString& out);
+};
+
+// The lines of a lazy byte string, an on-demand list: a line is cut when first looked at
+// (dereferenced, or compared with the end); advancing past one never looked at cuts it to move
+// past it. Each line is held here until the walk moves on.
+template <bool KeepLineFeed>
+class Lines : public std::ranges::view_interface<Lines<KeepLineFeed>> {
+ public:
+  explicit Lines(platform::LazyByteString s) : step_{Cursor(std::move(s))} {}
+  Lines(Lines&&) = default;
+  Lines& operator=(Lines&&) = default;
+
+  class iterator {
+   public:
+    using value_type = platform::LazyByteString;
+    using difference_type = std::ptrdiff_t;
+    using iterator_concept = std::input_iterator_tag;
+    iterator() = default;
+    explicit iterator(Lines* v) : v_(v) {}
+    const platform::LazyByteString& operator*() const {
+      v_->fill();
+      return v_->line_;
+    }
+    const platform::LazyByteString* operator->() const { return &**this; }
+    iterator& operator++() {
+      v_->fill();
+      v_->ready_ = false;
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    friend bool operator==(const iterator& i, std::default_sentinel_t) { return i.atEnd(); }
+
+   private:
+    bool atEnd() const { return !v_->fill(); }
+    Lines* v_ = nullptr;
+  };
+
+  iterator begin() { return iterator(this); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  bool fill() {
+    if (!ready_) {
+      has_ = step_.next(line_);
+      if (!has_) line_ = platform::LazyByteString();
+      ready_ = true;
+    }
+    return has_;
+  }
+  LineStep<KeepLineFeed> step_;
+  platform::LazyByteString line_;
+  bool ready_ = false;
+  bool has_ = false;
 };
 extern template struct LineStep<false>;
 extern template struct LineStep<true>;

@@ -120,6 +120,8 @@ class Decoder {
   // The fields of a `Fail`, moved out: a walker that passes a failure on extends its message
   // without copying it.
   [[nodiscard]] FailV takeFail() && { return std::move(std::get<FailV>(v_)); }
+  // The fields of a `Done`, moved out: a driver hands the value over without copying it.
+  [[nodiscard]] DoneV takeDone() && { return std::move(std::get<DoneV>(v_)); }
 
  private:
   template <class V>
@@ -698,6 +700,16 @@ A unbox(const Box& b) {
     return b;
   } else {
     return std::any_cast<const A&>(b);
+  }
+}
+
+// The value a run handed to the `Done` continuation, moved out of its box.
+template <class A>
+A unboxMove(Box&& b) {
+  if constexpr (std::is_same_v<A, Box>) {
+    return std::move(b);
+  } else {
+    return std::move(*std::any_cast<A>(&b));
   }
 }
 
