@@ -184,6 +184,49 @@ TEST(STMMisuse, OutsideAtomicallyAndNestedRaise) {
   EXPECT_THROW_TEXT(readTVar(tv)(), ErrorCall, U"an STM computation was run outside atomically");
   auto nested = STM<int>([tv] { return atomically(readTVar(tv)); });
   EXPECT_THROW_TEXT(atomically(nested), ErrorCall, U"atomically was nested");
+  // Also from the function of a transaction that is one modification.
+  auto nestedInStep = modifyTVar(tv, [tv](int x) { return x + atomically(readTVar(tv)); });
+  EXPECT_THROW_TEXT(atomically(nestedInStep), ErrorCall, U"atomically was nested");
+  EXPECT_EQ(readTVarIO(tv), 0);
+}
+
+// A transaction of one modification whose function runs transactional code of its own (in the
+// direct style) is one transaction with it: it reads, retries and raises as a whole.
+TEST(STMOneVariable, FunctionsThatRunTransactionalCodeJoinTheTransaction) {
+  auto tv = newTVarIO(1), other = newTVarIO(10);
+  atomically(modifyTVar(tv, [other](int x) { return x + readTVar(other)(); }));
+  EXPECT_EQ(readTVarIO(tv), 11);
+  // A function that writes another variable: both writes commit together.
+  atomically(modifyTVar(tv, [other](int x) {
+    writeTVar(other, 20)();
+    return x * 2;
+  }));
+  EXPECT_EQ(readTVarIO(tv), 22);
+  EXPECT_EQ(readTVarIO(other), 20);
+  // A function that retries waits for a write of what it read.
+  auto gate = newTVarIO(false);
+  auto done = newEmptyMVar<Unit>();
+  forkIO([=] {
+    atomically(modifyTVar(tv, [gate](int x) {
+      if (!readTVar(gate)()) return retry<int>()();
+      return x + 1;
+    }));
+    putMVar(done, unit);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(readTVarIO(tv), 22);
+  atomically(writeTVar(gate, true));
+  takeMVar(done);
+  EXPECT_EQ(readTVarIO(tv), 23);
+  // A failure of the function leaves the variable as it was.
+  EXPECT_THROW_TEXT(atomically(modifyTVar(tv, [](int) -> int { throw ErrorCall(U"no"); })), ErrorCall,
+                    U"no");
+  EXPECT_THROW_TEXT(atomically(modifyTVar(tv, [other](int x) -> int {
+                      if (readTVar(other)() == 20) throw ErrorCall(U"twenty");
+                      return x;
+                    })),
+                    ErrorCall, U"twenty");
+  EXPECT_EQ(readTVarIO(tv), 23);
 }
 
 }  // namespace

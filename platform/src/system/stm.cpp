@@ -174,12 +174,27 @@ void backOff(int conflicts) {
 }
 }  // namespace
 
-void noteReadSlow(Tx& tx, const VarBase* v, std::uint64_t version) {
+void enterSolo() {
+  if (running != nullptr) error(U"atomically was nested");
+  async::pollUnmasked();  // the delivery point of the step
+}
+
+SoloRun::SoloRun() : tx(ownTx()) { running = &tx; }
+SoloRun::~SoloRun() {
+  running = nullptr;
+  if (!alone()) tx.clear();
+}
+
+void wakeWaiters(std::vector<std::shared_ptr<async::ThreadRec>>& waiters) { wakeAll(waiters); }
+
+void backOffSolo(int conflicts) { backOff(conflicts); }
+
+std::uint32_t noteReadSlow(Tx& tx, const VarBase* v, std::uint64_t version) {
   std::uint32_t i = tx.touch(v);
   Touched& t = tx.vars[i];
   if (t.read != kNone) {
     if (t.read != version) throw Conflict{};
-    return;
+    return i;
   }
   t.read = version;
   for (std::uint32_t j = 0; j < tx.vars.size(); ++j) {
@@ -187,6 +202,7 @@ void noteReadSlow(Tx& tx, const VarBase* v, std::uint64_t version) {
     if (j == i || o.read == kNone) continue;
     if ((o.var->word.load(std::memory_order_acquire) & ~kHolding) != o.read) throw Conflict{};
   }
+  return i;
 }
 
 void runNested(void (*body)(void*), void* arg) {

@@ -271,22 +271,24 @@ inline EntryBase* findWrite(const Tx& tx, const VarBase* v) noexcept {
   return nullptr;
 }
 // Records a read of v at `version` and checks that every variable read before is unchanged;
-// raises `Conflict` when not.
-void noteReadSlow(Tx& tx, const VarBase* v, std::uint64_t version);
-inline void noteRead(Tx& tx, const VarBase* v, std::uint64_t version) {
+// raises `Conflict` when not. Gives the variable's place in `vars`.
+std::uint32_t noteReadSlow(Tx& tx, const VarBase* v, std::uint64_t version);
+inline std::uint32_t noteRead(Tx& tx, const VarBase* v, std::uint64_t version) {
   if (tx.vars.empty()) {
     Touched& t = tx.vars.emplace_back();
     t.var = v;
     t.read = version;
     t.locked = kNone;
     v->retain();
-    return;
+    return 0;
   }
-  noteReadSlow(tx, v, version);
+  return noteReadSlow(tx, v, version);
 }
-// The entry made in room from the arena joins the running branch's log.
-inline void addWrite(Tx& tx, EntryBase* e) {
-  e->slot = tx.touch(e->var);
+inline constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
+// The entry made in room from the arena joins the running branch's log; slot is its variable's
+// place in `vars`, if known.
+inline void addWrite(Tx& tx, EntryBase* e, std::uint32_t slot) {
+  e->slot = slot != kNoSlot ? slot : tx.touch(e->var);
   tx.log->writes.push_back(e);
 }
 // The signals of `retry` and of a run that saw a variable change under it.
@@ -315,13 +317,17 @@ template <class A>
 class STM {
  public:
   using value_type = A;
-  // The computation that calls f. A transaction of one such step runs f without the `IO` loop.
+  // The computation that calls f. A transaction of one such step runs f without the `IO` loop;
+  // a step that offers `solo()` (the one-variable steps below) runs that without a log.
   template <class F>
     requires(!std::same_as<std::decay_t<F>, STM> && std::is_invocable_r_v<A, const std::decay_t<F>&>)
   explicit STM(F&& f)
       : io_(detail::io::NodeRef(makeCounted<detail::io::DelayNode<A, std::decay_t<F>>>(
             std::decay_t<F>(std::forward<F>(f))))),
-        direct_(&callStep<std::decay_t<F>>) {}
+        direct_(&callStep<std::decay_t<F>>) {
+    if constexpr (requires(const std::decay_t<F>& g) { g.solo(); })
+      solo_ = &callSolo<std::decay_t<F>>;
+  }
   explicit STM(IO<A> m) : io_(std::move(m)) {}
   // The computation as an `IO` action; run it only inside a transaction.
   [[nodiscard]] const IO<A>& io() const noexcept { return io_; }
@@ -336,14 +342,25 @@ class STM {
     detail::async::pollUnmasked();  // the delivery point of the step
     return direct_(*io_.node());
   }
+  // Runs it as a transaction of its own without a log, when it is one step over one variable;
+  // nothing when it is not, or when the step took part in other transactional code.
+  [[nodiscard]] std::optional<A> runSolo() const {
+    if (solo_ == nullptr) return std::nullopt;
+    return solo_(*io_.node());
+  }
 
  private:
   template <class F>
   static A callStep(const detail::io::Node& n) {
     return static_cast<const detail::io::DelayNode<A, F>&>(n).f();
   }
+  template <class F>
+  static std::optional<A> callSolo(const detail::io::Node& n) {
+    return static_cast<const detail::io::DelayNode<A, F>&>(n).f.solo();
+  }
   IO<A> io_;
   A (*direct_)(const detail::io::Node&) = nullptr;
+  std::optional<A> (*solo_)(const detail::io::Node&) = nullptr;
 };
 
 struct STMK {
@@ -403,6 +420,7 @@ struct RunArg {
 // Runs m as one transaction and gives its value.
 template <class A>
 A atomically(const STM<A>& m) {
+  if (std::optional<A> done = m.runSolo()) return std::move(*done);
   detail::stm::RunArg<A> arg{&m, std::nullopt};
   detail::stm::runAtomically(&detail::stm::RunArg<A>::body, &arg);
   return std::move(*arg.out);
@@ -429,16 +447,16 @@ A readIn(Tx& tx, const Var<A>& v) {
 }
 // A new entry of v holding a, in the running branch's log.
 template <class A>
-void addEntry(Tx& tx, const Var<A>& v, A&& a) {
+void addEntry(Tx& tx, const Var<A>& v, A&& a, std::uint32_t slot = kNoSlot) {
   static_assert(alignof(Entry<A>) <= 16, "transaction entries are 16-byte aligned");
   void* room = tx.arena.allocate(sizeof(Entry<A>));
   if constexpr (std::is_trivially_destructible_v<A>) {
-    addWrite(tx, ::new (room) Entry<A>(&v, std::move(a)));
+    addWrite(tx, ::new (room) Entry<A>(&v, std::move(a)), slot);
   } else {
     tx.entries.reserve(tx.entries.size() + 1);  // so that recording the entry cannot fail
     auto* e = ::new (room) Entry<A>(&v, std::move(a));
     tx.entries.push_back(e);
-    addWrite(tx, e);
+    addWrite(tx, e, slot);
   }
 }
 template <class A>
@@ -466,15 +484,123 @@ void modifyIn(Tx& tx, const Var<A>& v, const F& f) {
   }
   std::uint64_t version = 0;
   A now = v.load(version);
-  noteRead(tx, &v, version);
+  const std::uint32_t slot = noteRead(tx, &v, version);
   A next = f(std::as_const(now));
-  addEntry(tx, v, std::move(next));
+  addEntry(tx, v, std::move(next), slot);
 }
+// A transaction run on its own without a log: the checks of `atomically` and the delivery point
+// of its step.
+void enterSolo();
+// With the thread's record marked running (so that code inside the step that runs transactional
+// code joins it, and a nested `atomically` is refused); true when the step ran nothing of the
+// kind, false (the record cleared) when it did.
+struct SoloRun {
+  Tx& tx;
+  SoloRun();
+  ~SoloRun();
+  [[nodiscard]] bool alone() const noexcept { return tx.vars.empty() && tx.top.writes.empty(); }
+};
+// Hands the variables' waiters over to be woken.
+void wakeWaiters(std::vector<std::shared_ptr<async::ThreadRec>>& waiters);
+// Publishes a, leaving it with the value replaced; wakes the variable's waiters.
+template <class A>
+void publishSolo(const Var<A>& v, A& a, std::uint64_t version) {
+  v.exchange(a);
+  if (v.waiters.empty()) {
+    unlockVar(v, version + kStep);
+    return;
+  }
+  std::vector<std::shared_ptr<async::ThreadRec>> waiters = std::move(v.waiters);
+  v.waiters.clear();
+  unlockVar(v, version + kStep);
+  wakeWaiters(waiters);
+}
+template <class A>
+void publishSolo(const Var<A>& v, A& a) {
+  publishSolo(v, a, lockVar(v, kWriting));
+}
+void backOffSolo(int conflicts);
+template <class A, class F>
+bool modifySolo(const Var<A>& v, const F& f) {
+  enterSolo();
+  for (int conflicts = 0;; backOffSolo(++conflicts)) {
+    std::uint64_t version = 0;
+    A now = v.load(version);
+    std::optional<A> next;
+    {
+      SoloRun run;
+      // A signal, or a failure after reads of other variables that were not checked against
+      // this one: the whole transaction runs the usual way.
+      try {
+        next.emplace(f(std::as_const(now)));
+      } catch (const Signal&) {
+        return false;
+      } catch (const abi::__forced_unwind&) {
+        throw;
+      } catch (...) {
+        if (run.alone()) throw;
+        return false;
+      }
+      if (!run.alone()) return false;
+    }
+    std::uint64_t w = lockVar(v, kWriting);
+    if (w == version) {
+      publishSolo(v, *next, w);
+      return true;
+    }
+    unlockVar(v, w);
+  }
+}
+}  // namespace detail::stm
+
+namespace detail::stm {
+// The steps of readTVar, writeTVar and modifyTVar. Run as a transaction of its own, each is one
+// over one variable and needs no log: a read is one consistent load, a write one locked store, a
+// modification a load, the function, and a store under the lock if the version is still the one
+// read (else again).
+template <class A>
+struct ReadStep {
+  TVar<A> v;
+  A operator()() const { return readIn(current(), *v.var()); }
+  std::optional<A> solo() const {
+    enterSolo();
+    std::uint64_t version = 0;
+    return v.var()->load(version);
+  }
+};
+template <class A>
+struct WriteStep {
+  TVar<A> v;
+  A a;
+  Unit operator()() const {
+    writeIn(current(), *v.var(), a);
+    return unit;
+  }
+  std::optional<Unit> solo() const {
+    enterSolo();
+    A next = a;
+    publishSolo(*v.var(), next);
+    return unit;
+  }
+};
+template <class A, class F>
+struct ModifyStep {
+  TVar<A> v;
+  F f;
+  Unit operator()() const {
+    modifyIn(current(), *v.var(), f);
+    return unit;
+  }
+  std::optional<Unit> solo() const {
+    if (!modifySolo(*v.var(), f)) return std::nullopt;
+    return unit;
+  }
+};
 }  // namespace detail::stm
 
 template <class A>
 STM<A> readTVar(const TVar<A>& v) {
-  return STM<A>([v] { return detail::stm::readIn(detail::stm::current(), *v.var()); });
+  return STM<A>(detail::stm::ReadStep<A>{v});
 }
 // The committed value of v, outside any transaction.
 template <class A>
@@ -484,17 +610,11 @@ A readTVarIO(const TVar<A>& v) {
 }
 template <class A>
 STM<Unit> writeTVar(const TVar<A>& v, A a) {
-  return STM<Unit>([v, a = std::move(a)] {
-    detail::stm::writeIn(detail::stm::current(), *v.var(), a);
-    return unit;
-  });
+  return STM<Unit>(detail::stm::WriteStep<A>{v, std::move(a)});
 }
 template <class A, class F>
 STM<Unit> modifyTVar(const TVar<A>& v, F f) {
-  return STM<Unit>([v, f = std::move(f)] {
-    detail::stm::modifyIn(detail::stm::current(), *v.var(), f);
-    return unit;
-  });
+  return STM<Unit>(detail::stm::ModifyStep<A, F>{v, std::move(f)});
 }
 template <class A, class F>
 STM<Unit> modifyTVarPrime(const TVar<A>& v, F f) {
