@@ -1,7 +1,13 @@
 // 10^7 `modifyPrime` steps in a strict StateT over Identity, the same loop through a ReaderT over
-// that StateT, in a StateT over an ExceptT over Identity and in an RWST over Identity, each against
-// a plain C++ loop doing the same updates in the same run (`bench::compare`: counters
+// that StateT, in a StateT over an ExceptT over Identity (and with a lifted step of the ExceptT
+// layer before each), in an ExceptT over a StateT over Identity and in an RWST over Identity, each
+// against a plain C++ loop doing the same updates in the same run (`bench::compare`: counters
 // `baseline_ms` and `ratio`).
+
+// GCC reports moving the `Either<String, Int>` results of the ExceptT rows (inside the engine's
+// headers) as a read of uninitialised memory: a known false positive.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -82,6 +88,32 @@ void BM_StateTOverExceptT(benchmark::State& state) {
   });
 }
 
+// The other order: the ExceptT layer passes each step to the state layer below it.
+using ExceptOverState = p::ExceptTK<p::String, Strict>;
+void BM_ExceptTOverStateT(benchmark::State& state) {
+  runLoop<ExceptOverState>(state, [](const p::Of<ExceptOverState, p::Unit>& m) {
+    return p::runIdentity(p::execStateT(p::runExceptT(m), 0));
+  });
+}
+
+// A StateT over an ExceptT whose every step is also a step of the ExceptT layer (a lifted
+// `Right`), as a `throwError` that is not taken would be.
+void BM_StateTOverExceptTLifted(benchmark::State& state) {
+  using EK = p::ExceptTK<p::String, p::IdentityK>;
+  const auto right =
+      p::lift<p::StateTT<p::Int>>(EK::except(p::Either<p::String, p::Unit>(p::Right(p::unit))));
+  const auto tick = p::then(right, st::modifyPrime<OverExcept>(step));
+  const auto done = p::pure<OverExcept>(p::unit);
+  bench::compare(
+      state,
+      [&] {
+        const auto m = Loop<OverExcept>{&tick, &done, kSteps}(p::unit);
+        const auto r = p::runIdentity(p::runExceptT(p::execStateT(m, 0)));
+        if (!r.isRight() || r.fromRight() != kSteps) state.SkipWithError("wrong count");
+      },
+      plainLoop);
+}
+
 void BM_RWSTOverIdentity(benchmark::State& state) {
   runLoop<RWS>(state, [](const p::Of<RWS, p::Unit>& m) {
     return p::runIdentity(p::execRWST(m, 0, 0)).first;
@@ -93,6 +125,8 @@ void BM_RWSTOverIdentity(benchmark::State& state) {
 BENCHMARK(BM_StrictStateT)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderTOverStrictStateT)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StateTOverExceptT)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExceptTOverStateT)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StateTOverExceptTLifted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RWSTOverIdentity)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -81,18 +81,20 @@ TEST(CatchT, GeneralBracketTable) {
   };
   const Row rows[] = {
       {true, false, false, "user error (acquire)", ""},
-      {false, true, true, "user error (release)", "use release:exception"},
-      {false, false, true, "user error (release)", "use release:success"},
-      {false, true, false, "user error (use)", "use release:exception"},
-      {false, false, false, "(1,2)", "use release:success"},
+      {false, true, true, "user error (release)", "use release:ExitCaseException user error (use)"},
+      {false, false, true, "user error (release)", "use release:ExitCaseSuccess 1"},
+      {false, true, false, "user error (use)", "use release:ExitCaseException user error (use)"},
+      {false, false, false, "(1,2)", "use release:ExitCaseSuccess 1"},
   };
   for (const Row& r : rows) {
     std::string ran;
+    std::exception_ptr released;  // the exception release was handed
     auto acquire = r.acquireFails ? c::throwM<K, int>(cs, userError(U"acquire")) : pure<K>(0);
     auto m = c::generalBracket(
         cs, acquire,
         [&](int, const ExitCase<int>& ec) {
-          ran += std::string(" release:") + (ec.isSuccess() ? "success" : ec.isException() ? "exception" : "abort");
+          ran += " release:" + utf8(show(ec));
+          if (ec.isException()) released = ec.exceptionValue().pointer();
           return r.releaseFails ? c::throwM<K, int>(cs, userError(U"release")) : pure<K>(2);
         },
         [&](int) {
@@ -105,6 +107,10 @@ TEST(CatchT, GeneralBracketTable) {
                                          std::to_string(out.fromRight().second) + ")";
     EXPECT_EQ(got, r.result);
     EXPECT_EQ(ran, r.ran);
+    // A failed use whose release succeeds ends with the very failure release was handed.
+    if (r.useFails && !r.releaseFails) {
+      EXPECT_TRUE(out.fromLeft().pointer() == released);
+    }
   }
 }
 

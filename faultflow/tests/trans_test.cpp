@@ -30,7 +30,6 @@ using namespace platform;
 using c::ExitCase;
 using Log = std::vector<std::string>;
 
-using trans_fixture::caseName;
 using trans_fixture::cs;
 using trans_fixture::oops;
 
@@ -101,14 +100,17 @@ TEST(GeneralBracket, StateT) {
   using K = StrictStateTK<std::string, IOK>;
   struct Row {
     bool raise;
-    std::string releaseSaw, finalState;
+    std::string releaseSaw, finalState, exitCase;
   };
-  for (Row r : {Row{false, "acq use", "acq use rel"}, Row{true, "acq", ""}}) {
+  for (Row r : {Row{false, "acq use", "acq use rel", "ExitCaseSuccess 1"},
+                Row{true, "acq", "", "ExitCaseException user error (oops)"}}) {
     SCOPED_TRACE(r.raise);
     std::string saw;
+    trans_fixture::SeenExit exit;
     auto m = c::generalBracket(
         cs, K::put("acq"),
-        [&](Unit, const ExitCase<int>&) {
+        [&](Unit, const ExitCase<int>& ec) {
+          exit.record(ec);
           return Monad<K>::bind(K::get(), [&](const std::string& s) {
             saw = s;
             return K::put(s + " rel");
@@ -120,23 +122,26 @@ TEST(GeneralBracket, StateT) {
                          : Monad<K>::then(changed, pure<K>(1));
         });
     if (r.raise) {
-      EXPECT_THROW(runStateT(m, "")(), IOException);
+      std::exception_ptr left = trans_fixture::raisedBy([&] { runStateT(m, "")(); });
+      EXPECT_TRUE(SomeException(left).fromException<IOException>() != nullptr);
+      EXPECT_TRUE(exit.exception == left);  // the very exception that ended use
     } else {
       EXPECT_EQ(runStateT(m, "")().second, r.finalState);
     }
     EXPECT_EQ(saw, r.releaseSaw);
+    EXPECT_EQ(exit.text, r.exitCase);
   }
 }
 
 TEST(GeneralBracket, WriterT) {
   using W = String;
   using K = WriterTK<W, IOK>;
-  String relLog;
+  trans_fixture::SeenExit exit;
   auto run = [&](bool raise) {
     return c::generalBracket(
         cs, K::tell(U"a"),
         [&](Unit, const ExitCase<Unit>& ec) {
-          relLog = ec.isSuccess() ? U"s" : U"x";
+          exit.record(ec);
           return K::tell(U"r");
         },
         [raise](Unit) {
@@ -144,8 +149,11 @@ TEST(GeneralBracket, WriterT) {
         });
   };
   EXPECT_EQ(runWriterT(run(false))().second, U"aur");
-  EXPECT_THROW(runWriterT(run(true))(), IOException);
-  EXPECT_EQ(relLog, U"x");
+  EXPECT_EQ(exit.text, "ExitCaseSuccess ()");
+  std::exception_ptr left = trans_fixture::raisedBy([&] { runWriterT(run(true))(); });
+  EXPECT_TRUE(SomeException(left).fromException<IOException>() != nullptr);
+  EXPECT_EQ(exit.text, "ExitCaseException user error (oops)");
+  EXPECT_TRUE(exit.exception == left);
 }
 
 }  // namespace

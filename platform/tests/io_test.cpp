@@ -91,6 +91,40 @@ TEST(CatchException, CatchesFailuresOfLaterStepsInsideTheBody) {
   EXPECT_EQ(relay(), 2);
 }
 
+// A handler made while the action runs is held by the run alone; passing it with a value, and
+// the masking frames around it, must not read it once it is released (the sanitizers' check).
+TEST(CatchException, AHandlerMadeDuringTheRunIsPassedSafely) {
+  auto m = p::suspendIO([] {
+    return p::withMaskingState(
+        p::MaskingState::MaskedInterruptible,
+        p::catchException(p::pure<IOK>(3), [](const SomeException&) { return p::pure<IOK>(0); }));
+  });
+  EXPECT_EQ(m(), 3);
+  EXPECT_EQ(p::getMaskingState(), p::MaskingState::Unmasked);
+}
+
+// raiseIO raises the very exception it is given: to a handler, and out of the run.
+TEST(RaiseIO, RaisesTheSameObjectToHandlersAndOutOfTheRun) {
+  const SomeException e = SomeException::of(p::userError(U"raised"));
+  auto raising = p::raiseIO<int>([e] { return e; });
+  std::exception_ptr seen;
+  auto handled = p::catchException(raising, [&seen](const SomeException& x) {
+    seen = x.pointer();
+    return p::pure<IOK>(1);
+  });
+  EXPECT_EQ(handled(), 1);
+  EXPECT_TRUE(seen == e.pointer());
+  // Through a masked section, which is left as it was entered.
+  auto masked = p::withMaskingState(p::MaskingState::MaskedInterruptible, raising);
+  try {
+    masked();
+    ADD_FAILURE() << "nothing raised";
+  } catch (...) {
+    EXPECT_TRUE(std::current_exception() == e.pointer());
+  }
+  EXPECT_EQ(p::getMaskingState(), p::MaskingState::Unmasked);
+}
+
 TEST(IO, SuspendBuildsTheActionWhenTheStepIsReached) {
   int built = 0;
   auto m = p::suspendIO([&built] {

@@ -1,13 +1,46 @@
-// The printable-character test against Python's Unicode database (for the code points it
-// assigns: it may be of an older Unicode version than the table).
+// The printable-character and alphanumeric tests against Python's Unicode database (for the code
+// points it assigns: it may be of an older Unicode version than the tables).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
+#include <platform/core/unicode_alnum.hpp>
 #include <platform/core/unicode_print.hpp>
 
 namespace unicode_print_test {
+
+// One character per code point from Python's database: '?' unassigned, 'y' when the general
+// category is in `yes` (a Python set expression), 'n' otherwise.
+std::string categories(const char* yes) {
+  std::string script = std::string("python3 -c \"import sys, unicodedata as u\n") +
+                       "yes = " + yes + "\n"
+                       "sys.stdout.write(''.join('?' if u.category(chr(c)) == 'Cn' else "
+                       "('y' if u.category(chr(c)) in yes else 'n') for c in range(0x110000)))\"";
+  FILE* p = ::popen(script.c_str(), "r");
+  std::string cats;
+  if (p == nullptr) return cats;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) cats.append(buf, n);
+  ::pclose(p);
+  return cats;
+}
+
+template <class Test>
+void matchesEveryAssignedCodePoint(const std::string& cats, Test test) {
+  ASSERT_EQ(cats.size(), 0x110000u);
+  int wrong = 0, checked = 0;
+  for (char32_t c = 0; c < 0x110000 && wrong < 10; ++c) {
+    if (cats[c] == '?') continue;
+    ++checked;
+    if (test(c) != (cats[c] == 'y')) {
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c);
+      ++wrong;
+    }
+  }
+  EXPECT_GT(checked, 250000);
+}
 
 TEST(IsPrint, Examples) {
   EXPECT_TRUE(platform::isPrint(U'a'));
@@ -26,30 +59,28 @@ TEST(IsPrint, Examples) {
 }
 
 TEST(IsPrint, EveryAssignedCodePointAsPythonSays) {
-  // One character per code point: 'p' printable, 'n' not, '?' unassigned in Python's database.
-  const char* script =
-      "python3 -c \"import sys, unicodedata as u\n"
-      "bad = {'Cc','Cf','Cs','Co','Zl','Zp'}\n"
-      "sys.stdout.write(''.join('?' if u.category(chr(c)) == 'Cn' else "
-      "('n' if u.category(chr(c)) in bad else 'p') for c in range(0x110000)))\"";
-  FILE* p = ::popen(script, "r");
-  ASSERT_NE(p, nullptr);
-  std::string cats;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) cats.append(buf, n);
-  ::pclose(p);
-  ASSERT_EQ(cats.size(), 0x110000u);
-  int wrong = 0, checked = 0;
-  for (char32_t c = 0; c < 0x110000 && wrong < 10; ++c) {
-    if (cats[c] == '?') continue;
-    ++checked;
-    if (platform::isPrint(c) != (cats[c] == 'p')) {
-      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c);
-      ++wrong;
-    }
-  }
-  EXPECT_GT(checked, 250000);
+  matchesEveryAssignedCodePoint(categories("{'Lu','Ll','Lt','Lm','Lo','Mn','Mc','Me','Nd','Nl',"
+                                           "'No','Pc','Pd','Ps','Pe','Pi','Pf','Po','Sm','Sc',"
+                                           "'Sk','So','Zs'}"),
+                                [](char32_t c) { return platform::isPrint(c); });
+}
+
+TEST(IsAlphaNum, Examples) {
+  EXPECT_TRUE(platform::isAlphaNum(U'a'));
+  EXPECT_TRUE(platform::isAlphaNum(U'Z'));
+  EXPECT_TRUE(platform::isAlphaNum(U'7'));
+  EXPECT_TRUE(platform::isAlphaNum(U'\u00E9'));
+  EXPECT_TRUE(platform::isAlphaNum(U'\u0663'));  // a digit of another script
+  EXPECT_TRUE(platform::isAlphaNum(U'\u00BD'));  // a number that is no digit
+  EXPECT_FALSE(platform::isAlphaNum(U'_'));
+  EXPECT_FALSE(platform::isAlphaNum(U'\u0301'));  // a mark
+  EXPECT_FALSE(platform::isAlphaNum(U' '));
+  EXPECT_FALSE(platform::isAlphaNum(static_cast<char32_t>(0x110000)));
+}
+
+TEST(IsAlphaNum, EveryAssignedCodePointAsPythonSays) {
+  matchesEveryAssignedCodePoint(categories("{'Lu','Ll','Lt','Lm','Lo','Nd','Nl','No'}"),
+                                [](char32_t c) { return platform::isAlphaNum(c); });
 }
 
 }  // namespace unicode_print_test

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -195,25 +196,44 @@ int leaksFound() {
 #endif
 }
 
+// putEnv in one flavour: the environment holds its own copy, which the leak checker is told of.
+template <class M>
+int putEnvRow() {
+  Checks check;
+  {
+    auto entry = M::path("POSIXCALL_P=put");
+    M::putEnv(entry);
+  }  // the argument is gone; the environment holds its own copy
+  const char* v = std::getenv("POSIXCALL_P");
+  check(v != nullptr && std::string(v) == "put");
+  // Kept: once the entry is dropped from the environment its copy is lost for good (the C
+  // library may still hand it out), a leak the leak checker is told of.
+  M::unsetEnv(M::path("POSIXCALL_P"));
+  check(std::getenv("POSIXCALL_P") == nullptr);
+  check(leaksFound() == 0);
+  if (check.failed != 0) std::fprintf(stderr, "putEnv (%s): %d checks failed\n", M::name, check.failed);
+  return check.failed;
+}
+
+// The rows run in a fresh copy of this program, with one thread, before its tests: in a child
+// forked from a process with other threads the leak checker takes what those threads held for
+// leaked.
+const bool kPutEnvRows = [] {
+  if (std::getenv("POSIXCALL_PUTENV_ROWS") != nullptr) {
+    int failed = putEnvRow<CharModule>() + putEnvRow<BytesModule>() + putEnvRow<PosixModule>();
+    std::_Exit(failed == 0 ? 0 : 1);
+  }
+  return false;
+}();
+
 TEST(PutEnv, TheCopyBelongsToTheEnvironmentAndIsNeverFreed) {
-  forEachFlavour([]<class M>() {
-    EXPECT_EQ(inChild([] {
-                Checks check;
-                {
-                  auto entry = M::path("POSIXCALL_P=put");
-                  M::putEnv(entry);
-                }  // the argument is gone; the environment holds its own copy
-                const char* v = std::getenv("POSIXCALL_P");
-                check(v != nullptr && std::string(v) == "put");
-                // Kept: once the entry is dropped from the environment its copy is lost for good
-                // (the C library may still hand it out), a leak the leak checker is told of.
-                M::unsetEnv(M::path("POSIXCALL_P"));
-                check(std::getenv("POSIXCALL_P") == nullptr);
-                check(leaksFound() == 0);
-                return check.failed;
-              }),
-              0);
-  });
+  static_cast<void>(kPutEnvRows);
+  EXPECT_EQ(inChild([] {
+              ::setenv("POSIXCALL_PUTENV_ROWS", "1", 1);
+              ::execl("/proc/self/exe", "posixcall_tests", static_cast<char*>(nullptr));
+              return 127;
+            }),
+            0);
 }
 
 TEST(SetEnvironment, ExactlyThePairsGiven) {

@@ -47,8 +47,11 @@ TEST(MapConcurrently, RunsEachElementOnAThreadOfItsOwn) {
     distinct.insert(t.number());
   }
   EXPECT_EQ(distinct.size(), 5u);
-  // One element: the traversal only maps, and maps start no thread.
-  EXPECT_EQ(ca::mapConcurrently(where, std::vector<int>{1}), std::vector<ThreadId>{me});
+  // One element is combined with the traversal of the empty rest (`pure`), so it too runs on a
+  // thread of its own.
+  const std::vector<ThreadId> one = ca::mapConcurrently(where, std::vector<int>{1});
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_NE(one[0], me);
   EXPECT_EQ(ca::mapConcurrently(where, std::vector<int>{}), std::vector<ThreadId>{});
   EXPECT_EQ(ca::mapConcurrently(where, Maybe<int>(3)), Maybe<ThreadId>(me));
   EXPECT_EQ(ca::mapConcurrently(where, Maybe<int>()), Maybe<ThreadId>());

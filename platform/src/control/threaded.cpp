@@ -141,6 +141,11 @@ const ContRef kEndOfRunRef{Ref<Counted>(), &kEndOfRun};
 }  // namespace
 
 const Cont& endOfRun() { return kEndOfRun; }
+
+const Box* valueBoxOf(const Node& n) {
+  if (n.producer != &PureNode::produceFrom) return nullptr;
+  return &static_cast<const PureNode&>(n).x;
+}
 const ContRef& endOfRunRef() { return kEndOfRunRef; }
 
 void Node::step(Run& run, const NodeRef& self) const {
@@ -159,6 +164,10 @@ NodeRef thenNode(NodeRef m, ContRef k) { return makeCounted<ThenNode>(std::move(
 void continueWith(Run& run, NodeRef n, const Cont& k, const ContOwner& own) {
   if (n->produce(run)) {
     if (run.status == Status::Running) run.cur = k.apply(run.value);
+    return;
+  }
+  if (&k == &kEndOfRun) {
+    run.cur = std::move(n);  // n is the whole rest
     return;
   }
   run.cur = thenNode(std::move(n), own.retain(k));

@@ -2,7 +2,9 @@
 
 #include <string.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include <platform/system/detail/locale_step.hpp>
 
@@ -84,44 +86,80 @@ std::span<char* const> getProgArgv() noexcept {
   return {progArgv, static_cast<std::size_t>(progArgc)};
 }
 
-String localeDecode(std::string_view bytes) {
-  String out;
-  out.reserve(bytes.size());
+void localeDecodeAppend(std::string_view bytes, String& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
+  // Room for one character per byte, the most there can be; trimmed at the end.
+  std::size_t o = out.size();
+  out.resize(o + n);
+  char32_t* d = out.data();
   std::size_t i = 0;
   while (i < n) {
+    // Eight ASCII bytes at a time.
+    std::uint64_t block;
+    if (n - i >= 8 && (std::memcpy(&block, p + i, 8), (block & 0x8080808080808080ULL) == 0)) {
+      for (int k = 0; k < 8; ++k) d[o + k] = p[i + k];
+      i += 8;
+      o += 8;
+      continue;
+    }
     char32_t c = 0;
     i += detail::localeDecodeStep(p + i, n - i, false, c);
-    out.push_back(c);
+    d[o++] = c;
   }
+  out.resize(o);
+}
+
+String localeDecode(std::string_view bytes) {
+  String out;
+  localeDecodeAppend(bytes, out);
   return out;
 }
 
 std::string localeEncode(const String& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char32_t c : text) {
-    if (c >= 0xDC80 && c <= 0xDCFF) {
-      out.push_back(static_cast<char>(c - 0xDC00));
-    } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-      out.push_back('?');
-    } else if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  const char32_t* p = text.data();
+  const std::size_t n = text.size();
+  // One byte per character while they are ASCII; grown when one takes more.
+  std::string out(n, '\0');
+  std::size_t o = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    if (n - i >= 8) {
+      char32_t any = 0;
+      for (int k = 0; k < 8; ++k) any |= p[i + k];
+      if (any < 0x80) {
+        for (int k = 0; k < 8; ++k) out[o + k] = static_cast<char>(p[i + k]);
+        i += 8;
+        o += 8;
+        continue;
+      }
     }
+    const char32_t c = p[i++];
+    // At most four bytes for this character, one for each after it.
+    if (out.size() < o + 4 + (n - i)) out.resize(o + 4 + (n - i) + (n - i) / 2);
+    char* q = out.data() + o;
+    if (c >= 0xDC80 && c <= 0xDCFF) {
+      *q++ = static_cast<char>(c - 0xDC00);
+    } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+      *q++ = '?';
+    } else if (c < 0x80) {
+      *q++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *q++ = static_cast<char>(0xC0 | (c >> 6));
+      *q++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *q++ = static_cast<char>(0xE0 | (c >> 12));
+      *q++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *q++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *q++ = static_cast<char>(0xF0 | (c >> 18));
+      *q++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *q++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *q++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    o = static_cast<std::size_t>(q - out.data());
   }
+  out.resize(o);
   return out;
 }
 

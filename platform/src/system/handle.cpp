@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
@@ -14,10 +15,12 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include <platform/core/exception.hpp>
 #include <platform/system/detail/locale_step.hpp>
+#include <platform/system/detail/runtime.hpp>
 #include <platform/system/environment.hpp>
 #include <platform/system/thread.hpp>
 
@@ -92,14 +95,16 @@ void checkWritable(const HandleImpl& s, const char32_t* location) {
 }
 
 // Waits until fd is ready for the direction; used when a descriptor in non-blocking mode has
-// nothing to give or no room to take.
+// nothing to give or no room to take. The wait is the runtime's (an interruptible point), so an
+// asynchronous exception reaches a thread waiting on a pipe that its peer neither reads nor
+// writes.
 int waitReady(int fd, short events) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    int r = ::poll(&p, 1, -1);
-    if (r >= 0) return 0;
-    if (errno != EINTR) return errno;
+  if (events == POLLIN) {
+    threadWaitRead(fd);
+  } else {
+    threadWaitWrite(fd);
   }
+  return 0;
 }
 
 // One read of at most n bytes, retried on interruption; returns the count or -errno.
@@ -667,6 +672,22 @@ Handle fdToHandle(Fd fd) {
   return Handle(std::move(s));
 }
 
+Handle fdToHandleNamed(Fd fd, String name, IOMode mode) {
+  bool readable = mode == IOMode::ReadMode || mode == IOMode::ReadWriteMode;
+  bool writable = mode != IOMode::ReadMode;
+  Ref<HandleImpl> s = makeImpl(fd.value, std::move(name), readable, writable);
+  if (::isatty(fd.value)) const_cast<HandleImpl&>(*s).buffering = detail::Buffering::Line;
+  return Handle(std::move(s));
+}
+
+void withHandleFdCall(const Handle& h, std::u32string_view location, void (*f)(Fd, void*),
+                      void* arg) {
+  HandleImpl& s = h.impl();
+  std::lock_guard<std::mutex> g(s.lock);
+  checkOpen(s, location);
+  f(Fd{s.fd}, arg);
+}
+
 Fd hDetachFd(const Handle& h, std::u32string_view location) {
   HandleImpl& s = h.impl();
   std::lock_guard<std::mutex> g(s.lock);
@@ -681,12 +702,16 @@ Fd hDetachFd(const Handle& h, std::u32string_view location) {
 
 namespace {
 
+// The standard handles made so far (a fork's child resets only those).
+constinit std::atomic<const Handle*> standardMade[3] = {nullptr, nullptr, nullptr};
+
 // A standard handle lives for the whole process (it is never destroyed, so late users at exit
 // still find it); its pending output is written out at exit.
 Handle* makeStandard(int fd, const char32_t* name, bool readable, bool writable,
                      detail::Buffering buffering) {
   Handle* h = new Handle(makeImpl(fd, name, readable, writable));
   h->impl().buffering = buffering;
+  standardMade[fd].store(h, std::memory_order_release);
   return h;
 }
 
@@ -720,3 +745,27 @@ const Handle& stderr_() {
 }
 
 }  // namespace platform
+
+namespace platform::detail::forking {
+// The standard handles' locks are made anew in the child: a thread that held one (a reader
+// waiting on standard input holds its lock for as long as it waits) is gone there. The fork does
+// not wait for them, so a handle's buffer is as that thread left it, but output held back is the
+// parent's to write and is dropped. Handles not made yet stay unmade.
+void resetHandlesInChild() {
+  for (auto& made : standardMade) {
+    const Handle* h = made.load(std::memory_order_acquire);
+    if (h == nullptr) continue;
+    HandleImpl& s = h->impl();
+    ::new (&s.lock) std::mutex;
+    if (s.writable) s.wlen = 0;
+  }
+}
+void flushStandardOutput() noexcept {
+  const Handle* h = standardMade[1].load(std::memory_order_acquire);
+  if (h == nullptr) return;
+  try {
+    hFlush(*h);
+  } catch (...) {
+  }
+}
+}  // namespace platform::detail::forking

@@ -288,3 +288,8 @@ void runAtomically(void (*body)(void*), void* arg) {
 }
 
 }  // namespace platform::detail::stm
+
+namespace platform::detail::forking {
+void lockTransactions() { stm::txMutex().lock(); }
+void unlockTransactions() { stm::txMutex().unlock(); }
+}  // namespace platform::detail::forking

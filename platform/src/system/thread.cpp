@@ -43,8 +43,26 @@ struct Census {
   std::size_t known = 0;
   std::size_t blocked = 0;
   ThreadRec* head = nullptr;
+  // Every record of a thread that has not finished (a fork of the process resets them).
+  ThreadRec* live = nullptr;
 };
 constinit Census census;
+
+void listLocked(ThreadRec& t) {
+  t.prevLive = nullptr;
+  t.nextLive = census.live;
+  if (census.live != nullptr) census.live->prevLive = &t;
+  census.live = &t;
+  t.listed = true;
+}
+void unlistLocked(ThreadRec& t) {
+  if (!t.listed) return;
+  if (t.prevLive != nullptr) t.prevLive->nextLive = t.nextLive;
+  else census.live = t.nextLive;
+  if (t.nextLive != nullptr) t.nextLive->prevLive = t.prevLive;
+  t.prevLive = t.nextLive = nullptr;
+  t.listed = false;
+}
 
 void unblockLocked(ThreadRec& t) {
   if (t.blocked == Blocked::No) return;
@@ -60,7 +78,7 @@ void checkDeadlockLocked() {
   if (census.known == 0 || census.blocked != census.known) return;
   for (ThreadRec* t = census.head; t != nullptr;) {
     ThreadRec* next = t->nextBlocked;
-    if (t->blocked != Blocked::OnThrow) {
+    if (t->blocked != Blocked::OnThrow && t->blocked != Blocked::Idle) {
       t->deadlocked = true;
       unblockLocked(*t);
       t->cv.notify_all();
@@ -84,7 +102,10 @@ void sleepBlockedLocked(ThreadRec& me, std::unique_lock<std::mutex>& lk, Blocked
 }
 
 // A thread the runtime did not know; one that ended.
-void knowLocked() { ++census.known; }
+void knowLocked(ThreadRec& t) {
+  ++census.known;
+  listLocked(t);
+}
 void forgetLocked() {
   --census.known;
   checkDeadlockLocked();
@@ -100,6 +121,7 @@ thread_local ForeignGuard foreignGuard;
 
 void finishLocked(ThreadRec& t) {
   t.finished = true;
+  unlistLocked(t);
   for (auto& th : t.queue) {
     th->delivered = true;
     wakeLocked(*th->thrower);
@@ -142,7 +164,7 @@ void installBreakSignal() {
     sa.sa_handler = breakSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no SA_RESTART: the blocked call returns EINTR
-    sigaction(SIGURG, &sa, nullptr);
+    sigaction(kBreakSignal, &sa, nullptr);
     return true;
   }();
   static_cast<void>(once);
@@ -156,14 +178,15 @@ void kickLocked(ThreadRec& t) {
     std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(t.efd, &one, sizeof one);
   }
-  if (t.inCall) pthread_kill(t.handle, SIGURG);
+  if (t.inCall) pthread_kill(t.handle, kBreakSignal);
 }
 
-// The start of a forked thread.
+// The start of a forked thread; a service thread of the runtime is not counted as live.
 struct Start {
   std::shared_ptr<ThreadRec> rec;
   Body body;
   MaskingState mask;
+  bool counted;
 };
 
 bool quietEnd(const SomeException& e) {
@@ -191,9 +214,10 @@ void* threadMain(void* arg) {
       selfRec = nullptr;
       pendingFlag = nullptr;
       foreignGuard.rec.reset();
-      live.fetch_sub(1, std::memory_order_acq_rel);
+      if (counted) live.fetch_sub(1, std::memory_order_acq_rel);
     }
-  } finish{rec};
+    bool counted;
+  } finish{rec, start->counted};
   try {
     start->body->run();
   } catch (const abi::__forced_unwind&) {
@@ -218,9 +242,25 @@ ThreadRec& self() {
   if (selfRec == nullptr) {
     adopt(newRec());
     std::lock_guard<std::mutex> g(rtMutex());
-    knowLocked();
+    knowLocked(*selfRec);
   }
   return *selfRec;
+}
+
+void setIdleLocked(ThreadRec& t, bool idle) {
+  if (!idle) {
+    if (t.blocked == Blocked::Idle) unblockLocked(t);
+    return;
+  }
+  if (t.blocked != Blocked::No) return;
+  t.blocked = Blocked::Idle;
+  t.blockedInterruptibly = false;
+  t.prevBlocked = nullptr;
+  t.nextBlocked = census.head;
+  if (census.head != nullptr) census.head->prevBlocked = &t;
+  census.head = &t;
+  ++census.blocked;
+  checkDeadlockLocked();
 }
 
 void wakeLocked(ThreadRec& t) {
@@ -278,7 +318,8 @@ void deliverPending(bool interruptibleSite) {
   unlock();
 }
 
-ThreadId fork(Body body, MaskingState start, std::size_t stackSize) {
+namespace {
+ThreadId startThread(Body body, MaskingState start, std::size_t stackSize, bool counted) {
   self();  // the forking thread is known from now on: it may be the one to wake the new thread
   auto rec = newRec();
   rec->forked = true;
@@ -288,23 +329,32 @@ ThreadId fork(Body body, MaskingState start, std::size_t stackSize) {
   if (stackSize != 0) pthread_attr_setstacksize(&attr, stackSize);
   {
     std::lock_guard<std::mutex> g(rtMutex());
-    knowLocked();
+    knowLocked(*rec);
   }
-  live.fetch_add(1, std::memory_order_acq_rel);
-  auto* arg = new Start{rec, std::move(body), start};
+  if (counted) live.fetch_add(1, std::memory_order_acq_rel);
+  auto* arg = new Start{rec, std::move(body), start, counted};
   pthread_t thread;
   int err = pthread_create(&thread, &attr, threadMain, arg);
   pthread_attr_destroy(&attr);
   if (err != 0) {
     delete arg;
-    live.fetch_sub(1, std::memory_order_acq_rel);
+    if (counted) live.fetch_sub(1, std::memory_order_acq_rel);
     {
       std::lock_guard<std::mutex> g(rtMutex());
+      unlistLocked(*rec);
       forgetLocked();
     }
     throwErrnoWith(err, U"forkIO");
   }
   return ThreadId(std::move(rec));
+}
+}  // namespace
+
+ThreadId fork(Body body, MaskingState start, std::size_t stackSize) {
+  return startThread(std::move(body), start, stackSize, true);
+}
+ThreadId forkService(Body body, MaskingState start, std::size_t stackSize) {
+  return startThread(std::move(body), start, stackSize, false);
 }
 
 }  // namespace detail::async
@@ -369,7 +419,7 @@ void throwToSome(const ThreadId& t, SomeException e) {
     if (target.inCall) {
       // The signal may have come before the call started: send it again until delivery.
       me.cv.wait_for(lk, std::chrono::milliseconds(5));
-      if (!th->delivered && target.inCall) pthread_kill(target.handle, SIGURG);
+      if (!th->delivered && target.inCall) pthread_kill(target.handle, detail::async::kBreakSignal);
     } else {
       detail::async::sleepBlockedLocked(me, lk, detail::async::Blocked::OnThrow);
     }
@@ -418,7 +468,7 @@ void threadDelay(Int microseconds) {
   }
 }
 
-namespace {
+namespace detail::async {
 
 void waitFd(int fd, short events) {
   ThreadRec& me = detail::async::self();
@@ -450,10 +500,10 @@ void waitFd(int fd, short events) {
   }
 }
 
-}  // namespace
+}  // namespace detail::async
 
-void threadWaitRead(int fd) { waitFd(fd, POLLIN); }
-void threadWaitWrite(int fd) { waitFd(fd, POLLOUT); }
+void threadWaitRead(int fd) { detail::async::waitFd(fd, POLLIN); }
+void threadWaitWrite(int fd) { detail::async::waitFd(fd, POLLOUT); }
 
 void threadWaitProcess(pid_t pid) {
   int pfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -462,7 +512,7 @@ void threadWaitProcess(pid_t pid) {
     int fd;
     ~Close() { ::close(fd); }
   } closer{pfd};
-  waitFd(pfd, POLLIN);
+  detail::async::waitFd(pfd, POLLIN);
 }
 
 long interruptibleCall(long (*f)(void*), void* arg) {
@@ -488,3 +538,52 @@ long interruptibleCall(long (*f)(void*), void* arg) {
 }
 
 }  // namespace platform
+
+namespace platform::detail::forking {
+
+using async::census;
+using async::ThreadRec;
+
+void lockRuntime() { async::rtMutex().lock(); }
+void unlockRuntime() { async::rtMutex().unlock(); }
+
+void resetRuntimeInChild() {
+  ThreadRec* me = async::selfRec;
+  // The other threads are gone: their records end as if they had finished, and the blocking
+  // cells pass their waits by (as they pass a waiter told of a deadlock).
+  for (ThreadRec* t = census.live; t != nullptr;) {
+    ThreadRec* next = t->nextLive;
+    if (t != me) {
+      t->finished = true;
+      t->deadlocked = true;
+      t->queue.clear();
+      t->pending.store(false, std::memory_order_relaxed);
+      t->blocked = async::Blocked::No;
+      t->prevBlocked = t->nextBlocked = nullptr;
+      t->inCall = false;
+      if (t->efd >= 0) ::close(t->efd), t->efd = -1;
+      t->prevLive = t->nextLive = nullptr;
+      t->listed = false;
+    }
+    t = next;
+  }
+  census.live = nullptr;
+  census.head = nullptr;
+  census.blocked = 0;
+  census.known = 0;
+  async::live.store(0, std::memory_order_relaxed);
+  if (me == nullptr) return;
+  // The caller alone: exceptions thrown to it by threads that are gone are dropped, and its event
+  // descriptor, shared with the parent's thread, is made anew when it next waits.
+  me->queue.clear();
+  me->pending.store(false, std::memory_order_relaxed);
+  me->blocked = async::Blocked::No;
+  me->prevBlocked = me->nextBlocked = nullptr;
+  me->deadlocked = false;
+  if (me->efd >= 0) ::close(me->efd), me->efd = -1;
+  async::listLocked(*me);
+  census.known = 1;
+  if (me->forked) async::live.store(1, std::memory_order_relaxed);
+}
+
+}  // namespace platform::detail::forking

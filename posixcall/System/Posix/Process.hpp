@@ -1,50 +1,34 @@
 // System.Posix.Process
 //
-// Running another program in place of this one, by character path (`Locator`: every string is
-// encoded with the file-system encoding, fetched anew for each). The other process operations
-// (identity, forking, waiting, the byte-path twins of `executeFile`) are the process modules of
-// the second half of posixcall.
+// The process operations over character strings: `executeFile` with a program path, arguments
+// and environment of characters (each encoded with the file-system encoding, fetched anew for
+// each string), beside everything of System.Posix.Process.Common. System.Posix.Process.ByteString
+// and System.Posix.Process.PosixString are the same over byte strings.
 //
-//   namespace p = system_posix_process;
-//   p::executeFile(U"sh", true, {U"-c", U"exit 7"}, std::nullopt);   // the shell, found by PATH
-//   p::executeFile(U"/no/such", false, {}, std::nullopt);
-//           // IOException "/no/such: executeFile: does not exist (No such file or directory)"
+//   namespace pr = system_posix_process;
+//   platform::ProcessID child = pr::forkProcess([] {
+//     pr::executeFile(U"/bin/sh", false, {U"-c", U"exit 7"}, std::nullopt);
+//   });
+//   pr::getProcessStatus(true, false, child);    // Exited (ExitFailure 7)
+//
+// Thread-safety: every operation may run on any number of threads at once.
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <platform/core/base.hpp>
-#include <platform/core/list.hpp>
 
-#include "System/Posix/Process/detail/exec.hpp"
+#include "System/Posix/Process/Common.hpp"
+#include "System/Posix/Process/detail/ops.hpp"
 
 namespace system_posix_process {
 
-// A path of characters.
-using Locator = platform::String;
+using namespace system_posix_process_common;
 
-// Replaces the running program with `program` through one exec call. Its argument vector is the
-// program string exactly as given (not where a search found it), then `args`; its environment is
-// this process's (nothing) or exactly the pairs given, each "name=value", in order, nothing
-// checked or escaped. With `search` a name without a slash is looked for in the directories of
-// PATH (execvp, or execvpe with an environment); without it the string is the path (execv,
-// execve). Every string is converted first, then the call is made (the runtime has no interval
-// timer to stop first: its threads are the system's). Returns only by raising: the errno record
-// of a failed call located at "executeFile" with the program string as file name (an
-// interruption is raised too); or, before any call, a string holding a NUL raises the
-// "checkForInteriorNuls" record (the C library would see it cut short), and a string the encoding
-// refuses raises the encoder's failure.
-[[noreturn]] inline void executeFile(const Locator& program, bool search,
-                                     const std::vector<platform::String>& args,
-                                     const platform::Maybe<std::vector<std::pair<platform::String, platform::String>>>& env) {
-  posixcall::detail::ExecOps<posixcall::detail::CharFlavour>::executeFile(program, search, args, env);
-}
-template <class Range>
-[[noreturn]] void executeFile(const Locator& program, bool search, const Range& args,
-                              const platform::Maybe<std::vector<std::pair<platform::String, platform::String>>>& env) {
-  posixcall::detail::ExecOps<posixcall::detail::CharFlavour>::executeFile(
-      program, search, platform::collect<std::vector<platform::String>>(args), env);
-}
+#define POSIXCALL_PATH platform::String
+#define POSIXCALL_FLAVOUR posixcall::detail::CharFlavour
+#include "System/Posix/Process/detail/rows.hpp"
 
 }  // namespace system_posix_process

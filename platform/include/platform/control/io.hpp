@@ -86,6 +86,12 @@ auto io(F f);
 template <class A = Unit>
 IO<A> ioError(IOException e);
 
+// The action that raises the `SomeException` f gives, each time it is run. Inside a run the
+// exception goes to the run's handlers without a C++ throw; it leaves the run (`operator()`) as
+// the held object, rethrown.
+template <class A, class F>
+IO<A> raiseIO(F f);
+
 // The action that runs m and, if it raises, runs the action h makes of the exception in its
 // place. h declines an exception by rethrowing it (`e.rethrow()`), which passes it on unchanged.
 template <class A, class H>
@@ -140,14 +146,19 @@ struct Run {
   std::vector<FrameRef> frames;
   void* out = nullptr;  // std::optional<A>* of the run
   bool done = false;
+  // Where a step that raises without a C++ throw puts the exception (and sets `done`).
+  std::exception_ptr* raising = nullptr;
 
   template <class X>
   void deliver(const X& x) {
     while (!frames.empty() && (frames.back().frame->isHandler || frames.back().frame->isMask)) {
+      // Read before the pop: a handler's frame may hold the last reference to its node.
       const Frame* f = frames.back().frame;
+      const bool mask = f->isMask;
+      const MaskingState restore = f->restoreTo;
       frames.pop_back();
-      if (f->isMask) {
-        async::maskState = f->restoreTo;
+      if (mask) {
+        async::maskState = restore;
         async::pollUnmasked();
       }
     }
@@ -183,6 +194,17 @@ template <class A, class F>
 NodeRef delayNode(F f) {
   return makeCounted<DelayNode<A, F>>(std::move(f));
 }
+
+// Raises the exception f gives (see `raiseIO`).
+template <class F>
+struct RaiseNode : Node {
+  explicit RaiseNode(F g) : f(std::move(g)) {}
+  void step(Run& ctx, const NodeRef&) const override {
+    *ctx.raising = f().pointer();
+    ctx.done = true;  // leaves the loop, which hands the exception to the handlers
+  }
+  F f;
+};
 
 // Runs the action that f makes when the step is reached.
 template <class F>
@@ -223,6 +245,7 @@ A run(const NodeRef& root) {
   ctx.cur = root;
   ctx.out = &out;
   std::exception_ptr raised;
+  ctx.raising = &raised;
   for (;;) {
     if (raised) {
       FrameRef handler;
@@ -256,7 +279,8 @@ A run(const NodeRef& root) {
         NodeRef n = std::move(ctx.cur);
         n->step(ctx, n);
       }
-      return std::move(*out);
+      if (!raised) return std::move(*out);
+      ctx.done = false;
     } catch (const abi::__forced_unwind&) {
       throw;
     } catch (...) {
@@ -332,6 +356,11 @@ IO<A> ioError(IOException e) {
   return IO<A>([e = std::move(e)]() -> A { throw e; });
 }
 
+template <class A, class F>
+IO<A> raiseIO(F f) {
+  return IO<A>(detail::io::NodeRef(makeCounted<detail::io::RaiseNode<F>>(std::move(f))));
+}
+
 template <class A, class H>
 IO<A> catchException(const IO<A>& m, H h) {
   return IO<A>(detail::io::NodeRef(makeCounted<detail::io::CatchNode<H>>(m.node(), std::move(h))));
@@ -348,6 +377,14 @@ auto suspendIO(F f) {
   using MA = std::decay_t<std::invoke_result_t<const F&>>;
   return MA(detail::io::NodeRef(makeCounted<detail::io::SuspendNode<F>>(std::move(f))));
 }
+
+template <>
+struct Suspension<IOK> {
+  template <class F>
+  static auto of(F f) {
+    return suspendIO(std::move(f));
+  }
+};
 
 // ---- MonadIO -----------------------------------------------------------------------------------
 

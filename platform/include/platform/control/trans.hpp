@@ -43,4 +43,10 @@ struct Trampolined : std::bool_constant<IsTransTag<K>> {};
 template <class K>
 concept IsTrampolined = Trampolined<K>::value;
 
+// How a computation of K is made from a function f that gives one, called each time it is run
+// (`Suspension<K>::of(f)`), for a tag that does it in one step: IO does. Without it, the engine
+// binds K's `pure` of unit to f.
+template <class K>
+struct Suspension;
+
 }  // namespace platform

@@ -47,6 +47,18 @@ concept IsTraversable = IsFoldable<K> && IsFunctor<K> && requires { sizeof(Trave
 template <class K>
 concept IsMonadFix = IsMonad<K> && requires { sizeof(MonadFix<K>); };
 
+// `Foldable1<K>`: folding a container that holds at least one element, without an initial value:
+// `static S foldMap1(F f, const Of<K, A>&)` combines f of every element with S's semigroup
+// `append`, first element leftmost (core/foldable_instances.hpp implements it for `NonEmpty`).
+template <class K>
+struct Foldable1;
+template <class K>
+concept IsFoldable1 = IsFoldable<K> && requires { sizeof(Foldable1<K>); };
+template <class F, class T>
+auto foldMap1(F&& f, const T& t) {
+  return Foldable1<KindOf_t<T>>::foldMap1(std::forward<F>(f), t);
+}
+
 // ---- Endo -------------------------------------------------------------------------------------
 
 // A function from A to A; its monoid is composition (`append(f, g)` applies g first), `mempty`
@@ -234,49 +246,31 @@ auto product(const T& t) {
 
 // ---- Traversable --------------------------------------------------------------------------
 
-namespace detail {
-// The traversal of xs[lo, hi) (not empty) over an applicative that is no monad: the two halves
-// combined with `liftA2`, so that the combinations nest log n deep, and an applicative that runs
-// its two sides apart (a concurrent one) starts them in a balanced tree.
-template <class AK, class B, class F, class A>
-auto traverseHalves(F& f, const std::vector<A>& xs, std::size_t lo, std::size_t hi)
-    -> Of<AK, std::vector<B>> {
-  if (hi - lo == 1) return Functor<AK>::fmap([](const B& b) { return std::vector<B>{b}; }, f(xs[lo]));
-  std::size_t mid = lo + (hi - lo) / 2;
-  return liftA2(
-      [](const std::vector<B>& l, const std::vector<B>& r) {
-        return Semigroup<std::vector<B>>::append(l, r);
-      },
-      traverseHalves<AK, B>(f, xs, lo, mid), traverseHalves<AK, B>(f, xs, mid, hi));
-}
-}  // namespace detail
-
 // `Traversable<K>::traverse<AK>(f, t)`: f(element) is a computation of the applicative AK; the
-// result is the computation of AK giving the container of their values, in order. Over a monad
-// the list is traversed by binds from the first element; over an applicative that is no monad,
-// by `liftA2` over halves (detail::traverseHalves).
+// result is the computation of AK giving the container of their values, in order.
 template <>
 struct Traversable<ListK> {
   template <class AK, class F, class A>
   static auto traverse(F f, const std::vector<A>& xs) {
     using B = ValueOf_t<std::invoke_result_t<F&, const A&>>;
-    if constexpr (!IsMonad<AK>) {
-      if (xs.empty()) return Applicative<AK>::pure(std::vector<B>{});
-      return detail::traverseHalves<AK, B>(f, xs, 0, xs.size());
-    } else {
-      auto acc = Applicative<AK>::pure(std::vector<B>{});
-      for (const A& x : xs)
-        acc = Monad<AK>::bind(acc, [fx = f(x)](const std::vector<B>& bs) {
-          return Functor<AK>::fmap(
-              [bs](const B& b) {
-                auto out = bs;
-                out.push_back(b);
-                return out;
-              },
-              fx);
-        });
-      return acc;
-    }
+    // f(x0) combined (liftA2) with the traversal of the rest, which ends in `pure` of the empty
+    // list: applicative combinations only, so that any applicative computation runs it. The f
+    // values are computed in order; the lists are held reversed (their end is the cheap one)
+    // and put in order at the end.
+    using FB = std::decay_t<std::invoke_result_t<F&, const A&>>;
+    std::vector<FB> parts;
+    parts.reserve(xs.size());
+    for (const A& x : xs) parts.push_back(f(x));
+    auto acc = Applicative<AK>::pure(std::vector<B>{});
+    for (std::size_t k = parts.size(); k-- > 0;)
+      acc = platform::liftA2(
+          [](const B& b, std::vector<B> bs) {
+            bs.push_back(b);
+            return bs;
+          },
+          parts[k], acc);
+    return Functor<AK>::fmap([](const std::vector<B>& rev) { return std::vector<B>(rev.rbegin(), rev.rend()); },
+                             acc);
   }
 };
 template <>

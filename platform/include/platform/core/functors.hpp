@@ -12,6 +12,13 @@
 //   platform::fmap([](int x) { return x + 1; }, c).getCompose;   // {Just 2, Nothing}
 //   platform::Const<int, platform::String> k{7};                 // k.getConst == 7
 //   platform::functor::Sum<MaybeK, ListK, int>::InR({1, 2}).isInR();   // true
+//
+// The adapters: `Backwards<F, A>` (an F A whose applicative combination runs the right operand's
+// effects first), `Reverse<F, A>` (an F A whose folds and traversals visit its elements last to
+// first), `Constant<A, B>` (as `Const`, a constant of A typed as a container of B) and
+// `WrappedMonad<M, A>` (a computation of the monad M used as an applicative one). `Const<M, B>`
+// is applicative when M is a monoid (`pure` gives `mempty`, a combination `mappend`s the
+// constants, left first).
 #pragma once
 
 #include <compare>
@@ -199,6 +206,78 @@ struct KindOf<functor::Sum<F, G, A>> {
   using value = A;
 };
 
+// ---- Backwards, Reverse, Constant, WrappedMonad -------------------------------------------------
+
+// An F A whose applicative combinations run their right operand's effects first.
+template <class F, class A>
+struct Backwards {
+  Of<F, A> forwards;
+  friend bool operator==(const Backwards&, const Backwards&) = default;
+  friend auto operator<=>(const Backwards&, const Backwards&) = default;
+};
+template <class F>
+struct BackwardsK {
+  template <class A>
+  using of = Backwards<F, A>;
+};
+template <class F, class A>
+struct KindOf<Backwards<F, A>> {
+  using type = BackwardsK<F>;
+  using value = A;
+};
+
+// An F A whose folds and traversals visit the elements in the reverse of F's order.
+template <class F, class A>
+struct Reverse {
+  Of<F, A> getReverse;
+  friend bool operator==(const Reverse&, const Reverse&) = default;
+  friend auto operator<=>(const Reverse&, const Reverse&) = default;
+};
+template <class F>
+struct ReverseK {
+  template <class A>
+  using of = Reverse<F, A>;
+};
+template <class F, class A>
+struct KindOf<Reverse<F, A>> {
+  using type = ReverseK<F>;
+  using value = A;
+};
+
+// A constant of A typed as a container of B (no element).
+template <class A, class B>
+struct Constant {
+  A getConstant;
+  friend bool operator==(const Constant&, const Constant&) = default;
+  friend auto operator<=>(const Constant&, const Constant&) = default;
+};
+template <class A>
+struct ConstantK {
+  template <class B>
+  using of = Constant<A, B>;
+};
+template <class A, class B>
+struct KindOf<Constant<A, B>> {
+  using type = ConstantK<A>;
+  using value = B;
+};
+
+// A computation of the monad M used as an applicative computation.
+template <class M, class A>
+struct WrappedMonad {
+  Of<M, A> unwrapMonad;
+};
+template <class M>
+struct WrappedMonadK {
+  template <class A>
+  using of = WrappedMonad<M, A>;
+};
+template <class M, class A>
+struct KindOf<WrappedMonad<M, A>> {
+  using type = WrappedMonadK<M>;
+  using value = A;
+};
+
 // ---- Tuples as constructors of their last component -------------------------------------------
 
 // std::tuple<Xs..., A> as a constructor of A.
@@ -284,6 +363,80 @@ struct Functor<SumK<FK, GK>> {
     using R = functor::Sum<FK, GK, ResultOf<F, A>>;
     if (s.isInL()) return R::InL(Functor<FK>::fmap(f, s.inL()));
     return R::InR(Functor<GK>::fmap(f, s.inR()));
+  }
+};
+
+template <class X>
+  requires IsMonoid<X>
+struct Applicative<ConstK<X>> {
+  template <class A>
+  static Const<X, std::decay_t<A>> pure(A&&) {
+    return {mempty<X>()};
+  }
+  template <class F, class A, class B>
+  static Const<X, ResultOf<F, A, B>> liftA2(F&&, const Const<X, A>& a, const Const<X, B>& b) {
+    return {mappend(a.getConst, b.getConst)};
+  }
+};
+template <class FK>
+struct Functor<BackwardsK<FK>> {
+  template <class F, class A>
+  static Backwards<FK, ResultOf<F, A>> fmap(F&& f, const Backwards<FK, A>& b) {
+    return {Functor<FK>::fmap(std::forward<F>(f), b.forwards)};
+  }
+};
+template <class FK>
+  requires IsApplicative<FK>
+struct Applicative<BackwardsK<FK>> {
+  template <class A>
+  static Backwards<FK, std::decay_t<A>> pure(A&& a) {
+    return {Applicative<FK>::pure(std::forward<A>(a))};
+  }
+  // b's effects, then a's; f still takes a's value first.
+  template <class F, class A, class B>
+  static Backwards<FK, ResultOf<F, A, B>> liftA2(F f, const Backwards<FK, A>& a,
+                                                 const Backwards<FK, B>& b) {
+    return {platform::liftA2([f = std::move(f)](const B& y, const A& x) { return f(x, y); },
+                             b.forwards, a.forwards)};
+  }
+};
+template <class FK>
+struct Functor<ReverseK<FK>> {
+  template <class F, class A>
+  static Reverse<FK, ResultOf<F, A>> fmap(F&& f, const Reverse<FK, A>& r) {
+    return {Functor<FK>::fmap(std::forward<F>(f), r.getReverse)};
+  }
+};
+template <class X>
+struct Functor<ConstantK<X>> {
+  template <class F, class A>
+  static Constant<X, ResultOf<F, A>> fmap(F&&, const Constant<X, A>& c) {
+    return {c.getConstant};
+  }
+};
+template <class MK>
+struct Functor<WrappedMonadK<MK>> {
+  template <class F, class A>
+  static WrappedMonad<MK, ResultOf<F, A>> fmap(F&& f, const WrappedMonad<MK, A>& m) {
+    return {Functor<MK>::fmap(std::forward<F>(f), m.unwrapMonad)};
+  }
+};
+// `pure` is M's; a combination binds the left computation, then the right.
+template <class MK>
+  requires IsMonad<MK>
+struct Applicative<WrappedMonadK<MK>> {
+  template <class A>
+  static WrappedMonad<MK, std::decay_t<A>> pure(A&& a) {
+    return {Applicative<MK>::pure(std::forward<A>(a))};
+  }
+  template <class F, class A, class B>
+  static WrappedMonad<MK, ResultOf<F, A, B>> liftA2(F f, const WrappedMonad<MK, A>& a,
+                                                    const WrappedMonad<MK, B>& b) {
+    using C = ResultOf<F, A, B>;
+    auto mb = b.unwrapMonad;
+    return {Monad<MK>::bind(a.unwrapMonad, [f = std::move(f), mb](const A& x) {
+      return Functor<MK>::fmap([f, x](const B& y) -> C { return f(x, y); }, mb);
+    })};
   }
 };
 

@@ -3,7 +3,7 @@
 // The POSIX system types under their platform names, at the widths Linux x86-64 gives them, so
 // that a value passes to and from the C library unchanged: the file descriptor `Fd` (a class of
 // its own, so that it is never taken for a count or a mode), file modes, device, inode and link
-// numbers, user and group ids, file offsets, process ids, whole seconds since the epoch, and
+// numbers, user and group ids, process ids, file offsets, whole seconds since the epoch, and
 // `POSIXTime`, a time since 1970-01-01 00:00 UTC held exactly in whole picoseconds.
 //
 //   platform::Fd fd{3};
@@ -38,8 +38,9 @@ using FileOffset = Int64;
 using EpochTime = Int64;
 // size_t: a count of bytes.
 using ByteCount = Word64;
-// pid_t: a process id.
+// pid_t: a process id, and a process-group id (the id of the group's leader).
 using ProcessID = Int32;
+using ProcessGroupID = Int32;
 
 // A file descriptor: the C library's int, passed to it unchanged. Shown as its number.
 struct Fd {

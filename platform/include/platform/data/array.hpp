@@ -22,11 +22,13 @@
 #pragma once
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <platform/control/st.hpp>
 #include <platform/core/base.hpp>
+#include <platform/core/foldable.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/data/ix.hpp>
 #include <platform/memory/counted.hpp>
@@ -49,6 +51,19 @@ class STArray;
 // The boxed mutable array of the I/O computation.
 template <class I, class E>
 using IOArray = STArray<RealWorld, I, E>;
+
+// The tag of the arrays indexed by I as a constructor of their elements, for the interfaces over
+// element types (`Functor`, `Foldable`, `Traversable`: elements in offset order; an unset slot
+// read by a fold or traversal raises its failure, mapping keeps it unset).
+template <class I>
+struct ArrayOfK {
+  template <class E>
+  using of = Array<I, E>;
+  using index = I;
+};
+// The failure of an offset outside an array's n slots:
+// "Error in array index; <k> not in range [0..<n>)" (ErrorCall).
+[[noreturn]] void badArrayIndex(Int k, Int n);
 
 // The tags of the two array kinds, applied to an index and an element type.
 struct ArrayK {
@@ -172,6 +187,16 @@ class Array {
     return Array(b.first, b.second, n, std::move(s));
   }
 
+  // The array of f(element) in every set slot, same bounds; unset slots stay unset.
+  template <class F>
+  [[nodiscard]] auto amap(F&& f) const {
+    using R = std::decay_t<std::invoke_result_t<F&, const E&>>;
+    auto s = detail::newStore<R>(n_, std::nullopt, store_->unset);
+    for (std::size_t k = 0; k < store_->slots.size(); ++k)
+      if (store_->slots[k]) s->slots[k].emplace(f(*store_->slots[k]));
+    return Array<I, R>(l_, u_, n_, std::move(s));
+  }
+
   // A mutable array with a copy of the slots.
   template <class S>
   [[nodiscard]] STArray<S, I, E> thaw() const {
@@ -188,6 +213,8 @@ class Array {
       : l_(std::move(l)), u_(std::move(u)), n_(n), store_(std::move(s)) {}
   template <class S2, class I2, class E2>
   friend class STArray;
+  template <class I2, class E2>
+  friend class Array;
   I l_;
   I u_;
   Int n_;
@@ -245,6 +272,41 @@ class STArray {
   I u_;
   Int n_;
   detail::StoreRef<E> store_;
+};
+
+template <class I>
+struct Functor<ArrayOfK<I>> {
+  template <class F, class E>
+  static auto fmap(F&& f, const Array<I, E>& a) {
+    return a.amap(std::forward<F>(f));
+  }
+};
+template <class I>
+struct Foldable<ArrayOfK<I>> {
+  template <class F, class B, class E>
+  static B foldr(F&& f, B z, const Array<I, E>& a) {
+    for (Int k = a.numElements(); k-- > 0;) z = f(a.unsafeAt(k), std::move(z));
+    return z;
+  }
+};
+template <class I>
+struct Traversable<ArrayOfK<I>> {
+  // The elements' computations in offset order; the values fill an array of the same bounds.
+  template <class AK, class F, class E>
+  static auto traverse(F f, const Array<I, E>& a) {
+    using B = ValueOf_t<std::invoke_result_t<F&, const E&>>;
+    auto acc = Applicative<AK>::pure(std::vector<std::pair<Int, B>>{});
+    for (Int k = 0; k < a.numElements(); ++k)
+      acc = platform::liftA2(
+          [k](std::vector<std::pair<Int, B>> bs, const B& b) {
+            bs.emplace_back(k, b);
+            return bs;
+          },
+          acc, f(a.unsafeAt(k)));
+    auto b = a.bounds();
+    return Functor<AK>::fmap(
+        [b](const std::vector<std::pair<Int, B>>& bs) { return Array<I, B>::unsafeArray(b, bs); }, acc);
+  }
 };
 
 }  // namespace platform

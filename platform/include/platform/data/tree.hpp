@@ -10,6 +10,9 @@
 //   t.subForest().size();               // 2
 //   platform::flatten(t);               // {1, 2, 3}: each node before its subtrees
 //
+// `Foldable` and `Traversable` visit the nodes in that order (depth first, a node before its
+// subtrees); a traversal runs a node's effect, then its subtrees' in order.
+//
 // Thread-safety: values may be shared and read from any thread.
 #pragma once
 
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include <platform/core/base.hpp>
+#include <platform/core/foldable.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/memory/counted.hpp>
 
@@ -109,6 +113,55 @@ struct Functor<TreeK> {
       stack.pop_back();
       if (stack.empty()) return built;
       stack.back().done.push_back(std::move(built));
+    }
+  }
+};
+
+template <>
+struct Foldable<TreeK> {
+  template <class F, class B, class A>
+  static B foldr(F&& f, B z, const Tree<A>& t) {
+    return Foldable<ListK>::foldr(std::forward<F>(f), std::move(z), flatten(t));
+  }
+  template <class A>
+  static std::vector<A> toList(const Tree<A>& t) {
+    return flatten(t);
+  }
+};
+template <>
+struct Traversable<TreeK> {
+  // Builds each node's computation once its subtrees' are built, with a stack of its own: the
+  // node's f(label), then its subtrees' computations in order, combined left to right.
+  template <class AK, class F, class A>
+  static auto traverse(F f, const Tree<A>& t) {
+    using FB = std::decay_t<std::invoke_result_t<F&, const A&>>;
+    using B = ValueOf_t<FB>;
+    using Kids = Of<AK, std::vector<Tree<B>>>;
+    struct Frame {
+      const Tree<A>* node;
+      std::size_t next;
+      FB label;
+      Kids kids;
+    };
+    auto snoc = [](std::vector<Tree<B>> ts, const Tree<B>& x) {
+      ts.push_back(x);
+      return ts;
+    };
+    auto node = [](const B& b, const std::vector<Tree<B>>& ts) { return Tree<B>::Node(b, ts); };
+    std::vector<Frame> stack;
+    stack.push_back({&t, 0, f(t.rootLabel()), Applicative<AK>::pure(std::vector<Tree<B>>{})});
+    while (true) {
+      Frame& top = stack.back();
+      const auto& forest = top.node->subForest();
+      if (top.next < forest.size()) {
+        const Tree<A>* child = &forest[top.next++];
+        stack.push_back({child, 0, f(child->rootLabel()), Applicative<AK>::pure(std::vector<Tree<B>>{})});
+        continue;
+      }
+      auto built = platform::liftA2(node, top.label, top.kids);
+      stack.pop_back();
+      if (stack.empty()) return built;
+      stack.back().kids = platform::liftA2(snoc, stack.back().kids, built);
     }
   }
 };

@@ -9,9 +9,15 @@
 //   platform::hashWithSalt(Int{1}, Int{2});                 // the mix of 0, 0, 0, 2 into 1
 //   platform::hash(platform::Integer(7)) == platform::hash(Int{7});   // true
 //
+// The other machine integers, `Char` and `bool` hash as the `Int` of their value, a string its
+// characters and then its length, a pair its components in order.
+//
 // Implementing it: specialise `Hashable<T>` with `static Int hashWithSalt(Int, const T&)` and
 // `static Int hash(const T&)`. Hashes are not stable across versions; they are never stored.
 #pragma once
+
+#include <concepts>
+#include <utility>
 
 #include <platform/core/base.hpp>
 #include <platform/numeric/integer.hpp>
@@ -45,6 +51,35 @@ struct Hashable<Int> {
     return static_cast<Int>(s);
   }
   static constexpr Int hash(Int x) noexcept { return hashWithSalt(defaultSalt, x); }
+};
+
+// The other machine integers (and `Char`, `bool`) hash as the `Int` of their value.
+template <std::integral T>
+  requires(!std::same_as<T, Int>)
+struct Hashable<T> {
+  static constexpr Int hashWithSalt(Int salt, T x) noexcept {
+    return Hashable<Int>::hashWithSalt(salt, static_cast<Int>(x));
+  }
+  static constexpr Int hash(T x) noexcept { return hashWithSalt(defaultSalt, x); }
+};
+
+// A string: its characters, then its length.
+template <>
+struct Hashable<String> {
+  static Int hashWithSalt(Int salt, const String& s) noexcept {
+    for (Char c : s) salt = Hashable<Int>::hashWithSalt(salt, static_cast<Int>(c));
+    return Hashable<Int>::hashWithSalt(salt, static_cast<Int>(s.size()));
+  }
+  static Int hash(const String& s) noexcept { return hashWithSalt(defaultSalt, s); }
+};
+
+// A pair: its first component, then its second.
+template <IsHashable A, IsHashable B>
+struct Hashable<std::pair<A, B>> {
+  static Int hashWithSalt(Int salt, const std::pair<A, B>& p) {
+    return Hashable<B>::hashWithSalt(Hashable<A>::hashWithSalt(salt, p.first), p.second);
+  }
+  static Int hash(const std::pair<A, B>& p) { return hashWithSalt(defaultSalt, p); }
 };
 
 template <>

@@ -24,6 +24,8 @@ namespace platform {
 // turns those characters back into their bytes, so any byte sequence survives a round trip.
 // Encoding replaces every other surrogate, and a value beyond U+10FFFF, by '?'.
 [[nodiscard]] String localeDecode(std::string_view bytes);
+// Appends the decoding of bytes to out (as `localeDecode`, without a string of its own).
+void localeDecodeAppend(std::string_view bytes, String& out);
 [[nodiscard]] std::string localeEncode(const String& text);
 
 // The value of the environment variable `name`, both converted with the locale encoding; nothing

@@ -21,6 +21,7 @@
 #include <exception>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <platform/core/base.hpp>
@@ -96,6 +97,19 @@ decltype(auto) withBinaryFile(const String& path, IOMode mode, F&& f);
 // otherwise. Failure: a descriptor that is not open raises the system's error (EBADF) located at
 // "fdToHandle", with no file name.
 [[nodiscard]] Handle fdToHandle(Fd fd);
+
+// A handle over an open descriptor, which it owns from then on, named `name` and open for the
+// directions of mode (`ReadMode`: reading; `WriteMode`, `AppendMode`: writing; `ReadWriteMode`:
+// both), its output buffered by blocks (by lines on a terminal).
+[[nodiscard]] Handle fdToHandleNamed(Fd fd, String name, IOMode mode);
+
+// Runs f(fd) with the handle's descriptor under the handle's lock; the handle keeps the
+// descriptor (f must not close it). Failure: a closed handle raises "handle is closed" (illegal
+// operation) at location, with the handle.
+template <class F>
+void withHandleFd(const Handle& h, std::u32string_view location, F&& f);
+void withHandleFdCall(const Handle& h, std::u32string_view location, void (*f)(Fd, void*),
+                      void* arg);
 
 // Takes the descriptor out of the handle and gives it to the caller, who owns it from then on.
 // Under the handle's lock: buffered output is written out, read-ahead input is given back (on a
@@ -228,6 +242,12 @@ decltype(auto) withBinaryFile(const String& path, IOMode mode, F&& f) {
     }
   } closer{h};
   return std::forward<F>(f)(static_cast<const Handle&>(h));
+}
+
+template <class F>
+void withHandleFd(const Handle& h, std::u32string_view location, F&& f) {
+  auto call = [](Fd fd, void* p) { (*static_cast<std::remove_reference_t<F>*>(p))(fd); };
+  withHandleFdCall(h, location, call, &f);
 }
 
 }  // namespace platform

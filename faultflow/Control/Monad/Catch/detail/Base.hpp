@@ -21,7 +21,7 @@ inline platform::MaskingState maskedForm(platform::MaskingState s) {
 }
 template <class B>
 platform::IO<B> rethrowIO(const SomeException& e) {
-  return platform::IO<B>([e]() -> B { e.rethrow(); });
+  return platform::raiseIO<B>([e] { return e; });
 }
 // The masking operations of a computation that the runtime cannot interrupt: both run body with
 // the identity as restore, and the runtime's masking state is not touched.
@@ -47,7 +47,7 @@ template <>
 struct MonadThrow<platform::IOK> {
   template <class A, class E>
   static platform::IO<A> throwM(const CallSiteStack&, const E& e) {
-    return platform::IO<A>([e]() -> A { detail::raise(e); });
+    return platform::raiseIO<A>([e] { return detail::toException(e); });
   }
 };
 template <>
@@ -57,7 +57,7 @@ struct MonadCatch<platform::IOK> {
     return platform::catchException(
         m, [h = std::move(h)](const SomeException& s) -> platform::IO<A> {
           if (const E* e = detail::fromException<E>(s)) return h(*e);
-          s.rethrow();
+          return detail::rethrowIO<A>(s);
         });
   }
 };

@@ -12,10 +12,15 @@
 // (`callCC`) with its jumps. `run` walks the graph in a loop: a bind whose first part is itself a
 // bind is re-associated on the fly, so left- and right-nested chains both run with constant C++
 // stack depth. Over an inner computation that can be looked into at once (`Peel`: Identity, Maybe,
-// Either) the whole run is that loop; over any other the loop stops at the first inner step, hands
-// the rest to the inner bind, and resumes from there. Over an inner computation whose binds only
-// build and whose run is a loop (`IsTrampolined`: IO and every transformer) this again runs with
-// constant depth.
+// Either), or whose computations are graphs of this engine over one (`Splice`: ExceptT, MaybeT,
+// IdentityT over Identity, Maybe, Either), the whole run is that loop; over any other the loop
+// stops at the first inner step, hands the rest to the inner bind, and resumes from there. Over an
+// inner computation whose binds only build and whose run is a loop (`IsTrampolined`: IO and every
+// transformer) this again runs with constant depth, and a run builds its inner computation
+// without running a step, so that a step that runs another computation to build its own (a catch
+// lifted through the context) nests nothing. A step that only changes the context (`get`, `put`,
+// `tell`, ...) runs in the loop without an inner step wherever the inner computation bottoms out in
+// a peelable one (`PureBottom`).
 //
 // Values, contexts and inner computations pass between the nodes in boxes (box.hpp), so the nodes
 // that do not call a user's function, and the run loop, are compiled once (src/control/); the typed
@@ -149,8 +154,16 @@ struct Run {
   Box inner;    // Of<MK, std::pair<A, C>>: the last node was an inner computation
   Env env;      // the environment scopes in scope
   Box stop;     // what a peelable inner computation's stop carries
+  bool ownStop = false;  // the stop is a spliced inner computation's own (see `Splice`)
   Box pending;  // Of<MK, std::pair<NodeRef, Box>>: the rest, after an inner step
+  // The type of `inner` (`typeTag<Of<MK, std::pair<A, C>>>`): an inner step that is the whole rest
+  // of the run and has this type is the run's inner computation.
+  const void* innerType = nullptr;
 };
+
+// Stands for the type T.
+template <class T>
+inline constexpr char typeTag = 0;
 
 // Runs the nodes from run.cur until the run is no longer `Running`.
 void runLoop(Run& run);
@@ -291,8 +304,107 @@ NodeRef pureNode(X x) {
   return pureBox(Box::of(std::move(x)));
 }
 
+// ---- Inner computations run in the engine's own loop ------------------------------------------
+
+// `Splice<MK>` marks an inner computation whose computations are graphs of this engine with no
+// context over a peelable computation (`ExceptT`, `MaybeT`, `IdentityT` over Identity, Maybe or
+// Either; each specialises it): a step giving one runs its graph in the loop of the step's own
+// run, not through MK's bind, so that a stack such as `StateT` over `ExceptT` over `Identity` runs
+// as one loop. Such graphs hold values, lifted steps of the peelable computation, binds and
+// suspensions only, none of which reads the run's context. It names:
+//   peeled                                  the peelable computation below
+//   stop_type                               what MK's own stop carries
+//   outcome<Y>                              what the graph of a computation of Y gives
+//   node(m)                                 the graph of m
+//   value(o)                                the value in the outcome o, or null: MK's own stop
+//   stopOf(o)                               what that stop carries
+//   stop<B>(e), stopBelow<B>(s)             a computation of B ending with MK's own stop e, or
+//                                           with the stop s of the peelable computation below
+template <class MK>
+struct Splice;
+template <class MK>
+concept IsSpliced = requires { sizeof(Splice<MK>); };
+
+// The value a value node holds, read in place; null for any other node.
+const Box* valueBoxOf(const Node& n);
+
+// Where a spliced graph's value Y goes: a step's (value, new context), or a value alone.
+template <class X, class C>
+struct GivesPair {
+  using type = std::pair<X, C>;
+  static void give(Run& run, const type& p) {
+    run.c.get<C>() = p.second;
+    run.value.set(p.first);
+  }
+};
+template <class X>
+struct GivesValue {
+  using type = X;
+  static void give(Run& run, const X& x) { run.value.set(x); }
+};
+
+// Runs the graph of a spliced MK whose value goes by G.
+template <class MK, class G>
+struct Spliced {
+  using S = Splice<MK>;
+  using Y = typename G::type;
+  using O = typename S::template outcome<Y>;
+  // The outcome o: its value given, or the run stopped with MK's own stop.
+  static void unpack(const O& o, Run& run) {
+    if (const Y* y = S::template value<Y>(o)) {
+      G::give(run, *y);
+    } else {
+      run.stop.set(S::template stopOf<Y>(o));
+      run.ownStop = true;
+      run.status = Status::Stop;
+    }
+  }
+  // The graph n's outcome, at once if n gives it at once (true; the run may have stopped).
+  static bool produce(const NodeRef& n, Run& run) {
+    if (const Box* b = valueBoxOf(*n)) {
+      unpack(b->get<O>(), run);
+      return true;
+    }
+    if (!n->produce(run)) return false;
+    if (run.status == Status::Running) {
+      O o = std::move(run.value.get<O>());
+      unpack(o, run);
+    }
+    return true;
+  }
+  // The continuation that unpacks the graph's outcome and goes on with k.
+  struct Unpack : Node {
+    Unpack(Box outcome, ContRef next) : o(std::move(outcome)), k(std::move(next)) {}
+    void step(Run& run, const NodeRef&) const override {
+      unpack(o.get<O>(), run);
+      if (run.status == Status::Running) run.cur = k.k->apply(run.value);
+    }
+    void stepThen(Run&, const NodeRef&, const Cont&, const ContOwner&) const override {
+      FOUNDRY_CONTROL_UNREACHABLE("a spliced graph's end runs only as the whole rest");
+    }
+    Box o;
+    ContRef k;
+  };
+  struct UnpackCont : Counted, Cont {
+    explicit UnpackCont(ContRef next) : k(std::move(next)) {}
+    NodeRef apply(const Box& o) const override { return makeCounted<Unpack>(o, k); }
+    ContRef k;
+  };
+  // The graph n followed by k.
+  static void then(Run& run, const NodeRef& n, const Cont& k, const ContOwner& own) {
+    if (produce(n, run)) {
+      if (run.status == Status::Running) run.cur = k.apply(run.value);
+      return;
+    }
+    Ref<UnpackCont> back = makeCounted<UnpackCont>(own.retain(k));
+    const Cont* kb = back.get();
+    run.cur = thenNode(n, ContRef{std::move(back), kb});
+  }
+};
+
 // Gives the inner step's outcome: over a peelable MK it is looked into at once (the value is
-// left in the run, or the run stops); over any other, the rest after it is handed to its bind.
+// left in the run, or the run stops); over a spliced one its graph runs in this run; over any
+// other, the rest after it is handed to its bind.
 template <class X, class C, class MK>
 struct InnerStep {
   using Pair = std::pair<X, C>;
@@ -307,6 +419,8 @@ struct InnerStep {
         run.status = Status::Stop;
       }
       return true;
+    } else if constexpr (IsSpliced<MK>) {
+      return Spliced<MK, GivesPair<X, C>>::produce(Splice<MK>::node(mx), run);
     } else {
       return false;
     }
@@ -315,6 +429,12 @@ struct InnerStep {
   static void then(Run& run, const Of<MK, Pair>& mx, const Cont& k, const ContOwner& own) {
     if constexpr (IsPeelable<MK>) {
       if (produce(mx, run) && run.status == Status::Running) run.cur = k.apply(run.value);
+    } else if constexpr (IsSpliced<MK>) {
+      Spliced<MK, GivesPair<X, C>>::then(run, Splice<MK>::node(mx), k, own);
+    } else if (&k == &endOfRun() && run.innerType == &typeTag<Of<MK, Pair>>) {
+      // The last step: its inner computation is the run's, with nothing to resume after it.
+      run.inner.set(mx);
+      run.status = Status::Inner;
     } else {
       run.pending.set(Functor<MK>::fmap(
           [kr = own.retain(k)](const Pair& p) {
@@ -330,7 +450,7 @@ struct InnerStep {
 template <class X, class C, class MK, class F>
 struct PrimNode : Node {
   explicit PrimNode(F g) : f(std::move(g)) {
-    if constexpr (IsPeelable<MK>) offerProduce<F, PrimNode>(*this, f);
+    if constexpr (IsPeelable<MK> || IsSpliced<MK>) offerProduce<F, PrimNode>(*this, f);
   }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     InnerStep<X, C, MK>::then(run, f(std::as_const(run.c.get<C>())), k, own);
@@ -343,15 +463,53 @@ struct PrimNode : Node {
   [[no_unique_address]] EmbedPad<F> pad;
 };
 
+// Whether a step that only changes the context may run in the engine's loop over the inner
+// computation MK without going through MK: true when MK bottoms out in a peelable computation, so
+// that MK's `pure` followed by its bind is the step itself and nothing else happens there. Not over
+// IO or what builds on it: an inner step is where an asynchronous exception arrives, so a loop of
+// such steps stays interruptible.
+template <class K>
+struct PureBottom : std::bool_constant<IsPeelable<K>> {};
+template <class K>
+  requires(IsTransTag<K> && !IsPeelable<K>)
+struct PureBottom<K> : PureBottom<typename K::inner> {};
+
+// A step that maps the context to (value, new context) by f, with no inner computation: it gives
+// its value at once.
+template <class X, class C, class F>
+struct ContextNode : Node {
+  explicit ContextNode(F g) : f(std::move(g)) { offerProduce<F, ContextNode>(*this, f); }
+  void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner&) const override {
+    produceFrom(&f, run);
+    run.cur = k.apply(run.value);
+  }
+  static bool produceFrom(const void* data, Run& run) {
+    const F& g = *std::launder(static_cast<const F*>(data));
+    C& c = run.c.get<C>();
+    std::pair<X, C> p = g(std::as_const(c));
+    c = std::move(p.second);
+    run.value.set(std::move(p.first));
+    return true;
+  }
+  F f;
+  [[no_unique_address]] EmbedPad<F> pad;
+};
+
 // An inner computation; the threaded context is unchanged.
 template <class X, class C, class MK>
 struct LiftNode : Node {
   explicit LiftNode(Of<MK, X> inner) : m(std::move(inner)) {
-    if constexpr (IsPeelable<MK>) offerProduce<Of<MK, X>, LiftNode>(*this, m);
+    if constexpr (IsPeelable<MK> || IsSpliced<MK>) offerProduce<Of<MK, X>, LiftNode>(*this, m);
   }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     if constexpr (IsPeelable<MK>) {
       if (produceFrom(&m, run) && run.status == Status::Running) run.cur = k.apply(run.value);
+    } else if constexpr (IsSpliced<MK>) {
+      Spliced<MK, GivesValue<X>>::then(run, Splice<MK>::node(m), k, own);
+    } else if (&k == &endOfRun() && run.innerType == &typeTag<Of<MK, X>>) {
+      // The last step of a run that gives its value alone: m is the run's inner computation.
+      run.inner.set(m);
+      run.status = Status::Inner;
     } else {
       const C& c = run.c.get<C>();
       InnerStep<X, C, MK>::then(
@@ -368,6 +526,8 @@ struct LiftNode : Node {
         run.status = Status::Stop;
       }
       return true;
+    } else if constexpr (IsSpliced<MK>) {
+      return Spliced<MK, GivesValue<X>>::produce(Splice<MK>::node(m), run);
     } else {
       return false;
     }
@@ -429,6 +589,7 @@ template <class A, class X, class C, class MK, class F>
 struct FinishNode : Node {
   explicit FinishNode(F g) : f(std::move(g)) {}
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
+    PLATFORM_ASSERT((run.innerType == &typeTag<Of<MK, std::pair<A, C>>>));
     Rest<X> rest{own.retain(k), run.env};
     run.inner.set(Of<MK, std::pair<A, C>>(f(rest, std::as_const(run.c.get<C>()))));
     run.status = Status::Inner;
@@ -456,33 +617,53 @@ Env envWith(R r) {
 
 // ---- Running -----------------------------------------------------------------------------------
 
-// Runs the computation of node from c with the scopes env in scope: an inner computation of
-// (value, final c).
-template <class A, class C, class MK>
-Of<MK, std::pair<A, C>> run(NodeRef node, C c, Env env = Env()) {
+// What a run of a computation of value A from the context C gives: an inner computation of
+// (value, final context), or of the value alone when the context is Unit and ValueOnly.
+template <class A, class C, bool ValueOnly>
+using RunOut = std::conditional_t<ValueOnly, A, std::pair<A, C>>;
+
+// Runs the computation of node from c with the scopes env in scope, now: an inner computation of
+// `RunOut`, after the steps up to the first inner step that is not peeled.
+template <class A, class C, class MK, bool ValueOnly = false>
+Of<MK, RunOut<A, C, ValueOnly>> runNow(NodeRef node, C c, Env env = Env()) {
+  static_assert(!ValueOnly || (std::is_same_v<C, Unit> && !IsPeelable<MK>),
+                "a run gives its value alone only without a context, over an inner computation "
+                "that is not peeled");
+  using Out = RunOut<A, C, ValueOnly>;
   Run r;
   r.cur = std::move(node);
   r.c = Box::of(std::move(c));
   r.env = std::move(env);
+  r.innerType = &typeTag<Of<MK, Out>>;
   runLoop(r);
   switch (r.status) {
     case Status::Value:
-      return Applicative<MK>::pure(
-          std::pair<A, C>(std::move(r.value.get<A>()), std::move(r.c.get<C>())));
+      if constexpr (ValueOnly) {
+        return Applicative<MK>::pure(std::move(r.value.get<A>()));
+      } else {
+        return Applicative<MK>::pure(
+            std::pair<A, C>(std::move(r.value.get<A>()), std::move(r.c.get<C>())));
+      }
     case Status::Inner:
-      return std::move(r.inner.get<Of<MK, std::pair<A, C>>>());
+      return std::move(r.inner.get<Of<MK, Out>>());
     case Status::Stop:
       if constexpr (IsPeelable<MK>) {
-        return Peel<MK>::template stop<std::pair<A, C>>(r.stop.get<typename Peel<MK>::stop_type>());
+        return Peel<MK>::template stop<Out>(r.stop.get<typename Peel<MK>::stop_type>());
+      } else if constexpr (IsSpliced<MK>) {
+        using S = Splice<MK>;
+        if (r.ownStop) return S::template stop<Out>(r.stop.get<typename S::stop_type>());
+        return S::template stopBelow<Out>(
+            r.stop.get<typename Peel<typename S::peeled>::stop_type>());
       } else {
-        FOUNDRY_CONTROL_UNREACHABLE("only a peelable inner computation stops a run");
+        FOUNDRY_CONTROL_UNREACHABLE("only a peelable or spliced inner computation stops a run");
       }
     case Status::Pending:
-      if constexpr (!IsPeelable<MK>) {
+      if constexpr (!IsPeelable<MK> && !IsSpliced<MK>) {
         using Rest = Of<MK, std::pair<NodeRef, Box>>;
         return Monad<MK>::bind(std::move(r.pending.get<Rest>()),
                                [env = std::move(r.env)](const std::pair<NodeRef, Box>& nc) {
-                                 return run<A, C, MK>(nc.first, nc.second.get<C>(), env);
+                                 return runNow<A, C, MK, ValueOnly>(nc.first, nc.second.get<C>(),
+                                                                    env);
                                });
       } else {
         FOUNDRY_CONTROL_UNREACHABLE("a peelable inner computation leaves no pending step");
@@ -528,6 +709,58 @@ NodeRef liftNode(Of<MK, X> m) {
 template <class F>
 NodeRef suspendNode(F f) {
   return makeCounted<SuspendNode<F>>(std::move(f));
+}
+// The step that maps the context c to f(c), a (value, new context) pair, and has no effect of MK:
+// run in the engine's loop where MK allows it (`PureBottom`), else as MK's `pure` of f(c).
+template <class X, class C, class MK, class F>
+NodeRef contextNode(F f) {
+  if constexpr (PureBottom<MK>::value) {
+    return makeCounted<ContextNode<X, C, F>>(std::move(f));
+  } else {
+    return primNode<X, C, MK>([f = std::move(f)](const C& c) {
+      return Applicative<MK>::pure(std::pair<X, C>(f(c)));
+    });
+  }
+}
+
+// The computation of MK that f (giving one) makes each time it is run.
+template <class MK, class F>
+auto suspendInner(F f) {
+  using MX = std::decay_t<std::invoke_result_t<const F&>>;
+  if constexpr (IsThreaded<MK>) {
+    return MX(suspendNode([f = std::move(f)] { return f().node(); }));
+  } else if constexpr (requires { Suspension<MK>::of(f); }) {
+    return Suspension<MK>::of(std::move(f));
+  } else {
+    return Monad<MK>::bind(Applicative<MK>::pure(unit), [f = std::move(f)](Unit) { return f(); });
+  }
+}
+
+// Runs the computation of node from c with the scopes env in scope: an inner computation of
+// (value, final c). Over a trampolined inner computation that is not peeled, nothing runs until
+// that computation runs, so that a step which runs another computation of the engine to build its
+// inner computation (a catch, a mask, a bracket lifted through the context) nests no C++ frame
+// however deep such steps nest.
+template <class A, class C, class MK, bool ValueOnly = false>
+Of<MK, RunOut<A, C, ValueOnly>> run(NodeRef node, C c, Env env = Env()) {
+  if constexpr (!IsPeelable<MK> && IsTrampolined<MK>) {
+    return suspendInner<MK>([node = std::move(node), c = std::move(c), env = std::move(env)] {
+      return runNow<A, C, MK, ValueOnly>(node, c, env);
+    });
+  } else {
+    return runNow<A, C, MK, ValueOnly>(std::move(node), std::move(c), std::move(env));
+  }
+}
+// Runs the computation of node, which has no context, with the scopes env in scope: an inner
+// computation of its value.
+template <class A, class MK>
+Of<MK, A> runValue(NodeRef node, Env env = Env()) {
+  if constexpr (IsPeelable<MK>) {
+    return Functor<MK>::fmap([](const std::pair<A, Unit>& p) { return p.first; },
+                             run<A, Unit, MK>(std::move(node), unit, std::move(env)));
+  } else {
+    return run<A, Unit, MK, true>(std::move(node), unit, std::move(env));
+  }
 }
 
 // Functor, Applicative and Monad of a tag K over the engine (C threaded over MK).

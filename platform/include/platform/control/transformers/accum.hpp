@@ -101,8 +101,7 @@ struct AccumTK {
  private:
   template <class A, class F>
   static AccumT<W, MK, A> update(F f) {
-    return AccumT<W, MK, A>(detail::threaded::primNode<A, Ctx, MK>(
-        [f = std::move(f)](const Ctx& c) { return Applicative<MK>::pure(f(c)); }));
+    return AccumT<W, MK, A>(detail::threaded::contextNode<A, Ctx, MK>(std::move(f)));
   }
 };
 template <class W>

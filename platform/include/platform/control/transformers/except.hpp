@@ -74,6 +74,37 @@ struct KindOf<ExceptT<E, MK, A>> {
   using value = A;
 };
 
+// Over a peelable computation, a step of an engine computation that gives an `ExceptT` runs the
+// `ExceptT`'s graph in its own run.
+template <class E, class PK>
+  requires detail::IsPeelable<PK>
+struct detail::threaded::Splice<ExceptTK<E, PK>> {
+  using peeled = PK;
+  using stop_type = E;
+  template <class Y>
+  using outcome = Either<E, Y>;
+  template <class Y>
+  static const NodeRef& node(const ExceptT<E, PK, Y>& m) {
+    return m.body().node();
+  }
+  template <class Y>
+  static const Y* value(const Either<E, Y>& o) {
+    return o.isRight() ? &o.fromRight() : nullptr;
+  }
+  template <class Y>
+  static const E& stopOf(const Either<E, Y>& o) {
+    return o.fromLeft();
+  }
+  template <class B>
+  static ExceptT<E, PK, B> stop(const E& e) {
+    return ExceptTK<E, PK>::template throwE<B>(e);
+  }
+  template <class B>
+  static ExceptT<E, PK, B> stopBelow(const typename Peel<PK>::stop_type& s) {
+    return ExceptT<E, PK, B>(Peel<PK>::template stop<Either<E, B>>(s));
+  }
+};
+
 // The inner computation giving m's outcome.
 template <class E, class MK, class A>
 Of<MK, Either<E, A>> runExceptT(const ExceptT<E, MK, A>& m) {

@@ -52,6 +52,37 @@ struct KindOf<IdentityT<MK, A>> {
   using value = A;
 };
 
+// Over a peelable computation, a step of an engine computation that gives an `IdentityT` runs
+// the `IdentityT`'s graph in its own run.
+template <class PK>
+  requires detail::IsPeelable<PK>
+struct detail::threaded::Splice<IdentityTK<PK>> {
+  using peeled = PK;
+  using stop_type = Unit;
+  template <class Y>
+  using outcome = Y;
+  template <class Y>
+  static const NodeRef& node(const IdentityT<PK, Y>& m) {
+    return m.body().node();
+  }
+  template <class Y>
+  static const Y* value(const Y& o) {
+    return &o;
+  }
+  template <class Y>
+  static Unit stopOf(const Y&) {
+    return unit;
+  }
+  template <class B>
+  static IdentityT<PK, B> stop(const Unit&) {
+    FOUNDRY_CONTROL_UNREACHABLE("an identity transformer has no stop of its own");
+  }
+  template <class B>
+  static IdentityT<PK, B> stopBelow(const typename Peel<PK>::stop_type& s) {
+    return IdentityT<PK, B>(Peel<PK>::template stop<B>(s));
+  }
+};
+
 // The inner computation.
 template <class MK, class A>
 Of<MK, A> runIdentityT(const IdentityT<MK, A>& m) {

@@ -67,6 +67,37 @@ struct KindOf<MaybeT<MK, A>> {
   using value = A;
 };
 
+// Over a peelable computation, a step of an engine computation that gives a `MaybeT` runs the
+// `MaybeT`'s graph in its own run.
+template <class PK>
+  requires detail::IsPeelable<PK>
+struct detail::threaded::Splice<MaybeTK<PK>> {
+  using peeled = PK;
+  using stop_type = Unit;
+  template <class Y>
+  using outcome = Maybe<Y>;
+  template <class Y>
+  static const NodeRef& node(const MaybeT<PK, Y>& m) {
+    return m.body().node();
+  }
+  template <class Y>
+  static const Y* value(const Maybe<Y>& o) {
+    return o ? &*o : nullptr;
+  }
+  template <class Y>
+  static Unit stopOf(const Maybe<Y>&) {
+    return unit;
+  }
+  template <class B>
+  static MaybeT<PK, B> stop(const Unit&) {
+    return MaybeTK<PK>::template nothing<B>();
+  }
+  template <class B>
+  static MaybeT<PK, B> stopBelow(const typename Peel<PK>::stop_type& s) {
+    return MaybeT<PK, B>(Peel<PK>::template stop<Maybe<B>>(s));
+  }
+};
+
 // The inner computation giving m's optional result.
 template <class MK, class A>
 Of<MK, Maybe<A>> runMaybeT(const MaybeT<MK, A>& m) {

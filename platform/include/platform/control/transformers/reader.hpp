@@ -135,9 +135,7 @@ Of<MK, A> runReaderT(const ReaderT<R, MK, A>& m, const std::type_identity_t<R>& 
   if constexpr (detail::threaded::IsThreaded<MK>) {
     return Of<MK, A>(detail::threaded::scopeNode<ReaderTK<R, MK>, R>(r, m.node()));
   } else {
-    return Functor<MK>::fmap([](const std::pair<A, Unit>& p) { return p.first; },
-                             detail::threaded::run<A, Unit, MK>(
-                                 m.node(), unit, detail::threaded::envWith<ReaderTK<R, MK>>(r)));
+    return detail::threaded::runValue<A, MK>(m.node(), detail::threaded::envWith<ReaderTK<R, MK>>(r));
   }
 }
 

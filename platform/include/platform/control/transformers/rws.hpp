@@ -149,8 +149,7 @@ struct RWSOps {
   // The node that gives the value and the context f makes of the context.
   template <class A, class F>
   static auto update(F f) {
-    return Of<K, A>(threaded::primNode<A, Ctx, MK>(
-        [f = std::move(f)](const Ctx& c) { return Applicative<MK>::pure(f(c)); }));
+    return Of<K, A>(threaded::contextNode<A, Ctx, MK>(std::move(f)));
   }
   static W appended(const W& soFar, const W& added) {
     W all = mappend(soFar, added);

@@ -75,22 +75,21 @@ struct StateOps {
   using state_type = S;
   // The current state, unchanged.
   static auto get() {
-    return Of<K, S>(threaded::primNode<S, S, MK>(
-        [](const S& s) { return Applicative<MK>::pure(std::pair<S, S>(s, s)); }));
+    return Of<K, S>(
+        threaded::contextNode<S, S, MK>([](const S& s) { return std::pair<S, S>(s, s); }));
   }
   // Makes s the state.
   static auto put(S s) {
-    return Of<K, Unit>(threaded::primNode<Unit, S, MK>([s = std::move(s)](const S&) {
-      return Applicative<MK>::pure(std::pair<Unit, S>(unit, s));
-    }));
+    return Of<K, Unit>(threaded::contextNode<Unit, S, MK>(
+        [s = std::move(s)](const S&) { return std::pair<Unit, S>(unit, s); }));
   }
   // Applies f (a state to a (value, new state) pair) to the state in one step.
   template <class F>
   static auto state(F f) {
     using P = std::decay_t<std::invoke_result_t<const F&, const S&>>;
     using A = typename P::first_type;
-    return Of<K, A>(threaded::primNode<A, S, MK>(
-        [f = std::move(f)](const S& s) { return Applicative<MK>::pure(std::pair<A, S>(f(s))); }));
+    return Of<K, A>(threaded::contextNode<A, S, MK>(
+        [f = std::move(f)](const S& s) { return std::pair<A, S>(f(s)); }));
   }
   // Replaces the state s by f(s).
   template <class F>
@@ -110,9 +109,8 @@ struct StateOps {
   template <class F>
   static auto gets(F f) {
     using B = std::decay_t<std::invoke_result_t<const F&, const S&>>;
-    return Of<K, B>(threaded::primNode<B, S, MK>([f = std::move(f)](const S& s) {
-      return Applicative<MK>::pure(std::pair<B, S>(f(s), s));
-    }));
+    return Of<K, B>(threaded::contextNode<B, S, MK>(
+        [f = std::move(f)](const S& s) { return std::pair<B, S>(f(s), s); }));
   }
 };
 

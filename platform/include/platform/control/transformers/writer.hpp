@@ -148,14 +148,12 @@ struct LogOps {
   // Writes p's log and gives its value.
   template <class A>
   static auto writer(std::pair<A, W> p) {
-    return Of<K, A>(threaded::primNode<A, W, MK>([p = std::move(p)](const W& w) {
-      return Applicative<MK>::pure(appended<Evaluate>(w, p.first, p.second));
-    }));
+    return Of<K, A>(threaded::contextNode<A, W, MK>(
+        [p = std::move(p)](const W& w) { return appended<Evaluate>(w, p.first, p.second); }));
   }
   static auto tell(W x) {
-    return Of<K, Unit>(threaded::primNode<Unit, W, MK>([x = std::move(x)](const W& w) {
-      return Applicative<MK>::pure(appended<Evaluate>(w, unit, x));
-    }));
+    return Of<K, Unit>(threaded::contextNode<Unit, W, MK>(
+        [x = std::move(x)](const W& w) { return appended<Evaluate>(w, unit, x); }));
   }
   // m run from the empty log; gives its value and the log it wrote, which is appended.
   template <class M>

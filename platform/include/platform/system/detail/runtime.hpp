@@ -3,6 +3,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -24,8 +25,13 @@ struct Throw {
 
 // What a blocked thread waits for, as the deadlock detector counts it: a blocking cell, a
 // retrying transaction, or the delivery of its `throwTo`. A thread that runs, or waits on a
-// timer, a descriptor, a child or a signal-broken call, is not blocked: it can wake others.
-enum class Blocked : std::uint8_t { No, OnCell, OnTransaction, OnThrow };
+// timer, a descriptor, a child or a signal-broken call, is not blocked: it can wake others. A
+// runtime service with nothing to do (the signal dispatcher while no handler is installed) is
+// `Idle`: it counts as blocked, and is never told of a deadlock.
+enum class Blocked : std::uint8_t { No, OnCell, OnTransaction, OnThrow, Idle };
+
+// The signal that breaks an interruptible call (thread.cpp); the runtime keeps it for itself.
+inline constexpr int kBreakSignal = SIGURG;
 
 struct ThreadRec {
   std::uint64_t id = 0;
@@ -54,6 +60,44 @@ struct ThreadRec {
   bool deadlocked = false;
   // The test hook's count of waits still to end that way.
   int injectedDeadlocks = 0;
+  // Every record of a thread that has not finished, linked under the runtime lock (a fork resets
+  // them in the child).
+  ThreadRec* prevLive = nullptr;
+  ThreadRec* nextLive = nullptr;
+  bool listed = false;
 };
 
+// Starts body in a new runtime thread as `fork` does; a service thread of the runtime itself is
+// not counted by `liveThreadCount`.
+ThreadId forkService(Body body, MaskingState start, std::size_t stackSize);
+
+// With the runtime lock held: marks t, a service thread that waits on a descriptor, as idle (it
+// can wake no thread; the deadlock detector counts it as blocked) or as able to wake others.
+void setIdleLocked(ThreadRec& t, bool idle);
+
+// Waits until fd has one of the events, an error or a hang-up: an interruptible point, through
+// `poll` with the thread's event descriptor. Failure: IOException "threadWait".
+void waitFd(int fd, short events);
+
 }  // namespace platform::detail::async
+
+// What the process-fork facility (system/process.hpp) asks of each part of the runtime: each
+// part's locks are taken before the fork, in this order, and given back after it in both
+// processes; in the child, each part then resets what the child must not keep of the parent's
+// (other threads, shared kernel objects).
+namespace platform::detail::forking {
+void lockSignals();
+void unlockSignals();
+void lockTransactions();
+void unlockTransactions();
+void lockRuntime();
+void unlockRuntime();
+// With the runtime lock held, in the child: the calling thread is the only one left.
+void resetRuntimeInChild();
+// With the signal lock held, in the child, once the runtime is reset: the dispatcher anew.
+void resetSignalsInChild();
+// In the child: the standard handles' locks made anew (the fork does not take them), and the
+// standard output handle written out, if it was made.
+void resetHandlesInChild();
+void flushStandardOutput() noexcept;
+}  // namespace platform::detail::forking

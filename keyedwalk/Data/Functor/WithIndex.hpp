@@ -1,0 +1,17 @@
+// Data.Functor.WithIndex
+//
+// Mapping with each element's index: the interface `FunctorWithIndex` and its operation `imap`
+// (module WithIndex holds them and every implementation; this module offers them by name).
+//
+//   std::vector<int> xs{10, 20};
+//   data_functor_withindex::imap([](platform::Int i, int x) { return x + i; }, xs);   // {10, 21}
+#pragma once
+
+#include "../../WithIndex.hpp"  // the module WithIndex (a plain "WithIndex.hpp" is this file)
+
+namespace data_functor_withindex {
+using withindex::FunctorWithIndex;
+using withindex::imap;
+using withindex::imapDefault;
+using withindex::IsFunctorWithIndex;
+}  // namespace data_functor_withindex

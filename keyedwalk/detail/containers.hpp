@@ -1,0 +1,640 @@
+// keyedwalk/detail/containers.hpp: the implementations for `Seq`, `IntMap`, `Map`, `Tree` and
+// `Array`, for WithIndex.hpp; not to be included directly.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <platform/data/array.hpp>
+#include <platform/data/intmap.hpp>
+#include <platform/data/ix.hpp>
+#include <platform/data/map.hpp>
+#include <platform/data/seq.hpp>
+#include <platform/data/tree.hpp>
+
+#include "detail/core.hpp"
+#include "detail/lists.hpp"
+
+namespace withindex {
+
+namespace detail {
+// The left folds and the strict right fold of a keyed container through its own walks: `walkL`
+// visits (key, value) from the least key, `walkR` from the greatest.
+template <class Keyed>
+struct KeyedFolds {
+  // z evaluated before the first step, each accumulator after its step.
+  template <class F, class B, class T>
+  static B ifoldlPrime(F f, B z, const T& t) {
+    (void)platform::whnf(z);
+    return platform::foldlWithKey(
+        [&f](B acc, const auto& k, const auto& v) {
+          B next = f(k, std::move(acc), v);
+          (void)platform::whnf(next);
+          return next;
+        },
+        std::move(z), t);
+  }
+  template <class F, class B, class T>
+  static B ifoldl(F f, B z, const T& t) {
+    return platform::foldlWithKey([&f](B acc, const auto& k, const auto& v) { return f(k, std::move(acc), v); },
+                                  std::move(z), t);
+  }
+  // The greatest key's step first, each accumulator evaluated.
+  template <class F, class B, class T>
+  static B ifoldrPrime(F f, B z, const T& t) {
+    return platform::foldrWithKey(
+        [&f](const auto& k, const auto& v, B acc) {
+          B next = f(k, v, std::move(acc));
+          (void)platform::whnf(next);
+          return next;
+        },
+        std::move(z), t);
+  }
+  // mempty evaluated first (the ifoldl' default), then each combination.
+  template <class F, class T>
+  static auto ifoldMapPrime(F f, const T& t) {
+    using K = typename Keyed::key_type;
+    using V = typename Keyed::mapped_type;
+    using M = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
+    return ifoldlPrime([&f](const K& k, M acc, const V& v) { return platform::mappend(acc, f(k, v)); },
+                       platform::mempty<M>(), t);
+  }
+};
+template <class V>
+struct IntMapInfo {
+  using key_type = platform::Int;
+  using mapped_type = V;
+};
+}  // namespace detail
+
+// ---- Seq: positions from 0 at the front ------------------------------------------------------
+
+template <>
+struct FunctorWithIndex<platform::SeqK> {
+  using index_type = platform::Int;
+  template <class F, class A>
+  static auto imap(F f, const platform::Seq<A>& s) {
+    return platform::mapWithIndex(std::move(f), s);
+  }
+};
+template <>
+struct FoldableWithIndex<platform::SeqK> {
+  using index_type = platform::Int;
+  template <class F, class A>
+  static auto ifoldMap(F f, const platform::Seq<A>& s) {
+    return platform::foldMapWithIndex(std::move(f), s);
+  }
+  template <class F, class B, class A>
+  static B ifoldr(F f, B z, const platform::Seq<A>& s) {
+    return platform::foldrWithIndex(std::move(f), std::move(z), s);
+  }
+  template <class F, class B, class A>
+  static B ifoldl(F f, B z, const platform::Seq<A>& s) {
+    return detail::ifoldlFrom<false>(0, f, std::move(z), s.toList());
+  }
+  // The defaults' values: z and mempty handed to the first step unevaluated.
+  template <class F, class B, class A>
+  static B ifoldlPrime(F f, B z, const platform::Seq<A>& s) {
+    return detail::ifoldlFrom<true>(0, f, std::move(z), s.toList());
+  }
+  template <class F, class B, class A>
+  static B ifoldrPrime(F f, B z, const platform::Seq<A>& s) {
+    return detail::ifoldrStrictFrom<F, B, A>(0, f, std::move(z), s.toList());
+  }
+  template <class F, class A>
+  static auto ifoldMapPrime(F f, const platform::Seq<A>& s) {
+    using M = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    auto step = [&f](platform::Int i, M acc, const A& a) { return platform::mappend(acc, f(i, a)); };
+    return detail::ifoldlFrom<true>(0, step, platform::mempty<M>(), s.toList());
+  }
+};
+template <>
+struct TraversableWithIndex<platform::SeqK> {
+  template <class F, class A>
+  static auto itraverse(F f, const platform::Seq<A>& s) {
+    return platform::traverseWithIndex(std::move(f), s);
+  }
+};
+
+// ---- IntMap and Map: the key, ascending ---------------------------------------------------------
+
+template <>
+struct FunctorWithIndex<platform::IntMapK> {
+  using index_type = platform::Int;
+  template <class F, class V>
+  static auto imap(F f, const platform::IntMap<V>& m) {
+    return platform::mapWithKey(std::move(f), m);
+  }
+};
+template <>
+struct FoldableWithIndex<platform::IntMapK> {
+  using index_type = platform::Int;
+  template <class F, class V>
+  static auto ifoldMap(F f, const platform::IntMap<V>& m) {
+    return platform::foldMapWithKey(std::move(f), m);
+  }
+  template <class F, class B, class V>
+  static B ifoldr(F f, B z, const platform::IntMap<V>& m) {
+    return platform::foldrWithKey(std::move(f), std::move(z), m);
+  }
+  template <class F, class B, class V>
+  static B ifoldlPrime(F f, B z, const platform::IntMap<V>& m) {
+    return detail::KeyedFolds<detail::IntMapInfo<V>>::ifoldlPrime(std::move(f), std::move(z), m);
+  }
+  template <class F, class B, class V>
+  static B ifoldl(F f, B z, const platform::IntMap<V>& m) {
+    return detail::KeyedFolds<detail::IntMapInfo<V>>::ifoldl(std::move(f), std::move(z), m);
+  }
+  template <class F, class B, class V>
+  static B ifoldrPrime(F f, B z, const platform::IntMap<V>& m) {
+    return detail::KeyedFolds<detail::IntMapInfo<V>>::ifoldrPrime(std::move(f), std::move(z), m);
+  }
+  template <class F, class V>
+  static auto ifoldMapPrime(F f, const platform::IntMap<V>& m) {
+    return detail::KeyedFolds<detail::IntMapInfo<V>>::ifoldMapPrime(std::move(f), m);
+  }
+};
+template <>
+struct TraversableWithIndex<platform::IntMapK> {
+  template <class F, class V>
+  static auto itraverse(F f, const platform::IntMap<V>& m) {
+    return platform::traverseWithKey(std::move(f), m);
+  }
+};
+
+// The map's values are computed when examined: `imap` stores f(k, v) deferred.
+template <class K>
+struct FunctorWithIndex<platform::MapK<K>> {
+  using index_type = K;
+  template <class F, class V>
+  static auto imap(F f, const platform::Map<K, V>& m) {
+    return platform::mapWithKey(std::move(f), m);
+  }
+};
+template <class K>
+struct FoldableWithIndex<platform::MapK<K>> {
+  using index_type = K;
+  template <class F, class V>
+  static auto ifoldMap(F f, const platform::Map<K, V>& m) {
+    return platform::foldMapWithKey(std::move(f), m);
+  }
+  template <class F, class B, class V>
+  static B ifoldr(F f, B z, const platform::Map<K, V>& m) {
+    return platform::foldrWithKey(std::move(f), std::move(z), m);
+  }
+  template <class F, class B, class V>
+  static B ifoldlPrime(F f, B z, const platform::Map<K, V>& m) {
+    return detail::KeyedFolds<platform::Map<K, V>>::ifoldlPrime(std::move(f), std::move(z), m);
+  }
+  template <class F, class B, class V>
+  static B ifoldl(F f, B z, const platform::Map<K, V>& m) {
+    return detail::KeyedFolds<platform::Map<K, V>>::ifoldl(std::move(f), std::move(z), m);
+  }
+  template <class F, class B, class V>
+  static B ifoldrPrime(F f, B z, const platform::Map<K, V>& m) {
+    return detail::KeyedFolds<platform::Map<K, V>>::ifoldrPrime(std::move(f), std::move(z), m);
+  }
+  template <class F, class V>
+  static auto ifoldMapPrime(F f, const platform::Map<K, V>& m) {
+    return detail::KeyedFolds<platform::Map<K, V>>::ifoldMapPrime(std::move(f), m);
+  }
+};
+template <class K>
+struct TraversableWithIndex<platform::MapK<K>> {
+  template <class F, class V>
+  static auto itraverse(F f, const platform::Map<K, V>& m) {
+    return platform::traverseWithKey(std::move(f), m);
+  }
+};
+
+// ---- Tree: the path from the root ----------------------------------------------------------------
+
+namespace detail {
+using Path = std::vector<platform::Int>;
+
+// Visits every node depth first, a node before its children, with its path: visit(path, label)
+// on the way down, done(node) once all its children are done. A stack of its own.
+template <class A, class Visit, class Done>
+void walkTree(const platform::Tree<A>& t, Visit&& visit, Done&& done) {
+  struct Frame {
+    const platform::Tree<A>* node;
+    std::size_t next;
+  };
+  Path path;
+  std::vector<Frame> stack;
+  visit(path, t.rootLabel());
+  stack.push_back({&t, 0});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const auto& forest = top.node->subForest();
+    if (top.next < forest.size()) {
+      std::size_t i = top.next++;
+      path.push_back(static_cast<platform::Int>(i));
+      const platform::Tree<A>* child = &forest[i];
+      visit(path, child->rootLabel());
+      stack.push_back({child, 0});
+      continue;
+    }
+    done(*top.node);
+    stack.pop_back();
+    if (!path.empty() && !stack.empty()) path.pop_back();
+  }
+}
+// A walk over the nodes one at a time with the current node's path: depth first, a node before
+// its children (`backwards` false), or that order reversed (a node after its children, children
+// last to first). The path is the walk's own, updated in place, so a visit costs no copy of it.
+template <class A, bool backwards>
+class TreeCursor {
+ public:
+  explicit TreeCursor(const platform::Tree<A>& t) {
+    if constexpr (backwards) {
+      descend(&t);
+    } else {
+      cur_ = &t;
+    }
+  }
+  [[nodiscard]] bool done() const noexcept { return cur_ == nullptr; }
+  [[nodiscard]] const Path& path() const noexcept { return path_; }
+  [[nodiscard]] const A& label() const { return cur_->rootLabel(); }
+  void next() {
+    if constexpr (backwards) {
+      if (stack_.empty()) {
+        cur_ = nullptr;
+        return;
+      }
+      Frame& f = stack_.back();
+      if (f.child > 0) {
+        --f.child;
+        path_.back() = static_cast<platform::Int>(f.child);
+        descend(&f.node->subForest()[f.child]);
+      } else {
+        cur_ = f.node;
+        stack_.pop_back();
+        path_.pop_back();
+      }
+    } else {
+      const auto& kids = cur_->subForest();
+      if (!kids.empty()) {
+        stack_.push_back({cur_, 1});
+        path_.push_back(0);
+        cur_ = &kids[0];
+        return;
+      }
+      while (!stack_.empty()) {
+        Frame& f = stack_.back();
+        if (f.child < f.node->subForest().size()) {
+          path_.back() = static_cast<platform::Int>(f.child);
+          cur_ = &f.node->subForest()[f.child++];
+          return;
+        }
+        stack_.pop_back();
+        path_.pop_back();
+      }
+      cur_ = nullptr;
+    }
+  }
+
+ private:
+  struct Frame {
+    const platform::Tree<A>* node;
+    std::size_t child;  // forwards: the next child to visit; backwards: the child being walked
+  };
+  // Down the last children to the first node of the backward order.
+  void descend(const platform::Tree<A>* n) {
+    while (!n->subForest().empty()) {
+      std::size_t last = n->subForest().size() - 1;
+      stack_.push_back({n, last});
+      path_.push_back(static_cast<platform::Int>(last));
+      n = &n->subForest()[last];
+    }
+    cur_ = n;
+  }
+  const platform::Tree<A>* cur_ = nullptr;
+  Path path_;
+  std::vector<Frame> stack_;
+};
+
+// The right fold with a deferred rest over a shared forward cursor.
+template <class F, class B, class A>
+B treeFoldrLazy(const std::shared_ptr<TreeCursor<A, false>>& c, const std::shared_ptr<F>& f, const B& z) {
+  if (c->done()) return z;
+  platform::Lazy<B> rest([c, f, z] {
+    c->next();
+    return treeFoldrLazy<F, B, A>(c, f, z);
+  });
+  return (*f)(c->path(), c->label(), rest);
+}
+}  // namespace detail
+
+template <>
+struct FunctorWithIndex<platform::TreeK> {
+  using index_type = detail::Path;
+  // Built from the leaves up: a node once its children are built.
+  template <class F, class A>
+  static auto imap(F f, const platform::Tree<A>& t) {
+    using B = std::decay_t<std::invoke_result_t<F&, const detail::Path&, const A&>>;
+    std::vector<B> labels;
+    std::vector<std::vector<platform::Tree<B>>> kids;
+    std::optional<platform::Tree<B>> result;
+    detail::walkTree(
+        t,
+        [&](const detail::Path& p, const A& a) {
+          labels.push_back(f(p, a));
+          kids.emplace_back();
+        },
+        [&](const platform::Tree<A>&) {
+          platform::Tree<B> built = platform::Tree<B>::Node(std::move(labels.back()), std::move(kids.back()));
+          labels.pop_back();
+          kids.pop_back();
+          if (kids.empty()) {
+            result.emplace(std::move(built));
+          } else {
+            kids.back().push_back(std::move(built));
+          }
+        });
+    return *result;
+  }
+};
+template <>
+struct FoldableWithIndex<platform::TreeK> {
+  using index_type = detail::Path;
+  // f(p, a) <> (r0 <> (r1 <> ... (r(k-1) <> mempty))) at each node, ri the same for child i; f
+  // called depth first, a node before its children.
+  template <class F, class A>
+  static auto ifoldMap(F f, const platform::Tree<A>& t) {
+    using M = std::decay_t<std::invoke_result_t<F&, const detail::Path&, const A&>>;
+    std::vector<M> own;
+    std::vector<std::vector<M>> kids;
+    std::optional<M> result;
+    detail::walkTree(
+        t,
+        [&](const detail::Path& p, const A& a) {
+          own.push_back(f(p, a));
+          kids.emplace_back();
+        },
+        [&](const platform::Tree<A>&) {
+          M v = platform::mappend(own.back(), detail::concatRight(kids.back()));
+          own.pop_back();
+          kids.pop_back();
+          if (kids.empty()) {
+            result.emplace(std::move(v));
+          } else {
+            kids.back().push_back(std::move(v));
+          }
+        });
+    return *result;
+  }
+  // The defaults' values over that ifoldMap, in its order: z and mempty handed to the first
+  // step unevaluated. The deferred rests of a lazy right fold walk the tree in place, so it must
+  // outlive them.
+  template <class F, class B, class A>
+  static B ifoldr(F f, B z, const platform::Tree<A>& t) {
+    if constexpr (!detail::takesLazyRest<F, B, detail::Path, A>) {
+      for (detail::TreeCursor<A, true> c(t); !c.done(); c.next()) z = f(c.path(), c.label(), std::move(z));
+      return z;
+    } else {
+      return detail::treeFoldrLazy<F, B, A>(std::make_shared<detail::TreeCursor<A, false>>(t),
+                                            std::make_shared<F>(std::move(f)), z);
+    }
+  }
+  template <class F, class B, class A>
+  static B ifoldrPrime(F f, B z, const platform::Tree<A>& t) {
+    for (detail::TreeCursor<A, true> c(t); !c.done(); c.next()) {
+      z = f(c.path(), c.label(), std::move(z));
+      (void)platform::whnf(z);
+    }
+    return z;
+  }
+  template <class F, class B, class A>
+  static B ifoldl(F f, B z, const platform::Tree<A>& t) {
+    for (detail::TreeCursor<A, false> c(t); !c.done(); c.next()) z = f(c.path(), std::move(z), c.label());
+    return z;
+  }
+  template <class F, class B, class A>
+  static B ifoldlPrime(F f, B z, const platform::Tree<A>& t) {
+    for (detail::TreeCursor<A, false> c(t); !c.done(); c.next()) {
+      z = f(c.path(), std::move(z), c.label());
+      (void)platform::whnf(z);
+    }
+    return z;
+  }
+  template <class F, class A>
+  static auto ifoldMapPrime(F f, const platform::Tree<A>& t) {
+    using M = std::decay_t<std::invoke_result_t<F&, const detail::Path&, const A&>>;
+    return ifoldlPrime([&f](const detail::Path& p, M acc, const A& a) { return platform::mappend(acc, f(p, a)); },
+                       platform::mempty<M>(), t);
+  }
+};
+template <>
+struct TraversableWithIndex<platform::TreeK> {
+  // liftA2 Node (f(p, a)) (the children's traversals, in order) at each node: the node's effect,
+  // then its subtrees'. It stops at the first computation that fails absorbingly (`Nothing`).
+  template <class F, class A>
+  static auto itraverse(F f, const platform::Tree<A>& t) {
+    using FB = std::decay_t<std::invoke_result_t<F&, const detail::Path&, const A&>>;
+    using AK = platform::KindOf_t<FB>;
+    using B = platform::ValueOf_t<FB>;
+    using Kids = platform::Of<AK, std::vector<platform::Tree<B>>>;
+    using Out = platform::Of<AK, platform::Tree<B>>;
+    std::vector<FB> own;
+    std::vector<Kids> kids;
+    std::optional<Out> result;
+    std::optional<Out> failed;
+    auto snoc = [](std::vector<platform::Tree<B>> ts, const platform::Tree<B>& x) {
+      ts.push_back(x);
+      return ts;
+    };
+    auto node = [](const B& b, const std::vector<platform::Tree<B>>& ts) { return platform::Tree<B>::Node(b, ts); };
+    struct Stop {};
+    if constexpr (detail::Peelable<AK>) {
+      // A value or a failure each: the tree of the values, built as imap builds it.
+      std::optional<Out> stopped;
+      try {
+        auto tree = FunctorWithIndex<platform::TreeK>::imap(
+            [&](const detail::Path& p, const A& a) -> B {
+              FB fx = f(p, a);
+              if (detail::Stops<AK>::failed(fx)) {
+                stopped.emplace(detail::Stops<AK>::template recast<platform::Tree<B>>(fx));
+                throw Stop{};
+              }
+              return detail::Stops<AK>::value(fx);
+            },
+            t);
+        return Out(detail::Stops<AK>::wrap(std::move(tree)));
+      } catch (const Stop&) {
+        return *stopped;
+      }
+    }
+    try {
+      detail::walkTree(
+          t,
+          [&](const detail::Path& p, const A& a) {
+            own.push_back(f(p, a));
+            if constexpr (detail::Stoppable<AK>) {
+              if (detail::Stops<AK>::failed(own.back())) {
+                failed.emplace(detail::Stops<AK>::template recast<platform::Tree<B>>(own.back()));
+                throw Stop{};
+              }
+            }
+            kids.push_back(platform::Applicative<AK>::pure(std::vector<platform::Tree<B>>{}));
+          },
+          [&](const platform::Tree<A>&) {
+            Out built = platform::liftA2(node, own.back(), kids.back());
+            own.pop_back();
+            kids.pop_back();
+            if (kids.empty()) {
+              result.emplace(std::move(built));
+            } else {
+              kids.back() = platform::liftA2(snoc, kids.back(), built);
+            }
+          });
+    } catch (const Stop&) {
+      return *failed;
+    }
+    return *result;
+  }
+};
+
+// ---- Array: the array index, in the order of `range` ---------------------------------------------
+
+namespace detail {
+// The element at index i: its storage position must lie in 0 .. n - 1, else the platform's
+// bad-index array failure.
+template <class I, class E>
+const E& arrayAt(const platform::Array<I, E>& a, const I& i) {
+  platform::Int k = platform::index(a.bounds(), i);
+  if (k < 0 || k >= a.numElements()) platform::badArrayIndex(k, a.numElements());
+  return a.unsafeAt(k);
+}
+// A new array over bounds b whose position j holds the j-th value (positions past the values
+// stay unset); "Negative range size" for a negative range size.
+template <class I, class B>
+platform::Array<I, B> arrayOf(const std::pair<I, I>& b, const std::vector<B>& values) {
+  platform::Int n = platform::rangeSize(b);
+  if (n < 0) platform::boxedNegativeRange();
+  std::vector<std::pair<platform::Int, B>> pairs;
+  auto count = static_cast<std::size_t>(n) < values.size() ? static_cast<std::size_t>(n) : values.size();
+  pairs.reserve(count);
+  for (std::size_t j = 0; j < count; ++j) pairs.emplace_back(static_cast<platform::Int>(j), values[j]);
+  return platform::Array<I, B>::unsafeArray(b, pairs);
+}
+template <class I, class E>
+std::vector<std::pair<I, E>> arrayPairs(const platform::Array<I, E>& a) {
+  std::vector<std::pair<I, E>> out;
+  for (const I& i : platform::indexRange(a.bounds())) out.emplace_back(i, arrayAt(a, i));
+  return out;
+}
+}  // namespace detail
+
+template <platform::IsIx I>
+struct FunctorWithIndex<platform::ArrayOfK<I>> {
+  using index_type = I;
+  // f(i, element at i) at each index of the bounds, computed now; "Negative range size" first.
+  template <class F, class E>
+  static auto imap(F f, const platform::Array<I, E>& a) {
+    using B = std::decay_t<std::invoke_result_t<F&, const I&, const E&>>;
+    auto b = a.bounds();
+    platform::Int n = platform::rangeSize(b);
+    if (n < 0) platform::boxedNegativeRange();
+    std::vector<B> values;
+    for (const I& i : platform::indexRange(b)) {
+      if (static_cast<platform::Int>(values.size()) == n) break;
+      values.push_back(f(i, detail::arrayAt(a, i)));
+    }
+    return detail::arrayOf(b, values);
+  }
+};
+template <platform::IsIx I>
+struct FoldableWithIndex<platform::ArrayOfK<I>> {
+  using index_type = I;
+  // The monoid's own `mconcat` over f's values when it has one (given them on demand, so one
+  // that stops early reads no more elements); otherwise f's values right-nested.
+  template <class F, class E>
+  static auto ifoldMap(F f, const platform::Array<I, E>& a) {
+    using M = std::decay_t<std::invoke_result_t<F&, const I&, const E&>>;
+    auto range = platform::indexRange(a.bounds());
+    auto values = platform::unfold<M>([&, it = range.begin(), end = range.end()]() mutable -> std::optional<M> {
+      if (it == end) return std::nullopt;
+      M m = f(*it, detail::arrayAt(a, *it));
+      ++it;
+      return m;
+    });
+    if constexpr (requires { platform::Monoid<M>::mconcat(values); }) {
+      return platform::Monoid<M>::mconcat(values);
+    } else {
+      std::vector<M> parts;
+      for (const M& m : values) parts.push_back(m);
+      return detail::concatRight(parts);
+    }
+  }
+  template <class F, class B, class E>
+  static B ifoldr(F f, B z, const platform::Array<I, E>& a) {
+    if constexpr (!detail::takesLazyRest<F, B, I, E>) {
+      return detail::foldrPairs(std::move(f), std::move(z), detail::arrayPairs(a));
+    } else {
+      // The index list walked and each element read only as far as f forces the rest.
+      auto range = std::make_shared<platform::IndexRange<I>>(platform::indexRange(a.bounds()));
+      auto walk = platform::unfold<std::pair<I, E>>(
+          [a, range, it = std::optional<decltype(range->begin())>()]() mutable -> std::optional<std::pair<I, E>> {
+            if (!it) {
+              it.emplace(range->begin());
+            } else {
+              ++*it;
+            }
+            if (*it == range->end()) return std::nullopt;
+            return std::pair<I, E>(**it, detail::arrayAt(a, **it));
+          });
+      auto w = detail::rangeWalk(std::move(walk), 0);
+      auto step = std::make_shared<F>(std::move(f));
+      auto g = [step](platform::Int, const std::pair<I, E>& p, const platform::Lazy<B>& rest) {
+        return (*step)(p.first, p.second, rest);
+      };
+      return detail::ifoldrWalk<decltype(g), B>(w, std::make_shared<decltype(g)>(g), z);
+    }
+  }
+  template <class F, class B, class E>
+  static B ifoldl(F f, B z, const platform::Array<I, E>& a) {
+    return detail::foldlPairs<false>(f, std::move(z), detail::arrayPairs(a));
+  }
+  template <class F, class B, class E>
+  static B ifoldrPrime(F f, B z, const platform::Array<I, E>& a) {
+    return detail::foldrPairsStrict(f, std::move(z), detail::arrayPairs(a));
+  }
+  // z handed to the first step unevaluated.
+  template <class F, class B, class E>
+  static B ifoldlPrime(F f, B z, const platform::Array<I, E>& a) {
+    for (const I& i : platform::indexRange(a.bounds())) {
+      z = f(i, std::move(z), detail::arrayAt(a, i));
+      (void)platform::whnf(z);
+    }
+    return z;
+  }
+  template <class F, class E>
+  static auto ifoldMapPrime(F f, const platform::Array<I, E>& a) {
+    using M = std::decay_t<std::invoke_result_t<F&, const I&, const E&>>;
+    return ifoldlPrime([&f](const I& i, M acc, const E& e) { return platform::mappend(acc, f(i, e)); },
+                       platform::mempty<M>(), a);
+  }
+};
+template <platform::IsIx I>
+struct TraversableWithIndex<platform::ArrayOfK<I>> {
+  // The computations in the order of `range`, their values filling a new array of the bounds.
+  template <class F, class E>
+  static auto itraverse(F f, const platform::Array<I, E>& a) {
+    using FB = std::decay_t<std::invoke_result_t<F&, const I&, const E&>>;
+    using AK = platform::KindOf_t<FB>;
+    using B = platform::ValueOf_t<FB>;
+    auto b = a.bounds();
+    auto walk = platform::indexRange(b);
+    auto run = itraverseListOff(0, [&f, &a](platform::Int, const I& i) { return f(i, detail::arrayAt(a, i)); },
+                                walk);
+    return platform::Functor<AK>::fmap([b](const std::vector<B>& values) { return detail::arrayOf(b, values); },
+                                       run);
+  }
+};
+
+}  // namespace withindex

@@ -1,0 +1,443 @@
+// keyedwalk/detail/lists.hpp: the list-offset workers and the implementations for lists,
+// `ZipList` and `NonEmpty`, for WithIndex.hpp; not to be included directly.
+#pragma once
+
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ranges>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <platform/core/foldable_instances.hpp>
+#include <platform/core/functors.hpp>
+#include <platform/core/lazy.hpp>
+#include <platform/core/list.hpp>
+#include <platform/core/nonempty.hpp>
+
+#include "detail/core.hpp"
+
+namespace withindex {
+
+namespace detail {
+template <class R>
+using RangeValue = std::ranges::range_value_t<std::remove_cvref_t<R>>;
+
+// The shared state of a walk over an input range that deferred computations advance: the range
+// (held, or viewed when it was an lvalue), the iterator once it is taken, and the next index.
+template <class V>
+struct RangeWalk {
+  V view;
+  std::optional<std::ranges::iterator_t<V>> it;
+  platform::Int index;
+  RangeWalk(V v, platform::Int o) : view(std::move(v)), index(o) {}
+  bool atEnd() {
+    if (!it) it.emplace(std::ranges::begin(view));
+    return *it == std::ranges::end(view);
+  }
+  decltype(auto) current() { return **it; }
+  void advance() {
+    ++*it;
+    ++index;
+  }
+};
+template <class R>
+auto rangeWalk(R&& xs, platform::Int o) {
+  using V = std::views::all_t<R>;
+  return std::make_shared<RangeWalk<V>>(std::views::all(std::forward<R>(xs)), o);
+}
+
+template <class F, class B, class W>
+B ifoldrWalk(const std::shared_ptr<W>& w, const std::shared_ptr<F>& f, const B& z) {
+  if (w->atEnd()) return z;
+  platform::Int i = w->index;
+  platform::Lazy<B> rest([w, f, z] {
+    w->advance();
+    return ifoldrWalk<F, B, W>(w, f, z);
+  });
+  // Forcing the rest moves the walk on: an element of a single-pass range is copied first.
+  if constexpr (std::ranges::forward_range<decltype(w->view)>) {
+    return (*f)(i, w->current(), rest);
+  } else {
+    auto x = w->current();
+    return (*f)(i, x, rest);
+  }
+}
+
+// Combines the parts (in order) right-nested, ending in mempty.
+template <class M>
+M concatRight(const std::vector<M>& parts) {
+  M acc = platform::mempty<M>();
+  for (std::size_t k = parts.size(); k-- > 0;) acc = platform::mappend(parts[k], acc);
+  return acc;
+}
+}  // namespace detail
+
+// ---- The list-offset workers (o is the index of the list's first element) --------------------
+
+// The computation of the list of f(o, x0), f(o + 1, x1), ... (f's results are computations of one
+// applicative), their effects in list order: f(o, x0) combined (liftA2) with the traversal of
+// the rest, which ends in `pure` of the empty list. It stops calling f once a computation has
+// failed in a way no later element can change (`Nothing`, `Left`, the empty list), and gives that
+// failure.
+template <class F, std::ranges::input_range R>
+[[nodiscard]] auto itraverseListOff(platform::Int o, F f, R&& xs) {
+  using A = detail::RangeValue<R>;
+  using FB = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+  using AK = platform::KindOf_t<FB>;
+  using B = platform::ValueOf_t<FB>;
+  using Out = platform::Of<AK, std::vector<B>>;
+  platform::Int i = o;
+  if constexpr (detail::Peelable<AK>) {
+    // A value or a failure each: the values gathered in a loop.
+    std::vector<B> values;
+    for (auto&& x : xs) {
+      FB fx = f(i++, x);
+      if (detail::Stops<AK>::failed(fx)) return detail::Stops<AK>::template recast<std::vector<B>>(fx);
+      values.push_back(detail::Stops<AK>::value(fx));
+    }
+    return Out(detail::Stops<AK>::wrap(std::move(values)));
+  } else {
+    std::vector<FB> parts;
+    for (auto&& x : xs) {
+      parts.push_back(f(i++, x));
+      if constexpr (detail::Stoppable<AK>) {
+        if (detail::Stops<AK>::failed(parts.back()))
+          return Out(detail::Stops<AK>::template recast<std::vector<B>>(parts.back()));
+      }
+    }
+    // Combined from the last element, each list held reversed (its end is the cheap one), then
+    // put in order.
+    auto acc = platform::Applicative<AK>::pure(std::vector<B>{});
+    for (std::size_t k = parts.size(); k-- > 0;)
+      acc = platform::liftA2(
+          [](const B& b, std::vector<B> bs) {
+            bs.push_back(b);
+            return bs;
+          },
+          parts[k], acc);
+    return Out(platform::Functor<AK>::fmap(
+        [](const std::vector<B>& rev) { return std::vector<B>(rev.rbegin(), rev.rend()); }, acc));
+  }
+}
+
+// The on-demand list of f(o, x0), f(o + 1, x1), ...: a lazy view (core/list.hpp) whose element
+// is computed when first looked at, reading the list no further than that element. An lvalue
+// list is read in place and must outlive the view.
+template <class F, std::ranges::input_range R>
+[[nodiscard]] auto imapListOff(platform::Int o, F f, R&& xs) {
+  using A = detail::RangeValue<R>;
+  using B = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+  auto w = detail::rangeWalk(std::forward<R>(xs), o);
+  return platform::unfold<B>([w, f = std::move(f), started = false]() mutable -> std::optional<B> {
+    if (started) w->advance();
+    started = true;
+    if (w->atEnd()) return std::nullopt;
+    return f(w->index, w->current());
+  });
+}
+
+// f(o, x0, f(o + 1, x1, ... f(o + n - 1, x(n-1), z))). A step taking the accumulator as a
+// `platform::Lazy<B>` gets the fold of the rest deferred, so the walk goes only as far as f
+// forces it (an endless list ends the walk when f stops forcing); the deferred rests read an
+// lvalue list in place, so it must outlive them. A step taking a plain B gets a loop from the
+// last element.
+template <class F, class B, std::ranges::input_range R>
+[[nodiscard]] B ifoldrListOff(platform::Int o, F f, B z, R&& xs) {
+  using A = detail::RangeValue<R>;
+  if constexpr (!detail::takesLazyRest<F, B, platform::Int, A>) {
+    std::vector<const A*> ptrs;
+    std::vector<A> held;
+    if constexpr (std::ranges::forward_range<R> && std::ranges::borrowed_range<R>) {
+      for (const auto& x : xs) ptrs.push_back(&x);
+    } else {
+      for (auto&& x : xs) held.push_back(x);
+      for (const auto& x : held) ptrs.push_back(&x);
+    }
+    for (std::size_t k = ptrs.size(); k-- > 0;)
+      z = f(o + static_cast<platform::Int>(k), *ptrs[k], std::move(z));
+    return z;
+  } else {
+    auto w = detail::rangeWalk(std::forward<R>(xs), o);
+    return detail::ifoldrWalk<F, B>(w, std::make_shared<F>(std::move(f)), z);
+  }
+}
+
+// f(o + n - 1, ... f(o + 1, f(o, z, x0), x1) ..., x(n-1)), a loop: z is evaluated (`whnf`) before
+// the first step and each accumulator after its step.
+template <class F, class B, std::ranges::input_range R>
+[[nodiscard]] B ifoldlPrimeListOff(platform::Int o, F f, B z, R&& xs) {
+  (void)platform::whnf(z);
+  platform::Int i = o;
+  for (auto&& x : xs) {
+    z = f(i++, std::move(z), x);
+    (void)platform::whnf(z);
+  }
+  return z;
+}
+
+// f(o, x0) <> (f(o + 1, x1) <> (... <> mempty)), f's values computed in list order.
+template <class F, std::ranges::input_range R>
+[[nodiscard]] auto ifoldMapListOff(platform::Int o, F f, R&& xs) {
+  using A = detail::RangeValue<R>;
+  using M = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+  std::vector<M> parts;
+  platform::Int i = o;
+  for (auto&& x : xs) parts.push_back(f(i++, x));
+  return detail::concatRight(parts);
+}
+
+namespace detail {
+// Left folds over a list from index o: z handed to the first step unevaluated; accumulators
+// evaluated when `strict`.
+template <bool strict, class F, class B, class R>
+B ifoldlFrom(platform::Int o, F& f, B z, const R& xs) {
+  platform::Int i = o;
+  for (const auto& x : xs) {
+    z = f(i++, std::move(z), x);
+    if constexpr (strict) (void)platform::whnf(z);
+  }
+  return z;
+}
+// The right fold from the last element, each accumulator evaluated.
+template <class F, class B, class A>
+B ifoldrStrictFrom(platform::Int o, F& f, B z, std::span<const A> xs) {
+  for (std::size_t k = xs.size(); k-- > 0;) {
+    z = f(o + static_cast<platform::Int>(k), xs[k], std::move(z));
+    (void)platform::whnf(z);
+  }
+  return z;
+}
+}  // namespace detail
+
+// ---- Lists ------------------------------------------------------------------------------------
+
+template <>
+struct FunctorWithIndex<platform::ListK> {
+  using index_type = platform::Int;
+  template <class F, class A>
+  static auto imap(F f, const std::vector<A>& xs) {
+    std::vector<std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>> out;
+    out.reserve(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) out.push_back(f(static_cast<platform::Int>(i), xs[i]));
+    return out;
+  }
+};
+template <>
+struct FoldableWithIndex<platform::ListK> {
+  using index_type = platform::Int;
+  template <class F, class A>
+  static auto ifoldMap(F f, const std::vector<A>& xs) {
+    return ifoldMapListOff(0, std::move(f), xs);
+  }
+  template <class F, class B, class A>
+  static B ifoldr(F f, B z, const std::vector<A>& xs) {
+    return ifoldrListOff(0, std::move(f), std::move(z), xs);
+  }
+  template <class F, class B, class A>
+  static B ifoldlPrime(F f, B z, const std::vector<A>& xs) {
+    return ifoldlPrimeListOff(0, std::move(f), std::move(z), xs);
+  }
+  // The defaults' values: ifoldl' from `mempty` (evaluated first, as the list's ifoldl' does).
+  template <class F, class A>
+  static auto ifoldMapPrime(F f, const std::vector<A>& xs) {
+    using M = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    return ifoldlPrimeListOff(
+        0, [&f](platform::Int i, M acc, const A& a) { return platform::mappend(acc, f(i, a)); },
+        platform::mempty<M>(), xs);
+  }
+  template <class F, class B, class A>
+  static B ifoldl(F f, B z, const std::vector<A>& xs) {
+    return detail::ifoldlFrom<false>(0, f, std::move(z), xs);
+  }
+  template <class F, class B, class A>
+  static B ifoldrPrime(F f, B z, const std::vector<A>& xs) {
+    return detail::ifoldrStrictFrom<F, B, A>(0, f, std::move(z), xs);
+  }
+};
+template <>
+struct TraversableWithIndex<platform::ListK> {
+  template <class F, class A>
+  static auto itraverse(F f, const std::vector<A>& xs) {
+    return itraverseListOff(0, std::move(f), xs);
+  }
+};
+
+// ---- ZipList ----------------------------------------------------------------------------------
+
+template <>
+struct FunctorWithIndex<platform::ZipListK> {
+  using index_type = platform::Int;
+  template <class F, class A>
+  static auto imap(F f, const platform::ZipList<A>& z) {
+    auto xs = FunctorWithIndex<platform::ListK>::imap(std::move(f), z.getZipList);
+    return platform::ZipList<typename decltype(xs)::value_type>{std::move(xs)};
+  }
+};
+template <>
+struct FoldableWithIndex<platform::ZipListK> {
+  using index_type = platform::Int;
+  template <class F, class A>
+  static auto ifoldMap(F f, const platform::ZipList<A>& z) {
+    return ifoldMapListOff(0, std::move(f), z.getZipList);
+  }
+  // The defaults' values over that ifoldMap: as the list's, but ifoldl' and ifoldMap' hand their
+  // initial value to the first step unevaluated.
+  template <class F, class B, class A>
+  static B ifoldr(F f, B z, const platform::ZipList<A>& zl) {
+    return ifoldrListOff(0, std::move(f), std::move(z), zl.getZipList);
+  }
+  template <class F, class B, class A>
+  static B ifoldl(F f, B z, const platform::ZipList<A>& zl) {
+    return detail::ifoldlFrom<false>(0, f, std::move(z), zl.getZipList);
+  }
+  template <class F, class B, class A>
+  static B ifoldlPrime(F f, B z, const platform::ZipList<A>& zl) {
+    return detail::ifoldlFrom<true>(0, f, std::move(z), zl.getZipList);
+  }
+  template <class F, class B, class A>
+  static B ifoldrPrime(F f, B z, const platform::ZipList<A>& zl) {
+    return detail::ifoldrStrictFrom<F, B, A>(0, f, std::move(z), zl.getZipList);
+  }
+  template <class F, class A>
+  static auto ifoldMapPrime(F f, const platform::ZipList<A>& zl) {
+    using M = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    auto step = [&f](platform::Int i, M acc, const A& a) { return platform::mappend(acc, f(i, a)); };
+    return detail::ifoldlFrom<true>(0, step, platform::mempty<M>(), zl.getZipList);
+  }
+};
+template <>
+struct TraversableWithIndex<platform::ZipListK> {
+  template <class F, class A>
+  static auto itraverse(F f, const platform::ZipList<A>& z) {
+    auto m = itraverseListOff(0, std::move(f), z.getZipList);
+    using AK = platform::KindOf_t<decltype(m)>;
+    using B = typename platform::ValueOf_t<decltype(m)>::value_type;
+    return platform::Functor<AK>::fmap(
+        [](const std::vector<B>& bs) { return platform::ZipList<B>{bs}; }, m);
+  }
+};
+
+// ---- NonEmpty: the head has index 0, the tail's elements 1, 2, ... -----------------------------
+
+template <>
+struct FunctorWithIndex<platform::NonEmptyK> {
+  using index_type = platform::Int;
+  template <class F, class A>
+  static auto imap(F f, const platform::NonEmpty<A>& ne) {
+    using B = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    B h = f(0, ne.head());
+    std::vector<B> t;
+    t.reserve(ne.size() - 1);
+    platform::Int i = 1;
+    for (const A& x : ne.tail()) t.push_back(f(i++, x));
+    return platform::NonEmpty<B>(std::move(h), std::move(t));
+  }
+};
+template <>
+struct FoldableWithIndex<platform::NonEmptyK> {
+  using index_type = platform::Int;
+  template <class F, class A>
+  static auto ifoldMap(F f, const platform::NonEmpty<A>& ne) {
+    auto first = f(0, ne.head());
+    return platform::mappend(first, ifoldMapListOff(1, f, ne.tail()));
+  }
+  template <class F, class B, class A>
+  static B ifoldr(F f, B z, const platform::NonEmpty<A>& ne) {
+    return ifoldrListOff(0, std::move(f), std::move(z), ne.toList());
+  }
+  // The head's step first, on z unevaluated; then the tail's, each accumulator evaluated.
+  template <class F, class B, class A>
+  static B ifoldlPrime(F f, B z, const platform::NonEmpty<A>& ne) {
+    B acc = f(0, std::move(z), ne.head());
+    return ifoldlPrimeListOff(1, std::move(f), std::move(acc), ne.tail());
+  }
+  template <class F, class A>
+  static auto ifoldMapPrime(F f, const platform::NonEmpty<A>& ne) {
+    using M = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    return ifoldlPrime([&f](platform::Int i, M acc, const A& a) { return platform::mappend(acc, f(i, a)); },
+                       platform::mempty<M>(), ne);
+  }
+  template <class F, class B, class A>
+  static B ifoldl(F f, B z, const platform::NonEmpty<A>& ne) {
+    return detail::ifoldlFrom<false>(0, f, std::move(z), ne.toList());
+  }
+  template <class F, class B, class A>
+  static B ifoldrPrime(F f, B z, const platform::NonEmpty<A>& ne) {
+    return detail::ifoldrStrictFrom<F, B, A>(0, f, std::move(z), ne.toList());
+  }
+};
+template <>
+struct TraversableWithIndex<platform::NonEmptyK> {
+  template <class F, class A>
+  static auto itraverse(F f, const platform::NonEmpty<A>& ne) {
+    using FB = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    using AK = platform::KindOf_t<FB>;
+    using B = platform::ValueOf_t<FB>;
+    FB head = f(0, ne.head());
+    if constexpr (detail::Stoppable<AK>) {
+      if (detail::Stops<AK>::failed(head))
+        return detail::Stops<AK>::template recast<platform::NonEmpty<B>>(head);
+    }
+    return platform::liftA2([](const B& h, const std::vector<B>& t) { return platform::NonEmpty<B>(h, t); },
+                            head, itraverseListOff(1, f, ne.tail()));
+  }
+};
+template <>
+struct Foldable1WithIndex<platform::NonEmptyK> {
+  // f(0, x0) <> (f(1, x1) <> (... <> f(n, xn))), f's values computed in order.
+  template <class F, class A>
+  static auto ifoldMap1(F f, const platform::NonEmpty<A>& ne) {
+    using S = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    const auto& xs = ne.toList();
+    std::vector<S> parts;
+    parts.reserve(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) parts.push_back(f(static_cast<platform::Int>(i), xs[i]));
+    S acc = parts.back();
+    for (std::size_t k = parts.size() - 1; k-- > 0;) acc = platform::append(parts[k], acc);
+    return acc;
+  }
+  template <class F, class A>
+  static auto ifoldMap1Prime(F f, const platform::NonEmpty<A>& ne) {
+    using S = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    S acc = f(0, ne.head());
+    (void)platform::whnf(acc);
+    return ifoldlPrimeListOff(
+        1, [&f](platform::Int i, S b, const A& a) { return platform::append(b, f(i, a)); }, std::move(acc),
+        ne.tail());
+  }
+  template <class F, class G, class A>
+  static auto ifoldrMap1(F f, G g, const platform::NonEmpty<A>& ne) {
+    return detail::foldrMap1Pairs<false>(f, g, pairs(ne));
+  }
+  template <class F, class G, class A>
+  static auto ifoldlMap1Prime(F f, G g, const platform::NonEmpty<A>& ne) {
+    using B = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    B acc = f(0, ne.head());
+    (void)platform::whnf(acc);
+    return ifoldlPrimeListOff(1, std::move(g), std::move(acc), ne.tail());
+  }
+  // The defaults' values: ifoldlMap1 without evaluating accumulators, ifoldrMap1' from the last
+  // element with each evaluated.
+  template <class F, class G, class A>
+  static auto ifoldlMap1(F f, G g, const platform::NonEmpty<A>& ne) {
+    return detail::foldlMap1Pairs<false>(f, g, pairs(ne));
+  }
+  template <class F, class G, class A>
+  static auto ifoldrMap1Prime(F f, G g, const platform::NonEmpty<A>& ne) {
+    return detail::foldrMap1Pairs<true>(f, g, pairs(ne));
+  }
+
+ private:
+  template <class A>
+  static std::vector<std::pair<platform::Int, A>> pairs(const platform::NonEmpty<A>& ne) {
+    std::vector<std::pair<platform::Int, A>> v;
+    v.reserve(ne.size());
+    platform::Int i = 0;
+    for (const A& x : ne) v.emplace_back(i++, x);
+    return v;
+  }
+};
+
+}  // namespace withindex

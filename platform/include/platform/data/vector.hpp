@@ -1,0 +1,651 @@
+// platform/data/vector.hpp
+//
+// Boxed vectors: `Vector<A>` (immutable) and `MVector<S, A>` (mutable, of the state thread with
+// tag S; `IOVector<A>` is the I/O thread's). A vector is a view of a block of element slots: the
+// block, the position of its first element and its length, so slicing shares the block. A slot
+// holds an evaluated element, a deferred one (a `Lazy<A>`, or a position of a block made by
+// `generate`, computed by the block's generator when first examined), or nothing yet (a mutable
+// vector's fresh slot, which raises ErrorCall "uninitialised vector element" when read). Reading
+// an evaluated slot costs one load and a test beside the element's own read.
+//
+//   using V = platform::Vector<int>;
+//   V v = V::fromList({1, 2, 3});
+//   v[1];                                            // 2
+//   v.slice(1, 2).toList();                          // {2, 3}; shares v's block
+//   auto sq = V::generate(4, [](platform::Int i) { return int(i * i); });   // nothing computed
+//   sq[3];                                           // 9: only element 3 computed
+//   auto m = v.thaw<platform::RealWorld>();          // a mutable copy
+//   m.write(0, 7);                                   // v unchanged
+//   m.unsafeFreeze().toList();                       // {7, 2, 3}
+//
+// Positions are `Int`s from 0. The checked reads (`at`, `slice`, `MVector::read`, `write`) raise
+// ErrorCall "index out of bounds (i,n)" (the position and the length) for a position outside the
+// vector; `operator[]` and the `unsafe` forms take positions the caller has checked.
+//
+// Thread-safety: a `Vector` is immutable and may be read from any thread; a deferred element is
+// computed once, by the first thread that examines it (the others wait for it). An `MVector` is
+// used by the computation that holds it; nothing here locks.
+#pragma once
+
+#include <atomic>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <optional>
+#include <ranges>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <platform/control/st.hpp>
+#include <platform/core/base.hpp>
+#include <platform/core/foldable.hpp>
+#include <platform/core/lazy.hpp>
+#include <platform/core/monad.hpp>
+#include <platform/core/monoid.hpp>
+#include <platform/core/show.hpp>
+#include <platform/memory/counted.hpp>
+#include <platform/numeric/hashable.hpp>
+
+namespace platform {
+
+template <class A>
+class Vector;
+template <class S, class A>
+class MVector;
+template <class A>
+using IOVector = MVector<RealWorld, A>;
+
+// The failure of a vector position outside the vector: ErrorCall "index out of bounds (i,n)".
+[[noreturn]] void vectorIndexError(Int i, Int n);
+// The failure of reading a slot that was never written: ErrorCall "uninitialised vector element".
+[[noreturn]] void uninitialisedVectorElement();
+// The failure of a negative length: ErrorCall "negative vector length (n)".
+[[noreturn]] void negativeVectorLength(Int n);
+
+namespace detail::vec {
+
+// What a block's deferred positions are computed by: the element at block position i.
+template <class A>
+struct Generator : Counted {
+  virtual A at(Int i) const = 0;
+};
+template <class A, class G>
+struct GeneratorOf : Generator<A> {
+  explicit GeneratorOf(G g) : gen(std::move(g)) {}
+  A at(Int i) const override { return gen(i); }
+  G gen;
+};
+
+enum : std::uint8_t { kValue, kLazy, kPending, kRunning, kRunningWaited, kFailed, kEmpty };
+
+// One element slot. Its state word tells which member of the union it holds; a pending slot holds
+// nothing until the block's generator has computed it, which the thread that moves the state from
+// pending to running does, every other reader waiting for the outcome (a waiter marks the state,
+// so that finishing wakes waiters only when there are some).
+template <class A>
+struct Slot {
+  mutable std::atomic<std::uint8_t> state;
+  union U {
+    U() {}
+    ~U() {}
+    A value;
+    Lazy<A> lazy;
+    std::exception_ptr failure;
+  } mutable u;
+
+  explicit Slot(std::uint8_t st) noexcept : state(st) {}
+  explicit Slot(A a) : state(kValue) { ::new (static_cast<void*>(&u.value)) A(std::move(a)); }
+  Slot(const Slot&) = delete;
+  ~Slot() { clear(); }
+  void clear() const noexcept {
+    switch (state.load(std::memory_order_relaxed)) {
+      case kValue:
+        u.value.~A();
+        break;
+      case kLazy:
+        u.lazy.~Lazy<A>();
+        break;
+      case kFailed:
+        u.failure.~exception_ptr();
+        break;
+      default:
+        break;
+    }
+    state.store(kEmpty, std::memory_order_relaxed);
+  }
+  // Writes of the owner of a mutable block.
+  void setValue(A a) const {
+    A tmp(std::move(a));
+    clear();
+    ::new (static_cast<void*>(&u.value)) A(std::move(tmp));
+    state.store(kValue, std::memory_order_release);
+  }
+  void setLazy(Lazy<A> l) const noexcept {
+    clear();
+    ::new (static_cast<void*>(&u.lazy)) Lazy<A>(std::move(l));
+    state.store(kLazy, std::memory_order_release);
+  }
+};
+
+// A counted block of n slots and, when some are pending, their generator. `plain` tells that every
+// slot holds an evaluated element (a block built from elements, and written only with elements
+// since), so that reading one needs no look at its state.
+template <class A>
+struct Store : Counted {
+  // n slots, slot i constructed in place by init(memory of slot i, i).
+  template <class Init>
+  Store(Int len, bool allValues, Init&& init) : n(len), plain(allValues) {
+    if (len <= 0) return;
+    auto count = static_cast<std::size_t>(len);
+    slots = static_cast<Slot<A>*>(::operator new(count * sizeof(Slot<A>), std::align_val_t(alignof(Slot<A>))));
+    std::size_t built = 0;
+    try {
+      for (; built < count; ++built) init(static_cast<void*>(slots + built), static_cast<Int>(built));
+    } catch (...) {
+      destroySlots(built);
+      throw;
+    }
+  }
+  ~Store() override { destroySlots(static_cast<std::size_t>(n > 0 ? n : 0)); }
+  Int n;
+  Slot<A>* slots = nullptr;
+  mutable bool plain;
+  mutable Ref<Generator<A>> gen;  // set once, before the block is shared
+
+  const A& read(Int i) const {
+    const Slot<A>& s = slots[static_cast<std::size_t>(i)];
+    if (plain || s.state.load(std::memory_order_acquire) == kValue) [[likely]]
+      return s.u.value;
+    return readSlow(i);
+  }
+  [[gnu::noinline]] const A& readSlow(Int i) const;
+  [[nodiscard]] bool isEvaluated(Int i) const;
+  // The slot as a deferred value (a ready one when it is evaluated), computing nothing.
+  [[nodiscard]] Lazy<A> lazyAt(Int i) const;
+  // Copies slot i of `from` into slot j of this (mutable, unshared) block, unevaluated.
+  void copySlot(Int j, const Store& from, Int i) const;
+
+ private:
+  void destroySlots(std::size_t count) noexcept {
+    if (slots == nullptr) return;
+    for (std::size_t k = 0; k < count; ++k) slots[k].~Slot<A>();
+    ::operator delete(slots, std::align_val_t(alignof(Slot<A>)));
+    slots = nullptr;
+  }
+};
+
+// n slots in the given state.
+template <class A>
+Ref<Store<A>> newStore(Int n, std::uint8_t state = kEmpty) {
+  if (n < 0) negativeVectorLength(n);
+  return makeCounted<Store<A>>(n, false, [state](void* p, Int) { ::new (p) Slot<A>(state); });
+}
+
+template <class A>
+const A& Store<A>::readSlow(Int i) const {
+  const Slot<A>& s = slots[static_cast<std::size_t>(i)];
+  for (;;) {
+    std::uint8_t st = s.state.load(std::memory_order_acquire);
+    switch (st) {
+      case kValue:
+        return s.u.value;
+      case kLazy:
+        return s.u.lazy.force();
+      case kFailed:
+        std::rethrow_exception(s.u.failure);
+      case kEmpty:
+        uninitialisedVectorElement();
+      case kPending: {
+        std::uint8_t expected = kPending;
+        if (!s.state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire))
+          continue;
+        std::uint8_t before;
+        try {
+          ::new (static_cast<void*>(&s.u.value)) A(gen->at(i));
+          before = s.state.exchange(kValue, std::memory_order_acq_rel);
+        } catch (...) {
+          ::new (static_cast<void*>(&s.u.failure)) std::exception_ptr(std::current_exception());
+          before = s.state.exchange(kFailed, std::memory_order_acq_rel);
+        }
+        if (before == kRunningWaited) s.state.notify_all();
+        continue;
+      }
+      case kRunning: {
+        // Computed by another thread: mark that someone waits, then wait.
+        std::uint8_t expected = kRunning;
+        s.state.compare_exchange_strong(expected, kRunningWaited, std::memory_order_acquire);
+        continue;
+      }
+      default:  // kRunningWaited
+        s.state.wait(kRunningWaited, std::memory_order_acquire);
+        continue;
+    }
+  }
+}
+
+template <class A>
+bool Store<A>::isEvaluated(Int i) const {
+  if (plain) return true;
+  const Slot<A>& s = slots[static_cast<std::size_t>(i)];
+  std::uint8_t st = s.state.load(std::memory_order_acquire);
+  if (st == kLazy) return s.u.lazy.isEvaluated();
+  return st == kValue || st == kFailed;
+}
+
+template <class A>
+Lazy<A> Store<A>::lazyAt(Int i) const {
+  const Slot<A>& s = slots[static_cast<std::size_t>(i)];
+  switch (plain ? std::uint8_t{kValue} : s.state.load(std::memory_order_acquire)) {
+    case kValue:
+      return Lazy<A>::ready(s.u.value);
+    case kLazy:
+      return s.u.lazy;
+    default: {
+      Ref<Store> self = Ref<Store>::share(this);
+      return Lazy<A>([self, i] { return self->read(i); });
+    }
+  }
+}
+
+template <class A>
+void Store<A>::copySlot(Int j, const Store& from, Int i) const {
+  const Slot<A>& s = from.slots[static_cast<std::size_t>(i)];
+  Slot<A>& d = slots[static_cast<std::size_t>(j)];
+  switch (from.plain ? std::uint8_t{kValue} : s.state.load(std::memory_order_acquire)) {
+    case kValue:
+      d.setValue(s.u.value);
+      return;
+    case kEmpty:
+      d.clear();
+      plain = false;
+      return;
+    default:
+      d.setLazy(from.lazyAt(i));
+      plain = false;
+      return;
+  }
+}
+
+// A new block of the n slots of `from` from position off, copied unevaluated.
+template <class A>
+Ref<Store<A>> copyOf(const Store<A>& from, Int off, Int n) {
+  if (from.plain)
+    return makeCounted<Store<A>>(n, true, [&from, off](void* p, Int i) { ::new (p) Slot<A>(from.slots[off + i].u.value); });
+  auto s = newStore<A>(n);
+  s->plain = true;
+  for (Int i = 0; i < n; ++i) s->copySlot(i, from, off + i);
+  return s;
+}
+
+}  // namespace detail::vec
+
+template <class A>
+class Vector {
+ public:
+  using value_type = A;
+
+  // The empty vector.
+  Vector() = default;
+  [[nodiscard]] static Vector empty() { return Vector(); }
+  [[nodiscard]] static Vector singleton(A x) { return fromList({std::move(x)}); }
+  // The elements of the range, evaluated, in order.
+  template <class R = std::initializer_list<A>>
+  [[nodiscard]] static Vector fromList(const R& xs);
+  [[nodiscard]] static Vector fromList(std::initializer_list<A> xs) {
+    return fromList<std::initializer_list<A>>(xs);
+  }
+  // n elements, element i being g(i), each computed when first examined (g is kept until the
+  // block dies). A negative n raises ErrorCall "negative vector length (n)".
+  template <class G>
+  [[nodiscard]] static Vector generate(Int n, G g);
+  // n copies of x.
+  [[nodiscard]] static Vector replicate(Int n, const A& x);
+
+  [[nodiscard]] Int size() const noexcept { return len_; }
+  [[nodiscard]] Int length() const noexcept { return len_; }
+  [[nodiscard]] bool null() const noexcept { return len_ == 0; }
+  // Element i, computed now if it is deferred (unchecked position).
+  [[nodiscard]] const A& operator[](Int i) const { return store_->read(off_ + i); }
+  [[nodiscard]] const A& unsafeIndex(Int i) const { return (*this)[i]; }
+  // Element i; "index out of bounds (i,n)" outside the vector.
+  [[nodiscard]] const A& at(Int i) const {
+    if (i < 0 || i >= len_) vectorIndexError(i, len_);
+    return (*this)[i];
+  }
+  // Element i, or nothing outside the vector (`!?`).
+  [[nodiscard]] std::optional<A> atMaybe(Int i) const {
+    if (i < 0 || i >= len_) return std::nullopt;
+    return (*this)[i];
+  }
+  // Whether element i is computed (it may be deferred and not yet examined).
+  [[nodiscard]] bool isEvaluated(Int i) const { return store_->isEvaluated(off_ + i); }
+  // Element i as a deferred value, computing nothing.
+  [[nodiscard]] Lazy<A> lazyAt(Int i) const { return store_->lazyAt(off_ + i); }
+
+  // The n elements from position i, sharing this vector's block; "index out of bounds (i,n)"
+  // when they are not all in the vector.
+  [[nodiscard]] Vector slice(Int i, Int n) const {
+    if (i < 0 || n < 0 || i > len_ || n > len_ - i) vectorIndexError(i + n, len_);
+    return unsafeSlice(i, n);
+  }
+  [[nodiscard]] Vector unsafeSlice(Int i, Int n) const { return Vector(store_, off_ + i, n); }
+  [[nodiscard]] Vector take(Int n) const { return unsafeSlice(0, n < 0 ? 0 : (n > len_ ? len_ : n)); }
+  [[nodiscard]] Vector drop(Int n) const {
+    Int k = n < 0 ? 0 : (n > len_ ? len_ : n);
+    return unsafeSlice(k, len_ - k);
+  }
+
+  // The indexed right folds: f(0, x0, f(1, x1, ... f(n-1, x(n-1), z))). When f takes the
+  // accumulator as a `Lazy<B>`, the fold of the rest is computed only if f forces it; a function
+  // taking a plain B gets a loop from the last element. `ifoldrPrime` evaluates each accumulator
+  // (`whnf`) before it is passed on, starting from the last element.
+  template <class F, class B>
+  [[nodiscard]] B ifoldr(F f, B z) const;
+  template <class F, class B>
+  [[nodiscard]] B ifoldrPrime(F f, B z) const;
+  // The indexed left folds f(n-1, ... f(1, f(0, z, x0), x1) ..., x(n-1)), loops from the first
+  // element; `ifoldlPrime` evaluates z and each accumulator (`whnf`).
+  template <class F, class B>
+  [[nodiscard]] B ifoldl(F f, B z) const;
+  template <class F, class B>
+  [[nodiscard]] B ifoldlPrime(F f, B z) const;
+
+  // The elements in order (computed now).
+  [[nodiscard]] std::vector<A> toList() const;
+  // A mutable vector with a copy of the slots (deferred ones stay deferred).
+  template <class S>
+  [[nodiscard]] MVector<S, A> thaw() const;
+  // A mutable vector over this vector's slots: its writes show through this vector.
+  template <class S>
+  [[nodiscard]] MVector<S, A> unsafeThaw() const;
+
+  friend bool operator==(const Vector& a, const Vector& b)
+    requires std::equality_comparable<A>
+  {
+    if (a.len_ != b.len_) return false;
+    for (Int i = 0; i < a.len_; ++i)
+      if (!(a[i] == b[i])) return false;
+    return true;
+  }
+  // The lexicographic order.
+  friend auto operator<=>(const Vector& a, const Vector& b)
+    requires std::three_way_comparable<A>
+  {
+    Int n = a.len_ < b.len_ ? a.len_ : b.len_;
+    for (Int i = 0; i < n; ++i)
+      if (auto c = a[i] <=> b[i]; c != 0) return c;
+    return a.len_ <=> b.len_;
+  }
+
+ private:
+  template <class S2, class B>
+  friend class MVector;
+  Vector(Ref<detail::vec::Store<A>> s, Int off, Int len) : store_(std::move(s)), off_(off), len_(len) {}
+  Ref<detail::vec::Store<A>> store_ = emptyStore();
+  Int off_ = 0;
+  Int len_ = 0;
+  static Ref<detail::vec::Store<A>> emptyStore() {
+    static const detail::vec::Store<A>* const none = detail::vec::newStore<A>(0).leak();
+    return Ref<detail::vec::Store<A>>::unowned(none);
+  }
+};
+
+template <class S, class A>
+class MVector {
+ public:
+  using value_type = A;
+
+  // n fresh slots, unset: reading one before it is written raises "uninitialised vector element".
+  [[nodiscard]] static MVector unsafeNew(Int n) { return MVector(detail::vec::newStore<A>(n), 0, n); }
+  // n slots holding x.
+  [[nodiscard]] static MVector replicate(Int n, const A& x) {
+    if (n < 0) negativeVectorLength(n);
+    using detail::vec::Slot;
+    return MVector(makeCounted<detail::vec::Store<A>>(n, true, [&x](void* p, Int) { ::new (p) Slot<A>(A(x)); }), 0, n);
+  }
+
+  [[nodiscard]] Int length() const noexcept { return len_; }
+  [[nodiscard]] Int size() const noexcept { return len_; }
+  // Checked reads and writes: "index out of bounds (i,n)" outside the vector.
+  [[nodiscard]] const A& read(Int i) const {
+    check(i);
+    return unsafeRead(i);
+  }
+  void write(Int i, A x) const {
+    check(i);
+    unsafeWrite(i, std::move(x));
+  }
+  // Writes a deferred element, left unevaluated.
+  void writeLazy(Int i, Lazy<A> x) const {
+    check(i);
+    unsafeWriteLazy(i, std::move(x));
+  }
+  template <class F>
+  void modify(F f, Int i) const {
+    check(i);
+    unsafeWrite(i, f(unsafeRead(i)));
+  }
+  [[nodiscard]] const A& unsafeRead(Int i) const { return store_->read(off_ + i); }
+  void unsafeWrite(Int i, A x) const { store_->slots[static_cast<std::size_t>(off_ + i)].setValue(std::move(x)); }
+  void unsafeWriteLazy(Int i, Lazy<A> x) const {
+    store_->plain = false;
+    store_->slots[static_cast<std::size_t>(off_ + i)].setLazy(std::move(x));
+  }
+  [[nodiscard]] MVector slice(Int i, Int n) const {
+    if (i < 0 || n < 0 || i > len_ || n > len_ - i) vectorIndexError(i + n, len_);
+    return MVector(store_, off_ + i, n);
+  }
+  // A vector of n more slots holding these elements first (the rest unset); this vector is not
+  // changed.
+  [[nodiscard]] MVector grow(Int n) const {
+    if (n < 0) negativeVectorLength(n);
+    MVector g = unsafeNew(len_ + n);
+    for (Int i = 0; i < len_; ++i) g.store_->copySlot(i, *store_, off_ + i);
+    return g;
+  }
+
+  // An immutable vector with a copy of the slots.
+  [[nodiscard]] Vector<A> freeze() const { return Vector<A>(detail::vec::copyOf(*store_, off_, len_), 0, len_); }
+  // An immutable vector over the same slots; the caller writes this vector no more.
+  [[nodiscard]] Vector<A> unsafeFreeze() const { return Vector<A>(store_, off_, len_); }
+
+  // Two mutable vectors are equal when they are the same slots.
+  friend bool operator==(const MVector& a, const MVector& b) noexcept {
+    return a.store_ == b.store_ && a.off_ == b.off_ && a.len_ == b.len_;
+  }
+
+ private:
+  template <class B>
+  friend class Vector;
+  MVector(Ref<detail::vec::Store<A>> s, Int off, Int len) : store_(std::move(s)), off_(off), len_(len) {}
+  void check(Int i) const {
+    if (i < 0 || i >= len_) vectorIndexError(i, len_);
+  }
+  Ref<detail::vec::Store<A>> store_;
+  Int off_;
+  Int len_;
+};
+
+struct VectorK {
+  template <class A>
+  using of = Vector<A>;
+};
+template <class A>
+struct KindOf<Vector<A>> {
+  using type = VectorK;
+  using value = A;
+};
+
+// ---- Definitions ---------------------------------------------------------------------------------
+
+template <class A>
+template <class R>
+Vector<A> Vector<A>::fromList(const R& xs) {
+  using detail::vec::Slot;
+  if constexpr (std::ranges::random_access_range<const R&> && std::ranges::sized_range<const R&>) {
+    auto n = static_cast<Int>(std::ranges::size(xs));
+    auto first = std::ranges::begin(xs);
+    return Vector(makeCounted<detail::vec::Store<A>>(n, true, [&first](void* p, Int i) { ::new (p) Slot<A>(A(first[i])); }),
+                  0, n);
+  } else {
+    std::vector<A> tmp(std::begin(xs), std::end(xs));
+    return fromList(tmp);
+  }
+}
+template <class A>
+template <class G>
+Vector<A> Vector<A>::generate(Int n, G g) {
+  auto s = detail::vec::newStore<A>(n, detail::vec::kPending);
+  s->gen = makeCounted<detail::vec::GeneratorOf<A, G>>(std::move(g));
+  return Vector(std::move(s), 0, n);
+}
+template <class A>
+Vector<A> Vector<A>::replicate(Int n, const A& x) {
+  if (n < 0) negativeVectorLength(n);
+  using detail::vec::Slot;
+  return Vector(makeCounted<detail::vec::Store<A>>(n, true, [&x](void* p, Int) { ::new (p) Slot<A>(A(x)); }), 0, n);
+}
+
+namespace detail::vec {
+template <class F, class B, class A>
+B ifoldrLazy(const Vector<A>& v, const std::shared_ptr<F>& f, Int i, const B& z) {
+  if (i >= v.size()) return z;
+  Lazy<B> rest([v, f, i, z] { return ifoldrLazy<F, B, A>(v, f, i + 1, z); });
+  return (*f)(i, v[i], rest);
+}
+}  // namespace detail::vec
+
+template <class A>
+template <class F, class B>
+B Vector<A>::ifoldr(F f, B z) const {
+  if constexpr (std::is_invocable_v<F&, Int, const A&, B>) {
+    // Evaluated slots are read without looking at their state.
+    if (store_->plain) {
+      const auto* s = store_->slots + off_;
+      for (Int i = len_; i-- > 0;) z = f(i, s[i].u.value, std::move(z));
+      return z;
+    }
+    for (Int i = len_; i-- > 0;) z = f(i, (*this)[i], std::move(z));
+    return z;
+  } else {
+    return detail::vec::ifoldrLazy<F, B, A>(*this, std::make_shared<F>(std::move(f)), 0, z);
+  }
+}
+template <class A>
+template <class F, class B>
+B Vector<A>::ifoldrPrime(F f, B z) const {
+  (void)whnf(z);
+  for (Int i = len_; i-- > 0;) {
+    z = f(i, (*this)[i], std::move(z));
+    (void)whnf(z);
+  }
+  return z;
+}
+template <class A>
+template <class F, class B>
+B Vector<A>::ifoldl(F f, B z) const {
+  if (store_->plain) {
+    const auto* s = store_->slots + off_;
+    for (Int i = 0; i < len_; ++i) z = f(i, std::move(z), s[i].u.value);
+    return z;
+  }
+  for (Int i = 0; i < len_; ++i) z = f(i, std::move(z), (*this)[i]);
+  return z;
+}
+template <class A>
+template <class F, class B>
+B Vector<A>::ifoldlPrime(F f, B z) const {
+  (void)whnf(z);
+  if (store_->plain) {
+    const auto* s = store_->slots + off_;
+    for (Int i = 0; i < len_; ++i) {
+      z = f(i, std::move(z), s[i].u.value);
+      (void)whnf(z);
+    }
+    return z;
+  }
+  for (Int i = 0; i < len_; ++i) {
+    z = f(i, std::move(z), (*this)[i]);
+    (void)whnf(z);
+  }
+  return z;
+}
+
+template <class A>
+std::vector<A> Vector<A>::toList() const {
+  std::vector<A> out;
+  out.reserve(static_cast<std::size_t>(len_));
+  for (Int i = 0; i < len_; ++i) out.push_back((*this)[i]);
+  return out;
+}
+template <class A>
+template <class S>
+MVector<S, A> Vector<A>::thaw() const {
+  return MVector<S, A>(detail::vec::copyOf(*store_, off_, len_), 0, len_);
+}
+template <class A>
+template <class S>
+MVector<S, A> Vector<A>::unsafeThaw() const {
+  return MVector<S, A>(store_, off_, len_);
+}
+
+template <>
+struct Functor<VectorK> {
+  // f of each element, computed when that element is first examined.
+  template <class F, class A>
+  static auto fmap(F f, const Vector<A>& v) {
+    using B = ResultOf<F, A>;
+    return Vector<B>::generate(v.size(), [f = std::move(f), v](Int i) { return f(v[i]); });
+  }
+};
+template <>
+struct Foldable<VectorK> {
+  template <class F, class B, class A>
+  static B foldr(F&& f, B z, const Vector<A>& v) {
+    for (Int i = v.size(); i-- > 0;) z = f(v[i], std::move(z));
+    return z;
+  }
+  template <class A>
+  static std::vector<A> toList(const Vector<A>& v) {
+    return v.toList();
+  }
+};
+template <>
+struct Traversable<VectorK> {
+  template <class AK, class F, class A>
+  static auto traverse(F f, const Vector<A>& v) {
+    using B = ValueOf_t<std::invoke_result_t<F&, const A&>>;
+    auto acc = Applicative<AK>::pure(std::vector<B>{});
+    for (Int i = 0; i < v.size(); ++i)
+      acc = platform::liftA2(
+          [](std::vector<B> bs, const B& b) {
+            bs.push_back(b);
+            return bs;
+          },
+          acc, f(v[i]));
+    return Functor<AK>::fmap([](const std::vector<B>& bs) { return Vector<B>::fromList(bs); }, acc);
+  }
+};
+
+// The list form "[x0,x1]".
+template <IsShow A>
+struct Show<Vector<A>> {
+  static void showsPrec(int, const Vector<A>& v, String& out) { showList<A>(v.toList(), out); }
+};
+// The length, then each element.
+template <IsHashable A>
+struct Hashable<Vector<A>> {
+  static Int hashWithSalt(Int salt, const Vector<A>& v) {
+    Int h = Hashable<Int>::hashWithSalt(salt, v.size());
+    for (Int i = 0; i < v.size(); ++i) h = Hashable<A>::hashWithSalt(h, v[i]);
+    return h;
+  }
+  static Int hash(const Vector<A>& v) { return hashWithSalt(defaultSalt, v); }
+};
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// System.Posix.Process.PosixString
+//
+// The process operations over `PosixString` values: `executeFile` as in
+// System.Posix.Process.ByteString, with its strings, arguments and environment entries held as
+// platform short byte strings, beside everything of System.Posix.Process.Common.
+//
+//   namespace pr = system_posix_process_posixstring;
+//   pr::executeFile(path, false, {arg}, std::nullopt);
+//
+// Thread-safety: every operation may run on any number of threads at once.
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "System/OsString/Internal/Types.hpp"
+#include "System/Posix/Process/Common.hpp"
+#include "System/Posix/Process/detail/ops.hpp"
+
+namespace system_posix_process_posixstring {
+
+using namespace system_posix_process_common;
+
+#define POSIXCALL_PATH system_osstring_internal_types::PosixString
+#define POSIXCALL_FLAVOUR posixcall::detail::PosixFlavour
+#include "System/Posix/Process/detail/rows.hpp"
+
+}  // namespace system_posix_process_posixstring

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cbits/runProcess.h"
+#include "spawn_fixture.hpp"
+
+namespace native_test {
+
+// One call of the native entry with a program and its arguments, the three stream codes and the
+// flags; the parent's pipe ends, the failed step and errno are kept.
+struct Spawn {
+  int pid = 0;
+  int in = -1, out = -1, err = -1;
+  const char* failed = nullptr;
+  int error = 0;
+};
+
+Spawn spawn(std::vector<std::string> args, int fin, int fout, int ferr, int flags = 0,
+            const char* cwd = nullptr, char* const* env = nullptr, const gid_t* group = nullptr,
+            const uid_t* user = nullptr) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Spawn s;
+  s.pid = runInteractiveProcess(argv.data(), cwd, env, fin, fout, ferr, &s.in, &s.out, &s.err,
+                                group, user, flags, &s.failed);
+  s.error = errno;
+  return s;
+}
+
+std::string readAll(int fd) {
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+int waitCode(int pid) {
+  int code = 0;
+  EXPECT_EQ(waitForProcess(pid, &code), 0);
+  return code;
+}
+
+TEST(RunInteractiveProcess, MissingProgramReportsExecAndLeavesNothing) {
+  int before = spawn_fixture::openFds();
+  Spawn s = spawn({"/no/such/program"}, -1, -1, -1);
+  EXPECT_EQ(s.pid, -1);
+  ASSERT_NE(s.failed, nullptr);
+  EXPECT_STREQ(s.failed, "exec");
+  EXPECT_EQ(s.error, ENOENT);
+  EXPECT_EQ(spawn_fixture::openFds(), before);  // all six pipe ends closed
+  EXPECT_EQ(spawn_fixture::children(), "");     // the child that reported was reaped
+}
+
+TEST(RunInteractiveProcess, FailedStepsAndTheirErrors) {
+  struct Row {
+    std::vector<std::string> args;
+    const char* cwd;
+    const char* step;
+    int error;
+  };
+  spawn_fixture::TempDir dir;
+  std::string plain = dir / "plain";
+  {
+    std::ofstream f(plain);
+    f << "#!/bin/sh\n";
+  }
+  const std::vector<Row> rows = {
+      {{"true"}, "/no/such/dir", "chdir", ENOENT},
+      {{plain}, nullptr, "exec", EACCES},  // no execute permission
+      {{dir.path()}, nullptr, "exec", EACCES},
+      {{"no-such-program-anywhere"}, nullptr, "exec", ENOENT},
+      {{""}, nullptr, "exec", ENOENT},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.args[0]);
+    Spawn s = spawn(r.args, 0, 1, 2, 0, r.cwd);
+    EXPECT_EQ(s.pid, -1);
+    EXPECT_STREQ(s.failed ? s.failed : "", r.step);
+    EXPECT_EQ(s.error, r.error);
+  }
+  EXPECT_EQ(spawn_fixture::children(), "");
+}
+
+TEST(RunInteractiveProcess, PipesCarryTheStreams) {
+  Spawn s = spawn({"/bin/sh", "-c", "read x; echo \"out:$x\"; echo err >&2"}, -1, -1, -1);
+  ASSERT_GT(s.pid, 0);
+  // The parent's ends are close-on-exec.
+  for (int fd : {s.in, s.out, s.err}) EXPECT_EQ(::fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  ASSERT_EQ(::write(s.in, "hi\n", 3), 3);
+  ::close(s.in);
+  EXPECT_EQ(readAll(s.out), "out:hi\n");
+  EXPECT_EQ(readAll(s.err), "err\n");
+  EXPECT_EQ(waitCode(s.pid), 0);
+}
+
+TEST(RunInteractiveProcess, StreamCodesCloseAndInherit) {
+  // -2 closes standard input; a code equal to the target installs nothing.
+  Spawn s = spawn({"/bin/sh", "-c", "[ -e /proc/$$/fd/0 ] && echo open || echo closed"}, -2, -1, 2);
+  ASSERT_GT(s.pid, 0);
+  EXPECT_EQ(readAll(s.out), "closed\n");
+  EXPECT_EQ(waitCode(s.pid), 0);
+  // Flags 4 and 16 change nothing.
+  s = spawn({"/bin/echo", "same"}, 0, -1, 2, RUN_PROCESS_DETACHED | RUN_PROCESS_NEW_CONSOLE);
+  ASSERT_GT(s.pid, 0);
+  EXPECT_EQ(readAll(s.out), "same\n");
+  EXPECT_EQ(waitCode(s.pid), 0);
+}
+
+// A stream installed from one of 0-2 is copied before another stream's pipe overwrites it: the
+// child's standard error goes to the parent's standard output, not into the output pipe.
+TEST(RunInteractiveProcess, AStandardDescriptorAsSourceIsNotOverwritten) {
+  Spawn s = spawn({"/bin/sh", "-c", "echo out; echo '(spawnkit test: to stdout)' >&2"}, 0, -1, 1);
+  ASSERT_GT(s.pid, 0);
+  EXPECT_EQ(readAll(s.out), "out\n");
+  EXPECT_EQ(waitCode(s.pid), 0);
+}
+
+TEST(RunInteractiveProcess, CloseFdsSweepsEveryDescriptorAboveTwo) {
+  int high = ::fcntl(0, F_DUPFD, 1000);  // inherited unless swept
+  ASSERT_GE(high, 1000);
+  std::string list = "ls /proc/$$/fd";
+  Spawn kept = spawn({"/bin/sh", "-c", list}, 0, -1, 2);
+  ASSERT_GT(kept.pid, 0);
+  std::string withFd = readAll(kept.out);
+  EXPECT_EQ(waitCode(kept.pid), 0);
+  Spawn swept = spawn({"/bin/sh", "-c", list}, 0, -1, 2, RUN_PROCESS_IN_CLOSE_FDS);
+  ASSERT_GT(swept.pid, 0);
+  std::string without = readAll(swept.out);
+  EXPECT_EQ(waitCode(swept.pid), 0);
+  ::close(high);
+  EXPECT_NE(withFd.find(std::to_string(high)), std::string::npos) << withFd;
+  EXPECT_EQ(without, "0\n1\n2\n");
+}
+
+// The sweep reaches descriptors beyond the descriptor limit too (close_range): a limit lowered
+// below an open descriptor does not keep it from being closed. In a process of its own, since
+// the limit is read once per process.
+TEST(RunInteractiveProcess, CloseFdsReachesBeyondTheLimit) {
+  EXPECT_EQ(spawn_fixture::runScenario("Scenario.SweepBeyondLimit", "sweep"), 0);
+}
+TEST(Scenario, SweepBeyondLimit) {
+  if (!spawn_fixture::inScenario("sweep")) GTEST_SKIP() << "runs in its own process";
+  int high = ::fcntl(0, F_DUPFD, 900);
+  ASSERT_GE(high, 900);
+  rlimit lim{256, 256};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lim), 0);
+  Spawn s = spawn({"/bin/sh", "-c", "ls /proc/$$/fd"}, 0, -1, 2, RUN_PROCESS_IN_CLOSE_FDS);
+  ASSERT_GT(s.pid, 0);
+  EXPECT_EQ(readAll(s.out), "0\n1\n2\n");
+  EXPECT_EQ(waitCode(s.pid), 0);
+}
+
+// With 0, 1 and 2 closed in the parent, pipes and the failure pipe land above them and every
+// stream is wired as asked; a stream of the parent's, swapped, goes where it was asked.
+TEST(RunInteractiveProcess, ParentWithStandardDescriptorsClosed) {
+  EXPECT_EQ(spawn_fixture::runScenario("Scenario.StandardDescriptorsClosed", "closed"), 0);
+}
+TEST(Scenario, StandardDescriptorsClosed) {
+  if (!spawn_fixture::inScenario("closed")) GTEST_SKIP() << "runs in its own process";
+  spawn_fixture::TempDir dir;
+  int a = ::open((dir / "a").c_str(), O_WRONLY | O_CREAT, 0600);
+  int b = ::open((dir / "b").c_str(), O_WRONLY | O_CREAT, 0600);
+  // Standard output to a, standard error to b; the child swaps them.
+  ::dup2(a, 1);
+  ::dup2(b, 2);
+  Spawn swapped = spawn({"/bin/sh", "-c", "echo to-out; echo to-err >&2"}, 0, 2, 1);
+  int swappedCode = swapped.pid > 0 ? waitCode(swapped.pid) : -1;
+  ::close(0);
+  ::close(1);
+  ::close(2);
+  Spawn s = spawn({"/bin/sh", "-c", "read x; echo \"out:$x\"; echo err >&2"}, -1, -1, -1);
+  bool ok = s.pid > 0 && s.in > 2 && s.out > 2 && s.err > 2;
+  std::string out, err;
+  if (ok) {
+    ok = ::write(s.in, "x\n", 2) == 2;
+    ::close(s.in);
+    out = readAll(s.out);
+    err = readAll(s.err);
+    ok = ok && waitCode(s.pid) == 0;
+  }
+  // Only the exit status reaches the runner: nothing of ours is on 0-2 any more.
+  Spawn closedIn = spawn({"/bin/true"}, -2, -2, -2);
+  bool closeFailed =
+      closedIn.pid == -1 && std::strcmp(closedIn.failed, "close") == 0 && closedIn.error == EBADF;
+  std::ifstream fa(dir / "a"), fb(dir / "b");
+  std::string ta((std::istreambuf_iterator<char>(fa)), {}),
+      tb((std::istreambuf_iterator<char>(fb)), {});
+  bool swapOk = swappedCode == 0 && ta == "to-err\n" && tb == "to-out\n";
+  ::_exit(ok && out == "out:x\n" && err == "err\n" && closeFailed && swapOk ? 0 : 1);
+}
+
+// Every pipe is close-on-exec from its creation: a child started elsewhere in the process (here
+// by posix_spawn, which closes nothing) holds no end of it, so the reader sees the end of its
+// input when the writer closes, not when that other child exits.
+TEST(RunInteractiveProcess, PipesNeverReachAnUnrelatedChild) {
+  Spawn cat = spawn({"/bin/cat"}, -1, -1, 2);
+  ASSERT_GT(cat.pid, 0);
+  pid_t other;
+  char sleep[] = "/bin/sleep";
+  char two[] = "3";
+  char* argv[] = {sleep, two, nullptr};
+  ASSERT_EQ(::posix_spawn(&other, sleep, nullptr, nullptr, argv, environ), 0);
+  auto start = std::chrono::steady_clock::now();
+  ::close(cat.in);
+  EXPECT_EQ(readAll(cat.out), "");
+  EXPECT_EQ(waitCode(cat.pid), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  ::kill(other, SIGKILL);
+  EXPECT_EQ(waitCode(other), -SIGKILL);
+}
+
+TEST(NativeWait, CodesAndConventions) {
+  Spawn s = spawn({"/bin/sh", "-c", "exit 3"}, 0, 1, 2);
+  ASSERT_GT(s.pid, 0);
+  EXPECT_EQ(waitCode(s.pid), 3);
+  s = spawn({"/bin/sleep", "10"}, 0, 1, 2);
+  ASSERT_GT(s.pid, 0);
+  int code = 1;
+  EXPECT_EQ(getProcessExitCode(s.pid, &code), 0);  // still running
+  ::kill(s.pid, SIGKILL);
+  EXPECT_EQ(waitCode(s.pid), -9);
+  // Reaped by the wait above: the poll counts it as ended with 0, the wait fails with ECHILD.
+  EXPECT_EQ(getProcessExitCode(s.pid, &code), 1);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(waitForProcess(s.pid, &code), -1);
+  EXPECT_EQ(errno, ECHILD);
+  // No such process any more: 0, not -1.
+  EXPECT_EQ(terminateProcess(s.pid), 0);
+  EXPECT_GT(get_max_fd(), 0);
+}
+
+}  // namespace native_test

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <platform/core/exception.hpp>
+#include <platform/system/handle.hpp>
+
+#include "System/Process.hpp"
+#include "System/Process/Internals.hpp"
+#include "expect_throw.hpp"
+#include "spawn_fixture.hpp"
+
+namespace spawn_test {
+
+namespace sp = system_process;
+namespace sc = system_process_common;
+namespace si = system_process_internals;
+using platform::IOException;
+using platform::String;
+using spawn_fixture::u32;
+using spawn_fixture::u8;
+
+// The standard output of the description, run to completion.
+std::string output(sp::CreateProcess cp) { return u8(sp::readCreateProcess(cp, U"")); }
+
+TEST(CreateProcess, FailedSpawnsNameTheStepAndTheProgram) {
+  struct Row {
+    sp::CreateProcess cp;
+    String text;
+  };
+  sp::CreateProcess badDir = sp::proc(U"true", {});
+  badDir.cwd = U"/no/such/dir";
+  sp::CreateProcess shellBadDir = sp::shell(U"true");
+  shellBadDir.cwd = U"/no/such/dir";
+  const std::vector<Row> rows = {
+      {sp::proc(U"/no/such/prog", {}),
+       U"/no/such/prog: createProcess: exec: does not exist (No such file or directory)"},
+      {sp::proc(U"no-such-prog-anywhere", {U"x"}),
+       U"no-such-prog-anywhere: createProcess: exec: does not exist (No such file or directory)"},
+      {badDir, U"true: createProcess: chdir: does not exist (No such file or directory)"},
+      {shellBadDir, U"/bin/sh: createProcess: chdir: does not exist (No such file or directory)"},
+      {sp::proc(U"/etc/passwd", {}),
+       U"/etc/passwd: createProcess: exec: permission denied (Permission denied)"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(u8(r.text));
+    EXPECT_THROW_TEXT(sp::createProcess(r.cp), IOException, r.text);
+  }
+  EXPECT_EQ(spawn_fixture::children(), "");
+}
+
+// A NUL anywhere is refused before anything starts: the C library would see the string cut
+// short ("/bin/echo\0x" running /bin/echo).
+TEST(CreateProcess, RefusesNulBeforeSpawning) {
+  using namespace std::string_literals;
+  sp::CreateProcess inProgram = sp::proc(U"/bin/echo\0x"s, {});
+  sp::CreateProcess inArgument = sp::proc(U"/bin/echo", {U"a\0b"s});
+  sp::CreateProcess inShell = sp::shell(U"echo a\0b"s);
+  sp::CreateProcess inCwd = sp::proc(U"/bin/echo", {});
+  inCwd.cwd = U"/tmp\0x"s;
+  sp::CreateProcess inEnv = sp::proc(U"/bin/echo", {});
+  inEnv.env = sp::Environment{{U"A", U"1\0"s}};
+  sp::CreateProcess inName = sp::proc(U"/bin/echo", {});
+  inName.env = sp::Environment{{U"A\0B"s, U"1"}};
+  EXPECT_THROW_TEXT(
+      sp::createProcess(inProgram), IOException,
+      U"/bin/echo\0x: createProcess: invalid argument (program contains a NUL character)"s);
+  EXPECT_THROW_TEXT(
+      sp::createProcess(inArgument), IOException,
+      U"/bin/echo: createProcess: invalid argument (argument contains a NUL character)");
+  EXPECT_THROW_TEXT(
+      sp::createProcess(inShell), IOException,
+      U"/bin/sh: createProcess: invalid argument (argument contains a NUL character)");
+  EXPECT_THROW_TEXT(
+      sp::createProcess(inCwd), IOException,
+      U"/bin/echo: createProcess: invalid argument (working directory contains a NUL character)");
+  for (const auto& cp : {inEnv, inName}) {
+    EXPECT_THROW_TEXT(
+        sp::createProcess(cp), IOException,
+        U"/bin/echo: createProcess: invalid argument (environment entry contains a NUL character)");
+  }
+  EXPECT_EQ(spawn_fixture::children(), "");
+}
+
+TEST(CreateProcess, ShellAndRawCommandsAsTheShellSeesThem) {
+  EXPECT_EQ(output(sp::shell(U"echo hi; echo \"$0\"")), "hi\n/bin/sh\n");
+  EXPECT_EQ(output(sp::proc(U"printf", {U"[%s]", U"a b", U"", U"\u00e9"})), "[a b][][\xc3\xa9]");
+}
+
+// The environment: given, it is all the child has (as `env -i` gives); absent, the parent's.
+TEST(CreateProcess, EnvironmentAgainstEnvIAndUsrBinEnv) {
+  sp::CreateProcess given = sp::proc(U"/usr/bin/env", {});
+  given.env = sp::Environment{{U"B", U"2"}, {U"A", U"x=y"}, {U"U", U"\u00e9"}};
+  EXPECT_EQ(output(given), spawn_fixture::oracle("env -i B=2 A=x=y U=\xc3\xa9 /usr/bin/env"));
+  sp::CreateProcess empty = sp::proc(U"/usr/bin/env", {});
+  empty.env = sp::Environment{};
+  EXPECT_EQ(output(empty), "");
+  // Inherited: the same variables as the parent's (popen's shell adds or changes a few).
+  std::set<std::string> ours, theirs;
+  std::istringstream a(output(sp::proc(U"/usr/bin/env", {})));
+  for (std::string l; std::getline(a, l);) ours.insert(l.substr(0, l.find('=')));
+  for (char** e = environ; *e; ++e)
+    theirs.insert(std::string(*e).substr(0, std::string(*e).find('=')));
+  EXPECT_EQ(ours, theirs);
+  // The program is looked up along the parent's PATH, also with an environment of its own.
+  sp::CreateProcess lookedUp = sp::proc(U"env", {});
+  lookedUp.env = sp::Environment{{U"Z", U"1"}};
+  EXPECT_EQ(output(lookedUp), "Z=1\n");
+}
+
+TEST(CreateProcess, WorkingDirectoryAgainstPwd) {
+  spawn_fixture::TempDir dir;
+  std::string sub = dir / "d\xc3\xa9 x";
+  ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+  sp::CreateProcess cp = sp::proc(U"pwd", {U"-P"});
+  cp.cwd = u32(sub);
+  EXPECT_EQ(output(cp), spawn_fixture::oracle("cd '" + sub + "' && pwd -P"));
+  // A relative program is found in the new directory.
+  std::ofstream(sub + "/hello.sh") << "#!/bin/sh\necho hello from $(pwd)\n";
+  ASSERT_EQ(::chmod((sub + "/hello.sh").c_str(), 0700), 0);
+  sp::CreateProcess rel = sp::proc(U"./hello.sh", {});
+  rel.cwd = u32(sub);
+  EXPECT_EQ(output(rel), "hello from " + sub + "\n");
+}
+
+// Identity, from a root parent: the user's own groups, and without a group of its own the child
+// takes the user's primary group (not the parent's gid 0).
+TEST(CreateProcess, UserAndGroupAgainstId) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  std::string expectGroups = spawn_fixture::oracle("id -G nobody");
+  sp::CreateProcess cp = sp::shell(U"id -u; id -g; id -G");
+  cp.child_user = uid;
+  EXPECT_EQ(output(cp), std::to_string(uid) + "\n" + std::to_string(gid) + "\n" + expectGroups);
+  cp.child_group = 4242;
+  std::string withGroup = output(cp);
+  EXPECT_EQ(withGroup.substr(0, withGroup.find('\n', withGroup.find('\n') + 1) + 1),
+            std::to_string(uid) + "\n4242\n");
+  sp::CreateProcess groupOnly = sp::shell(U"id -u; id -g");
+  groupOnly.child_group = 4242;
+  EXPECT_EQ(output(groupOnly), "0\n4242\n");
+  // A user without an entry: the look-up's failure, after the group switch.
+  sp::CreateProcess unknown = sp::proc(U"true", {});
+  unknown.child_user = 4000000000u;
+  EXPECT_THROW_TEXT(sp::createProcess(unknown), IOException,
+                    U"true: createProcess: getpwuid: does not exist (No such file or directory)");
+  // The switch happened in the child only.
+  EXPECT_EQ(::getuid(), 0u);
+  EXPECT_EQ(::getgid(), 0u);
+}
+
+// A user whose entry needs more than the look-up's first buffer (a long comment field), in a
+// mount namespace of a child of its own where /etc/passwd is a file of the test's.
+TEST(CreateProcess, UserLookupGrowsItsBuffer) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  EXPECT_EQ(spawn_fixture::runScenario("Scenario.LongUserEntry", "longuser"), 0);
+}
+TEST(Scenario, LongUserEntry) {
+  if (!spawn_fixture::inScenario("longuser")) GTEST_SKIP() << "runs in its own process";
+  spawn_fixture::TempDir dir;
+  std::string passwd = dir / "passwd";
+  {
+    std::ifstream in("/etc/passwd");
+    std::ofstream out(passwd);
+    out << in.rdbuf() << "longgecos:x:4343:4343:" << std::string(20000, 'g')
+        << ":/nonexistent:/usr/sbin/nologin\n";
+  }
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "no mount namespace here";
+  }
+  sp::CreateProcess cp = sp::shell(U"id -u; id -g");
+  cp.child_user = 4343;
+  EXPECT_EQ(output(cp), "4343\n4343\n");
+}
+
+TEST(CreateProcess, NewSessionAndGroup) {
+  sp::CreateProcess cp = sp::shell(U"ps -o pid=,pgid=,sid= -p $$");
+  cp.create_group = true;
+  std::istringstream g(output(cp));
+  long pid, pgid, sid;
+  g >> pid >> pgid >> sid;
+  EXPECT_EQ(pid, pgid);
+  EXPECT_NE(sid, pid);
+  cp.create_group = false;
+  cp.new_session = true;
+  std::istringstream s(output(cp));
+  s >> pid >> pgid >> sid;
+  EXPECT_EQ(pid, sid);
+  EXPECT_EQ(pid, pgid);
+}
+
+// ---- Handles and streams -----------------------------------------------------------------------
+
+TEST(MbFd, StreamCodes) {
+  EXPECT_EQ(sc::mbFd(U"createProcess", sc::fd_stderr, sp::Inherit), 2);
+  EXPECT_EQ(sc::mbFd(U"createProcess", sc::fd_stderr, sp::CreatePipe), -1);
+  EXPECT_EQ(sc::mbFd(U"createProcess", sc::fd_stderr, sp::NoStream), -2);
+  // A non-blocking descriptor is given in blocking mode, and its handle still works.
+  auto [r, w] = si::createPipeFd();
+  ASSERT_EQ(::fcntl(w.value, F_SETFL, O_NONBLOCK), 0);
+  platform::Handle h = platform::fdToHandle(w);
+  EXPECT_EQ(sc::mbFd(U"createProcess", sc::fd_stdout, sp::UseHandle(h)), w.value);
+  EXPECT_EQ(::fcntl(w.value, F_GETFL) & O_NONBLOCK, 0);
+  platform::hPutBuf(h, "ok", 2);
+  platform::hClose(h);
+  char buf[4];
+  EXPECT_EQ(::read(r.value, buf, sizeof buf), 2);
+  ::close(r.value);
+  // A closed handle: the handle's failure, under the operation's name.
+  EXPECT_THROW_TEXT((void)sc::mbFd(U"runProcess", 1, sp::UseHandle(h)), IOException,
+                    U"{handle: <file descriptor: " + platform::show(w.value) +
+                        U">}: runProcess: illegal operation (handle is closed)");
+}
+
+TEST(PfdToHandle, NamesTheDescriptorAndMakesItNonBlocking) {
+  auto [r, w] = si::createPipeFd();
+  platform::Handle h = sc::pfdToHandle(r.value, platform::IOMode::ReadMode);
+  EXPECT_EQ(u8(h.name()), "fd:" + std::to_string(r.value));
+  EXPECT_EQ(::fcntl(r.value, F_GETFL) & O_NONBLOCK, O_NONBLOCK);
+  EXPECT_FALSE(sc::mbPipe(sp::Inherit, r.value, platform::IOMode::ReadMode).has_value());
+  ASSERT_EQ(::write(w.value, "x", 1), 1);
+  ::close(w.value);
+  char c;
+  EXPECT_EQ(platform::hGetBuf(h, &c, 1), 1);
+  EXPECT_EQ(c, 'x');
+  platform::hClose(h);
+}
+
+TEST(CreatePipe, ALineWrittenCanBeRead) {
+  auto [r, w] = si::createPipe();
+  platform::hPutStr(w, U"line\n");
+  platform::hFlush(w);
+  char buf[5];
+  EXPECT_EQ(platform::hGetBuf(r, buf, 5), 5);
+  EXPECT_EQ(std::string(buf, 5), "line\n");
+  platform::hClose(w);
+  platform::hClose(r);
+  auto [fr, fw] = si::createPipeFd();
+  EXPECT_EQ(::fcntl(fr.value, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  EXPECT_EQ(::fcntl(fw.value, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  ::close(fr.value);
+  ::close(fw.value);
+}
+
+TEST(WithLocatorException, ReplacesTheFileNameOfIOErrorsOnly) {
+  IOException e(std::nullopt, platform::IOErrorType::NoSuchThing, U"op", U"", std::nullopt,
+                String(U"old"));
+  EXPECT_THROW_TEXT(sc::withLocatorException(U"new", [&]() -> int { throw e; }), IOException,
+                    U"new: op: does not exist");
+  EXPECT_THROW_TEXT(
+      sc::withLocatorException(U"new", []() -> int { throw platform::ErrorCall(U"x"); }),
+      platform::ErrorCall, U"x");
+}
+
+TEST(ProcessHandle, StateCellSurvivesAFailingAccess) {
+  sc::ProcessHandle ph = system_process_posix::mkProcessHandle(12345, false);
+  EXPECT_THROW(sc::withProcessHandle(
+                   ph, [](const sc::ProcessHandle__&) -> int { throw platform::ErrorCall(U"x"); }),
+               platform::ErrorCall);
+  EXPECT_EQ(
+      sc::withProcessHandle(ph, [](const sc::ProcessHandle__& s) { return s.phdlProcessHandle(); }),
+      12345);
+  sc::ProcessHandle__ closed = sc::ProcessHandle__::ClosedHandle(platform::ExitSuccess);
+  EXPECT_THROW_TEXT((void)closed.phdlProcessHandle(), platform::RecSelError,
+                    U"No match in record selector phdlProcessHandle");
+  EXPECT_THROW_TEXT((void)sc::ProcessHandle__::OpenHandle(1).phdlJobHandle(), platform::RecSelError,
+                    U"No match in record selector phdlJobHandle");
+}
+
+}  // namespace spawn_test
