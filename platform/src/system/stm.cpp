@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 
 namespace platform::detail::stm {
 
@@ -41,6 +42,20 @@ void Tx::destroyEntries() noexcept {
 }
 
 [[gnu::tls_model("initial-exec")]] constinit thread_local Tx* running = nullptr;
+
+GateRoom gateRooms[kGateRooms];
+std::atomic<bool> gateClosed{false};
+[[gnu::tls_model("initial-exec")]] constinit thread_local GateRoom* gateRoom = nullptr;
+
+GateRoom* ownGateRoom() noexcept {
+  static std::atomic<std::size_t> threads{0};
+  gateRoom = &gateRooms[threads.fetch_add(1, std::memory_order_relaxed) % kGateRooms];
+  return gateRoom;
+}
+
+void waitGateOpen() noexcept {
+  while (gateClosed.load(std::memory_order_seq_cst)) Spinner::yieldProcessor();
+}
 
 void outsideAtomically() { error(U"an STM computation was run outside atomically"); }
 
@@ -95,6 +110,7 @@ void reserveWake(Tx& tx, std::size_t waiting, const Unlock& unlockAll) {
 // Locks the written variables in address order, checks the reads and publishes the writes.
 // False, with nothing changed, when a variable read has changed since.
 bool commit(Tx& tx) {
+  Gate gate;
   if (tx.top.writes.size() == 1) {
     EntryBase* e = tx.top.writes[0];
     Touched& t = tx.vars[e->slot];
@@ -138,6 +154,7 @@ bool commit(Tx& tx) {
 bool joinWaiters(Tx& tx, const std::shared_ptr<async::ThreadRec>& me) {
   for (const Touched& t : tx.vars) {
     if (t.read == kNone) continue;
+    Gate gate;
     struct Unlock {
       const VarBase& v;
       std::uint64_t w;
@@ -290,6 +307,22 @@ void runAtomically(void (*body)(void*), void* arg) {
 }  // namespace platform::detail::stm
 
 namespace platform::detail::forking {
-void lockTransactions() { stm::txMutex().lock(); }
-void unlockTransactions() { stm::txMutex().unlock(); }
+namespace {
+std::mutex& forkers() {
+  static std::mutex m;
+  return m;
+}
+}  // namespace
+// Closes the gate and waits until every thread inside has left it (each holds its locks for a
+// few steps); forks one at a time.
+void lockTransactions() {
+  forkers().lock();
+  stm::gateClosed.store(true, std::memory_order_seq_cst);
+  for (stm::GateRoom& r : stm::gateRooms)
+    while (r.inside.load(std::memory_order_seq_cst) != 0) stm::Spinner::yieldProcessor();
+}
+void unlockTransactions() {
+  stm::gateClosed.store(false, std::memory_order_seq_cst);
+  forkers().unlock();
+}
 }  // namespace platform::detail::forking

@@ -95,6 +95,37 @@ inline void unlockVar(const VarBase& v, std::uint64_t version) noexcept {
   v.word.store(version, std::memory_order_release);
 }
 
+// The fork gate: every stretch that holds a variable's lock runs inside it, so that a fork, which
+// closes the gate and waits until no thread is inside, leaves the child no variable locked by a
+// thread it does not have. Threads count themselves in one of kGateRooms counters, each on a line
+// of its own, so that threads passing at once do not contend. Never nested on one thread.
+inline constexpr std::size_t kGateRooms = 64;
+struct alignas(64) GateRoom {
+  std::atomic<std::uint32_t> inside{0};
+};
+extern GateRoom gateRooms[kGateRooms];
+extern std::atomic<bool> gateClosed;
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local GateRoom* gateRoom;
+GateRoom* ownGateRoom() noexcept;
+void waitGateOpen() noexcept;
+class Gate {
+ public:
+  Gate() noexcept : room_(gateRoom != nullptr ? gateRoom : ownGateRoom()) {
+    for (;;) {
+      room_->inside.fetch_add(1, std::memory_order_seq_cst);
+      if (!gateClosed.load(std::memory_order_seq_cst)) [[likely]] return;
+      room_->inside.fetch_sub(1, std::memory_order_release);
+      waitGateOpen();
+    }
+  }
+  ~Gate() { room_->inside.fetch_sub(1, std::memory_order_release); }
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+
+ private:
+  GateRoom* room_;
+};
+
 // A value read and written as one atomic word: read without a lock, checked by the version.
 template <class A>
 constexpr bool wordValue() {
@@ -129,6 +160,7 @@ struct Var : VarBase {
         s.pause();
       }
     } else {
+      Gate gate;
       struct Unlock {
         const VarBase& v;
         std::uint64_t w;
@@ -502,22 +534,26 @@ struct SoloRun {
 };
 // Hands the variables' waiters over to be woken.
 void wakeWaiters(std::vector<std::shared_ptr<async::ThreadRec>>& waiters);
-// Publishes a, leaving it with the value replaced; wakes the variable's waiters.
+using Waiters = std::vector<std::shared_ptr<async::ThreadRec>>;
+// With v's lock held (in the gate): publishes a, leaving it with the value replaced, gives the
+// lock back, and takes the variable's waiters into woken, to be woken out of the gate.
 template <class A>
-void publishSolo(const Var<A>& v, A& a, std::uint64_t version) {
+void publishSolo(const Var<A>& v, A& a, std::uint64_t version, Waiters& woken) noexcept {
   v.exchange(a);
-  if (v.waiters.empty()) {
-    unlockVar(v, version + kStep);
-    return;
+  if (!v.waiters.empty()) {
+    woken = std::move(v.waiters);
+    v.waiters.clear();
   }
-  std::vector<std::shared_ptr<async::ThreadRec>> waiters = std::move(v.waiters);
-  v.waiters.clear();
   unlockVar(v, version + kStep);
-  wakeWaiters(waiters);
 }
 template <class A>
 void publishSolo(const Var<A>& v, A& a) {
-  publishSolo(v, a, lockVar(v, kWriting));
+  Waiters woken;
+  {
+    Gate gate;
+    publishSolo(v, a, lockVar(v, kWriting), woken);
+  }
+  if (!woken.empty()) wakeWaiters(woken);
 }
 void backOffSolo(int conflicts);
 template <class A, class F>
@@ -543,12 +579,18 @@ bool modifySolo(const Var<A>& v, const F& f) {
       }
       if (!run.alone()) return false;
     }
-    std::uint64_t w = lockVar(v, kWriting);
-    if (w == version) {
-      publishSolo(v, *next, w);
-      return true;
+    Waiters woken;
+    {
+      Gate gate;
+      std::uint64_t w = lockVar(v, kWriting);
+      if (w != version) {
+        unlockVar(v, w);
+        continue;
+      }
+      publishSolo(v, *next, w, woken);
     }
-    unlockVar(v, w);
+    if (!woken.empty()) wakeWaiters(woken);
+    return true;
   }
 }
 }  // namespace detail::stm
