@@ -25,7 +25,7 @@ namespace {
 // thread gives back the reserve less the nodes made when it moves on. A node larger than a chunk
 // gets a chunk of its own, and so does every node made once its thread's end has retired the
 // arena (at most a node or two).
-constexpr std::size_t kChunk = 4 * 1024;
+constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kReserve = std::size_t{1} << 40;
 struct alignas(16) Chunk {
   explicit Chunk(std::size_t n) noexcept : live(n) {}

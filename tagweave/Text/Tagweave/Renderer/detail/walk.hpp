@@ -51,6 +51,9 @@ enum class Target : std::uint8_t { String, Pretty, Text, Utf8 };
 // The byte-string decoder of the Text renderer.
 using Decoder = std::function<platform::Text(const platform::ByteString&)>;
 
+// The cache lines fetched ahead at and below the root of the next tree of a list (UTF-8).
+inline constexpr std::uintptr_t kAheadLines = 32;
+
 // Byte-string payloads longer than this are handed over as chunks of their own (Utf8).
 inline constexpr std::size_t kCopyThreshold = 8160;
 
@@ -490,7 +493,18 @@ void Walk<T>::expandUtf8(const MarkupNode* n, std::uint32_t attrs) {
         return;
       case MarkupKind::Append: {
         const auto& x = static_cast<const AppendNode&>(*n);
-        pushTree(x.second.get(), attrs, 0);
+        const MarkupNode* rest = x.second.get();
+        // A list of trees: the Append after this one was fetched a tree ago; the tree it starts
+        // with and the Append after it are fetched now, a tree's walk ahead of need. A tree's
+        // nodes are made before its root, so they lie in the bytes just below it.
+        if (rest->kind() == MarkupKind::Append) {
+          const auto& y = static_cast<const AppendNode&>(*rest);
+          const auto root = reinterpret_cast<std::uintptr_t>(y.first.get());
+          for (std::uintptr_t line = 0; line < kAheadLines; ++line)
+            __builtin_prefetch(reinterpret_cast<const void*>(root - 64 * line));
+          __builtin_prefetch(y.second.get());
+        }
+        pushTree(rest, attrs, 0);
         n = x.first.get();
         continue;
       }
