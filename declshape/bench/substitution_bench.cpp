@@ -12,7 +12,7 @@
 #include <platform/reflect/quasi.hpp>
 #include <platform/reflect/syntax.hpp>
 
-#include "Language/Quillon/Kiln/Datatype.hpp"
+#include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "bench_compare.hpp"
 
 namespace {

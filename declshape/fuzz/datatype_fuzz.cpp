@@ -3,7 +3,9 @@
 // the empty substitution is the identity; the free variables of a substitution's result are
 // those of the images; a unifier makes both sides of a first-order pair equal; synonym resolution run twice equals
 // once; infix resolution leaves no operator form or parentheses, or fails with the precedence
-// text.
+// text; a declaration with a signature constructor over the type normalises into records whose
+// strictness lists match their fields and whose signature constructor's fields and context have
+// no variable that neither the declaration nor the constructor binds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +17,7 @@
 #include <platform/core/read.hpp>
 #include <platform/reflect/quasi.hpp>
 
-#include "Language/Quillon/Kiln/Datatype.hpp"
+#include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 
 namespace {
 
@@ -110,6 +112,34 @@ bool settled(const Type& t) {
   return true;
 }
 
+// data T a where { MkT :: t -> u -> T t; forall b. MkN t }
+void normalization(const Type& t, const Type& u, bool reified) {
+  const platform::Bang bang{platform::SourceUnpackedness::NoSourceUnpackedness,
+                            platform::SourceStrictness::SourceStrict};
+  const Name tName = platform::mkName(U"T");
+  platform::Con gadt = platform::GadtC({platform::mkName(U"MkT")}, {{bang, t}, {bang, u}},
+                                       platform::AppT(platform::ConT(tName), t));
+  platform::Con quantified = platform::ForallC(
+      {platform::PlainTV(platform::mkName(U"b"), platform::Specificity::SpecifiedSpec)}, {},
+      platform::NormalC(platform::mkName(U"MkN"), {{bang, t}}));
+  platform::Dec d =
+      platform::DataD({}, tName, {platform::PlainTV(platform::mkName(U"a"), platform::unit)},
+                      std::nullopt, {gadt, quantified}, {});
+  auto r = platform::runQ(table(), ds::normalizeDecFor(reified, d));
+  check(r.isRight());
+  const ds::DatatypeInfo& info = r.fromRight();
+  check(info.datatypeCons.size() == 2);
+  for (const ds::ConstructorInfo& c : info.datatypeCons)
+    check(c.constructorFields.size() == c.constructorStrictness.size());
+  const ds::ConstructorInfo& mk = info.datatypeCons[0];
+  std::set<Name> bound;
+  for (const auto& b : info.datatypeVars) bound.insert(b.name());
+  for (const auto& b : mk.constructorVars) bound.insert(b.name());
+  std::vector<Type> parts = mk.constructorFields;
+  parts.insert(parts.end(), mk.constructorContext.begin(), mk.constructorContext.end());
+  for (const Name& v : ds::freeVariables(parts)) check(bound.contains(v));
+}
+
 void types(const std::uint8_t* data, std::size_t size) {
   bool firstOrder = true;
   Type t = build(data, size, firstOrder);
@@ -139,6 +169,7 @@ void types(const std::uint8_t* data, std::size_t size) {
   std::vector<platform::TyVarBndr<platform::Unit>> bs = ds::freeVariablesWellScoped({t, st});
   std::set<Name> names;
   for (const auto& b : bs) check(names.insert(b.name()).second);
+  normalization(t, st, size % 2 == 0);
 }
 
 void variants(const std::uint8_t* data, std::size_t size) {

@@ -1,8 +1,9 @@
 // The tests' reflection environment: a table of declarations of every kind the library meets
-// (data types, a newtype, a record, an infix constructor, a signature-style constructor, an
-// existential constructor, synonym chains, kind and operator synonyms, a type family, a data
-// family with an instance, a class, a primitive type) and the operators' fixities; helpers that
-// run computations in it; a generator of random types with a fixed seed.
+// (data types, a newtype, records, an infix constructor, signature-style constructors, an
+// existential constructor, synonym chains, kind and operator synonyms, a type family, data
+// families with instances, a class, a primitive type), the data constructors, selectors and
+// values that reification starts from, and the operators' fixities; helpers that run
+// computations in it; a generator of random types with a fixed seed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 #include <platform/reflect/quasi.hpp>
 #include <platform/reflect/syntax.hpp>
 
-#include "Language/Quillon/Kiln/Datatype.hpp"
+#include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 
 namespace declshape_fixture {
 
@@ -122,6 +123,68 @@ inline Environment::Environment() {
                        {NormalC(n(U"DInt"), {})}, {});
   define(n(U"D"), FamilyI(DataFamilyD(n(U"D"), {plain(U"a")}, std::nullopt), {dInt}));
   define(n(U"Show"), ClassI(ClassD({}, n(U"Show"), {plain(U"a")}, {}, {SigD(n(U"show"), arrowK(var(U"a"), con(U"String")))}), {}));
+  // Reification: data constructors and selectors with their parents, data families with
+  // instances, and the other kinds of information.
+  auto dataCon = [this](const char32_t* name, Type type, const char32_t* parent) {
+    define(n(name), DataConI(n(name), std::move(type), n(parent)));
+  };
+  auto value = [this](const char32_t* name, Type type) {
+    define(n(name), VarI(n(name), std::move(type), std::nullopt));
+  };
+  dataCon(U"MkAge", arrowK(con(U"Int"), con(U"Age")), U"Age");
+  dataCon(U"IntE", arrowK(con(U"Int"), app(con(U"Expr"), con(U"Int"))), U"Expr");
+  dataCon(U"DInt", app(con(U"D"), con(U"Int")), U"D");
+  dataCon(U"Circle", arrowK(con(U"Int"), con(U"Shape")), U"Shape");
+  // data Shape = Circle { area :: Int } | Square { side, area :: Int }
+  data(U"Shape", {},
+       {RecC(n(U"Circle"), {{n(U"area"), none, con(U"Int")}}),
+        RecC(n(U"Square"), {{n(U"side"), none, con(U"Int")}, {n(U"area"), none, con(U"Int")}})});
+  value(U"area", arrowK(con(U"Shape"), con(U"Int")));
+  // data Two where A, B :: Int -> Two
+  data(U"Two", {}, {GadtC({n(U"A"), n(U"B")}, {{none, con(U"Int")}}, con(U"Two"))});
+  dataCon(U"A", arrowK(con(U"Int"), con(U"Two")), U"Two");
+  // data family DF (f :: Type -> Type): an instance at a bare variable, one at a variable with
+  // its own signature, and one at Maybe with a record constructor.
+  const Kind starToStar = arrowK(StarT(), StarT());
+  std::vector<Dec> dfInstances = {
+      DataInstD({}, std::nullopt, app(con(U"DF"), var(U"f")), std::nullopt,
+                {NormalC(n(U"DFVar"), {{none, app(var(U"f"), con(U"Int"))}})}, {}),
+      NewtypeInstD({}, std::nullopt, app(con(U"DF"), SigT(var(U"g"), var(U"k"))), std::nullopt,
+                   NormalC(n(U"DFSig"), {{none, app(var(U"g"), con(U"Int"))}}), {}),
+      DataInstD({}, std::nullopt, app(con(U"DF"), con(U"Maybe")), std::nullopt,
+                {RecC(n(U"DFRec"), {{n(U"dfField"), none, con(U"Int")}})}, {})};
+  define(n(U"DF"),
+         FamilyI(DataFamilyD(n(U"DF"), {kinded(U"f", starToStar)}, std::nullopt), dfInstances));
+  dataCon(U"DFVar", StarT(), U"DF");
+  dataCon(U"DFSig", StarT(), U"DF");
+  value(U"dfField", arrowK(app(con(U"DF"), con(U"Maybe")), con(U"Int")));
+  value(U"dfLost", arrowK(app(con(U"DF"), con(U"Maybe")), con(U"Int")));
+  // data family Bad a: the middle instance's signature constructor does not give Bad.
+  std::vector<Dec> badInstances = {
+      DataInstD({}, std::nullopt, app(con(U"Bad"), con(U"Int")), std::nullopt,
+                {NormalC(n(U"BadA"), {})}, {}),
+      DataInstD({}, std::nullopt, app(con(U"Bad"), con(U"Char")), std::nullopt,
+                {GadtC({n(U"BadG")}, {}, con(U"Maybe"))}, {}),
+      DataInstD({}, std::nullopt, app(con(U"Bad"), con(U"Bool")), std::nullopt,
+                {NormalC(n(U"BadB"), {})}, {})};
+  define(n(U"Bad"), FamilyI(DataFamilyD(n(U"Bad"), {plain(U"a")}, std::nullopt), badInstances));
+  dataCon(U"BadA", StarT(), U"Bad");
+  dataCon(U"BadB", StarT(), U"Bad");
+  // data family Wide a, with an instance head of more ordinary arguments than it has binders.
+  std::vector<Dec> wideInstances = {DataInstD({}, std::nullopt,
+                                              app(con(U"Wide"), var(U"a"), var(U"b")), std::nullopt,
+                                              {NormalC(n(U"WideC"), {{none, var(U"b")}})}, {})};
+  define(n(U"Wide"), FamilyI(DataFamilyD(n(U"Wide"), {plain(U"a")}, std::nullopt), wideInstances));
+  dataCon(U"WideC", StarT(), U"Wide");
+  // Values: of a plain type, of a variable, over Maybe, over a primitive type.
+  value(U"zero", con(U"Int"));
+  value(U"identity", ForallT({spec(U"a")}, {}, arrowK(var(U"a"), var(U"a"))));
+  value(U"isJust", ForallT({spec(U"a")}, {}, arrowK(app(con(U"Maybe"), var(U"a")), con(U"Bool"))));
+  value(U"negate", arrowK(con(U"Int"), con(U"Int")));
+  define(n(U"show"), ClassOpI(n(U"show"), arrowK(var(U"a"), con(U"String")), n(U"Show")));
+  define(n(U"Pat"), PatSynI(n(U"Pat"), con(U"Int")));
+  define(n(U"tv"), TyVarI(n(U"tv"), StarT()));
+  dataCon(U"Orphan", StarT(), U"zero");
   // Operators and their fixities; `?` has none declared, `%` is not in scope.
   for (const char32_t* op : {U"+", U"*", U"^", U"==", U"?", U":|", U"'::", U"$"})
     define(n(op), TyConI(TySynD(n(op), {plain(U"a"), plain(U"b")}, var(U"a"))));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Language/Quillon/Kiln/Datatype.hpp"
+#include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "expect_throw.hpp"
 #include "fixture.hpp"
 

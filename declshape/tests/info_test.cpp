@@ -7,7 +7,7 @@
 #include <platform/core/read.hpp>
 #include <platform/reflect/typeable.hpp>
 
-#include "Language/Quillon/Kiln/Datatype.hpp"
+#include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "expect_throw.hpp"
 #include "fixture.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Language/Quillon/Kiln/Datatype.hpp"
+#include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "fixture.hpp"
 #include "stack_depth.hpp"
 

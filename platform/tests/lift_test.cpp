@@ -121,6 +121,27 @@ TEST(Lift, TypedLiftingHoldsTheSameExpression) {
   EXPECT_EQ(runIdentity(i.examineCode()).unType, intLit(-2));
 }
 
+TEST(Lift, CodeCombinatorsKeepTheOrderOfEffects) {
+  using platform::testing::TraceK;
+  auto seven = liftTyped<TraceK>(Int(7));
+  auto three = lift<TraceK>(Int(3));
+  // The computation first, then the code made from its value.
+  auto bound = bindCode(three, [](const Exp& e) {
+    return unsafeCodeCoerce<Int>(pure<platform::testing::TraceK>(AppE(e, e)));
+  });
+  auto b = bound.examineCode();
+  EXPECT_EQ(b.value.unType, AppE(intLit(3), intLit(3)));
+  EXPECT_EQ(b.log, (std::vector<Exp>{intLit(3), AppE(intLit(3), intLit(3))}));
+  auto after = bindCode_(three, seven).examineCode();
+  EXPECT_EQ(after.value.unType, intLit(7));
+  EXPECT_EQ(after.log, (std::vector<Exp>{intLit(3), intLit(7)}));
+  EXPECT_EQ(joinCode(pure<TraceK>(seven)).examineCode().value.unType, intLit(7));
+  EXPECT_EQ(liftCode(seven.examineCode()).examineCode().value, seven.examineCode().value);
+  EXPECT_EQ(unTypeQ(seven.examineCode()).value, intLit(7));
+  EXPECT_EQ(unsafeTExpCoerce<Word8>(three).value, TExp<Word8>{intLit(3)});
+  EXPECT_EQ(ranQ(liftString<QK>(U"hi")), LitE(StringL(U"hi")));
+}
+
 TEST(Lift, ListsBecomeListExpressionsInOrder) {
   std::vector<Word8> bytes{0x61, 0x00, 0xFF};
   EXPECT_EQ(ranQ(lift<QK>(bytes)), ListE({intLit(0x61), intLit(0), intLit(0xFF)}));

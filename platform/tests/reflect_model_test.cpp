@@ -143,17 +143,21 @@ TEST(ReflectDec, DisplaysDeclarationsConstructorsAndInformation) {
   };
   const Bang strict{SourceUnpackedness::SourceUnpack, SourceStrictness::SourceStrict};
   const Case cases[] = {
-      {NewtypeD({}, t, {}, StarT(), InfixC(BangType{strict, VarT(a)}, mkName(U":+"), BangType{plain, VarT(b)}),
+      {NewtypeD({}, t, {}, StarT(),
+                InfixC(BangType{strict, VarT(a)}, mkName(U":+"), BangType{plain, VarT(b)}),
                 {DerivClause{StockStrategy(), {}}}),
        "NewtypeD [] T [] (Just StarT) (InfixC (Bang SourceUnpack SourceStrict,VarT a) :+ (Bang "
        "NoSourceUnpackedness NoSourceStrictness,VarT b)) [DerivClause (Just StockStrategy) []]"},
-      {TypeDataD(t, {}, std::nullopt, {GadtC({mk}, {}, ConT(t))}), "TypeDataD T [] Nothing [GadtC [MkT] [] (ConT T)]"},
+      {TypeDataD(t, {}, std::nullopt, {GadtC({mk}, {}, ConT(t))}),
+       "TypeDataD T [] Nothing [GadtC [MkT] [] (ConT T)]"},
       {TySynD(t, {PlainTV(a, unit)}, VarT(a)), "TySynD T [PlainTV a ()] (VarT a)"},
-      {ClassD({}, mkName(U"C"), {PlainTV(a, unit)}, {FunDep{{a}, {b}}}, {SigD(mkName(U"m"), VarT(a))}),
+      {ClassD({}, mkName(U"C"), {PlainTV(a, unit)}, {FunDep{{a}, {b}}},
+              {SigD(mkName(U"m"), VarT(a))}),
        "ClassD [] C [PlainTV a ()] [FunDep [a] [b]] [SigD m (VarT a)]"},
       {DataInstD({}, std::nullopt, AppT(ConT(t), VarT(a)), std::nullopt,
                  {ForallC({PlainTV(b, Specificity::SpecifiedSpec)}, {}, NormalC(mk, {}))}, {}),
-       "DataInstD [] Nothing (AppT (ConT T) (VarT a)) Nothing [ForallC [PlainTV b SpecifiedSpec] [] "
+       "DataInstD [] Nothing (AppT (ConT T) (VarT a)) Nothing [ForallC [PlainTV b SpecifiedSpec] "
+       "[] "
        "(NormalC MkT [])] []"},
       {NewtypeInstD({}, std::vector<TyVarBndr<Unit>>{}, ConT(t), std::nullopt,
                     RecGadtC({mk}, {}, ConT(t)), {DerivClause{ViaStrategy(ConT(t)), {}}}),
@@ -161,13 +165,17 @@ TEST(ReflectDec, DisplaysDeclarationsConstructorsAndInformation) {
        "(ViaStrategy (ConT T))) []]"},
       {TySynInstD(TySynEqn{std::nullopt, AppT(ConT(t), VarT(a)), VarT(a)}),
        "TySynInstD (TySynEqn Nothing (AppT (ConT T) (VarT a)) (VarT a))"},
-      {DataFamilyD(t, {KindedTV(a, unit, StarT())}, std::nullopt), "DataFamilyD T [KindedTV a () StarT] Nothing"},
+      {DataFamilyD(t, {KindedTV(a, unit, StarT())}, std::nullopt),
+       "DataFamilyD T [KindedTV a () StarT] Nothing"},
       {OpenTypeFamilyD(TypeFamilyHead{t, {}, KindSig(StarT()), std::nullopt}),
        "OpenTypeFamilyD (TypeFamilyHead T [] (KindSig StarT) Nothing)"},
-      {ClosedTypeFamilyD(TypeFamilyHead{t, {}, TyVarSig(PlainTV(a, unit)), InjectivityAnn{a, {b}}}, {}),
+      {ClosedTypeFamilyD(TypeFamilyHead{t, {}, TyVarSig(PlainTV(a, unit)), InjectivityAnn{a, {b}}},
+                         {}),
        "ClosedTypeFamilyD (TypeFamilyHead T [] (TyVarSig (PlainTV a ())) (Just (InjectivityAnn a "
        "[b]))) []"},
       {PragmaD(LineP(-3, U"f.hs")), "PragmaD (LineP (-3) \"f.hs\")"},
+      {FunD(mkName(U"f"), {Clause{{VarP(a), WildP()}, NormalB(VarE(a)), {SigD(b, VarT(a))}}}),
+       "FunD f [Clause [VarP a,WildP] (NormalB (VarE a)) [SigD b (VarT a)]]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -263,6 +271,54 @@ TEST(Recover, RunsTheHandlerOnlyForFailuresOfTheComputation) {
   // A program error is no failure of the computation: it passes on.
   auto erroring = Q<int>(IO<int>([]() -> int { platform::error(U"boom"); }));
   EXPECT_THROW_TEXT(runQ(recover(pure<QK>(1), erroring)), ErrorCall, U"boom");
+}
+
+TEST(ReflectDec, FunctionsCompareByTheirClauses) {
+  Dec f = FunD(a, {Clause{{VarP(b)}, NormalB(VarE(b)), {}}});
+  EXPECT_EQ(f, FunD(a, {Clause{{VarP(b)}, NormalB(VarE(b)), {}}}));
+  EXPECT_NE(f, FunD(a, {Clause{{VarP(b)}, NormalB(VarE(a)), {}}}));
+  EXPECT_NE(f, FunD(a, {Clause{{VarP(b)}, NormalB(VarE(b)), {SigD(b, StarT())}}}));
+  EXPECT_NE(f, FunD(a, {}));
+}
+
+TEST(ReflectionTable, GivesTheServicesItHolds) {
+  ReflectionTable env;
+  Name t = mkName(U"T");
+  Name mk = mkName(U"T");  // a data constructor named like its type, in the other namespace
+  Name mkG = mkNameG_d(U"p", U"M", U"T");
+  env.define(t, TyConI(DataD({}, t, {}, std::nullopt, {NormalC(mk, {})}, {})));
+  env.define(mkG, DataConI(mkG, ConT(t), t));
+  env.define(a, TyVarI(a, StarT()));
+  env.enable(Extension{U"GADTs"});
+  auto q = platform::bind(Quasi<QK>::qReport(true, U"bad"), [=](Unit) {
+    return platform::bind(Quasi<QK>::qAddTopDecls({SigD(b, StarT())}), [=](Unit) {
+      return platform::bind(Quasi<QK>::qPutQ(Int{5}), [](Unit) { return Quasi<QK>::qGetQ<Int>(); });
+    });
+  });
+  EXPECT_EQ(runQ(env, q), right(std::optional<Int>(5)));
+  EXPECT_EQ(runQ(env, Quasi<QK>::qGetQ<String>()), right(std::optional<String>()));
+  EXPECT_EQ(env.reports(), (std::vector<std::pair<bool, String>>{{true, U"bad"}}));
+  EXPECT_EQ(env.topDecls(), std::vector<Dec>{SigD(b, StarT())});
+  EXPECT_EQ(runQ(env, Quasi<QK>::qLookupName(true, U"T")), right(std::optional<Name>(t)));
+  EXPECT_EQ(runQ(env, Quasi<QK>::qLookupName(false, U"T")), right(std::optional<Name>(mkG)));
+  EXPECT_EQ(runQ(env, Quasi<QK>::qLookupName(false, U"U")), right(std::optional<Name>()));
+  EXPECT_EQ(runQ(env, Quasi<QK>::qReifyType(mkG)), right(ConT(t)));
+  EXPECT_EQ(runQ(env, Quasi<QK>::qReifyType(a)), right(StarT()));
+  EXPECT_EQ(runQ(env, Quasi<QK>::qReifyType(t)), left<Type>(U"reifyType: T has no type"));
+  EXPECT_EQ(runQ(env, Quasi<QK>::qIsExtEnabled(Extension{U"GADTs"})), right(true));
+  EXPECT_EQ(runQ(env, Quasi<QK>::qExtsEnabled()),
+            right(std::vector<Extension>{Extension{U"GADTs"}}));
+  EXPECT_EQ(runQ(env, Quasi<QK>::qRunIO(IO<Int>([] { return Int{3}; }))), right(Int{3}));
+  // The rest are not a table's: failures of the computation, which `recover` catches.
+  EXPECT_EQ(runQ(env, Quasi<QK>::qLocation()),
+            left<Loc>(U"qLocation: not supported by this reflection environment"));
+  EXPECT_EQ(
+      runQ(env, Quasi<QK>::qReifyAnnotations<Int>(AnnLookupName(t))),
+      left<std::vector<Int>>(U"qReifyAnnotations: not supported by this reflection environment"));
+  EXPECT_EQ(runQ(env, recover(pure<QK>(unit), Quasi<QK>::qAddModFinalizer(pure<QK>(unit)))),
+            right(unit));
+  // Outside compilation the environment is an empty table.
+  EXPECT_EQ(runQ(Quasi<QK>::qExtsEnabled()), right(std::vector<Extension>{}));
 }
 
 TEST(DataD, RunsItsPartsInOrder) {

@@ -58,13 +58,20 @@ TEST(MapConcurrently, RunsEachElementOnAThreadOfItsOwn) {
   expectNoThreadLeft();
 }
 
-TEST(MapConcurrently, TenThousandElementsRunAtOnce) {
-  // About two threads an element are alive at the peak.
-  std::vector<int> xs(10'000);
-  for (int i = 0; i < 10'000; ++i) xs[i] = i;
+// About two threads an element are alive at the peak. Under the sanitizers a thread costs some
+// 130 KiB of resident memory more, so fewer run there, beside the other test programs.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kManyElements = 2'000;
+#else
+constexpr int kManyElements = 10'000;
+#endif
+
+TEST(MapConcurrently, ThousandsOfElementsRunAtOnce) {
+  std::vector<int> xs(kManyElements);
+  for (int i = 0; i < kManyElements; ++i) xs[i] = i;
   std::vector<long> ys = ca::mapConcurrently([](int x) { return 3L * x; }, xs);
   ASSERT_EQ(ys.size(), xs.size());
-  for (int i = 0; i < 10'000; ++i) ASSERT_EQ(ys[i], 3L * i);
+  for (int i = 0; i < kManyElements; ++i) ASSERT_EQ(ys[i], 3L * i);
   expectNoThreadLeft();
 }
 

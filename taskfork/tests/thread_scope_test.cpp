@@ -148,27 +148,38 @@ TEST(Scopes, NoTaskOutlivesItsScope) {
     putMVar(callerId, myThreadId());
     const std::size_t baseline = liveThreadCount();  // this thread and the thrower
     std::mt19937 rng(42);
-    for (int i = 0; i < kRounds; ++i) {
-      Round round{rng, running};
-      try {
-        runRound(round, t);
-      } catch (const Poke&) {
-        ++t.pokes;
-      } catch (const Boom& b) {
-        ++t.failures;
-        if (std::find(round.mayFail.begin(), round.mayFail.end(), b.n) == round.mayFail.end())
-          t.bad("a failure no side raised: " + std::to_string(b.n));
+    auto rounds = [&] {
+      for (int i = 0; i < kRounds; ++i) {
+        Round round{rng, running};
+        try {
+          runRound(round, t);
+        } catch (const Poke&) {
+          ++t.pokes;
+        } catch (const Boom& b) {
+          ++t.failures;
+          if (std::find(round.mayFail.begin(), round.mayFail.end(), b.n) == round.mayFail.end())
+            t.bad("a failure no side raised: " + std::to_string(b.n));
+        }
+        ++t.rounds;
+        if (running.now() != 0) ++t.outlived;
+        // The threads a round started end soon after it: the cancelling thread of a clean-up may
+        // outlive the call briefly, the others only by their exit.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (liveThreadCount() > baseline && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        if (liveThreadCount() > baseline) ++t.leftThreads;
       }
-      ++t.rounds;
-      if (running.now() != 0) ++t.outlived;
-      // The threads a round started end soon after it: the cancelling thread of a clean-up may
-      // outlive the call briefly, the others only by their exit.
-      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-      while (liveThreadCount() > baseline && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-      if (liveThreadCount() > baseline) ++t.leftThreads;
+    };
+    try {
+      rounds();
+    } catch (const Exception& e) {
+      t.bad("the rounds ended with " + utf8(e.show()));
+    } catch (const std::exception& e) {
+      t.bad(std::string("the rounds ended with ") + e.what());
     }
+    // Whatever ended the rounds, the thrower stops and the main thread wakes; the last poke may
+    // still be in flight, so `finished` is filled where it cannot be delivered.
     done.store(true);
-    putMVar(finished, unit);
+    uninterruptibleMask_([&] { putMVar(finished, unit); });
   });
   takeMVar(finished);
   EXPECT_EQ(t.rounds.load(), kRounds);

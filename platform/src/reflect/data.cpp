@@ -39,6 +39,7 @@ DataType mkDataType(String name, std::vector<ConstrSpec> constrs) {
 
 DataType mkIntType(String name) { return makeType(Kind::Int, std::move(name)); }
 DataType mkNoRepType(String name) { return makeType(Kind::None, std::move(name)); }
+DataType mkCharType(String name) { return makeType(Kind::Char, std::move(name)); }
 
 const String& dataTypeName(const DataType& t) { return t.node().name; }
 
@@ -50,6 +51,8 @@ DataRep dataTypeRep(const DataType& t) {
       return IntRep{};
     case Kind::None:
       return NoRep{};
+    case Kind::Char:
+      return CharRep{};
   }
   PLATFORM_UNREACHABLE("a data type kind outside its three values");
 }
@@ -107,6 +110,17 @@ Constr mkIntegralConstr(const DataType& t, const Integer& n) {
                                          Lazy<Fixity>::ready(Fixity::Prefix)));
 }
 
+Constr mkCharConstr(const DataType& t, Char c) {
+  if (t.node().kind != Kind::Char) {
+    error(U"mkCharConstr: " + dataTypeName(t) + U" is not a character data type");
+  }
+  String name;
+  showCharLiteral(c, name);
+  return Constr(
+      t, makeCounted<detail::ConstrInfo>(CharConstr{c}, std::move(name), std::vector<String>(),
+                                         Lazy<Fixity>::ready(Fixity::Prefix)));
+}
+
 const DataType& constrType(const Constr& c) { return c.type(); }
 
 const ConstrRep& constrRep(const Constr& c) {
@@ -155,6 +169,31 @@ const DataType& intType() {
 const DataType& wordType() {
   static const DataType* const t = new DataType(mkIntType(U"Platform.Base.Word"));
   return *t;
+}
+
+const DataType& charType() {
+  static const DataType* const t = new DataType(mkCharType(U"Platform.Base.Char"));
+  return *t;
+}
+
+const DataType& unitType() {
+  static const DataType* const t = new DataType(mkDataType(U"Platform.Base.()", {{U"()", {}}}));
+  return *t;
+}
+Constr Data<Unit>::toConstr(Unit) {
+  static const Constr* const c = new Constr(indexConstr(unitType(), 1));
+  return *c;
+}
+
+const DataType& listType() {
+  static const DataType* const t =
+      new DataType(mkDataType(U"Platform.Base.[]", {{U"[]", {}}, {U"(:)", {}, Fixity::Infix}}));
+  return *t;
+}
+const Constr& detail::listConstr(bool cons) {
+  static const Constr* const nil = new Constr(indexConstr(listType(), 1));
+  static const Constr* const pair = new Constr(indexConstr(listType(), 2));
+  return cons ? *pair : *nil;
 }
 
 void detail::gunfoldForeignConstr(const Constr& c, const DataType& t) {

@@ -81,6 +81,27 @@ TyLit CharTyLit(Char value) { return TyLit(TyLit::Chr{value}); }
 
 // ---- Trees ------------------------------------------------------------------------------------
 
+namespace detail {
+TypeNode::TypeNode(Type::Form f) : form(std::move(f)) {}
+TypeNode::~TypeNode() = default;
+ExpNode::ExpNode(Exp::Form f) : form(std::move(f)) {}
+ExpNode::~ExpNode() = default;
+PatNode::PatNode(Pat::Form f) : form(std::move(f)) {}
+PatNode::~PatNode() = default;
+ConNode::ConNode(Con::Form f) : form(std::move(f)) {}
+ConNode::~ConNode() = default;
+DecNode::DecNode(Dec::Form f) : form(std::move(f)) {}
+DecNode::~DecNode() = default;
+}  // namespace detail
+
+Info::Info(Form form) : form_(std::move(form)) {}
+Lit::Lit(Form form) : form_(std::move(form)) {}
+TyLit::TyLit(Form form) : form_(std::move(form)) {}
+DerivStrategy::DerivStrategy(Form form) : form_(std::move(form)) {}
+FamilyResultSig::FamilyResultSig(Form form) : form_(std::move(form)) {}
+Pragma::Pragma(Form form) : form_(std::move(form)) {}
+Body::Body(Form form) : form_(std::move(form)) {}
+
 Type::Type(Form form) : node_(makeCounted<detail::TypeNode>(std::move(form))) {}
 Exp::Exp(Form form) : node_(makeCounted<detail::ExpNode>(std::move(form))) {}
 Pat::Pat(Form form) : node_(makeCounted<detail::PatNode>(std::move(form))) {}
@@ -224,6 +245,10 @@ Dec ClosedTypeFamilyD(TypeFamilyHead head, std::vector<TySynEqn> eqns) {
   return Dec(Dec::ClosedTypeFamily{std::move(head), std::move(eqns)});
 }
 Dec PragmaD(Pragma pragma) { return Dec(Dec::PragmaDec{std::move(pragma)}); }
+Dec FunD(Name name, std::vector<Clause> clauses) {
+  return Dec(Dec::Fun{std::move(name), std::move(clauses)});
+}
+Body NormalB(Exp exp) { return Body(Body::Normal{std::move(exp)}); }
 
 Info ClassI(Dec dec, std::vector<Dec> instances) {
   return Info(Info::Class{std::move(dec), std::move(instances)});
@@ -342,6 +367,7 @@ auto describe(const Dec::ClosedTypeFamily& x) {
   return form(U"ClosedTypeFamilyD", x.head, x.eqns);
 }
 auto describe(const Dec::PragmaDec& x) { return form(U"PragmaD", x.pragma); }
+auto describe(const Dec::Fun& x) { return form(U"FunD", x.name, x.clauses); }
 
 auto describe(const Info::Class& x) { return form(U"ClassI", x.dec, x.instances); }
 auto describe(const Info::ClassOp& x) { return form(U"ClassOpI", x.name, x.type, x.parent); }
@@ -372,6 +398,8 @@ auto describe(const TypeFamilyHead& x) {
   return form(U"TypeFamilyHead", x.name, x.binders, x.result, x.injectivity);
 }
 auto describe(const Pragma::Line& x) { return form(U"LineP", x.line, x.file); }
+auto describe(const Body::Normal& x) { return form(U"NormalB", x.exp); }
+auto describe(const Clause& x) { return form(U"Clause", x.pats, x.body, x.decs); }
 
 template <class T>
 concept Described = requires(const T& x) { describe(x); };
@@ -500,6 +528,8 @@ bool operator==(const Dec& a, const Dec& b) { return equal(a, b); }
 bool operator==(const DerivStrategy& a, const DerivStrategy& b) { return equal(a, b); }
 bool operator==(const FamilyResultSig& a, const FamilyResultSig& b) { return equal(a, b); }
 bool operator==(const Info& a, const Info& b) { return equal(a, b); }
+bool operator==(const Body& a, const Body& b) { return equal(a, b); }
+bool operator==(const Clause& a, const Clause& b) { return equal(a, b); }
 
 // ---- Display: a loop over pieces still to write ------------------------------------------------
 

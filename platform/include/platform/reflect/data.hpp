@@ -13,7 +13,11 @@
 //                                                                       // nullopt: none changed
 //
 // Implementing `Data<T>` (T also `Typeable`): give at least `gfoldl`, `gunfold`, `toConstr` and
-// `dataTypeOf`; the front doors derive every other operation from `gfoldl`.
+// `dataTypeOf`; the front doors derive every other operation from `gfoldl`. A type whose
+// constructors fold to different C++ types (fields of different types, or none) gives
+// `gfoldlThen(k, z, x, then)` instead: `then` applied to the fold, inside the branch of x's
+// constructor; the defaults pass a `then` that makes one result type of every branch, and its
+// `gfoldl` is `gfoldlThen` with the identity (usable where k and z make one type of all of them).
 // - `gfoldl(k, z, x)`: z takes the constructor function in curried form (a callable taking the
 //   first field and giving a callable for the rest; for no fields, the value itself) and k
 //   takes what z or k gave and the next field, in field order: k(k(z(con), a), b).
@@ -64,18 +68,24 @@ struct IntConstr {
   Integer value;
   friend bool operator==(const IntConstr&, const IntConstr&) = default;
 };
-using ConstrRep = std::variant<AlgConstr, IntConstr>;
+struct CharConstr {
+  Char value;
+  friend bool operator==(const CharConstr&, const CharConstr&) = default;
+};
+using ConstrRep = std::variant<AlgConstr, IntConstr, CharConstr>;
 
 class Constr;
 class DataType;
 
-// How a type is represented: by its constructors, as an integral type, or not at all.
+// How a type is represented: by its constructors, as an integral type, as a character type, or
+// not at all.
 struct AlgRep {
   std::vector<Constr> constrs;
 };
 struct IntRep {};
 struct NoRep {};
-using DataRep = std::variant<AlgRep, IntRep, NoRep>;
+struct CharRep {};
+using DataRep = std::variant<AlgRep, IntRep, NoRep, CharRep>;
 
 // One constructor of an algebraic type, as `mkDataType` takes it.
 struct ConstrSpec {
@@ -124,6 +134,8 @@ class Constr {
 [[nodiscard]] DataType mkIntType(String name);
 // A type without representation: no constructors to enumerate.
 [[nodiscard]] DataType mkNoRepType(String name);
+// A character type, whose constructors are its characters (`mkCharConstr`).
+[[nodiscard]] DataType mkCharType(String name);
 
 [[nodiscard]] const String& dataTypeName(const DataType& t);
 [[nodiscard]] DataRep dataTypeRep(const DataType& t);
@@ -147,6 +159,9 @@ class Constr {
 // The constructor of the integer n of an integral type t: named by n's decimal text. ErrorCall
 // "mkIntegralConstr: <type> is not an integral data type" for another t.
 [[nodiscard]] Constr mkIntegralConstr(const DataType& t, const Integer& n);
+// The constructor of the character c of a character type t: named by c's literal ('a').
+// ErrorCall "mkCharConstr: <type> is not a character data type" for another t.
+[[nodiscard]] Constr mkCharConstr(const DataType& t, Char c);
 
 [[nodiscard]] const DataType& constrType(const Constr& c);
 // ErrorCall "constrRep: <name> of <type> has no representation" for a constructor without one.
@@ -232,6 +247,20 @@ template <class K, IsData T, class F>
   requires IsMonadPlus<K>
 [[nodiscard]] Of<K, T> gmapMo(const F& f, const T& x);
 
+// ---- Helpers for implementations --------------------------------------------------------------
+
+// The curried form of `make`, a function of fields of types Fields...: a callable taking the
+// first field and giving the curried function of the rest; `make()` itself for no fields.
+template <class... Fields, class F>
+[[nodiscard]] auto curriedConstructor(F make);
+// k folded over start and the fields, in order: k(k(start, a), b).
+template <class K, class S, class... Fields>
+[[nodiscard]] auto gfoldlFields(K&& k, S start, const Fields&... fields);
+// k folded over start and one `Proxy` per field type, in order: k(k(start, Proxy<A>{}),
+// Proxy<B>{}).
+template <class... Fields, class K, class S>
+[[nodiscard]] auto gunfoldFields(K&& k, S start);
+
 // ---- The platform's types ---------------------------------------------------------------------
 
 // Integers of the integral types "Platform.Base.Integer", "Platform.Base.Int" and
@@ -264,6 +293,85 @@ struct Data<Int> : detail::DataIntegral<Int, intType> {};
 template <>
 struct Data<Word> : detail::DataIntegral<Word, wordType> {};
 
+// Characters: the character type "Platform.Base.Char", each character its own constructor, as
+// the integers are.
+[[nodiscard]] const DataType& charType();
+template <>
+struct Data<Char> {
+  template <class K, class Z>
+  static auto gfoldl(const K&, Z&& z, Char x) {
+    return z(x);
+  }
+  template <class K, class Z>
+  static auto gunfold(const K&, Z&& z, const Constr& c);
+  static Constr toConstr(Char x) { return mkCharConstr(charType(), x); }
+  static DataType dataTypeOf(Char) { return charType(); }
+};
+
+// The unit value: "Platform.Base.()" with the one constructor "()".
+[[nodiscard]] const DataType& unitType();
+template <>
+struct Data<Unit> {
+  template <class K, class Z>
+  static auto gfoldl(const K&, Z&& z, Unit x) {
+    return z(x);
+  }
+  template <class K, class Z>
+  static auto gunfold(const K&, Z&& z, const Constr&) {
+    return z(unit);
+  }
+  static Constr toConstr(Unit);
+  static DataType dataTypeOf(Unit) { return unitType(); }
+};
+
+// Lists: "Platform.Base.[]" with the constructors "[]" (index 1) and "(:)" (index 2, infix),
+// whose fields are the head and the tail, a list of the remaining elements (a copy of them, so a
+// walk that descends through every tail copies O(n^2) elements). `gunfold` of index 1 gives the
+// empty list, of any other the cons; a description that is not algebraic raises `constrIndex`'s
+// failure. A character string is a list of `Char`.
+[[nodiscard]] const DataType& listType();
+namespace detail {
+// The identity, for `gfoldl` of a type that gives `gfoldlThen`.
+inline constexpr auto foldResult = [](auto v) { return v; };
+
+const Constr& listConstr(bool cons);
+
+template <class L>
+struct DataList {
+  using E = typename L::value_type;
+  static constexpr auto cons = [](const E& h) {
+    return [h](const L& t) {
+      L out;
+      out.reserve(t.size() + 1);
+      out.push_back(h);
+      out.insert(out.end(), t.begin(), t.end());
+      return out;
+    };
+  };
+  template <class K, class Z, class Then>
+  static auto gfoldlThen(K&& k, Z&& z, const L& xs, Then&& then) {
+    if (xs.empty()) return then(z(xs));
+    return then(k(k(z(cons), xs.front()), L(xs.begin() + 1, xs.end())));
+  }
+  template <class K, class Z>
+  static auto gfoldl(K&& k, Z&& z, const L& xs) {
+    return gfoldlThen(k, z, xs, foldResult);
+  }
+  template <class K, class Z>
+  static auto gunfold(K&& k, Z&& z, const Constr& c) {
+    if (constrIndex(c) == 1) return z(L());
+    return k(k(z(cons), Proxy<E>{}), Proxy<L>{});
+  }
+  static Constr toConstr(const L& xs) { return listConstr(!xs.empty()); }
+  static DataType dataTypeOf(const L&) { return listType(); }
+};
+
+}  // namespace detail
+template <IsData T>
+struct Data<std::vector<T>> : detail::DataList<std::vector<T>> {};
+template <>
+struct Data<String> : detail::DataList<String> {};
+
 // ---------------------------------------------------------------------------------------------
 // Implementation.
 
@@ -279,7 +387,7 @@ struct ConstrInfo : Counted {
 };
 
 struct DataTypeNode : Counted {
-  enum class Kind { Alg, Int, None };
+  enum class Kind { Alg, Int, None, Char };
   DataTypeNode(Kind k, String n, std::vector<Ref<ConstrInfo>> c)
       : kind(k), name(std::move(n)), constrs(std::move(c)) {}
   Kind kind;
@@ -305,6 +413,18 @@ auto DataIntegral<T, type>::gunfold(const K&, Z&& z, const Constr& c) {
 // The defaults, each from `gfoldl`.
 namespace data_default {
 
+// then applied to the fold of x's fields: inside the branch of x's constructor when T's
+// implementation folds its constructors to different types.
+template <IsData T, class K, class Z, class Then>
+auto foldThen(K&& k, Z&& z, const T& x, Then&& then) {
+  if constexpr (requires { Data<T>::gfoldlThen(k, z, x, then); }) {
+    return Data<T>::gfoldlThen(std::forward<K>(k), std::forward<Z>(z), x,
+                               std::forward<Then>(then));
+  } else {
+    return then(Data<T>::gfoldl(std::forward<K>(k), std::forward<Z>(z), x));
+  }
+}
+
 // g applied to the fields of t, one at a time.
 template <std::size_t I = 0, class G, class Tuple>
 auto applyCurried(const G& g, const Tuple& t) {
@@ -326,36 +446,36 @@ Gathering(G, M) -> Gathering<G, M>;
 
 template <IsData T, class F>
 T gmapT(const F& f, const T& x) {
-  return Data<T>::gfoldl([&f](const auto& c, const auto& y) { return c(f(y)); },
-                         [](const auto& con) { return con; }, x);
+  return foldThen([&f](const auto& c, const auto& y) { return c(f(y)); },
+                  [](const auto& con) { return con; }, x, [](auto v) { return T(std::move(v)); });
 }
 
 template <IsData T, class O, class R, class F>
 R gmapQl(const O& o, R r, const F& f, const T& x) {
-  return Data<T>::gfoldl([&o, &f](const R& acc, const auto& y) -> R { return o(acc, f(y)); },
-                         [&r](const auto&) -> R { return r; }, x);
+  return foldThen([&o, &f](const R& acc, const auto& y) -> R { return o(acc, f(y)); },
+                  [&r](const auto&) -> R { return r; }, x, foldResult);
 }
 
 template <IsData T, class O, class R, class F>
 R gmapQr(const O& o, R r, const F& f, const T& x) {
   // Each step wraps the function that finishes the fold: c(f y `o` r).
-  auto finish = Data<T>::gfoldl(
+  return foldThen(
       [&o, &f](const auto& c, const auto& y) {
         auto q = f(y);
         return [c, q, &o](const R& rest) -> R { return c(o(q, rest)); };
       },
-      [](const auto&) { return [](const R& rest) -> R { return rest; }; }, x);
-  return finish(r);
+      [](const auto&) { return [](const R& rest) -> R { return rest; }; }, x,
+      [&r](const auto& finish) -> R { return finish(r); });
 }
 
 template <class U, IsData T, class F>
 std::vector<U> gmapQ(const F& f, const T& x) {
-  return Data<T>::gfoldl(
+  return foldThen(
       [&f](std::vector<U> acc, const auto& y) {
         acc.push_back(f(y));
         return acc;
       },
-      [](const auto&) { return std::vector<U>(); }, x);
+      [](const auto&) { return std::vector<U>(); }, x, foldResult);
 }
 
 template <class U>
@@ -366,19 +486,19 @@ struct Selected {
 
 template <class U, IsData T, class F>
 U gmapQi(Int i, const F& f, const T& x) {
-  Selected<U> s = Data<T>::gfoldl(
+  Selected<U> s = foldThen(
       [i, &f](Selected<U> acc, const auto& y) {
         if (acc.next == i) acc.value = f(y);
         ++acc.next;
         return acc;
       },
-      [](const auto&) { return Selected<U>{0, std::nullopt}; }, x);
+      [](const auto&) { return Selected<U>{0, std::nullopt}; }, x, foldResult);
   return fromJust(s.value);
 }
 
 template <class K, IsData T, class F>
 Of<K, T> gmapM(const F& f, const T& x) {
-  auto g = Data<T>::gfoldl(
+  return foldThen(
       [f](const auto& acc, const auto& y) {
         using D = std::decay_t<decltype(y)>;
         auto fields = platform::bind(acc.fields, [f, y](const auto& t) {
@@ -388,16 +508,18 @@ Of<K, T> gmapM(const F& f, const T& x) {
         });
         return Gathering{acc.con, fields};
       },
-      [](const auto& con) { return Gathering{con, platform::pure<K>(std::tuple<>())}; }, x);
-  return platform::bind(g.fields, [con = g.con](const auto& t) {
-    return platform::pure<K>(T(applyCurried(con, t)));
-  });
+      [](const auto& con) { return Gathering{con, platform::pure<K>(std::tuple<>())}; }, x,
+      [](const auto& g) -> Of<K, T> {
+        return platform::bind(g.fields, [con = g.con](const auto& t) {
+          return platform::pure<K>(T(applyCurried(con, t)));
+        });
+      });
 }
 
 // gmapMp (once = false) and gmapMo (once = true).
 template <class K, bool once, IsData T, class F>
 Of<K, T> gmapMpo(const F& f, const T& x) {
-  auto g = Data<T>::gfoldl(
+  return foldThen(
       [f](const auto& acc, const auto& y) {
         using D = std::decay_t<decltype(y)>;
         auto fields = platform::bind(acc.fields, [f, y](const auto& state) {
@@ -415,15 +537,79 @@ Of<K, T> gmapMpo(const F& f, const T& x) {
       [](const auto& con) {
         return Gathering{con, platform::pure<K>(std::pair(std::tuple<>(), false))};
       },
-      x);
-  return platform::bind(g.fields, [con = g.con](const auto& state) -> Of<K, T> {
-    if (state.second) return platform::pure<K>(T(applyCurried(con, state.first)));
-    return platform::mzero<K, T>();
-  });
+      x,
+      [](const auto& g) -> Of<K, T> {
+        return platform::bind(g.fields, [con = g.con](const auto& state) -> Of<K, T> {
+          if (state.second) return platform::pure<K>(T(applyCurried(con, state.first)));
+          return platform::mzero<K, T>();
+        });
+      });
 }
 
 }  // namespace data_default
 }  // namespace detail
+
+template <class K, class Z>
+auto Data<Char>::gunfold(const K&, Z&& z, const Constr& c) {
+  const CharConstr* x =
+      constrType(c).node().kind == detail::DataTypeNode::Kind::Char && c.info().rep.has_value()
+          ? std::get_if<CharConstr>(&*c.info().rep)
+          : nullptr;
+  if (x == nullptr) detail::gunfoldForeignConstr(c, charType());
+  return z(x->value);
+}
+
+namespace detail {
+template <class F, class A, class... Rest>
+auto curry(F make) {
+  return [make = std::move(make)](const A& a) {
+    auto rest = [make, a](const Rest&... r) { return make(a, r...); };
+    if constexpr (sizeof...(Rest) == 0) {
+      return rest();
+    } else {
+      return curry<decltype(rest), Rest...>(std::move(rest));
+    }
+  };
+}
+}  // namespace detail
+
+template <class... Fields, class F>
+auto curriedConstructor(F make) {
+  if constexpr (sizeof...(Fields) == 0) {
+    return make();
+  } else {
+    return detail::curry<F, Fields...>(std::move(make));
+  }
+}
+
+namespace detail {
+template <class K, class S>
+auto foldFields(K&, S acc) {
+  return acc;
+}
+template <class K, class S, class A, class... Rest>
+auto foldFields(K& k, S acc, const A& a, const Rest&... rest) {
+  return foldFields(k, k(std::move(acc), a), rest...);
+}
+template <class K, class S>
+auto unfoldFields(K&, S acc) {
+  return acc;
+}
+template <class K, class S, class A, class... Rest>
+auto unfoldFields(K& k, S acc, Proxy<A>, Proxy<Rest>... rest) {
+  return unfoldFields(k, k(std::move(acc), Proxy<A>{}), rest...);
+}
+}  // namespace detail
+
+template <class K, class S, class... Fields>
+auto gfoldlFields(K&& k, S start, const Fields&... fields) {
+  return detail::foldFields(k, std::move(start), fields...);
+}
+
+template <class... Fields, class K, class S>
+auto gunfoldFields(K&& k, S start) {
+  return detail::unfoldFields(k, std::move(start), Proxy<Fields>{}...);
+}
 
 template <class R, IsData T, class F>
 std::optional<R> dataCast1(const F& f) {

@@ -1,9 +1,12 @@
 // platform/reflect/lift.hpp
 //
 // Quotation and lifting: the computations generated code is built in (`Quote<K>`), typed code
-// (`Code<K, A>`, an expression in a computation known to rebuild an A), turning values into the
-// expressions that rebuild them (`Lift<T>`: `lift`, `liftTyped`), and literal constructors
-// (`QuasiQuoter`: four functions from a literal's text to trees).
+// (`Code<K, A>`, an expression in a computation known to rebuild an A, with `liftCode`,
+// `examineCode`, `bindCode`, `bindCode_`, `joinCode`, `unTypeCode`, `unsafeCodeCoerce`, and
+// `unTypeQ` and `unsafeTExpCoerce` between computations of typed and plain expressions),
+// turning values into the expressions that rebuild them (`Lift<T>`: `lift`, `liftTyped`;
+// `liftString`), and literal constructors (`QuasiQuoter`: four functions from a literal's text
+// to trees).
 //
 //   using platform::QK;
 //   platform::runQ(platform::lift<QK>(platform::Word64(~0ull)));      // Right (LitE (IntegerL 18446744073709551615))
@@ -63,6 +66,7 @@ struct Quote<IdentityK> {};
 // An expression known to rebuild a value of type A.
 template <class A>
 struct TExp {
+  using value_type = A;
   Exp unType;
   friend bool operator==(const TExp&, const TExp&) = default;
 };
@@ -92,6 +96,53 @@ template <class K, class A>
 [[nodiscard]] Of<K, Exp> unTypeCode(const Code<K, A>& c) {
   return platform::bind(c.examineCode(),
                         [](const TExp<A>& t) { return platform::pure<K>(t.unType); });
+}
+
+// The computation of a typed expression as typed code.
+template <class M>
+  requires IsMonad<KindOf_t<M>>
+[[nodiscard]] auto liftCode(const M& m) {
+  using T = ValueOf_t<M>;
+  return Code<KindOf_t<M>, typename T::value_type>(m);
+}
+
+// The computation of a typed expression's plain expression.
+template <class M>
+  requires IsMonad<KindOf_t<M>>
+[[nodiscard]] Of<KindOf_t<M>, Exp> unTypeQ(const M& m) {
+  using K = KindOf_t<M>;
+  return platform::bind(m, [](const auto& t) { return platform::pure<K>(t.unType); });
+}
+
+// The computation of a plain expression taken as one of a typed expression of A, unchecked.
+template <class A, class M>
+  requires IsMonad<KindOf_t<M>> && std::same_as<ValueOf_t<M>, Exp>
+[[nodiscard]] Of<KindOf_t<M>, TExp<A>> unsafeTExpCoerce(const M& m) {
+  using K = KindOf_t<M>;
+  return platform::bind(m, [](const Exp& e) { return platform::pure<K>(TExp<A>{e}); });
+}
+
+// m run, then the code k makes from its value.
+template <class M, class F>
+  requires IsMonad<KindOf_t<M>>
+[[nodiscard]] auto bindCode(const M& m, F k) {
+  using C = std::decay_t<std::invoke_result_t<F&, const ValueOf_t<M>&>>;
+  return C(platform::bind(m, [k = std::move(k)](const auto& x) { return k(x).examineCode(); }));
+}
+
+// m run for its effect, then the code.
+template <class M, class K, class A>
+  requires std::same_as<KindOf_t<M>, K>
+[[nodiscard]] Code<K, A> bindCode_(const M& m, const Code<K, A>& c) {
+  return Code<K, A>(platform::then(m, c.examineCode()));
+}
+
+// A computation giving typed code, as that code.
+template <class M>
+  requires IsMonad<KindOf_t<M>>
+[[nodiscard]] auto joinCode(const M& m) {
+  using C = ValueOf_t<M>;
+  return C(platform::bind(m, [](const C& c) { return c.examineCode(); }));
 }
 
 // ---- Lifting ----------------------------------------------------------------------------------
@@ -152,6 +203,13 @@ struct Lift<std::vector<T>> {
   template <class K>
   static Of<K, Exp> lift(const std::vector<T>& xs);
 };
+
+// The string literal expression of the text.
+template <class K>
+  requires IsQuote<K>
+[[nodiscard]] Of<K, Exp> liftString(const String& s) {
+  return platform::pure<K>(LitE(StringL(s)));
+}
 
 // ---- Literal constructors ---------------------------------------------------------------------
 

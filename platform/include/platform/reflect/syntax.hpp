@@ -136,7 +136,7 @@ class Lit {
   };
   using Form = std::variant<Integer_, String_, Bytes_>;
 
-  explicit Lit(Form form) : form_(std::move(form)) {}
+  explicit Lit(Form form);
   [[nodiscard]] const Form& form() const noexcept { return form_; }
   // The integer of an integer literal; nothing for the others.
   [[nodiscard]] std::optional<Integer> integer() const;
@@ -168,7 +168,7 @@ class TyLit {
   };
   using Form = std::variant<Num, Str, Chr>;
 
-  explicit TyLit(Form form) : form_(std::move(form)) {}
+  explicit TyLit(Form form);
   [[nodiscard]] const Form& form() const noexcept { return form_; }
   friend bool operator==(const TyLit&, const TyLit&) = default;
 
@@ -531,7 +531,7 @@ class DerivStrategy {
     Type type;
   };
   using Form = std::variant<Stock, Anyclass, Newtype, Via>;
-  explicit DerivStrategy(Form form) : form_(std::move(form)) {}
+  explicit DerivStrategy(Form form);
   [[nodiscard]] const Form& form() const noexcept { return form_; }
   friend bool operator==(const DerivStrategy& a, const DerivStrategy& b);
 
@@ -577,7 +577,7 @@ class FamilyResultSig {
     TyVarBndr<Unit> binder;
   };
   using Form = std::variant<None, KindSig, TyVarSig>;
-  explicit FamilyResultSig(Form form) : form_(std::move(form)) {}
+  explicit FamilyResultSig(Form form);
   [[nodiscard]] const Form& form() const noexcept { return form_; }
   friend bool operator==(const FamilyResultSig& a, const FamilyResultSig& b);
 
@@ -613,7 +613,7 @@ class Pragma {
     friend bool operator==(const Line&, const Line&) = default;
   };
   using Form = std::variant<Line>;
-  explicit Pragma(Form form) : form_(std::move(form)) {}
+  explicit Pragma(Form form);
   [[nodiscard]] const Form& form() const noexcept { return form_; }
   friend bool operator==(const Pragma&, const Pragma&) = default;
 
@@ -622,11 +622,38 @@ class Pragma {
 };
 [[nodiscard]] Pragma LineP(Int line, String file);
 
+class Dec;
+
+// The body of a function clause or binding: an expression (`NormalB`), the one form.
+class Body {
+ public:
+  struct Normal {
+    Exp exp;
+  };
+  using Form = std::variant<Normal>;
+  explicit Body(Form form);
+  [[nodiscard]] const Form& form() const noexcept { return form_; }
+  friend bool operator==(const Body& a, const Body& b);
+
+ private:
+  Form form_;
+};
+[[nodiscard]] Body NormalB(Exp exp);
+
+// One clause of a function: its argument patterns, its body and its local declarations.
+struct Clause {
+  std::vector<Pat> pats;
+  Body body;
+  std::vector<Dec> decs;
+  friend bool operator==(const Clause& a, const Clause& b);
+};
+
 // A declaration: a type signature of a name (`SigD`), a binding of a pattern (`ValD`), a data,
 // newtype or type-level data declaration (`DataD`, `NewtypeD`, `TypeDataD`), a type synonym
 // (`TySynD`), a class (`ClassD`), a data or newtype instance of a data family (`DataInstD`,
 // `NewtypeInstD`), a type family instance (`TySynInstD`), a data family (`DataFamilyD`), an open
-// or closed type family (`OpenTypeFamilyD`, `ClosedTypeFamilyD`), or a pragma (`PragmaD`).
+// or closed type family (`OpenTypeFamilyD`, `ClosedTypeFamilyD`), a pragma (`PragmaD`), or a
+// function defined by clauses (`FunD`).
 class Dec {
  public:
   struct Sig {
@@ -699,10 +726,14 @@ class Dec {
   struct PragmaDec {
     Pragma pragma;
   };
+  struct Fun {
+    Name name;
+    std::vector<Clause> clauses;
+  };
   // Sig and Val keep the first two places they have always had.
   using Form = std::variant<Sig, Val, Data, Newtype, TypeData, TySyn, Class, DataInst,
                             NewtypeInst, TySynInst, DataFamily, OpenTypeFamily, ClosedTypeFamily,
-                            PragmaDec>;
+                            PragmaDec, Fun>;
   explicit Dec(Form form);
   [[nodiscard]] const Form& form() const noexcept;
   [[nodiscard]] const detail::DecNode* node() const noexcept { return node_.get(); }
@@ -768,7 +799,7 @@ class Info {
     Kind kind;
   };
   using Form = std::variant<Class, ClassOp, TyCon, Family, PrimTyCon, DataCon, PatSyn, Var, TyVar>;
-  explicit Info(Form form) : form_(std::move(form)) {}
+  explicit Info(Form form);
   [[nodiscard]] const Form& form() const noexcept { return form_; }
   friend bool operator==(const Info& a, const Info& b);
 
@@ -865,6 +896,7 @@ inline constexpr OperatorFixity defaultFixity{9, FixityDirection::InfixL};
 [[nodiscard]] Dec OpenTypeFamilyD(TypeFamilyHead head);
 [[nodiscard]] Dec ClosedTypeFamilyD(TypeFamilyHead head, std::vector<TySynEqn> eqns);
 [[nodiscard]] Dec PragmaD(Pragma pragma);
+[[nodiscard]] Dec FunD(Name name, std::vector<Clause> clauses);
 
 [[nodiscard]] Info ClassI(Dec dec, std::vector<Dec> instances);
 [[nodiscard]] Info ClassOpI(Name name, Type type, Name parent);
@@ -971,27 +1003,33 @@ struct Show<TyVarBndr<Flag>> {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Implementation.
+// Implementation. The nodes' and forms' constructors and destructors are in syntax.cpp, so that
+// includers do not instantiate the forms' variants.
 
 namespace detail {
 struct TypeNode : Counted {
-  explicit TypeNode(Type::Form f) : form(std::move(f)) {}
+  explicit TypeNode(Type::Form f);
+  ~TypeNode() override;
   Type::Form form;
 };
 struct ExpNode : Counted {
-  explicit ExpNode(Exp::Form f) : form(std::move(f)) {}
+  explicit ExpNode(Exp::Form f);
+  ~ExpNode() override;
   Exp::Form form;
 };
 struct PatNode : Counted {
-  explicit PatNode(Pat::Form f) : form(std::move(f)) {}
+  explicit PatNode(Pat::Form f);
+  ~PatNode() override;
   Pat::Form form;
 };
 struct ConNode : Counted {
-  explicit ConNode(Con::Form f) : form(std::move(f)) {}
+  explicit ConNode(Con::Form f);
+  ~ConNode() override;
   Con::Form form;
 };
 struct DecNode : Counted {
-  explicit DecNode(Dec::Form f) : form(std::move(f)) {}
+  explicit DecNode(Dec::Form f);
+  ~DecNode() override;
   Dec::Form form;
 };
 }  // namespace detail

@@ -39,6 +39,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/show.hpp>
 #include <platform/memory/counted.hpp>
+#include <platform/reflect/module.hpp>
 
 namespace platform {
 
@@ -235,11 +236,6 @@ class KindRep {
 [[nodiscard]] Fingerprint tyConFingerprint(const TyCon& tc);
 
 // The module that defines a type constructor.
-struct Module {
-  String package;
-  String name;
-  friend bool operator==(const Module&, const Module&) = default;
-};
 [[nodiscard]] Module tyConModuleOf(const TyCon& tc);
 
 // A type constructor displays as its name.

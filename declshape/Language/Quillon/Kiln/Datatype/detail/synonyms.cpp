@@ -4,7 +4,9 @@
 #include <variant>
 #include <vector>
 
-#include "Language/Quillon/Kiln/Datatype.hpp"
+#include <platform/reflect/quasi.hpp>
+
+#include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "Language/Quillon/Kiln/Datatype/detail/walk.hpp"
 
 namespace language_quillon_kiln_datatype {

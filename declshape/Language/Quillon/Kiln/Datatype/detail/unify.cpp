@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "Language/Quillon/Kiln/Datatype.hpp"
+#include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 
 namespace language_quillon_kiln_datatype {
 
