@@ -3,6 +3,7 @@
 //
 // Input: one byte splitting the rest into a first path x and a second path y (for the rules of
 // two paths); the rest as bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,59 @@ String unitsAsChars(const ShortByteString& s) {
   return r;
 }
 
+// normalise as the composition of the rows it is defined by (drive split, normalised drive,
+// splitDirectories, the root and dot components, joinPath, joinDrive, the trailing separator);
+// the rules compute it in one pass.
+struct PosixRows {
+  static constexpr bool windows = false;
+  static auto splitDrive(const String& x) { return cp::splitDrive(x); }
+  static auto splitDirectories(const String& x) { return cp::splitDirectories(x); }
+  static String joinPath(const std::vector<String>& xs) { return cp::joinPath(xs); }
+  static String joinDrive(const String& a, const String& b) { return cp::joinDrive(a, b); }
+  static bool hasTrailing(const String& x) { return cp::hasTrailingPathSeparator(x); }
+};
+struct WindowsRows {
+  static constexpr bool windows = true;
+  static auto splitDrive(const String& x) { return cw::splitDrive(x); }
+  static auto splitDirectories(const String& x) { return cw::splitDirectories(x); }
+  static String joinPath(const std::vector<String>& xs) { return cw::joinPath(xs); }
+  static String joinDrive(const String& a, const String& b) { return cw::joinDrive(a, b); }
+  static bool hasTrailing(const String& x) { return cw::hasTrailingPathSeparator(x); }
+};
+template <class Rows>
+String composedNormalise(const String& x) {
+  constexpr bool W = Rows::windows;
+  const char32_t sep = W ? U'\\' : U'/';
+  auto isSep = [](char32_t c) { return c == U'/' || (W && c == U'\\'); };
+  const auto [d, r] = Rows::splitDrive(x);
+  String n;
+  bool relativeDrive = false;
+  if (!d.empty()) {
+    if constexpr (!W) {
+      n = String(1, sep);
+    } else {
+      n = d;
+      for (char32_t& c : n)
+        if (isSep(c)) c = sep;
+      if (auto l = cw::readDriveLetter(n)) {
+        const char32_t letter = l->first[0];
+        n = String(1, letter >= U'a' && letter <= U'z' ? letter - 32 : letter);
+        n += l->first.size() == 2 ? U":" : U":\\";
+      }
+      if (auto l = cw::readDriveLetter(d)) relativeDrive = !isSep(l->first.back());
+    }
+  }
+  std::vector<String> c = Rows::splitDirectories(r);
+  if (!c.empty() && std::all_of(c[0].begin(), c[0].end(), isSep)) c[0] = String(1, sep);
+  std::erase(c, String(U"."));
+  const String p = Rows::joinPath(c);
+  String b = n.empty() && p.empty() ? String(U".") : Rows::joinDrive(n, p);
+  const bool asksDir = Rows::hasTrailing(r) ||
+                       (!r.empty() && r.back() == U'.' && Rows::hasTrailing(r.substr(0, r.size() - 1)));
+  if (asksDir && !Rows::hasTrailing(b) && !relativeDrive) b += sep;
+  return b;
+}
+
 template <class S, class Text>
 S concat(const std::vector<S>& xs, Text) {
   S r;
@@ -66,6 +120,7 @@ void posix(const ShortByteString& x, const ShortByteString& y) {
   FUZZ_CHECK(same(d, cp::splitDrive(cx).first));
   FUZZ_CHECK(parts.size() == cp::splitPath(cx).size());
   FUZZ_CHECK(same(bp::normalise(x), cp::normalise(cx)));
+  FUZZ_CHECK(cp::normalise(cx) == composedNormalise<PosixRows>(cx));
   FUZZ_CHECK(same(bp::takeDirectory(x), cp::takeDirectory(cx)));
   FUZZ_CHECK(same(bp::takeFileName(x), cp::takeFileName(cx)));
   FUZZ_CHECK(same(e2, cp::takeExtension(cx)));
@@ -114,6 +169,7 @@ void windows(const ShortByteString& x, const ShortByteString& y) {
     FUZZ_CHECK(same(f1, cw::splitFileName_(cx).first));
     FUZZ_CHECK(parts.size() == cw::splitPath(cx).size());
     FUZZ_CHECK(same(uw::normalise(x), cw::normalise(cx)));
+    FUZZ_CHECK(cw::normalise(cx) == composedNormalise<WindowsRows>(cx));
     FUZZ_CHECK(same(uw::takeDirectory(x), cw::takeDirectory(cx)));
     FUZZ_CHECK(same(uw::takeExtension(x), cw::takeExtension(cx)));
     FUZZ_CHECK(same(uw::takeExtensions(x), cw::takeExtensions(cx)));

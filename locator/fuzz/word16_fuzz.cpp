@@ -61,6 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Units u = unitsOf(s);
   const std::size_t len = u.size();
   const platform::CallSiteStack cs;
+  // The pieces between the units satisfying q, the list way.
+  auto splitModel = [&](auto q) {
+    std::vector<ShortByteString> model;
+    if (len == 0) return model;
+    Units cur;
+    for (Word16 x : u) {
+      if (q(x)) {
+        model.push_back(pack(cur));
+        cur.clear();
+      } else {
+        cur.push_back(x);
+      }
+    }
+    model.push_back(pack(cur));
+    return model;
+  };
 
   // Whether the operation must raise the uneven failure on this input.
   bool expectUneven = odd;
@@ -119,24 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(a == pack(yes) && b == pack(no));
         break;
       }
-      case 12: {
-        std::vector<ShortByteString> pieces = w::splitWith(p, s);
-        std::vector<ShortByteString> model;
-        if (len > 0) {
-          Units cur;
-          for (Word16 x : u) {
-            if (p(x)) {
-              model.push_back(pack(cur));
-              cur.clear();
-            } else {
-              cur.push_back(x);
-            }
-          }
-          model.push_back(pack(cur));
-        }
-        FUZZ_CHECK(pieces == model);
-        break;
-      }
+      case 12: FUZZ_CHECK(w::splitWith(p, s) == splitModel(p)); break;
       case 13: {
         Word16 x = static_cast<Word16>(val);
         auto idx = w::elemIndex(x, s);
@@ -145,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(idx == (it == u.end() ? std::nullopt : std::optional<Int>(it - u.begin())));
         FUZZ_CHECK(w::count(x, s) == std::count(u.begin(), u.end(), x));
         FUZZ_CHECK(static_cast<Int>(w::elemIndices(x, s).size()) == w::count(x, s));
+        FUZZ_CHECK(w::split(x, s) == splitModel([x](Word16 y) { return y == x; }));
         break;
       }
       case 14: FUZZ_CHECK(w::cons(mask, s) == pack([&] { Units m{mask}; m.insert(m.end(), u.begin(), u.end()); return m; }())); break;

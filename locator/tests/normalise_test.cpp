@@ -44,6 +44,18 @@ TEST(Normalise, PosixTable) {
   });
 }
 
+// A path already in normal form comes back as the same array; another is a new one.
+TEST(Normalise, NormalPathIsReturnedAsItIs) {
+  using P = fixture::BytePosix;
+  using W = fixture::Word16Windows;
+  const auto normal = P::make(U"/usr/lib/"), other = P::make(U"//usr/./lib/");
+  EXPECT_TRUE(P::R::normalise(normal).sameArray(normal));
+  EXPECT_EQ(P::R::normalise(other), normal);
+  const auto wide = W::make(U"C:\\x"), lower = W::make(U"c:\\x");
+  EXPECT_TRUE(W::R::normalise(wide).sameArray(wide));
+  EXPECT_EQ(W::R::normalise(lower), wide);
+}
+
 TEST(Normalise, WindowsTable) {
   const std::vector<std::pair<U32, U32>> cases = {
       {U"", U"."},

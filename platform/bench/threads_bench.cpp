@@ -1,6 +1,8 @@
 // The thread runtime: MVar ping-pong between two threads against std::mutex with
 // std::condition_variable and against a std::atomic spin; STM counter increments (one thread, and
-// two contending) against a mutex-protected increment and std::atomic::fetch_add.
+// two contending) against a mutex-protected increment and std::atomic::fetch_add; and transfers
+// spread over 8 threads, each between variables of its own, against one thread doing them all
+// (the ratio is 8 threads' time over one's; `speedup` its inverse).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -141,6 +143,31 @@ void BM_STMIncrement_vs_FetchAdd(benchmark::State& state) {
 }
 BENCHMARK(BM_STMIncrement_vs_Mutex)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_STMIncrement_vs_FetchAdd)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// kDisjoint transfers in all, each thread between two variables (in a transaction) of its own:
+// two reads, two writes, a commit that locks both.
+constexpr int kDisjoint = 8 * kIncrements;
+void stmDisjoint(int threads) {
+  std::vector<TVar<long>> vars;
+  for (int t = 0; t < 2 * threads; ++t) vars.push_back(newTVarIO(0L));
+  std::vector<std::thread> ts;
+  for (int t = 0; t < threads; ++t)
+    ts.emplace_back([&vars, t, threads] {
+      const TVar<long>& from = vars[2 * t];
+      const TVar<long>& to = vars[2 * t + 1];
+      auto move = platform::bind(readTVar(from), [from, to](long x) {
+        return platform::then(writeTVar(from, x - 1), modifyTVar(to, [](long y) { return y + 1; }));
+      });
+      for (int i = 0; i < kDisjoint / threads; ++i) atomically(move);
+    });
+  for (auto& t : ts) t.join();
+  benchmark::DoNotOptimize(readTVarIO(vars[0]));
+}
+void BM_STMDisjoint8_vs_OneThread(benchmark::State& state) {
+  bench::compare(state, [] { stmDisjoint(8); }, [] { stmDisjoint(1); });
+  state.counters["speedup"] = 1.0 / state.counters["ratio"];
+}
+BENCHMARK(BM_STMDisjoint8_vs_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <platform/bytes/bytestring.hpp>
@@ -87,6 +88,40 @@ TEST(ShortByteString, Concatenation) {
             ShortByteString::pack({1, 2, 3, 1, 2}));
   EXPECT_TRUE(platform::mconcat(std::vector<ShortByteString>{}).empty());
   EXPECT_EQ(platform::stimes(3, b), ShortByteString::pack({3, 3, 3}));
+}
+
+// The arrays of a batch are values of their own: exact, separate arrays that outlive the batch
+// and each other in any order, also when dropped on another thread (the sanitizers check that
+// the allocation goes back once, after the last).
+TEST(ShortByteString, BatchArraysLiveOnTheirOwn) {
+  const char text[] = "alphabetagamma";
+  std::vector<ShortByteString> kept;
+  ShortByteString gone;
+  {
+    ShortByteString::Batch batch(5, 14);
+    kept.push_back(batch.copy(text, 5));
+    gone = batch.copy(text + 5, 4);
+    kept.push_back(batch.copy(text + 9, 5));
+    kept.push_back(batch.copy(text, 0));  // the shared empty array, no room taken
+  }
+  EXPECT_EQ(gone, ShortByteString("beta", 4));
+  gone = ShortByteString();
+  EXPECT_EQ(kept[0], ShortByteString("alpha", 5));
+  EXPECT_EQ(kept[1], ShortByteString("gamma", 5));
+  EXPECT_TRUE(kept[2].sameArray(ShortByteString()));
+  EXPECT_FALSE(kept[0].sameArray(kept[1]));
+  ShortByteString copy = kept[1];
+  EXPECT_TRUE(copy.sameArray(kept[1]));
+  std::thread([k = std::move(kept)]() mutable { k.clear(); }).join();
+  EXPECT_EQ(copy, ShortByteString("gamma", 5));
+  // A batch whose room is not used up, and one that makes nothing.
+  { ShortByteString::Batch unused(3, 100); }
+  ShortByteString one;
+  {
+    ShortByteString::Batch batch(3, 100);
+    one = batch.copy(text, 3);
+  }
+  EXPECT_EQ(one, ShortByteString("alp", 3));
 }
 
 }  // namespace shortbytestring_test

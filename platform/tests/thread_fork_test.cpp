@@ -7,6 +7,7 @@
 #include <platform/system/mvar.hpp>
 #include <platform/system/process.hpp>
 #include <platform/system/signals.hpp>
+#include <platform/system/stm.hpp>
 #include <platform/system/thread.hpp>
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,41 @@ TEST(ForkProcess, ChildRuntimeIsTheForkingThreadAlone) {
   putMVar(cell, 1);
   static_cast<void>(runner);
   expectNoThreadLeft();
+}
+
+// Forks while other threads commit transactions over the same variables: no child finds a
+// variable locked by a commit of a thread it does not have.
+TEST(ForkProcess, ChildFindsNoVariableLockedByTheParentsCommits) {
+  platform::testing::Watchdog dog;
+  auto a = newTVarIO(0L);
+  auto b = newTVarIO(std::string("x"));
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 3; ++t)
+    ts.emplace_back([=] {
+      auto both = platform::then(modifyTVar(a, [](long x) { return x + 1; }),
+                                 modifyTVar(b, [](const std::string& s) {
+                                   return s.size() > 64 ? std::string("x") : s + "y";
+                                 }));
+      while (!stop->load()) {
+        atomically(both);
+        atomically(modifyTVar(a, [](long x) { return x - 1; }));
+        static_cast<void>(readTVarIO(b));
+      }
+    });
+  for (int i = 0; i < 40; ++i) {
+    pid_t pid = forkProcess([=] {
+      atomically(platform::then(modifyTVar(a, [](long x) { return x + 1; }),
+                                writeTVar(b, std::string("child"))));
+      atomically(writeTVar(a, 5L));
+      if (readTVarIO(a) != 5 || readTVarIO(b) != "child") ::_exit(10);
+    });
+    ASSERT_GT(pid, 0);
+    int s = reap(pid);
+    EXPECT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) == 0) << s;
+  }
+  stop->store(true);
+  for (auto& t : ts) t.join();
 }
 
 TEST(ForkProcess, ChildDeliveriesGoToItsOwnDispatcher) {

@@ -330,6 +330,27 @@ TEST(LazyChains, MadeOnceWhenFirstWalkedOnAnyThread) {
   EXPECT_EQ(made.load(), 1);
 }
 
+// Trees are made in chunks of the making thread: a tree made on a thread that has ended, its
+// nodes dropped on other threads in any order, renders and goes (the sanitizers check that every
+// chunk is given back once).
+TEST(Nodes, OutliveTheThreadThatMadeThem) {
+  std::vector<M> made;
+  std::thread([&] {
+    for (int i = 0; i < 2000; ++i)
+      made.push_back(M::Parent(ti::StaticString(U"p"), ti::StaticString(U"<p"),
+                               ti::StaticString(U"</p>"),
+                               ti::string(U"a<" + platform::String(1, U'0' + i % 10))));
+  }).join();
+  M all = platform::Monoid<M>::mconcat(made);
+  EXPECT_EQ(utf8(made[3]), "<p>a&lt;3</p>");
+  std::vector<M> half(made.begin(), made.begin() + 1000);
+  made.erase(made.begin(), made.begin() + 1000);
+  std::thread([h = std::move(half)]() mutable { h.clear(); }).join();
+  EXPECT_EQ(utf8(all).size(), 2000u * std::string("<p>a&lt;0</p>").size());
+  made.clear();
+  all = M();
+}
+
 // Long chains (bind and mconcat shapes) and deep nesting, walked by every walk on a small stack;
 // building and dropping them does not nest either.
 #if defined(__SANITIZE_ADDRESS__)

@@ -40,7 +40,7 @@ auto comb() {
   return [](const Desc& a, const Desc& b) { return "(" + a + "+" + b + ")"; };
 }
 
-bool isRoot(const Entry<S, Desc, int>& e) { return platform::readSTRef(st, e.ref).isRoot(); }
+bool isRoot(const Entry<S, Desc, int>& e) { return readEntry(st, e).isRoot(); }
 
 TEST(Store, NewStoreAndFirstQueries) {
   {
@@ -64,25 +64,25 @@ TEST(Store, WalkCompressesThePathNearestTheRootFirst) {
     auto eq = leastEquiv<int>(st, single(), comb());
     using E = Entry<S, Desc, int>;
     E a = mkEntry(st, eq, 1), b = mkEntry(st, eq, 2), c = mkEntry(st, eq, 3), d = mkEntry(st, eq, 4);
-    platform::writeSTRef(st, a.ref, EntryData<S, Desc, int>::Node(b, 1));
-    platform::writeSTRef(st, b.ref, EntryData<S, Desc, int>::Node(c, 2));
-    platform::writeSTRef(st, c.ref, EntryData<S, Desc, int>::Node(d, 3));
-    auto cBefore = platform::readSTRef(st, c.ref);
+    writeEntry(st, a, EntryData<S, Desc, int>::Node(b, 1));
+    writeEntry(st, b, EntryData<S, Desc, int>::Node(c, 2));
+    writeEntry(st, c, EntryData<S, Desc, int>::Node(d, 3));
+    auto cBefore = readEntry(st, c);
     auto [r, deleted] = walkToRoot(st, a);
     ASSERT_TRUE(r.has_value());
     EXPECT_TRUE(*r == d);
     EXPECT_FALSE(deleted);
-    EXPECT_TRUE(entryParent(platform::readSTRef(st, a.ref)) == d);
-    EXPECT_TRUE(entryParent(platform::readSTRef(st, b.ref)) == d);
-    EXPECT_TRUE(entryParent(platform::readSTRef(st, c.ref)) == d);
-    EXPECT_EQ(entryValue(platform::readSTRef(st, a.ref)), 1);
+    EXPECT_TRUE(entryParent(readEntry(st, a)) == d);
+    EXPECT_TRUE(entryParent(readEntry(st, b)) == d);
+    EXPECT_TRUE(entryParent(readEntry(st, c)) == d);
+    EXPECT_EQ(entryValue(readEntry(st, a)), 1);
     auto [none, flag] = walkToRoot(st, d);
     EXPECT_FALSE(none.has_value());
     EXPECT_FALSE(flag);
     // Accessors of the other constructor fail naming the field.
-    EXPECT_THROW_TEXT(entryParent(platform::readSTRef(st, d.ref)), platform::RecSelError,
+    EXPECT_THROW_TEXT(entryParent(readEntry(st, d)), platform::RecSelError,
                       U"No match in record selector entryParent");
-    EXPECT_THROW_TEXT(entryWeight(platform::readSTRef(st, a.ref)), platform::RecSelError,
+    EXPECT_THROW_TEXT(entryWeight(readEntry(st, a)), platform::RecSelError,
                       U"No match in record selector entryWeight");
     (void)cBefore;
   }
@@ -97,7 +97,7 @@ TEST(Merge, UnionByWeightAndDescriptorOrder) {
     equate(st, eq, 1, 2);
     auto e1 = *getEntry(st, eq, 1);
     EXPECT_TRUE(isRoot(e1));
-    EXPECT_EQ(entryWeight(platform::readSTRef(st, e1.ref)), 2);
+    EXPECT_EQ(entryWeight(readEntry(st, e1)), 2);
     EXPECT_FALSE(isRoot(*getEntry(st, eq, 2)));
     EXPECT_EQ(combs, 0);  // nothing is computed until demanded
     equateAll(st, eq, std::vector<int>{3, 4, 5});
@@ -105,7 +105,7 @@ TEST(Merge, UnionByWeightAndDescriptorOrder) {
     equate(st, eq, 9, 4);
     auto r3 = *getEntry(st, eq, 3);
     EXPECT_TRUE(isRoot(r3));
-    EXPECT_EQ(entryWeight(platform::readSTRef(st, r3.ref)), 4);
+    EXPECT_EQ(entryWeight(readEntry(st, r3)), 4);
     EXPECT_EQ(classDesc(st, eq, 5).force(), "(9+((3+4)+5))");
     EXPECT_EQ(classDesc(st, eq, 2).force(), "(1+2)");
     EXPECT_EQ(combs, 4);

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -19,6 +20,21 @@ struct ShortBlock final : Counted {
   }
   std::size_t bytes;
 };
+
+// The allocation of a batch: counted by the batch and by each array it may make, so that making
+// an array takes no count; the batch gives back its own and those of the arrays not made.
+struct Slab {
+  explicit Slab(std::size_t n) noexcept : live(n) {}
+  void release(std::size_t n) const noexcept {
+    if (live.fetch_sub(n, std::memory_order_acq_rel) == n) {
+      this->~Slab();
+      ::operator delete(const_cast<Slab*>(this));
+    }
+  }
+  mutable std::atomic<std::size_t> live;
+};
+using detail::BatchBlock;
+constexpr std::size_t kSlabAlign = alignof(BatchBlock);
 
 // A new block of n bytes, its count 1.
 const ShortBlock* allocateBlock(std::size_t n) {
@@ -49,6 +65,29 @@ ShortByteString::ShortByteString(const void* p, std::size_t n) {
   block_ = block;
   data_ = contents(block);
   size_ = n;
+}
+
+ShortByteString::Batch::Batch(std::size_t arrays, std::size_t bytes) {
+  // An array takes its header, its bytes and at most the padding that aligns the next header.
+  constexpr std::size_t kMax = static_cast<std::size_t>(std::numeric_limits<Int>::max());
+  constexpr std::size_t perArray = sizeof(BatchBlock) + kSlabAlign - 1;
+  if (arrays > (kMax - sizeof(Slab)) / perArray || bytes > kMax - sizeof(Slab) - arrays * perArray)
+    throw std::bad_alloc();
+  const std::size_t room = arrays * perArray + bytes;
+  static_assert(sizeof(Slab) % kSlabAlign == 0 && alignof(Slab) <= kSlabAlign);
+  void* raw = ::operator new(sizeof(Slab) + room);
+  slab_ = new (raw) Slab(arrays + 1);
+  unmade_ = arrays;
+  next_ = static_cast<Word8*>(raw) + sizeof(Slab);
+  end_ = next_ + room;
+}
+
+ShortByteString::Batch::~Batch() { static_cast<const Slab*>(slab_)->release(unmade_ + 1); }
+
+void detail::BatchBlock::destroy() const noexcept {
+  const auto* s = static_cast<const Slab*>(slab);
+  this->~BatchBlock();
+  s->release(1);
 }
 
 ShortByteString operator+(const ShortByteString& a, const ShortByteString& b) {

@@ -1,5 +1,8 @@
 #include "Text/Tagweave/Internal.hpp"
 
+#include <atomic>
+#include <cstdint>
+#include <new>
 #include <vector>
 
 namespace text_tagweave_internal {
@@ -12,6 +15,91 @@ using platform::LazyText;
 using platform::TextBuilder;
 
 namespace detail {
+
+// ---- The node arena ---------------------------------------------------------------------------
+
+namespace {
+
+// A chunk: its count, then nodes. The count holds, besides one for each node alive, a reserve
+// while the chunk is the one its thread makes nodes in, so that making a node counts nothing; the
+// thread gives back the reserve less the nodes made when it moves on. A node larger than a chunk
+// gets a chunk of its own, and so does every node made once its thread's end has retired the
+// arena (at most a node or two).
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kReserve = std::size_t{1} << 40;
+struct alignas(16) Chunk {
+  explicit Chunk(std::size_t n) noexcept : live(n) {}
+  std::atomic<std::size_t> live;
+};
+constexpr std::size_t kFirst = sizeof(Chunk);
+
+struct Bump {
+  Chunk* chunk;
+  std::size_t used, made;
+  bool closed;
+};
+[[gnu::tls_model("initial-exec")]] constinit thread_local Bump bump{nullptr, 0, 0, false};
+
+void freeChunk(Chunk* c) noexcept {
+  c->~Chunk();
+  ::operator delete(c, std::align_val_t{kChunk});
+}
+void give(Chunk* c, std::size_t n) noexcept {
+  if (c->live.fetch_sub(n, std::memory_order_acq_rel) == n) freeChunk(c);
+}
+void retire(Bump& b) noexcept {
+  if (b.chunk == nullptr) return;
+  give(b.chunk, kReserve - b.made);
+  b.chunk = nullptr;
+}
+struct Retirer {
+  ~Retirer() {
+    retire(bump);
+    bump.closed = true;
+  }
+};
+Chunk* newChunk(std::size_t bytes, std::size_t count) {
+  void* mem = ::operator new(bytes, std::align_val_t{kChunk});
+  return ::new (mem) Chunk(count);
+}
+void* refill(std::size_t n) {
+  if (n > kChunk - kFirst || bump.closed) {
+    Chunk* own = newChunk((kFirst + n + kChunk - 1) & ~(kChunk - 1), 1);
+    return reinterpret_cast<std::byte*>(own) + kFirst;
+  }
+  thread_local Retirer retirer;  // gives the last chunk back when the thread ends
+  static_cast<void>(retirer);
+  Chunk* c = newChunk(kChunk, kReserve);
+  retire(bump);
+  bump.chunk = c;
+  bump.used = kFirst + n;
+  bump.made = 1;
+  return reinterpret_cast<std::byte*>(c) + kFirst;
+}
+
+}  // namespace
+
+void* arenaAllocate(std::size_t bytes) {
+  const std::size_t n = (bytes + 15) & ~std::size_t{15};
+  Bump& b = bump;
+  if (b.chunk == nullptr || n > kChunk - b.used) return refill(n);
+  void* p = reinterpret_cast<std::byte*>(b.chunk) + b.used;
+  b.used += n;
+  ++b.made;
+  return p;
+}
+
+void arenaFree(void* p) noexcept {
+  give(reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(p) & ~(kChunk - 1)), 1);
+}
+
+StaticNode::Bytes StaticNode::knowUtf8() const {
+  const ByteString& b = utf8();
+  utf8Data_.store(b.data(), std::memory_order_relaxed);
+  utf8Size_.store(b.size(), std::memory_order_relaxed);
+  utf8Known_.store(true, std::memory_order_release);
+  return {b.data(), b.size()};
+}
 
 StaticNode::StaticNode(platform::String chars)
     : origin_(Origin::Chars),
@@ -83,7 +171,7 @@ Node* fresh(NodeRef& slot, Node* made) {
 
 template <class Node, class... Args>
 Node* build(NodeRef& slot, Args&&... args) {
-  NodeRef r = platform::makeCounted<Node>(std::forward<Args>(args)...);
+  NodeRef r = makeInArena<Node>(std::forward<Args>(args)...);
   Node* p = const_cast<Node*>(static_cast<const Node*>(r.get()));
   slot = std::move(r);
   return p;
@@ -348,7 +436,7 @@ bool nullOf(const MarkupNode* root) {
 }
 
 StaticString Access::fromText(platform::Text t) {
-  return StaticString(platform::makeCounted<StaticNode>(std::move(t)));
+  return StaticString(makeInArena<StaticNode>(std::move(t)));
 }
 
 Attribute Access::attribute(Entry e) {
@@ -360,10 +448,10 @@ Attribute Access::attribute(Entry e) {
 // ---- Literals and payloads ----------------------------------------------------------------------
 
 StaticString::StaticString(std::u32string_view s)
-    : node_(platform::makeCounted<detail::StaticNode>(platform::String(s))) {}
+    : node_(detail::makeInArena<detail::StaticNode>(platform::String(s))) {}
 
 StaticString::StaticString(platform::String chars, ByteString utf8, platform::Text text)
-    : node_(platform::makeCounted<detail::StaticNode>(std::move(chars), std::move(utf8),
+    : node_(detail::makeInArena<detail::StaticNode>(std::move(chars), std::move(utf8),
                                                       std::move(text))) {}
 
 platform::String StaticString::getString(const platform::String& rest) const {
@@ -387,30 +475,30 @@ const platform::Text& StaticString::getText() const {
 ChoiceString::ChoiceString(std::u32string_view s) : ChoiceString(String(platform::String(s))) {}
 
 ChoiceString ChoiceString::Static(const StaticString& s) {
-  return ChoiceString(platform::makeCounted<detail::StaticChoice>(s));
+  return ChoiceString(detail::makeInArena<detail::StaticChoice>(s));
 }
 ChoiceString ChoiceString::String(platform::String s) {
-  return ChoiceString(platform::makeCounted<detail::StringChoice>(std::move(s)));
+  return ChoiceString(detail::makeInArena<detail::StringChoice>(std::move(s)));
 }
 ChoiceString ChoiceString::Text(platform::Text t) {
-  return ChoiceString(platform::makeCounted<detail::TextChoice>(std::move(t)));
+  return ChoiceString(detail::makeInArena<detail::TextChoice>(std::move(t)));
 }
 ChoiceString ChoiceString::ByteString(platform::ByteString b) {
-  return ChoiceString(platform::makeCounted<detail::BytesChoice>(std::move(b)));
+  return ChoiceString(detail::makeInArena<detail::BytesChoice>(std::move(b)));
 }
 ChoiceString ChoiceString::PreEscaped(ChoiceString x) {
   return ChoiceString(
-      platform::makeCounted<detail::WrapChoice>(detail::ChoiceKind::PreEscaped, std::move(x)));
+      detail::makeInArena<detail::WrapChoice>(detail::ChoiceKind::PreEscaped, std::move(x)));
 }
 ChoiceString ChoiceString::External(ChoiceString x) {
   return ChoiceString(
-      platform::makeCounted<detail::WrapChoice>(detail::ChoiceKind::External, std::move(x)));
+      detail::makeInArena<detail::WrapChoice>(detail::ChoiceKind::External, std::move(x)));
 }
 ChoiceString ChoiceString::AppendChoiceString(ChoiceString a, ChoiceString b) {
-  return ChoiceString(platform::makeCounted<detail::AppendChoice>(std::move(a), std::move(b)));
+  return ChoiceString(detail::makeInArena<detail::AppendChoice>(std::move(a), std::move(b)));
 }
 ChoiceString ChoiceString::deferred(std::function<ChoiceString()> make) {
-  return ChoiceString(platform::makeCounted<detail::DeferredChoice>(std::move(make)));
+  return ChoiceString(detail::makeInArena<detail::DeferredChoice>(std::move(make)));
 }
 
 const detail::ChoiceNode* ChoiceString::resolved() const { return detail::resolve(node_.get()); }

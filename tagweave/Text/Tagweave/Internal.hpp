@@ -593,7 +593,7 @@ BoxRef boxOf(A v) {
   if constexpr (std::is_same_v<A, platform::Unit> || std::is_same_v<A, AnyValue>) {
     return {};
   } else {
-    return platform::makeCounted<Box<A>>(std::move(v));
+    return makeInArena<Box<A>>(std::move(v));
   }
 }
 
@@ -631,7 +631,7 @@ struct Access {
 
 template <class Node, class... Args>
 NodeRef makeNode(Args&&... args) {
-  return platform::makeCounted<Node>(std::forward<Args>(args)...);
+  return makeInArena<Node>(std::forward<Args>(args)...);
 }
 
 // A callable with an attribute attached to each of its results.

@@ -19,12 +19,21 @@
 // walks compress paths, elements not yet seen and members of removed classes get new entries, and
 // handles of removed classes are re-pointed; only `values` and `classes` change nothing. Elements
 // are ordered by `operator<`. A store belongs to the state thread that made it; no operation
-// takes a lock of its own.
+// takes a lock of its own. Its entries are places in arrays of the store (no node per element)
+// and are used with the store that made them, while it lives; an integral element type is looked
+// up in a hash table of its own, any other in an ordered map.
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -34,87 +43,216 @@
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 #include <platform/core/lazy.hpp>
-#include <platform/memory/counted.hpp>
 
 namespace data_equivalence_stt {
 
-template <class S, class D, class V>
-struct EntryData;
-
 namespace detail {
 
-// A deferred descriptor: `singleDesc` of an element, or `combDesc` of two others. Forcing one
-// computes what it needs bottom up with a work list, so a class merged a million times forces in
-// constant stack, each node once; a computed node lets go of its inputs. Nodes are counted, so a
-// long chain is also released without nesting. A store's descriptors are forced from one thread
-// at a time.
+inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
+// A descriptor handle with this bit is `singleDesc` of the entry in the other bits, not yet a node.
+inline constexpr std::uint32_t kSingle = 0x80000000;
+inline constexpr std::uint32_t kMaxIndex = kSingle - 1;
+
+// The map from elements to their latest entries: an ordered map, or for an integral element type
+// a hash table (open addressing, at most half full) whose keys are sorted when listed.
+template <class V, bool Hashed = std::is_integral_v<V>>
+class ElementMap {
+ public:
+  [[nodiscard]] std::uint32_t find(const V& x) const {
+    auto it = map_.find(x);
+    return it == map_.end() ? kNoIndex : it->second;
+  }
+  void assign(const V& x, std::uint32_t e) { map_.insert_or_assign(x, e); }
+  [[nodiscard]] std::size_t size() const noexcept { return map_.size(); }
+  // f(element, entry) in ascending order of the elements.
+  template <class F>
+  void each(F f) const {
+    for (const auto& [x, e] : map_) f(x, e);
+  }
+
+ private:
+  std::map<V, std::uint32_t> map_;
+};
+
+template <class V>
+class ElementMap<V, true> {
+ public:
+  [[nodiscard]] std::uint32_t find(V x) const {
+    if (slots_.empty()) return kNoIndex;
+    for (std::size_t i = home(x);; i = (i + 1) & mask()) {
+      const Slot& s = slots_[i];
+      if (s.entry == kNoIndex) return kNoIndex;
+      if (s.key == x) return s.entry;
+    }
+  }
+  void assign(V x, std::uint32_t e) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    for (std::size_t i = home(x);; i = (i + 1) & mask()) {
+      Slot& s = slots_[i];
+      if (s.entry == kNoIndex) {
+        s = Slot{x, e};
+        ++count_;
+        return;
+      }
+      if (s.key == x) {
+        s.entry = e;
+        return;
+      }
+    }
+  }
+  [[nodiscard]] std::size_t size() const noexcept { return count_; }
+  template <class F>
+  void each(F f) const {
+    std::vector<Slot> sorted;
+    sorted.reserve(count_);
+    for (const Slot& s : slots_)
+      if (s.entry != kNoIndex) sorted.push_back(s);
+    std::sort(sorted.begin(), sorted.end(), [](const Slot& a, const Slot& b) { return a.key < b.key; });
+    for (const Slot& s : sorted) f(s.key, s.entry);
+  }
+
+ private:
+  struct Slot {
+    V key;
+    std::uint32_t entry;
+  };
+  [[nodiscard]] std::size_t mask() const noexcept { return slots_.size() - 1; }
+  [[nodiscard]] std::size_t home(V x) const noexcept {
+    // Fibonacci hashing: the top bits of the product.
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ULL) >> shift_);
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    const std::size_t cap = old.empty() ? 16 : 2 * old.size();
+    slots_.assign(cap, Slot{V{}, kNoIndex});
+    shift_ = 64 - static_cast<int>(std::countr_zero(cap));
+    count_ = 0;
+    for (const Slot& s : old)
+      if (s.entry != kNoIndex) assign(s.key, s.entry);
+  }
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+  int shift_ = 64;
+};
+
+// The store: every entry ever made, as places in arrays (a parent, the fields of a root, the
+// element), the descriptor nodes made by merges, and the element map.
 template <class D, class V>
-struct DescNode : platform::Counted {
-  DescNode(std::function<D(const V&)> f, V x) : single(std::move(f)), element(std::move(x)) {}
-  DescNode(std::function<D(const D&, const D&)> g, platform::Ref<DescNode> l,
-           platform::Ref<DescNode> r)
-      : comb(std::move(g)), left(std::move(l)), right(std::move(r)) {}
-  std::function<D(const V&)> single;
-  std::optional<V> element;
-  std::function<D(const D&, const D&)> comb;
-  mutable platform::Ref<DescNode> left, right;
-  mutable std::optional<D> value;
+class Store : public std::enable_shared_from_this<Store<D, V>> {
+ public:
+  Store(std::function<D(const V&)> single, std::function<D(const D&, const D&)> comb)
+      : single_(std::move(single)), comb_(std::move(comb)) {}
+
+  // A root's fields: its weight, its descriptor (a handle), whether it is removed; and the node
+  // of the entry's own `singleDesc`, once demanded.
+  struct Info {
+    platform::Int weight;
+    std::uint32_t desc;
+    std::uint32_t single;
+    bool deleted;
+  };
+  std::vector<std::uint32_t> parent;  // the parent entry; the entry itself for a root
+  std::vector<Info> info;
+  std::vector<V> value;
+  ElementMap<V> map;
+
+  // A new root of weight 1 for x, not in the map.
+  std::uint32_t add(const V& x) {
+    if (parent.size() >= kMaxIndex) throw std::bad_alloc();
+    const auto e = static_cast<std::uint32_t>(parent.size());
+    value.push_back(x);
+    info.push_back(Info{1, e | kSingle, kNoIndex, false});
+    parent.push_back(e);
+    return e;
+  }
+  [[nodiscard]] bool isRoot(std::uint32_t e) const noexcept { return parent[e] == e; }
+  // The handle of combDesc applied to the descriptors a and b, computed when demanded.
+  std::uint32_t combined(std::uint32_t a, std::uint32_t b) {
+    if (nodes_.size() >= kMaxIndex) throw std::bad_alloc();
+    nodes_.push_back(Node{a, b, std::nullopt});
+    return static_cast<std::uint32_t>(nodes_.size() - 1);
+  }
+  // The descriptor of a handle, computed bottom up from a work list, each node once, so that a
+  // class merged a million times forces in constant stack.
+  D force(std::uint32_t h);
+  // The deferred descriptor of a handle.
+  platform::Lazy<D> lazy(std::uint32_t h) {
+    return platform::Lazy<D>([s = this->shared_from_this(), h] { return s->force(h); });
+  }
+
+ private:
+  struct Node {
+    std::uint32_t left, right;
+    std::optional<D> value;
+  };
+  // The computed value of a handle, or null.
+  const D* ready(std::uint32_t h) const {
+    if (h & kSingle) {
+      std::uint32_t n = info[h & ~kSingle].single;
+      return n == kNoIndex ? nullptr : &*nodes_[n].value;
+    }
+    return nodes_[h].value ? &*nodes_[h].value : nullptr;
+  }
+  std::function<D(const V&)> single_;
+  std::function<D(const D&, const D&)> comb_;
+  std::vector<Node> nodes_;
 };
 
 template <class D, class V>
-D forceDesc(const platform::Ref<DescNode<D, V>>& root) {
-  if (root->value) return *root->value;
-  std::vector<const DescNode<D, V>*> work{root.get()};
+D Store<D, V>::force(std::uint32_t root) {
+  if (const D* d = ready(root)) return *d;
+  std::vector<std::uint32_t> work{root};
   while (!work.empty()) {
-    const DescNode<D, V>* n = work.back();
-    if (n->value) {
+    const std::uint32_t h = work.back();
+    if (ready(h) != nullptr) {
       work.pop_back();
       continue;
     }
-    if (n->element) {
-      n->value = n->single(*n->element);
+    if (h & kSingle) {
+      const std::uint32_t e = h & ~kSingle;
+      D d = single_(value[e]);
+      nodes_.push_back(Node{kNoIndex, kNoIndex, std::move(d)});
+      info[e].single = static_cast<std::uint32_t>(nodes_.size() - 1);
       work.pop_back();
       continue;
     }
-    bool ready = true;
-    if (!n->right->value) {
-      work.push_back(n->right.get());
-      ready = false;
+    const std::uint32_t l = nodes_[h].left, r = nodes_[h].right;
+    const D* dl = ready(l);
+    const D* dr = ready(r);
+    if (dl == nullptr || dr == nullptr) {
+      if (dr == nullptr) work.push_back(r);
+      if (dl == nullptr) work.push_back(l);  // on top: the first descriptor is computed first
+      continue;
     }
-    if (!n->left->value) {  // on top: the first descriptor is computed first
-      work.push_back(n->left.get());
-      ready = false;
-    }
-    if (!ready) continue;
-    n->value = n->comb(*n->left->value, *n->right->value);
-    n->left = nullptr;
-    n->right = nullptr;
+    D d = comb_(*dl, *dr);
+    nodes_[h].value.emplace(std::move(d));
     work.pop_back();
   }
-  return *root->value;
-}
-
-template <class D, class V>
-platform::Lazy<D> lazyDesc(platform::Ref<DescNode<D, V>> node) {
-  return platform::Lazy<D>([node = std::move(node)]() { return forceDesc(node); });
+  return *ready(root);
 }
 
 }  // namespace detail
 
-// One node of the forest: a mutable reference to its contents. Entries are the same node exactly
-// when they wrap the same reference.
+// One node of the forest: a place in the store that made it. Entries are the same node exactly
+// when they are the same place.
+template <class D, class V>
+struct EntryRef {
+  detail::Store<D, V>* store = nullptr;
+  std::uint32_t index = detail::kNoIndex;
+  friend bool operator==(const EntryRef&, const EntryRef&) noexcept = default;
+};
 template <class S, class D, class V>
 struct Entry {
-  platform::STRef<S, EntryData<S, D, V>> ref;
+  EntryRef<D, V> ref;
   friend bool operator==(const Entry& a, const Entry& b) noexcept { return a.ref == b.ref; }
 };
 template <class S, class D, class V>
-const platform::STRef<S, EntryData<S, D, V>>& unentry(const Entry<S, D, V>& e) noexcept {
+const EntryRef<D, V>& unentry(const Entry<S, D, V>& e) noexcept {
   return e.ref;
 }
 
 // The contents of an entry: `Node` (parent, element) or `Root` (descriptor, weight, element,
-// removed flag).
+// removed flag), as read from the store (`readEntry`) or written into it (`writeEntry`).
 template <class S, class D, class V>
 struct NodeData {
   Entry<S, D, V> entryParent;
@@ -126,22 +264,13 @@ struct RootData {
   platform::Int entryWeight;
   V entryValue;
   bool entryDeleted;
-  platform::Ref<detail::DescNode<D, V>> descNode;  // what entryDesc computes, for merging
+  std::uint32_t descNode;  // the handle entryDesc computes
 };
 template <class S, class D, class V>
 struct EntryData : std::variant<NodeData<S, D, V>, RootData<S, D, V>> {
   using std::variant<NodeData<S, D, V>, RootData<S, D, V>>::variant;
   static EntryData Node(Entry<S, D, V> parent, V value) {
     return EntryData(NodeData<S, D, V>{std::move(parent), std::move(value)});
-  }
-  static EntryData Root(platform::Ref<detail::DescNode<D, V>> desc, platform::Int weight, V value,
-                        bool deleted) {
-    platform::Lazy<D> lazy = detail::lazyDesc(desc);
-    return EntryData(
-        RootData<S, D, V>{std::move(lazy), weight, std::move(value), deleted, std::move(desc)});
-  }
-  static EntryData Root(const RootData<S, D, V>& r, bool deleted) {
-    return EntryData(RootData<S, D, V>{r.entryDesc, r.entryWeight, r.entryValue, deleted, r.descNode});
   }
   [[nodiscard]] bool isRoot() const noexcept { return this->index() == 1; }
 };
@@ -173,17 +302,42 @@ bool entryDeleted(const EntryData<S, D, V>& d) {
   return std::get<1>(d).entryDeleted;
 }
 
+// The contents of an entry, and a write of them (the element stays the entry's own).
+template <class Ctx, class D, class V>
+EntryData<platform::StateOf<Ctx>, D, V> readEntry(Ctx, const Entry<platform::StateOf<Ctx>, D, V>& e) {
+  using S = platform::StateOf<Ctx>;
+  detail::Store<D, V>& s = *e.ref.store;
+  const std::uint32_t i = e.ref.index;
+  if (!s.isRoot(i)) return EntryData<S, D, V>::Node(Entry<S, D, V>{{&s, s.parent[i]}}, s.value[i]);
+  const auto& f = s.info[i];
+  return EntryData<S, D, V>(RootData<S, D, V>{s.lazy(f.desc), f.weight, s.value[i], f.deleted, f.desc});
+}
+template <class Ctx, class D, class V>
+void writeEntry(Ctx, const Entry<platform::StateOf<Ctx>, D, V>& e,
+                const EntryData<platform::StateOf<Ctx>, D, V>& d) {
+  detail::Store<D, V>& s = *e.ref.store;
+  const std::uint32_t i = e.ref.index;
+  if (!d.isRoot()) {
+    s.parent[i] = std::get<0>(d).entryParent.ref.index;
+    return;
+  }
+  const auto& r = std::get<1>(d);
+  s.parent[i] = i;
+  s.info[i].weight = r.entryWeight;
+  s.info[i].desc = r.descNode;
+  s.info[i].deleted = r.entryDeleted;
+}
+
 // A class handle: a mutable reference to an entry, re-pointed when it is resolved after its class
 // was removed.
 template <class S, class D, class V>
 using Class = platform::STRef<S, Entry<S, D, V>>;
 
-// The store: the map from elements to their latest entries (held in a mutable reference; the map
-// itself is changed in place, as nothing but the store holds it), and the descriptor functions.
+// The store (its entries, their arrays and the element map, shared by copies of the record) and
+// the descriptor functions.
 template <class S, class D, class V>
 struct Equiv {
-  using Map = std::map<V, Entry<S, D, V>>;
-  platform::STRef<S, std::shared_ptr<Map>> entries;
+  std::shared_ptr<detail::Store<D, V>> entries;
   std::function<D(const V&)> singleDesc;
   std::function<D(const D&, const D&)> combDesc;
 };
@@ -197,35 +351,31 @@ namespace detail {
 
 // A new, empty store with the singleton-descriptor function f and the combining function g.
 template <class V, platform::STContext Ctx, class F, class G>
-auto leastEquiv(Ctx st, F f, G g) {
+auto leastEquiv(Ctx, F f, G g) {
   using D = std::decay_t<std::invoke_result_t<F&, const V&>>;
   using S = platform::StateOf<Ctx>;
-  using Map = typename Equiv<S, D, V>::Map;
-  return Equiv<S, D, V>{platform::newSTRef(st, std::make_shared<Map>()),
-                        std::function<D(const V&)>(std::move(f)),
-                        std::function<D(const D&, const D&)>(std::move(g))};
+  std::function<D(const V&)> single(std::move(f));
+  std::function<D(const D&, const D&)> comb(std::move(g));
+  return Equiv<S, D, V>{std::make_shared<detail::Store<D, V>>(single, comb), single, comb};
 }
 
 // ---- Internal operations ---------------------------------------------------------------------
 
 // The element's entry, or nothing.
 template <class Ctx, class S, class D, class V>
-std::optional<Entry<S, D, V>> getEntry(Ctx st, const Equiv<S, D, V>& eq, const V& x) {
-  std::shared_ptr<typename Equiv<S, D, V>::Map> map = platform::readSTRef(st, eq.entries);
-  auto it = map->find(x);
-  if (it == map->end()) return std::nullopt;
-  return it->second;
+std::optional<Entry<S, D, V>> getEntry(Ctx, const Equiv<S, D, V>& eq, const V& x) {
+  const std::uint32_t e = eq.entries->map.find(x);
+  if (e == detail::kNoIndex) return std::nullopt;
+  return Entry<S, D, V>{{eq.entries.get(), e}};
 }
 
 // A new one-element class for x, which becomes x's mapping.
 template <class Ctx, class S, class D, class V>
-Entry<S, D, V> mkEntry(Ctx st, const Equiv<S, D, V>& eq, const V& x) {
-  auto d = platform::makeCounted<detail::DescNode<D, V>>(eq.singleDesc, x);
-  Entry<S, D, V> e{platform::newSTRef(st, EntryData<S, D, V>::Root(std::move(d), 1, x, false))};
-  std::shared_ptr<typename Equiv<S, D, V>::Map> map = platform::readSTRef(st, eq.entries);
-  map->insert_or_assign(x, e);
-  platform::writeSTRef(st, eq.entries, std::move(map));
-  return e;
+Entry<S, D, V> mkEntry(Ctx, const Equiv<S, D, V>& eq, const V& x) {
+  detail::Store<D, V>& s = *eq.entries;
+  const std::uint32_t e = s.add(x);
+  s.map.assign(x, e);
+  return Entry<S, D, V>{{&s, e}};
 }
 
 template <class Ctx, class S, class D, class V>
@@ -235,28 +385,20 @@ Entry<S, D, V> getOrMkEntry(Ctx st, const Equiv<S, D, V>& eq, const V& x) {
 }
 
 // The walk to the root with path compression: (the root, or nothing when e is a root; the root's
-// removed flag). Every entry on the path whose parent is not the root is re-pointed at the root,
-// nearest the root first.
+// removed flag). Every entry on the path whose parent is not the root is re-pointed at the root.
 template <class Ctx, class S, class D, class V>
-std::pair<std::optional<Entry<S, D, V>>, bool> walkToRoot(Ctx st, const Entry<S, D, V>& e) {
-  EntryData<S, D, V> d = platform::readSTRef(st, e.ref);
-  if (d.isRoot()) return {std::nullopt, std::get<1>(d).entryDeleted};
-  std::vector<std::pair<Entry<S, D, V>, V>> path;  // entries below the parent, with elements
-  Entry<S, D, V> cur = e;
-  for (;;) {
-    const auto& node = std::get<0>(d);
-    Entry<S, D, V> parent = node.entryParent;
-    EntryData<S, D, V> pd = platform::readSTRef(st, parent.ref);
-    if (pd.isRoot()) {
-      bool deleted = std::get<1>(pd).entryDeleted;
-      for (auto it = path.rbegin(); it != path.rend(); ++it)
-        platform::writeSTRef(st, it->first.ref, EntryData<S, D, V>::Node(parent, it->second));
-      return {parent, deleted};
-    }
-    path.emplace_back(cur, node.entryValue);
-    cur = parent;
-    d = std::move(pd);
+std::pair<std::optional<Entry<S, D, V>>, bool> walkToRoot(Ctx, const Entry<S, D, V>& e) {
+  detail::Store<D, V>& s = *e.ref.store;
+  std::uint32_t i = e.ref.index;
+  std::uint32_t r = s.parent[i];
+  if (r == i) return {std::nullopt, s.info[i].deleted};
+  while (s.parent[r] != r) r = s.parent[r];
+  while (s.parent[i] != r) {
+    const std::uint32_t next = s.parent[i];
+    s.parent[i] = r;
+    i = next;
   }
+  return {Entry<S, D, V>{{&s, r}}, s.info[r].deleted};
 }
 
 template <class S, class D, class V>
@@ -277,7 +419,7 @@ Entry<S, D, V> elementRoot(Ctx st, const Equiv<S, D, V>& eq, const V& x) {
 // A new entry for the entry's element.
 template <class Ctx, class S, class D, class V>
 Entry<S, D, V> renewEntry(Ctx st, const Equiv<S, D, V>& eq, const Entry<S, D, V>& e) {
-  V x = entryValue(platform::readSTRef(st, e.ref));
+  const V x = e.ref.store->value[e.ref.index];
   return mkEntry(st, eq, x);
 }
 
@@ -287,7 +429,7 @@ Entry<S, D, V> classRoot(Ctx st, const Equiv<S, D, V>& eq, const Class<S, D, V>&
   Entry<S, D, V> e = platform::readSTRef(st, h);
   auto [r, deleted] = walkToRoot(st, e);
   if (!deleted) return rootOr(r, e);
-  V x = entryValue(platform::readSTRef(st, e.ref));
+  const V x = e.ref.store->value[e.ref.index];
   Entry<S, D, V> e2 = getOrMkEntry(st, eq, x);
   auto [r2, deleted2] = walkToRoot(st, e2);
   if (!deleted2) return rootOr(r2, e2);
@@ -308,13 +450,13 @@ Class<S, D, V> getClass(Ctx st, const Equiv<S, D, V>& eq, const V& x) {
 template <class Ctx, class S, class D, class V>
 platform::Lazy<D> classDesc(Ctx st, const Equiv<S, D, V>& eq, const V& x) {
   Entry<S, D, V> r = elementRoot(st, eq, x);
-  return entryDesc(platform::readSTRef(st, r.ref));
+  return eq.entries->lazy(eq.entries->info[r.ref.index].desc);
 }
 // The descriptor of the handle's class now.
 template <class Ctx, class S, class D, class V>
 platform::Lazy<D> desc(Ctx st, const Equiv<S, D, V>& eq, const Class<S, D, V>& h) {
   Entry<S, D, V> r = classRoot(st, eq, h);
-  return entryDesc(platform::readSTRef(st, r.ref));
+  return eq.entries->lazy(eq.entries->info[r.ref.index].desc);
 }
 
 // Whether both handles denote one class (h1 resolved first).
@@ -334,24 +476,24 @@ bool equivalent(Ctx st, const Equiv<S, D, V>& eq, const V& x, const V& y) {
 
 // Every element that has an entry, in ascending order.
 template <class Ctx, class S, class D, class V>
-std::vector<V> values(Ctx st, const Equiv<S, D, V>& eq) {
-  std::shared_ptr<typename Equiv<S, D, V>::Map> map = platform::readSTRef(st, eq.entries);
+std::vector<V> values(Ctx, const Equiv<S, D, V>& eq) {
   std::vector<V> out;
-  out.reserve(map->size());
-  for (const auto& [k, e] : *map) out.push_back(k);
+  out.reserve(eq.entries->map.size());
+  eq.entries->map.each([&](const V& x, std::uint32_t) { out.push_back(x); });
   return out;
 }
 
 // New handles, one on each root entry the map holds (removed roots included), in element order.
 template <class Ctx, class S, class D, class V>
 std::vector<Class<S, D, V>> classes(Ctx st, const Equiv<S, D, V>& eq) {
-  std::shared_ptr<typename Equiv<S, D, V>::Map> map = platform::readSTRef(st, eq.entries);
-  std::vector<Entry<S, D, V>> roots;
-  for (const auto& [k, e] : *map)
-    if (platform::readSTRef(st, e.ref).isRoot()) roots.push_back(e);
+  detail::Store<D, V>& s = *eq.entries;
+  std::vector<std::uint32_t> roots;
+  s.map.each([&](const V&, std::uint32_t e) {
+    if (s.isRoot(e)) roots.push_back(e);
+  });
   std::vector<Class<S, D, V>> out;
   out.reserve(roots.size());
-  for (const auto& e : roots) out.push_back(platform::newSTRef(st, e));
+  for (std::uint32_t e : roots) out.push_back(platform::newSTRef(st, Entry<S, D, V>{{&s, e}}));
   return out;
 }
 
@@ -360,28 +502,23 @@ std::vector<Class<S, D, V>> classes(Ctx st, const Equiv<S, D, V>& eq) {
 // The union of two representatives (x the accumulated one): the lighter root goes under the
 // other, the first surviving on equal weights; the descriptor is combDesc(dx, dy) either way.
 template <class Ctx, class S, class D, class V>
-Entry<S, D, V> equateEntry(Ctx st, const Equiv<S, D, V>& eq, const Entry<S, D, V>& x,
+Entry<S, D, V> equateEntry(Ctx, const Equiv<S, D, V>& eq, const Entry<S, D, V>& x,
                            const Entry<S, D, V>& y) {
   if (x == y) return x;
-  EntryData<S, D, V> dx = platform::readSTRef(st, x.ref);
-  EntryData<S, D, V> dy = platform::readSTRef(st, y.ref);
-  if (!dx.isRoot()) detail::equateEntryError();
-  if (!dy.isRoot()) detail::equateEntryError();
-  const auto& rx = std::get<1>(dx);
-  const auto& ry = std::get<1>(dy);
-  auto d = platform::makeCounted<detail::DescNode<D, V>>(eq.combDesc, rx.descNode, ry.descNode);
-  platform::Int w = static_cast<platform::Int>(static_cast<platform::Word>(rx.entryWeight) +
-                                               static_cast<platform::Word>(ry.entryWeight));
-  if (rx.entryWeight < ry.entryWeight) {
-    platform::writeSTRef(st, x.ref, EntryData<S, D, V>::Node(y, rx.entryValue));
-    platform::writeSTRef(st, y.ref,
-                         EntryData<S, D, V>::Root(std::move(d), w, ry.entryValue, ry.entryDeleted));
-    return y;
-  }
-  platform::writeSTRef(st, y.ref, EntryData<S, D, V>::Node(x, ry.entryValue));
-  platform::writeSTRef(st, x.ref,
-                       EntryData<S, D, V>::Root(std::move(d), w, rx.entryValue, rx.entryDeleted));
-  return x;
+  detail::Store<D, V>& s = *eq.entries;
+  PLATFORM_ASSERT(x.ref.store == &s && y.ref.store == &s);  // entries of this store
+  const std::uint32_t a = x.ref.index, b = y.ref.index;
+  if (!s.isRoot(a)) detail::equateEntryError();
+  if (!s.isRoot(b)) detail::equateEntryError();
+  const std::uint32_t d = s.combined(s.info[a].desc, s.info[b].desc);
+  const platform::Int wa = s.info[a].weight, wb = s.info[b].weight;
+  const auto w = static_cast<platform::Int>(static_cast<platform::Word>(wa) +
+                                            static_cast<platform::Word>(wb));
+  const std::uint32_t top = wa < wb ? b : a, under = wa < wb ? a : b;
+  s.parent[under] = top;
+  s.info[top].weight = w;
+  s.info[top].desc = d;
+  return wa < wb ? y : x;
 }
 
 // Resolves each item just before its own union, and merges them as a left fold in list order.
@@ -425,10 +562,10 @@ Class<S, D, V> combine(Ctx st, const Equiv<S, D, V>& eq, const Class<S, D, V>& h
 
 // Marks a root removed.
 template <class Ctx, class S, class D, class V>
-void removeEntry(Ctx st, const Entry<S, D, V>& r) {
-  EntryData<S, D, V> d = platform::readSTRef(st, r.ref);
-  if (!d.isRoot()) detail::removeEntryNode();
-  platform::writeSTRef(st, r.ref, EntryData<S, D, V>::Root(std::get<1>(d), true));
+void removeEntry(Ctx, const Entry<S, D, V>& r) {
+  detail::Store<D, V>& s = *r.ref.store;
+  if (!s.isRoot(r.ref.index)) detail::removeEntryNode();
+  s.info[r.ref.index].deleted = true;
 }
 
 // Removes the handle's class; true when this call marked a class removed. Never enters an element.
@@ -440,7 +577,7 @@ bool remove(Ctx st, const Equiv<S, D, V>& eq, const Class<S, D, V>& h) {
     removeEntry(st, rootOr(r, e));
     return true;
   }
-  V x = entryValue(platform::readSTRef(st, e.ref));
+  const V x = e.ref.store->value[e.ref.index];
   auto e2 = getEntry(st, eq, x);
   if (!e2) return false;
   platform::writeSTRef(st, h, *e2);

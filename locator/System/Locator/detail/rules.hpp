@@ -144,6 +144,8 @@ struct Rules {
     if constexpr (!W) {
       return sepRun(v, b, e);
     } else {
+      // Every drive starts with a separator or with a letter and ':'.
+      if (e - b < 2 || (!isSep(code(v[b])) && code(v[b + 1]) != U':')) return b;
       if (auto d = driveLetter(v, b, e)) return *d;
       if (auto d = driveUNC(v, b, e)) return *d;
       if (auto d = driveShare(v, b, e)) return *d;
@@ -599,83 +601,84 @@ struct Rules {
     }
   };
 
-  // One pass finds where the join restarts (step 6) and measures what follows; a second writes.
+  // One pass over the input writes the result into a scratch buffer (a join that restarts at a
+  // component drops what was written after the drive); the result is the input itself when it
+  // is already normal, else one exact-size copy.
   static constexpr Str normalise(const Str& x) {
     const View v = F::units(x);
     const size_t n = v.size();
+    // Room for the drive (one unit more for a letter drive's ':'), the separator after a share,
+    // the components and a trailing separator or '.'.
+    const size_t room = n + 4;
+    constexpr size_t kSmall = 256;
+    Unit small[kSmall];
+    std::vector<Unit> big;
+    Unit* buf = small;
+    if (std::is_constant_evaluated() || room > kSmall) {
+      big.resize(room);
+      buf = big.data();
+    }
     const size_t d = driveEnd(v, 0, n);
     std::optional<size_t> letter;
     if constexpr (W) letter = driveLetter(v, 0, d);
-    // Step 2: the normalised drive, its length and last unit.
-    size_t driveLen = 0;
-    char32_t driveLast = 0;
+    // Step 2: the normalised drive.
+    size_t len = 0;
     if (d != 0) {
-      if (!W) {
-        driveLen = 1, driveLast = sepCode;
+      if constexpr (!W) {
+        buf[len++] = pathSeparator();
       } else if (letter) {
-        driveLen = *letter > 2 ? 3 : 2, driveLast = *letter > 2 ? sepCode : U':';
+        buf[len++] = F::upper(v[0]);
+        buf[len++] = unit(':');
+        if (*letter > 2) buf[len++] = pathSeparator();
       } else {
-        driveLen = d, driveLast = isSep(code(v[d - 1])) ? sepCode : code(v[d - 1]);
+        for (size_t i = 0; i < d; ++i) buf[len++] = isSep(code(v[i])) ? pathSeparator() : v[i];
       }
     }
+    const size_t driveLen = len;
+    const char32_t driveLast = driveLen != 0 ? code(buf[driveLen - 1]) : 0;
     // joinDrive of the drive and the joined components puts a separator between them only after
-    // a share or long-form drive that does not end in one.
+    // a share or long-form drive that does not end in one: its place is kept.
     const bool driveSep = W && d != 0 && !letter && !isSep(driveLast);
-    size_t count = 0, start = 0, len = 0;
-    char32_t last = 0;
-    bool prevSep = false;
+    const size_t body = driveLen + (driveSep ? 1 : 0);
+    len = body;
+    bool joined = false, prevSep = false;
     restComponents(v, d, n, [&](size_t b, size_t e, bool root) {
-      if (root || isSep(code(v[b])) || driveEnd(v, b, e) != b) {
-        start = count;
-        len = 0;
+      // Step 6: an absolute component (or one with a drive) restarts the join. A component that
+      // does not start with a separator has a drive only when it starts with a letter drive.
+      if (root || isSep(code(v[b])) ||
+          (W && e - b >= 2 && isLetter(code(v[b])) && code(v[b + 1]) == U':')) {
+        len = body;
         prevSep = false;
       }
-      ++count;
-      if (prevSep) ++len;
-      len += root ? 1 : e - b;
-      last = root ? sepCode : code(v[e - 1]);
+      joined = true;
+      if (prevSep) buf[len++] = pathSeparator();
+      if (root) {
+        buf[len++] = pathSeparator();
+      } else {
+        for (size_t j = b; j < e; ++j) buf[len++] = v[j];
+      }
       prevSep = !root && needsSep(v, b, e);
     });
-    const bool joined = start < count;
-    size_t bodyLen = driveLen + (driveSep && joined ? 1 : 0) + len;
-    char32_t bodyLast = joined ? last : driveLast;
-    const bool dot = bodyLen == 0;
-    if (dot) bodyLen = 1, bodyLast = U'.';
+    if (!joined) len = driveLen;
+    else if (driveSep) buf[driveLen] = pathSeparator();
+    char32_t bodyLast = len != 0 ? code(buf[len - 1]) : 0;
+    if (len == 0) {
+      buf[len++] = unit('.');
+      bodyLast = U'.';
+    }
     // Step 8: the rest asks for a directory, the body lacks a trailing separator, and the drive
     // is no drive-relative letter drive.
     const bool asksDir = n > d && (isSep(code(v[n - 1])) ||
                                    (code(v[n - 1]) == U'.' && n - 1 > d && isSep(code(v[n - 2]))));
     bool driveRelative = false;
     if (auto l = driveLetter(v, 0, d)) driveRelative = !isSep(code(v[*l - 1]));
-    const bool trailing = asksDir && !isSep(bodyLast) && !driveRelative;
-    return F::buildUnits(bodyLen + (trailing ? 1 : 0), [&](auto& out) {
-      if (d != 0) {
-        if constexpr (!W) {
-          out.put(pathSeparator());
-        } else if (letter) {
-          out.put(F::upper(v[0]));
-          out.put(unit(':'));
-          if (*letter > 2) out.put(pathSeparator());
-        } else {
-          for (size_t i = 0; i < d; ++i) out.put(isSep(code(v[i])) ? pathSeparator() : v[i]);
-        }
-      }
-      if (driveSep && joined) out.put(pathSeparator());
-      size_t idx = 0;
-      bool sep = false;
-      restComponents(v, d, n, [&](size_t b, size_t e, bool root) {
-        if (idx++ < start) return;
-        if (sep) out.put(pathSeparator());
-        if (root) {
-          out.put(pathSeparator());
-        } else {
-          for (size_t j = b; j < e; ++j) out.put(v[j]);
-        }
-        sep = !root && needsSep(v, b, e);
-      });
-      if (dot) out.put(unit('.'));
-      if (trailing) out.put(pathSeparator());
-    });
+    if (asksDir && !isSep(bodyLast) && !driveRelative) buf[len++] = pathSeparator();
+    if (len == n) {
+      size_t i = 0;
+      while (i < n && buf[i] == v[i]) ++i;
+      if (i == n) return x;
+    }
+    return F::fromUnits(buf, len);
   }
 
   // The comparison key: normalised, case-folded under Windows rules, without trailing separators.

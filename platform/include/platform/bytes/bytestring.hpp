@@ -434,6 +434,8 @@ class ShortByteString {
   // The bytes of a, then those of b, in a new array.
   friend ShortByteString operator+(const ShortByteString& a, const ShortByteString& b);
 
+  class Batch;
+
  private:
   friend class MutableShortByteString;
   static constexpr Word8 kEmptyByte[1] = {0};
@@ -464,6 +466,57 @@ class MutableShortByteString {
  private:
   ShortByteString bytes_;
 };
+
+namespace detail {
+// An array made by a `ShortByteString::Batch`: its counted header in the batch's allocation,
+// the bytes after it; dropping the last reference gives one count back to the allocation.
+struct BatchBlock final : Counted {
+  explicit BatchBlock(const void* s) noexcept : slab(s) {}
+  void destroy() const noexcept override;
+  const void* slab;
+};
+}  // namespace detail
+
+// Many new arrays made from one allocation, for a caller that cuts a string into pieces: each
+// array made is a value of its own (an exact copy, counted by itself), and the allocation goes
+// back once the batch and every array made from it are gone. Room is asked for up front: at most
+// `arrays` arrays of `bytes` bytes in all. Exhausted memory raises std::bad_alloc. A batch
+// belongs to the thread that uses it; its arrays may go anywhere.
+//
+//   ShortByteString::Batch b(2, 5);
+//   ShortByteString x = b.copy("abc", 3), y = b.copy("de", 2);
+class ShortByteString::Batch {
+ public:
+  Batch(std::size_t arrays, std::size_t bytes);
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+  ~Batch();
+  // A new array of the n bytes at p, from the room asked for (a program fault beyond it).
+  [[nodiscard]] ShortByteString copy(const void* p, std::size_t n);
+
+ private:
+  const void* slab_ = nullptr;
+  std::size_t unmade_ = 0;
+  Word8* next_ = nullptr;
+  Word8* end_ = nullptr;
+};
+
+inline ShortByteString ShortByteString::Batch::copy(const void* p, std::size_t n) {
+  if (n == 0) return ShortByteString();
+  constexpr std::size_t kAlign = alignof(detail::BatchBlock);
+  const std::size_t room = (sizeof(detail::BatchBlock) + n + kAlign - 1) & ~(kAlign - 1);
+  PLATFORM_ASSERT(unmade_ != 0 && room <= static_cast<std::size_t>(end_ - next_));
+  --unmade_;
+  auto* block = new (next_) detail::BatchBlock(slab_);
+  next_ += room;
+  auto* bytes = reinterpret_cast<Word8*>(block) + sizeof(detail::BatchBlock);
+  std::memcpy(bytes, p, n);
+  ShortByteString s;
+  s.block_ = block;
+  s.data_ = bytes;
+  s.size_ = n;
+  return s;
+}
 
 template <class F>
 ShortByteString ShortByteString::create(std::size_t n, F&& fill) {

@@ -7,7 +7,11 @@
 // accessor looks through it, so node shapes are those of the computed nodes.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include <platform/bytes/bytestring.hpp>
@@ -25,6 +29,38 @@ namespace detail {
 
 using platform::Counted;
 using platform::Ref;
+
+// ---- The node arena ---------------------------------------------------------------------------
+
+// Nodes are made one after another in chunks of the making thread, so that a document built in
+// order lies in memory in about the order a walk reads it; a chunk goes back once every node in
+// it is gone (on any thread).
+void* arenaAllocate(std::size_t bytes);
+void arenaFree(void* p) noexcept;
+
+template <class Node>
+struct InArena final : Node {
+  using Node::Node;
+  void destroy() const noexcept override {
+    auto* self = const_cast<InArena*>(this);
+    self->~InArena();
+    arenaFree(self);
+  }
+};
+
+// Makes a node in the arena; the handle owns it.
+template <class Node, class... Args>
+[[nodiscard]] Ref<Node> makeInArena(Args&&... args) {
+  static_assert(std::is_base_of_v<Counted, Node>, "arena nodes are counted nodes");
+  static_assert(alignof(InArena<Node>) <= 16, "arena nodes are 16-byte aligned");
+  void* mem = arenaAllocate(sizeof(InArena<Node>));
+  try {
+    return Ref<Node>::adopt(::new (mem) InArena<Node>(std::forward<Args>(args)...));
+  } catch (...) {
+    arenaFree(mem);
+    throw;
+  }
+}
 
 // ---- Literal texts ----------------------------------------------------------------------------
 
@@ -44,12 +80,28 @@ class StaticNode : public Counted {
   [[nodiscard]] const platform::String& chars() const noexcept { return chars_; }
   [[nodiscard]] const platform::Text& text() const { return text_.force(); }
   [[nodiscard]] const platform::ByteString& utf8() const { return utf8_.force(); }
+  // The bytes of the UTF-8 form, kept in the node once known, so that a walk reads them from
+  // here.
+  struct Bytes {
+    const platform::Word8* data;
+    std::size_t size;
+  };
+  [[nodiscard]] Bytes utf8Bytes() const {
+    if (utf8Known_.load(std::memory_order_acquire))
+      return {utf8Data_.load(std::memory_order_relaxed), utf8Size_.load(std::memory_order_relaxed)};
+    return knowUtf8();
+  }
 
  private:
+  Bytes knowUtf8() const;
   Origin origin_;
   platform::String chars_;
   platform::Lazy<platform::Text> text_;
   platform::Lazy<platform::ByteString> utf8_;
+  // Stored before utf8Known_ is set (by each thread that finds it unset: the same values).
+  mutable std::atomic<const platform::Word8*> utf8Data_{nullptr};
+  mutable std::atomic<std::size_t> utf8Size_{0};
+  mutable std::atomic<bool> utf8Known_{false};
 };
 
 // ---- Values -----------------------------------------------------------------------------------

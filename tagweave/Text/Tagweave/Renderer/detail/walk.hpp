@@ -22,11 +22,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -48,8 +51,46 @@ enum class Target : std::uint8_t { String, Pretty, Text, Utf8 };
 // The byte-string decoder of the Text renderer.
 using Decoder = std::function<platform::Text(const platform::ByteString&)>;
 
+// The cache lines fetched ahead at and below the root of the next tree of a list (UTF-8).
+inline constexpr std::uintptr_t kAheadLines = 32;
+
 // Byte-string payloads longer than this are handed over as chunks of their own (Utf8).
 inline constexpr std::size_t kCopyThreshold = 8160;
+
+// The walk's stack of items (trivially copyable), whose pushes are inline.
+template <class I>
+class ItemStack {
+  static_assert(std::is_trivially_copyable_v<I>);
+
+ public:
+  ItemStack() = default;
+  ItemStack(ItemStack&& o) noexcept
+      : data_(std::exchange(o.data_, nullptr)),
+        size_(std::exchange(o.size_, 0)),
+        cap_(std::exchange(o.cap_, 0)) {}
+  ItemStack& operator=(ItemStack&&) = delete;
+  ~ItemStack() { std::free(data_); }
+
+  void reserve(std::size_t n) {
+    if (n <= cap_) return;
+    void* p = std::realloc(data_, n * sizeof(I));
+    if (p == nullptr) throw std::bad_alloc();
+    data_ = static_cast<I*>(p);
+    cap_ = n;
+  }
+  [[gnu::always_inline]] void push_back(const I& it) {
+    if (size_ == cap_) [[unlikely]] reserve(cap_ < 16 ? 16 : 2 * cap_);
+    data_[size_++] = it;
+  }
+  [[nodiscard]] I& back() noexcept { return data_[size_ - 1]; }
+  void pop_back() noexcept { --size_; }
+  [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+
+ private:
+  I* data_ = nullptr;
+  std::size_t size_ = 0, cap_ = 0;
+};
 
 template <Target T>
 class Walk {
@@ -139,7 +180,7 @@ class Walk {
                                     kCommentCloseNl = " -->\n", kEqQuote = "=\"", kQuote = "\"",
                                     kSpace = " ", kNl = "\n";
 
-  void push(const Item& it) { stack_.push_back(it); }
+  [[gnu::always_inline]] void push(const Item& it) { stack_.push_back(it); }
   // Trees and payloads are fetched when pushed, so that the node is in cache by the time the
   // walk reaches it: a rendering is bound by the loads of nodes scattered over memory.
   void pushTree(const MarkupNode* n, std::uint32_t attrs, std::uint32_t depth) {
@@ -153,7 +194,38 @@ class Walk {
     __builtin_prefetch(Access::node(c).get());
     push(Item{Op::Payload, 0, kNone, 0, 0, Access::node(c).get(), 0});
   }
-  void pushStatic(const StaticString& s) { push(Item{Op::Static, 0, kNone, 0, 0, &s, 0}); }
+  // The UTF-8 target writes a literal's UTF-8 form, read from the literal's node when pushed.
+  void pushStatic(const StaticString& s) {
+    if constexpr (T == Target::Utf8) {
+      const StaticNode* n = Access::node(s);
+      if (n == nullptr) return;
+      const StaticNode::Bytes b = n->utf8Bytes();
+      if (b.size != 0) push(Item{Op::Copy, 0, kNone, 0, 0, b.data, b.size});
+    } else {
+      push(Item{Op::Static, 0, kNone, 0, 0, &s, 0});
+    }
+  }
+  // The UTF-8 target writes what comes next in the output at once, without an item, when it
+  // fits whole with room to spare and nothing is held back.
+  [[nodiscard]] bool fitsNow(std::size_t n) const noexcept {
+    return held_.empty() && free() >= n + 4;
+  }
+  [[nodiscard]] static StaticNode::Bytes bytesOf(const StaticString& s) {
+    const StaticNode* n = Access::node(s);
+    return n == nullptr ? StaticNode::Bytes{nullptr, 0} : n->utf8Bytes();
+  }
+  void put(const void* p, std::size_t n) noexcept {
+    if (n != 0) std::memcpy(p_, p, n);
+    p_ += n;
+  }
+  // Writes s, then the markup text after it, if both fit; false (nothing written) if not.
+  bool emitStatic(const StaticString& s, std::string_view after = {}) {
+    const StaticNode::Bytes b = bytesOf(s);
+    if (!fitsNow(b.size + after.size())) return false;
+    put(b.data, b.size);
+    put(after.data(), after.size());
+    return true;
+  }
   void pushLit(std::string_view s) { push(Item{Op::Lit, 0, kNone, 0, 0, s.data(), s.size()}); }
   void pushIndent(std::uint32_t d) {
     if (d != 0) push(Item{Op::Indent, 0, kNone, 0, 0, nullptr, d});
@@ -164,6 +236,8 @@ class Walk {
 
   Stop loop();
   void expandTree(const Item& it);
+  void expandNode(const MarkupNode* n, std::uint32_t attrs, std::uint32_t d);
+  void expandUtf8(const MarkupNode* n, std::uint32_t attrs);
   void expandAttrs(std::uint32_t at);
   void expandPayload(const ChoiceNode* c);
   void pushBytes(const platform::ByteString& b, std::uint8_t flags);
@@ -190,7 +264,7 @@ class Walk {
   NodeRef root_;
   ChoiceRef payloadRoot_;
   std::shared_ptr<const Decoder> decoder_;
-  std::vector<Item> stack_;
+  ItemStack<Item> stack_;
   std::vector<Cell> cells_;
   std::vector<platform::Text> owned_;  // decoded byte strings being written
   std::vector<Held> held_;             // held-back script content, in output order
@@ -273,10 +347,14 @@ typename Walk<T>::Stop Walk<T>::loop() {
 
 template <Target T>
 void Walk<T>::expandTree(const Item& it) {
-  const MarkupNode* n = resolve(static_cast<const MarkupNode*>(it.p));
   if (cells_.size() > it.mark) cells_.resize(it.mark);
+  if constexpr (T == Target::Utf8) expandUtf8(static_cast<const MarkupNode*>(it.p), it.attrs);
+  else expandNode(resolve(static_cast<const MarkupNode*>(it.p)), it.attrs, it.depth);
+}
+
+template <Target T>
+void Walk<T>::expandNode(const MarkupNode* n, std::uint32_t attrs, std::uint32_t d) {
   constexpr bool pretty = T == Target::Pretty;
-  const std::uint32_t d = it.depth;
   const std::uint32_t inner = pretty ? d + 4 : 0;
   switch (n->kind()) {
     case MarkupKind::Parent: {
@@ -286,7 +364,7 @@ void Walk<T>::expandTree(const Item& it) {
       if constexpr (pretty) pushIndent(d);
       pushTree(x.content.get(), kNone, inner);
       pushLit(pretty ? kGtNl : kGt);
-      pushAttrs(it.attrs);
+      pushAttrs(attrs);
       pushStatic(x.open);
       if constexpr (pretty) pushIndent(d);
       break;
@@ -299,7 +377,7 @@ void Walk<T>::expandTree(const Item& it) {
       if constexpr (pretty) pushIndent(d);
       pushTree(x.content.get(), kNone, inner);
       pushLit(pretty ? kGtNl : kGt);
-      pushAttrs(it.attrs);
+      pushAttrs(attrs);
       pushPayload(x.tag);
       pushLit(kLt);
       if constexpr (pretty) pushIndent(d);
@@ -309,7 +387,7 @@ void Walk<T>::expandTree(const Item& it) {
       const auto& x = static_cast<const LeafNode&>(*n);
       if constexpr (pretty) pushLit(kNl);
       pushStatic(x.end);
-      pushAttrs(it.attrs);
+      pushAttrs(attrs);
       pushStatic(x.begin);
       if constexpr (pretty) pushIndent(d);
       break;
@@ -321,7 +399,7 @@ void Walk<T>::expandTree(const Item& it) {
       } else {
         pushLit(x.close ? kSelfClose : kGt);
       }
-      pushAttrs(it.attrs);
+      pushAttrs(attrs);
       pushPayload(x.tag);
       pushLit(kLt);
       if constexpr (pretty) pushIndent(d);
@@ -344,25 +422,104 @@ void Walk<T>::expandTree(const Item& it) {
     }
     case MarkupKind::Append: {
       const auto& x = static_cast<const AppendNode&>(*n);
-      pushTree(x.second.get(), it.attrs, d);
-      pushTree(x.first.get(), it.attrs, d);
+      pushTree(x.second.get(), attrs, d);
+      pushTree(x.first.get(), attrs, d);
       break;
     }
     case MarkupKind::AddAttribute: {
       const auto& x = static_cast<const AttributeNode&>(*n);
-      cells_.push_back(Cell{n, it.attrs});
+      cells_.push_back(Cell{n, attrs});
       pushTree(x.tree.get(), static_cast<std::uint32_t>(cells_.size() - 1), d);
       break;
     }
     case MarkupKind::AddCustomAttribute: {
       const auto& x = static_cast<const CustomAttributeNode&>(*n);
-      cells_.push_back(Cell{n, it.attrs});
+      cells_.push_back(Cell{n, attrs});
       pushTree(x.tree.get(), static_cast<std::uint32_t>(cells_.size() - 1), d);
       break;
     }
     case MarkupKind::Empty:
     case MarkupKind::Deferred:
       break;
+  }
+}
+
+// The UTF-8 walk of a tree: the tree that comes next in the output is walked at once rather than
+// pushed (the first of an Append, the content of an element whose start tag was written, the tree
+// under an attribute), and what comes next is written at once where it fits.
+template <Target T>
+void Walk<T>::expandUtf8(const MarkupNode* n, std::uint32_t attrs) {
+  for (;;) {
+    n = resolve(n);
+    switch (n->kind()) {
+      case MarkupKind::Parent: {
+        const auto& x = static_cast<const ParentNode&>(*n);
+        pushStatic(x.close);
+        if (attrs == kNone && emitStatic(x.open, kGt)) {
+          n = x.content.get();
+          continue;
+        }
+        pushTree(x.content.get(), kNone, 0);
+        pushLit(kGt);
+        if (attrs != kNone && emitStatic(x.open)) {
+          expandAttrs(attrs);
+          return;
+        }
+        pushAttrs(attrs);
+        pushStatic(x.open);
+        return;
+      }
+      case MarkupKind::Leaf: {
+        const auto& x = static_cast<const LeafNode&>(*n);
+        if (attrs == kNone) {
+          const StaticNode::Bytes b = bytesOf(x.begin), e = bytesOf(x.end);
+          if (fitsNow(b.size + e.size)) {
+            put(b.data, b.size);
+            put(e.data, e.size);
+            return;
+          }
+        }
+        pushStatic(x.end);
+        if (attrs != kNone && emitStatic(x.begin)) {
+          expandAttrs(attrs);
+          return;
+        }
+        pushAttrs(attrs);
+        pushStatic(x.begin);
+        return;
+      }
+      case MarkupKind::Content:
+        expandPayload(Access::node(static_cast<const TextNode&>(*n).payload).get());
+        return;
+      case MarkupKind::Append: {
+        const auto& x = static_cast<const AppendNode&>(*n);
+        const MarkupNode* rest = x.second.get();
+        // A list of trees: the Append after this one was fetched a tree ago; the tree it starts
+        // with and the Append after it are fetched now, a tree's walk ahead of need. A tree's
+        // nodes are made before its root, so they lie in the bytes just below it.
+        if (rest->kind() == MarkupKind::Append) {
+          const auto& y = static_cast<const AppendNode&>(*rest);
+          const auto root = reinterpret_cast<std::uintptr_t>(y.first.get());
+          for (std::uintptr_t line = 0; line < kAheadLines; ++line)
+            __builtin_prefetch(reinterpret_cast<const void*>(root - 64 * line));
+          __builtin_prefetch(y.second.get());
+        }
+        pushTree(rest, attrs, 0);
+        n = x.first.get();
+        continue;
+      }
+      case MarkupKind::AddAttribute:
+      case MarkupKind::AddCustomAttribute: {
+        cells_.push_back(Cell{n, attrs});
+        attrs = static_cast<std::uint32_t>(cells_.size() - 1);
+        n = n->kind() == MarkupKind::AddAttribute ? static_cast<const AttributeNode&>(*n).tree.get()
+                                                  : static_cast<const CustomAttributeNode&>(*n).tree.get();
+        continue;
+      }
+      default:
+        expandNode(n, attrs, 0);
+        return;
+    }
   }
 }
 
@@ -406,6 +563,7 @@ void Walk<T>::expandPayload(const ChoiceNode* c) {
     if (c == nullptr) return;
     switch (c->kind()) {
       case ChoiceKind::Static:
+        if (T == Target::Utf8 && emitStatic(static_cast<const StaticChoice*>(c)->s)) return;
         pushStatic(static_cast<const StaticChoice*>(c)->s);
         return;
       case ChoiceKind::String: {
@@ -415,6 +573,17 @@ void Walk<T>::expandPayload(const ChoiceNode* c) {
       }
       case ChoiceKind::Text: {
         const platform::ByteString& b = static_cast<const TextChoice*>(c)->t.utf8();
+        if constexpr (T == Target::Utf8) {
+          // Escaped at once as far as it goes; the rest is an item.
+          if (held_.empty() && b.size() != 0) {
+            platform::HtmlEscapeProgress at =
+                platform::escapeUtf8Html(b.data(), b.data() + b.size(), p_, end_);
+            p_ = at.dst;
+            const std::size_t done = static_cast<std::size_t>(at.src - b.data());
+            if (done != b.size()) pushWrite(Op::EscText, at.src, b.size() - done);
+            return;
+          }
+        }
         pushWrite(Op::EscText, b.data(), b.size());
         return;
       }

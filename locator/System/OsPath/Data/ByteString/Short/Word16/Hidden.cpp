@@ -1,6 +1,9 @@
 #include "System/OsPath/Data/ByteString/Short/Word16/Hidden.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <platform/core/exception.hpp>
@@ -12,6 +15,7 @@ namespace si = system_ospath_data_bytestring_short_internal_hidden;
 using platform::Int;
 using platform::ShortByteString;
 using platform::Word16;
+using platform::Word8;
 
 constexpr std::string_view kModule = "System.OsPath.Data.ByteString.Short.Word16.Hidden";
 constexpr std::string_view kFile = "System/OsPath/Data/ByteString/Short/Word16/Hidden";
@@ -196,22 +200,41 @@ ShortByteString reverse(const ShortByteString& s) {
   });
 }
 
+namespace {
+// The units equal to w among the four little-endian units at p: the top bit of each such unit's
+// 16 bits set, the rest clear (exact: no borrow crosses from one unit into the next).
+std::uint64_t unitsEqual(const Word8* p, std::uint64_t pattern) {
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  x ^= pattern;
+  constexpr std::uint64_t kLow = 0x7FFF7FFF7FFF7FFF;
+  return ~(((x & kLow) + kLow) | x | kLow);
+}
+}  // namespace
+
 std::vector<ShortByteString> split(Word16 w, const ShortByteString& s) {
   std::size_t n = detail::units(s);
-  std::vector<ShortByteString> out;
-  if (n == 0) return out;
-  // The separators are counted first (an equality, not a caller's predicate), so the pieces are
-  // collected without a reallocation.
-  out.reserve(static_cast<std::size_t>(count(w, s)) + 1);
-  std::size_t start = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    if (detail::at(s, k) == w) {
-      out.push_back(detail::slice(s, 2 * start, 2 * k));
-      start = k + 1;
+  if (n == 0) return {};
+  // Counted first (an equality, not a caller's predicate, so it may look twice), so that the
+  // pieces come from one allocation of their exact room; four units at a time where the host
+  // reads them as they are stored.
+  const Word8* d = s.data();
+  auto unitAt = [d](std::size_t k) { return static_cast<Word16>(d[2 * k] | (d[2 * k + 1] << 8)); };
+  constexpr bool kWide = std::endian::native == std::endian::little;
+  const std::uint64_t pattern = 0x0001000100010001ULL * w;
+  std::size_t seps = 0, k = 0;
+  if constexpr (kWide)
+    for (; k + 4 <= n; k += 4)  // the four top bits summed into the top unit by a multiply
+      seps += static_cast<std::size_t>(((unitsEqual(d + 2 * k, pattern) >> 15) * 0x0001000100010001ULL) >> 48);
+  for (; k < n; ++k) seps += unitAt(k) == w;
+  return detail::piecesBetween(s, n, seps, [&](std::size_t i) {
+    if constexpr (kWide) {
+      for (; i + 4 <= n; i += 4)
+        if (std::uint64_t m = unitsEqual(d + 2 * i, pattern)) return i + (std::countr_zero(m) >> 4);
     }
-  }
-  out.push_back(detail::slice(s, 2 * start, s.size()));
-  return out;
+    while (unitAt(i) != w) ++i;
+    return i;
+  });
 }
 
 std::pair<ShortByteString, ShortByteString> breakSubstring(const ShortByteString& pattern,

@@ -54,6 +54,28 @@ inline std::size_t units(const platform::ShortByteString& s) {
 }
 // The bytes [from, to) of s: s itself when that is all of it, the shared empty string when none.
 platform::ShortByteString slice(const platform::ShortByteString& s, std::size_t from, std::size_t to);
+// The pieces of s (n units) between its `seps` separator units, which are dropped; next(k) is
+// the position of the first separator at k or after it. s itself when there is none, else
+// fresh arrays (empty pieces: the shared empty string) made from one allocation.
+template <class Next>
+std::vector<platform::ShortByteString> piecesBetween(const platform::ShortByteString& s,
+                                                     std::size_t n, std::size_t seps, Next next) {
+  std::vector<platform::ShortByteString> out;
+  if (seps == 0) {
+    out.push_back(s);
+    return out;
+  }
+  out.reserve(seps + 1);
+  platform::ShortByteString::Batch batch(seps + 1, s.size() - 2 * seps);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < seps; ++i) {
+    const std::size_t k = next(start);
+    out.push_back(batch.copy(s.data() + 2 * start, 2 * (k - start)));
+    start = k + 1;
+  }
+  out.push_back(batch.copy(s.data() + 2 * start, 2 * (n - start)));
+  return out;
+}
 // The unit at k, with the fixed call-site stacks of `find` (an index always in range).
 platform::Word16 indexForFind(const platform::ShortByteString& s, platform::Int k);
 [[noreturn]] void foldl1PrimeEmpty(const platform::CallSiteStack& cs);
@@ -301,20 +323,16 @@ template <class P>
 // string gives none.
 template <class P>
 [[nodiscard]] std::vector<platform::ShortByteString> splitWith(P&& p, const platform::ShortByteString& s) {
-  // Each piece is cut from s once; the rest after a separator is never copied (copying it, as a
-  // `tail` of each remainder would, costs time quadratic in the number of pieces).
+  // One pass finds the separators; each piece is then cut from s once, every piece from one
+  // allocation (the rest after a separator is never copied, as a `tail` of each remainder
+  // would, which costs time quadratic in the number of pieces).
   std::size_t n = detail::units(s);
-  std::vector<platform::ShortByteString> out;
-  if (n == 0) return out;
-  std::size_t start = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    if (p(detail::at(s, k))) {
-      out.push_back(detail::slice(s, 2 * start, 2 * k));
-      start = k + 1;
-    }
-  }
-  out.push_back(detail::slice(s, 2 * start, s.size()));
-  return out;
+  if (n == 0) return {};
+  std::vector<std::size_t> at;
+  for (std::size_t k = 0; k < n; ++k)
+    if (p(detail::at(s, k))) at.push_back(k);
+  std::size_t i = 0;
+  return detail::piecesBetween(s, n, at.size(), [&](std::size_t) { return at[i++]; });
 }
 // `splitWith` at units equal to w.
 [[nodiscard]] std::vector<platform::ShortByteString> split(platform::Word16 w,
