@@ -5,9 +5,9 @@
 #include <platform/core/bifunctor.hpp>
 #include <platform/core/monoid.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,14 +85,21 @@ TEST(ConcurrentlyWrapper, EmptyNeverFinishesAndLosesEveryRace) {
 }
 
 TEST(ConcurrentlyWrapper, SomeAndManyFollowTheirDefinitions) {
-  // v gives a value once and then never again: `some` takes that one value, and `many` of an
-  // action that never finishes is the empty list.
+  // `some(v)` runs v beside `many(v)`, which races `some(v)` against the empty list: the list
+  // holds at least v's first value, and every level ends once its empty list wins. (Which call
+  // of v runs first is up to the threads, so v gives the same value every time.)
   auto calls = std::make_shared<std::atomic<int>>(0);
-  auto once = Concurrently<int>([calls] {
-    if (++*calls > 1) threadDelay(std::numeric_limits<Int>::max());
+  auto seven = Concurrently<int>([calls] {
+    ++*calls;
     return 7;
   });
-  EXPECT_EQ(platform::some(once).runConcurrently(), std::vector<int>{7});
+  for (int round = 0; round < 20; ++round) {
+    std::vector<int> got = platform::some(seven).runConcurrently();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(std::count(got.begin(), got.end(), 7), static_cast<long>(got.size()));
+  }
+  EXPECT_GE(calls->load(), 20);
+  // `many` of an action that never finishes is the empty list.
   EXPECT_EQ(platform::many(platform::empty<ConcurrentlyK, int>()).runConcurrently(), std::vector<int>{});
   expectNoThreadLeft();
 }
