@@ -250,9 +250,12 @@ TEST(Handlers, SigChldInformationMatchesWaitpidOnTheSameChildren) {
     SCOPED_TRACE(c.what);
     platform::ProcessID pid = pr::forkProcess(c.child);
     if (c.signal != 0) ::kill(pid, c.signal);
+    // The delivery first: a wait that takes a child's stop before the stop's report is made
+    // leaves a report whose signal is 0 (seen with a child of several threads, as under the
+    // thread sanitizer, where the report comes once its last thread has stopped).
+    sg::SignalInfo i = platform::takeMVar(infos);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
-    sg::SignalInfo i = platform::takeMVar(infos);
     EXPECT_EQ(i.siginfoSignal, SIGCHLD);
     EXPECT_EQ(sg::siginfoPid(i.siginfoSpecific), pid);
     EXPECT_EQ(sg::siginfoUid(i.siginfoSpecific), ::getuid());
