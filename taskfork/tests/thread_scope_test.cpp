@@ -136,15 +136,17 @@ TEST(Scopes, NoTaskOutlivesItsScope) {
   std::atomic<bool> done{false};
   auto callerId = newEmptyMVar<ThreadId>();
   auto finished = newEmptyMVar<Unit>();
-  forkIO([&, callerId] {
+  auto throwerEnded = newEmptyMVar<Unit>();
+  forkIO([&, callerId, throwerEnded] {
     ThreadId caller = readMVar(callerId);
     std::mt19937 rng(7);
     while (!done.load()) {
       threadDelay(50 + static_cast<Int>(rng() % 1000));
       throwTo(caller, Poke());
     }
+    putMVar(throwerEnded, unit);
   });
-  forkIO([&, callerId, finished] {
+  forkIO([&, callerId, finished, throwerEnded] {
     putMVar(callerId, myThreadId());
     const std::size_t baseline = liveThreadCount();  // this thread and the thrower
     std::mt19937 rng(42);
@@ -176,10 +178,17 @@ TEST(Scopes, NoTaskOutlivesItsScope) {
     } catch (const std::exception& e) {
       t.bad(std::string("the rounds ended with ") + e.what());
     }
-    // Whatever ended the rounds, the thrower stops and the main thread wakes; the last poke may
-    // still be in flight, so `finished` is filled where it cannot be delivered.
+    // Whatever ended the rounds, the thrower stops (its last pokes caught here) before the main
+    // thread wakes.
     done.store(true);
-    uninterruptibleMask_([&] { putMVar(finished, unit); });
+    for (bool ended = false; !ended;) {
+      try {
+        takeMVar(throwerEnded);
+        ended = true;
+      } catch (const Poke&) {
+      }
+    }
+    putMVar(finished, unit);
   });
   takeMVar(finished);
   EXPECT_EQ(t.rounds.load(), kRounds);

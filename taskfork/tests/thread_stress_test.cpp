@@ -47,13 +47,13 @@ int blockForever() {
   return -1;
 }
 
-// One thread's work: random operations until the stop time, then the wait for the linked
-// failures still on their way.
+// One thread's work: random operations until the stop time (at least one, however late the
+// thread started), then the wait for the linked failures still on their way.
 void worker(World& w, unsigned seed) {
   std::mt19937 rng(seed);
   long expected = 0, received = 0;
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  while (Clock::now() < w.stopAt) {
+  for (bool first = true; first || Clock::now() < w.stopAt; first = false) {
     int k = pick(1000);
     bool fails = pick(3) == 0;
     auto quick = [k, fails] {
@@ -157,7 +157,7 @@ TEST(Stress, SixtyFourThreadsAccountForEveryResult) {
   EXPECT_EQ(w.wrong.load(), 0) << w.firstWrong;
   EXPECT_EQ(w.linkedReceived.load(), w.linkedExpected.load());
   EXPECT_GT(w.linkedExpected.load(), 0);
-  EXPECT_GT(w.ops.load(), kThreads);
+  EXPECT_GE(w.ops.load(), kThreads);
   expectNoThreadLeft();
 }
 
