@@ -45,138 +45,153 @@ String indexText(const I& i) {
   }
 }
 
-// Index text to element, each index once.
+// What the checker compares: index text to element.
+template <class X>
+using Entries = std::map<String, X>;
+template <class X>
+using Listed = std::vector<std::pair<String, X>>;
+using Pad = std::pair<std::optional<int>, std::optional<int>>;
+
+// One function type per shape, so that each operation is compiled once per row.
+using OnThese = std::function<int(const T&)>;
+using Combine = std::function<int(const int&, const int&)>;
+using Classify = std::function<T(const int&)>;
+using Split = std::function<P(const int&)>;
+
+// The container-independent half of the checker, compiled once in laws_model.cpp: the model,
+// the functions handed to the operations, and the comparisons.
+
+// The std::map model of two containers' entries.
+struct Model {
+  Model(Entries<int> left, Entries<int> right);
+  Entries<int> ea, eb;
+  Entries<T> aligned;  // every index of either side once, in its These constructor
+  Entries<P> zipped;   // the common indices
+  Entries<int> coded;  // aligned through code
+  Entries<int> sums;   // zipped through weigh
+  Entries<int> lefts, rights;  // zipped's components
+  Entries<int> alignedTagged, zippedTagged;  // "index:element" of aligned and zipped, interned
+};
+
+struct Functions {
+  OnThese code;       // 3x for This x, 5y for That y, 7x + y for These x y
+  Combine weigh;      // 10x + y
+  Combine left, right;
+  Classify classify;  // These x (-x) for multiples of 3, else This for the even, That for the odd
+  Split split;        // (x / 2, x % 2)
+};
+const Functions& functions();
+
+// The map of a listing, each index once (a repeated index fails).
+template <class X>
+Entries<X> keyed(Listed<X> listed);
+template <class X>
+void expectEntries(const char* law, const Entries<X>& got, const Entries<X>& want);
+void expectPadded(const Entries<Pad>& padded, const Model& m);
+void expectSplit(const Entries<int>& halves, const Entries<int>& rests, const Model& m);
+void expectAll7(const Entries<int>& sevens, const Model& m);
+void expectOwnIndices(const Entries<int>& at, const Model& m);
+
+// A text's number: the same for equal texts, different for different ones. The indexed
+// functions give numbers rather than texts, so that their results hold the element type the
+// other operations' results hold.
+int intern(const String& text);
+
+#define PAIRMESH_LAWS_ENTRIES(X)                                \
+  extern template Entries<X> keyed<X>(Listed<X>);               \
+  extern template void expectEntries<X>(const char*, const Entries<X>&, const Entries<X>&);
+PAIRMESH_LAWS_ENTRIES(int)
+PAIRMESH_LAWS_ENTRIES(T)
+PAIRMESH_LAWS_ENTRIES(P)
+PAIRMESH_LAWS_ENTRIES(Pad)
+#undef PAIRMESH_LAWS_ENTRIES
+
 template <class X, class C>
-std::map<String, X> entries(const C& c) {
-  std::map<String, X> out;
-  for (const auto& [i, x] : data_foldable_withindex::itoList(c)) {
-    bool fresh = out.emplace(indexText(i), x).second;
-    EXPECT_TRUE(fresh) << "an index appears twice";
-  }
-  return out;
+Entries<X> entries(const C& c) {
+  Listed<X> out;
+  for (const auto& [i, x] : data_foldable_withindex::itoList(c)) out.emplace_back(indexText(i), x);
+  return keyed<X>(std::move(out));
+}
+
+// The functions of an index type, one per index type (rows of the same index share them).
+template <class I>
+const std::function<int(const I&, const T&)>& taggedAlign() {
+  static const std::function<int(const I&, const T&)> f = [](const I& i, const T& t) {
+    return intern(indexText(i) + U":" + platform::show(t));
+  };
+  return f;
+}
+template <class I>
+const std::function<int(const I&, const int&, const int&)>& taggedZip() {
+  static const std::function<int(const I&, const int&, const int&)> f =
+      [](const I& i, const int& x, const int& y) { return intern(indexText(i) + U":" + platform::show(P(x, y))); };
+  return f;
+}
+template <class I>
+const std::function<int(const I&)>& ownIndex() {
+  static const std::function<int(const I&)> f = [](const I& i) { return intern(indexText(i)); };
+  return f;
 }
 
 template <class K, class C>
 void checkLaws(const C& a, const C& b) {
   using I = pm::Index_t<K>;
-  // One function type per shape, so that each operation is compiled once per row.
-  using OnThese = std::function<int(const T&)>;
-  using Combine = std::function<int(const int&, const int&)>;
-  using Classify = std::function<T(const int&)>;
-  using Split = std::function<P(const int&)>;
-  using IAlign = std::function<String(const I&, const T&)>;
-  using IZip = std::function<String(const I&, const int&, const int&)>;
-
-  auto ea = entries<int>(a);
-  auto eb = entries<int>(b);
-  std::map<String, T> aligned;
-  std::map<String, P> zipped;
-  for (const auto& [k, x] : ea) {
-    auto it = eb.find(k);
-    if (it == eb.end()) {
-      aligned.emplace(k, T::This(x));
-    } else {
-      aligned.emplace(k, T(x, it->second));
-      zipped.emplace(k, P(x, it->second));
-    }
-  }
-  for (const auto& [k, y] : eb)
-    if (ea.count(k) == 0) aligned.emplace(k, T::That(y));
-  auto cut = [&zipped](bool left) {
-    std::map<String, int> out;
-    for (const auto& [k, p] : zipped) out.emplace(k, left ? p.first : p.second);
-    return out;
-  };
-  auto code = [](const T& t) {
-    return t.these([](int x) { return 3 * x; }, [](int y) { return 5 * y; }, [](int x, int y) { return 7 * x + y; });
-  };
+  const Functions& fn = functions();
+  const Model m(entries<int>(a), entries<int>(b));
 
   // align and its mapping, padZip.
   auto al = pm::detail::own<K>(pm::align(a, b));
-  EXPECT_EQ(entries<T>(al), aligned);
-  std::map<String, int> coded;
-  for (const auto& [k, t] : aligned) coded.emplace(k, code(t));
-  EXPECT_EQ(entries<int>(pm::detail::own<K>(pm::alignWith(OnThese(code), a, b))), coded);
-  using Pad = std::pair<std::optional<int>, std::optional<int>>;
-  auto padded = entries<Pad>(pm::detail::own<K>(pm::padZip(a, b)));
-  ASSERT_EQ(padded.size(), aligned.size());
-  for (const auto& [k, t] : aligned) {
-    EXPECT_EQ(padded[k].first.has_value(), t.hasHere());
-    EXPECT_EQ(padded[k].second.has_value(), t.hasThere());
-  }
+  expectEntries("align", entries<T>(al), m.aligned);
+  expectEntries("alignWith", entries<int>(pm::detail::own<K>(pm::alignWith(fn.code, a, b))), m.coded);
+  expectPadded(entries<Pad>(pm::detail::own<K>(pm::padZip(a, b))), m);
 
   // zip truncates to the common indices.
   if constexpr (pm::IsZip<K>) {
     auto zp = pm::detail::own<K>(pm::zip(a, b));
-    EXPECT_EQ(entries<P>(zp), zipped);
-    std::map<String, int> sums;
-    for (const auto& [k, p] : zipped) sums.emplace(k, p.first * 10 + p.second);
-    Combine weigh = [](const int& x, const int& y) { return x * 10 + y; };
-    EXPECT_EQ(entries<int>(pm::detail::own<K>(pm::zipWith(weigh, a, b))), sums);
+    expectEntries("zip", entries<P>(zp), m.zipped);
+    expectEntries("zipWith", entries<int>(pm::detail::own<K>(pm::zipWith(fn.weigh, a, b))), m.sums);
     if constexpr (pm::IsUnzip<K>) {
       auto [l, r] = pm::unzip(zp);
-      EXPECT_EQ(entries<int>(pm::detail::own<K>(std::move(l))), cut(true));
-      EXPECT_EQ(entries<int>(pm::detail::own<K>(std::move(r))), cut(false));
-      Split split = [](const int& x) { return P(x / 2, x % 2); };
-      auto [sl, sr] = pm::unzipWith(split, a);
+      expectEntries("unzip (left)", entries<int>(pm::detail::own<K>(std::move(l))), m.lefts);
+      expectEntries("unzip (right)", entries<int>(pm::detail::own<K>(std::move(r))), m.rights);
+      auto [sl, sr] = pm::unzipWith(fn.split, a);
       auto halves = entries<int>(pm::detail::own<K>(std::move(sl)));
-      auto rests = entries<int>(pm::detail::own<K>(std::move(sr)));
-      ASSERT_EQ(halves.size(), ea.size());
-      for (const auto& [k, x] : ea) EXPECT_EQ(halves[k] * 2 + rests[k], x);
+      expectSplit(halves, entries<int>(pm::detail::own<K>(std::move(sr))), m);
     }
     // Zip with repeat is the identity up to shape.
     if constexpr (pm::IsRepeat<K>) {
-      Combine left = [](const int& x, const int&) { return x; };
-      Combine right = [](const int&, const int& y) { return y; };
-      EXPECT_EQ(entries<int>(pm::detail::own<K>(pm::zipWith(left, a, pm::repeat<K>(7)))), ea);
-      auto sevens = entries<int>(pm::detail::own<K>(pm::zipWith(right, a, pm::repeat<K>(7))));
-      ASSERT_EQ(sevens.size(), ea.size());
-      for (const auto& [k, y] : sevens) EXPECT_EQ(y, 7);
+      expectEntries("zip with repeat", entries<int>(pm::detail::own<K>(pm::zipWith(fn.left, a, pm::repeat<K>(7)))), m.ea);
+      expectAll7(entries<int>(pm::detail::own<K>(pm::zipWith(fn.right, a, pm::repeat<K>(7)))), m);
     }
   }
 
   // unalign . align gives both sides back; unalignWith is unalign after the mapping.
   if constexpr (pm::IsUnalign<K>) {
     auto [l, r] = pm::unalign(al);
-    EXPECT_EQ(entries<int>(l), ea);
-    EXPECT_EQ(entries<int>(r), eb);
-    Classify classify = [](const int& x) {
-      if (x % 3 == 0) return T(x, -x);
-      return x % 2 == 0 ? T::This(x) : T::That(x);
-    };
-    auto [cl, cr] = pm::unalignWith(classify, a);
-    auto [ml, mr] = pm::unalign(platform::Functor<K>::fmap(classify, a));
-    EXPECT_EQ(entries<int>(cl), entries<int>(ml));
-    EXPECT_EQ(entries<int>(cr), entries<int>(mr));
+    expectEntries("unalign . align (left)", entries<int>(l), m.ea);
+    expectEntries("unalign . align (right)", entries<int>(r), m.eb);
+    auto [cl, cr] = pm::unalignWith(fn.classify, a);
+    auto [ml, mr] = pm::unalign(platform::Functor<K>::fmap(fn.classify, a));
+    expectEntries("unalignWith (left)", entries<int>(cl), entries<int>(ml));
+    expectEntries("unalignWith (right)", entries<int>(cr), entries<int>(mr));
   }
 
   // The indexed forms pass each element its own index and agree with their defaults.
   if constexpr (pm::IsPairmeshWithIndex<K>) {
-    IAlign tagged = [](const I& i, const T& t) { return indexText(i) + U":" + platform::show(t); };
-    std::map<String, String> expected;
-    for (const auto& [k, t] : aligned) expected.emplace(k, k + U":" + platform::show(t));
-    EXPECT_EQ(entries<String>(pm::detail::own<K>(pm::ialignWith(tagged, a, b))), expected);
-    EXPECT_EQ(entries<String>(pm::detail::own<K>(pm::ialignWithDefault(tagged, a, b))), expected);
+    const auto& tagged = taggedAlign<I>();
+    expectEntries("ialignWith", entries<int>(pm::detail::own<K>(pm::ialignWith(tagged, a, b))), m.alignedTagged);
+    expectEntries("ialignWith's default", entries<int>(pm::detail::own<K>(pm::ialignWithDefault(tagged, a, b))), m.alignedTagged);
   }
   if constexpr (pm::IsZipWithIndex<K>) {
-    IZip tagged = [](const I& i, const int& x, const int& y) {
-      return indexText(i) + U":" + platform::show(P(x, y));
-    };
-    std::map<String, String> expected;
-    for (const auto& [k, p] : zipped) expected.emplace(k, k + U":" + platform::show(p));
-    EXPECT_EQ(entries<String>(pm::detail::own<K>(pm::izipWith(tagged, a, b))), expected);
-    EXPECT_EQ(entries<String>(pm::detail::own<K>(pm::izipWithDefault(tagged, a, b))), expected);
+    const auto& tagged = taggedZip<I>();
+    expectEntries("izipWith", entries<int>(pm::detail::own<K>(pm::izipWith(tagged, a, b))), m.zippedTagged);
+    expectEntries("izipWith's default", entries<int>(pm::detail::own<K>(pm::izipWithDefault(tagged, a, b))), m.zippedTagged);
   }
   if constexpr (pm::IsRepeatWithIndex<K>) {
-    using IRep = std::function<String(const I&)>;
-    using Second = std::function<String(const int&, const String&)>;
-    IRep own = [](const I& i) { return indexText(i); };
-    Second second = [](const int&, const String& s) { return s; };
-    auto at = entries<String>(pm::detail::own<K>(pm::zipWith(second, a, pm::irepeat<K>(own))));
-    ASSERT_EQ(at.size(), ea.size());
-    for (const auto& [k, s] : at) EXPECT_EQ(s, k);
+    const auto& own = ownIndex<I>();
+    expectOwnIndices(entries<int>(pm::detail::own<K>(pm::zipWith(fn.right, a, pm::irepeat<K>(own)))), m);
     if constexpr (pm::IsHeldRepeat<K>) {
-      EXPECT_EQ(entries<String>(pm::irepeat<K>(own)), entries<String>(pm::irepeatDefault<K>(own)));
+      expectEntries("irepeat's default", entries<int>(pm::irepeat<K>(own)), entries<int>(pm::irepeatDefault<K>(own)));
     }
   }
 }

@@ -1,7 +1,10 @@
-// The law table's rows for trees (the path: no indexed alignment) and for products of the other
-// containers (Either indices); compositions stand in laws_compose_test.cpp (one unit would pass
-// the compile budget).
+// The law table's rows for trees (the path: no indexed alignment), for products of the other
+// containers (Either indices) and for the composition of lists over Maybe (pair indices); the
+// composition over maps stands with the maps in laws_keyed_test.cpp.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 #include <platform/core/functors.hpp>
 #include <platform/data/tree.hpp>
@@ -27,7 +30,7 @@ platform::Tree<int> randomTree(std::mt19937_64& rng, int& budget) {
   return platform::Tree<int>::Node(label, std::move(kids));
 }
 
-TEST(Laws, TreesProducts) {
+TEST(Laws, TreesProductsCompositions) {
   row<platform::TreeK>("Tree", 25, [](std::mt19937_64& rng) {
     int budget = static_cast<int>(rng() % 14);
     return randomTree(rng, budget);
@@ -39,6 +42,12 @@ TEST(Laws, TreesProducts) {
   using PMI = platform::ProductK<platform::MaybeK, platform::IdentityK>;
   row<PMI>("Product Maybe Identity", 10, [](std::mt19937_64& rng) {
     return platform::functor::Product<platform::MaybeK, platform::IdentityK, int>{maybeOf(rng), {element(rng)}};
+  });
+  using CLM = platform::ComposeK<platform::ListK, platform::MaybeK>;
+  row<CLM>("Compose list Maybe", 20, [](std::mt19937_64& rng) {
+    std::vector<std::optional<int>> outer(rng() % 5);
+    for (auto& m : outer) m = maybeOf(rng);
+    return platform::Compose<platform::ListK, platform::MaybeK, int>{outer};
   });
 }
 

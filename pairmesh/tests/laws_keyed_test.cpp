@@ -1,6 +1,10 @@
-// The law table's rows for the keyed containers: Map, IntMap and HashMap (the index the key).
+// The law table's rows for the keyed containers: Map, IntMap and HashMap (the index the key),
+// and the composition of Maybe over maps (pair indices), which shares the maps' instantiations.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <platform/core/functors.hpp>
 #include <platform/data/hashmap.hpp>
 #include <platform/data/intmap.hpp>
 #include <platform/data/map.hpp>
@@ -28,6 +32,15 @@ TEST(Laws, Keyed) {
   row<platform::IntMapK>("IntMap", 30, [](std::mt19937_64& rng) { return platform::IntMap<int>::fromList(randomEntries(rng)); });
   row<platform::HashMapK<Int>>("HashMap", 30, [](std::mt19937_64& rng) {
     return platform::HashMap<Int, int>::fromList(randomEntries(rng));
+  });
+  using CMM = platform::ComposeK<platform::MaybeK, platform::MapK<Int>>;
+  row<CMM>("Compose Maybe Map", 20, [](std::mt19937_64& rng) {
+    std::optional<platform::Map<Int, int>> outer;
+    if (rng() % 4 != 0) {
+      outer = platform::Map<Int, int>();
+      for (int k = static_cast<int>(rng() % 6); k > 0; --k) outer = outer->insert(static_cast<Int>(rng() % 8), element(rng));
+    }
+    return platform::Compose<platform::MaybeK, platform::MapK<Int>, int>{outer};
   });
 }
 
