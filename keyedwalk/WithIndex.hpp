@@ -46,7 +46,7 @@
 // that takes its accumulator as a `platform::Lazy<B>` gets the fold of the rest deferred, computed
 // only if it forces it; a step taking a plain B (generic lambdas included) gets a loop from the
 // last element, in constant stack. The primed folds evaluate each accumulator (`platform::whnf`,
-// which forces a `Lazy` and leaves plain values alone); where a Part says a fold evaluates its
+// which forces a `Lazy` and leaves plain values alone); where a fold is documented to evaluate its
 // initial value first (the list's, the maps' and the vector's ifoldl'), it does. The monoid of
 // ifoldMap is the type of f's results; the applicative of itraverse is the kind of f's results.
 // Traversals stop calling f once their computation has failed absorbingly (`Nothing`, `Left`,

@@ -39,10 +39,11 @@ inline platform::TyVarBndr<platform::Unit> plain(const char32_t* text) {
 inline platform::TyVarBndr<platform::Unit> kinded(const char32_t* text, Type k) {
   return platform::KindedTV(n(text), platform::unit, std::move(k));
 }
-inline platform::TyVarBndr<platform::Specificity> spec(const char32_t* text) {
+// Binders of a quantified type as its author wrote them (specified, not inferred).
+inline platform::TyVarBndr<platform::Specificity> written(const char32_t* text) {
   return platform::PlainTV(n(text), platform::Specificity::SpecifiedSpec);
 }
-inline platform::TyVarBndr<platform::Specificity> specKinded(const char32_t* text, Type k) {
+inline platform::TyVarBndr<platform::Specificity> writtenKinded(const char32_t* text, Type k) {
   return platform::KindedTV(n(text), platform::Specificity::SpecifiedSpec, std::move(k));
 }
 inline platform::Kind arrowK(Type a, Type b) {
@@ -93,7 +94,7 @@ inline Environment::Environment() {
   data(U"Maybe", {plain(U"a")}, {NormalC(n(U"Nothing"), {}), NormalC(n(U"Just"), {{none, var(U"a")}})});
   data(U"Either", {plain(U"a"), plain(U"b")},
        {NormalC(n(U"Left"), {{none, var(U"a")}}), NormalC(n(U"Right"), {{none, var(U"b")}})});
-  define(n(U"Just"), DataConI(n(U"Just"), ForallT({spec(U"a")}, {}, arrowK(var(U"a"), app(con(U"Maybe"), var(U"a")))),
+  define(n(U"Just"), DataConI(n(U"Just"), ForallT({written(U"a")}, {}, arrowK(var(U"a"), app(con(U"Maybe"), var(U"a")))),
                               n(U"Maybe")));
   define(n(U"Age"), TyConI(NewtypeD({}, n(U"Age"), {}, std::nullopt,
                                      NormalC(n(U"MkAge"), {{none, con(U"Int")}}), {})));
@@ -102,7 +103,7 @@ inline Environment::Environment() {
   data(U"Pair", {plain(U"a"), plain(U"b")}, {InfixC({none, var(U"a")}, n(U":*:"), {none, var(U"b")})});
   data(U"Expr", {plain(U"a")}, {GadtC({n(U"IntE")}, {{none, con(U"Int")}}, app(con(U"Expr"), con(U"Int")))});
   data(U"Some", {},
-       {ForallC({spec(U"a")}, {app(con(U"Show"), var(U"a"))}, NormalC(n(U"Some"), {{none, var(U"a")}}))});
+       {ForallC({written(U"a")}, {app(con(U"Show"), var(U"a"))}, NormalC(n(U"Some"), {{none, var(U"a")}}))});
   // Synonyms: a chain, parameters, none, a higher-kinded one, a kind, an operator, a quantifier.
   declareSynonym(*this, U"String", {}, listOf(con(U"Char")));
   declareSynonym(*this, U"Name", {}, con(U"String"));
@@ -116,7 +117,7 @@ inline Environment::Environment() {
   declareSynonym(*this, U"MyInt", {}, con(U"Int"));
   declareSynonym(*this, U":+", {U"a", U"b"}, app(con(U"Either"), var(U"a"), var(U"b")));
   declareSynonym(*this, U"Cap", {U"a"},
-                 ForallT({spec(U"b")}, {}, app(con(U"Either"), var(U"a"), var(U"b"))));
+                 ForallT({written(U"b")}, {}, app(con(U"Either"), var(U"a"), var(U"b"))));
   // Families and a class.
   define(n(U"F"), FamilyI(OpenTypeFamilyD(TypeFamilyHead{n(U"F"), {plain(U"a")}, NoSig(), std::nullopt}), {}));
   Dec dInt = DataInstD({}, std::nullopt, app(con(U"D"), con(U"Int")), std::nullopt,
@@ -178,8 +179,8 @@ inline Environment::Environment() {
   dataCon(U"WideC", StarT(), U"Wide");
   // Values: of a plain type, of a variable, over Maybe, over a primitive type.
   value(U"zero", con(U"Int"));
-  value(U"identity", ForallT({spec(U"a")}, {}, arrowK(var(U"a"), var(U"a"))));
-  value(U"isJust", ForallT({spec(U"a")}, {}, arrowK(app(con(U"Maybe"), var(U"a")), con(U"Bool"))));
+  value(U"identity", ForallT({written(U"a")}, {}, arrowK(var(U"a"), var(U"a"))));
+  value(U"isJust", ForallT({written(U"a")}, {}, arrowK(app(con(U"Maybe"), var(U"a")), con(U"Bool"))));
   value(U"negate", arrowK(con(U"Int"), con(U"Int")));
   define(n(U"show"), ClassOpI(n(U"show"), arrowK(var(U"a"), con(U"String")), n(U"Show")));
   define(n(U"Pat"), PatSynI(n(U"Pat"), con(U"Int")));

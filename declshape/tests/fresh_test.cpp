@@ -20,14 +20,14 @@ using platform::StarT;
 
 TEST(FreshenFreeVariables, RenamesOnlyFreeVariablesInNameOrder) {
   Environment env;
-  Type closed = ForallT({spec(U"a")}, {}, app(con(U"Maybe"), var(U"a")));
+  Type closed = ForallT({written(U"a")}, {}, app(con(U"Maybe"), var(U"a")));
   EXPECT_EQ(ran(env, freshenFreeVariables(closed)), closed);
   EXPECT_EQ(env.namesMade(), 0u);
   // Free in the order b, a; names are asked for in the name order, a first.
-  Type t = app(var(U"b"), ForallT({spec(U"a")}, {}, app(var(U"a"), var(U"b"))));
+  Type t = app(var(U"b"), ForallT({written(U"a")}, {}, app(var(U"a"), var(U"b"))));
   Type u = app(t, var(U"a"));
   EXPECT_EQ(shown(ran(env, freshenFreeVariables(u))),
-            shown(app(app(VarT(mkNameU(U"b", 2)), ForallT({spec(U"a")}, {}, app(var(U"a"), VarT(mkNameU(U"b", 2))))),
+            shown(app(app(VarT(mkNameU(U"b", 2)), ForallT({written(U"a")}, {}, app(var(U"a"), VarT(mkNameU(U"b", 2))))),
                       VarT(mkNameU(U"a", 1)))));
 }
 
@@ -44,7 +44,7 @@ TEST(KindSignatures, Table) {
        {{n(U"a"), SigT(var(U"a"), StarT())}}},
       {"the left one wins", app(SigT(var(U"a"), k), SigT(var(U"a"), StarT())), {{n(U"a"), k}}},
       {"inside the kind of a signature", SigT(con(U"T"), SigT(var(U"k"), StarT())), {{n(U"k"), StarT()}}},
-      {"bound names are removed", ForallT({spec(U"a")}, {SigT(var(U"b"), k)}, SigT(var(U"a"), StarT())),
+      {"bound names are removed", ForallT({written(U"a")}, {SigT(var(U"b"), k)}, SigT(var(U"a"), StarT())),
        {{n(U"b"), k}}},
       {"kind applications", platform::AppKindT(SigT(var(U"a"), k), SigT(var(U"b"), k)), {{n(U"a"), k}, {n(U"b"), k}}},
       {"parentheses hide", platform::ParensT(SigT(var(U"a"), k)), {}},
@@ -72,7 +72,7 @@ TEST(FreeVariablesWellScoped, KindVariablesComeFirst) {
       {"the first type's signature wins", {SigT(var(U"a"), k), SigT(var(U"a"), StarT())}, {plain(U"k"), kinded(U"a", k)}},
       {"within a type the left one wins", {app(SigT(var(U"a"), StarT()), SigT(var(U"a"), k))},
        {kinded(U"a", StarT()), plain(U"k")}},
-      {"bound variables contribute nothing", {ForallT({spec(U"a")}, {}, SigT(var(U"a"), StarT()))}, {}},
+      {"bound variables contribute nothing", {ForallT({written(U"a")}, {}, SigT(var(U"a"), StarT()))}, {}},
       {"none", {}, {}},
   };
   for (const Case& c : cases) {
@@ -83,10 +83,10 @@ TEST(FreeVariablesWellScoped, KindVariablesComeFirst) {
 
 TEST(QuantifyType, ClosesOverTheFreeVariables) {
   EXPECT_EQ(quantifyType(con(U"Int")), con(U"Int"));
-  Type t = ForallT({spec(U"a")}, {}, app(var(U"a"), var(U"b")));
-  EXPECT_EQ(quantifyType(t), ForallT({spec(U"b"), spec(U"a")}, {}, app(var(U"a"), var(U"b"))));
+  Type t = ForallT({written(U"a")}, {}, app(var(U"a"), var(U"b")));
+  EXPECT_EQ(quantifyType(t), ForallT({written(U"b"), written(U"a")}, {}, app(var(U"a"), var(U"b"))));
   EXPECT_EQ(quantifyType(SigT(var(U"a"), var(U"k"))),
-            ForallT({spec(U"k"), specKinded(U"a", var(U"k"))}, {}, SigT(var(U"a"), var(U"k"))));
+            ForallT({written(U"k"), writtenKinded(U"a", var(U"k"))}, {}, SigT(var(U"a"), var(U"k"))));
 }
 
 TEST(BinderKindMap, NameKindAndTheSignaturesInside) {
@@ -95,7 +95,7 @@ TEST(BinderKindMap, NameKindAndTheSignaturesInside) {
   EXPECT_EQ(binderKindMap(kinded(U"a", k)), (KindMap{{n(U"a"), k}, {n(U"k"), StarT()}}));
   // Kind applications are not walked.
   EXPECT_EQ(binderKindMap(kinded(U"a", platform::AppKindT(SigT(var(U"k"), StarT()), StarT()))).size(), 1u);
-  EXPECT_THROW_TEXT(binderKindMap(kinded(U"a", ForallT({spec(U"k")}, {}, var(U"k")))), platform::ErrorCall,
+  EXPECT_THROW_TEXT(binderKindMap(kinded(U"a", ForallT({written(U"k")}, {}, var(U"k")))), platform::ErrorCall,
                     U"`forall` type used in data family pattern");
   EXPECT_THROW_TEXT(binderKindMap(kinded(U"a", arrowK(StarT(), ForallT({}, {}, StarT())))), platform::ErrorCall,
                     U"`forall` type used in data family pattern");

@@ -130,9 +130,9 @@ TEST(NormalizeDec, ConstructorForms) {
   Con infix = platform::InfixC(BangType{lazy, var(U"a")}, n(U":&"), field(var(U"a")));
   Con empty = platform::RecC(n(U"E"), {});
   Con nested = ForallC(
-      {spec(U"a")}, {app(con(U"Eq"), var(U"a"))},
-      ForallC({spec(U"b")}, {app(con(U"Show"), var(U"b"))}, NormalC(n(U"Q"), {field(var(U"b"))})));
-  Con quantifiedInfix = ForallC({spec(U"b")}, {}, infix);
+      {written(U"a")}, {app(con(U"Eq"), var(U"a"))},
+      ForallC({written(U"b")}, {app(con(U"Show"), var(U"b"))}, NormalC(n(U"Q"), {field(var(U"b"))})));
+  Con quantifiedInfix = ForallC({written(U"b")}, {}, infix);
   Dec d = dataT({plain(U"a")}, {rec, infix, empty, nested, quantifiedInfix});
   std::vector<ConstructorInfo> got = ran(env, normalizeDec(d)).datatypeCons;
   ConstructorInfo r{n(U"R"),
@@ -176,7 +176,7 @@ TEST(NormalizeDec, SignatureConstructors) {
        info(U"MkT", {var(U"a"), u(U"c", 2)}, CV::NormalConstructor(),
             {platform::PlainTV(mkNameU(U"c", 2), unit)})},
       {"binders and context of a quantified signature",
-       ForallC({spec(U"b")}, {app(con(U"Show"), var(U"b"))},
+       ForallC({written(U"b")}, {app(con(U"Show"), var(U"b"))},
                GadtC({n(U"MkT")}, {field(var(U"b"))}, tInt)),
        info(U"MkT", {u(U"b", 1)}, CV::NormalConstructor(),
             {platform::PlainTV(mkNameU(U"b", 1), unit)},
@@ -237,23 +237,23 @@ TEST(NormalizeDec, KindsOfMatchedVariablesAreMatchedToo) {
   Environment env;
   // data T (a :: k) where MkT :: forall (b :: j). Proxy b -> T b
   Con mk = ForallC(
-      {specKinded(U"b", var(U"j"))}, {},
+      {writtenKinded(U"b", var(U"j"))}, {},
       GadtC({n(U"MkT")}, {field(app(con(U"Proxy"), var(U"b")))}, app(con(U"T"), var(U"b"))));
   DatatypeInfo got = ran(env, normalizeDec(dataT({kinded(U"a", var(U"k"))}, {mk})));
   EXPECT_EQ(got.datatypeCons,
             std::vector<ConstructorInfo>{info(U"MkT", {app(con(U"Proxy"), var(U"a"))})});
   // A kind that names its own variable matches the same pair again: the closure stops there.
   Con loop =
-      ForallC({specKinded(U"b", var(U"b"))}, {}, GadtC({n(U"MkT")}, {}, app(con(U"T"), var(U"b"))));
+      ForallC({writtenKinded(U"b", var(U"b"))}, {}, GadtC({n(U"MkT")}, {}, app(con(U"T"), var(U"b"))));
   DatatypeInfo looped = ran(env, normalizeDec(dataT({kinded(U"a", var(U"a"))}, {loop})));
   EXPECT_EQ(looped.datatypeCons.at(0).constructorVars,
             std::vector<platform::TyVarBndr<platform::Unit>>{});
   // A quantified binder kind is an error of the kind closure, raised only when it is consulted.
-  Con forallKind = ForallC({specKinded(U"b", platform::ForallT({spec(U"c")}, {}, var(U"c")))}, {},
+  Con forallKind = ForallC({writtenKinded(U"b", platform::ForallT({written(U"c")}, {}, var(U"c")))}, {},
                            GadtC({n(U"MkT")}, {}, app(con(U"T"), var(U"b"))));
   EXPECT_THROW_TEXT((void)platform::runQ(env, normalizeDec(dataT({plain(U"a")}, {forallKind}))),
                     platform::ErrorCall, U"`forall` type used in data family pattern");
-  Con unmatched = ForallC({specKinded(U"b", platform::ForallT({spec(U"c")}, {}, var(U"c")))}, {},
+  Con unmatched = ForallC({writtenKinded(U"b", platform::ForallT({written(U"c")}, {}, var(U"c")))}, {},
                           GadtC({n(U"MkT")}, {}, app(con(U"T"), con(U"Int"))));
   EXPECT_EQ(ran(env, normalizeDec(dataT({plain(U"a")}, {unmatched}))).datatypeCons.size(), 1u);
 }

@@ -101,10 +101,10 @@ TEST(Shapes, SplitFunctionTypeCollectsQuantifiersAndArguments) {
   Type a = var(U"a");
   Type b = var(U"b");
   Type eq = app(con(U"Eq"), a);
-  Type t = platform::ForallT({spec(U"a")}, {eq},
-                             arrowK(a, platform::ForallT({spec(U"b")}, {}, arrowK(b, a))));
+  Type t = platform::ForallT({written(U"a")}, {eq},
+                             arrowK(a, platform::ForallT({written(U"b")}, {}, arrowK(b, a))));
   FunctionTypeParts p = splitFunctionType(t);
-  EXPECT_EQ(p.binders, (std::vector{spec(U"a"), spec(U"b")}));
+  EXPECT_EQ(p.binders, (std::vector{written(U"a"), written(U"b")}));
   EXPECT_EQ(p.context, platform::Cxt{eq});
   EXPECT_EQ(p.arguments, (std::vector{a, b}));
   EXPECT_EQ(p.result, a);

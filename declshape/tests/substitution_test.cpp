@@ -36,17 +36,17 @@ TEST(ApplySubstitution, Table) {
   const Case cases[] = {
       {"empty substitution", {}, app(con(U"Maybe"), a), app(con(U"Maybe"), a)},
       {"a value is put in once", {{n(U"a"), b}, {n(U"b"), con(U"T")}}, a, b},
-      {"a bound variable is shadowed", {{n(U"a"), con(U"T")}}, ForallT({spec(U"a")}, {}, a),
-       ForallT({spec(U"a")}, {}, a)},
-      {"a capturing binder is renamed", {{n(U"b"), a}}, ForallT({spec(U"a")}, {}, app(a, b)),
-       ForallT({spec(U"fa")}, {}, app(var(U"fa"), a))},
+      {"a bound variable is shadowed", {{n(U"a"), con(U"T")}}, ForallT({written(U"a")}, {}, a),
+       ForallT({written(U"a")}, {}, a)},
+      {"a capturing binder is renamed", {{n(U"b"), a}}, ForallT({written(U"a")}, {}, app(a, b)),
+       ForallT({written(U"fa")}, {}, app(var(U"fa"), a))},
       {"past the variables the values bring in", {{n(U"b"), app(a, var(U"fa"))}},
-       ForallT({spec(U"a")}, {}, app(a, b)), ForallT({spec(U"ffa")}, {}, app(var(U"ffa"), app(a, var(U"fa"))))},
+       ForallT({written(U"a")}, {}, app(a, b)), ForallT({written(U"ffa")}, {}, app(var(U"ffa"), app(a, var(U"fa"))))},
       {"a shadowing binder's kind still sees the key", {{n(U"a"), con(U"T")}},
-       ForallT({specKinded(U"a", a)}, {}, a), ForallT({specKinded(U"a", con(U"T"))}, {}, a)},
+       ForallT({writtenKinded(U"a", a)}, {}, a), ForallT({writtenKinded(U"a", con(U"T"))}, {}, a)},
       {"each binder's kind in the substitution before it", {{n(U"a"), con(U"T")}, {n(U"k"), StarT()}},
-       ForallT({spec(U"k"), specKinded(U"b", var(U"k"))}, {a}, app(a, var(U"b"))),
-       ForallT({spec(U"k"), specKinded(U"b", var(U"k"))}, {con(U"T")}, app(con(U"T"), var(U"b")))},
+       ForallT({written(U"k"), writtenKinded(U"b", var(U"k"))}, {a}, app(a, var(U"b"))),
+       ForallT({written(U"k"), writtenKinded(U"b", var(U"k"))}, {con(U"T")}, app(con(U"T"), var(U"b")))},
       {"visible quantifiers", {{n(U"b"), a}}, platform::ForallVisT({plain(U"a")}, app(a, b)),
        platform::ForallVisT({plain(U"fa")}, app(var(U"fa"), a))},
       {"operators are never substituted", {{n(U"+"), con(U"T")}, {n(U"a"), b}},
@@ -73,29 +73,29 @@ TEST(ApplySubstitution, RenamedBinderAvoidsTheFreeVariablesOfItsScope) {
   const Type b = var(U"b");
   const Type fa = var(U"fa");
   const Substitution s{{n(U"b"), a}};
-  EXPECT_EQ(shown(applySubstitution(s, ForallT({spec(U"a")}, {}, app(app(a, b), fa)))),
-            shown(ForallT({spec(U"ffa")}, {}, app(app(var(U"ffa"), a), fa))));
-  EXPECT_EQ(shown(applySubstitution(s, ForallT({spec(U"a")}, {app(con(U"Eq"), fa)}, app(a, b)))),
-            shown(ForallT({spec(U"ffa")}, {app(con(U"Eq"), fa)}, app(var(U"ffa"), a))));
-  EXPECT_EQ(shown(applySubstitution(s, ForallT({spec(U"a"), specKinded(U"c", fa)}, {}, app(a, b)))),
-            shown(ForallT({spec(U"ffa"), specKinded(U"c", fa)}, {}, app(var(U"ffa"), a))));
+  EXPECT_EQ(shown(applySubstitution(s, ForallT({written(U"a")}, {}, app(app(a, b), fa)))),
+            shown(ForallT({written(U"ffa")}, {}, app(app(var(U"ffa"), a), fa))));
+  EXPECT_EQ(shown(applySubstitution(s, ForallT({written(U"a")}, {app(con(U"Eq"), fa)}, app(a, b)))),
+            shown(ForallT({written(U"ffa")}, {app(con(U"Eq"), fa)}, app(var(U"ffa"), a))));
+  EXPECT_EQ(shown(applySubstitution(s, ForallT({written(U"a"), writtenKinded(U"c", fa)}, {}, app(a, b)))),
+            shown(ForallT({written(U"ffa"), writtenKinded(U"c", fa)}, {}, app(var(U"ffa"), a))));
   // A later binder named like a candidate keeps binding what it bound.
-  EXPECT_EQ(shown(applySubstitution(s, ForallT({spec(U"a"), spec(U"fa")}, {}, app(app(a, b), fa)))),
-            shown(ForallT({spec(U"ffa"), spec(U"fa")}, {}, app(app(var(U"ffa"), a), fa))));
+  EXPECT_EQ(shown(applySubstitution(s, ForallT({written(U"a"), written(U"fa")}, {}, app(app(a, b), fa)))),
+            shown(ForallT({written(U"ffa"), written(U"fa")}, {}, app(app(var(U"ffa"), a), fa))));
 }
 
 // A binder named like a key shadows the key, and is renamed when the rest of the substitution
 // would bring in its name. (Shadowing alone left `forall b. a b` with a := b as `forall b. b b`.)
 TEST(ApplySubstitution, AShadowingBinderDoesNotCaptureEither) {
   const Substitution s{{n(U"a"), var(U"b")}, {n(U"b"), con(U"T")}};
-  EXPECT_EQ(shown(applySubstitution(s, ForallT({spec(U"b")}, {}, app(var(U"a"), var(U"b"))))),
-            shown(ForallT({spec(U"fb")}, {}, app(var(U"b"), var(U"fb")))));
-  EXPECT_EQ(shown(applySubstitution(s, ForallT({spec(U"b"), specKinded(U"c", var(U"a"))}, {}, var(U"b")))),
-            shown(ForallT({spec(U"fb"), specKinded(U"c", var(U"b"))}, {}, var(U"fb"))));
+  EXPECT_EQ(shown(applySubstitution(s, ForallT({written(U"b")}, {}, app(var(U"a"), var(U"b"))))),
+            shown(ForallT({written(U"fb")}, {}, app(var(U"b"), var(U"fb")))));
+  EXPECT_EQ(shown(applySubstitution(s, ForallT({written(U"b"), writtenKinded(U"c", var(U"a"))}, {}, var(U"b")))),
+            shown(ForallT({written(U"fb"), writtenKinded(U"c", var(U"b"))}, {}, var(U"fb"))));
   // Without such a value the binder keeps its name.
   const Substitution t{{n(U"a"), var(U"c")}, {n(U"b"), con(U"T")}};
-  EXPECT_EQ(shown(applySubstitution(t, ForallT({spec(U"b")}, {}, app(var(U"a"), var(U"b"))))),
-            shown(ForallT({spec(U"b")}, {}, app(var(U"c"), var(U"b")))));
+  EXPECT_EQ(shown(applySubstitution(t, ForallT({written(U"b")}, {}, app(var(U"a"), var(U"b"))))),
+            shown(ForallT({written(U"b")}, {}, app(var(U"c"), var(U"b")))));
 }
 
 // Kept as the substitution and the free variables are specified: a quantifier's kinds are taken
@@ -103,10 +103,10 @@ TEST(ApplySubstitution, AShadowingBinderDoesNotCaptureEither) {
 // binder as binding all its kinds. The two disagree only on quantifiers whose kinds mention a
 // later binder (or their own), which are ill-scoped.
 TEST(ApplySubstitution, KindsOfIllScopedQuantifiers) {
-  Type t = ForallT({specKinded(U"a", var(U"k")), spec(U"k")}, {}, var(U"a"));
+  Type t = ForallT({writtenKinded(U"a", var(U"k")), written(U"k")}, {}, var(U"a"));
   EXPECT_TRUE(freeVariables(t).empty());
   EXPECT_EQ(shown(applySubstitution(Substitution{{n(U"k"), con(U"Int")}}, t)),
-            shown(ForallT({specKinded(U"a", con(U"Int")), spec(U"k")}, {}, var(U"a"))));
+            shown(ForallT({writtenKinded(U"a", con(U"Int")), written(U"k")}, {}, var(U"a"))));
 }
 
 TEST(SubstituteBinders, GivesTheInnerSubstitutionAndTheBinders) {
@@ -129,13 +129,13 @@ TEST(FreeVariables, InOrderOfFirstFreeOccurrence) {
     std::vector<Name> fv;
   };
   const Case cases[] = {
-      {"binder kinds are free", ForallT({specKinded(U"a", var(U"k"))}, {}, app(a, b)), names({U"k", U"b"})},
+      {"binder kinds are free", ForallT({writtenKinded(U"a", var(U"k"))}, {}, app(a, b)), names({U"k", U"b"})},
       {"first occurrence", app(b, app(a, b)), names({U"b", U"a"})},
-      {"binders bind their kinds too", ForallT({specKinded(U"a", var(U"k")), spec(U"k")}, {}, app(a, b)),
+      {"binders bind their kinds too", ForallT({writtenKinded(U"a", var(U"k")), written(U"k")}, {}, app(a, b)),
        names({U"b"})},
-      {"kinds, context, body", ForallT({specKinded(U"x", var(U"k"))}, {app(con(U"C"), var(U"c"))}, app(a, var(U"x"))),
+      {"kinds, context, body", ForallT({writtenKinded(U"x", var(U"k"))}, {app(con(U"C"), var(U"c"))}, app(a, var(U"x"))),
        names({U"k", U"c", U"a"})},
-      {"a bound name free elsewhere", app(ForallT({spec(U"a")}, {}, app(a, b)), a), names({U"b", U"a"})},
+      {"a bound name free elsewhere", app(ForallT({written(U"a")}, {}, app(a, b)), a), names({U"b", U"a"})},
       {"operands, not operators", platform::UInfixT(a, n(U"op"), platform::PromotedInfixT(b, n(U"x"), a)),
        names({U"a", U"b"})},
       {"inside parentheses, signatures and implicit parameters",
@@ -269,7 +269,7 @@ TEST(SubstitutionProperties, DeepTypesInConstantStack) {
     Type nest = var(U"a");
     for (int i = 0; i < depth; ++i) {
       spine = app(spine, var(i % 2 == 0 ? U"b" : U"c"));
-      nest = i % 3 == 0 ? ForallT({specKinded(U"c", var(U"a")), spec(U"b")}, {}, app(nest, var(U"b")))
+      nest = i % 3 == 0 ? ForallT({writtenKinded(U"c", var(U"a")), written(U"b")}, {}, app(nest, var(U"b")))
                         : app(con(U"Maybe"), nest);
     }
     Substitution s{{n(U"a"), var(U"c")}, {n(U"b"), con(U"Int")}};

@@ -41,7 +41,7 @@ TEST(UnifyTypes, Table) {
        {{n(U"a"), intT}, {n(U"b"), con(U"Bool")}}},
       {"composition", {app(app(var(U"f"), a), a), app(app(con(U"Either"), b), intT)},
        {{n(U"a"), intT}, {n(U"b"), intT}, {n(U"f"), con(U"Either")}}},
-      {"equal quantified types", {platform::ForallT({spec(U"a")}, {}, a), platform::ForallT({spec(U"a")}, {}, a)}, {}},
+      {"equal quantified types", {platform::ForallT({written(U"a")}, {}, a), platform::ForallT({written(U"a")}, {}, a)}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -64,7 +64,7 @@ TEST(UnifyTypes, FailuresShowTheSubtermsWhereUnificationStopped) {
        "Unable to unify types (AppKindT (ConT T) (VarT k)) and (AppKindT (ConT T) StarT)"},
       {{app(con(U"Maybe"), con(U"Int")), app(con(U"Maybe"), con(U"Name"))},
        "Unable to unify types (ConT Int) and (AppT ListT (ConT Char))"},
-      {{platform::ForallT({spec(U"a")}, {}, a), platform::ForallT({spec(U"b")}, {}, var(U"b"))},
+      {{platform::ForallT({written(U"a")}, {}, a), platform::ForallT({written(U"b")}, {}, var(U"b"))},
        "Unable to unify types (ForallT [PlainTV a SpecifiedSpec] [] (VarT a)) and (ForallT [PlainTV b "
        "SpecifiedSpec] [] (VarT b))"},
       {{platform::ArrowT(), StarT()}, "Unable to unify types ArrowT and StarT"},
@@ -74,8 +74,8 @@ TEST(UnifyTypes, FailuresShowTheSubtermsWhereUnificationStopped) {
     EXPECT_EQ(failure(env, unifyTypes(c.ts)), c.message);
   }
   // The occurs check looks at free variables only.
-  EXPECT_EQ(unifyPrime(a, platform::ForallT({spec(U"a")}, {}, a)).fromRight(),
-            (Substitution{{n(U"a"), platform::ForallT({spec(U"a")}, {}, a)}}));
+  EXPECT_EQ(unifyPrime(a, platform::ForallT({written(U"a")}, {}, a)).fromRight(),
+            (Substitution{{n(U"a"), platform::ForallT({written(U"a")}, {}, a)}}));
 }
 
 TEST(UnifyTypes, UnifiersMakeBothSidesEqual) {

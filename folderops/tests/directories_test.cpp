@@ -308,7 +308,7 @@ TEST(MakeAbsolute, AgreesWithOsPathAbspath) {
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const std::string& in = inputs[i];
     SCOPED_TRACE(in);
-    // abspath resolves "..", drops a trailing separator and keeps two leading ones; the Part
+    // abspath resolves "..", drops a trailing separator and keeps two leading ones; ours
     // keeps "..", keeps the argument's trailing separator and makes one leading separator.
     bool dotDot = in.find("..") != std::string::npos;
     bool trailing = !in.empty() && in.back() == '/' && in != "/";

@@ -48,7 +48,7 @@ namespace control_comonad_trans_env {
 [[nodiscard]] const platform::Constr& envTConstr();
 
 namespace detail {
-// Raises ErrorCall "gunfold" with the call site of the Part's record.
+// Raises ErrorCall "gunfold" with the call site of the environment record.
 [[noreturn]] void gunfoldOtherIndex();
 // The constructor `EnvT`, curried: applied to an environment, then to a wrapped structure.
 template <class E, class WK, class A>
