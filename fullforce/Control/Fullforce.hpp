@@ -520,6 +520,15 @@ struct Walk<platform::NonEmpty<E>> : SequenceWalk<E> {
   }
 };
 
+// An endless list raises ErrorCall "rnf: endless list": it has no full evaluation.
+template <class E>
+struct Walk<platform::LazyList<E>> : SequenceWalk<E> {
+  template <class M>
+  static void step(const platform::LazyList<E>& xs, const void* ctx, Stack& s) {
+    elements<M, Last>(xs.vector("rnf"), ctx, s);
+  }
+};
+
 // A container's entries: each entry's parts as `Parts` gives them.
 template <class Container, class M, class Parts>
 struct EntryWalk {

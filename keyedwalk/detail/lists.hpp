@@ -266,13 +266,25 @@ struct TraversableWithIndex<platform::ListK> {
 
 // ---- ZipList ----------------------------------------------------------------------------------
 
+namespace detail {
+// f(off + i, x_i) of an endless list, each when its position is first looked at.
+template <class F, class A>
+auto imapEndless(platform::Int off, F f, const platform::LazyList<A>& xs) {
+  using B = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+  return platform::LazyList<B>::generate(
+      [off, f = std::move(f), xs](std::size_t i) { return f(off + static_cast<platform::Int>(i), xs[i]); });
+}
+}  // namespace detail
+
 template <>
 struct FunctorWithIndex<platform::ZipListK> {
   using index_type = platform::Int;
   template <class F, class A>
   static auto imap(F f, const platform::ZipList<A>& z) {
-    auto xs = FunctorWithIndex<platform::ListK>::imap(std::move(f), z.getZipList);
-    return platform::ZipList<typename decltype(xs)::value_type>{std::move(xs)};
+    using B = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    if (z.getZipList.endless()) return platform::ZipList<B>{detail::imapEndless(0, std::move(f), z.getZipList)};
+    auto xs = FunctorWithIndex<platform::ListK>::imap(std::move(f), z.getZipList.vector());
+    return platform::ZipList<B>{std::move(xs)};
   }
 };
 template <>
@@ -280,38 +292,38 @@ struct FoldableWithIndex<platform::ZipListK> {
   using index_type = platform::Int;
   template <class F, class A>
   static auto ifoldMap(F f, const platform::ZipList<A>& z) {
-    return ifoldMapListOff(0, std::move(f), z.getZipList);
+    return ifoldMapListOff(0, std::move(f), z.getZipList.vector("ifold"));
   }
   // The defaults' values over that ifoldMap: as the list's, but ifoldl' and ifoldMap' hand their
   // initial value to the first step unevaluated.
   template <class F, class B, class A>
   static B ifoldr(F f, B z, const platform::ZipList<A>& zl) {
-    return ifoldrListOff(0, std::move(f), std::move(z), zl.getZipList);
+    return ifoldrListOff(0, std::move(f), std::move(z), zl.getZipList.vector("ifold"));
   }
   template <class F, class B, class A>
   static B ifoldl(F f, B z, const platform::ZipList<A>& zl) {
-    return detail::ifoldlFrom<false>(0, f, std::move(z), zl.getZipList);
+    return detail::ifoldlFrom<false>(0, f, std::move(z), zl.getZipList.vector("ifold"));
   }
   template <class F, class B, class A>
   static B ifoldlPrime(F f, B z, const platform::ZipList<A>& zl) {
-    return detail::ifoldlFrom<true>(0, f, std::move(z), zl.getZipList);
+    return detail::ifoldlFrom<true>(0, f, std::move(z), zl.getZipList.vector("ifold"));
   }
   template <class F, class B, class A>
   static B ifoldrPrime(F f, B z, const platform::ZipList<A>& zl) {
-    return detail::ifoldrStrictFrom<F, B, A>(0, f, std::move(z), zl.getZipList);
+    return detail::ifoldrStrictFrom<F, B, A>(0, f, std::move(z), zl.getZipList.vector("ifold"));
   }
   template <class F, class A>
   static auto ifoldMapPrime(F f, const platform::ZipList<A>& zl) {
     using M = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
     auto step = [&f](platform::Int i, M acc, const A& a) { return platform::mappend(acc, f(i, a)); };
-    return detail::ifoldlFrom<true>(0, step, platform::mempty<M>(), zl.getZipList);
+    return detail::ifoldlFrom<true>(0, step, platform::mempty<M>(), zl.getZipList.vector("ifold"));
   }
 };
 template <>
 struct TraversableWithIndex<platform::ZipListK> {
   template <class F, class A>
   static auto itraverse(F f, const platform::ZipList<A>& z) {
-    auto m = itraverseListOff(0, std::move(f), z.getZipList);
+    auto m = itraverseListOff(0, std::move(f), z.getZipList.vector("itraverse"));
     using AK = platform::KindOf_t<decltype(m)>;
     using B = typename platform::ValueOf_t<decltype(m)>::value_type;
     return platform::Functor<AK>::fmap(
@@ -328,6 +340,7 @@ struct FunctorWithIndex<platform::NonEmptyK> {
   static auto imap(F f, const platform::NonEmpty<A>& ne) {
     using B = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
     B h = f(0, ne.head());
+    if (ne.endless()) return platform::NonEmpty<B>::withRest(std::move(h), detail::imapEndless(1, std::move(f), ne.rest()));
     std::vector<B> t;
     t.reserve(ne.size() - 1);
     platform::Int i = 1;

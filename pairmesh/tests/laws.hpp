@@ -191,7 +191,9 @@ void checkLaws(const C& a, const C& b) {
     const auto& own = ownIndex<I>();
     expectOwnIndices(entries<int>(pm::detail::own<K>(pm::zipWith(fn.right, a, pm::irepeat<K>(own)))), m);
     if constexpr (pm::IsHeldRepeat<K>) {
-      expectEntries("irepeat's default", entries<int>(pm::irepeat<K>(own)), entries<int>(pm::irepeatDefault<K>(own)));
+      // Cut to a's shape: a repetition may be endless.
+      expectEntries("irepeat's default", entries<int>(pm::detail::own<K>(pm::zipWith(fn.right, a, pm::irepeat<K>(own)))),
+                    entries<int>(pm::detail::own<K>(pm::zipWith(fn.right, a, pm::irepeatDefault<K>(own)))));
     }
   }
 }

@@ -15,6 +15,7 @@
 #include <platform/data/tree.hpp>
 
 #include "Data/Pairmesh/detail/core.hpp"
+#include "Data/Pairmesh/detail/lists.hpp"
 
 namespace data_pairmesh_internal {
 
@@ -376,19 +377,78 @@ struct ChildStep {
   std::optional<Frame> frame;
 };
 
-// The tree with f of every label (constant stack).
 template <class F, class A>
-auto mapTree(const F& f, const platform::Tree<A>& t) {
+platform::Tree<platform::ResultOf<F, A>> mapTree(const F& f, const platform::Tree<A>& t);
+template <class F, class A, class B>
+platform::Tree<platform::ResultOf<F, platform::These<A, B>>> alignTree(const F& f, const platform::Tree<A>& x, const platform::Tree<B>& y);
+template <class F, class A, class B>
+platform::Tree<platform::ResultOf<F, A, B>> zipTree(const F& f, const platform::Tree<A>& x, const platform::Tree<B>& y);
+
+// A node's number of children (endless: the largest size) and its child k. A node made by
+// repeat is its own child; an endless forest's children are kept by the node, so the address
+// stays valid as long as the node.
+template <class A>
+std::size_t kidCount(const platform::Tree<A>& t) {
+  return t.endless() ? static_cast<std::size_t>(-1) : t.subForest().size();
+}
+template <class A>
+const platform::Tree<A>* kid(const platform::Tree<A>& t, std::size_t k) {
+  if (t.repeats()) return &t;
+  if (t.endless()) return &t.children()[k];
+  return &t.subForest()[k];
+}
+
+// The lazy forms, for nodes with endless children: the label computed at once, each child when
+// first looked at; f is held by value. Two nodes made by repeat give a node made by repeat.
+template <class F, class A>
+platform::Tree<platform::ResultOf<F, A>> mapEndless(F f, const platform::Tree<A>& t) {
+  using C = platform::ResultOf<F, A>;
+  if (t.repeats()) return platform::Tree<C>::repeat(f(t.rootLabel()));
+  C label = f(t.rootLabel());
+  return platform::Tree<C>::lazyNode(
+      std::move(label), platform::mapLazyList([f](const platform::Tree<A>& c) { return mapTree(f, c); }, t.children()));
+}
+template <class F, class A, class B>
+platform::Tree<platform::ResultOf<F, platform::These<A, B>>> alignEndless(F f, const platform::Tree<A>& x, const platform::Tree<B>& y) {
+  using T = platform::These<A, B>;
+  using C = platform::ResultOf<F, T>;
+  if (x.repeats() && y.repeats()) return platform::Tree<C>::repeat(f(T(x.rootLabel(), y.rootLabel())));
+  C label = f(T(x.rootLabel(), y.rootLabel()));
+  auto kids = alignHeld(
+      [f](const platform::These<platform::Tree<A>, platform::Tree<B>>& t) -> platform::Tree<C> {
+        if (t.hasHere() && t.hasThere()) return alignTree(f, t.here(), t.there());
+        if (t.hasHere()) return mapTree([f](const A& a) { return f(T::This(a)); }, t.here());
+        return mapTree([f](const B& b) { return f(T::That(b)); }, t.there());
+      },
+      x.children(), y.children());
+  return platform::Tree<C>::lazyNode(std::move(label), std::move(kids));
+}
+template <class F, class A, class B>
+platform::Tree<platform::ResultOf<F, A, B>> zipEndless(F f, const platform::Tree<A>& x, const platform::Tree<B>& y) {
+  using C = platform::ResultOf<F, A, B>;
+  if (x.repeats() && y.repeats()) return platform::Tree<C>::repeat(f(x.rootLabel(), y.rootLabel()));
+  C label = f(x.rootLabel(), y.rootLabel());
+  auto kids = zipHeld([f](const platform::Tree<A>& a, const platform::Tree<B>& b) { return zipTree(f, a, b); },
+                      x.children(), y.children());
+  return platform::Tree<C>::lazyNode(std::move(label), std::move(kids));
+}
+
+// The tree with f of every label (constant stack over finite subtrees).
+template <class F, class A>
+platform::Tree<platform::ResultOf<F, A>> mapTree(const F& f, const platform::Tree<A>& t) {
   using C = platform::ResultOf<F, A>;
   using Frame = const platform::Tree<A>*;
+  if (t.endless()) return mapEndless(f, t);
   return buildTree<C>(
       &t, [&f](Frame n) { return f(n->rootLabel()); },
-      [](Frame n, std::size_t k) {
+      [&f](Frame n, std::size_t k) {
         ChildStep<C, Frame> s;
         if (k >= n->subForest().size()) {
           s.done = true;
+        } else if (const auto& c = n->subForest()[k]; c.endless()) {
+          s.tree = mapEndless(f, c);
         } else {
-          s.frame = &n->subForest()[k];
+          s.frame = &c;
         }
         return s;
       });
@@ -397,10 +457,11 @@ auto mapTree(const F& f, const platform::Tree<A>& t) {
 // f(These) over the union of the two shapes: children matched by position; a child that only one
 // side has is that subtree with every label wrapped as This (That) and mapped with f.
 template <class F, class A, class B>
-auto alignTree(const F& f, const platform::Tree<A>& x, const platform::Tree<B>& y) {
+platform::Tree<platform::ResultOf<F, platform::These<A, B>>> alignTree(const F& f, const platform::Tree<A>& x, const platform::Tree<B>& y) {
   using T = platform::These<A, B>;
   using C = platform::ResultOf<F, T>;
   using Frame = std::pair<const platform::Tree<A>*, const platform::Tree<B>*>;
+  if (x.endless() || y.endless()) return alignEndless(f, x, y);
   return buildTree<C>(
       Frame(&x, &y), [&f](Frame n) { return f(T(n.first->rootLabel(), n.second->rootLabel())); },
       [&f](Frame n, std::size_t k) {
@@ -408,11 +469,15 @@ auto alignTree(const F& f, const platform::Tree<A>& x, const platform::Tree<B>& 
         const auto& ys = n.second->subForest();
         ChildStep<C, Frame> s;
         if (k < xs.size() && k < ys.size()) {
-          s.frame = Frame(&xs[k], &ys[k]);
+          if (xs[k].endless() || ys[k].endless()) {
+            s.tree = alignEndless(f, xs[k], ys[k]);
+          } else {
+            s.frame = Frame(&xs[k], &ys[k]);
+          }
         } else if (k < xs.size()) {
-          s.tree = mapTree([&f](const A& a) { return f(T::This(a)); }, xs[k]);
+          s.tree = mapTree([f](const A& a) { return f(T::This(a)); }, xs[k]);
         } else if (k < ys.size()) {
-          s.tree = mapTree([&f](const B& b) { return f(T::That(b)); }, ys[k]);
+          s.tree = mapTree([f](const B& b) { return f(T::That(b)); }, ys[k]);
         } else {
           s.done = true;
         }
@@ -420,17 +485,25 @@ auto alignTree(const F& f, const platform::Tree<A>& x, const platform::Tree<B>& 
       });
 }
 
-// f of the two labels over the intersection of the two shapes.
+// f of the two labels over the intersection of the two shapes. A finite side bounds the walk;
+// two endless forests give an endless one.
 template <class F, class A, class B>
-auto zipTree(const F& f, const platform::Tree<A>& x, const platform::Tree<B>& y) {
+platform::Tree<platform::ResultOf<F, A, B>> zipTree(const F& f, const platform::Tree<A>& x, const platform::Tree<B>& y) {
   using C = platform::ResultOf<F, A, B>;
   using Frame = std::pair<const platform::Tree<A>*, const platform::Tree<B>*>;
+  if (x.endless() && y.endless()) return zipEndless(f, x, y);
   return buildTree<C>(
       Frame(&x, &y), [&f](Frame n) { return f(n.first->rootLabel(), n.second->rootLabel()); },
-      [](Frame n, std::size_t k) {
+      [&f](Frame n, std::size_t k) {
         ChildStep<C, Frame> s;
-        if (k < n.first->subForest().size() && k < n.second->subForest().size()) {
-          s.frame = Frame(&n.first->subForest()[k], &n.second->subForest()[k]);
+        if (k < kidCount(*n.first) && k < kidCount(*n.second)) {
+          const platform::Tree<A>* a = kid(*n.first, k);
+          const platform::Tree<B>* b = kid(*n.second, k);
+          if (a->endless() && b->endless()) {
+            s.tree = zipEndless(f, *a, *b);
+          } else {
+            s.frame = Frame(a, b);
+          }
         } else {
           s.done = true;
         }
@@ -459,6 +532,14 @@ struct Zip<platform::TreeK> {
   template <class F, class A, class B>
   static auto zipWith(F f, const platform::Tree<A>& x, const platform::Tree<B>& y) {
     return detail::zipTree(f, x, y);
+  }
+};
+template <>
+struct Repeat<platform::TreeK> {
+  // One node, its every child the node itself.
+  template <class A>
+  static platform::Tree<A> repeat(A x) {
+    return platform::Tree<A>::repeat(std::move(x));
   }
 };
 template <>

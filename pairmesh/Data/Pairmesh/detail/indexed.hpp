@@ -68,12 +68,38 @@ struct RepeatWithIndex<platform::ListK> {
 
 // ---- ZipList and NonEmpty --------------------------------------------------------------------------------
 
+namespace detail {
+// f(off + i, x, y) over the zip of two held lists.
+template <class F, class A, class B>
+auto izipHeld(platform::Int off, F f, const platform::LazyList<A>& a, const platform::LazyList<B>& b) {
+  if (a.endless() && b.endless()) {
+    using C = IndexedResult<F, platform::Int, A, B>;
+    return platform::LazyList<C>::generate([off, f = std::move(f), a, b](std::size_t i) {
+      return f(off + static_cast<platform::Int>(i), a[i], b[i]);
+    });
+  }
+  platform::Int i = off;
+  return zipHeld([&f, &i](const A& x, const B& y) { return f(i++, x, y); }, a, b);
+}
+// f(off + i, t) over the alignment of two held lists.
+template <class F, class A, class B>
+auto ialignHeld(platform::Int off, F f, const platform::LazyList<A>& a, const platform::LazyList<B>& b) {
+  bool endless = a.endless() || b.endless();
+  if (!endless) {
+    return holdList(withindex::imapListOff(off, std::move(f), Pairmesh<platform::ListK>::align(a.vector(), b.vector())),
+                    false);
+  }
+  return holdList(withindex::imapListOff(off, std::move(f),
+                                         Pairmesh<platform::ListK>::align(platform::LazyList<A>(a), platform::LazyList<B>(b))),
+                  true);
+}
+}  // namespace detail
+
 template <>
 struct PairmeshWithIndex<platform::ZipListK> {
   template <class F, class A, class B>
   static auto ialignWith(F f, const platform::ZipList<A>& a, const platform::ZipList<B>& b) {
-    auto xs = detail::own<platform::ListK>(
-        PairmeshWithIndex<platform::ListK>::ialignWith(std::move(f), a.getZipList, b.getZipList));
+    auto xs = detail::ialignHeld(0, std::move(f), a.getZipList, b.getZipList);
     return platform::ZipList<typename decltype(xs)::value_type>{std::move(xs)};
   }
 };
@@ -81,8 +107,18 @@ template <>
 struct ZipWithIndex<platform::ZipListK> {
   template <class F, class A, class B>
   static auto izipWith(F f, const platform::ZipList<A>& a, const platform::ZipList<B>& b) {
-    platform::Int i = 0;
-    return Zip<platform::ZipListK>::zipWith([&f, &i](const A& x, const B& y) { return f(i++, x, y); }, a, b);
+    auto xs = detail::izipHeld(0, std::move(f), a.getZipList, b.getZipList);
+    return platform::ZipList<typename decltype(xs)::value_type>{std::move(xs)};
+  }
+};
+template <>
+struct RepeatWithIndex<platform::ZipListK> {
+  // f(0), f(1), ...: the list's.
+  template <class F>
+  static auto irepeat(F f) {
+    using C = detail::IndexedResult<F, platform::Int>;
+    return platform::ZipList<C>{
+        platform::LazyList<C>::generate([f = std::move(f)](std::size_t i) { return f(static_cast<platform::Int>(i)); })};
   }
 };
 
@@ -94,9 +130,7 @@ struct PairmeshWithIndex<platform::NonEmptyK> {
     using T = platform::These<A, B>;
     using C = detail::IndexedResult<F, platform::Int, T>;
     C first = f(platform::Int{0}, T(a.head(), b.head()));
-    auto rest = detail::own<platform::ListK>(
-        withindex::imapListOff(1, f, Pairmesh<platform::ListK>::align(a.tail(), b.tail())));
-    return platform::NonEmpty<C>(std::move(first), std::move(rest));
+    return platform::NonEmpty<C>::withRest(std::move(first), detail::ialignHeld(1, std::move(f), a.rest(), b.rest()));
   }
 };
 template <>
@@ -105,10 +139,19 @@ struct ZipWithIndex<platform::NonEmptyK> {
   static auto izipWith(F f, const platform::NonEmpty<A>& a, const platform::NonEmpty<B>& b) {
     using C = detail::IndexedResult<F, platform::Int, A, B>;
     C first = f(platform::Int{0}, a.head(), b.head());
-    auto rest = detail::own<platform::ListK>(withindex::imapListOff(
-        1, [&f](platform::Int i, const std::pair<A, B>& p) { return f(i, p.first, p.second); },
-        Zip<platform::ListK>::zip(a.tail(), b.tail())));
-    return platform::NonEmpty<C>(std::move(first), std::move(rest));
+    return platform::NonEmpty<C>::withRest(std::move(first), detail::izipHeld(1, std::move(f), a.rest(), b.rest()));
+  }
+};
+template <>
+struct RepeatWithIndex<platform::NonEmptyK> {
+  // f(0) followed by f(1), f(2), ...
+  template <class F>
+  static auto irepeat(F f) {
+    using C = detail::IndexedResult<F, platform::Int>;
+    C first = f(platform::Int{0});
+    return platform::NonEmpty<C>::withRest(
+        std::move(first),
+        platform::LazyList<C>::generate([f = std::move(f)](std::size_t i) { return f(static_cast<platform::Int>(i) + 1); }));
   }
 };
 

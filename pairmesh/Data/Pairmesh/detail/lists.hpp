@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <platform/core/functors.hpp>
+#include <platform/core/lazylist.hpp>
 #include <platform/core/list.hpp>
 #include <platform/core/nonempty.hpp>
 #include <platform/core/these.hpp>
@@ -332,7 +333,72 @@ auto rpadZip(R1&& xs, R2&& ys) {
       [](const auto& m, const auto& x) { return std::pair(x, m); }, std::forward<R2>(ys), std::forward<R1>(xs));
 }
 
-// ---- ZipList: the wrapped lists, results held ------------------------------------------------------------
+// ---- Held lists: ZipList's, NonEmpty's rests --------------------------------------------------------------
+// A held list (`platform::LazyList`) is finite, its vector, or endless, its elements computed when
+// first looked at. A result is endless exactly when the operation's list result is: an alignment
+// when either side is, a zip when both are.
+
+namespace detail {
+// A list result as a held list: read on demand when endless, collected otherwise.
+template <class V>
+auto holdList(V&& v, bool endless) {
+  using C = std::ranges::range_value_t<V>;
+  if (endless) return platform::LazyList<C>::endlessFrom(std::forward<V>(v));
+  return platform::LazyList<C>(platform::collect<std::vector<C>>(std::forward<V>(v)));
+}
+// f over the alignment of two held lists.
+template <class F, class A, class B>
+auto alignHeld(F f, const platform::LazyList<A>& a, const platform::LazyList<B>& b) {
+  bool endless = a.endless() || b.endless();
+  if (!endless) return holdList(Pairmesh<platform::ListK>::alignWith(std::move(f), a.vector(), b.vector()), false);
+  const A* x = a.repeated();
+  const B* y = b.repeated();
+  using C = platform::ResultOf<F, platform::These<A, B>>;
+  if (x != nullptr && y != nullptr) return platform::LazyList<C>::repeat(f(platform::These<A, B>(*x, *y)));
+  return holdList(Pairmesh<platform::ListK>::alignWith(std::move(f), platform::LazyList<A>(a), platform::LazyList<B>(b)),
+                  true);
+}
+// f of the elements at each position both held lists have, the left list's end examined first.
+template <class F, class A, class B>
+auto zipHeld(F f, const platform::LazyList<A>& a, const platform::LazyList<B>& b) {
+  using C = platform::ResultOf<F, A, B>;
+  if (a.endless() && b.endless()) {
+    const A* x = a.repeated();
+    const B* y = b.repeated();
+    if (x != nullptr && y != nullptr) return platform::LazyList<C>::repeat(f(*x, *y));
+    return platform::LazyList<C>::generate([f = std::move(f), a, b](std::size_t i) { return f(a[i], b[i]); });
+  }
+  std::vector<C> out;
+  auto ia = a.begin();
+  auto ib = b.begin();
+  for (; ia != std::default_sentinel && ib != std::default_sentinel; ++ia, ++ib) out.push_back(f(*ia, *ib));
+  return platform::LazyList<C>(std::move(out));
+}
+// The first and second components of f of each element, f applied once per element.
+template <class F, class A>
+auto unzipHeld(F f, const platform::LazyList<A>& xs) {
+  using P = platform::ResultOf<F, A>;
+  using L = typename P::first_type;
+  using R = typename P::second_type;
+  if (xs.endless()) {
+    auto ps = platform::mapLazyList(std::move(f), xs);
+    return std::pair(platform::mapLazyList([](const P& p) { return p.first; }, ps),
+                     platform::mapLazyList([](const P& p) { return p.second; }, ps));
+  }
+  std::vector<L> ls;
+  std::vector<R> rs;
+  ls.reserve(xs.vector().size());
+  rs.reserve(xs.vector().size());
+  for (const A& x : xs.vector()) {
+    P p = f(x);
+    ls.push_back(std::move(p.first));
+    rs.push_back(std::move(p.second));
+  }
+  return std::pair(platform::LazyList<L>(std::move(ls)), platform::LazyList<R>(std::move(rs)));
+}
+}  // namespace detail
+
+// ---- ZipList: the wrapped lists ------------------------------------------------------------------------
 
 template <>
 struct Pairmesh<platform::ZipListK> {
@@ -342,8 +408,7 @@ struct Pairmesh<platform::ZipListK> {
   }
   template <class F, class A, class B>
   static auto alignWith(F f, const platform::ZipList<A>& a, const platform::ZipList<B>& b) {
-    auto xs = detail::own<platform::ListK>(
-        Pairmesh<platform::ListK>::alignWith(std::move(f), a.getZipList, b.getZipList));
+    auto xs = detail::alignHeld(std::move(f), a.getZipList, b.getZipList);
     return platform::ZipList<typename decltype(xs)::value_type>{std::move(xs)};
   }
 };
@@ -363,29 +428,24 @@ struct Zip<platform::ZipListK> {
   // Position by position up to the shorter list.
   template <class F, class A, class B>
   static auto zipWith(F f, const platform::ZipList<A>& a, const platform::ZipList<B>& b) {
-    using C = platform::ResultOf<F, A, B>;
-    std::size_t n = std::min(a.getZipList.size(), b.getZipList.size());
-    std::vector<C> out;
-    out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) out.push_back(f(a.getZipList[i], b.getZipList[i]));
-    return platform::ZipList<C>{std::move(out)};
+    auto xs = detail::zipHeld(std::move(f), a.getZipList, b.getZipList);
+    return platform::ZipList<typename decltype(xs)::value_type>{std::move(xs)};
+  }
+};
+template <>
+struct Repeat<platform::ZipListK> {
+  template <class A>
+  static platform::ZipList<A> repeat(A x) {
+    return {platform::LazyList<A>::repeat(std::move(x))};
   }
 };
 template <>
 struct Unzip<platform::ZipListK> {
   template <class F, class A>
   static auto unzipWith(F f, const platform::ZipList<A>& z) {
-    using P = platform::ResultOf<F, A>;
-    platform::ZipList<typename P::first_type> l;
-    platform::ZipList<typename P::second_type> r;
-    l.getZipList.reserve(z.getZipList.size());
-    r.getZipList.reserve(z.getZipList.size());
-    for (const A& x : z.getZipList) {
-      P p = f(x);
-      l.getZipList.push_back(std::move(p.first));
-      r.getZipList.push_back(std::move(p.second));
-    }
-    return std::pair(std::move(l), std::move(r));
+    auto [l, r] = detail::unzipHeld(std::move(f), z.getZipList);
+    return std::pair(platform::ZipList<typename decltype(l)::value_type>{std::move(l)},
+                     platform::ZipList<typename decltype(r)::value_type>{std::move(r)});
   }
   template <class A>
   static auto unzip(const platform::ZipList<A>& z) {
@@ -406,8 +466,7 @@ struct Pairmesh<platform::NonEmptyK> {
   static auto alignWith(F f, const platform::NonEmpty<A>& a, const platform::NonEmpty<B>& b) {
     using C = platform::ResultOf<F, platform::These<A, B>>;
     C first = f(platform::These<A, B>(a.head(), b.head()));
-    auto rest = detail::own<platform::ListK>(Pairmesh<platform::ListK>::alignWith(f, a.tail(), b.tail()));
-    return platform::NonEmpty<C>(std::move(first), std::move(rest));
+    return platform::NonEmpty<C>::withRest(std::move(first), detail::alignHeld(std::move(f), a.rest(), b.rest()));
   }
 };
 template <>
@@ -420,8 +479,16 @@ struct Zip<platform::NonEmptyK> {
   static auto zipWith(F f, const platform::NonEmpty<A>& a, const platform::NonEmpty<B>& b) {
     using C = platform::ResultOf<F, A, B>;
     C first = f(a.head(), b.head());
-    auto rest = detail::own<platform::ListK>(Zip<platform::ListK>::zipWith(f, a.tail(), b.tail()));
-    return platform::NonEmpty<C>(std::move(first), std::move(rest));
+    return platform::NonEmpty<C>::withRest(std::move(first), detail::zipHeld(std::move(f), a.rest(), b.rest()));
+  }
+};
+template <>
+struct Repeat<platform::NonEmptyK> {
+  // x followed by the endless list of x.
+  template <class A>
+  static platform::NonEmpty<A> repeat(A x) {
+    auto rest = platform::LazyList<A>::repeat(x);
+    return platform::NonEmpty<A>::withRest(std::move(x), std::move(rest));
   }
 };
 template <>
@@ -433,17 +500,9 @@ struct Unzip<platform::NonEmptyK> {
     using L = typename P::first_type;
     using R = typename P::second_type;
     P h = f(xs.head());
-    std::vector<L> ls;
-    std::vector<R> rs;
-    ls.reserve(xs.size() - 1);
-    rs.reserve(xs.size() - 1);
-    for (const A& x : xs.tail()) {
-      P p = f(x);
-      ls.push_back(std::move(p.first));
-      rs.push_back(std::move(p.second));
-    }
-    return std::pair(platform::NonEmpty<L>(std::move(h.first), std::move(ls)),
-                     platform::NonEmpty<R>(std::move(h.second), std::move(rs)));
+    auto [ls, rs] = detail::unzipHeld(std::move(f), xs.rest());
+    return std::pair(platform::NonEmpty<L>::withRest(std::move(h.first), std::move(ls)),
+                     platform::NonEmpty<R>::withRest(std::move(h.second), std::move(rs)));
   }
   template <class A>
   static auto unzip(const platform::NonEmpty<A>& xs) {

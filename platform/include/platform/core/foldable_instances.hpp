@@ -123,11 +123,11 @@ template <>
 struct Foldable<ZipListK> {
   template <class F, class B, class A>
   static B foldr(F&& f, B z, const ZipList<A>& z2) {
-    return Foldable<ListK>::foldr(std::forward<F>(f), std::move(z), z2.getZipList);
+    return Foldable<ListK>::foldr(std::forward<F>(f), std::move(z), z2.getZipList.vector("foldr"));
   }
   template <class A>
   static const std::vector<A>& toList(const ZipList<A>& z) {
-    return z.getZipList;
+    return z.getZipList.vector("toList");
   }
 };
 template <>
@@ -136,7 +136,7 @@ struct Traversable<ZipListK> {
   static auto traverse(F f, const ZipList<A>& z) {
     using B = ValueOf_t<std::invoke_result_t<F&, const A&>>;
     return Functor<AK>::fmap([](const std::vector<B>& bs) { return ZipList<B>{bs}; },
-                             Traversable<ListK>::traverse<AK>(std::move(f), z.getZipList));
+                             Traversable<ListK>::traverse<AK>(std::move(f), z.getZipList.vector("traverse")));
   }
 };
 template <>

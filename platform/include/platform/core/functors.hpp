@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <platform/core/base.hpp>
+#include <platform/core/lazylist.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/show.hpp>
 
@@ -115,10 +116,11 @@ struct KindOf<Solo<A>> {
   using value = A;
 };
 
-// A list whose applicative interface combines elements position by position.
+// A list whose applicative interface combines elements position by position. Its list may be
+// endless (core/lazylist.hpp).
 template <class A>
 struct ZipList {
-  std::vector<A> getZipList;
+  LazyList<A> getZipList;
   friend bool operator==(const ZipList&, const ZipList&) = default;
   friend auto operator<=>(const ZipList&, const ZipList&) = default;
 };
@@ -338,7 +340,7 @@ template <>
 struct Functor<ZipListK> {
   template <class F, class A>
   static ZipList<ResultOf<F, A>> fmap(F&& f, const ZipList<A>& z) {
-    return {Functor<ListK>::fmap(f, z.getZipList)};
+    return {mapLazyList(f, z.getZipList)};
   }
 };
 template <class FK, class GK>

@@ -25,6 +25,7 @@
 
 #include <platform/core/base.hpp>
 #include <platform/core/foldable.hpp>
+#include <platform/core/lazylist.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/memory/counted.hpp>
 
@@ -37,8 +38,32 @@ class Tree {
   static Tree Node(A label, std::vector<Tree> forest = {}) {
     return Tree(makeCounted<Cell>(std::move(label), std::move(forest)));
   }
+  // A node whose forest may be endless (core/lazylist.hpp).
+  static Tree lazyNode(A label, LazyList<Tree> forest) {
+    if (!forest.endless()) return Node(std::move(label), std::move(forest).vector());
+    return Tree(makeCounted<Cell>(std::move(label), std::vector<Tree>{}, std::move(forest), false));
+  }
+  // The tree labelled x everywhere whose every node has endlessly many children, each the tree
+  // itself: one node, however far a walk descends.
+  static Tree repeat(A x) { return Tree(makeCounted<Cell>(std::move(x), std::vector<Tree>{}, LazyList<Tree>{}, true)); }
+
   [[nodiscard]] const A& rootLabel() const noexcept { return cell_->label; }
-  [[nodiscard]] const std::vector<Tree>& subForest() const noexcept { return cell_->forest; }
+  // Whether this node has endlessly many children. What needs a whole forest (subForest,
+  // equality or a walk reaching such a node, flatten, folds, display) raises ErrorCall
+  // "Tree: endless forest" there.
+  [[nodiscard]] bool endless() const noexcept { return cell_->cyclic || cell_->more.endless(); }
+  [[nodiscard]] const std::vector<Tree>& subForest() const {
+    if (endless()) detail::endlessList("Tree: endless forest; subForest");
+    return cell_->forest;
+  }
+  // Whether every child is this node itself (made by repeat).
+  [[nodiscard]] bool repeats() const noexcept { return cell_->cyclic; }
+  // The children, endless or not.
+  [[nodiscard]] LazyList<Tree> children() const {
+    if (cell_->cyclic) return LazyList<Tree>::repeat(*this);
+    if (cell_->more.endless()) return cell_->more;
+    return cell_->forest;
+  }
 
   // Same labels in the same shape.
   friend bool operator==(const Tree& a, const Tree& b) {
@@ -58,9 +83,14 @@ class Tree {
 
  private:
   struct Cell : Counted {
-    Cell(A l, std::vector<Tree> f) : label(std::move(l)), forest(std::move(f)) {}
+    Cell(A l, std::vector<Tree> f, LazyList<Tree> m = {}, bool c = false)
+        : label(std::move(l)), forest(std::move(f)), more(std::move(m)), cyclic(c) {}
     A label;
     std::vector<Tree> forest;
+    // An endless forest (forest then empty), or empty.
+    LazyList<Tree> more;
+    // Every child is this node (made by repeat).
+    bool cyclic;
   };
   explicit Tree(Ref<Cell> c) : cell_(std::move(c)) {}
   Ref<Cell> cell_;
@@ -93,10 +123,12 @@ struct KindOf<Tree<A>> {
 
 template <>
 struct Functor<TreeK> {
-  // Builds the new tree from the leaves up, with a stack of its own.
+  // Builds the new tree from the leaves up, with a stack of its own. A node with endless children
+  // gets its label mapped at once and each child mapped when first looked at.
   template <class F, class A>
   static Tree<ResultOf<F, A>> fmap(F&& f, const Tree<A>& t) {
     using B = ResultOf<F, A>;
+    if (t.endless()) return endlessMap(std::decay_t<F>(f), t);
     struct Frame {
       const Tree<A>* node;
       std::size_t next;
@@ -109,7 +141,11 @@ struct Functor<TreeK> {
       const auto& forest = top.node->subForest();
       if (top.next < forest.size()) {
         const Tree<A>* child = &forest[top.next++];
-        stack.push_back({child, 0, {}});
+        if (child->endless()) {
+          top.done.push_back(endlessMap(std::decay_t<F>(f), *child));
+        } else {
+          stack.push_back({child, 0, {}});
+        }
         continue;
       }
       Tree<B> built = Tree<B>::Node(f(top.node->rootLabel()), std::move(top.done));
@@ -117,6 +153,16 @@ struct Functor<TreeK> {
       if (stack.empty()) return built;
       stack.back().done.push_back(std::move(built));
     }
+  }
+
+ private:
+  template <class F, class A>
+  static Tree<ResultOf<F, A>> endlessMap(F f, const Tree<A>& t) {
+    using B = ResultOf<F, A>;
+    if (t.repeats()) return Tree<B>::repeat(f(t.rootLabel()));
+    B label = f(t.rootLabel());
+    return Tree<B>::lazyNode(std::move(label),
+                             mapLazyList([f](const Tree<A>& c) { return fmap(f, c); }, t.children()));
   }
 };
 

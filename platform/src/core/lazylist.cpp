@@ -1,0 +1,16 @@
+#include <platform/core/lazylist.hpp>
+
+#include <platform/core/exception.hpp>
+
+namespace platform::detail {
+
+void endlessList(std::string_view what) {
+  String message;
+  for (char c : what) message += static_cast<char32_t>(static_cast<unsigned char>(c));
+  message += U": endless list";
+  error(message);
+}
+
+void endlessListEnded() { error(U"LazyList.endlessFrom: the list ended"); }
+
+}  // namespace platform::detail
