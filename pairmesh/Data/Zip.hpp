@@ -11,6 +11,7 @@
 //   using M = Zippy<platform::MaybeK, int>;
 //   platform::pure<data_zip::ZippyK<platform::MaybeK>>(5).getZippy;   // Just 5
 //   platform::show(Zippy<platform::ListK, int>{{1}});                   // U"Zippy {getZippy = [1]}"
+//   platform::pure<data_zip::ZippyK<platform::ListK>>(5).getZippy[1000];   // 5
 //
 // Implementations: `Semigroup` (FK with `Zip`, A with `Semigroup`): `append` zips with the
 // elements' `append`, left first; `sconcat` nests to the right; `stimes` is the platform's
@@ -18,8 +19,9 @@
 // `mempty` repeats the element's `mempty`, `mconcat` folds from the right ending in `mempty`.
 // `Functor` (FK's), `Apply` (FK with `Zip`) and `Applicative` (FK with a held `Repeat`): every
 // combination a zip, `pure` a repetition. Equality, ordering, display ("Zippy {getZippy = x}",
-// in parentheses at precedence 11) and reading are the wrapped value's. The list's `repeat` is an
-// endless view, not a list value, so `Zippy` over lists has no `Monoid` or `Applicative`.
+// in parentheses at precedence 11) and reading are the wrapped value's. A `Zippy` of a list holds
+// a `platform::LazyList`, so that `mempty` and `pure` are endless lists (zipping one with a finite
+// list gives a finite one; displaying an endless one raises ErrorCall "show: endless list").
 //
 // Thread-safety: values; as safe to share as the wrapped container.
 #pragma once
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include <platform/core/apply.hpp>
+#include <platform/core/lazylist.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 #include <platform/core/read.hpp>
@@ -39,10 +42,24 @@
 
 namespace data_zip {
 
+namespace detail {
+template <class FK, class A>
+struct HeldT {
+  using type = platform::Of<FK, A>;
+};
+template <class A>
+struct HeldT<platform::ListK, A> {
+  using type = platform::LazyList<A>;
+};
+}  // namespace detail
+// What a Zippy of tag FK holds: the container, and for lists a held list, which may be endless.
+template <class FK, class A>
+using Held = typename detail::HeldT<FK, A>::type;
+
 // A container of tag FK whose combinations zip.
 template <class FK, class A>
 struct Zippy {
-  platform::Of<FK, A> getZippy;
+  Held<FK, A> getZippy;
   friend bool operator==(const Zippy&, const Zippy&) = default;
   friend auto operator<=>(const Zippy&, const Zippy&) = default;
 };
@@ -57,8 +74,25 @@ namespace pm = data_pairmesh_internal;
 // The zip of the wrapped values with f, wrapped again.
 template <class FK, class F, class A, class B>
 auto zipped(F f, const Zippy<FK, A>& x, const Zippy<FK, B>& y) {
-  auto z = pm::detail::own<FK>(pm::zipWith(std::move(f), x.getZippy, y.getZippy));
-  return Zippy<FK, platform::ValueOf_t<decltype(z)>>{std::move(z)};
+  if constexpr (std::is_same_v<FK, platform::ListK>) {
+    auto z = pm::detail::zipHeld(std::move(f), x.getZippy, y.getZippy);
+    return Zippy<FK, typename decltype(z)::value_type>{std::move(z)};
+  } else {
+    auto z = pm::detail::own<FK>(pm::zipWith(std::move(f), x.getZippy, y.getZippy));
+    return Zippy<FK, platform::ValueOf_t<decltype(z)>>{std::move(z)};
+  }
+}
+// Whether FK repeats into what a Zippy holds: a container's own value, or a list's endless one.
+template <class FK>
+concept Repeats = pm::IsHeldRepeat<FK> || std::is_same_v<FK, platform::ListK>;
+// The repetition of x, as a Zippy holds it.
+template <class FK, class A>
+Held<FK, A> repeated(A x) {
+  if constexpr (std::is_same_v<FK, platform::ListK>) {
+    return platform::LazyList<A>::repeat(std::move(x));
+  } else {
+    return pm::repeat<FK>(std::move(x));
+  }
 }
 struct Apply1 {
   template <class G, class X>
@@ -95,10 +129,10 @@ struct platform::Semigroup<data_zip::Zippy<FK, A>> {
 };
 
 template <class FK, class A>
-  requires data_pairmesh_internal::IsHeldRepeat<FK> && platform::IsMonoid<A>
+  requires data_zip::detail::Repeats<FK> && platform::IsMonoid<A>
 struct platform::Monoid<data_zip::Zippy<FK, A>> {
   using Z = data_zip::Zippy<FK, A>;
-  static Z mempty() { return Z{data_pairmesh_internal::repeat<FK>(platform::mempty<A>())}; }
+  static Z mempty() { return Z{data_zip::detail::repeated<FK>(platform::mempty<A>())}; }
   static Z mappend(const Z& x, const Z& y) {
     return data_zip::detail::zipped([](const A& a, const A& b) { return platform::mappend(a, b); }, x, y);
   }
@@ -117,12 +151,21 @@ template <class FK>
 struct platform::Functor<data_zip::ZippyK<FK>> {
   template <class F, class A>
   static auto fmap(F f, const data_zip::Zippy<FK, A>& x) {
-    auto y = platform::Functor<FK>::fmap(std::move(f), x.getZippy);
-    return data_zip::Zippy<FK, platform::ValueOf_t<decltype(y)>>{std::move(y)};
+    if constexpr (std::is_same_v<FK, platform::ListK>) {
+      auto y = platform::mapLazyList(std::move(f), x.getZippy);
+      return data_zip::Zippy<FK, typename decltype(y)::value_type>{std::move(y)};
+    } else {
+      auto y = platform::Functor<FK>::fmap(std::move(f), x.getZippy);
+      return data_zip::Zippy<FK, platform::ValueOf_t<decltype(y)>>{std::move(y)};
+    }
   }
   template <class B, class A>
   static auto replace(const B& b, const data_zip::Zippy<FK, A>& x) {
-    return data_zip::Zippy<FK, B>{platform::replace(b, x.getZippy)};
+    if constexpr (std::is_same_v<FK, platform::ListK>) {
+      return data_zip::Zippy<FK, B>{platform::mapLazyList([b](const A&) { return b; }, x.getZippy)};
+    } else {
+      return data_zip::Zippy<FK, B>{platform::replace(b, x.getZippy)};
+    }
   }
 };
 
@@ -150,11 +193,11 @@ struct platform::Apply<data_zip::ZippyK<FK>> {
 };
 
 template <class FK>
-  requires data_pairmesh_internal::IsHeldRepeat<FK>
+  requires data_zip::detail::Repeats<FK>
 struct platform::Applicative<data_zip::ZippyK<FK>> {
   template <class A>
   static data_zip::Zippy<FK, std::decay_t<A>> pure(A&& v) {
-    return {data_pairmesh_internal::repeat<FK>(std::decay_t<A>(std::forward<A>(v)))};
+    return {data_zip::detail::repeated<FK>(std::decay_t<A>(std::forward<A>(v)))};
   }
   template <class FF, class A>
   static auto ap(const data_zip::Zippy<FK, FF>& fs, const data_zip::Zippy<FK, A>& x) {
@@ -176,7 +219,7 @@ struct platform::Applicative<data_zip::ZippyK<FK>> {
 
 // "Zippy {getZippy = x}", x shown at precedence 0; in parentheses at precedence 11.
 template <class FK, class A>
-  requires platform::IsShow<platform::Of<FK, A>>
+  requires platform::IsShow<data_zip::Held<FK, A>>
 struct platform::Show<data_zip::Zippy<FK, A>> {
   static void showsPrec(int d, const data_zip::Zippy<FK, A>& z, platform::String& out) {
     platform::showParen(d >= 11, out, [&] {
@@ -186,13 +229,13 @@ struct platform::Show<data_zip::Zippy<FK, A>> {
     });
   }
 };
-// The record form, inside optional parentheses.
+// The record form, inside optional parentheses; a list as the list's form.
 template <class FK, class A>
   requires platform::IsRead<platform::Of<FK, A>>
 struct platform::Read<data_zip::Zippy<FK, A>> {
   static platform::ReadPrec<data_zip::Zippy<FK, A>> readPrec() {
     using W = platform::Of<FK, A>;
     return platform::parens(platform::readRecord<data_zip::Zippy<FK, A>, W>(
-        U"Zippy", {U"getZippy"}, [](W w) { return data_zip::Zippy<FK, A>{std::move(w)}; }));
+        U"Zippy", {U"getZippy"}, [](W w) { return data_zip::Zippy<FK, A>{data_zip::Held<FK, A>(std::move(w))}; }));
   }
 };

@@ -31,8 +31,33 @@ TEST(Zippy, SemigroupZipsPositionByPosition) {
   EXPECT_EQ(platform::stimes(3, a), (LS{{{3}, {6}, {9}}}));
   using LStr = Zippy<ListK, platform::String>;
   EXPECT_EQ(platform::append(LStr{{U"a", U"b"}}, LStr{{U"x"}}), (LStr{{U"ax"}}));  // the left element first
-  // Lists repeat only as endless views, which a Zippy of lists cannot hold.
-  static_assert(!platform::IsMonoid<LS> && !platform::IsApplicative<ZippyK<ListK>>);
+}
+
+// A Zippy of a list holds a held list, so its neutral and pure values are endless lists.
+TEST(Zippy, ListsRepeatEndlessly) {
+  static_assert(platform::IsMonoid<LS> && platform::IsApplicative<ZippyK<ListK>>);
+  LS a{{{1}, {2}, {3}}};
+  EXPECT_TRUE(platform::mempty<LS>().getZippy.endless());
+  EXPECT_EQ(platform::mempty<LS>().getZippy[12345], S{0});
+  EXPECT_EQ(platform::mappend(a, platform::mempty<LS>()), a);
+  EXPECT_EQ(platform::mappend(platform::mempty<LS>(), a), a);
+  EXPECT_EQ(platform::mconcat(std::vector<LS>{a, LS{{{10}, {20}}}}), (LS{{{11}, {22}}}));
+  EXPECT_TRUE(platform::mconcat(std::vector<LS>{}).getZippy.endless());
+  using LI = Zippy<ListK, int>;
+  LI xs{{1, 2, 3}};
+  auto inc = platform::pure<ZippyK<ListK>>(std::function<int(int)>([](int x) { return x + 1; }));
+  EXPECT_EQ(platform::ap(inc, xs), (LI{{2, 3, 4}}));
+  EXPECT_EQ(platform::liftA2([](int x, int y) { return x * y; }, platform::pure<ZippyK<ListK>>(2), xs), (LI{{2, 4, 6}}));
+  // Two endless lists combine into an endless one, read as far as asked.
+  auto both = platform::liftA2([](int x, int y) { return x + y; }, platform::pure<ZippyK<ListK>>(2),
+                               platform::fmap([](int x) { return x * 10; }, platform::pure<ZippyK<ListK>>(4)));
+  EXPECT_EQ(both.getZippy.take(3), (std::vector<int>{42, 42, 42}));
+  try {
+    (void)platform::show(platform::pure<ZippyK<ListK>>(1));
+    FAIL() << "no exception";
+  } catch (const platform::ErrorCall& e) {
+    EXPECT_EQ(e.message(), U"show: endless list");
+  }
 }
 
 TEST(Zippy, MonoidFromRepeat) {
