@@ -9,6 +9,7 @@
 //   t.rootLabel();                      // 1
 //   t.subForest().size();               // 2
 //   platform::flatten(t);               // {1, 2, 3}: each node before its subtrees
+//   Tree<int>::repeat(0).children()[5];  // the same node: a forest may be endless
 //
 // `Applicative`: `pure x` is a leaf; `tf <*> tx` puts at the root f x (f, x the roots' labels),
 // then f mapped over each subtree of tx, then each subtree of tf combined with tx.
