@@ -72,10 +72,12 @@ TEST(LazyList, FiniteListIsItsVector) {
     for (std::size_t i = 0; i < v.size(); ++i) EXPECT_EQ(xs[i], v[i]);
     for (std::size_t n = 0; n <= v.size() + 1; ++n) {
       std::size_t k = std::min(n, v.size());
-      EXPECT_EQ(xs.take(n), std::vector<int>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k)));
+      EXPECT_EQ(xs.take(n),
+                std::vector<int>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k)));
       LazyList<int> rest = xs.drop(n);
       EXPECT_FALSE(rest.endless());
-      EXPECT_EQ(rest.vector(), std::vector<int>(v.begin() + static_cast<std::ptrdiff_t>(k), v.end()));
+      EXPECT_EQ(rest.vector(),
+                std::vector<int>(v.begin() + static_cast<std::ptrdiff_t>(k), v.end()));
     }
     EXPECT_EQ(xs, LazyList<int>(v));
     EXPECT_EQ(show(xs), show(v));
@@ -87,13 +89,33 @@ TEST(LazyList, FiniteListIsItsVector) {
 
 TEST(LazyList, FiniteListsCompareAsTheirVectors) {
   const std::vector<std::pair<std::vector<int>, std::vector<int>>> cases{
-      {{}, {}}, {{}, {1}}, {{1, 2}, {1, 2}}, {{1, 2}, {1, 3}}, {{1, 2, 0}, {1, 2}}, {{2}, {1, 9, 9}}};
+      {{}, {}},         {{}, {1}},           {{1, 2}, {1, 2}},
+      {{1, 2}, {1, 3}}, {{1, 2, 0}, {1, 2}}, {{2}, {1, 9, 9}}};
   for (const auto& [a, b] : cases) {
     SCOPED_TRACE(::testing::PrintToString(a) + " vs " + ::testing::PrintToString(b));
     EXPECT_EQ(LazyList<int>(a) == LazyList<int>(b), a == b);
     EXPECT_EQ(LazyList<int>(a) <=> LazyList<int>(b), a <=> b);
     EXPECT_EQ(LazyList<int>(b) <=> LazyList<int>(a), b <=> a);
   }
+}
+
+// A list of bools keeps a finite list's elements as packed bits: its elements are read by value.
+TEST(LazyList, ListsOfBools) {
+  LazyList<bool> finite{true, false, true};
+  EXPECT_FALSE(finite[1]);
+  EXPECT_TRUE(finite[2]);
+  std::vector<bool> walked(finite.begin(), std::ranges::next(finite.begin(), 3));
+  EXPECT_EQ(walked, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(finite.drop(1).vector(), (std::vector<bool>{false, true}));
+  auto odd = LazyList<bool>::generate([](std::size_t i) { return i % 2 == 1; });
+  EXPECT_TRUE(odd[1'001]);
+  std::vector<bool> first;
+  for (bool b : odd | std::views::take(3)) first.push_back(b);
+  EXPECT_EQ(first, (std::vector<bool>{false, true, false}));
+  ZipList<bool> positive = fmap([](int x) { return x > 0; }, ZipList<int>{{1, -2, 3}});
+  EXPECT_FALSE(positive.getZipList[1]);
+  EXPECT_EQ(toList(positive), (std::vector<bool>{true, false, true}));
+  EXPECT_LT(positive, (ZipList<bool>{{true, true}}));
 }
 
 // ---- endless lists -----------------------------------------------------------------------------
@@ -111,7 +133,8 @@ std::vector<EndlessCase> endlessCases() {
       {"generate", recorded(noCalls()), thrice},
       {"endlessFrom iota", LazyList<long>::endlessFrom(std::views::iota(10L)),
        [](std::size_t i) { return 10 + static_cast<long>(i); }},
-      {"endlessFrom cycling input", LazyList<long>::endlessFrom(platform::testing::CountingInput<long>(cycle, true)),
+      {"endlessFrom cycling input",
+       LazyList<long>::endlessFrom(platform::testing::CountingInput<long>(cycle, true)),
        [cycle](std::size_t i) { return cycle[i % 3]; }},
   };
 }
@@ -199,7 +222,8 @@ TEST(LazyList, RepeatKeepsOneValueForEveryPosition) {
   auto xs = LazyList<std::string>::repeat("ab");
   ASSERT_NE(xs.repeated(), nullptr);
   EXPECT_EQ(*xs.repeated(), "ab");
-  for (std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{1'000'000}, std::size_t{1} << 40})
+  for (std::size_t i :
+       {std::size_t{0}, std::size_t{1}, std::size_t{1'000'000}, std::size_t{1} << 40})
     EXPECT_EQ(&xs[i], xs.repeated()) << i;
   EXPECT_EQ(xs.drop(1'000'000).repeated(), xs.repeated());
   EXPECT_EQ(LazyList<int>::generate([](std::size_t) { return 1; }).repeated(), nullptr);
@@ -263,6 +287,24 @@ TEST(LazyList, AFailingProducerFailsItsPositionAndEveryLaterOne) {
   }
 }
 
+// Each element made, and only those, is destroyed with its list, a failure's partly used block
+// included: every element holds the token, so its count shows the elements alive.
+TEST(LazyList, DestroyingAListDestroysTheElementsItMade) {
+  auto token = std::make_shared<int>(0);
+  for (std::size_t made : {0, 1, 64, 200, 500}) {
+    SCOPED_TRACE(made);
+    {
+      auto xs = LazyList<std::shared_ptr<int>>::generate([token, made](std::size_t i) {
+        if (i == made) throw Boom(i);
+        return token;
+      });
+      EXPECT_THROW((void)xs[made + 3], Boom);
+      EXPECT_EQ(token.use_count(), static_cast<long>(made) + 2);  // the producer holds one
+    }
+    EXPECT_EQ(token.use_count(), 1);
+  }
+}
+
 TEST(LazyList, EndlessFromAFiniteRangeRaisesAtItsEnd) {
   for (std::size_t n : {0, 1, 3, 64}) {
     SCOPED_TRACE(n);
@@ -287,11 +329,16 @@ TEST(LazyList, AFiniteListDecidesItsComparisonWithAnEndlessOne) {
     std::strong_ordering order;  // finite <=> endless
   };
   const std::vector<Case> cases{
-      {{}, ones, std::strong_ordering::less},          {{1, 1, 1}, ones, std::strong_ordering::less},
-      {{1, 1, 2}, ones, std::strong_ordering::greater}, {{0}, ones, std::strong_ordering::less},
-      {{}, nat, std::strong_ordering::less},           {{0, 1, 2}, nat, std::strong_ordering::less},
-      {{0, 1, 1, 9}, nat, std::strong_ordering::less}, {{0, 1, 3}, nat, std::strong_ordering::greater},
-      {{2, 3}, nat.drop(2), std::strong_ordering::less}, {{3}, nat.drop(2), std::strong_ordering::greater},
+      {{}, ones, std::strong_ordering::less},
+      {{1, 1, 1}, ones, std::strong_ordering::less},
+      {{1, 1, 2}, ones, std::strong_ordering::greater},
+      {{0}, ones, std::strong_ordering::less},
+      {{}, nat, std::strong_ordering::less},
+      {{0, 1, 2}, nat, std::strong_ordering::less},
+      {{0, 1, 1, 9}, nat, std::strong_ordering::less},
+      {{0, 1, 3}, nat, std::strong_ordering::greater},
+      {{2, 3}, nat.drop(2), std::strong_ordering::less},
+      {{3}, nat.drop(2), std::strong_ordering::greater},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.finite));
@@ -316,8 +363,11 @@ TEST(LazyList, AnEndlessListEqualsItselfAndNoOtherEndlessList) {
   }
   // Different endless lists, even of equal elements, cannot be compared in finite time.
   const std::vector<std::pair<LazyList<int>, LazyList<int>>> different{
-      {ones, LazyList<int>::repeat(1)}, {ones, LazyList<int>::repeat(2)}, {nat, nat.drop(1)},
-      {nat, ones}, {nat.drop(1), nat.drop(2)}};
+      {ones, LazyList<int>::repeat(1)},
+      {ones, LazyList<int>::repeat(2)},
+      {nat, nat.drop(1)},
+      {nat, ones},
+      {nat.drop(1), nat.drop(2)}};
   for (const auto& [a, b] : different) {
     EXPECT_THROW_TEXT(a == b, ErrorCall, U"LazyList ==: endless list");
     EXPECT_THROW_TEXT(a != b, ErrorCall, U"LazyList ==: endless list");
@@ -339,7 +389,8 @@ TEST(ZipListEndless, MapsLazilyAndRaisesForFolds) {
   ZipList<long> mapped = fmap(f, z);
   EXPECT_TRUE(mapped.getZipList.endless());
   EXPECT_TRUE(seen->empty());
-  EXPECT_EQ(mapped.getZipList.take(3), (std::vector<long>{10 * thrice(0), 10 * thrice(1), 10 * thrice(2)}));
+  EXPECT_EQ(mapped.getZipList.take(3),
+            (std::vector<long>{10 * thrice(0), 10 * thrice(1), 10 * thrice(2)}));
   EXPECT_EQ(mapped.getZipList[1], 10 * thrice(1));
   EXPECT_EQ(seen->size(), 3u);
   EXPECT_EQ(*calls, upTo(3));
@@ -352,7 +403,8 @@ TEST(ZipListEndless, MapsLazilyAndRaisesForFolds) {
   for (const ZipList<long>* e : {&z, &mapped, &fives}) {
     EXPECT_THROW_TEXT(toList(*e), ErrorCall, U"toList: endless list");
     EXPECT_THROW_TEXT(foldr(plus, 0L, *e), ErrorCall, U"foldr: endless list");
-    EXPECT_THROW_TEXT(traverse([](long x) { return Just(x); }, *e), ErrorCall, U"traverse: endless list");
+    EXPECT_THROW_TEXT(traverse([](long x) { return Just(x); }, *e), ErrorCall,
+                      U"traverse: endless list");
   }
   EXPECT_TRUE(z == z);
   EXPECT_FALSE((z == ZipList<long>{{1, 4}}));
@@ -437,7 +489,8 @@ TEST(NonEmptyEndless, WhatNeedsEveryElementRaises) {
       {"end", [&] { (void)ne.end(); }},
       {"suffix", [&] { (void)ne.suffix(0); }},
       {"show", [&] { (void)show(ne); }},
-      {"for", [&] {
+      {"for",
+       [&] {
          for (int x : ne) (void)x;
        }},
   };
@@ -532,7 +585,8 @@ TEST(TreeEndless, LazyNodeWithAGeneratedForest) {
   EXPECT_EQ(*calls, upTo(4));  // one forest, shared by every look
   EXPECT_TRUE(t == t);
   EXPECT_THROW_TEXT(t.subForest(), ErrorCall, U"Tree: endless forest");
-  EXPECT_THROW_TEXT(t == Tree<int>::lazyNode(100, forest.drop(1)), ErrorCall, U"Tree: endless forest");
+  EXPECT_THROW_TEXT(t == Tree<int>::lazyNode(100, forest.drop(1)), ErrorCall,
+                    U"Tree: endless forest");
   EXPECT_FALSE(t == Tree<int>::lazyNode(99, forest));  // labels differ first
   auto holder = Tree<int>::Node(0, {Tree<int>::Node(1), t});
   EXPECT_THROW_TEXT(flatten(holder), ErrorCall, U"Tree: endless forest");
@@ -553,9 +607,9 @@ TEST(TreeEndless, FmapMapsOnlyTheNodesLookedAtBelowAnEndlessForest) {
     return x * 10;
   };
   auto lazy = Tree<int>::lazyNode(3, LazyList<Tree<int>>::generate([](std::size_t i) {
-    int n = 10 + static_cast<int>(i);
-    return Tree<int>::Node(n, {Tree<int>::Node(n + 100)});
-  }));
+                                    int n = 10 + static_cast<int>(i);
+                                    return Tree<int>::Node(n, {Tree<int>::Node(n + 100)});
+                                  }));
   auto t = Tree<int>::Node(1, {Tree<int>::Node(2), lazy, Tree<int>::Node(4)});
   auto m = fmap(f, t);
   std::sort(seen->begin(), seen->end());
@@ -578,8 +632,9 @@ TEST(TreeEndless, FmapMapsOnlyTheNodesLookedAtBelowAnEndlessForest) {
 
 // The tree below n whose i-th child is the tree below n + 1 + i, each built when first looked at.
 Tree<long> below(long n) {
-  return Tree<long>::lazyNode(
-      n, LazyList<Tree<long>>::generate([n](std::size_t i) { return below(n + 1 + static_cast<long>(i)); }));
+  return Tree<long>::lazyNode(n, LazyList<Tree<long>>::generate([n](std::size_t i) {
+                                return below(n + 1 + static_cast<long>(i));
+                              }));
 }
 
 TEST(TreeEndless, ADeepWalkAndItsDestructionKeepTheStackFlat) {
