@@ -138,6 +138,8 @@ template <class A>
 class LazyList {
  public:
   using value_type = A;
+  // const A&, or bool for a list of bools (whose finite elements are packed bits).
+  using const_reference = typename std::vector<A>::const_reference;
 
   LazyList() = default;
   LazyList(std::vector<A> xs) : items_(std::move(xs)) {}  // NOLINT: a finite list is its vector
@@ -189,7 +191,9 @@ class LazyList {
   }
   [[nodiscard]] bool empty() const noexcept { return !node_ && items_.empty(); }
   // Element i (which a finite list must have).
-  [[nodiscard]] const A& operator[](std::size_t i) const { return node_ ? node_->at(start_ + i) : items_[i]; }
+  [[nodiscard]] const_reference operator[](std::size_t i) const {
+    return node_ ? node_->at(start_ + i) : items_[i];
+  }
   // The first n elements, or all of a shorter finite list.
   [[nodiscard]] std::vector<A> take(std::size_t n) const {
     if (!node_) return std::vector<A>(items_.begin(), items_.begin() + std::min(n, items_.size()));
@@ -210,8 +214,14 @@ class LazyList {
     using value_type = A;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    const A& operator*() const { return node_ ? node_->at(i_) : items_[i_]; }
-    const A* operator->() const { return &**this; }
+    const_reference operator*() const {
+      return node_ ? node_->at(i_) : items_[static_cast<std::ptrdiff_t>(i_)];
+    }
+    const A* operator->() const
+      requires std::is_reference_v<const_reference>
+    {
+      return &**this;
+    }
     iterator& operator++() {
       ++i_;
       return *this;
@@ -226,15 +236,17 @@ class LazyList {
 
    private:
     friend class LazyList;
-    iterator(const A* items, std::size_t n, const detail::EndlessNode<A>* node, std::size_t i)
+    iterator(typename std::vector<A>::const_iterator items, std::size_t n,
+             const detail::EndlessNode<A>* node, std::size_t i)
         : items_(items), node_(node), i_(i), n_(n) {}
-    const A* items_ = nullptr;
+    typename std::vector<A>::const_iterator items_{};
     const detail::EndlessNode<A>* node_ = nullptr;
     std::size_t i_ = 0;
     std::size_t n_ = 0;
   };
   [[nodiscard]] iterator begin() const noexcept {
-    return node_ ? iterator(nullptr, 0, node_.get(), start_) : iterator(items_.data(), items_.size(), nullptr, 0);
+    return node_ ? iterator({}, 0, node_.get(), start_)
+                 : iterator(items_.begin(), items_.size(), nullptr, 0);
   }
   [[nodiscard]] std::default_sentinel_t end() const noexcept { return {}; }
 

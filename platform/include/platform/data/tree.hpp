@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <platform/core/base.hpp>
+#include <platform/core/exception.hpp>
 #include <platform/core/foldable.hpp>
 #include <platform/core/lazylist.hpp>
 #include <platform/core/monad.hpp>
@@ -54,7 +55,7 @@ class Tree {
   // "Tree: endless forest" there.
   [[nodiscard]] bool endless() const noexcept { return cell_->cyclic || cell_->more.endless(); }
   [[nodiscard]] const std::vector<Tree>& subForest() const {
-    if (endless()) detail::endlessList("Tree: endless forest; subForest");
+    if (endless()) error(U"Tree: endless forest");
     return cell_->forest;
   }
   // Whether every child is this node itself (made by repeat).

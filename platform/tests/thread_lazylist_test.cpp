@@ -1,0 +1,97 @@
+// An endless list read from several threads at once: each position is computed once, by one
+// thread, and every thread sees the value kept for it, or the producer's failure.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <latch>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <platform/core/lazylist.hpp>
+
+namespace thread_lazylist_test {
+
+using platform::LazyList;
+
+constexpr std::size_t kLast = 100'000;
+constexpr int kThreads = 8;
+
+std::string label(std::size_t i) { return "element " + std::to_string(i * 7); }
+
+TEST(ThreadLazyList, ThreadsReadingOneEndlessListSeeOneValuePerPosition) {
+  // Runs per position, of the producer and of the mapping over its list.
+  auto runs = std::make_shared<std::vector<std::atomic<int>>>(kLast + 1);
+  auto mapRuns = std::make_shared<std::vector<std::atomic<int>>>(kLast + 1);
+  auto xs = LazyList<std::string>::generate([runs](std::size_t i) {
+    if (i <= kLast) ++(*runs)[i];
+    return label(i);
+  });
+  auto lengths = platform::mapLazyList(
+      [mapRuns](const std::string& s) {
+        std::size_t i = std::stoul(s.substr(8)) / 7;
+        if (i <= kLast) ++(*mapRuns)[i];
+        return s.size();
+      },
+      xs);
+  std::latch start(kThreads);
+  std::vector<std::size_t> wrong(kThreads, 0);
+  std::vector<const std::string*> seenLast(kThreads, nullptr);
+  std::vector<std::thread> ts;
+  for (int t = 0; t < kThreads; ++t)
+    ts.emplace_back([&, t] {
+      LazyList<std::string> mine = xs;  // copies share the elements
+      start.arrive_and_wait();
+      std::size_t bad = 0;
+      // Half the threads read up from 0, half down from the last position; odd ones also read
+      // the mapped list, which reads xs under its own lock.
+      for (std::size_t k = 0; k <= kLast; ++k) {
+        std::size_t i = t % 2 == 0 ? k : kLast - k;
+        bad += mine[i] != label(i);
+        if (t % 4 == 1) bad += lengths[i] != label(i).size();
+      }
+      for (std::size_t i = 0; i <= kLast; i += 997) bad += mine.drop(i)[0] != label(i);
+      wrong[static_cast<std::size_t>(t)] = bad;
+      seenLast[static_cast<std::size_t>(t)] = &mine[kLast];
+    });
+  for (auto& t : ts) t.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(wrong[static_cast<std::size_t>(t)], 0u) << "thread " << t;
+    EXPECT_EQ(seenLast[static_cast<std::size_t>(t)], &xs[kLast]) << "thread " << t;
+  }
+  std::size_t notOnce = 0;
+  for (std::size_t i = 0; i <= kLast; ++i) notOnce += (*runs)[i] != 1 || (*mapRuns)[i] != 1;
+  EXPECT_EQ(notOnce, 0u);
+}
+
+TEST(ThreadLazyList, EveryThreadSeesTheProducersFailure) {
+  constexpr std::size_t kFail = 5'000;
+  auto runs = std::make_shared<std::atomic<int>>(0);
+  auto xs = LazyList<std::size_t>::generate([runs](std::size_t i) {
+    ++*runs;
+    if (i == kFail) throw std::runtime_error("no element " + std::to_string(i));
+    return i;
+  });
+  std::latch start(kThreads);
+  std::atomic<int> failures{0}, good{0};
+  std::vector<std::thread> ts;
+  for (int t = 0; t < kThreads; ++t)
+    ts.emplace_back([&, t] {
+      start.arrive_and_wait();
+      try {
+        (void)xs[kFail + static_cast<std::size_t>(t)];
+      } catch (const std::runtime_error& e) {
+        if (std::string(e.what()) == "no element 5000") ++failures;
+      }
+      if (xs[kFail - 1] == kFail - 1) ++good;
+    });
+  for (auto& t : ts) t.join();
+  EXPECT_EQ(failures.load(), kThreads);
+  EXPECT_EQ(good.load(), kThreads);
+  EXPECT_EQ(runs->load(), static_cast<int>(kFail + 1));
+}
+
+}  // namespace thread_lazylist_test
