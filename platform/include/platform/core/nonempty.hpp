@@ -65,7 +65,8 @@ class NonEmpty {
     return NonEmpty(makeCounted<Block>(std::move(items)), 0);
   }
 
-  [[nodiscard]] const T& head() const noexcept { return block_->items[start_]; }
+  // const T&, or a bool for a list of bools (whose cells are packed bits).
+  [[nodiscard]] typename std::vector<T>::const_reference head() const noexcept { return block_->items[start_]; }
   // Whether the elements go on without end. What needs them all (tail, size, toList, end,
   // suffix, display) raises ErrorCall "NonEmpty: endless list" for such a list.
   [[nodiscard]] bool endless() const noexcept { return block_->more.endless(); }
