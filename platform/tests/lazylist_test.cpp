@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ranges>
@@ -315,6 +316,30 @@ TEST(LazyList, EndlessFromAFiniteRangeRaisesAtItsEnd) {
     EXPECT_THROW_TEXT(xs[n], ErrorCall, U"LazyList.endlessFrom: the list ended");
     EXPECT_THROW_TEXT(xs[n + 10], ErrorCall, U"LazyList.endlessFrom: the list ended");
     EXPECT_EQ(xs.take(n), upTo(n));
+  }
+}
+
+// A producer reading its own list: the elements before its own are there (a knot tied on
+// purpose); its own element or a later one is a loop, raised instead of waiting for itself.
+TEST(LazyList, AProducerReadsTheElementsBeforeItsOwn) {
+  auto fibs = std::make_shared<LazyList<std::uint64_t>>();
+  *fibs = LazyList<std::uint64_t>::generate([w = std::weak_ptr(fibs)](std::size_t i) -> std::uint64_t {
+    if (i < 2) return 1;
+    auto self = w.lock();
+    return (*self)[i - 1] + (*self)[i - 2];
+  });
+  EXPECT_EQ((*fibs)[90], 4660046610375530309u);
+  for (std::size_t ahead : {0, 1}) {
+    SCOPED_TRACE(ahead);
+    auto loop = std::make_shared<LazyList<int>>();
+    *loop = LazyList<int>::generate([w = std::weak_ptr(loop), ahead](std::size_t i) -> int {
+      if (i < 3) return static_cast<int>(i);
+      return (*w.lock())[i + ahead] + 1;
+    });
+    EXPECT_EQ(loop->take(3), (std::vector<int>{0, 1, 2}));
+    EXPECT_THROW_TEXT((*loop)[3], ErrorCall, U"LazyList: an element depends on itself");
+    EXPECT_THROW_TEXT((*loop)[5], ErrorCall, U"LazyList: an element depends on itself");
+    EXPECT_EQ((*loop)[2], 2);
   }
 }
 

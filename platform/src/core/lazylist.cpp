@@ -13,4 +13,6 @@ void endlessList(std::string_view what) {
 
 void endlessListEnded() { error(U"LazyList.endlessFrom: the list ended"); }
 
+void endlessListLoop() { error(U"LazyList: an element depends on itself"); }
+
 }  // namespace platform::detail

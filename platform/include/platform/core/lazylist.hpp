@@ -18,6 +18,10 @@
 // raises ErrorCall "<what>: endless list" for an endless list instead of running forever.
 // Comparing an endless list with a finite one is decided by the finite one's end.
 //
+// A producer may read the elements of its own list made before the one it is making (a knot tied
+// on purpose); asking for that element or a later one raises ErrorCall "LazyList: an element
+// depends on itself" there, and the list fails from that position on.
+//
 // Thread-safety: values may be shared and read from any thread; an endless list's producer runs
 // under its list's lock, one element at a time.
 #pragma once
@@ -36,6 +40,7 @@
 #include <optional>
 #include <ranges>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -51,6 +56,8 @@ namespace detail {
 [[noreturn]] void endlessList(std::string_view what);
 // Raises ErrorCall "LazyList.endlessFrom: the list ended".
 [[noreturn]] void endlessListEnded();
+// Raises ErrorCall "LazyList: an element depends on itself".
+[[noreturn]] void endlessListLoop();
 
 // The elements of an endless list, by position.
 template <class A>
@@ -89,17 +96,22 @@ struct PullNode : EndlessNode<A> {
 
   const A& at(std::size_t i) const override {
     if (i < filled.load(std::memory_order_acquire)) return *slot(i);
+    // A producer asking its own list for an element not made yet would wait for itself.
+    if (producing.load(std::memory_order_relaxed) == std::this_thread::get_id()) detail::endlessListLoop();
     std::lock_guard lock(mutex);
     while (filled.load(std::memory_order_relaxed) <= i) {
       if (failure) std::rethrow_exception(failure);
       std::size_t n = filled.load(std::memory_order_relaxed);
       A* place = room(n);
+      producing.store(std::this_thread::get_id(), std::memory_order_relaxed);
       try {
         new (place) A(next());
       } catch (...) {
+        producing.store(std::thread::id(), std::memory_order_relaxed);
         failure = std::current_exception();
         throw;
       }
+      producing.store(std::thread::id(), std::memory_order_relaxed);
       filled.store(n + 1, std::memory_order_release);
     }
     return *slot(i);
@@ -128,6 +140,8 @@ struct PullNode : EndlessNode<A> {
 
   mutable Next next;
   mutable std::mutex mutex;
+  // The thread running next(), while it runs.
+  mutable std::atomic<std::thread::id> producing{};
   mutable std::exception_ptr failure;
   mutable std::atomic<std::size_t> filled{0};
   mutable std::atomic<A*> blocks[kBlocks] = {};
