@@ -20,7 +20,7 @@
 // `Functor` (FK's), `Apply` (FK with `Zip`) and `Applicative` (FK with a held `Repeat`): every
 // combination a zip, `pure` a repetition. Equality, ordering, display ("Zippy {getZippy = x}",
 // in parentheses at precedence 11) and reading are the wrapped value's. A `Zippy` of a list holds
-// a `platform::LazyList`, so that `mempty` and `pure` are endless lists (zipping one with a finite
+// a `platform::LazyList` (and works through its records, tag `platform::LazyListK`), so that `mempty` and `pure` are endless lists (zipping one with a finite
 // list gives a finite one; displaying an endless one raises ErrorCall "show: endless list").
 //
 // Thread-safety: values; as safe to share as the wrapped container.
@@ -43,18 +43,21 @@
 namespace data_zip {
 
 namespace detail {
-template <class FK, class A>
-struct HeldT {
-  using type = platform::Of<FK, A>;
+template <class FK>
+struct HeldKT {
+  using type = FK;
 };
-template <class A>
-struct HeldT<platform::ListK, A> {
-  using type = platform::LazyList<A>;
+template <>
+struct HeldKT<platform::ListK> {
+  using type = platform::LazyListK;
 };
 }  // namespace detail
-// What a Zippy of tag FK holds: the container, and for lists a held list, which may be endless.
+// The tag of what a Zippy of tag FK holds: FK itself, and for lists the held list
+// (`platform::LazyList`, tag `platform::LazyListK`), which may be endless.
+template <class FK>
+using HeldK = typename detail::HeldKT<FK>::type;
 template <class FK, class A>
-using Held = typename detail::HeldT<FK, A>::type;
+using Held = platform::Of<HeldK<FK>, A>;
 
 // A container of tag FK whose combinations zip.
 template <class FK, class A>
@@ -74,25 +77,8 @@ namespace pm = data_pairmesh_internal;
 // The zip of the wrapped values with f, wrapped again.
 template <class FK, class F, class A, class B>
 auto zipped(F f, const Zippy<FK, A>& x, const Zippy<FK, B>& y) {
-  if constexpr (std::is_same_v<FK, platform::ListK>) {
-    auto z = pm::detail::zipHeld(std::move(f), x.getZippy, y.getZippy);
-    return Zippy<FK, typename decltype(z)::value_type>{std::move(z)};
-  } else {
-    auto z = pm::detail::own<FK>(pm::zipWith(std::move(f), x.getZippy, y.getZippy));
-    return Zippy<FK, platform::ValueOf_t<decltype(z)>>{std::move(z)};
-  }
-}
-// Whether FK repeats into what a Zippy holds: a container's own value, or a list's endless one.
-template <class FK>
-concept Repeats = pm::IsHeldRepeat<FK> || std::is_same_v<FK, platform::ListK>;
-// The repetition of x, as a Zippy holds it.
-template <class FK, class A>
-Held<FK, A> repeated(A x) {
-  if constexpr (std::is_same_v<FK, platform::ListK>) {
-    return platform::LazyList<A>::repeat(std::move(x));
-  } else {
-    return pm::repeat<FK>(std::move(x));
-  }
+  auto z = pm::detail::own<HeldK<FK>>(pm::zipWith(std::move(f), x.getZippy, y.getZippy));
+  return Zippy<FK, platform::ValueOf_t<decltype(z)>>{std::move(z)};
 }
 struct Apply1 {
   template <class G, class X>
@@ -111,7 +97,7 @@ struct platform::KindOf<data_zip::Zippy<FK, A>> {
 };
 
 template <class FK, class A>
-  requires data_pairmesh_internal::IsZip<FK> && platform::IsSemigroup<A>
+  requires data_pairmesh_internal::IsZip<data_zip::HeldK<FK>> && platform::IsSemigroup<A>
 struct platform::Semigroup<data_zip::Zippy<FK, A>> {
   using Z = data_zip::Zippy<FK, A>;
   static Z append(const Z& x, const Z& y) {
@@ -129,10 +115,10 @@ struct platform::Semigroup<data_zip::Zippy<FK, A>> {
 };
 
 template <class FK, class A>
-  requires data_zip::detail::Repeats<FK> && platform::IsMonoid<A>
+  requires data_pairmesh_internal::IsHeldRepeat<data_zip::HeldK<FK>> && platform::IsMonoid<A>
 struct platform::Monoid<data_zip::Zippy<FK, A>> {
   using Z = data_zip::Zippy<FK, A>;
-  static Z mempty() { return Z{data_zip::detail::repeated<FK>(platform::mempty<A>())}; }
+  static Z mempty() { return Z{data_pairmesh_internal::repeat<data_zip::HeldK<FK>>(platform::mempty<A>())}; }
   static Z mappend(const Z& x, const Z& y) {
     return data_zip::detail::zipped([](const A& a, const A& b) { return platform::mappend(a, b); }, x, y);
   }
@@ -147,32 +133,23 @@ struct platform::Monoid<data_zip::Zippy<FK, A>> {
 };
 
 template <class FK>
-  requires platform::IsFunctor<FK>
+  requires platform::IsFunctor<data_zip::HeldK<FK>>
 struct platform::Functor<data_zip::ZippyK<FK>> {
   template <class F, class A>
   static auto fmap(F f, const data_zip::Zippy<FK, A>& x) {
-    if constexpr (std::is_same_v<FK, platform::ListK>) {
-      auto y = platform::mapLazyList(std::move(f), x.getZippy);
-      return data_zip::Zippy<FK, typename decltype(y)::value_type>{std::move(y)};
-    } else {
-      auto y = platform::Functor<FK>::fmap(std::move(f), x.getZippy);
-      return data_zip::Zippy<FK, platform::ValueOf_t<decltype(y)>>{std::move(y)};
-    }
+    auto y = platform::Functor<data_zip::HeldK<FK>>::fmap(std::move(f), x.getZippy);
+    return data_zip::Zippy<FK, platform::ValueOf_t<decltype(y)>>{std::move(y)};
   }
   template <class B, class A>
   static auto replace(const B& b, const data_zip::Zippy<FK, A>& x) {
-    if constexpr (std::is_same_v<FK, platform::ListK>) {
-      return data_zip::Zippy<FK, B>{platform::mapLazyList([b](const A&) { return b; }, x.getZippy)};
-    } else {
-      return data_zip::Zippy<FK, B>{platform::replace(b, x.getZippy)};
-    }
+    return data_zip::Zippy<FK, B>{platform::replace(b, x.getZippy)};
   }
 };
 
 // Every operation a zip of the wrapped values: application, or the function keeping the right
 // (left) elements, or g; positions both sides hold, the others dropped.
 template <class FK>
-  requires data_pairmesh_internal::IsZip<FK>
+  requires data_pairmesh_internal::IsZip<data_zip::HeldK<FK>>
 struct platform::Apply<data_zip::ZippyK<FK>> {
   template <class FF, class A>
   static auto apF(const data_zip::Zippy<FK, FF>& fs, const data_zip::Zippy<FK, A>& x) {
@@ -193,11 +170,11 @@ struct platform::Apply<data_zip::ZippyK<FK>> {
 };
 
 template <class FK>
-  requires data_zip::detail::Repeats<FK>
+  requires data_pairmesh_internal::IsHeldRepeat<data_zip::HeldK<FK>>
 struct platform::Applicative<data_zip::ZippyK<FK>> {
   template <class A>
   static data_zip::Zippy<FK, std::decay_t<A>> pure(A&& v) {
-    return {data_zip::detail::repeated<FK>(std::decay_t<A>(std::forward<A>(v)))};
+    return {data_pairmesh_internal::repeat<data_zip::HeldK<FK>>(std::decay_t<A>(std::forward<A>(v)))};
   }
   template <class FF, class A>
   static auto ap(const data_zip::Zippy<FK, FF>& fs, const data_zip::Zippy<FK, A>& x) {

@@ -398,6 +398,56 @@ auto unzipHeld(F f, const platform::LazyList<A>& xs) {
 }
 }  // namespace detail
 
+// ---- Held lists as containers of their own (tag platform::LazyListK) ------------------------------------
+
+template <>
+struct Pairmesh<platform::LazyListK> {
+  template <class A, class B>
+  static auto align(const platform::LazyList<A>& a, const platform::LazyList<B>& b) {
+    return detail::alignHeld(detail::Id{}, a, b);
+  }
+  template <class F, class A, class B>
+  static auto alignWith(F f, const platform::LazyList<A>& a, const platform::LazyList<B>& b) {
+    return detail::alignHeld(std::move(f), a, b);
+  }
+};
+template <>
+struct Align<platform::LazyListK> {
+  template <class A>
+  static platform::LazyList<A> nil() {
+    return {};
+  }
+};
+template <>
+struct Zip<platform::LazyListK> {
+  template <class A, class B>
+  static auto zip(const platform::LazyList<A>& a, const platform::LazyList<B>& b) {
+    return detail::zipHeld(detail::MakePair{}, a, b);
+  }
+  template <class F, class A, class B>
+  static auto zipWith(F f, const platform::LazyList<A>& a, const platform::LazyList<B>& b) {
+    return detail::zipHeld(std::move(f), a, b);
+  }
+};
+template <>
+struct Repeat<platform::LazyListK> {
+  template <class A>
+  static platform::LazyList<A> repeat(A x) {
+    return platform::LazyList<A>::repeat(std::move(x));
+  }
+};
+template <>
+struct Unzip<platform::LazyListK> {
+  template <class F, class A>
+  static auto unzipWith(F f, const platform::LazyList<A>& xs) {
+    return detail::unzipHeld(std::move(f), xs);
+  }
+  template <class A>
+  static auto unzip(const platform::LazyList<A>& xs) {
+    return detail::unzipHeld(detail::Id{}, xs);
+  }
+};
+
 // ---- ZipList: the wrapped lists ------------------------------------------------------------------------
 
 template <>
@@ -408,7 +458,7 @@ struct Pairmesh<platform::ZipListK> {
   }
   template <class F, class A, class B>
   static auto alignWith(F f, const platform::ZipList<A>& a, const platform::ZipList<B>& b) {
-    auto xs = detail::alignHeld(std::move(f), a.getZipList, b.getZipList);
+    auto xs = Pairmesh<platform::LazyListK>::alignWith(std::move(f), a.getZipList, b.getZipList);
     return platform::ZipList<typename decltype(xs)::value_type>{std::move(xs)};
   }
 };
@@ -428,7 +478,7 @@ struct Zip<platform::ZipListK> {
   // Position by position up to the shorter list.
   template <class F, class A, class B>
   static auto zipWith(F f, const platform::ZipList<A>& a, const platform::ZipList<B>& b) {
-    auto xs = detail::zipHeld(std::move(f), a.getZipList, b.getZipList);
+    auto xs = Zip<platform::LazyListK>::zipWith(std::move(f), a.getZipList, b.getZipList);
     return platform::ZipList<typename decltype(xs)::value_type>{std::move(xs)};
   }
 };
@@ -436,14 +486,14 @@ template <>
 struct Repeat<platform::ZipListK> {
   template <class A>
   static platform::ZipList<A> repeat(A x) {
-    return {platform::LazyList<A>::repeat(std::move(x))};
+    return {Repeat<platform::LazyListK>::repeat(std::move(x))};
   }
 };
 template <>
 struct Unzip<platform::ZipListK> {
   template <class F, class A>
   static auto unzipWith(F f, const platform::ZipList<A>& z) {
-    auto [l, r] = detail::unzipHeld(std::move(f), z.getZipList);
+    auto [l, r] = Unzip<platform::LazyListK>::unzipWith(std::move(f), z.getZipList);
     return std::pair(platform::ZipList<typename decltype(l)::value_type>{std::move(l)},
                      platform::ZipList<typename decltype(r)::value_type>{std::move(r)});
   }

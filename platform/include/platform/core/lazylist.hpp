@@ -22,6 +22,8 @@
 // on purpose); asking for that element or a later one raises ErrorCall "LazyList: an element
 // depends on itself" there, and the list fails from that position on.
 //
+// `Functor` (tag `LazyListK`) is `mapLazyList`.
+//
 // Thread-safety: values may be shared and read from any thread; an endless list's producer runs
 // under its list's lock, one element at a time.
 #pragma once
@@ -46,6 +48,7 @@
 #include <vector>
 
 #include <platform/core/base.hpp>
+#include <platform/core/monad.hpp>
 #include <platform/core/show.hpp>
 #include <platform/memory/counted.hpp>
 
@@ -317,6 +320,23 @@ template <class F, class A>
   }
   return LazyList<B>::generate([f = std::move(f), xs](std::size_t i) { return f(xs[i]); });
 }
+
+struct LazyListK {
+  template <class A>
+  using of = LazyList<A>;
+};
+template <class A>
+struct KindOf<LazyList<A>> {
+  using type = LazyListK;
+  using value = A;
+};
+template <>
+struct Functor<LazyListK> {
+  template <class F, class A>
+  static auto fmap(F&& f, const LazyList<A>& xs) {
+    return mapLazyList(std::forward<F>(f), xs);
+  }
+};
 
 template <IsShow A>
 struct Show<LazyList<A>> {
