@@ -399,15 +399,8 @@ const platform::Tree<A>* kid(const platform::Tree<A>& t, std::size_t k) {
 }
 
 // The lazy forms, for nodes with endless children: the label computed at once, each child when
-// first looked at; f is held by value. Two nodes made by repeat give a node made by repeat.
-template <class F, class A>
-platform::Tree<platform::ResultOf<F, A>> mapEndless(F f, const platform::Tree<A>& t) {
-  using C = platform::ResultOf<F, A>;
-  if (t.repeats()) return platform::Tree<C>::repeat(f(t.rootLabel()));
-  C label = f(t.rootLabel());
-  return platform::Tree<C>::lazyNode(
-      std::move(label), platform::mapLazyList([f](const platform::Tree<A>& c) { return mapTree(f, c); }, t.children()));
-}
+// first looked at; f is held by value. Two nodes made by repeat give a node made by repeat. (The
+// mapping of such a node is the platform's.)
 template <class F, class A, class B>
 platform::Tree<platform::ResultOf<F, platform::These<A, B>>> alignEndless(F f, const platform::Tree<A>& x, const platform::Tree<B>& y) {
   using T = platform::These<A, B>;
@@ -438,7 +431,7 @@ template <class F, class A>
 platform::Tree<platform::ResultOf<F, A>> mapTree(const F& f, const platform::Tree<A>& t) {
   using C = platform::ResultOf<F, A>;
   using Frame = const platform::Tree<A>*;
-  if (t.endless()) return mapEndless(f, t);
+  if (t.endless()) return platform::Functor<platform::TreeK>::fmap(f, t);
   return buildTree<C>(
       &t, [&f](Frame n) { return f(n->rootLabel()); },
       [&f](Frame n, std::size_t k) {
@@ -446,7 +439,7 @@ platform::Tree<platform::ResultOf<F, A>> mapTree(const F& f, const platform::Tre
         if (k >= n->subForest().size()) {
           s.done = true;
         } else if (const auto& c = n->subForest()[k]; c.endless()) {
-          s.tree = mapEndless(f, c);
+          s.tree = platform::Functor<platform::TreeK>::fmap(f, c);
         } else {
           s.frame = &c;
         }
