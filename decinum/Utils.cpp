@@ -59,6 +59,12 @@ std::pair<platform::Int, std::vector<platform::Int>> roundTo_f(
 std::pair<platform::Int, std::vector<platform::Int>> roundTo(
     platform::Int d, const std::vector<platform::Int>& digits) {
   auto [carry, ds] = roundTo_f(d, true, digits);
+  return detail::roundToCarry(carry, std::move(ds));
+}
+
+namespace detail {
+std::pair<platform::Int, std::vector<platform::Int>> roundToCarry(platform::Int carry,
+                                                                   std::vector<platform::Int> ds) {
   if (carry == 0) return {0, std::move(ds)};
   if (carry == 1) {
     ds.insert(ds.begin(), 1);
@@ -66,5 +72,6 @@ std::pair<platform::Int, std::vector<platform::Int>> roundTo(
   }
   platform::error(U"roundTo: bad Value");
 }
+}  // namespace detail
 
 }  // namespace utils

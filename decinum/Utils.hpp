@@ -44,6 +44,10 @@ inline constexpr bool arbitraryPrecision =
     std::is_same_v<T, platform::Rational>;
 [[noreturn]] void magnitudeNegative();
 [[noreturn]] void magnitudeTooLarge();
+// The last step of `roundTo`: (0, digits), or (1, 1 followed by the digits) for a carry of 1;
+// any other carry, which the digit step never gives, raises ErrorCall "roundTo: bad Value".
+[[nodiscard]] std::pair<platform::Int, std::vector<platform::Int>> roundToCarry(
+    platform::Int carry, std::vector<platform::Int> digits);
 }  // namespace detail
 
 // 10^e in T: entry e of `expts10` converted with T's `fromInteger` for e < 324, else 10^323 times

@@ -22,6 +22,12 @@ namespace sci {
 using data_scientific::Scientific;
 
 // The value (c, e); c as decimal text for coefficients beyond 64 bits.
+// The text every fraction without a finite decimal expansion raises, word for word.
+inline constexpr char32_t repeatingText[] =
+    U"fromRational has been applied to a repeating decimal which can't be represented as a "
+    U"Scientific! It's better to avoid performing fractional operations on Scientifics and convert "
+    U"them to other fractional types like Double as early as possible.";
+
 inline Scientific S(platform::Int c, platform::Int e) { return Scientific(platform::Integer(c), e); }
 inline Scientific Sd(const char* c, platform::Int e) {
   return Scientific(platform::Integer::fromString(c), e);

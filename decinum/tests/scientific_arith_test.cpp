@@ -64,7 +64,7 @@ TEST(FromRational, GivesTheFiniteExpansion) {
   EXPECT_TRUE(sameRep(ds::fromRational(R(100, 1)), S(100, 0)));
   EXPECT_TRUE(sameRep(ds::fromRational(R(0, 1)), S(0, 0)));
   EXPECT_TRUE(sameRep(platform::fromRational<ds::Scientific>(R(1, 2)), S(5, -1)));
-  EXPECT_THROW_TEXT(ds::fromRational(R(1, 3)), ErrorCall, ds::repeatingMessage);
+  EXPECT_THROW_TEXT(ds::fromRational(R(1, 3)), ErrorCall, sci::repeatingText);
   // The expansion of an unreduced fraction is that of its value.
   EXPECT_TRUE(sameRep(ds::fromRational(Rational::unreduced(Integer(2), Integer(8))), S(25, -2)));
 }
@@ -74,10 +74,10 @@ TEST(Divide, GivesTheExactQuotientOrFails) {
   EXPECT_TRUE(sameRep(S(6, 2) / S(3, -1), S(2000, 0)));
   EXPECT_TRUE(sameRep(S(-3, 0) / S(8, 0), S(-375, -3)));
   EXPECT_TRUE(sameRep(platform::divide(S(1, 0), S(4, 0)), S(25, -2)));
-  EXPECT_THROW_TEXT(S(1, 0) / S(3, 0), ErrorCall, ds::repeatingMessage);
+  EXPECT_THROW_TEXT(S(1, 0) / S(3, 0), ErrorCall, sci::repeatingText);
   EXPECT_THROW_TEXT(S(1, 0) / S(0, 5), ArithException, U"Ratio has zero denominator");
   // A repeating quotient fails before the power of ten of the exponent difference is built.
-  EXPECT_THROW_TEXT(S(1, 1000000000) / S(3, -1000000000), ErrorCall, ds::repeatingMessage);
+  EXPECT_THROW_TEXT(S(1, 1000000000) / S(3, -1000000000), ErrorCall, sci::repeatingText);
 }
 
 TEST(Recip, GivesTheExactReciprocalOrFails) {
@@ -85,7 +85,7 @@ TEST(Recip, GivesTheExactReciprocalOrFails) {
   EXPECT_TRUE(sameRep(ds::recip(S(-4, 0)), S(-25, -2)));
   EXPECT_TRUE(sameRep(ds::recip(S(5, 1)), S(2, -2)));
   EXPECT_TRUE(sameRep(platform::recip(S(8, -3)), S(125, 0)));
-  EXPECT_THROW_TEXT(ds::recip(S(3, 0)), ErrorCall, ds::repeatingMessage);
+  EXPECT_THROW_TEXT(ds::recip(S(3, 0)), ErrorCall, sci::repeatingText);
   EXPECT_THROW_TEXT(ds::recip(S(0, 3)), ArithException, U"Ratio has zero denominator");
   EXPECT_THROW_TEXT(ds::recip(S(0, 1000000000)), ArithException, U"Ratio has zero denominator");
 }

@@ -158,7 +158,7 @@ TEST(Hostile, EveryOperationAnswersAtOnceOrFailsByTheGuard) {
         EXPECT_EQ(failure, "");
       } else if (!failure.empty()) {
         EXPECT_TRUE(failure == "magnitude: exponent above 100000000" ||
-                    failure == platform::utf8(ds::repeatingMessage) ||
+                    failure == platform::utf8(platform::String(sci::repeatingText)) ||
                     failure == "Ratio has zero denominator" ||
                     failure ==
                         "toRationalRepetend: Repetend index >= than number of digits in the "
@@ -199,7 +199,7 @@ TEST(Hostile, ConversionsOfARepeatingRationalFailAtOnce) {
     try {
       f();
     } catch (const platform::ErrorCall& e) {
-      return e.message() == ds::repeatingMessage;
+      return e.message() == sci::repeatingText;
     }
     return false;
   };

@@ -96,6 +96,13 @@ TEST(RoundTo, DigitStepTakesTheEvenFlag) {
   EXPECT_EQ(utils::roundTo_f(2, true, {9, 9, 9}), (std::pair<Int, std::vector<Int>>{1, {0, 0}}));
 }
 
+TEST(RoundTo, ACarryBeyondOneIsAProgramError) {
+  // The digit step gives 0 or 1 only; the last step guards the rest.
+  EXPECT_EQ(utils::detail::roundToCarry(1, {0, 0}), (std::pair<Int, std::vector<Int>>{1, {1, 0, 0}}));
+  EXPECT_THROW_TEXT((void)utils::detail::roundToCarry(2, {0}), ErrorCall, U"roundTo: bad Value");
+  EXPECT_THROW_TEXT((void)utils::detail::roundToCarry(-1, {0}), ErrorCall, U"roundTo: bad Value");
+}
+
 TEST(I2d, GivesTheDigitsCharacter) {
   EXPECT_EQ(utils::i2d(0), U'0');
   EXPECT_EQ(utils::i2d(9), U'9');

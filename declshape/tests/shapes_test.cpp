@@ -181,9 +181,9 @@ TEST(DeclarationBuilders, TypeFamilyInstances) {
   EXPECT_EQ(platform::runQ(empty).fromRight(),
             platform::TySynInstD(platform::TySynEqn{std::vector<platform::TyVarBndr<platform::Unit>>{},
                                                     con(U"F"), con(U"Bool")}));
-  auto line = pragLineDCompat(12, U"Gen.hs");
+  auto line = pragLineDCompat(12, U"Gen.txt");
   ASSERT_TRUE(line.has_value());
-  EXPECT_EQ(platform::runQ(*line).fromRight(), platform::PragmaD(platform::LineP(12, U"Gen.hs")));
+  EXPECT_EQ(platform::runQ(*line).fromRight(), platform::PragmaD(platform::LineP(12, U"Gen.txt")));
 }
 
 }  // namespace shapes_test

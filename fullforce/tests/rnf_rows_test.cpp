@@ -129,7 +129,7 @@ TEST(Rnf, WalksEveryPlatformTypeInOrder) {
       {"Array without elements", [&] { ff::rnf(arrayOf({})); }, ""},
       {"Version", [] { ff::rnf(p::Version{{1, 2}, {U"tag"}}); }, ""},
       {"SrcLoc and CallStack",
-       [] { ff::rnf(p::CallStack{{U"f", p::SrcLoc{"pkg", "M", "f.hs", 1, 2, 1, 5}}}); }, ""},
+       [] { ff::rnf(p::CallStack{{U"f", p::SrcLoc{"pkg", "M", "f.src", 1, 2, 1, 5}}}); }, ""},
       {"TypeRep", [] { ff::rnf(p::typeRep<std::optional<Int>>().some()); }, ""},
       {"map: key before value",
        [] { ff::rnf(std::map<Int, Lazy<Int>>{{1, ok(1)}, {2, bad(U"two")}, {3, bad(U"three")}}); },

@@ -201,30 +201,30 @@ TEST(PathOracle, PosixRulesAgainstPosixpathOnBytes) {
   std::vector<Row> rows;
   // A file name whose last '.' is among its leading dots: Python keeps the name whole.
   rows.push_back({"splitext", "file name's last '.' among its leading dots (\".bashrc\", \"..\")",
-                  "8.105 step 1.4", [](const Diff& d) { return lastDotLeading(d.a, false); }});
-  rows.push_back({"join", "empty second part: Python adds a separator", "8.102 joinDrive step 2",
+                  "extension: leading dots", [](const Diff& d) { return lastDotLeading(d.a, false); }});
+  rows.push_back({"join", "empty second part: Python adds a separator", "joinDrive: empty part",
                   [](const Diff& d) { return d.b.empty() && d.python == d.ours + U"/"; }});
-  rows.push_back({"normpath", "a \"..\" component: normalise keeps it", "8.106 step 5",
+  rows.push_back({"normpath", "a \"..\" component: normalise keeps it", "normalise keeps \"..\"",
                   [](const Diff& d) { return hasComponent(d.a, U"..", false); }});
-  rows.push_back({"normpath", "exactly two leading '/': Python keeps both", "8.106 step 2.2",
+  rows.push_back({"normpath", "exactly two leading '/': Python keeps both", "normalise: two leading /",
                   [](const Diff& d) {
                     return d.a.size() >= 2 && d.a[0] == U'/' && d.a[1] == U'/' &&
                            (d.a.size() == 2 || d.a[2] != U'/') &&
                            d.python.substr(1) == d.ours.substr(0, d.python.size() - 1);
                   }});
-  rows.push_back({"normpath", "asks for a directory: one trailing '/' kept", "8.106 step 8",
+  rows.push_back({"normpath", "asks for a directory: one trailing '/' kept", "normalise: trailing sep",
                   [](const Diff& d) {
                     return d.ours.size() > 1 && d.ours.back() == U'/' &&
                            (d.ours.substr(0, d.ours.size() - 1) == d.python ||
                             (d.ours == U"./" && d.python == U"."));
                   }});
   rows.push_back(
-      {"split", "no directory part: takeDirectory gives \".\"", "8.104 step 4",
+      {"split", "no directory part: takeDirectory gives \".\"", "takeDirectory: no dir",
        [](const Diff& d) { return d.ours.substr(0, 2) == U".|" && d.python[0] == U'|'; }});
-  rows.push_back({"dirname", "no directory part: takeDirectory gives \".\"", "8.104 step 4",
+  rows.push_back({"dirname", "no directory part: takeDirectory gives \".\"", "takeDirectory: no dir",
                   [](const Diff& d) { return d.ours == U"." && d.python.empty(); }});
   rows.push_back({"splitdrive", "rooted path: the drive is the leading '/' run",
-                  "8.102 POSIX drive",
+                  "drive: leading / run",
                   [](const Diff& d) { return d.python == U"|" + d.a && d.a[0] == U'/'; }});
   runOracle<fixture::BytePosix>("P", 0xFF, rows);
   report(rows);
@@ -234,41 +234,41 @@ TEST(PathOracle, WindowsRulesAgainstNtpathOnUnits) {
   if (!havePython()) GTEST_SKIP() << "/usr/bin/python3 is missing: the oracle test does not run";
   std::vector<Row> rows;
   // Python reads a share drive as server and share name, long forms as their whole prefix; the
-  // rules' share drive ends after the server name and its separators (8.102 form 3).
+  // rules' share drive ends after the server name and its separators.
   for (const char* op :
        {"split", "splitext", "dirname", "basename", "splitdrive", "normpath", "join"})
     rows.push_back({op, "starts with two separators: share and long-form drives",
-                    "8.102 forms 2, 3",
+                    "drive: share, long form",
                     [](const Diff& d) { return startsWithTwoSeparators(d.a); }});
-  rows.push_back({"splitext", "file name's last '.' among its leading dots", "8.105 step 1.4",
+  rows.push_back({"splitext", "file name's last '.' among its leading dots", "extension: leading dots",
                   [](const Diff& d) { return lastDotLeading(d.a, true); }});
   rows.push_back({"splitdrive", "letter drive: the separators after the colon belong to it",
-                  "8.102 form 1",
+                  "drive: letter + seps",
                   [](const Diff& d) { return d.a.size() > 2 && d.a[1] == U':' && sep(d.a[2]); }});
-  rows.push_back({"isabs", "rooted without a drive (\\foo): relative", "8.102 isRelative",
+  rows.push_back({"isabs", "rooted without a drive (\\foo): relative", "isRelative: rooted",
                   [](const Diff& d) { return sep(d.a[0]) && d.ours == U"0"; }});
-  rows.push_back({"join", "empty second part: Python adds a separator", "8.102 joinDrive step 2",
+  rows.push_back({"join", "empty second part: Python adds a separator", "joinDrive: empty part",
                   [](const Diff& d) { return d.b.empty(); }});
-  rows.push_back({"join", "rooted second part: Python keeps the first part's drive", "8.103 step 1",
+  rows.push_back({"join", "rooted second part: Python keeps the first part's drive", "combine: rooted part",
                   [](const Diff& d) { return sep(d.b[0]) && d.ours == d.b; }});
-  rows.push_back({"normpath", "a \"..\" component: normalise keeps it", "8.106 step 5",
+  rows.push_back({"normpath", "a \"..\" component: normalise keeps it", "normalise keeps \"..\"",
                   [](const Diff& d) { return hasComponent(d.a, U"..", true); }});
   rows.push_back({"normpath", "a later component with a letter drive restarts the join",
-                  "8.106 step 6", [](const Diff& d) {
+                  "normalise: drive rejoin", [](const Diff& d) {
                     for (std::size_t i = 2; i < d.a.size(); ++i)
                       if (d.a[i] == U':' && !sep(d.a[i - 1]) && sep(d.a[i - 2])) return true;
                     return false;
                   }});
-  rows.push_back({"normpath", "letter drive upper-cased", "8.106 step 2.3", [](const Diff& d) {
+  rows.push_back({"normpath", "letter drive upper-cased", "normalise: drive case", [](const Diff& d) {
                     return d.a.size() > 1 && d.a[1] == U':' && d.ours[0] != d.python[0] &&
                            d.ours.substr(1) == d.python.substr(1);
                   }});
-  rows.push_back({"normpath", "asks for a directory: one trailing separator kept", "8.106 step 8",
+  rows.push_back({"normpath", "asks for a directory: one trailing separator kept", "normalise: trailing sep",
                   [](const Diff& d) { return d.ours.size() > 1 && d.ours.back() == U'\\'; }});
   rows.push_back(
-      {"split", "no directory part: takeDirectory gives \".\"", "8.104 step 4",
+      {"split", "no directory part: takeDirectory gives \".\"", "takeDirectory: no dir",
        [](const Diff& d) { return d.ours.substr(0, 2) == U".|" && d.python[0] == U'|'; }});
-  rows.push_back({"dirname", "no directory part: takeDirectory gives \".\"", "8.104 step 4",
+  rows.push_back({"dirname", "no directory part: takeDirectory gives \".\"", "takeDirectory: no dir",
                   [](const Diff& d) { return d.ours == U"." && d.python.empty(); }});
   runOracle<fixture::Word16Windows>("W", 0xFFFF, rows);
   report(rows);

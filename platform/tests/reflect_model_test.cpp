@@ -173,7 +173,7 @@ TEST(ReflectDec, DisplaysDeclarationsConstructorsAndInformation) {
                          {}),
        "ClosedTypeFamilyD (TypeFamilyHead T [] (TyVarSig (PlainTV a ())) (Just (InjectivityAnn a "
        "[b]))) []"},
-      {PragmaD(LineP(-3, U"f.hs")), "PragmaD (LineP (-3) \"f.hs\")"},
+      {PragmaD(LineP(-3, U"f.src")), "PragmaD (LineP (-3) \"f.src\")"},
       {FunD(mkName(U"f"), {Clause{{VarP(a), WildP()}, NormalB(VarE(a)), {SigD(b, VarT(a))}}}),
        "FunD f [Clause [VarP a,WildP] (NormalB (VarE a)) [SigD b (VarT a)]]"},
   };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <thread>
@@ -563,6 +564,56 @@ TEST(LargeChunks, TheInt2cuintLimitOnAZeroMapping) {
   EXPECT_THROW(
       decompress(Format::Raw, defaultDecompressParams, LazyByteString::fromStrict(huge)).toStrict(),
       DecompressError);
+}
+
+// Setting a dictionary: one over 4294967295 bytes (a zero mapping, never read), and the answers
+// zlib gives to no well-formed call, through the result filter.
+int streamEnd(int) { return Z_STREAM_END; }
+int streamError(int) { return Z_STREAM_ERROR; }
+
+struct DictionaryFilter {
+  explicit DictionaryFilter(codec_compression_zlib_stream::detail::DictionaryResultFilter f)
+      : previous(codec_compression_zlib_stream::detail::setDictionaryResultFilter(f)) {}
+  ~DictionaryFilter() { codec_compression_zlib_stream::detail::setDictionaryResultFilter(previous); }
+  codec_compression_zlib_stream::detail::DictionaryResultFilter previous;
+};
+
+TEST(Dictionaries, FailuresWhenSettingThem) {
+  ByteString huge = zeroPages(std::size_t{4294967295u} + 1);
+  CompressParams withHuge = defaultCompressParams;
+  withHuge.compressDictionary = huge;
+  EXPECT_THROW_TEXT(
+      compressIO(Format::Zlib, withHuge).compressSupplyInput()(ByteString::fromString("x"))(),
+      IOException,
+      U"user error (Codec.Compression.Zlib: error when setting deflate dictionary, its length "
+      U"does not fit into CUInt)");
+
+  CompressParams p = defaultCompressParams;
+  auto dict = ByteString::fromString("stream buffer deflate window member");
+  p.compressDictionary = dict;
+  std::string z = zlibOf(text.substr(0, 5000), p);
+  DecompressParams d = defaultDecompressParams;
+  d.decompressDictionary = huge;
+  EXPECT_THROW_TEXT(
+      runDecompress(decompressIO(Format::Zlib, d), {z}), IOException,
+      U"user error (Codec.Compression.Zlib: error when setting inflate dictionary, its length "
+      U"does not fit into CUInt)");
+
+  {
+    DictionaryFilter filter(&streamEnd);
+    EXPECT_THROW_TEXT(
+        compressIO(Format::Zlib, p).compressSupplyInput()(ByteString::fromString("x"))(),
+        IOException, U"user error (Codec.Compression.Zlib: error when setting deflate dictionary)");
+  }
+  {
+    DictionaryFilter filter(&streamError);
+    d.decompressDictionary = dict;
+    EXPECT_THROW_TEXT(runDecompress(decompressIO(Format::Zlib, d), {z}), IOException,
+                      U"user error (Codec.Compression.Zlib: error when setting inflate dictionary)");
+  }
+  // The filter is the identity again: the same stream decompresses.
+  d.decompressDictionary = dict;
+  EXPECT_FALSE(runDecompress(decompressIO(Format::Zlib, d), {z}).error);
 }
 
 // ---- Whole streams ----------------------------------------------------------------------------

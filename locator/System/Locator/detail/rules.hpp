@@ -76,7 +76,7 @@ struct Rules {
     return F::slice(v, b, e);
   }
 
-  // ---- 8.101 separators and search paths --------------------------------------------------
+  // ---- separators and search paths -------------------------------------------------------
 
   static constexpr Unit pathSeparator() { return static_cast<Unit>(sepCode); }
   static constexpr std::vector<Unit> pathSeparators() {
@@ -111,7 +111,7 @@ struct Rules {
     return out;
   }
 
-  // ---- 8.102 the drive grammar, on units [b, e) of a view; results are end positions -------
+  // ---- the drive grammar, on units [b, e) of a view; results are end positions -----------
 
   static constexpr size_t sepRun(const View& v, size_t i, size_t e) {
     while (i < e && isSep(code(v[i]))) ++i;
@@ -184,7 +184,7 @@ struct Rules {
     return {F::append(prefix, cut(s, v, 0, k)), cut(s, v, k, v.size())};
   }
 
-  // ---- 8.102 drives, absolute paths, trailing separators ----------------------------------
+  // ---- drives, absolute paths, trailing separators ---------------------------------------
 
   static constexpr Pair splitDrive(const Str& x) {
     const View v = F::units(x);
@@ -263,7 +263,7 @@ struct Rules {
     return cut(x, v, b, e);
   }
 
-  // ---- 8.103 combining and splitting ------------------------------------------------------
+  // ---- combining and splitting -----------------------------------------------------------
 
   static constexpr Str combine(const Str& a, const Str& b) {
     if (!F::null(b)) {
@@ -382,7 +382,7 @@ struct Rules {
     return out;
   }
 
-  // ---- 8.104 file names and directories ---------------------------------------------------
+  // ---- file names and directories --------------------------------------------------------
 
   // The core split of units [b, e): the position where the file name starts.
   static constexpr size_t coreSplit(const View& v, size_t b, size_t e) {
@@ -440,7 +440,7 @@ struct Rules {
     return joinDrive(dir, name);
   }
 
-  // ---- 8.105 extensions -------------------------------------------------------------------
+  // ---- extensions ------------------------------------------------------------------------
 
   // splitExtension of units [b, e): where the last extension starts, e when there is none.
   static constexpr size_t extStart(const View& v, size_t b, size_t e) {
@@ -562,7 +562,7 @@ struct Rules {
     return joinDrive(cut(x, v, 0, k), addExtension(base, ext));
   }
 
-  // ---- 8.106 normalising and comparing ----------------------------------------------------
+  // ---- normalising and comparing ---------------------------------------------------------
 
   // Steps 3 to 5 of normalise over the rest [d, n): each component of splitDirectories, the
   // root one marked (it stands for the separator path), the ‹.› ones left out.
@@ -707,7 +707,7 @@ struct Rules {
     return sameUnits(ka, kb);
   }
 
-  // ---- 8.107 relative paths ---------------------------------------------------------------
+  // ---- relative paths --------------------------------------------------------------------
 
   static constexpr Str makeRelative_takeAbs(const Str& x) {
     const View v = F::units(x);
@@ -746,7 +746,7 @@ struct Rules {
     }
   }
 
-  // ---- 8.108 validity ---------------------------------------------------------------------
+  // ---- validity --------------------------------------------------------------------------
 
   static constexpr bool isBad(char32_t c) {
     return c < 32 || c == U'"' || c == U'*' || c == U':' || c == U'<' || c == U'>' || c == U'?' ||

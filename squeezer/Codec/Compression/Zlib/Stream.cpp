@@ -47,6 +47,13 @@ std::atomic<detail::VersionSource>& versionSource() {
   return source;
 }
 
+int sameResult(int result) { return result; }
+
+std::atomic<detail::DictionaryResultFilter>& dictionaryResultFilter() {
+  static std::atomic<detail::DictionaryResultFilter> filter{&sameResult};
+  return filter;
+}
+
 void showWrapper(int d, const char32_t* name, Int n, String& out) {
   platform::showParen(d >= 11, out, [&] {
     out += name;
@@ -103,6 +110,10 @@ void predError(std::u32string_view type) {
 
 VersionSource setVersionSource(VersionSource source) noexcept {
   return versionSource().exchange(source ? source : &::zlibVersion);
+}
+
+DictionaryResultFilter setDictionaryResultFilter(DictionaryResultFilter filter) noexcept {
+  return dictionaryResultFilter().exchange(filter ? filter : &sameResult);
 }
 
 }  // namespace detail
@@ -341,13 +352,13 @@ void Stream::deflateInit(Format format, CompressionLevel level, Method, WindowBi
 
 Status Stream::deflateSetDictionary(const ByteString& dictionary) {
   Word32 n = int2cuint(dictionary.length());
-  int r = ::deflateSetDictionary(rec(s_), bytesOf(dictionary), n);
+  int r = dictionaryResultFilter().load()(::deflateSetDictionary(rec(s_), bytesOf(dictionary), n));
   return statusFromResult(r);
 }
 
 Status Stream::inflateSetDictionary(const ByteString& dictionary) {
   Word32 n = int2cuint(dictionary.length());
-  int r = ::inflateSetDictionary(rec(s_), bytesOf(dictionary), n);
+  int r = dictionaryResultFilter().load()(::inflateSetDictionary(rec(s_), bytesOf(dictionary), n));
   return statusFromResult(r);
 }
 

@@ -474,6 +474,11 @@ namespace detail {
 // how an old zlib is treated; returns the previous one.
 using VersionSource = const char* (*)();
 VersionSource setVersionSource(VersionSource source) noexcept;
+// A filter over zlib's result of deflateSetDictionary and inflateSetDictionary, the identity by
+// default. Tests set another to give the answers zlib never gives to well-formed calls; returns
+// the previous one.
+using DictionaryResultFilter = int (*)(int result);
+DictionaryResultFilter setDictionaryResultFilter(DictionaryResultFilter filter) noexcept;
 }  // namespace detail
 
 }  // namespace codec_compression_zlib_stream
