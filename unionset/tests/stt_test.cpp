@@ -59,6 +59,30 @@ TEST(Store, NewStoreAndFirstQueries) {
   }
 }
 
+TEST(Store, ARootWrittenByTheCallerKeepsItsFields) {
+  auto eq = leastEquiv<int>(st, single(), comb());
+  using E = Entry<S, Desc, int>;
+  E a = mkEntry(st, eq, 1), b = mkEntry(st, eq, 2);
+  int forced = 0;
+  platform::Lazy<Desc> given([&forced] {
+    ++forced;
+    return Desc("given");
+  });
+  writeEntry(st, a, EntryData<S, Desc, int>::Root(given, 5, 1, false));
+  writeEntry(st, b, EntryData<S, Desc, int>::Node(a, 2));
+  auto r = readEntry(st, a);
+  ASSERT_TRUE(r.isRoot());
+  EXPECT_EQ(entryWeight(r), 5);
+  EXPECT_FALSE(entryDeleted(r));
+  EXPECT_EQ(entryValue(r), 1);
+  EXPECT_EQ(forced, 0);  // nothing demanded it yet
+  EXPECT_EQ(classDesc(st, eq, 2).force(), "given");
+  // Merged, the given descriptor is combined like any other, and forced once.
+  equate(st, eq, 2, 3);
+  EXPECT_EQ(classDesc(st, eq, 3).force(), "(given+3)");
+  EXPECT_EQ(forced, 1);
+}
+
 TEST(Store, WalkCompressesThePathNearestTheRootFirst) {
   {
     auto eq = leastEquiv<int>(st, single(), comb());

@@ -34,6 +34,7 @@
 #include <new>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -172,6 +173,15 @@ class Store : public std::enable_shared_from_this<Store<D, V>> {
     nodes_.push_back(Node{a, b, std::nullopt});
     return static_cast<std::uint32_t>(nodes_.size() - 1);
   }
+  // The handle of a descriptor given as a deferred value (a `Root` written by the caller), forced
+  // when demanded.
+  std::uint32_t given(platform::Lazy<D> d) {
+    if (nodes_.size() >= kMaxIndex) throw std::bad_alloc();
+    nodes_.push_back(Node{kNoIndex, kNoIndex, std::nullopt});
+    const auto h = static_cast<std::uint32_t>(nodes_.size() - 1);
+    given_.emplace(h, std::move(d));
+    return h;
+  }
   // The descriptor of a handle, computed bottom up from a work list, each node once, so that a
   // class merged a million times forces in constant stack.
   D force(std::uint32_t h);
@@ -196,6 +206,7 @@ class Store : public std::enable_shared_from_this<Store<D, V>> {
   std::function<D(const V&)> single_;
   std::function<D(const D&, const D&)> comb_;
   std::vector<Node> nodes_;
+  std::unordered_map<std::uint32_t, platform::Lazy<D>> given_;  // the nodes of `given`
 };
 
 template <class D, class V>
@@ -217,6 +228,13 @@ D Store<D, V>::force(std::uint32_t root) {
       continue;
     }
     const std::uint32_t l = nodes_[h].left, r = nodes_[h].right;
+    if (l == kNoIndex) {
+      D d = given_.at(h).force();
+      nodes_[h].value.emplace(std::move(d));
+      given_.erase(h);
+      work.pop_back();
+      continue;
+    }
     const D* dl = ready(l);
     const D* dr = ready(r);
     if (dl == nullptr || dr == nullptr) {
@@ -272,6 +290,12 @@ struct EntryData : std::variant<NodeData<S, D, V>, RootData<S, D, V>> {
   static EntryData Node(Entry<S, D, V> parent, V value) {
     return EntryData(NodeData<S, D, V>{std::move(parent), std::move(value)});
   }
+  // A root with the given descriptor, weight, element and removed flag; written into the store,
+  // its descriptor is forced only when demanded.
+  static EntryData Root(platform::Lazy<D> desc, platform::Int weight, V value, bool deleted) {
+    return EntryData(RootData<S, D, V>{std::move(desc), weight, std::move(value), deleted,
+                                       detail::kNoIndex});
+  }
   [[nodiscard]] bool isRoot() const noexcept { return this->index() == 1; }
 };
 
@@ -324,7 +348,7 @@ void writeEntry(Ctx, const Entry<platform::StateOf<Ctx>, D, V>& e,
   const auto& r = std::get<1>(d);
   s.parent[i] = i;
   s.info[i].weight = r.entryWeight;
-  s.info[i].desc = r.descNode;
+  s.info[i].desc = r.descNode != detail::kNoIndex ? r.descNode : s.given(r.entryDesc);
   s.info[i].deleted = r.entryDeleted;
 }
 
