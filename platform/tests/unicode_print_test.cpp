@@ -13,10 +13,11 @@ namespace unicode_print_test {
 // One character per code point from Python's database: '?' unassigned, 'y' when the general
 // category is in `yes` (a Python set expression), 'n' otherwise.
 std::string categories(const char* yes) {
-  std::string script = std::string("python3 -c \"import sys, unicodedata as u\n") +
-                       "yes = " + yes + "\n"
-                       "sys.stdout.write(''.join('?' if u.category(chr(c)) == 'Cn' else "
-                       "('y' if u.category(chr(c)) in yes else 'n') for c in range(0x110000)))\"";
+  std::string script = "python3 -c \"import sys, unicodedata as u\nyes = ";
+  script += yes;
+  script += "\n"
+            "sys.stdout.write(''.join('?' if u.category(chr(c)) == 'Cn' else "
+            "('y' if u.category(chr(c)) in yes else 'n') for c in range(0x110000)))\"";
   FILE* p = ::popen(script.c_str(), "r");
   std::string cats;
   if (p == nullptr) return cats;

@@ -41,8 +41,8 @@ void check(const B& b, const Bytes& all, const platform::String& chars, Int64 n)
   FUZZ_CHECK(d.has_value() == !all.empty());
   // A right fold whose function forces the rest up to a line feed (nesting deeper than where its
   // loop takes over) gives the hand fold of the characters.
-  auto hashTo = [](platform::Char c, const platform::Lazy<std::uint64_t>& r) -> std::uint64_t {
-    return c == U'\n' ? 1 : r.force() * 31 + c;
+  auto hashTo = [](platform::Char c, const platform::Lazy<std::uint64_t>& later) -> std::uint64_t {
+    return c == U'\n' ? 1 : later.force() * 31 + c;
   };
   std::uint64_t want = 7;
   for (auto it = chars.rbegin(); it != chars.rend(); ++it)
