@@ -108,6 +108,49 @@ TEST(GetEnvironment, TheWalkIsEnvironsAndPythonsOwn) {
   EXPECT_EQ(ours, fromPython);
 }
 
+// Values of any length come whole, in every flavour and through every reader, as python3 run
+// in the same environment sees them.
+TEST(GetEnvironment, LongValuesComeWhole) {
+  forEachFlavour([]<class M>() {
+    EXPECT_EQ(inChild([] {
+                Checks check;
+                const std::vector<std::size_t> lengths = {199, 200, 201, 255, 256, 4096, 100000};
+                std::map<std::string, std::string> set;
+                for (std::size_t n : lengths) {
+                  std::string value;
+                  for (std::size_t k = 0; k < n; ++k) value.push_back(static_cast<char>(k % 255 + 1));
+                  value[n / 2] = '=';
+                  const std::string name = "POSIXCALL_LONG_" + std::to_string(n);
+                  ::setenv(name.c_str(), value.c_str(), 1);
+                  set[name] = value;
+                }
+                std::map<std::string, std::string> pairs;
+                for (const auto& p : M::getEnvironment()) {
+                  std::string k = pathBytes(p.force().first);
+                  if (set.count(k)) pairs[k] = pathBytes(p.force().second);
+                }
+                check(pairs == set);
+                std::map<std::string, std::string> prim;
+                for (const auto& e : M::getEnvironmentPrim()) {
+                  std::string entry = pathBytes(e);
+                  std::string k = entry.substr(0, entry.find('='));
+                  if (set.count(k)) prim[k] = entry.substr(k.size() + 1);
+                }
+                check(prim == set);
+                for (const auto& [k, v] : set) {
+                  auto got = M::getEnv(M::path(k));
+                  check(got && pathBytes(*got) == v);
+                }
+                std::optional<std::string> py = commandOutput(
+                    "/usr/bin/python3 -c 'import os, sys\n"
+                    "sys.stdout.buffer.write(os.environb[b\"POSIXCALL_LONG_100000\"])'");
+                check(py && *py == set["POSIXCALL_LONG_100000"]);
+                return check.failed;
+              }),
+              0);
+  });
+}
+
 TEST(GetEnvironment, AnEntryWithoutEqualsFailsOnlyItsOwnPair) {
   forEachFlavour([]<class M>() {
     const std::string name = M::name;

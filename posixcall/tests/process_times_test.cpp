@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -86,6 +87,24 @@ TEST(Priorities, ReadAndSetInAChild) {
               return 0;
             }),
             0);
+}
+
+// nice gives -1 as a new nice value: a stale errno the caller left behind is no failure.
+TEST(Priorities, NiceToMinusOneIgnoresAStaleErrno) {
+  for (int stale : {EPERM, EACCES, EINVAL, ESRCH}) {
+    SCOPED_TRACE(stale);
+    EXPECT_EQ(inChild([stale] {
+                pc::setProcessPriority(0, 0);
+                errno = stale;
+                pc::nice(-1);
+                if (pc::getProcessPriority(0) != -1 || statField(19) != -1) return 1;
+                errno = stale;
+                pc::nice(0);
+                if (pc::getProcessPriority(0) != -1) return 2;
+                return 0;
+              }),
+              0);
+  }
 }
 
 TEST(Priorities, FailuresCarryTheirLocations) {

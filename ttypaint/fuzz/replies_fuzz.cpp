@@ -2,7 +2,8 @@
 // reply (cursor position, foreground or background colour), the rest is what standard input
 // delivers. The reader must end (at a terminator, or where the input ends), take a prefix of the
 // input, and the parsers must yield at most one parse whose value reads back from its standard
-// form.
+// form; a cursor position is what the grammar read digit by digit gives, its numbers within
+// an Int.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,19 +42,49 @@ String hex4(platform::Word16 v) {
   return s;
 }
 
+// The cursor grammar read the plain way: a number fits an Int when its digits without leading
+// zeros are fewer than 19, or 19 that do not sort after the largest Int's; the parsed position
+// and the length of the rest.
+std::optional<std::pair<std::pair<Int, Int>, std::size_t>> referenceCursor(std::u32string_view s) {
+  std::size_t i = 0;
+  auto number = [&]() -> std::optional<Int> {
+    const std::size_t start = i;
+    while (i < s.size() && s[i] >= U'0' && s[i] <= U'9') ++i;
+    if (i == start) return std::nullopt;
+    std::u32string_view digits = s.substr(start, i - start);
+    while (digits.size() > 1 && digits.front() == U'0') digits.remove_prefix(1);
+    if (digits.size() > 19 || (digits.size() == 19 && digits > U"9223372036854775807")) {
+      return std::nullopt;
+    }
+    platform::Word64 v = 0;
+    for (char32_t c : digits) v = v * 10 + (c - U'0');
+    return static_cast<Int>(v);
+  };
+  if (s.substr(0, 2) != U"\x1B[") return std::nullopt;
+  i = 2;
+  std::optional<Int> row = number();
+  if (!row || i == s.size() || s[i++] != U';') return std::nullopt;
+  std::optional<Int> col = number();
+  if (!col || i == s.size() || s[i++] != U'R') return std::nullopt;
+  return std::pair{std::pair{*row, *col}, s.size() - i};
+}
+
 void checkParsers(const String& s, platform::ColorLayer layer) {
   auto cursor = ansi::cursorPosition()(0, s);
   check(cursor.size() <= 1, "two cursor parses");
+  auto expected = referenceCursor(s);
+  check(cursor.size() == (expected ? 1u : 0u), "a cursor parse differs from the grammar");
   if (cursor.size() == 1) {
     const auto& [pos, rest] = cursor[0];
     check(s.size() >= rest.size() && std::u32string_view(s).substr(s.size() - rest.size()) == rest,
           "the rest is no suffix");
-    if (pos.first >= 0 && pos.second >= 0) {
-      auto again = ansi::cursorPosition()(0, U"\x1B[" + decimal(pos.first) + U";" +
-                                                 decimal(pos.second) + U"R");
-      check(again.size() == 1 && again[0].first == pos && again[0].second.empty(),
-            "a position does not read back");
-    }
+    check(pos == expected->first && rest.size() == expected->second,
+          "a cursor parse differs from the grammar");
+    check(pos.first >= 0 && pos.second >= 0, "a negative position");
+    auto again = ansi::cursorPosition()(0, U"\x1B[" + decimal(pos.first) + U";" +
+                                               decimal(pos.second) + U"R");
+    check(again.size() == 1 && again[0].first == pos && again[0].second.empty(),
+          "a position does not read back");
   }
   auto colour = ansi::layerColor(layer)(0, s);
   check(colour.size() <= 1, "two colour parses");

@@ -60,6 +60,37 @@ TEST(Queries, CursorPositionCountsFromZero) {
   EXPECT_EQ(converse("cursor", "\x1B[6n", "\x1B[2;3R", 0, "\xE2").result, "none");
 }
 
+// A number in a cursor reply that does not fit an Int makes the reply unreadable; one that fits
+// is counted from zero like any other.
+TEST(Queries, CursorNumbersPastTheLargestIntAreUnreadable) {
+  struct Case {
+    std::string reply;
+    const char* result;
+  };
+  const std::vector<Case> cases = {
+      {"\x1B[9223372036854775807;1R", "9223372036854775806 0"},
+      {"\x1B[1;9223372036854775807R", "0 9223372036854775806"},
+      {"\x1B[9223372036854775807;9223372036854775807R", "9223372036854775806 9223372036854775806"},
+      {"\x1B[0009223372036854775807;0R", "9223372036854775806 -1"},
+      {"\x1B[9223372036854775808;1R", "none"},
+      {"\x1B[1;9223372036854775808R", "none"},
+      {"\x1B[9223372036854775809;1R", "none"},
+      {"\x1B[18446744073709551615;1R", "none"},
+      {"\x1B[18446744073709551616;1R", "none"},
+      {"\x1B[1;18446744073709551617R", "none"},
+      {"\x1B[92233720368547758070;1R", "none"},
+      {"\x1B[99999999999999999999999999999999;1R", "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    EXPECT_EQ(converse("cursor", "\x1B[6n", c.reply).result, c.result);
+  }
+  // The size query reads the same way.
+  EXPECT_EQ(converse("size", "\x1B[6n", "\x1B[9223372036854775807;80R").result,
+            "9223372036854775807 80");
+  EXPECT_EQ(converse("size", "\x1B[6n", "\x1B[9223372036854775808;80R").result, "none");
+}
+
 TEST(Queries, TerminalSizeWritesItsSequenceInOrder) {
   Exchange e = converse("size", "\x1B[6n", "\x1B[24;80R");
   EXPECT_EQ(e.result, "24 80");
@@ -155,6 +186,11 @@ TEST(Parsers, WholeRepliesOnly) {
   EXPECT_TRUE(cursor(0, U"\x1B[5;R").empty());
   EXPECT_TRUE(cursor(0, U"\x1B[-5;1R").empty());
   EXPECT_TRUE(cursor(0, U"\x1B[\u0665;1R").empty());  // digits are 0 to 9 only
+  auto largest = cursor(0, U"\x1B[9223372036854775807;9223372036854775807R");
+  ASSERT_EQ(largest.size(), 1u);
+  EXPECT_EQ(largest[0].first, (std::pair<Int, Int>{9223372036854775807, 9223372036854775807}));
+  EXPECT_TRUE(cursor(0, U"\x1B[9223372036854775808;1R").empty());
+  EXPECT_TRUE(cursor(0, U"\x1B[1;18446744073709551617R").empty());
   auto under = ansi::layerColor(platform::ColorLayer::UnderlineLayer);
   auto u = under(0, U"\x1B];rgb:1/2/3\a");
   ASSERT_EQ(u.size(), 1u);

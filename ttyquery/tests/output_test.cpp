@@ -219,17 +219,20 @@ TEST_F(RunTest, FailuresPutTheTerminalBackAndPassOn) {
 }
 
 // The helper the pseudo-terminal tests run: when the environment asks for it, this process
-// writes one command of t-both (no parameters) to its standard output, the terminal, and ends
-// before any test runs: through this library, or (TTYQUERY_RUN_RAW) straight through tputs.
+// writes one command of t-both (or of TTYQUERY_RUN_ENTRY; no parameters) to its standard
+// output, the terminal, and ends before any test runs: through this library, or
+// (TTYQUERY_RUN_RAW) straight through tputs.
 const bool kRunHelper = [] {
   const char* cap = std::getenv("TTYQUERY_RUN_CAP");
   if (cap == nullptr) return false;
   const char* lines = std::getenv("TTYQUERY_RUN_LINES");
   const Int la = lines ? std::atol(lines) : 1;
+  const char* entry = std::getenv("TTYQUERY_RUN_ENTRY");
+  if (entry == nullptr) entry = "t-both";
   if (std::getenv("TTYQUERY_RUN_RAW") != nullptr) {
-    std::_Exit(terminfo_env::rawTputs("t-both", cap, static_cast<int>(la)) ? 0 : 1);
+    std::_Exit(terminfo_env::rawTputs(entry, cap, static_cast<int>(la)) ? 0 : 1);
   }
-  tb::Terminal t = tb::setupTerm(U"t-both");
+  tb::Terminal t = tb::setupTerm(platform::fromUtf8(entry));
   auto f = ti::getCapability(t, ti::tiGetOutput(platform::fromUtf8(cap)));
   if (f) ti::runTermOutput(t, (*f)({}, la));
   std::_Exit(f ? 0 : 1);
@@ -260,6 +263,25 @@ TEST(RunOnATerminal, PaddingMatchesTputs) {
       EXPECT_EQ(ours, terminfo_env::ptyOutput({"tput", "-T", "t-both", c.cap}));
     }
   }
+}
+
+// Without a pad character the library pauses for mandatory padding. The writer flushes after
+// every character, so what comes before the pause reaches the pipe (standard output, block
+// buffered) before the pause, as tput's output does: some read of the pipe ends right there.
+TEST(RunOnAPipe, TheWriterFlushesEachCharacter) {
+  auto check = [](const std::vector<std::string>& chunks) {
+    std::string all;
+    bool pausedAfterTheFirstPart = false;
+    for (const std::string& c : chunks) {
+      all += c;
+      pausedAfterTheFirstPart = pausedAfterTheFirstPart || all == "\x1B[?5h";
+    }
+    EXPECT_EQ(all, "\x1B[?5h\x1B[?5l");
+    EXPECT_TRUE(pausedAfterTheFirstPart) << chunks.size() << " reads";
+  };
+  check(terminfo_env::pipeChunks({"tput", "-T", "t-pause", "flash"}));
+  check(terminfo_env::pipeChunks({"/proc/self/exe"},
+                                 {"TTYQUERY_RUN_CAP=flash", "TTYQUERY_RUN_ENTRY=t-pause"}));
 }
 
 }  // namespace output_test

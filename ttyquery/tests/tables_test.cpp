@@ -77,6 +77,9 @@ TEST(Cursor, NewlineFallsBack) {
   EXPECT_EQ(get("t-both", ti::newline<String>()), std::optional<String>(U"\r\n"));       // cr, ind
   EXPECT_EQ(get("t-newline", ti::newline<String>()), std::optional<String>(U"\r\x1B[B"));  // cud1
   EXPECT_FALSE(get("t-counted", ti::newline<String>()));  // no cr
+  // "ind" before "cud1", where they differ.
+  EXPECT_EQ(get("t-index", ti::newline<String>()), std::optional<String>(U"\r\x1B" U"D"));
+  EXPECT_EQ(texts(*get("t-index", ti::newline<tb::TermOutput>())), U"\r\x1B" U"D");
   EXPECT_EQ(get("linux", ti::newline<String>()), std::optional<String>(U"\r\n"));
   EXPECT_EQ(get("xterm-256color", ti::newline<String>()), get("xterm-256color", ti::tiGetStr(U"nel")));
 }

@@ -58,6 +58,10 @@ t-newline|newline by cr and cud1,
 	cr=\r, cud1=\E[B, cols#0, sgr=\E[%?%p1%t7%;m$<2>, bold=\E[1m$<1>, smul=\E[4m, sgr0=\E[m,
 t-bare|no commands at all,
 	cols#80,
+t-index|newline by cr and ind; cud1 another command,
+	cr=\r, ind=\ED, cud1=\E[B,
+t-pause|pads by pausing; no pad character,
+	npc, cr=\r, flash=\E[?5h$<400/>\E[?5l,
 )";
 
 std::string shellQuote(const std::string& s) {
@@ -270,6 +274,35 @@ std::string ptyOutput(const std::vector<std::string>& argv, const std::vector<st
   int st = 0;
   ::waitpid(pid, &st, 0);
   return out;
+}
+
+std::vector<std::string> pipeChunks(const std::vector<std::string>& argv,
+                                    const std::vector<std::string>& env) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return {"pipe failed"};
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(ends[1], 1);
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  std::vector<std::string> chunks;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(ends[0], buf, sizeof buf);
+    if (n > 0) chunks.emplace_back(buf, static_cast<std::size_t>(n));
+    else if (n < 0 && errno == EINTR) continue;
+    else break;
+  }
+  ::close(ends[0]);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  return chunks;
 }
 
 system_console_terminfo_base::Terminal setupQuietly(const char* name) {

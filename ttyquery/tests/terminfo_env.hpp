@@ -38,6 +38,12 @@ std::map<std::string, Cap> infocmpCaps(const std::string& entry);
 // it exits; env holds "NAME=value" settings made in the child before it starts the command.
 std::string ptyOutput(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
+// What a command writes to its standard output, a pipe, in the pieces that each read of the
+// pipe returns (a write that reaches the pipe while the reader waits is one piece), read until
+// it exits; env as for ptyOutput.
+std::vector<std::string> pipeChunks(const std::vector<std::string>& argv,
+                                    const std::vector<std::string>& env = {});
+
 // Writes the capability of the entry to standard output straight through the C library's
 // setupterm, tigetstr and tputs (its character writer putchar), then flushes; false when the
 // entry or the capability is missing.

@@ -1,6 +1,7 @@
 #include "System/Console/ANSI.hpp"
 
 #include <exception>
+#include <limits>
 
 #include <platform/system/thread.hpp>
 
@@ -109,14 +110,21 @@ bool literal(std::u32string_view& s, std::u32string_view text) {
   return true;
 }
 
-// One or more decimal digits, as a machine integer (wrapping, as reading an Int does).
+// One or more decimal digits, as a machine integer; nothing when there are none or their value
+// does not fit an Int (a reply is whatever the terminal side sends).
 std::optional<Int> decimal(std::u32string_view& s) {
+  constexpr Int largest = std::numeric_limits<Int>::max();
   std::size_t n = 0;
-  platform::Word64 v = 0;
-  while (n < s.size() && s[n] >= U'0' && s[n] <= U'9') v = v * 10 + (s[n++] - U'0');
-  if (n == 0) return std::nullopt;
+  Int v = 0;
+  bool fits = true;
+  for (; n < s.size() && s[n] >= U'0' && s[n] <= U'9'; ++n) {
+    const Int digit = static_cast<Int>(s[n] - U'0');
+    if (v > (largest - digit) / 10) fits = false;
+    if (fits) v = v * 10 + digit;
+  }
+  if (n == 0 || !fits) return std::nullopt;
   s.remove_prefix(n);
-  return static_cast<Int>(v);
+  return v;
 }
 
 int hexDigit(platform::Char c) {

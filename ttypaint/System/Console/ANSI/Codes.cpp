@@ -15,6 +15,14 @@ void appendDecimal(Int n, String& out) {
   out.append(buf, r.ptr);
 }
 
+// n + 1 in decimal, also for the largest Int, whose successor is written as the word it is.
+void appendOneBased(Int n, String& out) {
+  char buf[24];
+  auto r = n < -1 ? std::to_chars(buf, buf + sizeof buf, n + 1)
+                  : std::to_chars(buf, buf + sizeof buf, static_cast<platform::Word64>(n) + 1);
+  out.append(buf, r.ptr);
+}
+
 void appendParam(const CsiParam& p, String& out) {
   appendDecimal(p.value, out);
   for (const std::optional<Int>& s : p.subParams) {
@@ -71,8 +79,20 @@ String cursorForwardCode(Int n) { return counted(n, U'C'); }
 String cursorBackwardCode(Int n) { return counted(n, U'D'); }
 String cursorDownLineCode(Int n) { return n == 0 ? setCursorColumnCode(0) : counted(n, U'E'); }
 String cursorUpLineCode(Int n) { return n == 0 ? setCursorColumnCode(0) : counted(n, U'F'); }
-String setCursorColumnCode(Int column) { return csi({column + 1}, U"G"); }
-String setCursorPositionCode(Int row, Int column) { return csi({row + 1, column + 1}, U"H"); }
+String setCursorColumnCode(Int column) {
+  String out = U"\x1B[";
+  appendOneBased(column, out);
+  out += U'G';
+  return out;
+}
+String setCursorPositionCode(Int row, Int column) {
+  String out = U"\x1B[";
+  appendOneBased(row, out);
+  out += U';';
+  appendOneBased(column, out);
+  out += U'H';
+  return out;
+}
 String scrollPageUpCode(Int n) { return counted(n, U'S'); }
 String scrollPageDownCode(Int n) { return counted(n, U'T'); }
 
