@@ -267,7 +267,8 @@ TEST(RunOnATerminal, PaddingMatchesTputs) {
 
 // Without a pad character the library pauses for mandatory padding. The writer flushes after
 // every character, so what comes before the pause reaches the pipe (standard output, block
-// buffered) before the pause, as tput's output does: some read of the pipe ends right there.
+// buffered) before the pause, as tput's output does: some read of the pipe ends right there. The
+// pause is 1.5 s, so that a loaded machine that holds the reader up still sees the two parts apart.
 TEST(RunOnAPipe, TheWriterFlushesEachCharacter) {
   auto check = [](const std::vector<std::string>& chunks) {
     std::string all;

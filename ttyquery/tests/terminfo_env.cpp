@@ -61,7 +61,7 @@ t-bare|no commands at all,
 t-index|newline by cr and ind; cud1 another command,
 	cr=\r, ind=\ED, cud1=\E[B,
 t-pause|pads by pausing; no pad character,
-	npc, cr=\r, flash=\E[?5h$<400/>\E[?5l,
+	npc, cr=\r, flash=\E[?5h$<1500/>\E[?5l,
 )";
 
 std::string shellQuote(const std::string& s) {
