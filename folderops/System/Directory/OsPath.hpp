@@ -331,6 +331,9 @@ void setFileTimes(const OsPath& path, const std::optional<platform::UTCTime>& ac
 void applyModeFromMetadata(const system_posix_files_common::FileStatus& st, const OsPath& path);
 // The status's access and modification times onto the path. Location "setFileTimes", path set.
 void applyTimesFromMetadata(const system_posix_files_common::FileStatus& st, const OsPath& path);
+// removeDirectoryRecursive with the path's own kind (lstat's) passed through kindOf first: the
+// tests reach the directory-link case, which lstat never yields on this platform, through it.
+void removeDirectoryRecursiveWith(FileType (*kindOf)(FileType), const OsPath& path);
 }  // namespace detail
 
 template <class A>
