@@ -40,23 +40,29 @@ TEST(Descriptors, ChildrenSeeOnlyWhatTheyWereGiven) {
   ASSERT_TRUE(given.contains(1));
   std::atomic<bool> stop{false};
   std::atomic<int> rounds{0};
-  std::thread worker([&] {
-    while (!stop.load(std::memory_order_relaxed)) {
-      try {
-        d::copyFile(dir.at("source"), dir.at("copy"));
-        d::copyFileWithMetadata(dir.at("source"), dir.at("copy-meta"));
-        (void)d::listDirectory(dir.path());
-        d::createDirectoryIfMissing(true, dir.at("tree/a/b"));
-        writeFile(dir / "tree/a/b/f", "f");
-        d::removeDirectoryRecursive(dir.at("tree"));
-        d::createDirectoryIfMissing(true, dir.at("tree/a"));
-        d::removePathForcibly(dir.at("tree"));
-      } catch (const platform::IOException& e) {
-        ADD_FAILURE() << platform::utf8(platform::show(e));
-        return;
+  // Runs step in a loop until the end, counting its rounds.
+  auto loop = [&](auto step) {
+    return std::thread([&stop, &rounds, step] {
+      while (!stop.load(std::memory_order_relaxed)) {
+        try {
+          step();
+        } catch (const platform::IOException& e) {
+          ADD_FAILURE() << platform::utf8(platform::show(e));
+          return;
+        }
+        rounds.fetch_add(1, std::memory_order_relaxed);
       }
-      rounds.fetch_add(1, std::memory_order_relaxed);
-    }
+    });
+  };
+  std::thread copier = loop([&] { d::copyFile(dir.at("source"), dir.at("copy")); });
+  std::thread other = loop([&] {
+    d::copyFileWithMetadata(dir.at("source"), dir.at("copy-meta"));
+    (void)d::listDirectory(dir.path());
+    d::createDirectoryIfMissing(true, dir.at("tree/a/b"));
+    writeFile(dir / "tree/a/b/f", "f");
+    d::removeDirectoryRecursive(dir.at("tree"));
+    d::createDirectoryIfMissing(true, dir.at("tree/a"));
+    d::removePathForcibly(dir.at("tree"));
   });
   constexpr int kChildren = 200;
   int leaked = 0;
@@ -72,7 +78,8 @@ TEST(Descriptors, ChildrenSeeOnlyWhatTheyWereGiven) {
     leaked += saw ? 1 : 0;
   }
   stop = true;
-  worker.join();
+  copier.join();
+  other.join();
   std::printf("children that saw a descriptor they were not given: %d of %d (%d rounds of work)\n", leaked,
               kChildren, rounds.load());
   EXPECT_GT(rounds.load(), 0);
