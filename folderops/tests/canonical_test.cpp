@@ -125,8 +125,7 @@ TEST(CanonicalizePath, NoTrailingSeparatorSurvives) {
     SCOPED_TRACE(paths[i]);
     std::string ours = canonical(paths[i]);
     EXPECT_TRUE(ours == "/" || !ours.ends_with("/")) << ours;
-    // python keeps a leading "//" (the rules make it "/"), and resolves ".." after a missing part
-    // (the rules keep it); neither occurs here but in "//".
+    // python keeps exactly two leading separators; the rules make "//" the root.
     if (paths[i] == "//") {
       EXPECT_EQ(ours, "/");
     } else {
