@@ -217,7 +217,8 @@ TEST(RemoveTrees, ChainsFarBeyondPathMax) {
           }
         });
       } catch (const platform::IOException& e) {
-        std::printf("%s\n", platform::utf8(platform::show(e)).substr(0, 300).c_str());
+        std::printf("%s: %s\n", platform::utf8(e.ioe_location()).c_str(),
+                    platform::utf8(e.ioe_description()).c_str());
         return 1;
       }
       return 0;
