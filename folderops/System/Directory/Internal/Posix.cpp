@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -350,6 +351,7 @@ namespace detail {
 
 namespace {
 constexpr int kDirOpen = O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr long kFchmodat2 = 452;  // the system call's number on x86-64
 
 std::string bytesOf(const OsPath& p) {
   const platform::ShortByteString& b = posix(p).getPosixString;
@@ -568,9 +570,18 @@ void TreeWalk::leaveAndRemove() {
   if (failed) throwErrnoPath(err, U"removeDirectory", *failed);
 }
 
+namespace {
+// chmod of the entry, a link never followed: the kernel's fchmodat2 (Linux 6.6 on), else the C
+// library's fchmodat, which goes through /proc/self/fd for it.
+int changeModeNoFollow(int fd, const char* name, FileMode mode) {
+  long r = ::syscall(kFchmodat2, fd, name, mode, AT_SYMLINK_NOFOLLOW);
+  if (r != 0 && errno == ENOSYS) return ::fchmodat(fd, name, mode, AT_SYMLINK_NOFOLLOW);
+  return static_cast<int>(r);
+}
+}  // namespace
+
 void TreeWalk::setModeQuietly(const OsPath* name, FileMode mode) {
-  c::ignoreIOExceptions(
-      [&] { (void)onEntry(name, [&](int fd, const char* c) { return ::fchmodat(fd, c, mode, AT_SYMLINK_NOFOLLOW); }); });
+  c::ignoreIOExceptions([&] { (void)onEntry(name, [&](int fd, const char* c) { return changeModeNoFollow(fd, c, mode); }); });
 }
 
 std::optional<FileMode> statMode(const OsPath& path, bool follow) {
