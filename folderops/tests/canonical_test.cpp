@@ -100,6 +100,47 @@ TEST(CanonicalizePath, OwnRules) {
   EXPECT_EQ(canonical(std::string("/nonexistent\0x/./y", 18)), std::string("/nonexistent\0x/y", 16));
 }
 
+// No answer ends with a separator but the root: every form of a trailing "/" (after an existing
+// directory, a missing tail, a "." or ".." that realpath(3) does not see, a dangling link, a link
+// whose target ends with "/") is gone, as in python's os.path.realpath.
+TEST(CanonicalizePath, NoTrailingSeparatorSurvives) {
+  LinkTree t;
+  ::symlink("nowhere/", (t.dir / "dangling-slash").c_str());
+  ::symlink("real/sub/", (t.dir / "to-sub-slash").c_str());
+  const std::vector<std::string> rel = {
+      "/",           "//",           "/.",              "real/",            "real//",         "real/sub/.",
+      "real/./",     "real/missing/", "real/missing//", "real/missing/.",   "real/missing/./", "missing/a/",
+      "missing/.",   "rel/",         "rel/sub/",        "abs/",             "dangling/",      "dangling/.",
+      "dangling-slash", "dangling-slash/", "dangling-slash/.", "to-sub-slash", "to-sub-slash/", "a/",
+      "self/",       "real/sub/file/"};
+  std::vector<std::string> paths{"/", "//", "/.", "/tmp/", "/nonexistent-folderops/", "/nonexistent-folderops/."};
+  for (std::size_t i = 3; i < rel.size(); ++i) paths.push_back(t.dir / rel[i]);
+  paths.push_back(t.dir.str() + "/");
+  std::optional<std::string> py = folder_fixture::python(
+      "import os, sys\nfor p in sys.argv[1:]: print(os.path.realpath(p))\n", paths);
+  ASSERT_TRUE(py.has_value());
+  std::vector<std::string> pyLines = folder_fixture::lines(*py);
+  ASSERT_EQ(pyLines.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    std::string ours = canonical(paths[i]);
+    EXPECT_TRUE(ours == "/" || !ours.ends_with("/")) << ours;
+    // python keeps exactly two leading separators; the rules make "//" the root.
+    if (paths[i] == "//") {
+      EXPECT_EQ(ours, "/");
+    } else {
+      EXPECT_EQ(ours, pyLines[i]);
+    }
+  }
+  // A relative path with a trailing separator, in a child that works in the tree.
+  EXPECT_EQ(inChild([&] {
+              if (::chdir(t.dir.str().c_str()) != 0) return 1;
+              if (canonical("real/missing/.") != t.root + "/real/missing") return 2;
+              return canonical("./") == t.root ? 0 : 3;
+            }),
+            0);
+}
+
 TEST(CanonicalizePath, ARemovedWorkingDirectoryFailsForRelativePaths) {
   TempDir dir;
   EXPECT_EQ(inChild([&] {

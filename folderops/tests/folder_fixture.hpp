@@ -75,7 +75,7 @@ class TempDir {
 
 // Writes the bytes to a new file (or over an old one).
 inline void writeFile(const std::string& path, std::string_view bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = std::fopen(path.c_str(), "wbe");
   ASSERT_NE(f, nullptr) << path;
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
@@ -117,7 +117,7 @@ inline ProgramResult runProgram(const std::vector<std::string>& args,
                                 const std::vector<std::string>* environment = nullptr) {
   ProgramResult r;
   int fds[2];
-  if (::pipe(fds) != 0) return r;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return r;
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -166,7 +166,7 @@ inline std::optional<std::string> python(const std::string& program, const std::
 // The whole content of a file (empty when it cannot be read).
 inline std::string readFile(const std::string& path) {
   std::string out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = std::fopen(path.c_str(), "rbe");
   if (f == nullptr) return out;
   char buf[65536];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);

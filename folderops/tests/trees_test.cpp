@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 
 #include "System/Directory/OsPath.hpp"
 #include "folder_fixture.hpp"
@@ -120,6 +121,18 @@ TEST(RemoveDirectoryRecursive, ThePathMustBeADirectoryItself) {
               U"removeDirectoryRecursive:getSymbolicLinkStatus", dir / "missing");
 }
 
+// lstat never calls an entry a directory link on this platform; given that kind for the path
+// itself, the removal refuses it with the text and touches nothing.
+TEST(RemoveDirectoryRecursive, ADirectoryLinkIsRefused) {
+  TempDir dir;
+  ::mkdir((dir / "sub").c_str(), 0755);
+  writeFile(dir / "sub/f", "");
+  auto asLink = [](d::FileType) { return d::DirectoryLink; };
+  EXPECT_EQ(shown(ioErrorOf([&] { d::detail::removeDirectoryRecursiveWith(asLink, dir.at("sub")); })),
+            dir / "sub" + ": removeDirectoryRecursive: inappropriate type (is a directory symbolic link)");
+  EXPECT_TRUE(d::doesFileExist(dir.at("sub/f")));
+}
+
 // As uid 65534: an entry that may not be removed stops the walk, with the nesting in the
 // location.
 TEST(RemoveDirectoryRecursive, StopsAtTheFirstFailure) {
@@ -142,19 +155,19 @@ TEST(RemoveDirectoryRecursive, StopsAtTheFirstFailure) {
   EXPECT_EQ(code, 0);
 }
 
-// Builds a chain of n directories "d/d/.../d" below dir (mkdirat, so no path grows) with a file
-// at the bottom.
-void makeChain(const std::string& dir, int n) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+// Builds a chain of n directories "d/d/.../d" (or of the name given) below dir (mkdirat, so no
+// path grows) with a file at the bottom.
+void makeChain(const std::string& dir, int n, const std::string& name = "d") {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   for (int i = 0; i < n; ++i) {
-    ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
-    int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ::close(fd);
     ASSERT_GE(next, 0);
     fd = next;
   }
-  ::close(::openat(fd, "f", O_WRONLY | O_CREAT, 0644));
+  ::close(::openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
   ::close(fd);
 }
 
@@ -167,6 +180,55 @@ TEST(RemoveTrees, DeepChainsInConstantStack) {
   makeChain(dir.str(), 1000);
   platform::testing::onSmallStack([&] { d::removePathForcibly(dir.at("d")); });
   EXPECT_FALSE(d::doesPathExist(dir.at("d")));
+}
+
+// The names left in a directory, as python's os.listdir gives them (one a line).
+std::string pythonListing(const std::string& dir) {
+  return folder_fixture::python("import os, sys\nfor n in os.listdir(sys.argv[1]): print(n)\n", {dir})
+      .value_or("python failed");
+}
+
+// A chain 3000 deep of 200-byte names (some 600 KB of path, far over PATH_MAX) is removed by both
+// removals, in a child whose descriptor limit is 64 (so the walk holds a bounded number of them)
+// on a 256 KiB stack; `rm -rf` removes the same chain (python's shutil.rmtree cannot: it recurses
+// past its limit), and removes whatever a removal leaves.
+TEST(RemoveTrees, ChainsFarBeyondPathMax) {
+  TempDir dir;
+  const std::string name(200, 'n');
+  auto leftover = [&] {
+    std::string left = pythonListing(dir.str());
+    if (!left.empty()) {
+      (void)folder_fixture::runProgram({"rm", "-rf", dir / name});
+    }
+    return left;
+  };
+  for (bool forcibly : {false, true}) {
+    SCOPED_TRACE(forcibly ? "removePathForcibly" : "removeDirectoryRecursive");
+    makeChain(dir.str(), 3000, name);
+    int code = inChild([&] {
+      struct rlimit lim {64, 64};
+      if (::setrlimit(RLIMIT_NOFILE, &lim) != 0) return 2;
+      try {
+        platform::testing::onSmallStack([&] {
+          if (forcibly) {
+            d::removePathForcibly(dir.at(name));
+          } else {
+            d::removeDirectoryRecursive(dir.at(name));
+          }
+        });
+      } catch (const platform::IOException& e) {
+        std::printf("%s: %s\n", platform::utf8(e.ioe_location()).c_str(),
+                    platform::utf8(e.ioe_description()).c_str());
+        return 1;
+      }
+      return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(leftover(), "");
+  }
+  makeChain(dir.str(), 3000, name);
+  EXPECT_EQ(folder_fixture::runProgram({"rm", "-rf", dir / name}).status, 0);
+  EXPECT_EQ(leftover(), "");
 }
 
 // ---- removePathForcibly ---------------------------------------------------------------------

@@ -311,6 +311,27 @@ TEST_F(HandleTest, TempFilesAreNewAndUnique) {
                     d + U"/nodir: openBinaryTempFile: does not exist (No such file or directory)");
 }
 
+// A handle is the runtime's own object: its descriptor is close-on-exec from the open on, so a
+// child forked by another thread meanwhile inherits none.
+TEST_F(HandleTest, DescriptorsAreCloseOnExec) {
+  auto closeOnExec = [](const Handle& h) {
+    int flags = -1;
+    withHandleFd(h, U"test", [&](Fd fd) { flags = ::fcntl(fd.value, F_GETFD); });
+    return flags >= 0 && (flags & FD_CLOEXEC) != 0;
+  };
+  const String f = path("f");
+  for (IOMode mode : {IOMode::WriteMode, IOMode::ReadMode, IOMode::AppendMode, IOMode::ReadWriteMode}) {
+    Handle h = openBinaryFile(f, mode);
+    EXPECT_TRUE(closeOnExec(h)) << static_cast<int>(mode);
+    hClose(h);
+  }
+  auto [p, t] = openBinaryTempFile(fromUtf8(dir_), U"t.bin");
+  EXPECT_TRUE(closeOnExec(t));
+  ShortByteString d(reinterpret_cast<const Word8*>(dir_.data()), dir_.size());
+  auto [pb, tb] = openBinaryTempFileBytes(d, U"t.bin");
+  EXPECT_TRUE(closeOnExec(tb));
+}
+
 // A directory whose name is not UTF-8 is reached by its bytes; the file is 0600 whatever the
 // umask (here none, in a child of its own, since the umask is the process's).
 TEST_F(HandleTest, TempFilesInADirectoryOfAnyBytes) {

@@ -309,23 +309,25 @@ void checkNotDir(const OsPath& path) {
   if (m && (*m & kTypeMask) == kDir) throw kindError(U"", U"is a directory", path);
 }
 
-// The kind of the path itself (lstat): the probe, and posixcall's call for its error record when
-// the probe fails.
-FileType ownType(const OsPath& path) {
-  if (std::optional<platform::FileMode> m = b::detail::statMode(path, false)) {
-    if ((*m & kTypeMask) == kLink) return SymbolicLink;
-    return (*m & kTypeMask) == kDir ? Directory : File;
+// The location the recursion of removeContentsRecursive and removePathRecursive gives a failure
+// at this depth: "removeContentsRecursive", then ":removePathRecursive:removeContentsRecursive"
+// for each level below the first, then ":removePathRecursive" for a step on an entry.
+platform::String nestedLocation(std::size_t depth, bool entry) {
+  platform::String out = U"removeContentsRecursive";
+  for (std::size_t i = 0; i < depth; ++i) out += U":removePathRecursive:removeContentsRecursive";
+  if (entry) out += U":removePathRecursive";
+  return out;
+}
+template <class F>
+decltype(auto) atDepth(std::size_t depth, bool entry, F&& f) {
+  try {
+    return std::forward<F>(f)();
+  } catch (const platform::IOException& e) {
+    throw c::ioeAddLocation(e, nestedLocation(depth, entry));
   }
-  return b::fileTypeFromMetadata(b::getSymbolicLinkMetadata(path));
 }
 
-// A directory being emptied: its entries (without "." and ".."), the next one to remove.
-struct Level {
-  OsPath dir;
-  std::vector<OsPath> names;
-  std::size_t next = 0;
-  std::optional<platform::IOException> first;  // removePathForcibly's first failure
-};
+FileType sameKind(FileType t) { return t; }
 }  // namespace
 
 void renameFile(const OsPath& from, const OsPath& to) {
@@ -347,105 +349,92 @@ void renameDirectory(const OsPath& from, const OsPath& to) {
   });
 }
 
-// The recursion of removeContentsRecursive and removePathRecursive as a loop over a stack of
-// levels; a failure gets the locations the recursion would give it: "removeContentsRecursive",
-// then ":removePathRecursive:removeContentsRecursive" for each level below the first, then
-// ":removePathRecursive" for a step on an entry.
-void removeDirectoryRecursive(const OsPath& path) {
+// The recursion of removeContentsRecursive and removePathRecursive as a loop over the levels of a
+// walk by descriptors; a failure gets the locations the recursion would give it.
+void removeDirectoryRecursive(const OsPath& path) { detail::removeDirectoryRecursiveWith(&sameKind, path); }
+
+void detail::removeDirectoryRecursiveWith(FileType (*kindOf)(FileType), const OsPath& path) {
   located(U"removeDirectoryRecursive", [&] {
-    FileType t = ownType(path);
+    b::detail::TreeWalk walk(path);
+    const b::detail::EntryStatus top = walk.status(nullptr);
+    const FileType t = kindOf(top.kind);
     if (t == DirectoryLink) throw kindError(U"", U"is a directory symbolic link", path);
     if (t != Directory) throw kindError(U"", U"not a directory", path);
-    std::vector<platform::String> contents{U"removeContentsRecursive"};
-    std::vector<platform::String> entries{U"removeContentsRecursive:removePathRecursive"};
-    std::vector<Level> stack;
-    stack.push_back(Level{path, located(contents[0], [&] { return listDirectory(path); })});
-    while (!stack.empty()) {
-      const std::size_t depth = stack.size() - 1;
-      Level& level = stack.back();
-      if (level.next == level.names.size()) {
-        located(contents[depth], [&] { removeDirectory(level.dir); });
-        stack.pop_back();
+    atDepth(0, false, [&] { walk.enter(nullptr, top); });
+    while (walk.depth() > 0) {
+      const std::size_t depth = walk.depth() - 1;
+      const OsPath* name = walk.nextName();
+      if (name == nullptr) {
+        atDepth(depth, false, [&] { walk.leaveAndRemove(); });
         continue;
       }
-      OsPath entry = system_ospath::combine(level.dir, level.names[level.next++]);
-      FileType k = located(entries[depth], [&] { return ownType(entry); });
-      if (k == Directory) {
-        if (contents.size() == depth + 1) {
-          contents.push_back(entries[depth] + U":removeContentsRecursive");
-          entries.push_back(contents.back() + U":removePathRecursive");
-        }
-        std::vector<OsPath> names = located(contents[depth + 1], [&] { return listDirectory(entry); });
-        stack.push_back(Level{std::move(entry), std::move(names)});
-      } else if (k == DirectoryLink) {
-        located(entries[depth], [&] { removeDirectory(entry); });
+      const b::detail::EntryStatus st = atDepth(depth, true, [&] { return walk.status(name); });
+      if (st.kind == Directory) {
+        atDepth(depth + 1, false, [&] { walk.enter(name, st); });
+      } else if (st.kind == DirectoryLink) {
+        atDepth(depth, true, [&] { walk.removeDirectory(name); });
       } else {
-        located(entries[depth], [&] { removeFile(entry); });
+        atDepth(depth, true, [&] { walk.removeFile(name); });
       }
     }
   });
 }
 
-// The recursion as a loop over a stack of levels. Each level is a whole removePathForcibly of
-// its directory: its entries and its rmdir all run, its first failure is kept, and when the
-// level ends that failure (unless it is does-not-exist) gets "removePathForcibly" in front and
-// becomes a failure of the level above, as an entry's own failure does.
+// The recursion as a loop over the levels of a walk by descriptors. Each level is a whole
+// removePathForcibly of its directory: its entries and its rmdir all run, its first failure is
+// kept, and when the level ends that failure (unless it is does-not-exist) becomes a failure of
+// the level above, as an entry's own failure does, with one more "removePathForcibly" in front
+// (counted, and put in front once at the end).
 void removePathForcibly(const OsPath& path) {
-  static const platform::String here = U"removePathForcibly";
-  std::vector<Level> stack;
-  std::optional<platform::IOException> result;
-  // The failure of one removePathForcibly call, kept by the level that made it.
-  auto record = [&](std::optional<platform::IOException> e) {
-    if (!e) return;
-    if (stack.empty()) {
-      result = std::move(e);
-    } else if (!stack.back().first) {
-      stack.back().first = std::move(e);
-    }
+  struct Failure {
+    platform::IOException e;
+    std::size_t calls;  // the removePathForcibly calls it left
   };
-  // The steps of removePathForcibly p up to its directory's entries (a directory becomes a
-  // level), with its handler: does-not-exist is success, another failure is located.
-  auto start = [&](const OsPath& p) -> std::optional<platform::IOException> {
+  b::detail::TreeWalk walk(path);
+  std::vector<std::optional<Failure>> firsts;  // one a level
+  std::optional<Failure> result;
+  auto record = [&](Failure f) {
+    std::optional<Failure>& slot = firsts.empty() ? result : firsts.back();
+    if (!slot) slot = std::move(f);
+  };
+  // The steps of removePathForcibly of an entry (of the path for none) up to its directory's
+  // entries (a directory becomes a level), with its handler: does-not-exist is success.
+  auto start = [&](const OsPath* name) {
     try {
-      FileType t = ownType(p);
-      if (t == Directory || t == DirectoryLink) {
-        // Owner read, write and search, as setPermissions of getPermissions with those set.
-        c::ignoreIOExceptions([&] {
-          if (std::optional<platform::FileMode> m = b::detail::statMode(p)) b::setFileMode(p, *m | 0700);
-        });
-      }
-      if (t == Directory) {
-        std::vector<OsPath> names = listDirectory(p);
-        stack.push_back(Level{p, std::move(names)});
-      } else if (t == DirectoryLink) {
-        removeDirectory(p);
+      const b::detail::EntryStatus st = walk.status(name);
+      // Owner read, write and search, as setPermissions of getPermissions with those set.
+      if (st.kind == Directory || st.kind == DirectoryLink) walk.setModeQuietly(name, (st.mode & 07777) | 0700);
+      if (st.kind == Directory) {
+        walk.enter(name, st);
+        firsts.emplace_back();
+      } else if (st.kind == DirectoryLink) {
+        walk.removeDirectory(name);
       } else {
-        removeFile(p);
+        walk.removeFile(name);
       }
-      return std::nullopt;
     } catch (const platform::IOException& e) {
-      if (c::detail::isDoesNotExistError(e)) return std::nullopt;
-      return c::ioeAddLocation(e, here);
+      if (!c::detail::isDoesNotExistError(e)) record(Failure{e, 1});
     }
   };
-  record(start(path));
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.next < level.names.size()) {
-      OsPath entry = system_ospath::combine(level.dir, level.names[level.next++]);
-      record(start(entry));
+  start(nullptr);
+  while (walk.depth() > 0) {
+    if (const OsPath* name = walk.nextName()) {
+      start(name);
       continue;
     }
-    std::optional<platform::IOException> first = std::move(level.first);
+    std::optional<Failure> first = std::move(firsts.back());
+    firsts.pop_back();
     try {
-      removeDirectory(level.dir);
+      walk.leaveAndRemove();
     } catch (const platform::IOException& e) {
-      if (!first) first = e;
+      if (!first) first = Failure{e, 0};
     }
-    stack.pop_back();
-    if (first && !c::detail::isDoesNotExistError(*first)) record(c::ioeAddLocation(*first, here));
+    if (first && !c::detail::isDoesNotExistError(first->e)) record(Failure{std::move(first->e), first->calls + 1});
   }
-  if (result) throw *result;
+  if (!result) return;
+  platform::String here = U"removePathForcibly";
+  for (std::size_t i = 1; i < result->calls; ++i) here += U":removePathForcibly";
+  throw c::ioeAddLocation(result->e, here);
 }
 
 // ---- Canonical paths ------------------------------------------------------------------------

@@ -243,14 +243,19 @@ void renameDirectory(const OsPath& from, const OsPath& to);
 // (inappropriate type "not a directory", naming it). The first failure stops the removal, with
 // the nesting in its location ("removeDirectoryRecursive:removeContentsRecursive:
 // removePathRecursive:removeContentsRecursive:removeLink"); what was removed stays removed.
-// Constant C++ stack depth whatever the depth of the tree.
+// The tree is walked by directory descriptors (each directory opened from its parent's with
+// O_NOFOLLOW and checked to be the one lstat saw), so a link swapped in meanwhile is not entered
+// (inappropriate type "directory changed during the walk", or the open's "Not a directory", at
+// "getDirectoryContents") and no path length limits the depth. Constant C++ stack depth and a
+// bounded number of descriptors whatever the depth of the tree.
 void removeDirectoryRecursive(const OsPath& path);
 // Removes the path whatever it is, as much of it as can be: a directory is made readable,
 // writable and searchable by its owner first (failures dropped), then every entry and the
 // directory itself are tried, and the first failure met (in directory order, depth first) is
 // raised once everything was tried. A path that does not exist, or an entry that vanishes
-// meanwhile, is no error. Links are removed, never followed. Location "removePathForcibly", once
-// for each level of the tree the failure passed through.
+// meanwhile, is no error. Links are removed, never followed (the walk, and the permission change
+// of each directory, go by descriptors as `removeDirectoryRecursive`'s). Location
+// "removePathForcibly", once for each level of the tree the failure passed through.
 void removePathForcibly(const OsPath& path);
 
 // ---- Canonical paths ------------------------------------------------------------------------
@@ -331,6 +336,9 @@ void setFileTimes(const OsPath& path, const std::optional<platform::UTCTime>& ac
 void applyModeFromMetadata(const system_posix_files_common::FileStatus& st, const OsPath& path);
 // The status's access and modification times onto the path. Location "setFileTimes", path set.
 void applyTimesFromMetadata(const system_posix_files_common::FileStatus& st, const OsPath& path);
+// removeDirectoryRecursive with the path's own kind (lstat's) passed through kindOf first: the
+// tests reach the directory-link case, which lstat never yields on this platform, through it.
+void removeDirectoryRecursiveWith(FileType (*kindOf)(FileType), const OsPath& path);
 }  // namespace detail
 
 template <class A>

@@ -240,7 +240,8 @@ Handle openBinaryFile(const String& path, IOMode mode) {
     throw IOException(std::nullopt, IOErrorType::InvalidArgument, here,
                       U"path contains a NUL character", std::nullopt, path);
   }
-  int flags = O_NOCTTY;
+  // The handle is the runtime's own object: no child inherits its descriptor.
+  int flags = O_NOCTTY | O_CLOEXEC;
   bool readable = false, writable = false;
   switch (mode) {
     case IOMode::ReadMode:
@@ -272,8 +273,8 @@ Handle openBinaryFile(const String& path, IOMode mode) {
 }
 
 namespace {
-// Creates the temporary file in the directory of these bytes (mkstemps, permissions 0600): the
-// path's bytes and the handle. `display` is the directory as a failure names it.
+// Creates the temporary file in the directory of these bytes (mkostemps, close-on-exec,
+// permissions 0600): the path's bytes and the handle. `display` is the directory as a failure names it.
 std::pair<std::string, Handle> makeTempFile(std::string_view dir, const String& display,
                                             const String& templateName) {
   constexpr const char32_t* here = U"openBinaryTempFile";
@@ -296,7 +297,7 @@ std::pair<std::string, Handle> makeTempFile(std::string_view dir, const String& 
   bytes += suffixBytes;
   int fd;
   do {
-    fd = ::mkstemps(bytes.data(), static_cast<int>(suffixBytes.size()));
+    fd = ::mkostemps(bytes.data(), static_cast<int>(suffixBytes.size()), O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throwErrno(here, display);
   Handle h(makeImpl(fd, fromUtf8(bytes), true, true));

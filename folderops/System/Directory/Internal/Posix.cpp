@@ -3,12 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include <platform/core/show.hpp>
 
@@ -343,6 +346,243 @@ c::ListT<platform::IOK, OsPath> findExecutablesLazyInternal(LazySearch search, c
 }
 
 namespace detail {
+
+// ---- Walking a tree by descriptors ----------------------------------------------------------------
+
+namespace {
+constexpr int kDirOpen = O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr long kFchmodat2 = 452;  // the system call's number on x86-64
+
+std::string bytesOf(const OsPath& p) {
+  const platform::ShortByteString& b = posix(p).getPosixString;
+  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+OsPath fromBytes(std::string_view s) {
+  return native(loc::PosixPath{platform::ShortByteString(s.data(), s.size())});
+}
+
+// The call, made again while interrupted: 0 or the errno.
+template <class Call>
+int retrying(Call&& call) {
+  for (;;) {
+    if (call() >= 0) return 0;
+    int err = errno;
+    if (err != EINTR) return err;
+  }
+}
+
+// The records of getDirectoryContents of the path: posixcall's for the step, the location
+// "getDirectoryContents" in front and the path as errors show it.
+[[noreturn]] void listingError(int err, std::u32string_view step, const OsPath& path, bool withPath) {
+  try {
+    if (withPath) throwErrnoPath(err, step, path);
+    platform::throwErrnoWith(err, platform::String(step));
+  } catch (const platform::IOException& e) {
+    throw c::ioeSetOsPath(c::ioeAddLocation(e, U"getDirectoryContents"), path);
+  }
+}
+[[noreturn]] void changedError(const OsPath& path) {
+  throw platform::IOException(std::nullopt, platform::IOErrorType::InappropriateType, U"getDirectoryContents",
+                              U"directory changed during the walk", std::nullopt, c::displayPath(path));
+}
+
+bool sameDirectory(int fd, std::uint64_t dev, std::uint64_t ino) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == dev && st.st_ino == ino;
+}
+
+// A descriptor closed at the end of the scope unless released.
+struct OwnedFd {
+  int fd;
+  ~OwnedFd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() noexcept { return std::exchange(fd, -1); }
+};
+
+// The names of the open directory but "." and "..", read whole through a stream over a
+// duplicate of its descriptor (which the stream closes). Failures: the listing's records.
+std::vector<OsPath> readNames(int fd, const OsPath& path) {
+  int dup = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (dup < 0) listingError(errno, U"openDirStream", path, true);
+  DIR* d = ::fdopendir(dup);
+  if (d == nullptr) {
+    int err = errno;
+    ::close(dup);
+    listingError(err, U"openDirStream", path, true);
+  }
+  struct Stream {
+    DIR* d;
+    ~Stream() {
+      if (d != nullptr) ::closedir(d);
+    }
+  } stream{d};
+  std::vector<OsPath> names;
+  for (;;) {
+    errno = 0;
+    struct dirent* e = ::readdir(d);
+    if (e == nullptr) {
+      int err = errno;
+      if (err == EINTR) continue;
+      if (err != 0) listingError(err, U"readDirStream", path, false);
+      break;
+    }
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    names.push_back(fromBytes(n));
+  }
+  // The C library ends the stream of a directory that was removed quietly; it has no links left.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_nlink == 0) listingError(ENOENT, U"readDirStream", path, false);
+  if (::closedir(std::exchange(stream.d, nullptr)) != 0) listingError(errno, U"closeDirStream", path, false);
+  return names;
+}
+}  // namespace
+
+TreeWalk::~TreeWalk() {
+  for (Level& l : levels_) {
+    if (l.fd >= 0) ::close(l.fd);
+  }
+}
+
+template <class Call>
+int TreeWalk::onEntry(const OsPath* name, Call&& call) {
+  if (name == nullptr) {
+    return loc::withLocator(posix(top_), [&](const char* c) { return retrying([&] { return call(AT_FDCWD, c); }); });
+  }
+  const int fd = fdOf(levels_.size() - 1);
+  const std::string n = bytesOf(*name);
+  return retrying([&] { return call(fd, n.c_str()); });
+}
+
+OsPath TreeWalk::pathOf(const OsPath* name) const {
+  if (levels_.empty() || name == nullptr) return levels_.empty() ? top_ : fromBytes(path_);
+  std::string p = path_;
+  if (!p.empty() && p.back() != '/') p += '/';
+  p += bytesOf(*name);
+  return fromBytes(p);
+}
+
+const OsPath* TreeWalk::nextName() noexcept {
+  Level& l = levels_.back();
+  return l.next < l.names.size() ? &l.names[l.next++] : nullptr;
+}
+
+EntryStatus TreeWalk::status(const OsPath* name) {
+  struct stat st;
+  int err = onEntry(name, [&](int fd, const char* c) { return ::fstatat(fd, c, &st, AT_SYMLINK_NOFOLLOW); });
+  if (err != 0) throwErrnoPath(err, U"getSymbolicLinkStatus", pathOf(name));
+  FileType kind = S_ISLNK(st.st_mode) ? c::SymbolicLink : S_ISDIR(st.st_mode) ? c::Directory : c::File;
+  return EntryStatus{kind, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<FileMode>(st.st_mode)};
+}
+
+void TreeWalk::enter(const OsPath* name, const EntryStatus& st) {
+  OwnedFd fd{-1};
+  int err = onEntry(name, [&](int dirfd, const char* c) { return fd.fd = ::openat(dirfd, c, kDirOpen); });
+  if (err != 0) listingError(err, U"openDirStream", pathOf(name), true);
+  if (!sameDirectory(fd.fd, st.dev, st.ino)) changedError(pathOf(name));
+  std::vector<OsPath> names = readNames(fd.fd, pathOf(name));
+  const std::size_t before = path_.size();
+  if (name == nullptr) {
+    path_ = bytesOf(top_);
+  } else {
+    if (!path_.empty() && path_.back() != '/') path_ += '/';
+    path_ += bytesOf(*name);
+  }
+  levels_.push_back(Level{name != nullptr ? *name : OsPath{}, st.dev, st.ino, fd.release(), std::move(names), 0,
+                          before});
+  // The deepest levels and the top keep their descriptors.
+  if (levels_.size() > heldLevels + 1) {
+    Level& far = levels_[levels_.size() - 1 - heldLevels];
+    if (far.fd >= 0) ::close(std::exchange(far.fd, -1));
+  }
+}
+
+int TreeWalk::fdOf(std::size_t k) {
+  Level& l = levels_[k];
+  if (l.fd >= 0) return l.fd;
+  // Up from the level below through "..", when that is the directory seen.
+  if (k + 1 < levels_.size() && levels_[k + 1].fd >= 0) {
+    OwnedFd up{-1};
+    (void)retrying([&] { return up.fd = ::openat(levels_[k + 1].fd, "..", kDirOpen); });
+    if (up.fd >= 0 && sameDirectory(up.fd, l.dev, l.ino)) return l.fd = up.release();
+  }
+  // Down by name from the nearest level that is open (the top always is).
+  std::size_t j = k;
+  while (levels_[j].fd < 0) --j;
+  OwnedFd at{-1};
+  for (std::size_t i = j + 1; i <= k; ++i) {
+    const int from = i == j + 1 ? levels_[j].fd : at.fd;
+    const std::string n = bytesOf(levels_[i].name);
+    OwnedFd next{-1};
+    int err = retrying([&] { return next.fd = ::openat(from, n.c_str(), kDirOpen); });
+    // The whole path of level i: the deepest path cut to its length.
+    auto pathOfLevel = [&] {
+      return fromBytes(std::string_view(path_).substr(0, i + 1 < levels_.size() ? levels_[i + 1].pathLength : path_.size()));
+    };
+    if (err != 0) listingError(err, U"openDirStream", pathOfLevel(), true);
+    if (!sameDirectory(next.fd, levels_[i].dev, levels_[i].ino)) changedError(pathOfLevel());
+    std::swap(at.fd, next.fd);
+  }
+  return l.fd = at.release();
+}
+
+void TreeWalk::removeFile(const OsPath* name) {
+  int err = onEntry(name, [](int fd, const char* c) { return ::unlinkat(fd, c, 0); });
+  if (err != 0) throwErrnoPath(err, U"removeLink", pathOf(name));
+}
+
+void TreeWalk::removeDirectory(const OsPath* name) {
+  int err = onEntry(name, [](int fd, const char* c) { return ::unlinkat(fd, c, AT_REMOVEDIR); });
+  if (err != 0) throwErrnoPath(err, U"removeDirectory", pathOf(name));
+}
+
+void TreeWalk::leaveAndRemove() {
+  const std::size_t d = levels_.size() - 1;
+  // The parent first, while this level's descriptor can still lead to it; one that cannot be
+  // reached again has its other entries left alone.
+  std::optional<platform::IOException> unreachable;
+  if (d > 0) {
+    try {
+      (void)fdOf(d - 1);
+    } catch (const platform::IOException& e) {
+      unreachable = e;
+      levels_[d - 1].next = levels_[d - 1].names.size();
+    }
+  }
+  Level& l = levels_.back();
+  if (l.fd >= 0) ::close(std::exchange(l.fd, -1));
+  int err = 0;
+  if (!unreachable) {
+    if (d == 0) {
+      err = loc::withLocator(posix(top_), [](const char* c) { return retrying([&] { return ::rmdir(c); }); });
+    } else {
+      const int parent = levels_[d - 1].fd;
+      const std::string n = bytesOf(l.name);
+      err = retrying([&] { return ::unlinkat(parent, n.c_str(), AT_REMOVEDIR); });
+    }
+  }
+  const std::optional<OsPath> failed = err != 0 ? std::optional<OsPath>(fromBytes(path_)) : std::nullopt;
+  path_.resize(l.pathLength);
+  levels_.pop_back();
+  if (unreachable) throw *unreachable;
+  if (failed) throwErrnoPath(err, U"removeDirectory", *failed);
+}
+
+namespace {
+// chmod of the entry, a link never followed: the kernel's fchmodat2 (Linux 6.6 on), else the C
+// library's fchmodat, which goes through /proc/self/fd for it.
+int changeModeNoFollow(int fd, const char* name, FileMode mode) {
+  long r = ::syscall(kFchmodat2, fd, name, mode, AT_SYMLINK_NOFOLLOW);
+  if (r != 0 && errno == ENOSYS) return ::fchmodat(fd, name, mode, AT_SYMLINK_NOFOLLOW);
+  return static_cast<int>(r);
+}
+}  // namespace
+
+void TreeWalk::setModeQuietly(const OsPath* name, FileMode mode) {
+  c::ignoreIOExceptions([&] { (void)onEntry(name, [&](int fd, const char* c) { return changeModeNoFollow(fd, c, mode); }); });
+}
 
 std::optional<FileMode> statMode(const OsPath& path, bool follow) {
   struct stat st;

@@ -25,7 +25,9 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -249,6 +251,80 @@ using LazySearch = system_directory_internal_common::ListT<platform::IOK, OsPath
 // posixcall's "checkForInteriorNuls" record, as every call does.
 
 namespace detail {
+// ---- Walking a tree by descriptors ----------------------------------------------------------------
+
+// What lstat (fstatat, no link followed) says of an entry: its kind, device, inode and mode.
+struct EntryStatus {
+  FileType kind;
+  std::uint64_t dev;
+  std::uint64_t ino;
+  platform::FileMode mode;
+};
+
+// A tree walked by directory descriptors for its removal: each directory is opened relative to
+// its parent's descriptor with O_NOFOLLOW (never through a link, whatever a concurrent writer
+// swaps in) and checked to be the directory lstat saw; entries are examined and removed relative
+// to it. A stack of levels (a directory, its names read whole, the next one); the top level and
+// the deepest `heldLevels` keep their descriptors, the others are reopened through ".." when the
+// walk climbs back (checked against what was seen), or down from the nearest open level by name
+// when ".." is not the directory it was. Errors name the entry's whole path, made only when an
+// error is raised; their records are the ones the path-based calls give ("getSymbolicLinkStatus",
+// "removeLink", "removeDirectory", "getDirectoryContents" and posixcall's listing location).
+class TreeWalk {
+ public:
+  static constexpr std::size_t heldLevels = 24;
+  explicit TreeWalk(OsPath top) : top_(std::move(top)) {}
+  TreeWalk(const TreeWalk&) = delete;
+  TreeWalk& operator=(const TreeWalk&) = delete;
+  ~TreeWalk();
+
+  // The number of levels entered and not yet left.
+  [[nodiscard]] std::size_t depth() const noexcept { return levels_.size(); }
+  // The deepest level's next name, advancing past it; nothing when its names are done.
+  [[nodiscard]] const OsPath* nextName() noexcept;
+  // lstat of the deepest level's entry `name`, or of the top path while no level is entered.
+  // Failure: location "getSymbolicLinkStatus", the entry's path.
+  [[nodiscard]] EntryStatus status(const OsPath* name);
+  // Opens the directory (as `status`) that st describes, reads its names but "." and ".." and
+  // makes it the deepest level. Failure (nothing entered): the records of getDirectoryContents of
+  // the path; a directory other than the one st describes (a link or another directory put in
+  // its place) is inappropriate type "directory changed during the walk".
+  void enter(const OsPath* name, const EntryStatus& st);
+  // unlink(2) of the deepest level's entry (or of the top path). Location "removeLink".
+  void removeFile(const OsPath* name);
+  // rmdir(2) of the deepest level's entry (or of the top path), retried while interrupted.
+  // Location "removeDirectory".
+  void removeDirectory(const OsPath* name);
+  // Closes the deepest level and removes its directory from its parent (rmdir, as
+  // `removeDirectory`); the level is left also when that fails.
+  void leaveAndRemove();
+  // chmod of the entry (as `status`) to mode, a link never followed; failures dropped.
+  void setModeQuietly(const OsPath* name, platform::FileMode mode);
+  // The whole path of the deepest level's entry (the top path for none).
+  [[nodiscard]] OsPath pathOf(const OsPath* name) const;
+
+ private:
+  struct Level {
+    OsPath name;  // in the parent; empty for the top
+    std::uint64_t dev;
+    std::uint64_t ino;
+    int fd;  // -1 while closed
+    std::vector<OsPath> names;
+    std::size_t next;
+    std::size_t pathLength;  // of path_ before the level's name was put on it
+  };
+  // The descriptor of level k, reopened when it was closed. Failure: as `enter`'s open, for the
+  // level that could not be reached again.
+  int fdOf(std::size_t k);
+  // Runs call(dirfd, name) for the entry: the top path against the working directory, or the
+  // name against the deepest level's descriptor.
+  template <class Call>
+  int onEntry(const OsPath* name, Call&& call);
+  OsPath top_;
+  std::string path_;  // the deepest level's whole path
+  std::vector<Level> levels_;
+};
+
 // st_mode of stat(2) (retried while interrupted), or of lstat(2) when not following, or
 // nothing when the call fails.
 [[nodiscard]] std::optional<platform::FileMode> statMode(const OsPath& path, bool follow = true);

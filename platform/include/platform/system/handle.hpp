@@ -75,7 +75,8 @@ struct Show<Handle> {
   }
 };
 
-// Opens the file at path in binary mode. Opening is retried when a signal interrupts it.
+// Opens the file at path in binary mode, its descriptor close-on-exec (a handle is the runtime's
+// own object; no child inherits it). Opening is retried when a signal interrupts it.
 // Failure: the system's error with location "openBinaryFile" and the path as file name; a
 // directory gives kind inappropriate type, "is a directory"; a path holding a NUL character gives
 // kind invalid argument, "path contains a NUL character".
@@ -86,10 +87,11 @@ struct Show<Handle> {
 template <class F>
 decltype(auto) withBinaryFile(const String& path, IOMode mode, F&& f);
 
-// Creates and opens (ReadWriteMode, permissions 0600) a new file in dir, named after the template
-// with a unique part inserted before its extension ("t.bin" gives "t123456.bin"); yields the path
-// and the handle. Failure: location "openBinaryTempFile" and dir as file name; a template holding
-// "/" gives kind invalid argument, "template must not contain a path separator".
+// Creates and opens (ReadWriteMode, permissions 0600, close-on-exec) a new file in dir, named
+// after the template with a unique part inserted before its extension ("t.bin" gives
+// "t123456.bin"); yields the path and the handle. Failure: location "openBinaryTempFile" and dir
+// as file name; a template holding "/" gives kind invalid argument, "template must not contain a
+// path separator".
 [[nodiscard]] std::pair<String, Handle> openBinaryTempFile(const String& dir,
                                                            const String& templateName);
 // The same in a directory given by the bytes of its name, which need not be UTF-8 (a name as
