@@ -98,7 +98,8 @@ inline std::string oracle(const std::string& command) {
 }
 
 // A scenario: a test that does its work only when this program was started for it, in a process
-// of its own (its signal dispositions, descriptors and process group are its own to change).
+// of its own (its signal dispositions, descriptors and process group are its own to change),
+// started with no descriptor above 2.
 // `runScenario` starts the test program with the test's filter and the variable set, and gives
 // its exit status; the scenario test reports failure by its own gtest result.
 inline constexpr const char* kScenarioVariable = "SPAWNKIT_SCENARIO";
@@ -132,6 +133,8 @@ inline int runScenario(const std::string& filter, const char* name, bool closeSt
   char* argv[] = {exe, gfilter.data(), brief, nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  // The scenario has no descriptor of the test's above 2.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (closeStandard)
     for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addclose(&actions, fd);
   pid_t pid;
