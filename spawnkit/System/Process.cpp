@@ -360,6 +360,7 @@ std::size_t safeCut(const unsigned char* p, std::size_t n) {
 }
 
 constexpr std::size_t kPage = 4096;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
@@ -389,9 +390,9 @@ class ByteStore {
   }
   [[nodiscard]] const unsigned char* data() const noexcept { return p_; }
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
-  // Gives the pages wholly before `upTo` back to the system.
+  // Gives the (huge) pages wholly before `upTo` back to the system.
   void release(std::size_t upTo) noexcept {
-    std::size_t end = upTo / kPage * kPage;
+    std::size_t end = upTo / kHugePage * kHugePage;
     if (end > released_) {
       (void)::madvise(p_ + released_, end - released_, MADV_DONTNEED);
       released_ = end;
@@ -401,6 +402,7 @@ class ByteStore {
  private:
   static constexpr std::size_t kFirst = std::size_t{256} << 10;
   static constexpr std::size_t kMaxRead = std::size_t{1} << 20;
+  static constexpr std::size_t kLarge = std::size_t{8} << 20;
   void grow() {
     std::size_t cap = cap_ == 0 ? kFirst : cap_ * 2;
     void* q = cap_ == 0 ? ::mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
@@ -409,6 +411,7 @@ class ByteStore {
     if (q == MAP_FAILED) throw std::bad_alloc();
     p_ = static_cast<unsigned char*>(q);
     cap_ = cap;
+    if (cap >= kLarge) (void)::madvise(p_, cap_, MADV_HUGEPAGE);
   }
   unsigned char* p_ = nullptr;
   std::size_t size_ = 0;
@@ -464,6 +467,13 @@ String detail::drainText(const Handle& h) {
   const std::size_t n = bytes.size();
   String out;
   out.reserve(n);
+  if (n * sizeof(char32_t) >= 4 * kHugePage) {
+    // Huge pages for a large result: a fault per 2 MiB, and as much less to give back.
+    auto base = reinterpret_cast<std::uintptr_t>(out.data());
+    std::uintptr_t begin = (base + kHugePage - 1) / kHugePage * kHugePage;
+    std::uintptr_t end = (base + n * sizeof(char32_t)) / kHugePage * kHugePage;
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
   constexpr std::size_t kBlock = 64 * 1024;  // characters zero-filled and then written, in cache
   constexpr std::size_t kAhead = std::size_t{1} << 20;
   std::size_t populated = 0;
