@@ -3,11 +3,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <platform/core/exception.hpp>
+#include <platform/system/environment.hpp>
 #include <platform/system/thread.hpp>
 #include <platform/system/timeout.hpp>
 #include <platform/text/codec.hpp>
@@ -111,6 +113,33 @@ TEST(ReadProcess, ACharacterTheEncodingCannotRepresentFailsBeforeWriting) {
   // The escape of an undecodable byte is that byte, a character above it is its UTF-8.
   EXPECT_EQ(sp::readProcess(U"od", {U"-An", U"-tx1"}, U"\xDCFF\U0010FFFF"),
             U" ff f4 8f bf bf\n");
+}
+
+// Bytes of every kind (ASCII runs, well-formed sequences, stray lead and continuation bytes,
+// sequences broken off) through cat, crossing the drain's blocks at every offset: the output is
+// what the locale decoder makes of the bytes, and the bytes are what the locale encoder makes of
+// the input.
+TEST(ReadProcess, DecodesAsTheLocaleCodecsDo) {
+  std::uint64_t seed = 0x9E3779B97F4A7C15ULL;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  const std::vector<String> pieces = {U"a",      U"plain ascii text ", U"\u00e9",  U"\u20ac",
+                                      U"\U0001F600", U"\xDCC3",           U"\xDCA9",  U"\xDCE2\xDC82",
+                                      U"\xDCF0\xDC9F\xDC98", U"\xDCFF",   U"\xDC80",  U"\n"};
+  for (int round = 0; round < 3; ++round) {
+    String input;
+    while (input.size() < 300000) {
+      std::uint64_t r = next();
+      input += pieces[r % pieces.size()];
+      if (r % 7 == 0) input += String(r % 100, U'x');
+    }
+    String expected = platform::localeDecode(platform::localeEncode(input));
+    EXPECT_TRUE(sp::readProcess(U"cat", {}, input) == expected) << "round " << round;
+  }
 }
 
 TEST(ReadProcess, AChildThatNeverReadsItsInput) {
