@@ -405,9 +405,19 @@ class ByteStore {
   static constexpr std::size_t kLarge = std::size_t{8} << 20;
   void grow() {
     std::size_t cap = cap_ == 0 ? kFirst : cap_ * 2;
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer follows mmap and munmap but not mremap: the addresses a mapping moved to
+    // would keep what it knew of their earlier use. Under it the bytes are copied.
+    void* q = ::mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (q != MAP_FAILED && p_ != nullptr) {
+      std::memcpy(q, p_, size_);
+      ::munmap(p_, cap_);
+    }
+#else
     void* q = cap_ == 0 ? ::mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
                                  -1, 0)
                         : ::mremap(p_, cap_, cap, MREMAP_MAYMOVE);
+#endif
     if (q == MAP_FAILED) throw std::bad_alloc();
     p_ = static_cast<unsigned char*>(q);
     cap_ = cap;
@@ -452,7 +462,8 @@ void decodeAppend(const unsigned char* p, std::size_t n, String& out) {
   }
   out.resize(o + i);
   if (i < n)
-    platform::localeDecodeAppend(std::string_view(reinterpret_cast<const char*>(p + i), n - i), out);
+    platform::localeDecodeAppend(std::string_view(reinterpret_cast<const char*>(p) + i, n - i),
+                                 out);
 }
 
 }  // namespace

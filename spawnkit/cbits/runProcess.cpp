@@ -163,12 +163,13 @@ int childMain(void* arg) {
     (void)syscall(SYS_rt_sigaction, sig, &dfl, nullptr, kSigsetSize);
   }
   (void)syscall(SYS_close, c.errRead);
-  if (faultIs(runprocess_detail::Fault::ShortReport) || faultIs(runprocess_detail::Fault::ShortErrno)) {
+  using runprocess_detail::Fault;
+  if (faultIs(Fault::ShortReport) || faultIs(Fault::ShortErrno)) {
     // A report cut short: part of the step's address, or the address and part of the number.
     const char* step = kExec;
     unsigned char report[12] = {};
     __builtin_memcpy(report, &step, 8);
-    long n = faultIs(runprocess_detail::Fault::ShortReport) ? 5 : 10;
+    long n = faultIs(Fault::ShortReport) ? 5 : 10;
     (void)syscall(SYS_write, c.errWrite, report, n);
     (void)syscall(SYS_exit_group, 127);
   }

@@ -127,9 +127,10 @@ TEST(ReadProcess, DecodesAsTheLocaleCodecsDo) {
     seed ^= seed << 17;
     return seed;
   };
-  const std::vector<String> pieces = {U"a",      U"plain ascii text ", U"\u00e9",  U"\u20ac",
-                                      U"\U0001F600", U"\xDCC3",           U"\xDCA9",  U"\xDCE2\xDC82",
-                                      U"\xDCF0\xDC9F\xDC98", U"\xDCFF",   U"\xDC80",  U"\n"};
+  const std::vector<String> pieces = {
+      U"a",       U"plain ascii text ", U"\u00e9",       U"\u20ac",
+      U"\U0001F600", U"\xDCC3",            U"\xDCA9",       U"\xDCE2\xDC82",
+      U"\xDCF0\xDC9F\xDC98", U"\xDCFF",  U"\xDC80",       U"\n"};
   for (int round = 0; round < 3; ++round) {
     String input;
     while (input.size() < 300000) {
