@@ -92,7 +92,7 @@ struct Child {
 // The fault the tests inject (runprocess_detail::Fault), read by the child.
 std::atomic<int> injected{0};
 
-int faultIs(runprocess_detail::Fault f) {
+bool faultIs(runprocess_detail::Fault f) {
   return injected.load(std::memory_order_relaxed) == static_cast<int>(f);
 }
 
