@@ -1,13 +1,19 @@
 #include "System/Process.hpp"
 
+#include <emmintrin.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <platform/system/environment.hpp>
+#include <platform/text/codec.hpp>
 
 #include "System/Posix/Process/Common.hpp"
 #include "cbits/runProcess.h"
@@ -353,42 +359,146 @@ std::size_t safeCut(const unsigned char* p, std::size_t n) {
   return n;
 }
 
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// The bytes of a handle read to its end, in memory mapped for them: grown by the kernel without
+// copying (mremap), and given back a prefix at a time once decoded.
+class ByteStore {
+ public:
+  ByteStore() = default;
+  ByteStore(const ByteStore&) = delete;
+  ByteStore& operator=(const ByteStore&) = delete;
+  ~ByteStore() {
+    if (p_ != nullptr) ::munmap(p_, cap_);
+  }
+
+  void readAll(const Handle& h) {
+    for (;;) {
+      if (size_ == cap_) grow();
+      std::size_t room = std::min(cap_ - size_, kMaxRead);
+      // The pages the read fills, faulted in at once once the input is large.
+      if (size_ >= kMaxRead && size_ % kPage == 0)
+        (void)::madvise(p_ + size_, room, MADV_POPULATE_WRITE);
+      platform::Int n = platform::hGetBuf(h, p_ + size_, static_cast<platform::Int>(room));
+      size_ += static_cast<std::size_t>(n);
+      if (static_cast<std::size_t>(n) < room) return;  // the end of the input
+    }
+  }
+  [[nodiscard]] const unsigned char* data() const noexcept { return p_; }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  // Gives the (huge) pages wholly before `upTo` back to the system.
+  void release(std::size_t upTo) noexcept {
+    std::size_t end = upTo / kHugePage * kHugePage;
+    if (end > released_) {
+      (void)::madvise(p_ + released_, end - released_, MADV_DONTNEED);
+      released_ = end;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kFirst = std::size_t{256} << 10;
+  static constexpr std::size_t kMaxRead = std::size_t{1} << 20;
+  static constexpr std::size_t kLarge = std::size_t{8} << 20;
+  void grow() {
+    std::size_t cap = cap_ == 0 ? kFirst : cap_ * 2;
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer follows mmap and munmap but not mremap: the addresses a mapping moved to
+    // would keep what it knew of their earlier use. Under it the bytes are copied.
+    void* q = ::mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (q != MAP_FAILED && p_ != nullptr) {
+      std::memcpy(q, p_, size_);
+      ::munmap(p_, cap_);
+    }
+#else
+    void* q = cap_ == 0 ? ::mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                                 -1, 0)
+                        : ::mremap(p_, cap_, cap, MREMAP_MAYMOVE);
+#endif
+    if (q == MAP_FAILED) throw std::bad_alloc();
+    p_ = static_cast<unsigned char*>(q);
+    cap_ = cap;
+    if (cap >= kLarge) (void)::madvise(p_, cap_, MADV_HUGEPAGE);
+  }
+  unsigned char* p_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t cap_ = 0;
+  std::size_t released_ = 0;
+};
+
+// Faults in the pages of out's storage up to `upTo` characters at once (a sequence of page
+// faults costs several times one call); `done` is how far that has happened.
+void populate(String& out, std::size_t upTo, std::size_t& done) {
+  if (upTo <= done) return;
+  auto base = reinterpret_cast<std::uintptr_t>(out.data());
+  std::uintptr_t begin = (base + done * sizeof(char32_t) + kPage - 1) / kPage * kPage;
+  std::uintptr_t end = (base + upTo * sizeof(char32_t)) / kPage * kPage;
+  if (end > begin)
+    (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  done = upTo;
+}
+
+// Appends the decoding of the n bytes at p to out, whose capacity holds n more characters: ASCII
+// sixteen bytes at a time, widened in registers; from the first group holding another byte on,
+// the locale decoder (a cut before an ASCII byte splits no sequence).
+void decodeAppend(const unsigned char* p, std::size_t n, String& out) {
+  std::size_t o = out.size();
+  out.resize(o + n);
+  char32_t* d = out.data() + o;
+  std::size_t i = 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (; n - i >= 16; i += 16) {
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(b) != 0) break;
+    __m128i lo = _mm_unpacklo_epi8(b, zero), hi = _mm_unpackhi_epi8(b, zero);
+    auto* w = reinterpret_cast<__m128i*>(d + i);
+    _mm_storeu_si128(w, _mm_unpacklo_epi16(lo, zero));
+    _mm_storeu_si128(w + 1, _mm_unpackhi_epi16(lo, zero));
+    _mm_storeu_si128(w + 2, _mm_unpacklo_epi16(hi, zero));
+    _mm_storeu_si128(w + 3, _mm_unpackhi_epi16(hi, zero));
+  }
+  out.resize(o + i);
+  if (i < n)
+    platform::localeDecodeAppend(std::string_view(reinterpret_cast<const char*>(p) + i, n - i),
+                                 out);
+}
+
 }  // namespace
 
 String detail::drainText(const Handle& h) {
-  // Decoded text is kept in pieces and joined at the end into one string of the exact size, each
-  // piece freed once copied, so the memory held stays near the result's own.
-  constexpr std::size_t kRead = 64 * 1024;
-  constexpr std::size_t kPiece = std::size_t{1} << 20;
-  std::unique_ptr<unsigned char[]> buf(new unsigned char[kRead + 4]);
-  std::vector<String> pieces;
-  std::size_t total = 0;
-  String current;
-  std::size_t carry = 0;
-  for (;;) {
-    platform::Int n = platform::hGetBuf(h, buf.get() + carry, static_cast<platform::Int>(kRead));
-    std::size_t have = carry + static_cast<std::size_t>(n);
-    bool end = static_cast<std::size_t>(n) < kRead;
-    std::size_t cut = end ? have : safeCut(buf.get(), have);
-    platform::localeDecodeAppend(std::string_view(reinterpret_cast<const char*>(buf.get()), cut),
-                                 current);
-    carry = have - cut;
-    std::memmove(buf.get(), buf.get() + cut, carry);
-    if (current.size() >= kPiece) {
-      total += current.size();
-      pieces.push_back(std::move(current));
-      current = String();
-    }
-    if (end) break;
-  }
-  if (pieces.empty()) return current;
+  // The bytes first, then one pass decoding them into a result of the size they allow (as many
+  // characters as bytes at most), so the text is never copied; the bytes already decoded are
+  // given back as it goes, so the memory held stays near the result's own.
+  ByteStore bytes;
+  bytes.readAll(h);
+  const unsigned char* p = bytes.data();
+  const std::size_t n = bytes.size();
   String out;
-  out.reserve(total + current.size());
-  for (String& piece : pieces) {
-    out += piece;
-    String().swap(piece);
+  out.reserve(n);
+  if (n * sizeof(char32_t) >= 4 * kHugePage) {
+    // Huge pages for a large result: a fault per 2 MiB, and as much less to give back.
+    auto base = reinterpret_cast<std::uintptr_t>(out.data());
+    std::uintptr_t begin = (base + kHugePage - 1) / kHugePage * kHugePage;
+    std::uintptr_t end = (base + n * sizeof(char32_t)) / kHugePage * kHugePage;
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
   }
-  out += current;
+  constexpr std::size_t kBlock = 64 * 1024;  // characters zero-filled and then written, in cache
+  constexpr std::size_t kAhead = std::size_t{1} << 20;
+  std::size_t populated = 0;
+  std::size_t released = 0;
+  for (std::size_t i = 0; i < n;) {
+    std::size_t len = n - i <= kBlock ? n - i : safeCut(p + i, kBlock);
+    if (n >= kAhead) populate(out, std::min(out.size() + len + kAhead, n), populated);
+    decodeAppend(p + i, len, out);
+    i += len;
+    if (i - released >= 4 * kAhead) bytes.release(released = i);
+  }
+  // A text of wide characters leaves room it does not use: no more than a string grown by its
+  // appends would keep.
+  if (out.capacity() > 2 * out.size() + 16) out.shrink_to_fit();
   return out;
 }
 
@@ -400,9 +510,104 @@ std::pair<String, std::vector<String>> commandOf(const CmdSpec& c) {
   return {c.command(), c.arguments()};
 }
 
+// Whether the locale encoding cannot write c: a surrogate other than the escapes of undecodable
+// bytes (U+DC80 to U+DCFF), or a value above U+10FFFF.
+constexpr bool unencodable(char32_t c) noexcept {
+  return (c - 0xD800 < 0x800 && c - 0xDC80 >= 0x80) || c > 0x10FFFF;
+}
+
+// The bits of 16 characters or'ed together, in four lanes.
+inline __m128i orOf16(const char32_t* p) noexcept {
+  const auto* v = reinterpret_cast<const __m128i*>(p);
+  return _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                      _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+}
+
+// Whether every lane of v is below 2^bits.
+inline bool below(__m128i v, int bits) noexcept {
+  __m128i high = _mm_and_si128(v, _mm_set1_epi32(static_cast<int>(~((1U << bits) - 1))));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(high, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The first character of s that the locale encoding cannot write, or s's size. Sixteen
+// characters below U+8000 at a time.
+std::size_t firstUnencodable(const String& s) noexcept {
+  const char32_t* p = s.data();
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    if (below(orOf16(p + i), 15)) continue;
+    for (int k = 0; k < 16; ++k)
+      if (unencodable(p[i + k])) return i + static_cast<std::size_t>(k);
+  }
+  for (; i < n; ++i)
+    if (unencodable(p[i])) return i;
+  return n;
+}
+
+// Encodes the n characters at p (all encodable) with the locale encoding into out, which has
+// room for four bytes each; the byte count.
+std::size_t encodeChunk(const char32_t* p, std::size_t n, char* out) noexcept {
+  char* q = out;
+  std::size_t i = 0;
+  while (i < n) {
+    // Sixteen ASCII characters narrowed in registers.
+    if (n - i >= 16 && below(orOf16(p + i), 7)) {
+      const auto* v = reinterpret_cast<const __m128i*>(p + i);
+      __m128i lo = _mm_packs_epi32(_mm_loadu_si128(v), _mm_loadu_si128(v + 1));
+      __m128i hi = _mm_packs_epi32(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(lo, hi));
+      i += 16;
+      q += 16;
+      continue;
+    }
+    const char32_t c = p[i++];
+    if (c < 0x80) {
+      *q++ = static_cast<char>(c);
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+      *q++ = static_cast<char>(c - 0xDC00);
+    } else if (c < 0x800) {
+      *q++ = static_cast<char>(0xC0 | (c >> 6));
+      *q++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *q++ = static_cast<char>(0xE0 | (c >> 12));
+      *q++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *q++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *q++ = static_cast<char>(0xF0 | (c >> 18));
+      *q++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *q++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *q++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return static_cast<std::size_t>(q - out);
+}
+
+// Writes the input in the locale encoding. A character it cannot write raises the platform's
+// encoding error for it, naming the handle, before anything is written.
+void writeInput(const Handle& in, const String& input) {
+  std::size_t bad = firstUnencodable(input);
+  if (bad < input.size()) {
+    try {
+      platform::encodingError(
+          platform::mkUTF8(platform::CodingFailureMode::RoundtripFailure).textEncodingName,
+          input[bad]);
+    } catch (const platform::IOException& e) {
+      throw e.withHandle(in.name());
+    }
+  }
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::unique_ptr<char[]> buf(new char[4 * kChunk]);
+  for (std::size_t i = 0; i < input.size(); i += kChunk) {
+    std::size_t len = std::min(kChunk, input.size() - i);
+    std::size_t bytes = encodeChunk(input.data() + i, len, buf.get());
+    platform::hPutBuf(in, buf.get(), static_cast<platform::Int>(bytes));
+  }
+}
+
 // Writes the input and closes the handle, a broken pipe ignored.
 void feed(const Handle& in, const String& input) {
-  if (!input.empty()) ignoringBrokenPipe([&] { platform::hPutStr(in, input); });
+  if (!input.empty()) ignoringBrokenPipe([&] { writeInput(in, input); });
   ignoringBrokenPipe([&] { platform::hClose(in); });
 }
 

@@ -8,6 +8,7 @@
 // unit is compiled without the sanitizers, whose instrumentation would run in the child.
 
 #include "cbits/runProcess.h"
+#include "cbits/runProcess_detail.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -88,6 +89,13 @@ struct Child {
   unsigned long oldMask;
 };
 
+// The fault the tests inject (runprocess_detail::Fault), read by the child.
+std::atomic<int> injected{0};
+
+bool faultIs(runprocess_detail::Fault f) {
+  return injected.load(std::memory_order_relaxed) == static_cast<int>(f);
+}
+
 // ---- The child: system calls only --------------------------------------------------------------
 
 [[noreturn]] void reportChildFailure(int errWrite, const char* step) {
@@ -107,19 +115,23 @@ void setupStdHandle(const Child& c, int fd, std_handle& h) {
       if (syscall(SYS_close, fd) == -1) reportChildFailure(c.errWrite, kClose);
       return;
     case 1:
-      if (h.use_fd != fd) {
-        if (syscall(SYS_dup2, h.use_fd, fd) == -1) reportChildFailure(c.errWrite, kDup2);
-      } else {
-        // Inherited as it is; a close-on-exec flag of the parent's would close it at the exec.
-        (void)syscall(SYS_fcntl, fd, F_SETFD, 0);
-      }
+      // A descriptor already in place is inherited unchanged: one the parent marked
+      // close-on-exec (or one the runtime keeps there for itself) is closed by the exec.
+      if (h.use_fd != fd && syscall(SYS_dup2, h.use_fd, fd) == -1)
+        reportChildFailure(c.errWrite, kDup2);
       return;
-    case 2:
+    case 2: {
+      using runprocess_detail::Fault;
       // Pipe ends never sit on 0-2 (the parent moved them above), so child_end differs from fd.
-      if (syscall(SYS_dup2, h.child_end, fd) == -1) reportChildFailure(c.errWrite, kDup2ChildEnd);
-      if (syscall(SYS_close, h.child_end) == -1) reportChildFailure(c.errWrite, kCloseChildEnd);
-      if (syscall(SYS_close, h.use_fd) == -1) reportChildFailure(c.errWrite, kCloseParentEnd);
+      // An injected fault gives the call a descriptor that is not open.
+      int childEnd = faultIs(Fault::Dup2ChildEnd) ? -1 : h.child_end;
+      if (syscall(SYS_dup2, childEnd, fd) == -1) reportChildFailure(c.errWrite, kDup2ChildEnd);
+      childEnd = faultIs(Fault::CloseChildEnd) ? -1 : h.child_end;
+      if (syscall(SYS_close, childEnd) == -1) reportChildFailure(c.errWrite, kCloseChildEnd);
+      int parentEnd = faultIs(Fault::CloseParentEnd) ? -1 : h.use_fd;
+      if (syscall(SYS_close, parentEnd) == -1) reportChildFailure(c.errWrite, kCloseParentEnd);
       return;
+    }
     default:
       reportChildFailure(c.errWrite, kInvalidBehavior);
   }
@@ -151,6 +163,16 @@ int childMain(void* arg) {
     (void)syscall(SYS_rt_sigaction, sig, &dfl, nullptr, kSigsetSize);
   }
   (void)syscall(SYS_close, c.errRead);
+  using runprocess_detail::Fault;
+  if (faultIs(Fault::ShortReport) || faultIs(Fault::ShortErrno)) {
+    // A report cut short: part of the step's address, or the address and part of the number.
+    const char* step = kExec;
+    unsigned char report[12] = {};
+    __builtin_memcpy(report, &step, 8);
+    long n = faultIs(Fault::ShortReport) ? 5 : 10;
+    (void)syscall(SYS_write, c.errWrite, report, n);
+    (void)syscall(SYS_exit_group, 127);
+  }
 
   if (c.flags & RUN_PROCESS_NEW_SESSION) (void)syscall(SYS_setsid);
   if (c.flags & RUN_PROCESS_IN_NEW_GROUP) (void)syscall(SYS_setpgid, 0, 0);
@@ -363,6 +385,10 @@ int decodeStatus(int status, int* code) {
 }
 
 }  // namespace
+
+void runprocess_detail::injectFault(Fault f) noexcept {
+  injected.store(static_cast<int>(f), std::memory_order_relaxed);
+}
 
 extern "C" {
 

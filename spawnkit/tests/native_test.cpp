@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cbits/runProcess.h"
+#include "cbits/runProcess_detail.h"
 #include "spawn_fixture.hpp"
 
 namespace native_test {
@@ -57,6 +59,46 @@ int waitCode(int pid) {
   int code = 0;
   EXPECT_EQ(waitForProcess(pid, &code), 0);
   return code;
+}
+
+// What body() gives, computed in a forked child of the test, which may change its own
+// descriptors 0-3 without touching the test process's.
+std::string inForkedChild(const std::function<std::string()>& body) {
+  int p[2];
+  if (::pipe2(p, O_CLOEXEC) != 0) return "pipe2 failed";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(p[0]);
+    int w = ::fcntl(p[1], F_DUPFD_CLOEXEC, 200);
+    ::close(p[1]);
+    std::string r = body();
+    for (std::size_t off = 0; off < r.size();) {
+      ssize_t n = ::write(w, r.data() + off, r.size() - off);
+      if (n <= 0) break;
+      off += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(p[1]);
+  std::string r = readAll(p[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return r;
+}
+
+// A shell line telling on its standard error whether descriptor fd is open in the shell.
+// /dev/null opened at a descriptor above those the tests place (close-on-exec).
+int highNull(int flags) {
+  int fd = ::open("/dev/null", flags | O_CLOEXEC);
+  int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 100);
+  ::close(fd);
+  return high;
+}
+
+std::string probeFd(int fd) {
+  std::string f = "/proc/$$/fd/" + std::to_string(fd);
+  return "[ -e " + f + " ] && echo open >&2 || echo closed >&2";
 }
 
 TEST(RunInteractiveProcess, MissingProgramReportsExecAndLeavesNothing) {
@@ -132,6 +174,55 @@ TEST(RunInteractiveProcess, AStandardDescriptorAsSourceIsNotOverwritten) {
   ASSERT_GT(s.pid, 0);
   EXPECT_EQ(readAll(s.out), "out\n");
   EXPECT_EQ(waitCode(s.pid), 0);
+}
+
+// An inherited standard descriptor reaches the child as the parent has it: one the parent marked
+// close-on-exec is closed by the exec, as Python's subprocess leaves it; one without the flag is
+// the child's.
+TEST(RunInteractiveProcess, AnInheritedStandardDescriptorKeepsItsCloseOnExecFlag) {
+  for (bool cloexec : {true, false}) {
+    SCOPED_TRACE(cloexec ? "close-on-exec" : "inheritable");
+    std::string python = spawn_fixture::oracle(
+        "python3 -c 'import os,subprocess,sys; fd=os.open(\"/dev/null\",os.O_WRONLY); "
+        "os.dup2(fd,1,inheritable=sys.argv[1]==\"1\"); subprocess.run([\"/bin/sh\",\"-c\","
+        "sys.argv[2]])' " +
+        std::string(cloexec ? "0" : "1") + " '" + probeFd(1) + "' 2>&1");
+    EXPECT_EQ(python, cloexec ? "closed\n" : "open\n");
+    std::string ours = inForkedChild([cloexec] {
+      int null = highNull(O_WRONLY);
+      if (::dup3(null, 1, cloexec ? O_CLOEXEC : 0) != 1) return std::string("dup3 failed");
+      ::close(null);
+      Spawn s = spawn({"/bin/sh", "-c", probeFd(1)}, 0, 1, -1);
+      if (s.pid <= 0) return std::string("spawn failed");
+      std::string seen = readAll(s.err);
+      int code = 0;
+      waitForProcess(s.pid, &code);
+      // The parent's own flag is as it was.
+      bool kept = (::fcntl(1, F_GETFD) & FD_CLOEXEC) == (cloexec ? FD_CLOEXEC : 0);
+      return seen + (kept ? "" : "flag changed in the parent\n");
+    });
+    EXPECT_EQ(ours, python);
+  }
+}
+
+// The sweep starts at 3: a descriptor there without close-on-exec is inherited without the flag
+// and closed with it.
+TEST(RunInteractiveProcess, CloseFdsSweepsDescriptorThree) {
+  std::string seen = inForkedChild([] {
+    int null = highNull(O_RDONLY);
+    if (::dup2(null, 3) != 3) return std::string("dup2 failed");
+    ::close(null);
+    std::string r;
+    for (int flags : {0, int{RUN_PROCESS_IN_CLOSE_FDS}}) {
+      Spawn s = spawn({"/bin/sh", "-c", probeFd(3)}, 0, 1, -1, flags);
+      if (s.pid <= 0) return std::string("spawn failed");
+      r += readAll(s.err);
+      int code = 0;
+      waitForProcess(s.pid, &code);
+    }
+    return r;
+  });
+  EXPECT_EQ(seen, "open\nclosed\n");
 }
 
 TEST(RunInteractiveProcess, CloseFdsSweepsEveryDescriptorAboveTwo) {
@@ -226,6 +317,53 @@ TEST(RunInteractiveProcess, PipesNeverReachAnUnrelatedChild) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   ::kill(other, SIGKILL);
   EXPECT_EQ(waitCode(other), -SIGKILL);
+}
+
+// The child's steps around a pipe end, and a report cut short, made to fail through the test
+// hook: the failed step reaches the caller with its text, every pipe end is closed, and a child
+// whose whole step address arrived has been reaped (one whose report broke off before is left
+// to its parent: the test reaps it).
+TEST(RunInteractiveProcess, FaultsAtThePipeStepsAndInTheReport) {
+  using runprocess_detail::Fault;
+  struct Row {
+    Fault fault;
+    const char* step;
+    int error;  // 0: not checked ("read pipe bad length" leaves whatever errno holds)
+    bool reaped;
+  };
+  const std::vector<Row> rows = {{Fault::Dup2ChildEnd, "dup2(child_end)", EBADF, true},
+                                 {Fault::CloseChildEnd, "close(child_end)", EBADF, true},
+                                 {Fault::CloseParentEnd, "close(parent_end)", EBADF, true},
+                                 {Fault::ShortReport, "read pipe bad length", 0, false},
+                                 {Fault::ShortErrno, "read pipe bad length", 0, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.step);
+    int before = spawn_fixture::openFds();
+    runprocess_detail::injectFault(r.fault);
+    Spawn s = spawn({"/bin/true"}, -1, -1, 2);
+    runprocess_detail::injectFault(Fault::None);
+    EXPECT_EQ(s.pid, -1);
+    EXPECT_STREQ(s.failed ? s.failed : "", r.step);
+    if (r.error != 0) {
+      EXPECT_EQ(s.error, r.error);
+    }
+    EXPECT_EQ(spawn_fixture::openFds(), before);
+    std::string left = spawn_fixture::children();
+    if (r.reaped) {
+      EXPECT_EQ(left, "");
+    } else {
+      ASSERT_NE(left, "");
+      int status = 0;
+      EXPECT_EQ(::waitpid(std::stoi(left), &status, 0), std::stoi(left));
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+    }
+  }
+  // Nothing injected: the spawn succeeds.
+  Spawn ok = spawn({"/bin/true"}, -1, -1, 2);
+  ASSERT_GT(ok.pid, 0);
+  ::close(ok.in);
+  ::close(ok.out);
+  EXPECT_EQ(waitCode(ok.pid), 0);
 }
 
 TEST(NativeWait, CodesAndConventions) {

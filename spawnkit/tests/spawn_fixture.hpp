@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,7 +98,8 @@ inline std::string oracle(const std::string& command) {
 }
 
 // A scenario: a test that does its work only when this program was started for it, in a process
-// of its own (its signal dispositions, descriptors and process group are its own to change).
+// of its own (its signal dispositions, descriptors and process group are its own to change),
+// started with no descriptor above 2.
 // `runScenario` starts the test program with the test's filter and the variable set, and gives
 // its exit status; the scenario test reports failure by its own gtest result.
 inline constexpr const char* kScenarioVariable = "SPAWNKIT_SCENARIO";
@@ -107,22 +109,57 @@ inline bool inScenario(const char* name) {
   return v != nullptr && std::string_view(v) == name;
 }
 
-inline int runScenario(const std::string& filter, const char* name) {
+// Where a scenario writes what it found (`scenarioReport`), for the test that started it.
+inline constexpr const char* kReportVariable = "SPAWNKIT_SCENARIO_REPORT";
+
+// Starts the scenario; with closeStandard, the program starts with descriptors 0, 1 and 2
+// closed. What the scenario wrote with `scenarioReport` is put into *report when one is given.
+inline int runScenario(const std::string& filter, const char* name, bool closeStandard = false,
+                       std::string* report = nullptr) {
   std::string gfilter = "--gtest_filter=" + filter;
   std::string var = std::string(kScenarioVariable) + "=" + name;
+  char reportPath[] = "/tmp/spawnkit-report-XXXXXX";
+  int reportFd = ::mkostemp(reportPath, O_CLOEXEC);
+  if (reportFd < 0) return -1;
+  ::close(reportFd);
+  std::string reportVar = std::string(kReportVariable) + "=" + reportPath;
   std::vector<char*> env;
   for (char** e = environ; *e; ++e) env.push_back(*e);
   env.push_back(var.data());
+  env.push_back(reportVar.data());
   env.push_back(nullptr);
   char exe[] = "/proc/self/exe";
   char brief[] = "--gtest_brief=1";
   char* argv[] = {exe, gfilter.data(), brief, nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The scenario has no descriptor of the test's above 2.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (closeStandard)
+    for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addclose(&actions, fd);
   pid_t pid;
-  if (::posix_spawn(&pid, exe, nullptr, nullptr, argv, env.data()) != 0) return -1;
+  int rc = ::posix_spawn(&pid, exe, &actions, nullptr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  if (rc == 0) {
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
   }
+  if (report != nullptr) {
+    std::ifstream f(reportPath);
+    report->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  ::unlink(reportPath);
+  if (rc != 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Adds text to the report of the scenario running in this process.
+inline void scenarioReport(const std::string& text) {
+  const char* path = std::getenv(kReportVariable);
+  if (path == nullptr) return;
+  std::ofstream f(path, std::ios::app);
+  f << text;
 }
 
 }  // namespace spawn_fixture

@@ -17,6 +17,8 @@
 
 #include <platform/core/exception.hpp>
 #include <platform/system/handle.hpp>
+#include <platform/system/mvar.hpp>
+#include <platform/system/thread.hpp>
 
 #include "System/Process.hpp"
 #include "System/Process/Internals.hpp"
@@ -165,6 +167,30 @@ TEST(CreateProcess, UserAndGroupAgainstId) {
   EXPECT_EQ(::getgid(), 0u);
 }
 
+// The supplementary groups are built on the child's own group: a user and a group that is not
+// the user's primary one give the group among the child's groups, as the kernel lists them.
+TEST(CreateProcess, TheChildGroupIsAmongTheSupplementaryGroups) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const gid_t group = 4243;
+  ASSERT_NE(nobody->pw_gid, group);
+  sp::CreateProcess cp = sp::shell(U"grep '^Groups:' /proc/self/status");
+  cp.child_user = nobody->pw_uid;
+  cp.child_group = group;
+  std::istringstream listed(output(cp).substr(7));
+  std::set<gid_t> groups;
+  for (gid_t g; listed >> g;) groups.insert(g);
+  EXPECT_TRUE(groups.count(group)) << output(cp);
+  // The user's own groups (nobody's primary group is not one when another base is given).
+  std::istringstream own(spawn_fixture::oracle("id -G nobody"));
+  for (gid_t g; own >> g;) {
+    if (g != nobody->pw_gid) {
+      EXPECT_TRUE(groups.count(g)) << g;
+    }
+  }
+}
+
 // A user whose entry needs more than the look-up's first buffer (a long comment field), in a
 // mount namespace of a child of its own where /etc/passwd is a file of the test's.
 TEST(CreateProcess, UserLookupGrowsItsBuffer) {
@@ -205,6 +231,46 @@ TEST(CreateProcess, NewSessionAndGroup) {
   s >> pid >> pgid >> sid;
   EXPECT_EQ(pid, sid);
   EXPECT_EQ(pid, pgid);
+}
+
+// A program started with 0, 1 and 2 closed: descriptors the runtime opens for itself then sit
+// there, all close-on-exec, and a child inheriting those streams gets none of them: only the
+// pipe it was given for its standard error.
+TEST(CreateProcess, AParentStartedWithoutStandardDescriptors) {
+  std::string report;
+  EXPECT_EQ(spawn_fixture::runScenario("Scenario.StartedWithoutStandardDescriptors", "nostd",
+                                       true, &report),
+            0)
+      << report;
+}
+TEST(Scenario, StartedWithoutStandardDescriptors) {
+  if (!spawn_fixture::inScenario("nostd")) GTEST_SKIP() << "runs in its own process";
+  // The runtime at work first: threads, a wait for a child.
+  auto done = platform::newEmptyMVar<platform::Unit>();
+  platform::forkIO([done] { platform::putMVar(done, platform::unit); });
+  platform::takeMVar(done);
+  (void)sp::waitForProcess(sp::spawnProcess(U"true", {}));
+  std::string parent = "parent:";
+  for (int fd = 0; fd < 3; ++fd) {
+    char target[256] = {};
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    if (::readlink(link.c_str(), target, sizeof target - 1) < 0) continue;
+    int flags = ::fcntl(fd, F_GETFD);
+    parent += " " + std::to_string(fd) + "=" + target + ((flags & FD_CLOEXEC) ? " (cloexec)" : "");
+  }
+  // The child names its open standard descriptors and their targets on its standard error.
+  sp::CreateProcess cp = sp::proc(
+      U"python3", {U"-c", U"import os; os.write(2, (' '.join(str(f) + ' ' + "
+                          U"os.readlink('/proc/self/fd/' + str(f)) for f in range(3) if "
+                          U"os.path.exists('/proc/self/fd/' + str(f))) + '\\n').encode())"});
+  cp.std_err = sp::CreatePipe;
+  auto [in, out, err, ph] = sp::createProcess(cp);
+  std::string seen = u8(sp::detail::drainText(*err));
+  platform::hClose(*err);
+  bool exited = sp::waitForProcess(ph) == platform::ExitSuccess;
+  spawn_fixture::scenarioReport(parent + "\nchild:\n" + seen);
+  bool onlyItsPipe = seen.rfind("2 pipe:[", 0) == 0 && seen.find('\n') == seen.size() - 1;
+  ::_exit(exited && onlyItsPipe ? 0 : 1);
 }
 
 // ---- Handles and streams -----------------------------------------------------------------------

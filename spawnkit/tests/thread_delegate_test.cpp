@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -205,6 +209,88 @@ TEST_F(OwnHandlers, TheSavedHandlerComesBackAndRunsAfterwards) {
   EXPECT_EQ(interrupts.load(), 1);
   EXPECT_EQ(others->load(), 0);
   EXPECT_TRUE(keysMine());
+}
+
+// A disposition installed with a bare sigaction (no table entry of posixcall's) comes back whole
+// after the delegating runners: handler, flags and mask, also a plain SIG_DFL or SIG_IGN, when 8
+// threads run them at once and the delegations overlap. In a process of its own, whose signal
+// dispositions are its own to change.
+TEST(Delegation, BareSigactionDispositionsComeBack) {
+  EXPECT_EQ(spawn_fixture::runScenario("Scenario.BareSigaction", "bare"), 0);
+}
+
+std::atomic<int> bareInterrupts{0};
+void bareAction(int, siginfo_t*, void*) { bareInterrupts.fetch_add(1); }
+void bareQuit(int) {}
+
+struct Disposition {
+  const char* name;
+  struct sigaction interrupt;
+  struct sigaction quit;
+};
+
+Disposition bare(const char* name, void (*interrupt)(int, siginfo_t*, void*), void (*quit)(int)) {
+  Disposition d{name, {}, {}};
+  if (interrupt != nullptr) {
+    d.interrupt.sa_sigaction = interrupt;
+    d.interrupt.sa_flags = SA_SIGINFO | SA_RESTART | SA_NODEFER;
+  } else {
+    d.interrupt.sa_handler = quit;  // SIG_DFL or SIG_IGN for both
+  }
+  sigemptyset(&d.interrupt.sa_mask);
+  sigaddset(&d.interrupt.sa_mask, SIGUSR2);
+  d.quit.sa_handler = quit;
+  d.quit.sa_flags = SA_ONSTACK;
+  sigemptyset(&d.quit.sa_mask);
+  sigaddset(&d.quit.sa_mask, SIGTERM);
+  return d;
+}
+
+// The kernel's record as the C library reads it back, for comparison.
+std::string recordOf(int sig) {
+  struct sigaction now {};
+  ::sigaction(sig, nullptr, &now);
+  std::string r = std::to_string(reinterpret_cast<std::uintptr_t>(now.sa_handler)) + " flags " +
+                  std::to_string(now.sa_flags) + " mask";
+  for (int s = 1; s < 65; ++s)
+    if (sigismember(&now.sa_mask, s) == 1) r += " " + std::to_string(s);
+  return r;
+}
+
+TEST(Scenario, BareSigaction) {
+  if (!spawn_fixture::inScenario("bare")) GTEST_SKIP() << "runs in its own process";
+  const std::vector<std::pair<const char*, std::function<void()>>> runners = {
+      {"system", [] { EXPECT_EQ(sp::system(U"true"), ExitSuccess); }},
+      {"rawSystem", [] { EXPECT_EQ(sp::rawSystem(U"true", {}), ExitSuccess); }},
+      {"callProcess", [] { sp::callProcess(U"true", {}); }},
+      {"callCommand", [] { sp::callCommand(U"true"); }},
+  };
+  const std::vector<Disposition> dispositions = {bare("handler", &bareAction, &bareQuit),
+                                                 bare("SIG_DFL", nullptr, SIG_DFL),
+                                                 bare("SIG_IGN", nullptr, SIG_IGN)};
+  for (const Disposition& d : dispositions) {
+    for (const auto& [name, run] : runners) {
+      SCOPED_TRACE(std::string(d.name) + " " + name);
+      ASSERT_EQ(::sigaction(SIGINT, &d.interrupt, nullptr), 0);
+      ASSERT_EQ(::sigaction(SIGQUIT, &d.quit, nullptr), 0);
+      const std::string interrupt = recordOf(SIGINT), quit = recordOf(SIGQUIT);
+      std::vector<std::thread> threads;
+      for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&run] {
+          for (int i = 0; i < 3; ++i) run();
+        });
+      for (std::thread& t : threads) t.join();
+      EXPECT_EQ(spx::detail::delegationCount(), 0);
+      EXPECT_EQ(recordOf(SIGINT), interrupt);
+      EXPECT_EQ(recordOf(SIGQUIT), quit);
+    }
+  }
+  // The handler runs again.
+  ASSERT_EQ(::sigaction(SIGINT, &dispositions[0].interrupt, nullptr), 0);
+  sp::callCommand(U"true");
+  bareInterrupts = 0;
+  ::raise(SIGINT);
+  EXPECT_EQ(bareInterrupts.load(), 1);
 }
 
 // The interrupt key pressed at the terminal: SIGINT to the whole foreground group, here sent by

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <platform/core/exception.hpp>
+#include <platform/system/environment.hpp>
 #include <platform/system/thread.hpp>
 #include <platform/system/timeout.hpp>
+#include <platform/text/codec.hpp>
 
 #include "System/Process.hpp"
 #include "expect_throw.hpp"
@@ -34,6 +40,107 @@ TEST(ReadProcess, CopiesItsInputExactly) {
     input += U"line \u00e9\u20ac\U0001F600 \xDCFF " + platform::show(i) + U"\n";
   EXPECT_EQ(sp::readProcess(U"cat", {}, input), input);
   EXPECT_EQ(sp::readProcess(U"cat", {}, U""), U"");  // end of input at once
+}
+
+// A character the locale encoding cannot represent (a surrogate other than the escapes of
+// undecodable bytes, a value above U+10FFFF) fails the runner with the platform's encoding error,
+// naming the input handle, before any of the input is written; the escapes themselves are
+// written as their bytes.
+TEST(ReadProcess, ACharacterTheEncodingCannotRepresentFailsBeforeWriting) {
+  struct Row {
+    char32_t c;
+    const char32_t* text;
+  };
+  const std::vector<Row> rows = {{0xD800, U"UTF-8//ROUNDTRIP: cannot encode character U+D800"},
+                                 {0xDC7F, U"UTF-8//ROUNDTRIP: cannot encode character U+DC7F"},
+                                 {0xDFFF, U"UTF-8//ROUNDTRIP: cannot encode character U+DFFF"},
+                                 {0x110000, U"UTF-8//ROUNDTRIP: cannot encode character U+110000"}};
+  spawn_fixture::TempDir dir;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(static_cast<unsigned>(r.c));
+    // The platform's own round-trip encoder raises the same error.
+    platform::TextEncoder encoder =
+        platform::mkUTF8(platform::CodingFailureMode::RoundtripFailure).mkTextEncoder();
+    char32_t one[1] = {r.c};
+    platform::Word8 bytes[8];
+    platform::CodecBuffer<char32_t> ib{one, 1, 0, 1};
+    platform::CodecBuffer<platform::Word8> ob{bytes, 8, 0, 0};
+    try {
+      (void)platform::fillBuffer(encoder, ib, ob);
+      ADD_FAILURE() << "the platform's encoder took it";
+    } catch (const IOException& e) {
+      EXPECT_EQ(e.ioe_description(), r.text);
+      EXPECT_EQ(e.ioe_location(), U"recoverEncode");
+    }
+    // A long valid prefix: a writer that wrote before looking at the whole input would have sent
+    // some of it. The child ignores SIGTERM from its start (an ignored signal stays ignored in a
+    // child), so that the clean-up leaves it to report how much it got.
+    std::string count = dir / "count";
+    String input(200000, U'a');
+    input.push_back(r.c);
+    input.push_back(U'b');
+    sp::CreateProcess cp = sp::shell(U"wc -c > " + spawn_fixture::u32(count));
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGTERM, &ignore, &old), 0);
+    for (int runner = 0; runner < 2; ++runner) {
+      ::unlink(count.c_str());
+      try {
+        if (runner == 0) {
+          (void)sp::readCreateProcess(cp, input);
+        } else {
+          (void)sp::readCreateProcessWithExitCode(cp, input);
+        }
+        ADD_FAILURE() << "no failure";
+      } catch (const IOException& e) {
+        EXPECT_EQ(e.ioe_type(), platform::IOErrorType::InvalidArgument);
+        EXPECT_EQ(e.ioe_location(), U"recoverEncode");
+        EXPECT_EQ(e.ioe_description(), r.text);
+        ASSERT_TRUE(e.ioe_handle().has_value());
+        EXPECT_EQ(e.ioe_handle()->substr(0, 3), U"fd:");
+        EXPECT_FALSE(e.ioe_errno().has_value());
+      }
+      std::string got;
+      EXPECT_TRUE(spawn_fixture::eventually([&] {
+        std::ifstream f(count);
+        std::getline(f, got);
+        return !got.empty();
+      }));
+      EXPECT_EQ(got, "0");
+    }
+    ::sigaction(SIGTERM, &old, nullptr);
+  }
+  // The escape of an undecodable byte is that byte, a character above it is its UTF-8.
+  EXPECT_EQ(sp::readProcess(U"od", {U"-An", U"-tx1"}, U"\xDCFF\U0010FFFF"),
+            U" ff f4 8f bf bf\n");
+}
+
+// Bytes of every kind (ASCII runs, well-formed sequences, stray lead and continuation bytes,
+// sequences broken off) through cat, crossing the drain's blocks at every offset: the output is
+// what the locale decoder makes of the bytes, and the bytes are what the locale encoder makes of
+// the input.
+TEST(ReadProcess, DecodesAsTheLocaleCodecsDo) {
+  std::uint64_t seed = 0x9E3779B97F4A7C15ULL;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  const std::vector<String> pieces = {
+      U"a",       U"plain ascii text ", U"\u00e9",       U"\u20ac",
+      U"\U0001F600", U"\xDCC3",            U"\xDCA9",       U"\xDCE2\xDC82",
+      U"\xDCF0\xDC9F\xDC98", U"\xDCFF",  U"\xDC80",       U"\n"};
+  for (int round = 0; round < 3; ++round) {
+    String input;
+    while (input.size() < 300000) {
+      std::uint64_t r = next();
+      input += pieces[r % pieces.size()];
+      if (r % 7 == 0) input += String(r % 100, U'x');
+    }
+    String expected = platform::localeDecode(platform::localeEncode(input));
+    EXPECT_TRUE(sp::readProcess(U"cat", {}, input) == expected) << "round " << round;
+  }
 }
 
 TEST(ReadProcess, AChildThatNeverReadsItsInput) {

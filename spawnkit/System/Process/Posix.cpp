@@ -1,6 +1,7 @@
 #include "System/Process/Posix.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -115,11 +116,28 @@ const char* CStrings::at(std::size_t i) noexcept {
 
 namespace {
 
-// The handlers of the two keys in force before the first delegation, put back after the last.
+// The handlers of the two keys in force before the first delegation, put back after the last:
+// posixcall's, which keep its table's entries (a `Catch` with its action), and the kernel's whole
+// records, which keep a disposition installed with a bare sigaction (its handler, flags and mask),
+// of which the table knows nothing.
 struct SavedHandlers {
   signals::Handler interrupt;
   signals::Handler quit;
+  struct sigaction interruptRecord {};
+  struct sigaction quitRecord {};
 };
+
+// Installs `Ignore` for sig through posixcall, keeping its handler and the kernel's record.
+signals::Handler ignoreKeeping(int sig, struct sigaction& record) {
+  (void)::sigaction(sig, nullptr, &record);
+  return signals::installHandler(sig, signals::Ignore{});
+}
+
+// Puts back what `ignoreKeeping` kept: posixcall's handler (its table entry), then the record.
+void putBack(int sig, const signals::Handler& h, const struct sigaction& record) {
+  (void)signals::installHandler(sig, h);
+  (void)::sigaction(sig, &record, nullptr);
+}
 
 struct Delegation {
   platform::Int count;
@@ -140,9 +158,9 @@ void startDelegateControlC() {
                           if (!d) {
                             auto saved = std::make_shared<SavedHandlers>();
                             saved->interrupt =
-                                signals::installHandler(signals::keyboardSignal, signals::Ignore{});
-                            saved->quit = signals::installHandler(signals::keyboardTermination,
-                                                                  signals::Ignore{});
+                                ignoreKeeping(signals::keyboardSignal, saved->interruptRecord);
+                            saved->quit =
+                                ignoreKeeping(signals::keyboardTermination, saved->quitRecord);
                             return Delegation{1, std::move(saved)};
                           }
                           return Delegation{d->count + 1, d->saved};
@@ -154,10 +172,10 @@ void stopDelegateControlC() {
                         [](const std::optional<Delegation>& d) -> std::optional<Delegation> {
                           if (!d) return std::nullopt;
                           if (d->count == 1) {
-                            (void)signals::installHandler(signals::keyboardSignal,
-                                                          d->saved->interrupt);
-                            (void)signals::installHandler(signals::keyboardTermination,
-                                                          d->saved->quit);
+                            putBack(signals::keyboardSignal, d->saved->interrupt,
+                                    d->saved->interruptRecord);
+                            putBack(signals::keyboardTermination, d->saved->quit,
+                                    d->saved->quitRecord);
                             return std::nullopt;
                           }
                           return Delegation{d->count - 1, d->saved};
