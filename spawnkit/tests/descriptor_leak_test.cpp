@@ -30,11 +30,6 @@ using platform::String;
 using spawn_fixture::u32;
 using spawn_fixture::u8;
 
-// Whether the descriptors other libraries open for themselves are all close-on-exec on this
-// branch (folderops' copies, the platform's temporary files). Until they are, a leak of theirs
-// is reported and the test skipped; a leak of spawnkit's own fails it either way.
-constexpr bool kOthersCloseOnExec = false;
-
 // Where a leaked descriptor comes from, by what it is open on.
 std::string sourceOf(const std::string& target) {
   if (target.find("/.copyFile") != std::string::npos) return "folderops copyFile (temporary)";
@@ -51,7 +46,6 @@ std::string sourceOf(const std::string& target) {
 TEST(Descriptors, NoChildSeesOneItWasNotGiven) {
   std::string report;
   int status = spawn_fixture::runScenario("Scenario.DescriptorLeak", "leak", false, &report);
-  if (status == 2) GTEST_SKIP() << "descriptors of other libraries leak:\n" << report;
   EXPECT_EQ(status, 0) << report;
 }
 
@@ -149,15 +143,12 @@ TEST(Scenario, DescriptorLeak) {
   std::string text = std::to_string(leaking) + " of " + std::to_string(kChildren) +
                      " children saw descriptors they were not given (other operations meanwhile: " +
                      std::to_string(work.load()) + ")\n";
-  bool ours = false;
-  for (const auto& [source, l] : leaks) {
+  for (const auto& [source, l] : leaks)
     text += "  " + source + ": in " + std::to_string(l.children) + " children, e.g. " +
             l.example + "\n";
-    ours = ours || source == "spawnkit" || source == "unknown";
-  }
   spawn_fixture::scenarioReport(text);
   EXPECT_GT(work.load(), 0);
-  if (!leaks.empty()) ::_exit(ours || kOthersCloseOnExec ? 1 : 2);
+  if (!leaks.empty()) ::_exit(1);
 }
 
 }  // namespace descriptor_leak_test
