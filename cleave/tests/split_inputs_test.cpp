@@ -136,11 +136,12 @@ TEST(Split, ReadyMadeOverForwardInputs) {
   EXPECT_EQ(fields(splitWhen(f, std::list<char>{'a', 'y', 'b'})), (Fields{"a", "b"}));
   bool (*fp)(char) = [](char c) { return c == 'y'; };
   EXPECT_EQ(fields(splitWhen(fp, std::list<char>{'y', 'b'})), (Fields{"", "b"}));
-  // Over an endless range, by a sub-list of two elements.
+  // Over an endless range (0 1 2 3 4 0 1 ...), by a sub-list of two elements.
+  auto cycle = std::views::iota(0) | std::views::transform([](int x) { return x % 5; });
   std::vector<std::vector<int>> got;
-  for (auto fl : splitOn(std::vector<int>{3, 4}, std::views::iota(1)) | std::views::take(2))
-    got.push_back(platform::collect<std::vector<int>>(fl | std::views::take(3)));
-  EXPECT_EQ(got, (std::vector<std::vector<int>>{{1, 2}, {5, 6, 7}}));
+  for (auto fl : splitOn(std::vector<int>{3, 4}, cycle) | std::views::take(3))
+    got.push_back(platform::collect<std::vector<int>>(fl));
+  EXPECT_EQ(got, (std::vector<std::vector<int>>{{0, 1, 2}, {0, 1, 2}, {0, 1, 2}}));
 }
 
 // Over an endless range each element is tested once, when the output that needs it is looked at:
