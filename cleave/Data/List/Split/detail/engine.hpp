@@ -544,6 +544,12 @@ class ForwardField : public std::ranges::view_interface<ForwardField<A, V, P>> {
       : start_(std::move(start)), w_(w), r_(r), end_(end), index_(index) {}
   [[nodiscard]] iterator begin() const { return iterator(start_, w_, r_, end_, index_); }
   [[nodiscard]] std::default_sentinel_t end() const { return {}; }
+  // The same kind of field (the same walk from its start) at the cursor's position, field number
+  // index of the same split.
+  void moveTo(const Cursor& c, std::size_t index) {
+    start_.it = c.it;
+    index_ = index;
+  }
 
   // The run as a view of a contiguous input; walks the field to find its end.
   [[nodiscard]] auto view() const
@@ -680,8 +686,18 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
           }
         } else {
           w_ = kText;  // ready: the position was found to be neither the end nor a delimiter
+          // A text after a text: only the position changes (the walk, rewritten part by part
+          // and then copied whole with the field, would cost a stall per field).
+          if (textHeld_) {
+            this->value_.moveTo(c_, this->index_);
+          } else {
+            this->value_ = Field(c_, kText, &p_->rules_, &p_->end_, this->index_);
+            textHeld_ = true;
+          }
+          return;
         }
         this->value_ = Field(c_, w_, &p_->rules_, &p_->end_, this->index_);
+        textHeld_ = false;
         return;
       }
     }
@@ -713,6 +729,7 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
     Cursor c_{};
     Engine e_{};
     Walk w_{};
+    bool textHeld_ = false;  // `value_` is a text field of this split (`lookTextsOnly`)
   };
 
   [[nodiscard]] iterator begin() { return iterator(this); }
