@@ -117,8 +117,10 @@ TEST(Split, ReadyMadeOverForwardInputs) {
       return with(std::move(s), Drop, cp, ib, fb);
     };
     auto byY = whenElt<char>(isY);
-    ASSERT_EQ(fields(splitWhen(isY, fwd)), want(pol(byY, KeepBlankFields, KeepBlank, KeepBlank))) << in;
-    ASSERT_EQ(fields(linesBy(isY, fwd)), want(pol(byY, KeepBlankFields, KeepBlank, DropBlank))) << in;
+    ASSERT_EQ(fields(splitWhen(isY, fwd)), want(pol(byY, KeepBlankFields, KeepBlank, KeepBlank)))
+        << in;
+    ASSERT_EQ(fields(linesBy(isY, fwd)), want(pol(byY, KeepBlankFields, KeepBlank, DropBlank)))
+        << in;
     ASSERT_EQ(fields(wordsBy(isY, fwd)), want(pol(byY, Condense, DropBlank, DropBlank))) << in;
     ASSERT_EQ(fields(splitWhen(isY, std::string_view(in))),
               want(pol(byY, KeepBlankFields, KeepBlank, KeepBlank))) << in;

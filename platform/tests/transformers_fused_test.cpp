@@ -48,18 +48,20 @@ TEST(Fused, ExceptTOverStateTBindsLiftedSteps) {
   // A throw after a lifted step: the state it set stays, what follows the throw does not run.
   auto thrown = p::then(lifted(SK::modify(twice)),
                         p::then(ES::throwE<Unit>(String(U"stop")), lifted(SK::put(100))));
-  EXPECT_EQ(runES(thrown, 5), std::make_pair(Either<String, Unit>(p::Left(String(U"stop"))), Int{10}));
+  EXPECT_EQ(runES(thrown, 5),
+            std::make_pair(Either<String, Unit>(p::Left(String(U"stop"))), Int{10}));
   // Caught, with the state at the throw.
   auto caught = p::catchE(thrown, [](const String&) {
     return p::lift<p::ExceptTT<String>>(SK::modify([](Int s) { return s + 1; }));
   });
   EXPECT_EQ(runES(caught, 5), std::make_pair(Either<String, Unit>(p::Right(p::unit)), Int{11}));
   // A lifted step run alone, mapped, or caught, gives its outcome.
-  EXPECT_EQ(runES(lifted(SK::gets(twice)), 8), std::make_pair(Either<String, Int>(p::Right(Int{16})), Int{8}));
+  EXPECT_EQ(runES(lifted(SK::gets(twice)), 8),
+            std::make_pair(Either<String, Int>(p::Right(Int{16})), Int{8}));
   EXPECT_EQ(runES(p::fmap([](Int x) { return x - 1; }, lifted(SK::gets(twice))), 8).first,
             (Either<String, Int>(p::Right(Int{15}))));
-  EXPECT_EQ(runES(p::catchE(lifted(SK::gets(twice)), [](const String&) { return p::pure<ES>(Int{0}); }), 3)
-                .first,
+  auto zero = [](const String&) { return p::pure<ES>(Int{0}); };
+  EXPECT_EQ(runES(p::catchE(lifted(SK::gets(twice)), zero), 3).first,
             (Either<String, Int>(p::Right(Int{6}))));
 }
 
@@ -76,7 +78,9 @@ TEST(Fused, ExceptTOverStateTLoopOfLifts) {
 }
 
 TEST(Fused, StateTOverExceptTLiftedValuesAndStops) {
-  auto run = [](const p::Of<SE, Int>& m, Int s) { return p::runIdentity(p::runExceptT(p::runStateT(m, s))); };
+  auto run = [](const p::Of<SE, Int>& m, Int s) {
+    return p::runIdentity(p::runExceptT(p::runStateT(m, s)));
+  };
   using Out = Either<String, std::pair<Int, Int>>;
   auto step = SE::modify(twice);
   // A lifted value, then a state step: the step runs, the value is the get after it.
@@ -86,7 +90,8 @@ TEST(Fused, StateTOverExceptTLiftedValuesAndStops) {
                       [step](Int x) { return p::then(step, p::pure<SE>(x)); });
   EXPECT_EQ(run(used, 3), Out(p::Right(std::pair<Int, Int>(9, 6))));
   // A lifted stop ends the run before the state step.
-  auto stop = p::then(p::lift<p::StateTT<Int>>(EK::throwE<Int>(String(U"no"))), p::then(step, SE::get()));
+  auto stop =
+      p::then(p::lift<p::StateTT<Int>>(EK::throwE<Int>(String(U"no"))), p::then(step, SE::get()));
   EXPECT_EQ(run(stop, 3), Out(p::Left(String(U"no"))));
   // A map of a state step, and maps of maps beyond the depth the engine runs at once.
   auto mapped = SE::gets(twice);

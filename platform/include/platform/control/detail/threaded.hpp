@@ -510,7 +510,9 @@ struct InnerStep {
 template <class X, class C, class MK, class F>
 struct PrimNode : Node {
   explicit PrimNode(F g) : f(std::move(g)) {
-    if constexpr (IsPeelable<MK> || IsSpliced<MK>) offerProduce<F, PrimNode>(*this, f, IsPeelable<MK>);
+    if constexpr (IsPeelable<MK> || IsSpliced<MK>) {
+      offerProduce<F, PrimNode>(*this, f, IsPeelable<MK>);
+    }
   }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     InnerStep<X, C, MK>::then(run, f(std::as_const(run.c.get<C>())), k, own);
@@ -559,7 +561,9 @@ struct ContextNode : Node {
 template <class X, class C, class MK>
 struct LiftNode : Node {
   explicit LiftNode(Of<MK, X> inner) : m(std::move(inner)) {
-    if constexpr (IsPeelable<MK> || IsSpliced<MK>) offerProduce<Of<MK, X>, LiftNode>(*this, m, IsPeelable<MK>);
+    if constexpr (IsPeelable<MK> || IsSpliced<MK>) {
+      offerProduce<Of<MK, X>, LiftNode>(*this, m, IsPeelable<MK>);
+    }
   }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     if constexpr (IsPeelable<MK>) {
