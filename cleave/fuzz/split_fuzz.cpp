@@ -2,7 +2,8 @@
 // the second the delimiter's length (0 to 3) and the next bytes are the delimiter; the rest is
 // the input. Checks: the fused engine gives what the chunk-level steps give, over contiguous,
 // forward-only and single-pass input; `splitOn`'s fields joined with the delimiter, and the
-// pieces of `chunksOf` for a count of 1 or more, give the input back.
+// pieces of `chunksOf` for a count of 1 or more, give the input back; the ready-made splitters
+// over forward-only input give what the same descriptions give elsewhere.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +53,9 @@ class OnePass {
   std::size_t pos_ = 0;
 };
 
+// A fresh single-pass view of s.
+OnePass once2(std::string_view s) { return OnePass(s); }
+
 template <class R>
 std::vector<std::string> fields(R&& split) {
   std::vector<std::string> out;
@@ -93,6 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fields(dls::split(s, fwd)) == want);
   OnePass once(input);
   FUZZ_CHECK(fields(dls::split(s, once)) == want);
+
+  // The ready-made splitters over forward input: a sub-list compared directly, a predicate
+  // called directly, each against the same description run by `split`.
+  FUZZ_CHECK(fields(dls::splitOn(delim, fwd)) == fields(dls::splitOn(delim, input)));
+  FUZZ_CHECK(fields(dls::endBy(delim, fwd)) == fields(dls::endBy(delim, input)));
+  auto inDelim = [delim](char c) { return delim.find(c) != std::string_view::npos; };
+  FUZZ_CHECK(fields(dls::splitWhen(inDelim, fwd)) ==
+             fields(dls::split(dls::dropDelims(dls::whenElt<char>(inDelim)), once2(input))));
+  FUZZ_CHECK(fields(dls::wordsBy(inDelim, fwd)) ==
+             fields(dls::split(dls::dropBlanks(dls::dropDelims(dls::whenElt<char>(inDelim))),
+                               once2(input))));
 
   std::string joined;
   bool first = true;

@@ -12,6 +12,7 @@ struct PureNode : Node {
     dataOffset = static_cast<std::uint16_t>(reinterpret_cast<const char*>(&x) -
                                             reinterpret_cast<const char*>(this));
     embeddable = x.bytes();
+    sure = true;
   }
   static bool produceFrom(const void* data, Run& run) {
     run.value = *static_cast<const Box*>(data);
@@ -117,8 +118,19 @@ struct JumpNode : Node {
 
 // m followed by n, whatever m's value.
 struct ThenBind : BindNode {
-  ThenBind(const NodeRef& m, NodeRef second) : BindNode(m), n(std::move(second)) {}
+  ThenBind(const NodeRef& m, NodeRef second) : BindNode(m), n(std::move(second)) {
+    produceByParts(*m, n.get(), &produceFrom);
+  }
   NodeRef follow(const Box&) const override { return n; }
+  // Both parts at once: n is sure to give its value once m has given its own.
+  static bool produceFrom(const void* data, Run& run) {
+    const ThenBind& self = partsOf<ThenBind>(data);
+    if (!self.produceFirst(run)) return false;
+    if (run.status == Status::Running && !self.n->produce(run)) {
+      FOUNDRY_CONTROL_UNREACHABLE("the second part of a bind that gives its value at once does");
+    }
+    return true;
+  }
   NodeRef n;
 };
 

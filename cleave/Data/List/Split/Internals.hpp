@@ -87,6 +87,12 @@ class ElementTest {
   [[nodiscard]] const A* equalValue() const noexcept { return std::get_if<0>(&v_); }
   // Whether the test is an equality or a membership test.
   [[nodiscard]] bool comparesOnly() const noexcept { return v_.index() != 2; }
+  // The predicate of type P the test was made from, or null.
+  template <class P>
+  [[nodiscard]] const P* predicate() const noexcept {
+    const auto* f = std::get_if<2>(&v_);
+    return f != nullptr ? f->template target<P>() : nullptr;
+  }
 
  private:
   template <std::size_t I, class X>

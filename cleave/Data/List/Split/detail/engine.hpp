@@ -99,11 +99,41 @@ inline bool finish(Walk& w, Next next) {
   return false;
 }
 
-// Whether the element at the cursor belongs to the field; runs the tests it takes to know.
-// Idempotent until `advance`.
+// One look at the element at the cursor inside a text: true when it belongs to the text (the
+// walk is then `ready`), false when the text ends there (the walk is then `AfterText`).
 template <class C>
-bool resolve(Walk& w, C& c, const Rules& r) {
+bool textGoesOn(Walk& w, C& c) {
+  if (c.atEnd()) {
+    w.hasPending = false;
+  } else if (std::optional<std::size_t> m = c.match()) {
+    w.hasPending = true;
+    w.pending = *m;
+  } else {
+    return w.ready = true;
+  }
+  w.phase = Phase::AfterText;
+  return false;
+}
+
+template <class C>
+bool resolveRest(Walk& w, C& c, const Rules& r);
+
+// Whether the element at the cursor belongs to the field; runs the tests it takes to know.
+// Idempotent until `advance`. The step inside a text, the one every element of a long field
+// takes, and the end of a text that takes no delimiter, are small enough to stand in the
+// reader's loop.
+template <class C>
+inline bool resolve(Walk& w, C& c, const Rules& r) {
   if (w.ready) return true;
+  if (w.phase == Phase::Text) {
+    if (textGoesOn(w, c)) return true;
+    if (!w.trail) return finish(w, w.hasPending ? Next::AfterText : Next::End);
+  }
+  return resolveRest(w, c, r);
+}
+
+template <class C>
+bool resolveRest(Walk& w, C& c, const Rules& r) {
   for (;;) {
     switch (w.phase) {
       case Phase::Lead:
@@ -135,18 +165,8 @@ bool resolve(Walk& w, C& c, const Rules& r) {
         w.phase = Phase::Text;
         return w.ready = true;
       case Phase::Text:
-        if (c.atEnd()) {
-          w.hasPending = false;
-          w.phase = Phase::AfterText;
-          continue;
-        }
-        if (std::optional<std::size_t> m = c.match()) {
-          w.hasPending = true;
-          w.pending = *m;
-          w.phase = Phase::AfterText;
-          continue;
-        }
-        return w.ready = true;
+        if (textGoesOn(w, c)) return true;
+        continue;
       case Phase::Single:
         if (w.left > 0) return w.ready = true;
         // A delimiter of no elements stands before every element.
@@ -205,12 +225,15 @@ struct Engine {
   friend bool operator==(const Engine&, const Engine&) = default;
 };
 
+inline void finishField(Engine& e, Next next, bool hasPending, std::size_t pending) {
+  e.after = next == Next::AfterText    ? After::Text
+            : next == Next::AfterDelim ? After::Delim
+                                       : After::End;
+  e.hasPending = next == Next::AfterText && hasPending;
+  e.pending = pending;
+}
 inline void finishField(Engine& e, const Walk& w) {
-  e.after = w.next == Next::AfterText    ? After::Text
-            : w.next == Next::AfterDelim ? After::Delim
-                                         : After::End;
-  e.hasPending = w.next == Next::AfterText && w.hasPending;
-  e.pending = w.pending;
+  finishField(e, w.next, w.hasPending, w.pending);
 }
 
 // Sets w to the walk of the next field, the cursor at its first element, and returns true; or
@@ -301,16 +324,42 @@ bool produce(Engine& e, Walk& w, C& c, const Rules& r) {
 
 // ---- Cursors ------------------------------------------------------------------------------------
 
-// A position in a forward input.
-template <class A, class It, class S>
+// A position in a forward input. The delimiter's tests are run as they are, or, when the split
+// knows more of them, called directly: the one predicate of type P that `whenElt` was given (P not
+// void; `pred` is that very object, inside its test), or the sub-list of an all-equality delimiter
+// compared with (`values`, when not null), as the tests would.
+template <class A, class It, class S, class P = void>
 struct ForwardCursor {
+  using Pred = std::conditional_t<std::is_void_v<P>, bool, P>;
   It it;
   S end;
   const std::vector<ElementTest<A>>* tests;
+  const A* values = nullptr;
+  const Pred* pred = nullptr;
 
   [[nodiscard]] bool atEnd() const { return it == end; }
   [[nodiscard]] std::optional<std::size_t> match() const {
+    if constexpr (!std::is_void_v<P>) {
+      if (pred != nullptr) {
+        if (it == end) return std::nullopt;
+        const A& x = *it;
+        if (!static_cast<bool>(std::invoke(*pred, x))) return std::nullopt;
+        return std::size_t{1};
+      }
+    }
     It p = it;
+    if constexpr (std::equality_comparable<A>) {
+      if (values != nullptr) {
+        std::size_t k = tests->size();
+        for (std::size_t i = 0; i < k; ++i) {
+          if (p == end) return std::nullopt;
+          const A& x = *p;
+          if (!(values[i] == x)) return std::nullopt;
+          ++p;
+        }
+        return k;
+      }
+    }
     for (const ElementTest<A>& t : *tests) {
       if (p == end || !t(*p)) return std::nullopt;
       ++p;
@@ -417,19 +466,32 @@ struct ReaderCursor {
 
 // Where the walk of a field ended, kept by the split so that moving past a field that has been
 // read to its end does not run the delimiter's tests over it again.
+// Only the cursor's position changes in a walk, and only what `finishField` reads of the walk's
+// end is kept, each part by itself (copying the walk whole right after its small parts were
+// written costs a stall per field).
 template <class Cursor>
 struct FieldEnd {
+  using It = decltype(Cursor::it);
   std::size_t index = static_cast<std::size_t>(-1);
-  Cursor c{};
-  Walk w{};
+  It it{};
+  std::size_t pending = 0;
+  Next next = Next::End;
+  bool hasPending = false;
+  void keep(std::size_t i, const Cursor& c, const Walk& w) {
+    index = i;
+    it = c.it;
+    pending = w.pending;
+    next = w.next;
+    hasPending = w.hasPending;
+  }
 };
 
 // A field of a forward input: walked from its start by a copy of the walk.
-template <class A, class V>
-class ForwardField : public std::ranges::view_interface<ForwardField<A, V>> {
+template <class A, class V, class P = void>
+class ForwardField : public std::ranges::view_interface<ForwardField<A, V, P>> {
   using It = std::ranges::iterator_t<V>;
   using S = std::ranges::sentinel_t<V>;
-  using Cursor = ForwardCursor<A, It, S>;
+  using Cursor = ForwardCursor<A, It, S, P>;
 
  public:
   class iterator {
@@ -467,7 +529,7 @@ class ForwardField : public std::ranges::view_interface<ForwardField<A, V>> {
    private:
     bool atEnd() const {
       if (resolve(w_, c_, *r_)) return false;
-      if (end_ && end_->index != index_) *end_ = FieldEnd<Cursor>{index_, c_, w_};
+      if (end_ && end_->index != index_) end_->keep(index_, c_, w_);
       return true;
     }
     mutable Cursor c_{};
@@ -482,6 +544,12 @@ class ForwardField : public std::ranges::view_interface<ForwardField<A, V>> {
       : start_(std::move(start)), w_(w), r_(r), end_(end), index_(index) {}
   [[nodiscard]] iterator begin() const { return iterator(start_, w_, r_, end_, index_); }
   [[nodiscard]] std::default_sentinel_t end() const { return {}; }
+  // The same kind of field (the same walk from its start) at the cursor's position, field number
+  // index of the same split.
+  void moveTo(const Cursor& c, std::size_t index) {
+    start_.it = c.it;
+    index_ = index;
+  }
 
   // The run as a view of a contiguous input; walks the field to find its end.
   [[nodiscard]] auto view() const
@@ -506,18 +574,20 @@ class ForwardField : public std::ranges::view_interface<ForwardField<A, V>> {
 // The split of a forward input. Fields are found when first looked at; with `Eager` (a
 // contiguous input searched by comparisons only) a field's end is found at the same time and
 // the field is a `ContiguousField`.
-template <class A, class V, bool Eager>
-class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager>> {
+// P: the type of the one predicate of a delimiter made by `whenElt` (see `ForwardCursor`), or
+// void.
+template <class A, class V, bool Eager, class P = void>
+class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager, P>> {
   using It = std::ranges::iterator_t<V>;
   using S = std::ranges::sentinel_t<V>;
   using T = std::remove_cv_t<std::ranges::range_value_t<V>>;
-  using Cursor = std::conditional_t<Eager, PlainCursor<A>, ForwardCursor<A, It, S>>;
-  using Field = std::conditional_t<Eager, ContiguousField<T>, ForwardField<A, V>>;
+  using Cursor = std::conditional_t<Eager, PlainCursor<A>, ForwardCursor<A, It, S, P>>;
+  using Field = std::conditional_t<Eager, ContiguousField<T>, ForwardField<A, V, P>>;
 
  public:
   ForwardSplit(Splitter<A> s, V base)
       : s_(std::move(s)), rules_(rulesOf(s_)), base_(std::move(base)) {
-    if constexpr (Eager) {
+    if constexpr (std::is_void_v<P>) {
       for (const ElementTest<A>& t : s_.delimiter.tests()) {
         const A* v = t.equalValue();
         if (!v) {
@@ -526,8 +596,12 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
         }
         values_.push_back(*v);
       }
-      plainDrop_ = rules_.dp == Drop && rules_.cp == KeepBlankFields && !rules_.zero;
+    } else {
+      // (None when the test holds no P: P was itself a function object of the test's type.)
+      const auto& tests = s_.delimiter.tests();
+      pred_ = tests.size() == 1 ? tests[0].template predicate<P>() : nullptr;
     }
+    plainDrop_ = rules_.dp == Drop && rules_.cp == KeepBlankFields && !rules_.zero;
   }
 
   class iterator : public LookingIterator<iterator, Field> {
@@ -539,8 +613,9 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
     void step() {
       if constexpr (!Eager) {
         if (p_->end_.index == this->index_) {
-          c_ = p_->end_.c;
-          finishField(e_, p_->end_.w);
+          const FieldEnd<Cursor>& end = p_->end_;
+          c_.it = end.it;
+          finishField(e_, end.next, end.hasPending, end.pending);
         } else {
           Walk w = w_;
           skip(w, c_, p_->rules_);
@@ -549,8 +624,12 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
       }
     }
     void look() {
-      if constexpr (Eager) {
-        if (p_->plainDrop_) return lookPlainDrop();
+      if (p_->plainDrop_) {
+        if constexpr (Eager) {
+          return lookPlainDrop();
+        } else {
+          return lookTextsOnly();
+        }
       }
       if (!produce(e_, w_, c_, p_->rules_)) {
         this->done_ = true;
@@ -567,6 +646,61 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
     }
 
    private:
+    // `Drop` with `KeepBlankFields` over forward input: `produce` for fields that are all texts
+    // up to the next delimiter (blank where two delimiters meet, or at either end), the
+    // delimiter after each passed over, and a blank first or last field dropped by the end
+    // policies.
+    void lookTextsOnly() {
+      const Rules& r = p_->rules_;
+      for (;;) {
+        if (e_.after == After::End) {
+          this->done_ = true;
+          return;
+        }
+        if (e_.after == After::Text) {
+          if (!e_.hasPending) {  // the text ended with the input
+            e_.after = After::End;
+            continue;
+          }
+          for (std::size_t i = 0; i < e_.pending; ++i) c_.advance();
+          e_.hasPending = false;
+          e_.after = After::Delim;
+        }
+        bool wasFirst = std::exchange(e_.first, false);
+        // (The walk of a text is made whole, from a constant: see `FieldEnd`.)
+        static constexpr Walk kText{Phase::Text, false, false, true};
+        w_ = Walk{};
+        if (c_.atEnd()) {
+          w_.next = Next::End;
+          if ((wasFirst && r.ib == DropBlank) || r.fb == DropBlank) {
+            finishField(e_, w_);
+            continue;
+          }
+        } else if (std::optional<std::size_t> m = c_.match()) {
+          w_.next = Next::AfterText;
+          w_.hasPending = true;
+          w_.pending = *m;
+          if (wasFirst && r.ib == DropBlank) {
+            finishField(e_, w_);
+            continue;
+          }
+        } else {
+          w_ = kText;  // ready: the position was found to be neither the end nor a delimiter
+          // A text after a text: only the position changes (the walk, rewritten part by part
+          // and then copied whole with the field, would cost a stall per field).
+          if (textHeld_) {
+            this->value_.moveTo(c_, this->index_);
+          } else {
+            this->value_ = Field(c_, kText, &p_->rules_, &p_->end_, this->index_);
+            textHeld_ = true;
+          }
+          return;
+        }
+        this->value_ = Field(c_, w_, &p_->rules_, &p_->end_, this->index_);
+        textHeld_ = false;
+        return;
+      }
+    }
     // `Drop` with `KeepBlankFields`: every field is the text up to the next delimiter, and only
     // the end policies remove a blank first or last field.
     void lookPlainDrop() {
@@ -595,6 +729,7 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
     Cursor c_{};
     Engine e_{};
     Walk w_{};
+    bool textHeld_ = false;  // `value_` is a text field of this split (`lookTextsOnly`)
   };
 
   [[nodiscard]] iterator begin() { return iterator(this); }
@@ -608,15 +743,18 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
       return Cursor{b, b + std::ranges::size(base_), tests,
                     values_.empty() ? nullptr : values_.data(), tests->size()};
     } else {
-      return Cursor{std::ranges::begin(base_), std::ranges::end(base_), tests};
+      return Cursor{std::ranges::begin(base_), std::ranges::end(base_), tests,
+                    values_.empty() ? nullptr : values_.data(), pred_};
     }
   }
+  using Pred = std::conditional_t<std::is_void_v<P>, bool, P>;
   Splitter<A> s_;
   Rules rules_;
   V base_;
   FieldEnd<Cursor> end_;    // unused when Eager
-  std::vector<A> values_;   // the sub-list of an all-equality delimiter (Eager)
-  bool plainDrop_ = false;  // Eager, `Drop` and `KeepBlankFields`: the direct search
+  std::vector<A> values_;   // the sub-list of an all-equality delimiter
+  const Pred* pred_ = nullptr;  // the predicate inside the delimiter's one test (P not void)
+  bool plainDrop_ = false;  // `Drop` and `KeepBlankFields`: fields are texts only
 };
 
 // ---- Splits over single-pass input ------------------------------------------------------------
@@ -735,8 +873,9 @@ template <class A, class R>
 concept InputOf = std::same_as<std::remove_cv_t<std::ranges::range_value_t<view_of_t<R>>>, A>;
 
 // The split of the input; `Plain` says that the delimiter is known to compare only, so that a
-// contiguous input is searched eagerly.
-template <bool Plain, class A, class R>
+// contiguous input is searched eagerly; P (not void) that it is one test made from a predicate of
+// type P, which a forward input's cursor calls directly.
+template <bool Plain, class A, class R, class P = void>
 auto makeSplit(Splitter<A> s, R&& input) {
   using V = view_of_t<R>;
   if constexpr (!std::ranges::forward_range<V>) {
@@ -745,7 +884,7 @@ auto makeSplit(Splitter<A> s, R&& input) {
                        std::ranges::sized_range<V>) {
     return ForwardSplit<A, V, true>(std::move(s), asView(std::forward<R>(input)));
   } else {
-    return ForwardSplit<A, V, false>(std::move(s), asView(std::forward<R>(input)));
+    return ForwardSplit<A, V, false, P>(std::move(s), asView(std::forward<R>(input)));
   }
 }
 
@@ -920,21 +1059,21 @@ auto endByOneOf(S&& xs, R&& input) {
 template <class P, std::ranges::input_range R>
 auto splitWhen(P p, R&& input) {
   using A = detail::element_t<R>;
-  return detail::makeSplit<false>(
+  return detail::makeSplit<false, A, R, std::decay_t<P>>(
       detail::withPolicies(whenElt<A>(std::move(p)), Drop, KeepBlankFields, KeepBlank, KeepBlank),
       std::forward<R>(input));
 }
 template <class P, std::ranges::input_range R>
 auto linesBy(P p, R&& input) {
   using A = detail::element_t<R>;
-  return detail::makeSplit<false>(
+  return detail::makeSplit<false, A, R, std::decay_t<P>>(
       detail::withPolicies(whenElt<A>(std::move(p)), Drop, KeepBlankFields, KeepBlank, DropBlank),
       std::forward<R>(input));
 }
 template <class P, std::ranges::input_range R>
 auto wordsBy(P p, R&& input) {
   using A = detail::element_t<R>;
-  return detail::makeSplit<false>(
+  return detail::makeSplit<false, A, R, std::decay_t<P>>(
       detail::withPolicies(whenElt<A>(std::move(p)), Drop, Condense, DropBlank, DropBlank),
       std::forward<R>(input));
 }

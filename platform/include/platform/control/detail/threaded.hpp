@@ -108,6 +108,8 @@ struct ContOwner {
 using ProduceFn = bool (*)(const void* data, Run& run);
 // The room a bind keeps for such data.
 inline constexpr std::size_t kEmbedRoom = 32;
+// The depth of nested `produce` calls a node made of parts may ask for (see `Node::depth`).
+inline constexpr std::uint8_t kProduceDepth = 8;
 
 struct Node : Counted {
   // Runs this node followed by k.
@@ -130,6 +132,13 @@ struct Node : Counted {
   ProduceFn producer = nullptr;
   std::uint16_t dataOffset = 0;
   bool embeddable = false;
+  // `produce` never answers false (a value, a context step, a step over a peelable MK, and what
+  // is made of such parts only).
+  bool sure = false;
+  // How many nodes made of parts (`MapWith`, a bind of a following computation) a `produce`
+  // passes through before it reaches a node that gives its value itself; at most
+  // `kProduceDepth`, so that a long chain of them runs through the loop instead of recursing.
+  std::uint8_t depth = 0;
   // Set by the binds, which run a bind that follows them in place.
   const void* mark = nullptr;
 };
@@ -194,13 +203,14 @@ template <class D>
 using EmbedPad = Pad<kEmbeddable<D> ? kEmbedRoom - (sizeof(D) + 7) / 8 * 8 : 0>;
 
 // Makes node give its value at once from its data d (by P::produceFrom), copied into a bind when d
-// is trivially copyable and small (it is then followed by its `EmbedPad`).
+// is trivially copyable and small (it is then followed by its `EmbedPad`); `sure`: it always does.
 template <class D, class P, class N>
-void offerProduce(N& node, const D& d) {
+void offerProduce(N& node, const D& d, bool sure) {
   node.producer = &P::produceFrom;
   node.dataOffset = static_cast<std::uint16_t>(reinterpret_cast<const char*>(&d) -
                                                reinterpret_cast<const char*>(&node));
   node.embeddable = kEmbeddable<D>;
+  node.sure = sure;
 }
 
 // Binds carry this mark, so that a bind whose continuation gives a bind runs it in place.
@@ -232,6 +242,27 @@ struct BindNode : Node, Cont {
   bool produceFirst(Run& run) const {
     if (produce_ != nullptr) return produce_(room_, run);
     return first_->produce(run);
+  }
+  // Makes this bind give its value at once by fn (from the node itself: `partsOf`) when its
+  // first part gives its own at once, and so does second (if given), always: a map of a value or
+  // a step, or a step followed by a context step, is then one step of the loop.
+  void produceByParts(const Node& first, const Node* second, ProduceFn fn) {
+    if (first.producer == nullptr) return;
+    std::uint8_t d = first.depth;
+    if (second != nullptr) {
+      if (second->producer == nullptr || !second->sure) return;
+      d = second->depth > d ? second->depth : d;
+    }
+    if (d >= kProduceDepth) return;
+    producer = fn;
+    dataOffset = 0;
+    depth = static_cast<std::uint8_t>(d + 1);
+    sure = first.sure;
+  }
+  // The bind whose producer, set by `produceByParts`, is handed data.
+  template <class B>
+  static const B& partsOf(const void* data) {
+    return static_cast<const B&>(*static_cast<const Node*>(data));
   }
 
   // The first part: its copied data and how to run it, or the node.
@@ -291,10 +322,39 @@ struct BindWith : BindNode {
 // m followed by a function of the value that gives a value, f (from Y).
 template <class Y, class F>
 struct MapWith : BindNode {
-  MapWith(const NodeRef& m, F g) : BindNode(m), f(std::move(g)) {}
+  MapWith(const NodeRef& m, F g, const void* loopMark = &kBindMark)
+      : BindNode(m, loopMark), f(std::move(g)) {
+    produceByParts(*m, nullptr, &produceFrom);
+  }
   NodeRef follow(const Box& y) const override { return pureBox(Box::of(f(y.get<Y>()))); }
+  static bool produceFrom(const void* data, Run& run) {
+    const MapWith& self = partsOf<MapWith>(data);
+    if (!self.produceFirst(run)) return false;
+    if (run.status == Status::Running) run.value.set(self.f(std::as_const(run.value).get<Y>()));
+    return true;
+  }
   F f;
 };
+
+// A map that keeps its source: a bind that knows the function's type F binds the source itself
+// (`mappedFrom`), as `fmap f m >>= k` is `m >>= k . f`.
+template <class Y, class F>
+struct KeptMap : MapWith<Y, F> {
+  KeptMap(const NodeRef& m, F g) : MapWith<Y, F>(m, std::move(g), &kMark), source(m) {}
+  static constexpr char kMark = 0;
+  NodeRef source;
+};
+// The map of m by a function of type F, keeping m.
+template <class Y, class F>
+NodeRef keptMap(const NodeRef& m, F f) {
+  return makeCounted<KeptMap<Y, F>>(m, std::move(f));
+}
+// The source of n when n is a kept map by a function of type F (from Y), else null.
+template <class Y, class F>
+const NodeRef* mappedFrom(const NodeRef& n) {
+  if (n->mark != &KeptMap<Y, F>::kMark) return nullptr;
+  return &static_cast<const KeptMap<Y, F>&>(*n).source;
+}
 // m followed by n, whatever m's value.
 NodeRef thenBind(const NodeRef& m, NodeRef n);
 
@@ -450,7 +510,9 @@ struct InnerStep {
 template <class X, class C, class MK, class F>
 struct PrimNode : Node {
   explicit PrimNode(F g) : f(std::move(g)) {
-    if constexpr (IsPeelable<MK> || IsSpliced<MK>) offerProduce<F, PrimNode>(*this, f);
+    if constexpr (IsPeelable<MK> || IsSpliced<MK>) {
+      offerProduce<F, PrimNode>(*this, f, IsPeelable<MK>);
+    }
   }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     InnerStep<X, C, MK>::then(run, f(std::as_const(run.c.get<C>())), k, own);
@@ -478,7 +540,7 @@ struct PureBottom<K> : PureBottom<typename K::inner> {};
 // its value at once.
 template <class X, class C, class F>
 struct ContextNode : Node {
-  explicit ContextNode(F g) : f(std::move(g)) { offerProduce<F, ContextNode>(*this, f); }
+  explicit ContextNode(F g) : f(std::move(g)) { offerProduce<F, ContextNode>(*this, f, true); }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner&) const override {
     produceFrom(&f, run);
     run.cur = k.apply(run.value);
@@ -499,7 +561,9 @@ struct ContextNode : Node {
 template <class X, class C, class MK>
 struct LiftNode : Node {
   explicit LiftNode(Of<MK, X> inner) : m(std::move(inner)) {
-    if constexpr (IsPeelable<MK> || IsSpliced<MK>) offerProduce<Of<MK, X>, LiftNode>(*this, m);
+    if constexpr (IsPeelable<MK> || IsSpliced<MK>) {
+      offerProduce<Of<MK, X>, LiftNode>(*this, m, IsPeelable<MK>);
+    }
   }
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
     if constexpr (IsPeelable<MK>) {
@@ -703,6 +767,15 @@ NodeRef primNode(F f) {
 }
 template <class C, class MK, class X>
 NodeRef liftNode(Of<MK, X> m) {
+  if constexpr (IsSpliced<MK>) {
+    // A spliced computation that is a value x lifts to the value x.
+    using S = Splice<MK>;
+    if (const Box* b = valueBoxOf(*S::node(m))) {
+      if (const X* x = S::template value<X>(b->get<typename S::template outcome<X>>())) {
+        return pureNode(*x);
+      }
+    }
+  }
   return makeCounted<LiftNode<X, C, MK>>(std::move(m));
 }
 // The node f (giving a node) makes when the step is reached.

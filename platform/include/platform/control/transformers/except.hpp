@@ -36,7 +36,8 @@ class ExceptT {
   explicit ExceptT(const Of<MK, Either<E, A>>& m)
       : body_(detail::threaded::liftBase<MK, Either<E, A>>(m)) {}
   ExceptT(detail::threaded::FromBody, body_type b) : body_(std::move(b)) {}
-  const body_type& body() const noexcept { return body_; }
+  const body_type& body() const& noexcept { return body_; }
+  body_type body() && noexcept { return std::move(body_); }
 
  private:
   body_type body_;
@@ -68,6 +69,16 @@ struct ExceptTT {
   template <class MK>
   using on = ExceptTK<E, MK>;
 };
+namespace detail {
+// The outcome of a value: what `lift` maps the values of an inner computation by. Over a
+// computation of the threading engine the map keeps its source (`keptMap`), so that a bind of a
+// lifted computation binds the source itself, with no outcome made or looked at.
+template <class E, class A>
+struct RightOf {
+  Either<E, A> operator()(const A& a) const { return Right(a); }
+};
+}  // namespace detail
+
 template <class E, class MK, class A>
 struct KindOf<ExceptT<E, MK, A>> {
   using type = ExceptTK<E, MK>;
@@ -173,6 +184,16 @@ struct Monad<ExceptTK<E, MK>> {
   static auto bind(const ExceptT<E, MK, A>& m, F k) {
     using MB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     using B = ValueOf_t<MB>;
+    if constexpr (detail::threaded::IsThreaded<Base>) {
+      // lift n >>= k  is  n >>= k, in the computation below.
+      namespace th = detail::threaded;
+      if (const th::NodeRef* n = th::mappedFrom<A, detail::RightOf<E, A>>(m.body().node())) {
+        auto next = [k = std::move(k)](const A& a) { return k(a).body(); };
+        return MB(th::FromBody{},
+                  typename MB::body_type(th::NodeRef(
+                      makeCounted<th::BindWith<A, decltype(next)>>(*n, std::move(next)))));
+      }
+    }
     return MB(detail::threaded::FromBody{},
               Monad<Base>::bind(m.body(), [k = std::move(k)](const Either<E, A>& x) {
                 if (x.isLeft()) return Applicative<Base>::pure(Either<E, B>(Left(x.fromLeft())));
@@ -191,9 +212,16 @@ struct MonadTrans<ExceptTT<E>> {
   static ExceptT<E, KindOf_t<MA>, ValueOf_t<MA>> lift(const MA& m) {
     using MK = KindOf_t<MA>;
     using A = ValueOf_t<MA>;
-    return {detail::threaded::FromBody{}, Functor<detail::threaded::BaseOf<MK>>::fmap(
-                                              [](const A& a) { return Either<E, A>(Right(a)); },
-                                              detail::threaded::liftBase<MK, A>(m))};
+    using Base = detail::threaded::BaseOf<MK>;
+    if constexpr (detail::threaded::IsThreaded<Base>) {
+      return {detail::threaded::FromBody{},
+              Of<Base, Either<E, A>>(detail::threaded::keptMap<A>(
+                  detail::threaded::liftBase<MK, A>(m).node(), detail::RightOf<E, A>{}))};
+    } else {
+      return {detail::threaded::FromBody{},
+              Functor<Base>::fmap([](const A& a) { return Either<E, A>(Right(a)); },
+                                  detail::threaded::liftBase<MK, A>(m))};
+    }
   }
 };
 
