@@ -84,6 +84,35 @@ TEST(ApplySubstitution, RenamedBinderAvoidsTheFreeVariablesOfItsScope) {
             shown(ForallT({written(U"ffa"), written(U"fa")}, {}, app(app(var(U"ffa"), a), fa))));
 }
 
+// Nor what the quantifier's own kinds mention: every binder binds every kind of its quantifier,
+// so a new name free in the renamed binder's own kind or in an earlier binder's kind would be
+// bound there. (Testing those two against nothing made `forall (fb :: fb). b fb`.)
+TEST(ApplySubstitution, RenamedBinderAvoidsEveryKindOfItsQuantifier) {
+  const Type fb = var(U"fb");
+  const Substitution s{{n(U"a"), var(U"b")}};
+  struct Case {
+    const char* what;
+    Type in;
+    Type out;
+  };
+  const Case cases[] = {
+      {"its own kind", ForallT({writtenKinded(U"b", fb)}, {}, app(var(U"a"), var(U"b"))),
+       ForallT({writtenKinded(U"ffb", fb)}, {}, app(var(U"b"), var(U"ffb")))},
+      {"an earlier binder's kind", ForallT({writtenKinded(U"c", fb), written(U"b")}, {}, app(var(U"a"), var(U"b"))),
+       ForallT({writtenKinded(U"c", fb), written(U"ffb")}, {}, app(var(U"b"), var(U"ffb")))},
+      {"a visible quantifier", platform::ForallVisT({kinded(U"b", app(con(U"Maybe"), fb))}, app(var(U"a"), var(U"b"))),
+       platform::ForallVisT({kinded(U"ffb", app(con(U"Maybe"), fb))}, app(var(U"b"), var(U"ffb")))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Type out = applySubstitution(s, c.in);
+    EXPECT_EQ(shown(out), shown(c.out));
+    EXPECT_EQ(freeVariables(out), names({U"fb", U"b"}));
+  }
+  auto [inner, bs] = substituteBinders(s, std::vector{plain(U"c"), kinded(U"b", fb)});
+  EXPECT_EQ(bs, (std::vector{plain(U"c"), kinded(U"ffb", fb)}));
+}
+
 // A binder named like a key shadows the key, and is renamed when the rest of the substitution
 // would bring in its name. (Shadowing alone left `forall b. a b` with a := b as `forall b. b b`.)
 TEST(ApplySubstitution, AShadowingBinderDoesNotCaptureEither) {
@@ -255,6 +284,22 @@ TEST(SubstitutionProperties, OnRandomTypes) {
     Substitution y = randomSubstitution(flat);
     EXPECT_EQ(freeVariables(applySubstitution(x, u)), imagesUnion(x, u));
     EXPECT_EQ(applySubstitution(combineSubstitutions(x, y), u), applySubstitution(y, applySubstitution(x, u)));
+  }
+}
+
+// The same property where binders' kinds mention the names a renamed binder may take: a new name
+// must avoid every kind of its quantifier.
+TEST(SubstitutionProperties, KindsMentioningTheNamesARenamingMayTake) {
+  RandomTypes g(20240612, {true, true, false, true});
+  for (int i = 0; i < 3000; ++i) {
+    Type t = g.type(2 + i % 16);
+    Substitution s = randomSubstitution(g);
+    Type st = applySubstitution(s, t);
+    std::vector<Name> fv = freeVariables(st);
+    std::vector<Name> want = imagesUnion(s, t);
+    ASSERT_EQ(std::set<Name>(fv.begin(), fv.end()), std::set<Name>(want.begin(), want.end()))
+        << shown(t) << " with " << shown(std::vector<std::pair<Name, Type>>(s.begin(), s.end()))
+        << " gives " << shown(st);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include <platform/data/map.hpp>
+
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "Language/Quillon/Kiln/Datatype/detail/walk.hpp"
 
@@ -220,26 +222,101 @@ std::vector<Name> firstOccurrences(const std::vector<std::vector<Name>>& lists) 
 
 namespace {
 
-// A substitution in force somewhere in a walk, with the set of variables its values bring in
-// (computed once, when first asked).
+// The names free in some value of a substitution, each with the number of values it is free in,
+// so that adding or removing one entry updates them without looking at the other values.
+using RangeCounts = platform::Map<Name, platform::Int>;
+
+std::vector<Name> freeVariablesOf(const Type& t) {
+  FreeVariableWalk w;
+  w.visit(t);
+  return w.take();
+}
+
+// A substitution in force somewhere in a walk, with the variables its values bring in. The one a
+// walk starts with is the caller's map, looked at in place; the ones made under binders are
+// persistent maps that share all but the entries on one path with the scope they come from, so
+// a quantifier that renames (or shadows) n binders costs O(n log n) memory, not n copies.
 class Scope {
  public:
-  explicit Scope(const Substitution* s) : s_(s) {}
-  explicit Scope(Substitution owned) : owned_(std::move(owned)), s_(&*owned_) {}
-  const Substitution& map() const { return *s_; }
-  const std::set<Name>& range() {
-    if (!range_) {
-      FreeVariableWalk w;
-      for (const auto& [k, v] : *s_) w.visit(v);
-      range_ = asSet(w.take());
+  explicit Scope(const Substitution* s) : given_(s) {}
+  Scope(platform::Map<Name, Type> map, RangeCounts range)
+      : map_(std::move(map)), range_(std::move(range)), persistent_(true), rangeMade_(true) {}
+
+  const Type* find(const Name& n) const {
+    if (!persistent_) {
+      auto it = given_->find(n);
+      return it == given_->end() ? nullptr : &it->second;
     }
-    return *range_;
+    return map_.find(n);
+  }
+  bool contains(const Name& n) const { return find(n) != nullptr; }
+  // Whether n is free in one of the values (the counts are made when first asked).
+  bool brings(const Name& n) { return range().member(n); }
+
+  // This scope without n, and with n mapped to `VarT` to.
+  Scope without(const Name& n) {
+    const Type* old = find(n);
+    if (old == nullptr) return Scope(map(), range());
+    return Scope(map().delete_(n), dropped(range(), *old));
+  }
+  Scope with(const Name& n, const Name& to) {
+    RangeCounts r = range();
+    if (const Type* old = find(n)) r = dropped(r, *old);
+    Type v = platform::VarT(to);
+    return Scope(map().insert(n, v), added(r, v));
+  }
+
+  Substitution toMap() const {
+    if (!persistent_) return *given_;
+    Substitution out;
+    for (const auto& [k, v] : map_) out.emplace_hint(out.end(), k, v);
+    return out;
   }
 
  private:
-  std::optional<Substitution> owned_;
-  const Substitution* s_;
-  std::optional<std::set<Name>> range_;
+  const platform::Map<Name, Type>& map() {
+    if (!persistent_) {
+      map_ = platform::Map<Name, Type>::fromDistinctAscList(*given_);
+      (void)range();
+      persistent_ = true;
+    }
+    return map_;
+  }
+  const RangeCounts& range() {
+    if (!rangeMade_) {
+      std::map<Name, platform::Int> counts;
+      if (persistent_) {
+        for (const auto& [k, v] : map_)
+          for (const Name& x : freeVariablesOf(v)) ++counts[x];
+      } else {
+        for (const auto& [k, v] : *given_)
+          for (const Name& x : freeVariablesOf(v)) ++counts[x];
+      }
+      range_ = RangeCounts::fromDistinctAscList(counts);
+      rangeMade_ = true;
+    }
+    return range_;
+  }
+  static RangeCounts added(RangeCounts r, const Type& v) {
+    for (const Name& x : freeVariablesOf(v)) {
+      const platform::Int* c = r.find(x);
+      r = r.insert(x, c == nullptr ? 1 : *c + 1);
+    }
+    return r;
+  }
+  static RangeCounts dropped(RangeCounts r, const Type& v) {
+    for (const Name& x : freeVariablesOf(v)) {
+      platform::Int c = *r.find(x);
+      r = c == 1 ? r.delete_(x) : r.insert(x, c - 1);
+    }
+    return r;
+  }
+
+  const Substitution* given_ = nullptr;
+  platform::Map<Name, Type> map_;
+  RangeCounts range_;
+  bool persistent_ = false;
+  bool rangeMade_ = false;
 };
 
 // The scopes a walk makes: addresses stay valid while more are made.
@@ -259,6 +336,10 @@ BinderPlan planBinders(Scope* s, const std::vector<TyVarBndr<Flag>>& binders,
   BinderPlan plan;
   plan.kindScopes.reserve(binders.size());
   plan.names.resize(binders.size());
+  // The names a renamed binder must not take besides those the substitution brings in: every
+  // variable free in what the binders scope over, including every binder's kind (each binder
+  // binds all the kinds of its quantifier). Made at the first renamed binder.
+  std::optional<std::set<Name>> avoid;
   Scope* cur = s;
   for (std::size_t i = 0; i < binders.size(); ++i) {
     plan.kindScopes.push_back(cur);
@@ -266,29 +347,22 @@ BinderPlan planBinders(Scope* s, const std::vector<TyVarBndr<Flag>>& binders,
     // A binder named like a key shadows it; it must still not capture what the rest of the
     // substitution brings in.
     Scope* base = cur;
-    if (cur->map().contains(n)) {
-      Substitution without = cur->map();
-      without.erase(n);
-      base = &scopes.emplace_back(std::move(without));
-    }
-    const std::set<Name>& range = base->range();
-    if (!range.contains(n)) {
+    if (cur->contains(n)) base = &scopes.emplace_back(cur->without(n));
+    if (!base->brings(n)) {
       cur = base;
       continue;
     }
-    // The new name must bind none of the variables the substitution brings in, nor any variable
-    // free in what the binder scopes over.
-    FreeVariableWalk w;
-    visitKinds(w, binders, i + 1);
-    for (const Type* t : scope) w.visit(*t);
-    std::set<Name> avoid = asSet(w.take());
+    if (!avoid) {
+      FreeVariableWalk w;
+      visitKinds(w, binders);
+      for (const Type* t : scope) w.visit(*t);
+      avoid = asSet(w.take());
+    }
     Name fresh = n;
-    while (range.contains(fresh) || avoid.contains(fresh))
+    while (base->brings(fresh) || avoid->contains(fresh))
       fresh = platform::mkName(U"f" + fresh.nameBase());
-    Substitution with = base->map();
-    with.insert_or_assign(n, platform::VarT(fresh));
     plan.names[i] = fresh;
-    cur = &scopes.emplace_back(std::move(with));
+    cur = &scopes.emplace_back(base->with(n, fresh));
   }
   plan.inner = cur;
   return plan;
@@ -314,8 +388,8 @@ class SubstitutionWalk {
       }
       const Type& t = *f.type;
       if (const auto* v = std::get_if<Type::Var>(&t.form())) {
-        auto it = f.scope->map().find(v->name);
-        results_.push_back(it == f.scope->map().end() ? t : it->second);
+        const Type* to = f.scope->find(v->name);
+        results_.push_back(to == nullptr ? t : *to);
         frames_.pop_back();
         continue;
       }
@@ -459,7 +533,7 @@ std::pair<Substitution, std::vector<TyVarBndr<Flag>>> substituteBinders(
     else
       out.push_back(platform::PlainTV(name, binders[i].flag()));
   }
-  return {plan.inner->map(), std::move(out)};
+  return {plan.inner->toMap(), std::move(out)};
 }
 
 template std::pair<Substitution, std::vector<TyVarBndr<platform::Unit>>> substituteBinders(
