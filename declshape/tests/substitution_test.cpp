@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -301,6 +302,55 @@ TEST(SubstitutionProperties, KindsMentioningTheNamesARenamingMayTake) {
         << shown(t) << " with " << shown(std::vector<std::pair<Name, Type>>(s.begin(), s.end()))
         << " gives " << shown(st);
   }
+}
+
+namespace {
+long statusKiB(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  std::string key = std::string(field) + ":";
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+  return -1;
+}
+}  // namespace
+
+// When the substitution brings in every binder's name, every binder is renamed; the walk keeps
+// one substitution for all of them, so memory grows with the binders, not with their square
+// (each renamed binder used to keep a copy of the whole substitution: 2,000 binders took 1.5 GB).
+TEST(SubstitutionProperties, RenamingEveryBinderInLinearMemory) {
+  constexpr int count = 2000;
+  std::vector<Name> as;
+  for (int i = 0; i < count; ++i) as.push_back(platform::mkName(U"a" + platform::fromUtf8(std::to_string(i))));
+  Type value = con(U"T");
+  for (const Name& a : as) value = app(value, VarT(a));
+  std::vector<platform::TyVarBndr<platform::Specificity>> bs;
+  for (const Name& a : as) bs.push_back(platform::PlainTV(a, platform::Specificity::SpecifiedSpec));
+  Type flat = ForallT(bs, {}, var(U"x"));
+  Type nested = var(U"x");
+  for (int i = count / 4; i-- > 0;) nested = ForallT({bs[static_cast<std::size_t>(i)]}, {}, nested);
+  const Substitution s{{n(U"x"), value}};
+  {
+    std::ofstream("/proc/self/clear_refs") << "5";
+  }  // the peak restarts at the current size
+  long before = statusKiB("VmRSS");
+  Type out = applySubstitution(s, flat);
+  Type outNested = applySubstitution(s, nested);
+  long growthKiB = statusKiB("VmHWM") - before;
+  const auto* q = std::get_if<Type::Forall>(&out.form());
+  ASSERT_NE(q, nullptr);
+  ASSERT_EQ(q->binders.size(), as.size());
+  for (std::size_t i = 0; i < as.size(); ++i)
+    EXPECT_EQ(q->binders[i].name(), platform::mkName(U"f" + as[i].nameBase()));
+  EXPECT_EQ(q->body, value);
+  EXPECT_EQ(freeVariables(out), freeVariables(value));
+  EXPECT_EQ(freeVariables(outNested), freeVariables(value));
+#if !defined(__SANITIZE_ADDRESS__)
+  RecordProperty("peak_growth_kib", static_cast<int>(growthKiB));
+  EXPECT_LT(growthKiB, 64 * 1024);
+#else
+  (void)growthKiB;
+#endif
 }
 
 TEST(SubstitutionProperties, DeepTypesInConstantStack) {

@@ -1,12 +1,9 @@
 // Substitution, free variables, composition and parameter matching.
-#include <deque>
 #include <map>
 #include <set>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <platform/data/map.hpp>
 
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "Language/Quillon/Kiln/Datatype/detail/walk.hpp"
@@ -222,193 +219,155 @@ std::vector<Name> firstOccurrences(const std::vector<std::vector<Name>>& lists) 
 
 namespace {
 
-// The names free in some value of a substitution, each with the number of values it is free in,
-// so that adding or removing one entry updates them without looking at the other values.
-using RangeCounts = platform::Map<Name, platform::Int>;
-
 std::vector<Name> freeVariablesOf(const Type& t) {
   FreeVariableWalk w;
   w.visit(t);
   return w.take();
 }
 
-// A substitution in force somewhere in a walk, with the variables its values bring in. The one a
-// walk starts with is the caller's map, looked at in place; the ones made under binders are
-// persistent maps that share all but the entries on one path with the scope they come from, so
-// a quantifier that renames (or shadows) n binders costs O(n log n) memory, not n copies.
+// The substitution in force at the point a walk has reached, with the variables its values bring
+// in (each with the number of values it is free in). Entering a binder changes it in place and
+// logs the change; leaving the binders undoes their changes. So the walk holds one map however
+// many binders it renames or shadows, and memory stays linear in the depth of binders. The map
+// is the caller's until the first change, the counts are made when first asked.
 class Scope {
  public:
-  explicit Scope(const Substitution* s) : given_(s) {}
-  Scope(platform::Map<Name, Type> map, RangeCounts range)
-      : map_(std::move(map)), range_(std::move(range)), persistent_(true), rangeMade_(true) {}
+  explicit Scope(const Substitution& s) : given_(&s) {}
 
   const Type* find(const Name& n) const {
-    if (!persistent_) {
-      auto it = given_->find(n);
-      return it == given_->end() ? nullptr : &it->second;
-    }
-    return map_.find(n);
+    const Substitution& m = owned_ ? *owned_ : *given_;
+    auto it = m.find(n);
+    return it == m.end() ? nullptr : &it->second;
   }
-  bool contains(const Name& n) const { return find(n) != nullptr; }
-  // Whether n is free in one of the values (the counts are made when first asked).
-  bool brings(const Name& n) { return range().member(n); }
+  // Whether n is free in one of the values.
+  bool brings(const Name& n) { return range().contains(n); }
 
-  // This scope without n, and with n mapped to `VarT` to.
-  Scope without(const Name& n) {
-    const Type* old = find(n);
-    if (old == nullptr) return Scope(map(), range());
-    return Scope(map().delete_(n), dropped(range(), *old));
+  std::size_t mark() const { return log_.size(); }
+  // Removes the key n (a key).
+  void erase(const Name& n) {
+    Substitution& m = own();
+    auto it = m.find(n);
+    count(it->second, -1);
+    log_.push_back({n, std::move(it->second)});
+    m.erase(it);
   }
-  Scope with(const Name& n, const Name& to) {
-    RangeCounts r = range();
-    if (const Type* old = find(n)) r = dropped(r, *old);
+  // Maps n (not a key) to `VarT` to.
+  void bind(const Name& n, const Name& to) {
     Type v = platform::VarT(to);
-    return Scope(map().insert(n, v), added(r, v));
+    count(v, 1);
+    own().emplace(n, std::move(v));
+    log_.push_back({n, std::nullopt});
   }
-
-  Substitution toMap() const {
-    if (!persistent_) return *given_;
-    Substitution out;
-    for (const auto& [k, v] : map_) out.emplace_hint(out.end(), k, v);
-    return out;
+  // Undoes the changes made since the mark, the last first.
+  void restore(std::size_t mark) {
+    while (log_.size() > mark) {
+      Undo u = std::move(log_.back());
+      log_.pop_back();
+      if (u.erased) {
+        count(*u.erased, 1);
+        owned_->emplace(std::move(u.key), std::move(*u.erased));
+      } else {
+        auto it = owned_->find(u.key);
+        count(it->second, -1);
+        owned_->erase(it);
+      }
+    }
   }
+  Substitution current() const { return owned_ ? *owned_ : *given_; }
 
  private:
-  const platform::Map<Name, Type>& map() {
-    if (!persistent_) {
-      map_ = platform::Map<Name, Type>::fromDistinctAscList(*given_);
-      (void)range();
-      persistent_ = true;
-    }
-    return map_;
+  struct Undo {
+    Name key;
+    std::optional<Type> erased;  // the value to put back; none: the key was added
+  };
+  Substitution& own() {
+    if (!owned_) owned_ = *given_;
+    return *owned_;
   }
-  const RangeCounts& range() {
-    if (!rangeMade_) {
-      std::map<Name, platform::Int> counts;
-      if (persistent_) {
-        for (const auto& [k, v] : map_)
-          for (const Name& x : freeVariablesOf(v)) ++counts[x];
-      } else {
-        for (const auto& [k, v] : *given_)
-          for (const Name& x : freeVariablesOf(v)) ++counts[x];
-      }
-      range_ = RangeCounts::fromDistinctAscList(counts);
-      rangeMade_ = true;
+  std::map<Name, platform::Int>& range() {
+    if (!range_) {
+      range_.emplace();
+      for (const auto& [k, v] : owned_ ? *owned_ : *given_) count(v, 1);
     }
-    return range_;
+    return *range_;
   }
-  static RangeCounts added(RangeCounts r, const Type& v) {
+  void count(const Type& v, platform::Int by) {
+    if (!range_) return;
     for (const Name& x : freeVariablesOf(v)) {
-      const platform::Int* c = r.find(x);
-      r = r.insert(x, c == nullptr ? 1 : *c + 1);
+      auto [it, fresh] = range_->try_emplace(x, 0);
+      it->second += by;
+      if (it->second == 0) range_->erase(it);
     }
-    return r;
-  }
-  static RangeCounts dropped(RangeCounts r, const Type& v) {
-    for (const Name& x : freeVariablesOf(v)) {
-      platform::Int c = *r.find(x);
-      r = c == 1 ? r.delete_(x) : r.insert(x, c - 1);
-    }
-    return r;
   }
 
-  const Substitution* given_ = nullptr;
-  platform::Map<Name, Type> map_;
-  RangeCounts range_;
-  bool persistent_ = false;
-  bool rangeMade_ = false;
+  const Substitution* given_;
+  std::optional<Substitution> owned_;
+  std::optional<std::map<Name, platform::Int>> range_;
+  std::vector<Undo> log_;
 };
 
-// The scopes a walk makes: addresses stay valid while more are made.
-using Scopes = std::deque<Scope>;
-
-// What the binders of one quantifier become under a scope: the scope each kind is taken in, the
-// new names of renamed binders, and the scope of the context and body.
+// How one quantifier's binders are taken: the new names of those renamed, and what they scope
+// over (the binders' kinds, the context and the body), whose free variables a new name avoids
+// besides those the substitution brings in. Each binder binds every kind of its quantifier, so
+// the kinds before the renamed binder, and its own, count too.
 struct BinderPlan {
-  std::vector<Scope*> kindScopes;
   std::vector<std::optional<Name>> names;
-  Scope* inner = nullptr;
+  std::vector<const Type*> scope;
+  std::optional<std::set<Name>> avoid;  // made at the first renamed binder
 };
 
+// Enters binder b (number i of the plan) under the scope: a binder named like a key shadows it,
+// and one that would capture what the rest of the substitution brings in is renamed.
 template <class Flag>
-BinderPlan planBinders(Scope* s, const std::vector<TyVarBndr<Flag>>& binders,
-                       const std::vector<const Type*>& scope, Scopes& scopes) {
-  BinderPlan plan;
-  plan.kindScopes.reserve(binders.size());
-  plan.names.resize(binders.size());
-  // The names a renamed binder must not take besides those the substitution brings in: every
-  // variable free in what the binders scope over, including every binder's kind (each binder
-  // binds all the kinds of its quantifier). Made at the first renamed binder.
-  std::optional<std::set<Name>> avoid;
-  Scope* cur = s;
-  for (std::size_t i = 0; i < binders.size(); ++i) {
-    plan.kindScopes.push_back(cur);
-    const Name& n = binders[i].name();
-    // A binder named like a key shadows it; it must still not capture what the rest of the
-    // substitution brings in.
-    Scope* base = cur;
-    if (cur->contains(n)) base = &scopes.emplace_back(cur->without(n));
-    if (!base->brings(n)) {
-      cur = base;
-      continue;
-    }
-    if (!avoid) {
-      FreeVariableWalk w;
-      visitKinds(w, binders);
-      for (const Type* t : scope) w.visit(*t);
-      avoid = asSet(w.take());
-    }
-    Name fresh = n;
-    while (base->brings(fresh) || avoid->contains(fresh))
-      fresh = platform::mkName(U"f" + fresh.nameBase());
-    plan.names[i] = fresh;
-    cur = &scopes.emplace_back(base->with(n, fresh));
+void enterBinder(Scope& s, const TyVarBndr<Flag>& b, std::size_t i, BinderPlan& plan) {
+  const Name& n = b.name();
+  if (s.find(n) != nullptr) s.erase(n);
+  if (!s.brings(n)) return;
+  if (!plan.avoid) {
+    FreeVariableWalk w;
+    for (const Type* t : plan.scope) w.visit(*t);
+    plan.avoid = asSet(w.take());
   }
-  plan.inner = cur;
-  return plan;
+  Name fresh = n;
+  while (s.brings(fresh) || plan.avoid->contains(fresh))
+    fresh = platform::mkName(U"f" + fresh.nameBase());
+  s.bind(n, fresh);
+  plan.names[i] = std::move(fresh);
 }
 
-// Rewrites a type bottom up in a loop. Frames hold the node, the scope it is taken in and, for
-// a quantifier, the plan of its binders; finished subtrees wait on the results stack.
+// Rewrites a type bottom up in a loop, under one scope that entering and leaving binders change.
+// A quantifier is taken as: each binder's kind (under the binders before it), then the binder
+// entered, then the context and body, then its binders left; finished subtrees wait on the
+// results stack until their node is rebuilt.
 class SubstitutionWalk {
  public:
-  Type run(Scope* s, const Type& root) {
-    frames_.push_back({&root, s, -1, false, 0});
+  explicit SubstitutionWalk(Scope& s) : scope_(s) {}
+
+  Type run(const Type& root) {
+    frames_.push_back({Step::Visit, &root, 0});
     while (!frames_.empty()) {
-      std::size_t at = frames_.size() - 1;
-      Frame f = frames_[at];
-      if (f.entered) {
-        const std::vector<std::optional<Name>>* names =
-            f.plan >= 0 ? &plans_[static_cast<std::size_t>(f.plan)].names : nullptr;
-        Type r = rebuilt(*f.type, results_.data() + f.base, names);
-        results_.erase(results_.begin() + static_cast<std::ptrdiff_t>(f.base), results_.end());
-        results_.push_back(std::move(r));
-        frames_.pop_back();
-        continue;
-      }
-      const Type& t = *f.type;
-      if (const auto* v = std::get_if<Type::Var>(&t.form())) {
-        const Type* to = f.scope->find(v->name);
-        results_.push_back(to == nullptr ? t : *to);
-        frames_.pop_back();
-        continue;
-      }
-      kids_.clear();
-      childrenOf(t, kids_);
-      if (kids_.empty()) {
-        results_.push_back(t);
-        frames_.pop_back();
-        continue;
-      }
-      frames_[at].entered = true;
-      frames_[at].base = results_.size();
-      std::vector<const Type*> kids = kids_;
-      if (const auto* all = std::get_if<Type::Forall>(&t.form())) {
-        frames_[at].plan = descendQuantifier(f.scope, all->binders, kids, 1 + all->cxt.size());
-      } else if (const auto* vis = std::get_if<Type::ForallVis>(&t.form())) {
-        frames_[at].plan = descendQuantifier(f.scope, vis->binders, kids, 1);
-      } else {
-        for (std::size_t i = kids.size(); i-- > 0;) frames_.push_back({kids[i], f.scope, -1, false, 0});
+      Frame f = frames_.back();
+      frames_.pop_back();
+      switch (f.step) {
+        case Step::Visit:
+          visit(*f.type);
+          break;
+        case Step::Enter:
+          enter(*f.type, f.n);
+          break;
+        case Step::Leave:
+          scope_.restore(f.n);
+          break;
+        case Step::Build: {
+          const std::vector<std::optional<Name>>* names = nullptr;
+          bool quantified = isQuantifier(*f.type);
+          if (quantified) names = &plans_.back().names;
+          Type r = rebuilt(*f.type, results_.data() + f.n, names);
+          results_.erase(results_.begin() + static_cast<std::ptrdiff_t>(f.n), results_.end());
+          results_.push_back(std::move(r));
+          if (quantified) plans_.pop_back();
+          break;
+        }
       }
     }
     Type r = std::move(results_.back());
@@ -416,40 +375,79 @@ class SubstitutionWalk {
     return r;
   }
 
-  Scopes& scopes() { return scopes_; }
-
  private:
+  enum class Step { Visit, Enter, Leave, Build };
   struct Frame {
+    Step step;
     const Type* type;
-    Scope* scope;
-    int plan;
-    bool entered;
-    std::size_t base;
+    std::size_t n;  // Enter: the binder; Leave: the scope's mark; Build: the first result
   };
 
-  // Pushes the kinds (each in its binder's scope) and the last `inner` subtrees (context and
-  // body, in the scope under every binder); gives the plan's index.
-  template <class Flag>
-  int descendQuantifier(Scope* s, const std::vector<TyVarBndr<Flag>>& binders,
-                        const std::vector<const Type*>& kids, std::size_t inner) {
-    std::vector<const Type*> scope(kids.end() - static_cast<std::ptrdiff_t>(inner), kids.end());
-    BinderPlan plan = planBinders(s, binders, scope, scopes_);
-    std::size_t kindCount = kids.size() - inner;
-    for (std::size_t i = kids.size(); i-- > kindCount;)
-      frames_.push_back({kids[i], plan.inner, -1, false, 0});
-    // The kind subtrees belong to the kinded binders, in order.
-    std::size_t k = kindCount;
-    for (std::size_t i = binders.size(); i-- > 0;)
-      if (binders[i].kind() != nullptr) frames_.push_back({kids[--k], plan.kindScopes[i], -1, false, 0});
-    plans_.push_back(std::move(plan));
-    return static_cast<int>(plans_.size() - 1);
+  static bool isQuantifier(const Type& t) {
+    return std::holds_alternative<Type::Forall>(t.form()) ||
+           std::holds_alternative<Type::ForallVis>(t.form());
   }
 
+  void visit(const Type& t) {
+    if (const auto* v = std::get_if<Type::Var>(&t.form())) {
+      const Type* to = scope_.find(v->name);
+      results_.push_back(to == nullptr ? t : *to);
+      return;
+    }
+    kids_.clear();
+    childrenOf(t, kids_);
+    if (kids_.empty()) {
+      results_.push_back(t);
+      return;
+    }
+    frames_.push_back({Step::Build, &t, results_.size()});
+    if (const auto* all = std::get_if<Type::Forall>(&t.form())) {
+      descendQuantifier(t, all->binders);
+    } else if (const auto* vis = std::get_if<Type::ForallVis>(&t.form())) {
+      descendQuantifier(t, vis->binders);
+    } else {
+      for (std::size_t i = kids_.size(); i-- > 0;) frames_.push_back({Step::Visit, kids_[i], 0});
+    }
+  }
+
+  // Pushes, to be taken in this order: each kinded binder's kind, then each binder's entry; the
+  // context and body; the binders' exit.
+  template <class Flag>
+  void descendQuantifier(const Type& t, const std::vector<TyVarBndr<Flag>>& binders) {
+    BinderPlan& plan = plans_.emplace_back();
+    plan.names.resize(binders.size());
+    plan.scope = kids_;
+    frames_.push_back({Step::Leave, &t, scope_.mark()});
+    std::size_t kindCount = 0;
+    for (const auto& b : binders)
+      if (b.kind() != nullptr) ++kindCount;
+    for (std::size_t i = kids_.size(); i-- > kindCount;) frames_.push_back({Step::Visit, kids_[i], 0});
+    std::size_t k = kindCount;
+    for (std::size_t i = binders.size(); i-- > 0;) {
+      frames_.push_back({Step::Enter, &t, i});
+      if (binders[i].kind() != nullptr) frames_.push_back({Step::Visit, kids_[--k], 0});
+    }
+  }
+
+  void enter(const Type& t, std::size_t i) {
+    BinderPlan& plan = plans_.back();
+    if (const auto* all = std::get_if<Type::Forall>(&t.form())) {
+      enterBinder(scope_, all->binders[i], i, plan);
+    } else if (const auto* vis = std::get_if<Type::ForallVis>(&t.form())) {
+      enterBinder(scope_, vis->binders[i], i, plan);
+    }
+    // Past the last binder nothing needs what they scope over.
+    if (i + 1 == plan.names.size()) {
+      plan.avoid.reset();
+      plan.scope = {};
+    }
+  }
+
+  Scope& scope_;
   std::vector<Frame> frames_;
   std::vector<Type> results_;
-  std::vector<BinderPlan> plans_;
+  std::vector<BinderPlan> plans_;  // of the quantifiers being walked, innermost last
   std::vector<const Type*> kids_;
-  Scopes scopes_;
 };
 
 }  // namespace
@@ -457,9 +455,8 @@ class SubstitutionWalk {
 
 Type TypeSubstitution<Type>::applySubstitution(const Substitution& s, const Type& t) {
   if (s.empty()) return t;
-  detail::SubstitutionWalk w;
-  detail::Scope* scope = &w.scopes().emplace_back(&s);
-  return w.run(scope, t);
+  detail::Scope scope(s);
+  return detail::SubstitutionWalk(scope).run(t);
 }
 
 std::vector<Name> TypeSubstitution<Type>::freeVariables(const Type& t) {
@@ -471,11 +468,11 @@ std::vector<Name> TypeSubstitution<Type>::freeVariables(const Type& t) {
 std::vector<Type> TypeSubstitution<std::vector<Type>>::applySubstitution(
     const Substitution& s, const std::vector<Type>& ts) {
   if (s.empty()) return ts;
-  detail::SubstitutionWalk w;
-  detail::Scope* scope = &w.scopes().emplace_back(&s);
+  detail::Scope scope(s);
+  detail::SubstitutionWalk w(scope);
   std::vector<Type> out;
   out.reserve(ts.size());
-  for (const Type& t : ts) out.push_back(w.run(scope, t));
+  for (const Type& t : ts) out.push_back(w.run(t));
   return out;
 }
 
@@ -491,12 +488,12 @@ ConstructorInfo TypeSubstitution<ConstructorInfo>::applySubstitution(const Subst
   for (const auto& b : c.constructorVars) inner.erase(b.name());
   ConstructorInfo out = c;
   if (inner.empty()) return out;
-  detail::SubstitutionWalk w;
-  detail::Scope* scope = &w.scopes().emplace_back(&inner);
+  detail::Scope scope(inner);
+  detail::SubstitutionWalk w(scope);
   for (auto& b : out.constructorVars)
-    if (const platform::Kind* k = b.kind()) b = platform::KindedTV(b.name(), b.flag(), w.run(scope, *k));
-  for (Type& p : out.constructorContext) p = w.run(scope, p);
-  for (Type& f : out.constructorFields) f = w.run(scope, f);
+    if (const platform::Kind* k = b.kind()) b = platform::KindedTV(b.name(), b.flag(), w.run(*k));
+  for (Type& p : out.constructorContext) p = w.run(p);
+  for (Type& f : out.constructorFields) f = w.run(f);
   return out;
 }
 
@@ -519,21 +516,27 @@ template <class Flag>
 std::pair<Substitution, std::vector<TyVarBndr<Flag>>> substituteBinders(
     const Substitution& s, const std::vector<TyVarBndr<Flag>>& binders,
     const std::vector<Type>& scope) {
-  detail::SubstitutionWalk w;
-  detail::Scope* outer = &w.scopes().emplace_back(&s);
-  std::vector<const Type*> scopeTypes;
-  for (const Type& t : scope) scopeTypes.push_back(&t);
-  detail::BinderPlan plan = detail::planBinders(outer, binders, scopeTypes, w.scopes());
+  detail::Scope current(s);
+  detail::SubstitutionWalk w(current);
+  detail::BinderPlan plan;
+  plan.names.resize(binders.size());
+  for (const auto& b : binders)
+    if (const platform::Kind* k = b.kind()) plan.scope.push_back(k);
+  for (const Type& t : scope) plan.scope.push_back(&t);
   std::vector<TyVarBndr<Flag>> out;
   out.reserve(binders.size());
   for (std::size_t i = 0; i < binders.size(); ++i) {
+    // The kind under the binders before this one; then the binder.
+    std::optional<Type> kind;
+    if (const platform::Kind* k = binders[i].kind()) kind = w.run(*k);
+    detail::enterBinder(current, binders[i], i, plan);
     const Name& name = plan.names[i] ? *plan.names[i] : binders[i].name();
-    if (const platform::Kind* k = binders[i].kind())
-      out.push_back(platform::KindedTV(name, binders[i].flag(), w.run(plan.kindScopes[i], *k)));
+    if (kind)
+      out.push_back(platform::KindedTV(name, binders[i].flag(), std::move(*kind)));
     else
       out.push_back(platform::PlainTV(name, binders[i].flag()));
   }
-  return {plan.inner->toMap(), std::move(out)};
+  return {current.current(), std::move(out)};
 }
 
 template std::pair<Substitution, std::vector<TyVarBndr<platform::Unit>>> substituteBinders(
