@@ -1,6 +1,6 @@
 // Synonym resolution: a loop over the type that reifies each head it meets.
 #include <algorithm>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <functional>
 #include <utility>
@@ -125,7 +125,11 @@ class SynonymWalk {
     Origin origin;
     std::vector<Arg> args;
   };
-  using Task = std::variant<Resolve, Fold, Rebuild, AfterSig, AfterInfix>;
+  // The end of an expansion's part of the walk: nothing made after it refers to it any more.
+  struct EndExpansion {
+    std::unique_ptr<Expansion> expansion;
+  };
+  using Task = std::variant<Resolve, Fold, Rebuild, AfterSig, AfterInfix, EndExpansion>;
 
   // The origin of t seen from o: an argument's wrapper leads to where the argument came from.
   static Origin through(const Type& t, Origin o) {
@@ -194,6 +198,8 @@ class SynonymWalk {
       keepHead(std::move(args));
     }
   }
+
+  void step(EndExpansion&) {}
 
   void step(Fold& f) {
     std::size_t n = f.kinds.size();
@@ -268,7 +274,8 @@ class SynonymWalk {
     }
     platform::Word64 h = hashOf(n);
     if (expanding(origin, n, h)) cyclic(n);
-    Expansion& e = expansions_.emplace_back(Expansion{nullptr, fallback, {}, nullptr, {}});
+    auto owned = std::make_unique<Expansion>(Expansion{nullptr, fallback, {}, nullptr, {}});
+    Expansion& e = *owned;
     e.name = std::visit(
         [](const auto& x) -> const Name* {
           using F = std::decay_t<decltype(x)>;
@@ -283,29 +290,26 @@ class SynonymWalk {
     } else {
       e.enclosing = platform::HashMap<platform::Word64, const Expansion*>::singleton(h, &e);
     }
-    std::vector<Type> wrappers;
-    wrappers.reserve(normal.size());
     e.arguments.reserve(normal.size());
     for (const Arg& a : normal) {
       Type w = platform::ParensT(a.arg.type());
-      e.arguments.push_back({w.node(), a.origin, w});
-      wrappers.push_back(std::move(w));
+      e.arguments.push_back({w.node(), a.origin, std::move(w)});
     }
-    std::sort(e.arguments.begin(), e.arguments.end(),
-              [](const auto& x, const auto& y) { return std::less<>()(x.node, y.node); });
     Substitution s;
     for (std::size_t i = 0; i < syn->params.size(); ++i)
-      s.insert_or_assign(syn->params[i], wrappers[i]);
+      s.insert_or_assign(syn->params[i], e.arguments[i].wrapper);
     Type t = applySubstitution(s, syn->rhs);
     for (std::size_t i = syn->params.size(); i < normal.size(); ++i)
-      t = platform::AppT(std::move(t), wrappers[i]);
+      t = platform::AppT(std::move(t), e.arguments[i].wrapper);
+    std::sort(e.arguments.begin(), e.arguments.end(),
+              [](const auto& x, const auto& y) { return std::less<>()(x.node, y.node); });
+    tasks_.push_back(EndExpansion{std::move(owned)});
     tasks_.push_back(Resolve{std::move(t), &e});
   }
 
   std::vector<Task> tasks_;
   std::vector<Type> results_;
   std::vector<const Type*> kids_;
-  std::deque<Expansion> expansions_;  // for the whole walk: their addresses are the origins
 };
 
 }  // namespace
