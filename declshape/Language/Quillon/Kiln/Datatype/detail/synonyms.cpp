@@ -1,8 +1,8 @@
 // Synonym resolution: a loop over the type that reifies each head it meets.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <functional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -131,16 +131,15 @@ class SynonymWalk {
   };
   using Task = std::variant<Resolve, Fold, Rebuild, AfterSig, AfterInfix, EndExpansion>;
 
-  // The origin of t seen from o: an argument's wrapper leads to where the argument came from.
+  // The origin of t, met in a part that o made: an argument's wrapper leads to where the
+  // argument came from. (A wrapper is met only in a part its own expansion made; the one inside
+  // it, if any, is met on the next step down.)
   static Origin through(const Type& t, Origin o) {
-    while (o != nullptr && std::holds_alternative<Type::Parens>(t.form())) {
-      const void* node = t.node();
-      auto it = std::lower_bound(o->arguments.begin(), o->arguments.end(), node,
-                                 [](const auto& a, const void* p) { return std::less<>()(a.node, p); });
-      if (it == o->arguments.end() || it->node != node) break;
-      o = it->origin;
-    }
-    return o;
+    if (o == nullptr || !std::holds_alternative<Type::Parens>(t.form())) return o;
+    const void* node = t.node();
+    auto it = std::lower_bound(o->arguments.begin(), o->arguments.end(), node,
+                               [](const auto& a, const void* p) { return std::less<>()(a.node, p); });
+    return it != o->arguments.end() && it->node == node ? it->origin : o;
   }
 
   void step(Resolve& r) {
