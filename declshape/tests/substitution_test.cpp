@@ -328,7 +328,7 @@ TEST(SubstitutionProperties, RenamingEveryBinderInLinearMemory) {
   for (const Name& a : as) bs.push_back(platform::PlainTV(a, platform::Specificity::SpecifiedSpec));
   Type flat = ForallT(bs, {}, var(U"x"));
   Type nested = var(U"x");
-  for (int i = count / 4; i-- > 0;) nested = ForallT({bs[static_cast<std::size_t>(i)]}, {}, nested);
+  for (int i = count; i-- > 0;) nested = ForallT({bs[static_cast<std::size_t>(i)]}, {}, nested);
   const Substitution s{{n(U"x"), value}};
   {
     std::ofstream("/proc/self/clear_refs") << "5";

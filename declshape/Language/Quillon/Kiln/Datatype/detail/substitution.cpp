@@ -1,6 +1,8 @@
 // Substitution, free variables, composition and parameter matching.
+#include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -316,23 +318,125 @@ struct BinderPlan {
   std::optional<std::set<Name>> avoid;  // made at the first renamed binder
 };
 
+// Which names are free in the parts (binder kinds, context, body) of the quantifiers of one
+// type, answered from one pass over it: every variable occurrence by its position in walking
+// order, with the position of the innermost quantifier around it that binds its name. A name is
+// free in a quantifier's parts when one of its occurrences inside the quantifier is bound by the
+// quantifier itself or outside it. What a node's parts hold free does not depend on where the
+// node is, so a node met at several places is asked about at the first.
+class FreeInParts {
+ public:
+  explicit FreeInParts(const Type& root) {
+    struct Task {
+      const Type* type;
+      std::size_t leave;  // 0: enter; else the quantifier's position plus one
+    };
+    std::vector<Task> stack{{&root, 0}};
+    std::vector<const Type*> kids;
+    std::map<Name, std::vector<std::ptrdiff_t>> binding;  // positions of the quantifiers around
+    std::map<Name, std::vector<std::ptrdiff_t>> binders;  // of each occurrence, in order
+    std::size_t next = 0;
+    while (!stack.empty()) {
+      Task task = stack.back();
+      stack.pop_back();
+      const Type& t = *task.type;
+      if (task.leave != 0) {
+        forBinders(t, [&](const Name& n) { binding[n].pop_back(); });
+        auto it = spans_.find(t.node());
+        if (it->second.begin == task.leave - 1) it->second.end = next;
+        continue;
+      }
+      std::size_t at = next++;
+      if (const auto* v = std::get_if<Type::Var>(&t.form())) {
+        auto b = binding.find(v->name);
+        occurrences_[v->name].push_back(at);
+        binders[v->name].push_back(b == binding.end() || b->second.empty() ? -1 : b->second.back());
+        continue;
+      }
+      if (forBinders(t, [&](const Name& n) { binding[n].push_back(static_cast<std::ptrdiff_t>(at)); })) {
+        spans_.try_emplace(t.node(), Span{at, 0});
+        stack.push_back({&t, at + 1});
+      }
+      kids.clear();
+      childrenOf(t, kids);
+      for (std::size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i], 0});
+    }
+    // Per name, a tree of minima over its occurrences' binder positions.
+    for (auto& [n, bs] : binders) {
+      std::vector<std::ptrdiff_t>& tree = minima_[n];
+      std::size_t m = bs.size();
+      tree.assign(2 * m, 0);
+      for (std::size_t i = 0; i < m; ++i) tree[m + i] = bs[i];
+      for (std::size_t i = m; i-- > 1;) tree[i] = std::min(tree[2 * i], tree[2 * i + 1]);
+    }
+  }
+
+  // Whether n is free in the parts of q, a quantifier of the type.
+  bool freeIn(const Type& q, const Name& n) const {
+    auto o = occurrences_.find(n);
+    if (o == occurrences_.end()) return false;
+    const Span& span = spans_.at(q.node());
+    const std::vector<std::size_t>& at = o->second;
+    std::size_t l = static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), span.begin + 1) - at.begin());
+    std::size_t r = static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), span.end) - at.begin());
+    const std::vector<std::ptrdiff_t>& tree = minima_.at(n);
+    std::size_t m = at.size();
+    std::ptrdiff_t least = static_cast<std::ptrdiff_t>(span.begin) + 1;
+    for (l += m, r += m; l < r; l /= 2, r /= 2) {
+      if (l & 1) least = std::min(least, tree[l++]);
+      if (r & 1) least = std::min(least, tree[--r]);
+    }
+    return least <= static_cast<std::ptrdiff_t>(span.begin);
+  }
+
+ private:
+  template <class F>
+  static bool forBinders(const Type& t, F f) {
+    if (const auto* q = std::get_if<Type::Forall>(&t.form())) {
+      for (const auto& b : q->binders) f(b.name());
+      return true;
+    }
+    if (const auto* q = std::get_if<Type::ForallVis>(&t.form())) {
+      for (const auto& b : q->binders) f(b.name());
+      return true;
+    }
+    return false;
+  }
+
+  struct Span {
+    std::size_t begin;  // the quantifier's position
+    std::size_t end;    // one past its last part's
+  };
+  std::unordered_map<const void*, Span> spans_;
+  std::map<Name, std::vector<std::size_t>> occurrences_;
+  std::map<Name, std::vector<std::ptrdiff_t>> minima_;
+};
+
 // Enters binder b (number i of the plan) under the scope: a binder named like a key shadows it,
-// and one that would capture what the rest of the substitution brings in is renamed.
-template <class Flag>
-void enterBinder(Scope& s, const TyVarBndr<Flag>& b, std::size_t i, BinderPlan& plan) {
+// and one that would capture what the rest of the substitution brings in is renamed. `avoids`
+// tells whether a name is free in what the binders scope over.
+template <class Flag, class Avoids>
+void enterBinder(Scope& s, const TyVarBndr<Flag>& b, std::size_t i, BinderPlan& plan, Avoids avoids) {
   const Name& n = b.name();
   if (s.find(n) != nullptr) s.erase(n);
   if (!s.brings(n)) return;
-  if (!plan.avoid) {
-    FreeVariableWalk w;
-    for (const Type* t : plan.scope) w.visit(*t);
-    plan.avoid = asSet(w.take());
-  }
   Name fresh = n;
-  while (s.brings(fresh) || plan.avoid->contains(fresh))
-    fresh = platform::mkName(U"f" + fresh.nameBase());
+  while (s.brings(fresh) || avoids(fresh)) fresh = platform::mkName(U"f" + fresh.nameBase());
   s.bind(n, fresh);
   plan.names[i] = std::move(fresh);
+}
+// The same, with what the binders scope over given as types: their free variables are collected
+// at the first renamed binder.
+template <class Flag>
+void enterBinder(Scope& s, const TyVarBndr<Flag>& b, std::size_t i, BinderPlan& plan) {
+  enterBinder(s, b, i, plan, [&plan](const Name& c) {
+    if (!plan.avoid) {
+      FreeVariableWalk w;
+      for (const Type* t : plan.scope) w.visit(*t);
+      plan.avoid = asSet(w.take());
+    }
+    return plan.avoid->contains(c);
+  });
 }
 
 // Rewrites a type bottom up in a loop, under one scope that entering and leaving binders change.
@@ -344,6 +448,8 @@ class SubstitutionWalk {
   explicit SubstitutionWalk(Scope& s) : scope_(s) {}
 
   Type run(const Type& root) {
+    root_ = &root;
+    parts_.reset();
     frames_.push_back({Step::Visit, &root, 0});
     while (!frames_.empty()) {
       Frame f = frames_.back();
@@ -416,7 +522,6 @@ class SubstitutionWalk {
   void descendQuantifier(const Type& t, const std::vector<TyVarBndr<Flag>>& binders) {
     BinderPlan& plan = plans_.emplace_back();
     plan.names.resize(binders.size());
-    plan.scope = kids_;
     frames_.push_back({Step::Leave, &t, scope_.mark()});
     std::size_t kindCount = 0;
     for (const auto& b : binders)
@@ -431,19 +536,20 @@ class SubstitutionWalk {
 
   void enter(const Type& t, std::size_t i) {
     BinderPlan& plan = plans_.back();
+    auto avoids = [this, &t](const Name& c) {
+      if (!parts_) parts_.emplace(*root_);
+      return parts_->freeIn(t, c);
+    };
     if (const auto* all = std::get_if<Type::Forall>(&t.form())) {
-      enterBinder(scope_, all->binders[i], i, plan);
+      enterBinder(scope_, all->binders[i], i, plan, avoids);
     } else if (const auto* vis = std::get_if<Type::ForallVis>(&t.form())) {
-      enterBinder(scope_, vis->binders[i], i, plan);
-    }
-    // Past the last binder nothing needs what they scope over.
-    if (i + 1 == plan.names.size()) {
-      plan.avoid.reset();
-      plan.scope = {};
+      enterBinder(scope_, vis->binders[i], i, plan, avoids);
     }
   }
 
   Scope& scope_;
+  const Type* root_ = nullptr;
+  std::optional<FreeInParts> parts_;  // of the root, made at its first renamed binder
   std::vector<Frame> frames_;
   std::vector<Type> results_;
   std::vector<BinderPlan> plans_;  // of the quantifiers being walked, innermost last
