@@ -2,7 +2,7 @@
 // small stack machine (an odd one). Read: what reads displays and reads back the same. Types:
 // the empty substitution is the identity; the free variables of a substitution's result are
 // those of the images; a unifier makes both sides of a first-order pair equal; synonym resolution run twice equals
-// once; infix resolution leaves no operator form or parentheses, or fails with the precedence
+// once, or fails naming a cyclic synonym; infix resolution leaves no operator form or parentheses, or fails with the precedence
 // text; a declaration with a signature constructor over the type normalises into records whose
 // strictness lists match their fields and whose signature constructor's fields and context have
 // no variable that neither the declaration nor the constructor binds.
@@ -30,8 +30,13 @@ void check(bool ok) {
 }
 
 Name nameOf(std::uint8_t b) {
-  static const char32_t* const names[] = {U"a", U"b", U"c", U"fa", U"S", U"P", U"Maybe", U"+", U"*", U"=="};
-  return platform::mkName(names[b % 10]);
+  static const char32_t* const names[] = {U"a", U"b", U"c", U"fa", U"S", U"P", U"Maybe", U"+", U"*", U"==", U"C", U"G"};
+  return platform::mkName(names[b % 12]);
+}
+
+// The failure of a resolution that meets a cyclic synonym.
+bool cycleFailure(const platform::String& message) {
+  return message.starts_with(U"resolveTypeSynonyms: cyclic type synonym ");
 }
 
 platform::ReflectionTable& table() {
@@ -45,6 +50,16 @@ platform::ReflectionTable& table() {
                 platform::TyConI(platform::TySynD(platform::mkName(U"P"), {platform::PlainTV(a, platform::unit), platform::PlainTV(b, platform::unit)},
                                                   platform::ForallT({platform::PlainTV(a, platform::Specificity::SpecifiedSpec)}, {},
                                                                     platform::AppT(platform::VarT(b), platform::VarT(a))))));
+    // Cyclic: one that names itself inside its expansion, one whose argument grows.
+    env->define(platform::mkName(U"C"),
+                platform::TyConI(platform::TySynD(platform::mkName(U"C"), {},
+                                                  platform::AppT(platform::ConT(platform::mkName(U"Maybe")),
+                                                                 platform::ConT(platform::mkName(U"C"))))));
+    env->define(platform::mkName(U"G"),
+                platform::TyConI(platform::TySynD(
+                    platform::mkName(U"G"), {platform::PlainTV(a, platform::unit)},
+                    platform::AppT(platform::ConT(platform::mkName(U"G")),
+                                   platform::AppT(platform::ConT(platform::mkName(U"Maybe")), platform::VarT(a))))));
     env->defineFixity(platform::mkName(U"+"), {6, platform::FixityDirection::InfixL});
     env->defineFixity(platform::mkName(U"*"), {7, platform::FixityDirection::InfixR});
     env->defineFixity(platform::mkName(U"=="), {6, platform::FixityDirection::InfixN});
@@ -126,7 +141,10 @@ void normalization(const Type& t, const Type& u, bool reified) {
       platform::DataD({}, tName, {platform::PlainTV(platform::mkName(U"a"), platform::unit)},
                       std::nullopt, {gadt, quantified}, {});
   auto r = platform::runQ(table(), ds::normalizeDecFor(reified, d));
-  check(r.isRight());
+  if (r.isLeft()) {
+    check(cycleFailure(r.fromLeft()));
+    return;
+  }
   const ds::DatatypeInfo& info = r.fromRight();
   check(info.datatypeCons.size() == 2);
   for (const ds::ConstructorInfo& c : info.datatypeCons)
@@ -159,8 +177,10 @@ void types(const std::uint8_t* data, std::size_t size) {
   if (u.isRight() && firstOrder)
     check(ds::applySubstitution(u.fromRight(), t) == ds::applySubstitution(u.fromRight(), st));
   auto once = platform::runQ(table(), ds::resolveTypeSynonyms(t));
-  check(once.isRight());
-  check(platform::runQ(table(), ds::resolveTypeSynonyms(once.fromRight())).fromRight() == once.fromRight());
+  if (once.isRight())
+    check(platform::runQ(table(), ds::resolveTypeSynonyms(once.fromRight())).fromRight() == once.fromRight());
+  else
+    check(cycleFailure(once.fromLeft()));
   auto resolved = platform::runQ(table(), ds::resolveInfixT(t));
   if (resolved.isRight())
     check(settled(resolved.fromRight()));

@@ -229,6 +229,9 @@ class RandomTypes {
     bool binders = true;
     bool signatures = true;
     bool synonyms = false;
+    // Any binder may have a kind, one that mentions the names a renamed binder may take (`fa` to
+    // `fe`) as well as the variables (still none of its quantifier's binders).
+    bool freshLikeKinds = false;
   };
   explicit RandomTypes(unsigned seed, Options o) : gen_(seed), options_(o) {}
 
@@ -245,6 +248,17 @@ class RandomTypes {
       std::vector<Name> bound;
       for (int i = 0; i < count; ++i) bound.push_back(variable());
       for (int i = 0; i < count; ++i) {
+        if (options_.freshLikeKinds) {
+          if (std::uniform_int_distribution<int>(0, 2)(gen_) == 0) {
+            bs.push_back(platform::PlainTV(bound[i], platform::Specificity::SpecifiedSpec));
+            continue;
+          }
+          Type kind = freshLikeKind(bound);
+          if (std::uniform_int_distribution<int>(0, 1)(gen_) == 0)
+            kind = AppT(con(U"Maybe"), std::move(kind));
+          bs.push_back(platform::KindedTV(bound[i], platform::Specificity::SpecifiedSpec, kind));
+          continue;
+        }
         if (i == 1) {
           Type kind = leaf();
           if (const auto* v = std::get_if<Type::Var>(&kind.form());
@@ -271,6 +285,14 @@ class RandomTypes {
     if (k < 5) return VarT(variable());
     if (k < 8) return con(constructors[k - 5]);
     return con(synonyms[k - 8]);
+  }
+
+  // A variable for a kind: one of a to e or fa to fe, not one of the quantifier's binders.
+  Type freshLikeKind(const std::vector<Name>& bound) {
+    static const char32_t* const names[] = {U"a", U"b", U"c", U"d", U"e", U"fa", U"fb", U"fc", U"fd", U"fe"};
+    Name v = n(names[std::uniform_int_distribution<int>(0, 9)(gen_)]);
+    if (std::find(bound.begin(), bound.end(), v) != bound.end()) return platform::StarT();
+    return VarT(v);
   }
 
   Name variable() {

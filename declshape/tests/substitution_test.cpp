@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,6 +83,35 @@ TEST(ApplySubstitution, RenamedBinderAvoidsTheFreeVariablesOfItsScope) {
   // A later binder named like a candidate keeps binding what it bound.
   EXPECT_EQ(shown(applySubstitution(s, ForallT({written(U"a"), written(U"fa")}, {}, app(app(a, b), fa)))),
             shown(ForallT({written(U"ffa"), written(U"fa")}, {}, app(app(var(U"ffa"), a), fa))));
+}
+
+// Nor what the quantifier's own kinds mention: every binder binds every kind of its quantifier,
+// so a new name free in the renamed binder's own kind or in an earlier binder's kind would be
+// bound there. (Testing those two against nothing made `forall (fb :: fb). b fb`.)
+TEST(ApplySubstitution, RenamedBinderAvoidsEveryKindOfItsQuantifier) {
+  const Type fb = var(U"fb");
+  const Substitution s{{n(U"a"), var(U"b")}};
+  struct Case {
+    const char* what;
+    Type in;
+    Type out;
+  };
+  const Case cases[] = {
+      {"its own kind", ForallT({writtenKinded(U"b", fb)}, {}, app(var(U"a"), var(U"b"))),
+       ForallT({writtenKinded(U"ffb", fb)}, {}, app(var(U"b"), var(U"ffb")))},
+      {"an earlier binder's kind", ForallT({writtenKinded(U"c", fb), written(U"b")}, {}, app(var(U"a"), var(U"b"))),
+       ForallT({writtenKinded(U"c", fb), written(U"ffb")}, {}, app(var(U"b"), var(U"ffb")))},
+      {"a visible quantifier", platform::ForallVisT({kinded(U"b", app(con(U"Maybe"), fb))}, app(var(U"a"), var(U"b"))),
+       platform::ForallVisT({kinded(U"ffb", app(con(U"Maybe"), fb))}, app(var(U"b"), var(U"ffb")))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Type out = applySubstitution(s, c.in);
+    EXPECT_EQ(shown(out), shown(c.out));
+    EXPECT_EQ(freeVariables(out), names({U"fb", U"b"}));
+  }
+  auto [inner, bs] = substituteBinders(s, std::vector{plain(U"c"), kinded(U"b", fb)});
+  EXPECT_EQ(bs, (std::vector{plain(U"c"), kinded(U"ffb", fb)}));
 }
 
 // A binder named like a key shadows the key, and is renamed when the rest of the substitution
@@ -256,6 +286,71 @@ TEST(SubstitutionProperties, OnRandomTypes) {
     EXPECT_EQ(freeVariables(applySubstitution(x, u)), imagesUnion(x, u));
     EXPECT_EQ(applySubstitution(combineSubstitutions(x, y), u), applySubstitution(y, applySubstitution(x, u)));
   }
+}
+
+// The same property where binders' kinds mention the names a renamed binder may take: a new name
+// must avoid every kind of its quantifier.
+TEST(SubstitutionProperties, KindsMentioningTheNamesARenamingMayTake) {
+  RandomTypes g(20240612, {true, true, false, true});
+  for (int i = 0; i < 3000; ++i) {
+    Type t = g.type(2 + i % 16);
+    Substitution s = randomSubstitution(g);
+    Type st = applySubstitution(s, t);
+    std::vector<Name> fv = freeVariables(st);
+    std::vector<Name> want = imagesUnion(s, t);
+    ASSERT_EQ(std::set<Name>(fv.begin(), fv.end()), std::set<Name>(want.begin(), want.end()))
+        << shown(t) << " with " << shown(std::vector<std::pair<Name, Type>>(s.begin(), s.end()))
+        << " gives " << shown(st);
+  }
+}
+
+namespace {
+long statusKiB(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  std::string key = std::string(field) + ":";
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+  return -1;
+}
+}  // namespace
+
+// When the substitution brings in every binder's name, every binder is renamed; the walk keeps
+// one substitution for all of them, so memory grows with the binders, not with their square
+// (each renamed binder used to keep a copy of the whole substitution: 2,000 binders took 1.5 GB).
+TEST(SubstitutionProperties, RenamingEveryBinderInLinearMemory) {
+  constexpr int count = 2000;
+  std::vector<Name> as;
+  for (int i = 0; i < count; ++i) as.push_back(platform::mkName(U"a" + platform::fromUtf8(std::to_string(i))));
+  Type value = con(U"T");
+  for (const Name& a : as) value = app(value, VarT(a));
+  std::vector<platform::TyVarBndr<platform::Specificity>> bs;
+  for (const Name& a : as) bs.push_back(platform::PlainTV(a, platform::Specificity::SpecifiedSpec));
+  Type flat = ForallT(bs, {}, var(U"x"));
+  Type nested = var(U"x");
+  for (int i = count; i-- > 0;) nested = ForallT({bs[static_cast<std::size_t>(i)]}, {}, nested);
+  const Substitution s{{n(U"x"), value}};
+  {
+    std::ofstream("/proc/self/clear_refs") << "5";
+  }  // the peak restarts at the current size
+  long before = statusKiB("VmRSS");
+  Type out = applySubstitution(s, flat);
+  Type outNested = applySubstitution(s, nested);
+  long growthKiB = statusKiB("VmHWM") - before;
+  const auto* q = std::get_if<Type::Forall>(&out.form());
+  ASSERT_NE(q, nullptr);
+  ASSERT_EQ(q->binders.size(), as.size());
+  for (std::size_t i = 0; i < as.size(); ++i)
+    EXPECT_EQ(q->binders[i].name(), platform::mkName(U"f" + as[i].nameBase()));
+  EXPECT_EQ(q->body, value);
+  EXPECT_EQ(freeVariables(out), freeVariables(value));
+  EXPECT_EQ(freeVariables(outNested), freeVariables(value));
+#if !defined(__SANITIZE_ADDRESS__)
+  RecordProperty("peak_growth_kib", static_cast<int>(growthKiB));
+  EXPECT_LT(growthKiB, 64 * 1024);
+#else
+  (void)growthKiB;
+#endif
 }
 
 TEST(SubstitutionProperties, DeepTypesInConstantStack) {

@@ -5,6 +5,7 @@
 
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "fixture.hpp"
+#include "in_child.hpp"
 #include "stack_depth.hpp"
 
 namespace synonyms_test {
@@ -93,6 +94,82 @@ TEST(ResolveTypeSynonyms, TwiceEqualsOnce) {
     SCOPED_TRACE(shown(t));
     Type once = ran(env, resolveTypeSynonyms(t));
     EXPECT_EQ(ran(env, resolveTypeSynonyms(once)), once);
+  }
+}
+
+// A synonym met again while it is being expanded is a cycle: the computation fails naming it,
+// instead of expanding for ever (each case runs in a child that an alarm ends).
+TEST(ResolveTypeSynonyms, CyclesFailNamingTheSynonym) {
+  platform::ReflectionTable env;
+  declareSynonym(env, U"C1", {}, con(U"C2"));
+  declareSynonym(env, U"C2", {}, con(U"C1"));
+  declareSynonym(env, U"Self", {}, app(con(U"Maybe"), con(U"Self")));
+  declareSynonym(env, U"Grow", {U"a"}, app(con(U"Grow"), app(con(U"Maybe"), var(U"a"))));
+  declareSynonym(env, U"Id", {U"a"}, var(U"a"));
+  declareSynonym(env, U"Via", {}, app(con(U"Id"), con(U"Via")));
+  declareSynonym(env, U"Pair", {U"a"}, app(app(platform::TupleT(2), var(U"a")), var(U"a")));
+  declareSynonym(env, U"Loop", {U"a", U"b"},
+                 platform::InfixT(var(U"b"), n(U"Loop"), var(U"a")));
+  struct Case {
+    const char* what;
+    Type in;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"two synonyms naming each other", con(U"C1"), "resolveTypeSynonyms: cyclic type synonym C1"},
+      {"from the other end", app(con(U"Maybe"), con(U"C2")), "resolveTypeSynonyms: cyclic type synonym C2"},
+      {"a synonym inside its own expansion", con(U"Self"), "resolveTypeSynonyms: cyclic type synonym Self"},
+      {"a growing argument", app(con(U"Grow"), con(U"Int")), "resolveTypeSynonyms: cyclic type synonym Grow"},
+      {"through an argument of another synonym", con(U"Via"), "resolveTypeSynonyms: cyclic type synonym Via"},
+      {"in a kind", ForallT({writtenKinded(U"a", con(U"C2"))}, {}, var(U"a")),
+       "resolveTypeSynonyms: cyclic type synonym C2"},
+      {"an operator", platform::InfixT(con(U"Int"), n(U"Loop"), con(U"Char")),
+       "resolveTypeSynonyms: cyclic type synonym Loop"},
+      {"under a synonym that uses its argument twice", app(con(U"Pair"), con(U"Self")),
+       "resolveTypeSynonyms: cyclic type synonym Self"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildOutcome r = inChild(10, [&] { return failure(env, resolveTypeSynonyms(c.in)); });
+    EXPECT_TRUE(r.finished) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.text, c.message);
+  }
+  // The kind of a declaration goes through the same expansion.
+  ChildOutcome r = inChild(10, [&] {
+    return failure(env, normalizeDec(platform::DataD({}, n(U"T"), {}, con(U"C1"), {}, {})));
+  });
+  EXPECT_TRUE(r.finished) << "ended by signal " << r.signal;
+  EXPECT_EQ(r.text, "resolveTypeSynonyms: cyclic type synonym C1");
+}
+
+// A synonym met again in an argument it was given, or in a separate part of the type, is no
+// cycle.
+TEST(ResolveTypeSynonyms, ASynonymAgainOutsideItsOwnExpansionIsNoCycle) {
+  Environment env;
+  declareSynonym(env, U"Pair", {U"a"}, app(app(platform::TupleT(2), var(U"a")), var(U"a")));
+  declareSynonym(env, U"Twice", {U"f", U"a"}, app(var(U"f"), app(var(U"f"), var(U"a"))));
+  const Type intT = con(U"Int");
+  const Type boolT = con(U"Bool");
+  const Type pairInt = app(app(platform::TupleT(2), intT), intT);
+  struct Case {
+    const char* what;
+    Type in;
+    Type out;
+  };
+  const Case cases[] = {
+      {"in its own argument", app(con(U"Id"), app(con(U"Id"), app(con(U"Id"), intT))), intT},
+      {"beside itself", app(con(U"Flip"), app(con(U"Flip"), intT, boolT), app(con(U"Flip"), boolT, intT)),
+       app(con(U"Either"), app(con(U"Either"), intT, boolT), app(con(U"Either"), boolT, intT))},
+      {"an argument used twice", app(con(U"Pair"), app(con(U"Pair"), intT)),
+       app(app(platform::TupleT(2), pairInt), pairInt)},
+      {"a partial synonym applied by another", app(con(U"Twice"), con(U"Pair"), intT),
+       app(app(platform::TupleT(2), pairInt), pairInt)},
+      {"a synonym argument at the head", app(con(U"App"), app(con(U"App"), con(U"Maybe")), intT),
+       app(con(U"Maybe"), intT)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(shown(ran(env, resolveTypeSynonyms(c.in))), shown(c.out));
   }
 }
 

@@ -12,8 +12,8 @@
 //   crosswalk([](int x) { return std::optional(x); }, std::optional<int>());           // Nothing
 //
 // Interfaces. `Crosswalk<TK>` (requires `platform::Functor` and `platform::Foldable` for TK) gives
-// `crosswalk` and `sequenceL`; `Bicrosswalk<TK2>` (requires `platform::Bifunctor`; the platform
-// has no two-sided folding interface, which no operation uses) gives `bicrosswalk` and
+// `crosswalk` and `sequenceL`; `Bicrosswalk<TK2>` (requires `platform::Bifunctor` and
+// `platform::Bifoldable` for TK2; no operation uses the fold) gives `bicrosswalk` and
 // `bisequenceL`. Each operation of a pair defaults to the other (crosswalk g = sequenceL . fmap g,
 // sequenceL = crosswalk id, and so for the two-sided pair). The result's `Align` record is that
 // of the tag of g's results (of the elements, for sequenceL); its nil, alignWith and mapping are
@@ -35,6 +35,7 @@
 
 #include <platform/control/foldable.hpp>
 #include <platform/control/identity.hpp>
+#include <platform/core/bifoldable.hpp>
 #include <platform/core/bifunctor.hpp>
 #include <platform/core/foldable.hpp>
 #include <platform/core/foldable_instances.hpp>
@@ -55,7 +56,8 @@ struct Bicrosswalk;
 template <class TK>
 concept IsCrosswalk = platform::IsFunctor<TK> && platform::IsFoldable<TK> && requires { sizeof(Crosswalk<TK>); };
 template <class TK2>
-concept IsBicrosswalk = platform::IsBifunctor<TK2> && requires { sizeof(Bicrosswalk<TK2>); };
+concept IsBicrosswalk = platform::IsBifunctor<TK2> && platform::IsBifoldable<TK2> &&
+                        requires { sizeof(Bicrosswalk<TK2>); };
 
 namespace detail {
 namespace pm = data_pairmesh_internal;

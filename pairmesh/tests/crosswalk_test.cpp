@@ -89,4 +89,39 @@ TEST(Bicrosswalk, EitherAndThese) {
             (std::vector<These<int, int>>{These<int, int>::That(4)}));
 }
 
+// A two-sided structure with a crosswalk and a mapping but no two-sided fold.
+struct Unfolded {
+  int left;
+  int right;
+};
+struct UnfoldedK2 {
+  template <class A, class B>
+  using of = Unfolded;
+};
+
+}  // namespace crosswalk_test
+
+template <>
+struct platform::Bifunctor<crosswalk_test::UnfoldedK2> {};
+template <>
+struct data_crosswalk::Bicrosswalk<crosswalk_test::UnfoldedK2> {};
+
+namespace crosswalk_test {
+
+// Bicrosswalk requires the two-sided mapping and the two-sided fold; the implementations' records
+// have both, and a structure without the fold is no Bicrosswalk.
+TEST(Bicrosswalk, RequiresTheTwoSidedMappingAndFold) {
+  static_assert(IsBicrosswalk<platform::EitherK2> && IsBicrosswalk<platform::TheseK2>);
+  static_assert(platform::IsBifunctor<UnfoldedK2> && !platform::IsBifoldable<UnfoldedK2>);
+  static_assert(!IsBicrosswalk<UnfoldedK2>);
+  // The fold the requirement names, over what the crosswalk gives.
+  using T = These<int, char>;
+  auto b = bicrosswalk([](int) { return std::vector<int>{1, 2}; }, [](char c) { return std::vector<char>{c}; }, T(0, 'x'));
+  std::vector<int> folded;
+  for (const T& t : b)
+    folded = platform::bifoldr([](int a, std::vector<int> acc) { acc.insert(acc.begin(), a); return acc; },
+                               [](char c, std::vector<int> acc) { acc.insert(acc.begin(), -c); return acc; }, folded, t);
+  EXPECT_EQ(folded, (std::vector<int>{2, 1, -'x'}));
+}
+
 }  // namespace crosswalk_test

@@ -11,8 +11,9 @@
 //   platform::show(T::That('y'));         // U"That 'y'"
 //   platform::fmap([](char c) { return c == 'x'; }, both);   // These 1 True: the right side maps
 //
-// `Functor`, `Foldable` (tag `TheseK<A>`) act on the right value; `Bifunctor` (tag `TheseK2`) on
-// both. Values compare by constructor first (This < That < These), then by their fields.
+// `Functor`, `Foldable` (tag `TheseK<A>`) act on the right value; `Bifunctor` and `Bifoldable`
+// (tag `TheseK2`) on both. Values compare by constructor first (This < That < These), then by
+// their fields.
 #pragma once
 
 #include <compare>
@@ -21,6 +22,7 @@
 #include <variant>
 
 #include <platform/core/base.hpp>
+#include <platform/core/bifoldable.hpp>
 #include <platform/core/bifunctor.hpp>
 #include <platform/core/foldable.hpp>
 #include <platform/core/monad.hpp>
@@ -128,6 +130,16 @@ struct Bifunctor<TheseK2> {
     if (t.isThis()) return R::This(f(t.here()));
     if (t.isThat()) return R::That(g(t.there()));
     return R(f(t.here()), g(t.there()));
+  }
+};
+// The left value, then the right one.
+template <>
+struct Bifoldable<TheseK2> {
+  template <class F, class G, class Z, class A, class B>
+  static Z bifoldr(F&& f, G&& g, Z z, const These<A, B>& t) {
+    if (t.isThis()) return f(t.here(), std::move(z));
+    if (t.isThat()) return g(t.there(), std::move(z));
+    return f(t.here(), g(t.there(), std::move(z)));
   }
 };
 

@@ -1,7 +1,8 @@
 // Substitution, free variables, composition and parameter matching.
-#include <deque>
+#include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -220,121 +221,259 @@ std::vector<Name> firstOccurrences(const std::vector<std::vector<Name>>& lists) 
 
 namespace {
 
-// A substitution in force somewhere in a walk, with the set of variables its values bring in
-// (computed once, when first asked).
+std::vector<Name> freeVariablesOf(const Type& t) {
+  FreeVariableWalk w;
+  w.visit(t);
+  return w.take();
+}
+
+// The substitution in force at the point a walk has reached, with the variables its values bring
+// in (each with the number of values it is free in). Entering a binder changes it in place and
+// logs the change; leaving the binders undoes their changes. So the walk holds one map however
+// many binders it renames or shadows, and memory stays linear in the depth of binders. The map
+// is the caller's until the first change, the counts are made when first asked.
 class Scope {
  public:
-  explicit Scope(const Substitution* s) : s_(s) {}
-  explicit Scope(Substitution owned) : owned_(std::move(owned)), s_(&*owned_) {}
-  const Substitution& map() const { return *s_; }
-  const std::set<Name>& range() {
+  explicit Scope(const Substitution& s) : given_(&s) {}
+
+  const Type* find(const Name& n) const {
+    const Substitution& m = owned_ ? *owned_ : *given_;
+    auto it = m.find(n);
+    return it == m.end() ? nullptr : &it->second;
+  }
+  // Whether n is free in one of the values.
+  bool brings(const Name& n) { return range().contains(n); }
+
+  std::size_t mark() const { return log_.size(); }
+  // Removes the key n (a key).
+  void erase(const Name& n) {
+    Substitution& m = own();
+    auto it = m.find(n);
+    count(it->second, -1);
+    log_.push_back({n, std::move(it->second)});
+    m.erase(it);
+  }
+  // Maps n (not a key) to `VarT` to.
+  void bind(const Name& n, const Name& to) {
+    Type v = platform::VarT(to);
+    count(v, 1);
+    own().emplace(n, std::move(v));
+    log_.push_back({n, std::nullopt});
+  }
+  // Undoes the changes made since the mark, the last first.
+  void restore(std::size_t mark) {
+    while (log_.size() > mark) {
+      Undo u = std::move(log_.back());
+      log_.pop_back();
+      if (u.erased) {
+        count(*u.erased, 1);
+        owned_->emplace(std::move(u.key), std::move(*u.erased));
+      } else {
+        auto it = owned_->find(u.key);
+        count(it->second, -1);
+        owned_->erase(it);
+      }
+    }
+  }
+  Substitution current() const { return owned_ ? *owned_ : *given_; }
+
+ private:
+  struct Undo {
+    Name key;
+    std::optional<Type> erased;  // the value to put back; none: the key was added
+  };
+  Substitution& own() {
+    if (!owned_) owned_ = *given_;
+    return *owned_;
+  }
+  std::map<Name, platform::Int>& range() {
     if (!range_) {
-      FreeVariableWalk w;
-      for (const auto& [k, v] : *s_) w.visit(v);
-      range_ = asSet(w.take());
+      range_.emplace();
+      for (const auto& [k, v] : owned_ ? *owned_ : *given_) count(v, 1);
     }
     return *range_;
   }
+  void count(const Type& v, platform::Int by) {
+    if (!range_) return;
+    for (const Name& x : freeVariablesOf(v)) {
+      auto [it, fresh] = range_->try_emplace(x, 0);
+      it->second += by;
+      if (it->second == 0) range_->erase(it);
+    }
+  }
+
+  const Substitution* given_;
+  std::optional<Substitution> owned_;
+  std::optional<std::map<Name, platform::Int>> range_;
+  std::vector<Undo> log_;
+};
+
+// How one quantifier's binders are taken: the new names of those renamed, and what they scope
+// over (the binders' kinds, the context and the body), whose free variables a new name avoids
+// besides those the substitution brings in. Each binder binds every kind of its quantifier, so
+// the kinds before the renamed binder, and its own, count too.
+struct BinderPlan {
+  std::vector<std::optional<Name>> names;
+  std::vector<const Type*> scope;
+  std::optional<std::set<Name>> avoid;  // made at the first renamed binder
+};
+
+// Which names are free in the parts (binder kinds, context, body) of the quantifiers of one
+// type, answered from one pass over it: every variable occurrence by its position in walking
+// order, with the position of the innermost quantifier around it that binds its name. A name is
+// free in a quantifier's parts when one of its occurrences inside the quantifier is bound by the
+// quantifier itself or outside it. What a node's parts hold free does not depend on where the
+// node is, so a node met at several places is asked about at the first.
+class FreeInParts {
+ public:
+  explicit FreeInParts(const Type& root) {
+    struct Task {
+      const Type* type;
+      std::size_t leave;  // 0: enter; else the quantifier's position plus one
+    };
+    std::vector<Task> stack{{&root, 0}};
+    std::vector<const Type*> kids;
+    std::map<Name, std::vector<std::ptrdiff_t>> binding;  // positions of the quantifiers around
+    std::map<Name, std::vector<std::ptrdiff_t>> binders;  // of each occurrence, in order
+    std::size_t next = 0;
+    while (!stack.empty()) {
+      Task task = stack.back();
+      stack.pop_back();
+      const Type& t = *task.type;
+      if (task.leave != 0) {
+        forBinders(t, [&](const Name& n) { binding[n].pop_back(); });
+        auto it = spans_.find(t.node());
+        if (it->second.begin == task.leave - 1) it->second.end = next;
+        continue;
+      }
+      std::size_t at = next++;
+      if (const auto* v = std::get_if<Type::Var>(&t.form())) {
+        auto b = binding.find(v->name);
+        occurrences_[v->name].push_back(at);
+        binders[v->name].push_back(b == binding.end() || b->second.empty() ? -1 : b->second.back());
+        continue;
+      }
+      if (forBinders(t, [&](const Name& n) { binding[n].push_back(static_cast<std::ptrdiff_t>(at)); })) {
+        spans_.try_emplace(t.node(), Span{at, 0});
+        stack.push_back({&t, at + 1});
+      }
+      kids.clear();
+      childrenOf(t, kids);
+      for (std::size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i], 0});
+    }
+    // Per name, a tree of minima over its occurrences' binder positions.
+    for (auto& [n, bs] : binders) {
+      std::vector<std::ptrdiff_t>& tree = minima_[n];
+      std::size_t m = bs.size();
+      tree.assign(2 * m, 0);
+      for (std::size_t i = 0; i < m; ++i) tree[m + i] = bs[i];
+      for (std::size_t i = m; i-- > 1;) tree[i] = std::min(tree[2 * i], tree[2 * i + 1]);
+    }
+  }
+
+  // Whether n is free in the parts of q, a quantifier of the type.
+  bool freeIn(const Type& q, const Name& n) const {
+    auto o = occurrences_.find(n);
+    if (o == occurrences_.end()) return false;
+    const Span& span = spans_.at(q.node());
+    const std::vector<std::size_t>& at = o->second;
+    std::size_t l = static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), span.begin + 1) - at.begin());
+    std::size_t r = static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), span.end) - at.begin());
+    const std::vector<std::ptrdiff_t>& tree = minima_.at(n);
+    std::size_t m = at.size();
+    std::ptrdiff_t least = static_cast<std::ptrdiff_t>(span.begin) + 1;
+    for (l += m, r += m; l < r; l /= 2, r /= 2) {
+      if (l & 1) least = std::min(least, tree[l++]);
+      if (r & 1) least = std::min(least, tree[--r]);
+    }
+    return least <= static_cast<std::ptrdiff_t>(span.begin);
+  }
 
  private:
-  std::optional<Substitution> owned_;
-  const Substitution* s_;
-  std::optional<std::set<Name>> range_;
-};
-
-// The scopes a walk makes: addresses stay valid while more are made.
-using Scopes = std::deque<Scope>;
-
-// What the binders of one quantifier become under a scope: the scope each kind is taken in, the
-// new names of renamed binders, and the scope of the context and body.
-struct BinderPlan {
-  std::vector<Scope*> kindScopes;
-  std::vector<std::optional<Name>> names;
-  Scope* inner = nullptr;
-};
-
-template <class Flag>
-BinderPlan planBinders(Scope* s, const std::vector<TyVarBndr<Flag>>& binders,
-                       const std::vector<const Type*>& scope, Scopes& scopes) {
-  BinderPlan plan;
-  plan.kindScopes.reserve(binders.size());
-  plan.names.resize(binders.size());
-  Scope* cur = s;
-  for (std::size_t i = 0; i < binders.size(); ++i) {
-    plan.kindScopes.push_back(cur);
-    const Name& n = binders[i].name();
-    // A binder named like a key shadows it; it must still not capture what the rest of the
-    // substitution brings in.
-    Scope* base = cur;
-    if (cur->map().contains(n)) {
-      Substitution without = cur->map();
-      without.erase(n);
-      base = &scopes.emplace_back(std::move(without));
+  template <class F>
+  static bool forBinders(const Type& t, F f) {
+    if (const auto* q = std::get_if<Type::Forall>(&t.form())) {
+      for (const auto& b : q->binders) f(b.name());
+      return true;
     }
-    const std::set<Name>& range = base->range();
-    if (!range.contains(n)) {
-      cur = base;
-      continue;
+    if (const auto* q = std::get_if<Type::ForallVis>(&t.form())) {
+      for (const auto& b : q->binders) f(b.name());
+      return true;
     }
-    // The new name must bind none of the variables the substitution brings in, nor any variable
-    // free in what the binder scopes over.
-    FreeVariableWalk w;
-    visitKinds(w, binders, i + 1);
-    for (const Type* t : scope) w.visit(*t);
-    std::set<Name> avoid = asSet(w.take());
-    Name fresh = n;
-    while (range.contains(fresh) || avoid.contains(fresh))
-      fresh = platform::mkName(U"f" + fresh.nameBase());
-    Substitution with = base->map();
-    with.insert_or_assign(n, platform::VarT(fresh));
-    plan.names[i] = fresh;
-    cur = &scopes.emplace_back(std::move(with));
+    return false;
   }
-  plan.inner = cur;
-  return plan;
+
+  struct Span {
+    std::size_t begin;  // the quantifier's position
+    std::size_t end;    // one past its last part's
+  };
+  std::unordered_map<const void*, Span> spans_;
+  std::map<Name, std::vector<std::size_t>> occurrences_;
+  std::map<Name, std::vector<std::ptrdiff_t>> minima_;
+};
+
+// Enters binder b (number i of the plan) under the scope: a binder named like a key shadows it,
+// and one that would capture what the rest of the substitution brings in is renamed. `avoids`
+// tells whether a name is free in what the binders scope over.
+template <class Flag, class Avoids>
+void enterBinder(Scope& s, const TyVarBndr<Flag>& b, std::size_t i, BinderPlan& plan, Avoids avoids) {
+  const Name& n = b.name();
+  if (s.find(n) != nullptr) s.erase(n);
+  if (!s.brings(n)) return;
+  Name fresh = n;
+  while (s.brings(fresh) || avoids(fresh)) fresh = platform::mkName(U"f" + fresh.nameBase());
+  s.bind(n, fresh);
+  plan.names[i] = std::move(fresh);
+}
+// The same, with what the binders scope over given as types: their free variables are collected
+// at the first renamed binder.
+template <class Flag>
+void enterBinder(Scope& s, const TyVarBndr<Flag>& b, std::size_t i, BinderPlan& plan) {
+  enterBinder(s, b, i, plan, [&plan](const Name& c) {
+    if (!plan.avoid) {
+      FreeVariableWalk w;
+      for (const Type* t : plan.scope) w.visit(*t);
+      plan.avoid = asSet(w.take());
+    }
+    return plan.avoid->contains(c);
+  });
 }
 
-// Rewrites a type bottom up in a loop. Frames hold the node, the scope it is taken in and, for
-// a quantifier, the plan of its binders; finished subtrees wait on the results stack.
+// Rewrites a type bottom up in a loop, under one scope that entering and leaving binders change.
+// A quantifier is taken as: each binder's kind (under the binders before it), then the binder
+// entered, then the context and body, then its binders left; finished subtrees wait on the
+// results stack until their node is rebuilt.
 class SubstitutionWalk {
  public:
-  Type run(Scope* s, const Type& root) {
-    frames_.push_back({&root, s, -1, false, 0});
+  explicit SubstitutionWalk(Scope& s) : scope_(s) {}
+
+  Type run(const Type& root) {
+    root_ = &root;
+    parts_.reset();
+    frames_.push_back({Step::Visit, &root, 0});
     while (!frames_.empty()) {
-      std::size_t at = frames_.size() - 1;
-      Frame f = frames_[at];
-      if (f.entered) {
-        const std::vector<std::optional<Name>>* names =
-            f.plan >= 0 ? &plans_[static_cast<std::size_t>(f.plan)].names : nullptr;
-        Type r = rebuilt(*f.type, results_.data() + f.base, names);
-        results_.erase(results_.begin() + static_cast<std::ptrdiff_t>(f.base), results_.end());
-        results_.push_back(std::move(r));
-        frames_.pop_back();
-        continue;
-      }
-      const Type& t = *f.type;
-      if (const auto* v = std::get_if<Type::Var>(&t.form())) {
-        auto it = f.scope->map().find(v->name);
-        results_.push_back(it == f.scope->map().end() ? t : it->second);
-        frames_.pop_back();
-        continue;
-      }
-      kids_.clear();
-      childrenOf(t, kids_);
-      if (kids_.empty()) {
-        results_.push_back(t);
-        frames_.pop_back();
-        continue;
-      }
-      frames_[at].entered = true;
-      frames_[at].base = results_.size();
-      std::vector<const Type*> kids = kids_;
-      if (const auto* all = std::get_if<Type::Forall>(&t.form())) {
-        frames_[at].plan = descendQuantifier(f.scope, all->binders, kids, 1 + all->cxt.size());
-      } else if (const auto* vis = std::get_if<Type::ForallVis>(&t.form())) {
-        frames_[at].plan = descendQuantifier(f.scope, vis->binders, kids, 1);
-      } else {
-        for (std::size_t i = kids.size(); i-- > 0;) frames_.push_back({kids[i], f.scope, -1, false, 0});
+      Frame f = frames_.back();
+      frames_.pop_back();
+      switch (f.step) {
+        case Step::Visit:
+          visit(*f.type);
+          break;
+        case Step::Enter:
+          enter(*f.type, f.n);
+          break;
+        case Step::Leave:
+          scope_.restore(f.n);
+          break;
+        case Step::Build: {
+          const std::vector<std::optional<Name>>* names = nullptr;
+          bool quantified = isQuantifier(*f.type);
+          if (quantified) names = &plans_.back().names;
+          Type r = rebuilt(*f.type, results_.data() + f.n, names);
+          results_.erase(results_.begin() + static_cast<std::ptrdiff_t>(f.n), results_.end());
+          results_.push_back(std::move(r));
+          if (quantified) plans_.pop_back();
+          break;
+        }
       }
     }
     Type r = std::move(results_.back());
@@ -342,40 +481,79 @@ class SubstitutionWalk {
     return r;
   }
 
-  Scopes& scopes() { return scopes_; }
-
  private:
+  enum class Step { Visit, Enter, Leave, Build };
   struct Frame {
+    Step step;
     const Type* type;
-    Scope* scope;
-    int plan;
-    bool entered;
-    std::size_t base;
+    std::size_t n;  // Enter: the binder; Leave: the scope's mark; Build: the first result
   };
 
-  // Pushes the kinds (each in its binder's scope) and the last `inner` subtrees (context and
-  // body, in the scope under every binder); gives the plan's index.
-  template <class Flag>
-  int descendQuantifier(Scope* s, const std::vector<TyVarBndr<Flag>>& binders,
-                        const std::vector<const Type*>& kids, std::size_t inner) {
-    std::vector<const Type*> scope(kids.end() - static_cast<std::ptrdiff_t>(inner), kids.end());
-    BinderPlan plan = planBinders(s, binders, scope, scopes_);
-    std::size_t kindCount = kids.size() - inner;
-    for (std::size_t i = kids.size(); i-- > kindCount;)
-      frames_.push_back({kids[i], plan.inner, -1, false, 0});
-    // The kind subtrees belong to the kinded binders, in order.
-    std::size_t k = kindCount;
-    for (std::size_t i = binders.size(); i-- > 0;)
-      if (binders[i].kind() != nullptr) frames_.push_back({kids[--k], plan.kindScopes[i], -1, false, 0});
-    plans_.push_back(std::move(plan));
-    return static_cast<int>(plans_.size() - 1);
+  static bool isQuantifier(const Type& t) {
+    return std::holds_alternative<Type::Forall>(t.form()) ||
+           std::holds_alternative<Type::ForallVis>(t.form());
   }
 
+  void visit(const Type& t) {
+    if (const auto* v = std::get_if<Type::Var>(&t.form())) {
+      const Type* to = scope_.find(v->name);
+      results_.push_back(to == nullptr ? t : *to);
+      return;
+    }
+    kids_.clear();
+    childrenOf(t, kids_);
+    if (kids_.empty()) {
+      results_.push_back(t);
+      return;
+    }
+    frames_.push_back({Step::Build, &t, results_.size()});
+    if (const auto* all = std::get_if<Type::Forall>(&t.form())) {
+      descendQuantifier(t, all->binders);
+    } else if (const auto* vis = std::get_if<Type::ForallVis>(&t.form())) {
+      descendQuantifier(t, vis->binders);
+    } else {
+      for (std::size_t i = kids_.size(); i-- > 0;) frames_.push_back({Step::Visit, kids_[i], 0});
+    }
+  }
+
+  // Pushes, to be taken in this order: each kinded binder's kind, then each binder's entry; the
+  // context and body; the binders' exit.
+  template <class Flag>
+  void descendQuantifier(const Type& t, const std::vector<TyVarBndr<Flag>>& binders) {
+    BinderPlan& plan = plans_.emplace_back();
+    plan.names.resize(binders.size());
+    frames_.push_back({Step::Leave, &t, scope_.mark()});
+    std::size_t kindCount = 0;
+    for (const auto& b : binders)
+      if (b.kind() != nullptr) ++kindCount;
+    for (std::size_t i = kids_.size(); i-- > kindCount;) frames_.push_back({Step::Visit, kids_[i], 0});
+    std::size_t k = kindCount;
+    for (std::size_t i = binders.size(); i-- > 0;) {
+      frames_.push_back({Step::Enter, &t, i});
+      if (binders[i].kind() != nullptr) frames_.push_back({Step::Visit, kids_[--k], 0});
+    }
+  }
+
+  void enter(const Type& t, std::size_t i) {
+    BinderPlan& plan = plans_.back();
+    auto avoids = [this, &t](const Name& c) {
+      if (!parts_) parts_.emplace(*root_);
+      return parts_->freeIn(t, c);
+    };
+    if (const auto* all = std::get_if<Type::Forall>(&t.form())) {
+      enterBinder(scope_, all->binders[i], i, plan, avoids);
+    } else if (const auto* vis = std::get_if<Type::ForallVis>(&t.form())) {
+      enterBinder(scope_, vis->binders[i], i, plan, avoids);
+    }
+  }
+
+  Scope& scope_;
+  const Type* root_ = nullptr;
+  std::optional<FreeInParts> parts_;  // of the root, made at its first renamed binder
   std::vector<Frame> frames_;
   std::vector<Type> results_;
-  std::vector<BinderPlan> plans_;
+  std::vector<BinderPlan> plans_;  // of the quantifiers being walked, innermost last
   std::vector<const Type*> kids_;
-  Scopes scopes_;
 };
 
 }  // namespace
@@ -383,9 +561,8 @@ class SubstitutionWalk {
 
 Type TypeSubstitution<Type>::applySubstitution(const Substitution& s, const Type& t) {
   if (s.empty()) return t;
-  detail::SubstitutionWalk w;
-  detail::Scope* scope = &w.scopes().emplace_back(&s);
-  return w.run(scope, t);
+  detail::Scope scope(s);
+  return detail::SubstitutionWalk(scope).run(t);
 }
 
 std::vector<Name> TypeSubstitution<Type>::freeVariables(const Type& t) {
@@ -397,11 +574,11 @@ std::vector<Name> TypeSubstitution<Type>::freeVariables(const Type& t) {
 std::vector<Type> TypeSubstitution<std::vector<Type>>::applySubstitution(
     const Substitution& s, const std::vector<Type>& ts) {
   if (s.empty()) return ts;
-  detail::SubstitutionWalk w;
-  detail::Scope* scope = &w.scopes().emplace_back(&s);
+  detail::Scope scope(s);
+  detail::SubstitutionWalk w(scope);
   std::vector<Type> out;
   out.reserve(ts.size());
-  for (const Type& t : ts) out.push_back(w.run(scope, t));
+  for (const Type& t : ts) out.push_back(w.run(t));
   return out;
 }
 
@@ -417,12 +594,12 @@ ConstructorInfo TypeSubstitution<ConstructorInfo>::applySubstitution(const Subst
   for (const auto& b : c.constructorVars) inner.erase(b.name());
   ConstructorInfo out = c;
   if (inner.empty()) return out;
-  detail::SubstitutionWalk w;
-  detail::Scope* scope = &w.scopes().emplace_back(&inner);
+  detail::Scope scope(inner);
+  detail::SubstitutionWalk w(scope);
   for (auto& b : out.constructorVars)
-    if (const platform::Kind* k = b.kind()) b = platform::KindedTV(b.name(), b.flag(), w.run(scope, *k));
-  for (Type& p : out.constructorContext) p = w.run(scope, p);
-  for (Type& f : out.constructorFields) f = w.run(scope, f);
+    if (const platform::Kind* k = b.kind()) b = platform::KindedTV(b.name(), b.flag(), w.run(*k));
+  for (Type& p : out.constructorContext) p = w.run(p);
+  for (Type& f : out.constructorFields) f = w.run(f);
   return out;
 }
 
@@ -445,21 +622,27 @@ template <class Flag>
 std::pair<Substitution, std::vector<TyVarBndr<Flag>>> substituteBinders(
     const Substitution& s, const std::vector<TyVarBndr<Flag>>& binders,
     const std::vector<Type>& scope) {
-  detail::SubstitutionWalk w;
-  detail::Scope* outer = &w.scopes().emplace_back(&s);
-  std::vector<const Type*> scopeTypes;
-  for (const Type& t : scope) scopeTypes.push_back(&t);
-  detail::BinderPlan plan = detail::planBinders(outer, binders, scopeTypes, w.scopes());
+  detail::Scope current(s);
+  detail::SubstitutionWalk w(current);
+  detail::BinderPlan plan;
+  plan.names.resize(binders.size());
+  for (const auto& b : binders)
+    if (const platform::Kind* k = b.kind()) plan.scope.push_back(k);
+  for (const Type& t : scope) plan.scope.push_back(&t);
   std::vector<TyVarBndr<Flag>> out;
   out.reserve(binders.size());
   for (std::size_t i = 0; i < binders.size(); ++i) {
+    // The kind under the binders before this one; then the binder.
+    std::optional<Type> kind;
+    if (const platform::Kind* k = binders[i].kind()) kind = w.run(*k);
+    detail::enterBinder(current, binders[i], i, plan);
     const Name& name = plan.names[i] ? *plan.names[i] : binders[i].name();
-    if (const platform::Kind* k = binders[i].kind())
-      out.push_back(platform::KindedTV(name, binders[i].flag(), w.run(plan.kindScopes[i], *k)));
+    if (kind)
+      out.push_back(platform::KindedTV(name, binders[i].flag(), std::move(*kind)));
     else
       out.push_back(platform::PlainTV(name, binders[i].flag()));
   }
-  return {plan.inner->map(), std::move(out)};
+  return {current.current(), std::move(out)};
 }
 
 template std::pair<Substitution, std::vector<TyVarBndr<platform::Unit>>> substituteBinders(
