@@ -137,6 +137,11 @@ TEST(Modules, ReplTwinsOfferTheSameNames) {
   EXPECT_EQ(data_version_compat_repl::showVersion(data_version_compat::makeVersion({1, 2})),
             platform::String(U"1.2"));
   EXPECT_EQ(prelude_compat_repl::plus(platform::Int{2}, platform::Int{3}), 5);
+  // The two-sided fold of a pair: the first component, then the second.
+  EXPECT_EQ(data_bifoldable_compat_repl::bifoldr([](int a, int z) { return a - z; },
+                                                 [](int b, int z) { return b * z; }, 1,
+                                                 std::pair<int, int>{10, 3}),
+            7);
 }
 
 }  // namespace

@@ -1,6 +1,15 @@
 // Data.Bifoldable.Compat
 //
-// Stands for Data.Bifoldable, which the platform does not offer yet: no names.
+// The platform names that stand for Data.Bifoldable; no code of its own.
 #pragma once
 
-namespace data_bifoldable_compat {}  // namespace data_bifoldable_compat
+#include <platform/core/bifoldable.hpp>
+
+namespace data_bifoldable_compat {
+
+using platform::Bifoldable;
+using platform::bifoldl;
+using platform::bifoldMap;
+using platform::bifoldr;
+
+}  // namespace data_bifoldable_compat
