@@ -28,14 +28,16 @@
 // tens of thousands of them can be alive at once; a thread of `forkOS` has the process's default
 // stack size, for code that needs a deep stack.
 //
-// Deadlock: when every thread the runtime knows is blocked in a wait on a blocking cell, in a
-// retrying transaction or in a `throwTo` (no thread running, none waiting on a timer, a
-// descriptor, a child or a signal-broken call), no thread can ever wake another. Each thread
-// blocked on a cell then leaves its wait with `BlockedIndefinitelyOnMVar`, each one retrying a
-// transaction with `BlockedIndefinitelyOnSTM`, whatever its masking state; throwers wait on. The
-// runtime knows a thread once it was forked here or has called into the runtime (a fork, a wait,
-// `myThreadId`); a thread it has not seen is not counted, so a thread that is to wake the others
-// must have been seen by then. The process's main thread counts until the process ends.
+// Deadlock: when no thread of the process can run that could wake the threads waiting on a
+// blocking cell, in a retrying transaction or in a `throwTo`, each thread blocked on a cell
+// leaves its wait with `BlockedIndefinitelyOnMVar`, each one retrying a transaction with
+// `BlockedIndefinitelyOnSTM`, whatever its masking state; throwers wait on. That is when every
+// thread the runtime knows is blocked so (none running, none waiting on a timer, a descriptor, a
+// child or a signal-broken call), and every other thread the kernel lists for the process is one
+// of the runtime's own service threads. The runtime knows a thread once it was forked here or has
+// called into the runtime (a fork, a wait, `myThreadId`); a thread it has not seen, a
+// `std::thread` say, may still fill the cell, so while one exists the runtime looks again at
+// every change and every 50 ms, and tells the waiters once the last such thread has ended.
 //
 // Thread-safety: every operation may be called from any thread.
 #pragma once
@@ -297,6 +299,10 @@ WaitEnd waitLocked(ThreadRec& me, const bool* done, WaitOn on);
 [[noreturn]] void raiseLocked(ThreadRec& me);
 // With the runtime lock held: wakes the thread waiting in `waitLocked`, whose condition is met.
 void wakeLocked(ThreadRec& t);
+// Test hook (a test's watchdog): marks the calling thread, which neither fills a cell nor writes
+// a variable while marked, as a service thread that the deadlock detector passes by (or, with
+// false, unmarks it); false when the runtime's slots for such threads are all taken.
+bool markServiceThread(bool on);
 // With the runtime lock held: true when the deadlock detector has ended t's wait, which then
 // ends as `Deadlocked` whatever happens meanwhile; a blocking cell passes such a waiter by.
 bool deadlockedLocked(const ThreadRec& t);
