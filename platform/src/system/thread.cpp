@@ -10,8 +10,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -32,9 +34,13 @@ std::mutex& rtMutex() {
   return *m;
 }
 std::atomic<std::uint64_t> nextId{1};
+std::atomic<std::size_t> forkStack{0};
 std::atomic<std::size_t> live{0};
 
 constinit thread_local ThreadRec* selfRec = nullptr;
+// The owning handle of the thread's record: the start record's for a forked thread, the guard's
+// for any other (so that a forked thread registers no thread-local destructor, which allocates).
+constinit thread_local const std::shared_ptr<ThreadRec>* selfShared = nullptr;
 
 // ---- Deadlock detection ------------------------------------------------------------------------
 // Under the runtime lock: the threads the runtime knows that have not ended, and the blocked ones
@@ -282,14 +288,35 @@ struct ForeignGuard {
 };
 thread_local ForeignGuard foreignGuard;
 
+void kickLocked(ThreadRec& t);
+
+// Queues th for its target, or counts it delivered when the target has ended.
+void startThrowLocked(std::shared_ptr<Throw> th);
+
+// th has been raised in its target, or the target has ended: its thrower goes on, and the throw
+// that follows it in a sequence starts.
+void deliveredLocked(Throw& th) {
+  th.delivered = true;
+  if (th.thrower != nullptr) wakeLocked(*th.thrower);
+  th.target.reset();
+  if (th.then != nullptr) startThrowLocked(std::move(th.then));
+}
+
+void startThrowLocked(std::shared_ptr<Throw> th) {
+  ThreadRec& target = *th->target;
+  if (target.finished) {
+    deliveredLocked(*th);
+    return;
+  }
+  target.queue.push(th);
+  target.pending.store(true, std::memory_order_release);
+  kickLocked(target);
+}
+
 void finishLocked(ThreadRec& t) {
   t.finished = true;
   unlistLocked(t);
-  for (auto& th : t.queue) {
-    th->delivered = true;
-    wakeLocked(*th->thrower);
-  }
-  t.queue.clear();
+  while (!t.queue.empty()) deliveredLocked(*t.queue.pop());
   t.pending.store(false, std::memory_order_release);
 }
 
@@ -309,6 +336,7 @@ std::shared_ptr<ThreadRec> newRec() {
 
 void adopt(const std::shared_ptr<ThreadRec>& r) {
   foreignGuard.rec = r;
+  selfShared = &foreignGuard.rec;
   selfRec = r.get();
   pendingFlag = &r->pending;
 }
@@ -363,7 +391,9 @@ void* threadMain(void* arg) {
   std::unique_ptr<Start> start(static_cast<Start*>(arg));
   ThreadRec& rec = *start->rec;
   rec.handle = pthread_self();
-  adopt(start->rec);
+  selfShared = &start->rec;
+  selfRec = &rec;
+  pendingFlag = &rec.pending;
   maskState = start->mask;
   struct Finish {
     ThreadRec& r;
@@ -375,8 +405,8 @@ void* threadMain(void* arg) {
         forgetLocked(ownTid());
       }
       selfRec = nullptr;
+      selfShared = nullptr;
       pendingFlag = nullptr;
-      foreignGuard.rec.reset();
       if (counted) live.fetch_sub(1, std::memory_order_acq_rel);
     }
     bool counted;
@@ -467,12 +497,10 @@ WaitEnd waitLocked(ThreadRec& me, const bool* done, WaitOn on) {
 }
 
 [[noreturn]] void raiseLocked(ThreadRec& me) {
-  std::shared_ptr<Throw> th = std::move(me.queue.front());
-  me.queue.pop_front();
+  std::shared_ptr<Throw> th = me.queue.pop();
   if (me.queue.empty()) me.pending.store(false, std::memory_order_release);
-  th->delivered = true;
-  wakeLocked(*th->thrower);
   SomeException e = th->e;
+  deliveredLocked(*th);
   th.reset();
   unlock();
   e.rethrow();
@@ -494,7 +522,8 @@ ThreadId startThread(Body body, MaskingState start, std::size_t stackSize, bool 
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  if (stackSize != 0) pthread_attr_setstacksize(&attr, stackSize);
+  if (stackSize != 0)
+    pthread_attr_setstacksize(&attr, std::max<std::size_t>(stackSize, PTHREAD_STACK_MIN));
   {
     std::lock_guard<std::mutex> g(rtMutex());
     knowLocked(*rec);
@@ -539,6 +568,13 @@ void BlockedIndefinitelyOnSTM::showsPrec(int, String& out) const {
   out += U"thread blocked indefinitely in an STM transaction";
 }
 
+std::size_t forkStackSize() noexcept {
+  return detail::async::forkStack.load(std::memory_order_relaxed);
+}
+void setForkStackSize(std::size_t bytes) noexcept {
+  detail::async::forkStack.store(bytes, std::memory_order_relaxed);
+}
+
 std::size_t liveThreadCount() { return detail::async::live.load(std::memory_order_acquire); }
 
 void injectBlockedIndefinitely(const ThreadId& t, int times) {
@@ -557,7 +593,7 @@ void Show<ThreadId>::showsPrec(int d, const ThreadId& t, String& out) {
 
 ThreadId myThreadId() {
   detail::async::self();
-  return ThreadId(detail::async::foreignGuard.rec);
+  return ThreadId(*detail::async::selfShared);
 }
 
 void throwToSome(const ThreadId& t, SomeException e) {
@@ -567,7 +603,7 @@ void throwToSome(const ThreadId& t, SomeException e) {
   auto th = std::make_shared<detail::async::Throw>(detail::async::Throw{std::move(e), &me});
   std::unique_lock<std::mutex> lk(detail::async::rtMutex());
   if (target.finished) return;
-  target.queue.push_back(th);
+  target.queue.push(th);
   target.pending.store(true, std::memory_order_release);
   detail::async::kickLocked(target);
   for (;;) {
@@ -575,11 +611,7 @@ void throwToSome(const ThreadId& t, SomeException e) {
     if (detail::async::deliverable(me, true)) {
       // Interrupted while waiting: the exception is not thrown after all.
       auto& q = target.queue;
-      for (auto it = q.begin(); it != q.end(); ++it)
-        if (*it == th) {
-          q.erase(it);
-          break;
-        }
+      q.remove(th.get());
       if (q.empty()) target.pending.store(false, std::memory_order_release);
       lk.release();
       detail::async::raiseLocked(me);
@@ -595,6 +627,29 @@ void throwToSome(const ThreadId& t, SomeException e) {
 }
 
 void killThread(const ThreadId& t) { throwTo(t, threadKilled()); }
+
+ThrowSequence::ThrowSequence(const SomeException& e, std::size_t n) {
+  throws_.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    throws_.push_back(std::make_shared<detail::async::Throw>(detail::async::Throw{e}));
+  }
+}
+
+ThrowSequence::~ThrowSequence() = default;
+
+void ThrowSequence::start(std::initializer_list<const ThreadId*> targets) noexcept {
+  std::size_t n = 0;
+  for (const ThreadId* t : targets) {
+    if (n == throws_.size()) break;
+    throws_[n++]->target = t->record();
+  }
+  if (n == 0) return;
+  for (std::size_t i = 0; i + 1 < n; ++i) throws_[i]->then = throws_[i + 1];
+  std::shared_ptr<detail::async::Throw> first = throws_[0];
+  throws_.erase(throws_.begin(), throws_.begin() + static_cast<std::ptrdiff_t>(n));
+  std::lock_guard<std::mutex> g(detail::async::rtMutex());
+  detail::async::startThrowLocked(std::move(first));
+}
 
 void yield() {
   detail::async::pollUnmasked();

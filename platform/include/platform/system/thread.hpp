@@ -24,9 +24,10 @@
 // callable, so it can be forked, masked or run under `interruptible` as it is. The runtime's
 // records (threads, the lock of the blocking cells) live for the whole process.
 //
-// Stacks: a thread of `forkIO` and `forkOn` has a stack of 256 KiB (`threadStackSize`), so that
-// tens of thousands of them can be alive at once; a thread of `forkOS` has the process's default
-// stack size, for code that needs a deep stack.
+// Stacks: a thread of `forkIO`, `forkOn` or `forkOS` has the stack a `std::thread` gets, the
+// process's default (from RLIMIT_STACK, typically 8 MiB): reserved, not resident, so tens of
+// thousands of them can be alive at once. `setForkStackSize` gives the threads of `forkIO` and
+// `forkOn` another size (tests of constant stack depth use `smallStackSize`).
 //
 // Deadlock: when no thread of the process can run that could wake the threads waiting on a
 // blocking cell, in a retrying transaction or in a `throwTo`, each thread blocked on a cell
@@ -47,9 +48,11 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <platform/control/mask.hpp>
 #include <platform/core/base.hpp>
@@ -60,6 +63,7 @@ namespace platform {
 
 namespace detail::async {
 struct ThreadRec;
+struct Throw;
 }
 
 // ---- Asynchronous exceptions -------------------------------------------------------------------
@@ -140,8 +144,14 @@ struct BodyOf : BodyBase {
 ThreadId fork(Body body, MaskingState start, std::size_t stackSize);
 }  // namespace detail::async
 
-// The stack size of a thread of `forkIO` and `forkOn`.
-inline constexpr std::size_t threadStackSize = 256 * 1024;
+// The stack size of the threads `forkIO` and `forkOn` start from now on (and of the threads that
+// run signal handlers); 0, the default, is the process's default stack size.
+[[nodiscard]] std::size_t forkStackSize() noexcept;
+// Sets it (0: the process's default). A size below the system's least is raised to it.
+void setForkStackSize(std::size_t bytes) noexcept;
+// A small stack, on which code whose stack depth grows with its input overflows long before a
+// long input ends: the tests of constant stack depth run on it.
+inline constexpr std::size_t smallStackSize = 256 * 1024;
 
 // Runs f() in a new thread, in the caller's masking state. An exception that leaves f ends the
 // thread and is printed on standard error, unless it is `ThreadKilled` or a blocked-indefinitely
@@ -149,7 +159,7 @@ inline constexpr std::size_t threadStackSize = 256 * 1024;
 template <class F>
 ThreadId forkIO(F f) {
   return detail::async::fork(std::make_unique<detail::async::BodyOf<F>>(std::move(f)),
-                             getMaskingState(), threadStackSize);
+                             getMaskingState(), forkStackSize());
 }
 
 // The function that `forkIOWithUnmask` hands its body: `unmask(g)` runs g() unmasked.
@@ -173,8 +183,8 @@ ThreadId forkOn(Int processor, F f) {
   return forkIO(std::move(f));
 }
 
-// As `forkIO` (every thread here is an operating-system thread of its own), with the process's
-// default stack size.
+// As `forkIO` (every thread here is an operating-system thread of its own), always with the
+// process's default stack size.
 template <class F>
 ThreadId forkOS(F f) {
   return detail::async::fork(std::make_unique<detail::async::BodyOf<F>>(std::move(f)),
@@ -191,6 +201,24 @@ void throwTo(const ThreadId& t, E e) {
 }
 // `throwTo` of `ThreadKilled`.
 void killThread(const ThreadId& t);
+
+// Throws made before they are needed, so that starting them later allocates nothing and cannot
+// fail (a clean-up that must work when the system has no thread or memory left to give).
+// `start({&a, &b})` raises e in a; once it was raised there (or at once if a has ended), in b;
+// and so on: what a thread doing `throwTo` to each in turn would do, but no thread waits for
+// the deliveries, and `start` returns at once. Each of the n throws is started once; targets
+// beyond them are left alone. Failure of the constructor: `std::bad_alloc`.
+class ThrowSequence {
+ public:
+  ThrowSequence(const SomeException& e, std::size_t n);
+  ThrowSequence(const ThrowSequence&) = delete;
+  ThrowSequence& operator=(const ThrowSequence&) = delete;
+  ~ThrowSequence();
+  void start(std::initializer_list<const ThreadId*> targets) noexcept;
+
+ private:
+  std::vector<std::shared_ptr<detail::async::Throw>> throws_;
+};
 
 // Lets other threads run; a delivery point when unmasked.
 void yield();
