@@ -759,8 +759,9 @@ struct ConcurrentlyEK2 {
 // ---- Concurrent mapping and replication --------------------------------------------------------
 
 // f(x) for every element x of the container, each on a thread of its own (the container's
-// `traverse` with the `Concurrently` applicative: for a vector, a balanced tree of
-// `concurrently` calls, 2(n - 1) threads for n elements); the results in their elements' places.
+// `traverse` with the `Concurrently` applicative: for a vector, a chain of n `concurrently`
+// calls, each element's beside the traversal of the rest, 2n threads for n elements); the
+// results in their elements' places.
 template <class F, class T>
 auto mapConcurrently(F f, const T& t);
 template <class T, class F>
