@@ -41,6 +41,12 @@ namespace {
 
 using namespace tasks;
 
+#if defined(__SANITIZE_THREAD__)
+constexpr long kTsanThreads = 1;  // its own background thread
+#else
+constexpr long kTsanThreads = 0;
+#endif
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 constexpr int kManyTasks = 2'000;
@@ -109,6 +115,11 @@ TEST(Tasks, TenThousandAliveAtOnceReserveTheirStacksWithoutMakingThemResident) {
 // standard error as "<program>: <text>".
 template <class F>
 void inChild(F body) {
+  // No thread of an earlier test is still ending: one that frees its allocator's caches while
+  // the process forks would leave the child a lock nobody releases (AddressSanitizer's).
+  const long alone = kTsanThreads + 1;
+  for (int i = 0; i < 5000 && statusKiB("Threads") > alone; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   pid_t pid = forkProcess(std::move(body));
   ASSERT_GT(pid, 0);
   int status = 0;
