@@ -1,5 +1,6 @@
 // The thread runtime's deadlock detection and its test hook, saturating delays, the order in which
-// a full cell serves its putters, and the stacks of forked threads.
+// a full cell serves its putters, and the stacks of forked threads (those of a `std::thread`,
+// unless set smaller).
 #include <platform/system/mvar.hpp>
 #include <platform/system/stm.hpp>
 #include <platform/system/thread.hpp>
@@ -187,21 +188,63 @@ std::size_t ownStackSize() {
   return size;
 }
 
-TEST(Threads, ForkedThreadsHaveSmallStacksAndBoundOnesTheDefault) {
-  auto small = newEmptyMVar<std::size_t>();
-  auto bound = newEmptyMVar<std::size_t>();
-  forkIO([small] { putMVar(small, ownStackSize()); });
-  forkOS([bound] { putMVar(bound, ownStackSize()); });
+std::size_t defaultStackSize() {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   std::size_t def = 0;
   pthread_attr_getstacksize(&attr, &def);
   pthread_attr_destroy(&attr);
+  return def;
+}
+
+TEST(Threads, ForkedThreadsHaveTheStackOfAStdThreadUnlessSetSmaller) {
+  std::size_t def = defaultStackSize();
+  auto sizeOf = [](auto fork) {
+    auto out = newEmptyMVar<std::size_t>();
+    fork([out] { putMVar(out, ownStackSize()); });
+    return takeMVar(out);
+  };
+  auto viaForkIO = [](auto f) { forkIO(std::move(f)); };
+  auto viaForkOn = [](auto f) { forkOn(3, std::move(f)); };
+  auto viaForkOS = [](auto f) { forkOS(std::move(f)); };
+  std::size_t ofStdThread = 0;
+  std::thread([&] { ofStdThread = ownStackSize(); }).join();
+  EXPECT_EQ(forkStackSize(), 0u);
+  EXPECT_EQ(sizeOf(viaForkIO), ofStdThread);
+  EXPECT_EQ(sizeOf(viaForkOn), ofStdThread);
+  EXPECT_EQ(sizeOf(viaForkOS), def);
+  // The setting the tests of constant stack depth use: forkIO and forkOn only.
+  setForkStackSize(smallStackSize);
+  std::size_t small = sizeOf(viaForkIO);
+  std::size_t smallOn = sizeOf(viaForkOn);
+  std::size_t bound = sizeOf(viaForkOS);
+  setForkStackSize(0);
   // ThreadSanitizer's runtime enlarges small stacks (to 900 KiB); elsewhere they are exact.
-  std::size_t got = takeMVar(small);
-  EXPECT_GE(got, threadStackSize);
-  EXPECT_LT(got, def);
-  EXPECT_EQ(takeMVar(bound), def);
+  EXPECT_GE(small, smallStackSize);
+  EXPECT_LT(small, def);
+  EXPECT_EQ(smallOn, small);
+  EXPECT_EQ(bound, def);
+  EXPECT_EQ(sizeOf(viaForkIO), ofStdThread);
+  expectNoThreadLeft();
+}
+
+// Touches every page of a 600 KiB local array, as a C++ library with a big frame would.
+std::size_t touchBigFrame() {
+  volatile unsigned char big[600 * 1024];
+  for (std::size_t i = 0; i < sizeof big; i += 512) big[i] = static_cast<unsigned char>(i);
+  std::size_t sum = 0;
+  for (std::size_t i = 0; i < sizeof big; i += 4096) sum += big[i];
+  return sum;
+}
+
+TEST(Threads, AForkedThreadRunsAFrameOf600KiB) {
+  std::size_t want = 0;
+  for (std::size_t i = 0; i < 600 * 1024; i += 4096) want += static_cast<unsigned char>(i);
+  auto out = newEmptyMVar<std::size_t>();
+  forkIO([out] { putMVar(out, touchBigFrame()); });
+  EXPECT_EQ(takeMVar(out), want);
+  forkOn(1, [out] { putMVar(out, touchBigFrame()); });
+  EXPECT_EQ(takeMVar(out), want);
   expectNoThreadLeft();
 }
 

@@ -1,8 +1,7 @@
-// A watchdog for tests that rely on the runtime's deadlock detection: it runs on a thread the
-// runtime does not see until it fires (a thread the runtime saw would count as one that can wake
-// the others, and no deadlock would be found), and after 20 s throws `WatchdogTimeout` to the
-// thread that made it, so that a deadlock the runtime fails to find ends the test instead of
-// hanging it.
+// A watchdog for tests that rely on the runtime's deadlock detection: until it fires, its thread
+// is marked as a service thread of the runtime (a thread that could run would keep the detector
+// from finding a deadlock), and after 20 s it throws `WatchdogTimeout` to the thread that made
+// it, so that a deadlock the runtime fails to find ends the test instead of hanging it.
 #pragma once
 
 #include <chrono>
@@ -36,10 +35,12 @@ class Watchdog {
 
  private:
   void watch() {
+    bool marked = detail::async::markServiceThread(true);
     std::unique_lock<std::mutex> l(m_);
-    if (cv_.wait_for(l, std::chrono::seconds(20), [this] { return done_; })) return;
+    bool done = cv_.wait_for(l, std::chrono::seconds(20), [this] { return done_; });
     l.unlock();
-    throwTo(target_, WatchdogTimeout());
+    if (marked) detail::async::markServiceThread(false);
+    if (!done) throwTo(target_, WatchdogTimeout());
   }
   ThreadId target_;
   std::mutex m_;

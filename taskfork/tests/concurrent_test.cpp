@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -206,6 +207,53 @@ TEST(ConcurrentlyPrime, ATakeTheRuntimeFoundBlockedIsRetriedOnce) {
   EXPECT_EQ(raised([&] { ca::race(running.wrap(blocker), running.wrap(blocker)); }),
             "thread blocked indefinitely in an MVar operation");
   EXPECT_EQ(running.now(), 0);
+  expectNoThreadLeft();
+}
+
+}  // namespace
+
+}  // namespace concurrent_test
+
+namespace concurrent_test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The clean-up cancels the right thread first and the left one once the right one has been
+// told: the right action is busy for 100 ms where no exception can reach it, so the left one,
+// waiting where one can, is cancelled only after that.
+TEST(ConcurrentlyPrime, TheCleanUpCancelsTheRightThreadAndThenTheLeft) {
+  auto leftCancelled = std::make_shared<std::atomic<Clock::rep>>(0);
+  auto rightReachable = std::make_shared<std::atomic<Clock::rep>>(0);
+  auto entered = std::make_shared<std::atomic<int>>(0);
+  Running running;
+  int r = ca::concurrentlyPrime(
+      running.wrap([=] {
+        ++*entered;
+        try {
+          return blocker();
+        } catch (const ca::AsyncCancelled&) {
+          leftCancelled->store(Clock::now().time_since_epoch().count());
+          throw;
+        }
+      }),
+      running.wrap([=] {
+        ++*entered;
+        auto until = Clock::now() + std::chrono::milliseconds(100);
+        while (Clock::now() < until) {
+        }
+        rightReachable->store(Clock::now().time_since_epoch().count());
+        return blocker();
+      }),
+      [entered](const auto&) {
+        while (entered->load() < 2) threadDelay(100);
+        return 7;
+      });
+  EXPECT_EQ(r, 7);
+  EXPECT_EQ(running.now(), 0);
+  ASSERT_NE(leftCancelled->load(), 0);
+  EXPECT_GE(leftCancelled->load(), rightReachable->load());
   expectNoThreadLeft();
 }
 

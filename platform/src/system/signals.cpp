@@ -57,7 +57,7 @@ void runDelivery(int readFd) {
     try {
       detail::async::fork(std::make_unique<detail::async::BodyOf<std::function<void()>>>(
                               std::function<void()>([entry, d] { entry->run(d); })),
-                          MaskingState::Unmasked, threadStackSize);
+                          MaskingState::Unmasked, forkStackSize());
     } catch (const std::exception&) {
       // No thread to be had: the delivery is dropped, as a merged signal would be.
     }
@@ -84,7 +84,7 @@ void startDispatcherLocked(State& s) {
     ThreadId t =
         detail::async::forkService(std::make_unique<detail::async::BodyOf<std::function<void()>>>(
                                        std::function<void()>([readFd] { dispatch(readFd); })),
-                                   MaskingState::MaskedUninterruptible, threadStackSize);
+                                   MaskingState::MaskedUninterruptible, smallStackSize);
     s.dispatcher = t.record();
   } catch (...) {
     ::close(fds[0]);

@@ -1,6 +1,7 @@
 #include <platform/system/stm.hpp>
 #include <platform/system/detail/runtime.hpp>
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -61,12 +62,30 @@ void outsideAtomically() { error(U"an STM computation was run outside atomically
 
 namespace {
 
-// The thread's transaction record.
+// The thread's transaction record, freed when the thread ends through a key of the thread
+// library: a thread-local object with a destructor would register it on first use, which
+// allocates and, out of memory, ends the process ("failed to register TLS destructor"); this
+// way the record's allocation fails with `std::bad_alloc` instead, and a thread can make it
+// before it runs code whose end must not allocate.
 [[gnu::tls_model("initial-exec")]] constinit thread_local Tx* threadTx = nullptr;
+pthread_key_t txKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t k;
+    pthread_key_create(&k, [](void* tx) {
+      threadTx = nullptr;
+      delete static_cast<Tx*>(tx);
+    });
+    return k;
+  }();
+  return key;
+}
 Tx& ownTx() {
   if (threadTx == nullptr) [[unlikely]] {
-    thread_local Tx record;
-    threadTx = &record;
+    auto record = std::make_unique<Tx>();
+    // A key of the first 32 keeps its value in the thread's own record: setting it allocates
+    // nothing.
+    pthread_setspecific(txKey(), record.get());
+    threadTx = record.release();
   }
   return *threadTx;
 }

@@ -2,6 +2,7 @@
 #include <platform/system/detail/runtime.hpp>
 
 #include <cxxabi.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -9,11 +10,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,23 +34,161 @@ std::mutex& rtMutex() {
   return *m;
 }
 std::atomic<std::uint64_t> nextId{1};
+std::atomic<std::size_t> forkStack{0};
 std::atomic<std::size_t> live{0};
 
 constinit thread_local ThreadRec* selfRec = nullptr;
+// The owning handle of the thread's record: the start record's for a forked thread, the guard's
+// for any other (so that a forked thread registers no thread-local destructor, which allocates).
+constinit thread_local const std::shared_ptr<ThreadRec>* selfShared = nullptr;
 
 // ---- Deadlock detection ------------------------------------------------------------------------
 // Under the runtime lock: the threads the runtime knows that have not ended, and the blocked ones
 // among them, linked in a list. When the two counts meet (a thread goes to sleep blocked, or a
-// running thread ends), no thread can wake another: each thread blocked on a cell or in a
-// transaction is told so, and leaves its wait with a blocked-indefinitely exception.
+// running thread ends), no thread the runtime knows can wake another; but a thread it has not
+// seen (a `std::thread` that has not called into it yet) may be about to. So the kernel's list of
+// the process's threads is consulted: when each of them is a known thread (all blocked then), a
+// service thread of the runtime or the thread that is ending, no thread can run that could wake
+// the others, and each thread blocked on a cell or in a transaction is told so, and leaves its
+// wait with a blocked-indefinitely exception. Otherwise one blocked thread, the poller, looks
+// again after a while (and every change of the census looks again at once), so that a deadlock
+// is still told once the unseen threads have ended.
 struct Census {
   std::size_t known = 0;
   std::size_t blocked = 0;
   ThreadRec* head = nullptr;
   // Every record of a thread that has not finished (a fork of the process resets them).
   ThreadRec* live = nullptr;
+  // The blocked thread that looks at the kernel's threads again after `kPollInterval`, while
+  // every known thread is blocked and some thread the runtime has not seen exists.
+  ThreadRec* poller = nullptr;
+  // The kernel thread ids of the service threads: threads outside the census that never fill a
+  // cell or write a variable (the sanitizer's own threads, a test's watchdog).
+  static constexpr int kServiceSlots = 16;
+  pid_t service[kServiceSlots] = {};
 };
 constinit Census census;
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
+
+pid_t ownTid() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+bool serviceLocked(pid_t tid) {
+  for (pid_t s : census.service)
+    if (s == tid) return true;
+  return false;
+}
+
+// The number of the process's kernel threads that are neither service threads nor `exiting`, nor
+// a main thread that has ended (a zombie until the process ends); -1 when the kernel cannot tell.
+// Reads /proc/self/task through a descriptor and a buffer on the stack: nothing is allocated.
+long otherKernelThreadsLocked(pid_t exiting) {
+  int dir = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  long count = 0;
+  bool leaderListed = false;
+  alignas(8) char buf[2048];
+  for (;;) {
+    long n = ::syscall(SYS_getdents64, dir, buf, sizeof buf);
+    if (n < 0) {
+      ::close(dir);
+      return -1;
+    }
+    if (n == 0) break;
+    for (long off = 0; off < n;) {
+      struct Entry {
+        std::uint64_t ino;
+        std::int64_t off;
+        unsigned short reclen;
+        unsigned char type;
+        char name[1];
+      };
+      const auto* e = reinterpret_cast<const Entry*>(buf + off);
+      off += e->reclen;
+      if (e->name[0] < '0' || e->name[0] > '9') continue;
+      pid_t tid = 0;
+      for (const char* c = e->name; *c >= '0' && *c <= '9'; ++c) tid = tid * 10 + (*c - '0');
+      if (tid == exiting || serviceLocked(tid)) continue;
+      if (tid == ::getpid()) leaderListed = true;
+      ++count;
+    }
+  }
+  if (leaderListed) {
+    // The state is the first field after the command's closing parenthesis.
+    char stat[512];
+    char path[32];
+    std::snprintf(path, sizeof path, "%d/stat", static_cast<int>(::getpid()));
+    int fd = ::openat(dir, path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ssize_t len = ::read(fd, stat, sizeof stat - 1);
+      ::close(fd);
+      if (len > 0) {
+        stat[len] = 0;
+        const char* close = std::strrchr(stat, ')');
+        if (close != nullptr && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X')) --count;
+      }
+    }
+  }
+  ::close(dir);
+  return count;
+}
+
+// Adds (or removes) tid to the service threads; false when every slot is taken.
+bool markServiceLocked(pid_t tid, bool on) {
+  for (pid_t& s : census.service)
+    if (s == (on ? 0 : tid)) {
+      s = on ? tid : 0;
+      return true;
+    }
+  return !on;
+}
+
+#if defined(__SANITIZE_THREAD__)
+#define PLATFORM_TSAN_THREADS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PLATFORM_TSAN_THREADS 1
+#endif
+#endif
+
+#if defined(PLATFORM_TSAN_THREADS)
+// ThreadSanitizer runs a thread of its own from the process's first thread start (and again in a
+// forked child): every thread but the caller that exists once a thread has started and ended is
+// one of its service threads. Run when the library loads (the main thread alone), and in a
+// forked child.
+void markSanitizerThreadsLocked(pid_t keep) {
+  int dir = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  alignas(8) char buf[1024];
+  for (long n; (n = ::syscall(SYS_getdents64, dir, buf, sizeof buf)) > 0;) {
+    for (long off = 0; off < n;) {
+      struct Entry {
+        std::uint64_t ino;
+        std::int64_t off;
+        unsigned short reclen;
+        unsigned char type;
+        char name[1];
+      };
+      const auto* e = reinterpret_cast<const Entry*>(buf + off);
+      off += e->reclen;
+      if (e->name[0] < '0' || e->name[0] > '9') continue;
+      pid_t tid = static_cast<pid_t>(std::atoi(e->name));
+      if (tid != keep && tid != ::getpid() && !serviceLocked(tid)) markServiceLocked(tid, true);
+    }
+  }
+  ::close(dir);
+}
+[[gnu::constructor]] void markSanitizerThreadsAtLoad() {
+  pthread_t t;
+  static pid_t started = 0;
+  if (pthread_create(&t, nullptr, [](void*) -> void* {
+        started = ownTid();
+        return nullptr;
+      }, nullptr) != 0)
+    return;
+  pthread_join(t, nullptr);
+  markSanitizerThreadsLocked(started);
+}
+#endif
 
 void listLocked(ThreadRec& t) {
   t.prevLive = nullptr;
@@ -74,8 +216,29 @@ void unblockLocked(ThreadRec& t) {
   --census.blocked;
 }
 
-void checkDeadlockLocked() {
+// A thread asleep in `sleepBlockedLocked` (an idle service thread sleeps elsewhere).
+bool sleepsBlocked(const ThreadRec& t) {
+  return t.blocked != Blocked::No && t.blocked != Blocked::Idle;
+}
+
+// `exiting` is the kernel thread id of a thread that the census has just forgotten and that is
+// about to end (0 for none).
+void checkDeadlockLocked(pid_t exiting = 0) {
   if (census.known == 0 || census.blocked != census.known) return;
+  // Every known thread is blocked, so each is one of the kernel's threads: the counts are equal
+  // when the kernel has no other thread that could run.
+  long others = otherKernelThreadsLocked(exiting);
+  if (others < 0 || static_cast<std::size_t>(others) != census.known) {
+    if (census.poller != nullptr && sleepsBlocked(*census.poller)) return;
+    census.poller = nullptr;
+    for (ThreadRec* t = census.head; t != nullptr; t = t->nextBlocked)
+      if (sleepsBlocked(*t)) {
+        census.poller = t;
+        t->cv.notify_all();  // it now sleeps for a while only
+        break;
+      }
+    return;
+  }
   for (ThreadRec* t = census.head; t != nullptr;) {
     ThreadRec* next = t->nextBlocked;
     if (t->blocked != Blocked::OnThrow && t->blocked != Blocked::Idle) {
@@ -87,7 +250,9 @@ void checkDeadlockLocked() {
   }
 }
 
-// The calling thread, whose record is me, sleeps blocked on `why` until woken.
+// The calling thread, whose record is me, sleeps blocked on `why` until woken (or, as the poller,
+// for a while: its caller looks at its condition and sleeps again, which looks at the census
+// again).
 void sleepBlockedLocked(ThreadRec& me, std::unique_lock<std::mutex>& lk, Blocked why) {
   me.blocked = why;
   me.blockedInterruptibly = maskState != MaskingState::MaskedUninterruptible;
@@ -97,7 +262,11 @@ void sleepBlockedLocked(ThreadRec& me, std::unique_lock<std::mutex>& lk, Blocked
   census.head = &me;
   ++census.blocked;
   checkDeadlockLocked();
-  if (me.blocked != Blocked::No) me.cv.wait(lk);
+  if (me.blocked != Blocked::No) {
+    if (census.poller == &me) me.cv.wait_for(lk, kPollInterval);
+    else me.cv.wait(lk);
+  }
+  if (census.poller == &me) census.poller = nullptr;
   unblockLocked(me);
 }
 
@@ -106,9 +275,9 @@ void knowLocked(ThreadRec& t) {
   ++census.known;
   listLocked(t);
 }
-void forgetLocked() {
+void forgetLocked(pid_t exiting) {
   --census.known;
-  checkDeadlockLocked();
+  checkDeadlockLocked(exiting);
 }
 
 // The thread's own record; marks the thread as ended when it exits. The main thread stays known
@@ -119,14 +288,35 @@ struct ForeignGuard {
 };
 thread_local ForeignGuard foreignGuard;
 
+void kickLocked(ThreadRec& t);
+
+// Queues th for its target, or counts it delivered when the target has ended.
+void startThrowLocked(std::shared_ptr<Throw> th);
+
+// th has been raised in its target, or the target has ended: its thrower goes on, and the throw
+// that follows it in a sequence starts.
+void deliveredLocked(Throw& th) {
+  th.delivered = true;
+  if (th.thrower != nullptr) wakeLocked(*th.thrower);
+  th.target.reset();
+  if (th.then != nullptr) startThrowLocked(std::move(th.then));
+}
+
+void startThrowLocked(std::shared_ptr<Throw> th) {
+  ThreadRec& target = *th->target;
+  if (target.finished) {
+    deliveredLocked(*th);
+    return;
+  }
+  target.queue.push(th);
+  target.pending.store(true, std::memory_order_release);
+  kickLocked(target);
+}
+
 void finishLocked(ThreadRec& t) {
   t.finished = true;
   unlistLocked(t);
-  for (auto& th : t.queue) {
-    th->delivered = true;
-    wakeLocked(*th->thrower);
-  }
-  t.queue.clear();
+  while (!t.queue.empty()) deliveredLocked(*t.queue.pop());
   t.pending.store(false, std::memory_order_release);
 }
 
@@ -134,7 +324,7 @@ ForeignGuard::~ForeignGuard() {
   if (!rec) return;
   std::lock_guard<std::mutex> g(rtMutex());
   finishLocked(*rec);
-  if (::syscall(SYS_gettid) != ::getpid()) forgetLocked();
+  if (ownTid() != ::getpid()) forgetLocked(ownTid());
 }
 
 std::shared_ptr<ThreadRec> newRec() {
@@ -146,6 +336,7 @@ std::shared_ptr<ThreadRec> newRec() {
 
 void adopt(const std::shared_ptr<ThreadRec>& r) {
   foreignGuard.rec = r;
+  selfShared = &foreignGuard.rec;
   selfRec = r.get();
   pendingFlag = &r->pending;
 }
@@ -200,7 +391,9 @@ void* threadMain(void* arg) {
   std::unique_ptr<Start> start(static_cast<Start*>(arg));
   ThreadRec& rec = *start->rec;
   rec.handle = pthread_self();
-  adopt(start->rec);
+  selfShared = &start->rec;
+  selfRec = &rec;
+  pendingFlag = &rec.pending;
   maskState = start->mask;
   struct Finish {
     ThreadRec& r;
@@ -209,11 +402,11 @@ void* threadMain(void* arg) {
         std::lock_guard<std::mutex> g(rtMutex());
         finishLocked(r);
         if (r.efd >= 0) ::close(r.efd), r.efd = -1;
-        forgetLocked();
+        forgetLocked(ownTid());
       }
       selfRec = nullptr;
+      selfShared = nullptr;
       pendingFlag = nullptr;
-      foreignGuard.rec.reset();
       if (counted) live.fetch_sub(1, std::memory_order_acq_rel);
     }
     bool counted;
@@ -270,6 +463,11 @@ void wakeLocked(ThreadRec& t) {
 
 bool deadlockedLocked(const ThreadRec& t) { return t.deadlocked; }
 
+bool markServiceThread(bool on) {
+  std::lock_guard<std::mutex> g(rtMutex());
+  return markServiceLocked(ownTid(), on);
+}
+
 WaitEnd waitLocked(ThreadRec& me, const bool* done, WaitOn on) {
   std::unique_lock<std::mutex> lk(rtMutex(), std::adopt_lock);
   WaitEnd end;
@@ -299,12 +497,10 @@ WaitEnd waitLocked(ThreadRec& me, const bool* done, WaitOn on) {
 }
 
 [[noreturn]] void raiseLocked(ThreadRec& me) {
-  std::shared_ptr<Throw> th = std::move(me.queue.front());
-  me.queue.pop_front();
+  std::shared_ptr<Throw> th = me.queue.pop();
   if (me.queue.empty()) me.pending.store(false, std::memory_order_release);
-  th->delivered = true;
-  wakeLocked(*th->thrower);
   SomeException e = th->e;
+  deliveredLocked(*th);
   th.reset();
   unlock();
   e.rethrow();
@@ -326,7 +522,8 @@ ThreadId startThread(Body body, MaskingState start, std::size_t stackSize, bool 
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  if (stackSize != 0) pthread_attr_setstacksize(&attr, stackSize);
+  if (stackSize != 0)
+    pthread_attr_setstacksize(&attr, std::max<std::size_t>(stackSize, PTHREAD_STACK_MIN));
   {
     std::lock_guard<std::mutex> g(rtMutex());
     knowLocked(*rec);
@@ -342,7 +539,7 @@ ThreadId startThread(Body body, MaskingState start, std::size_t stackSize, bool 
     {
       std::lock_guard<std::mutex> g(rtMutex());
       unlistLocked(*rec);
-      forgetLocked();
+      forgetLocked(0);
     }
     throwErrnoWith(err, U"forkIO");
   }
@@ -371,6 +568,13 @@ void BlockedIndefinitelyOnSTM::showsPrec(int, String& out) const {
   out += U"thread blocked indefinitely in an STM transaction";
 }
 
+std::size_t forkStackSize() noexcept {
+  return detail::async::forkStack.load(std::memory_order_relaxed);
+}
+void setForkStackSize(std::size_t bytes) noexcept {
+  detail::async::forkStack.store(bytes, std::memory_order_relaxed);
+}
+
 std::size_t liveThreadCount() { return detail::async::live.load(std::memory_order_acquire); }
 
 void injectBlockedIndefinitely(const ThreadId& t, int times) {
@@ -389,7 +593,7 @@ void Show<ThreadId>::showsPrec(int d, const ThreadId& t, String& out) {
 
 ThreadId myThreadId() {
   detail::async::self();
-  return ThreadId(detail::async::foreignGuard.rec);
+  return ThreadId(*detail::async::selfShared);
 }
 
 void throwToSome(const ThreadId& t, SomeException e) {
@@ -399,7 +603,7 @@ void throwToSome(const ThreadId& t, SomeException e) {
   auto th = std::make_shared<detail::async::Throw>(detail::async::Throw{std::move(e), &me});
   std::unique_lock<std::mutex> lk(detail::async::rtMutex());
   if (target.finished) return;
-  target.queue.push_back(th);
+  target.queue.push(th);
   target.pending.store(true, std::memory_order_release);
   detail::async::kickLocked(target);
   for (;;) {
@@ -407,11 +611,7 @@ void throwToSome(const ThreadId& t, SomeException e) {
     if (detail::async::deliverable(me, true)) {
       // Interrupted while waiting: the exception is not thrown after all.
       auto& q = target.queue;
-      for (auto it = q.begin(); it != q.end(); ++it)
-        if (*it == th) {
-          q.erase(it);
-          break;
-        }
+      q.remove(th.get());
       if (q.empty()) target.pending.store(false, std::memory_order_release);
       lk.release();
       detail::async::raiseLocked(me);
@@ -427,6 +627,29 @@ void throwToSome(const ThreadId& t, SomeException e) {
 }
 
 void killThread(const ThreadId& t) { throwTo(t, threadKilled()); }
+
+ThrowSequence::ThrowSequence(const SomeException& e, std::size_t n) {
+  throws_.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    throws_.push_back(std::make_shared<detail::async::Throw>(detail::async::Throw{e}));
+  }
+}
+
+ThrowSequence::~ThrowSequence() = default;
+
+void ThrowSequence::start(std::initializer_list<const ThreadId*> targets) noexcept {
+  std::size_t n = 0;
+  for (const ThreadId* t : targets) {
+    if (n == throws_.size()) break;
+    throws_[n++]->target = t->record();
+  }
+  if (n == 0) return;
+  for (std::size_t i = 0; i + 1 < n; ++i) throws_[i]->then = throws_[i + 1];
+  std::shared_ptr<detail::async::Throw> first = throws_[0];
+  throws_.erase(throws_.begin(), throws_.begin() + static_cast<std::ptrdiff_t>(n));
+  std::lock_guard<std::mutex> g(detail::async::rtMutex());
+  detail::async::startThrowLocked(std::move(first));
+}
 
 void yield() {
   detail::async::pollUnmasked();
@@ -569,6 +792,11 @@ void resetRuntimeInChild() {
   }
   census.live = nullptr;
   census.head = nullptr;
+  census.poller = nullptr;
+  for (pid_t& t : census.service) t = 0;
+#if defined(PLATFORM_TSAN_THREADS)
+  async::markSanitizerThreadsLocked(0);
+#endif
   census.blocked = 0;
   census.known = 0;
   async::live.store(0, std::memory_order_relaxed);

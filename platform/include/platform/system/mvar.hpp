@@ -18,7 +18,7 @@
 // handle (copies name the same cell).
 #pragma once
 
-#include <deque>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -29,6 +29,39 @@
 namespace platform {
 
 namespace detail::async {
+// A queue of waiters, oldest first, linked through the waiters themselves (each lives on its
+// thread's stack while it waits): queueing allocates nothing.
+template <class W>
+struct WaiterQueue {
+  W* head = nullptr;
+  W* tail = nullptr;
+  [[nodiscard]] bool empty() const noexcept { return head == nullptr; }
+  [[nodiscard]] std::size_t size() const noexcept {
+    std::size_t n = 0;
+    for (const W* w = head; w != nullptr; w = w->next) ++n;
+    return n;
+  }
+  void push_back(W* w) noexcept {
+    w->prev = tail;
+    w->next = nullptr;
+    if (tail != nullptr) tail->next = w;
+    else head = w;
+    tail = w;
+  }
+  // Takes w out (it is in the queue).
+  void remove(W* w) noexcept {
+    if (w->prev != nullptr) w->prev->next = w->next;
+    else head = w->next;
+    if (w->next != nullptr) w->next->prev = w->prev;
+    else tail = w->prev;
+    w->prev = w->next = nullptr;
+  }
+  W* pop_front() noexcept {
+    W* w = head;
+    if (w != nullptr) remove(w);
+    return w;
+  }
+};
 template <class A>
 struct MVarCell {
   struct Waiter {
@@ -36,9 +69,12 @@ struct MVarCell {
     bool done = false;
     std::optional<A>* slot = nullptr;  // takers and readers: where the value goes
     A* value = nullptr;                // putters: the value to put
+    bool queued = false;
+    Waiter* prev = nullptr;
+    Waiter* next = nullptr;
   };
   std::optional<A> value;
-  std::deque<Waiter*> takers, readers, putters;
+  WaiterQueue<Waiter> takers, readers, putters;
 };
 
 // Unlocks the runtime lock on every exit of a scope that locked it.
@@ -50,12 +86,10 @@ struct Locked {
   bool held = true;
 };
 template <class W>
-void dropWaiter(std::deque<W*>& q, W* w) {
-  for (auto it = q.begin(); it != q.end(); ++it)
-    if (*it == w) {
-      q.erase(it);
-      return;
-    }
+void dropWaiter(WaiterQueue<W>& q, W* w) {
+  if (!w->queued) return;
+  q.remove(w);
+  w->queued = false;
 }
 }  // namespace detail::async
 
@@ -86,10 +120,9 @@ namespace detail::async {
 // The oldest waiter of q that may still be served (waiters the deadlock detector has told are
 // passed by and leave the queue), taken off q; null when there is none.
 template <class W>
-W* nextWaiterLocked(std::deque<W*>& q) {
-  while (!q.empty()) {
-    W* w = q.front();
-    q.pop_front();
+W* nextWaiterLocked(WaiterQueue<W>& q) {
+  while (W* w = q.pop_front()) {
+    w->queued = false;
     if (!deadlockedLocked(*w->thread)) return w;
   }
   return nullptr;
@@ -125,9 +158,10 @@ A emptyLocked(MVarCell<A>& c) {
 // Waits in queue q of cell c as waiter w; on interruption before the hand-over, or when no
 // thread can ever serve it, leaves q and raises.
 template <class A>
-void waitIn(Locked& l, std::deque<typename MVarCell<A>::Waiter*>& q,
+void waitIn(Locked& l, WaiterQueue<typename MVarCell<A>::Waiter>& q,
             typename MVarCell<A>::Waiter& w) {
   q.push_back(&w);
+  w.queued = true;
   WaitEnd end = waitLocked(*w.thread, &w.done, WaitOn::Cell);
   if (end == WaitEnd::Done) return;
   dropWaiter(q, &w);

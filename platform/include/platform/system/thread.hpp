@@ -24,18 +24,21 @@
 // callable, so it can be forked, masked or run under `interruptible` as it is. The runtime's
 // records (threads, the lock of the blocking cells) live for the whole process.
 //
-// Stacks: a thread of `forkIO` and `forkOn` has a stack of 256 KiB (`threadStackSize`), so that
-// tens of thousands of them can be alive at once; a thread of `forkOS` has the process's default
-// stack size, for code that needs a deep stack.
+// Stacks: a thread of `forkIO`, `forkOn` or `forkOS` has the stack a `std::thread` gets, the
+// process's default (from RLIMIT_STACK, typically 8 MiB): reserved, not resident, so tens of
+// thousands of them can be alive at once. `setForkStackSize` gives the threads of `forkIO` and
+// `forkOn` another size (tests of constant stack depth use `smallStackSize`).
 //
-// Deadlock: when every thread the runtime knows is blocked in a wait on a blocking cell, in a
-// retrying transaction or in a `throwTo` (no thread running, none waiting on a timer, a
-// descriptor, a child or a signal-broken call), no thread can ever wake another. Each thread
-// blocked on a cell then leaves its wait with `BlockedIndefinitelyOnMVar`, each one retrying a
-// transaction with `BlockedIndefinitelyOnSTM`, whatever its masking state; throwers wait on. The
-// runtime knows a thread once it was forked here or has called into the runtime (a fork, a wait,
-// `myThreadId`); a thread it has not seen is not counted, so a thread that is to wake the others
-// must have been seen by then. The process's main thread counts until the process ends.
+// Deadlock: when no thread of the process can run that could wake the threads waiting on a
+// blocking cell, in a retrying transaction or in a `throwTo`, each thread blocked on a cell
+// leaves its wait with `BlockedIndefinitelyOnMVar`, each one retrying a transaction with
+// `BlockedIndefinitelyOnSTM`, whatever its masking state; throwers wait on. That is when every
+// thread the runtime knows is blocked so (none running, none waiting on a timer, a descriptor, a
+// child or a signal-broken call), and every other thread the kernel lists for the process is one
+// of the runtime's own service threads. The runtime knows a thread once it was forked here or has
+// called into the runtime (a fork, a wait, `myThreadId`); a thread it has not seen, a
+// `std::thread` say, may still fill the cell, so while one exists the runtime looks again at
+// every change and every 50 ms, and tells the waiters once the last such thread has ended.
 //
 // Thread-safety: every operation may be called from any thread.
 #pragma once
@@ -45,9 +48,11 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <platform/control/mask.hpp>
 #include <platform/core/base.hpp>
@@ -58,6 +63,7 @@ namespace platform {
 
 namespace detail::async {
 struct ThreadRec;
+struct Throw;
 }
 
 // ---- Asynchronous exceptions -------------------------------------------------------------------
@@ -138,8 +144,14 @@ struct BodyOf : BodyBase {
 ThreadId fork(Body body, MaskingState start, std::size_t stackSize);
 }  // namespace detail::async
 
-// The stack size of a thread of `forkIO` and `forkOn`.
-inline constexpr std::size_t threadStackSize = 256 * 1024;
+// The stack size of the threads `forkIO` and `forkOn` start from now on (and of the threads that
+// run signal handlers); 0, the default, is the process's default stack size.
+[[nodiscard]] std::size_t forkStackSize() noexcept;
+// Sets it (0: the process's default). A size below the system's least is raised to it.
+void setForkStackSize(std::size_t bytes) noexcept;
+// A small stack, on which code whose stack depth grows with its input overflows long before a
+// long input ends: the tests of constant stack depth run on it.
+inline constexpr std::size_t smallStackSize = 256 * 1024;
 
 // Runs f() in a new thread, in the caller's masking state. An exception that leaves f ends the
 // thread and is printed on standard error, unless it is `ThreadKilled` or a blocked-indefinitely
@@ -147,7 +159,7 @@ inline constexpr std::size_t threadStackSize = 256 * 1024;
 template <class F>
 ThreadId forkIO(F f) {
   return detail::async::fork(std::make_unique<detail::async::BodyOf<F>>(std::move(f)),
-                             getMaskingState(), threadStackSize);
+                             getMaskingState(), forkStackSize());
 }
 
 // The function that `forkIOWithUnmask` hands its body: `unmask(g)` runs g() unmasked.
@@ -171,8 +183,8 @@ ThreadId forkOn(Int processor, F f) {
   return forkIO(std::move(f));
 }
 
-// As `forkIO` (every thread here is an operating-system thread of its own), with the process's
-// default stack size.
+// As `forkIO` (every thread here is an operating-system thread of its own), always with the
+// process's default stack size.
 template <class F>
 ThreadId forkOS(F f) {
   return detail::async::fork(std::make_unique<detail::async::BodyOf<F>>(std::move(f)),
@@ -189,6 +201,24 @@ void throwTo(const ThreadId& t, E e) {
 }
 // `throwTo` of `ThreadKilled`.
 void killThread(const ThreadId& t);
+
+// Throws made before they are needed, so that starting them later allocates nothing and cannot
+// fail (a clean-up that must work when the system has no thread or memory left to give).
+// `start({&a, &b})` raises e in a; once it was raised there (or at once if a has ended), in b;
+// and so on: what a thread doing `throwTo` to each in turn would do, but no thread waits for
+// the deliveries, and `start` returns at once. Each of the n throws is started once; targets
+// beyond them are left alone. Failure of the constructor: `std::bad_alloc`.
+class ThrowSequence {
+ public:
+  ThrowSequence(const SomeException& e, std::size_t n);
+  ThrowSequence(const ThrowSequence&) = delete;
+  ThrowSequence& operator=(const ThrowSequence&) = delete;
+  ~ThrowSequence();
+  void start(std::initializer_list<const ThreadId*> targets) noexcept;
+
+ private:
+  std::vector<std::shared_ptr<detail::async::Throw>> throws_;
+};
 
 // Lets other threads run; a delivery point when unmasked.
 void yield();
@@ -297,6 +327,10 @@ WaitEnd waitLocked(ThreadRec& me, const bool* done, WaitOn on);
 [[noreturn]] void raiseLocked(ThreadRec& me);
 // With the runtime lock held: wakes the thread waiting in `waitLocked`, whose condition is met.
 void wakeLocked(ThreadRec& t);
+// Test hook (a test's watchdog): marks the calling thread, which neither fills a cell nor writes
+// a variable while marked, as a service thread that the deadlock detector passes by (or, with
+// false, unmarks it); false when the runtime's slots for such threads are all taken.
+bool markServiceThread(bool on);
 // With the runtime lock held: true when the deadlock detector has ended t's wait, which then
 // ends as `Deadlocked` whatever happens meanwhile; a blocking cell passes such a waiter by.
 bool deadlockedLocked(const ThreadRec& t);

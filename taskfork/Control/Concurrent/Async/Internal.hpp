@@ -272,15 +272,25 @@ platform::STM<Outcome<A>> waitOn(const OutcomeVar<A>& var) {
 }
 
 // The body of a task's thread, started masked: runs the action through restore under a handler
-// of every exception, then records the outcome in one transaction.
+// of every exception, then records the outcome in one transaction. What the record needs is
+// made before the action runs (the transaction, and the thread's transaction record, which a
+// first transaction makes), so that recording allocates nothing once the action has ended: out
+// of memory, the outcome is still recorded. Only this thread writes the variable, so the store
+// meets no other version and moves the outcome in once.
 template <class A, class F>
 auto taskBody(OutcomeVar<A> var, platform::Restore restore, F action) {
   return [var = std::move(var), restore, action = std::move(action)]() mutable {
-    Outcome<A> o = tryRestored(restore, action);
-    platform::atomically(platform::STM<platform::Unit>([&var, &o] {
-      if (platform::readTVar(var)()) return platform::retry<platform::Unit>()();
-      return platform::writeTVar(var, platform::Maybe<Outcome<A>>(o))();
-    }));
+    std::optional<Outcome<A>> slot;
+    const platform::STM<platform::Unit> record =
+        platform::modifyTVar(var, [&slot](const platform::Maybe<Outcome<A>>& now) {
+          if (!slot || now) return now;
+          platform::Maybe<Outcome<A>> done(std::move(*slot));
+          slot.reset();
+          return done;
+        });
+    platform::atomically(record);  // holds nothing yet: stores Nothing again, making the record
+    slot.emplace(tryRestored(restore, action));
+    platform::atomically(record);
   };
 }
 
@@ -749,8 +759,9 @@ struct ConcurrentlyEK2 {
 // ---- Concurrent mapping and replication --------------------------------------------------------
 
 // f(x) for every element x of the container, each on a thread of its own (the container's
-// `traverse` with the `Concurrently` applicative: for a vector, a balanced tree of
-// `concurrently` calls, 2(n - 1) threads for n elements); the results in their elements' places.
+// `traverse` with the `Concurrently` applicative: for a vector, a chain of n `concurrently`
+// calls, each element's beside the traversal of the rest, 2n threads for n elements); the
+// results in their elements' places.
 template <class F, class T>
 auto mapConcurrently(F f, const T& t);
 template <class T, class F>

@@ -16,11 +16,53 @@
 
 namespace platform::detail::async {
 
-// One `throwTo` in flight: the exception and the thread that waits for its delivery.
+// One `throwTo` in flight: the exception and the thread that waits for its delivery (none for a
+// throw of a `ThrowSequence`, which names its target and the throw that follows it instead).
 struct Throw {
   SomeException e;
-  ThreadRec* thrower;
+  ThreadRec* thrower = nullptr;
   bool delivered = false;
+  // The next throw in the target's queue.
+  std::shared_ptr<Throw> next;
+  // A sequence's: the thread this goes to, and the throw started once this one is delivered.
+  std::shared_ptr<ThreadRec> target;
+  std::shared_ptr<Throw> then;
+};
+
+// A thread's queue of throws, oldest first, linked through the throws themselves: queueing one
+// allocates nothing.
+struct ThrowQueue {
+  std::shared_ptr<Throw> head;
+  Throw* tail = nullptr;
+  [[nodiscard]] bool empty() const noexcept { return head == nullptr; }
+  void push(const std::shared_ptr<Throw>& t) noexcept {
+    t->next.reset();
+    if (tail != nullptr) tail->next = t;
+    else head = t;
+    tail = t.get();
+  }
+  std::shared_ptr<Throw> pop() noexcept {
+    std::shared_ptr<Throw> t = std::move(head);
+    head = std::move(t->next);
+    if (head == nullptr) tail = nullptr;
+    return t;
+  }
+  // Takes t out of the queue, if it is there.
+  void remove(const Throw* t) noexcept {
+    Throw* prev = nullptr;
+    for (Throw* q = head.get(); q != nullptr; prev = q, q = q->next.get()) {
+      if (q != t) continue;
+      std::shared_ptr<Throw> keep = prev != nullptr ? std::move(prev->next) : std::move(head);
+      if (prev != nullptr) prev->next = std::move(keep->next);
+      else head = std::move(keep->next);
+      if (tail == t) tail = prev;
+      return;
+    }
+  }
+  void clear() noexcept {
+    while (head != nullptr) head = std::move(std::shared_ptr<Throw>(std::move(head))->next);
+    tail = nullptr;
+  }
 };
 
 // What a blocked thread waits for, as the deadlock detector counts it: a blocking cell, a
@@ -37,7 +79,7 @@ struct ThreadRec {
   std::uint64_t id = 0;
   std::atomic<bool> pending{false};
   std::condition_variable cv;
-  std::deque<std::shared_ptr<Throw>> queue;  // oldest first
+  ThrowQueue queue;
   bool finished = false;
   bool forked = false;
   // Descriptor waits: the event descriptor that a thrower writes to wake a poll.

@@ -66,19 +66,20 @@ class Take {
   int& outstanding_;
 };
 
-// Masked uninterruptibly: when outcomes are outstanding, a new thread throws the cancellation to
-// the right thread (if any) and then to the left one, and this thread takes the outstanding
-// outcomes and drops them. It never throws or waits for the throws itself: a thread whose put
-// waits for room would wait for this thread's take.
+// Masked uninterruptibly, in the calling thread: when outcomes are outstanding, the cancellation
+// goes to the right thread (if any) and, once it was raised there, to the left one, through
+// throws made before the threads were forked (so nothing here needs a thread or memory that the
+// system may not have); then this thread takes the outstanding outcomes and drops them. It
+// never waits for the throws' deliveries: a thread whose put waits for room would wait for this
+// thread's take.
 template <class A, class B>
-void stopChildren(const platform::MVar<RunOutcome<A, B>>& cell, const platform::ThreadId& left,
-                  const std::optional<platform::ThreadId>& right, int outstanding) {
+void stopChildren(const platform::MVar<RunOutcome<A, B>>& cell, platform::ThrowSequence& cancels,
+                  const platform::ThreadId& left, const std::optional<platform::ThreadId>& right,
+                  int outstanding) {
   platform::uninterruptibleMask_([&] {
     if (outstanding <= 0) return;
-    platform::forkIO([left, right] {
-      if (right) platform::throwToSome(*right, cancelled());
-      platform::throwToSome(left, cancelled());
-    });
+    if (right) cancels.start({&*right, &left});
+    else cancels.start({&left});
     auto take = [&cell] { return platform::takeMVar(cell); };
     for (int i = 0; i < outstanding; ++i) static_cast<void>(retryIfBlocked(take));
   });
@@ -92,12 +93,14 @@ auto concurrentlyPrime(L left, R right, C collect) {
   using B = detail::Result<R>;
   auto cell = platform::newEmptyMVar<RunOutcome<A, B>>();
   return platform::mask([&](platform::Restore restore) {
+    // The clean-up's cancellations, made while nothing runs yet.
+    platform::ThrowSequence cancels(detail::cancelled(), 2);
     platform::ThreadId lt = platform::forkIO(detail::runnerBody<true, A, B>(cell, restore, std::move(left)));
     std::optional<platform::ThreadId> rt;
     try {
       rt.emplace(platform::forkIO(detail::runnerBody<false, A, B>(cell, restore, std::move(right))));
     } catch (...) {
-      detail::stopChildren(cell, lt, std::nullopt, 1);
+      detail::stopChildren(cell, cancels, lt, std::nullopt, 1);
       throw;
     }
     int outstanding = 2;
@@ -105,7 +108,7 @@ auto concurrentlyPrime(L left, R right, C collect) {
     auto collecting = [&] { return collect(take); };
     // The collector runs masked: it is interrupted only at its takes.
     auto o = detail::tryRestored(detail::Direct{}, collecting);
-    detail::stopChildren(cell, lt, rt, outstanding);
+    detail::stopChildren(cell, cancels, lt, rt, outstanding);
     return detail::valueOf(std::move(o));
   });
 }
