@@ -107,7 +107,9 @@ TEST(Tasks, TenThousandAliveAtOnceReserveTheirStacksWithoutMakingThemResident) {
   for (int i = 0; i < kManyTasks; ++i) ASSERT_EQ(ca::wait(tasks[i]), i);
   // Each reserves a whole default stack (at least a MiB), and keeps far less of it resident.
   EXPECT_GE(reserved / kManyTasks, 1024);
-  if (!kSanitized) EXPECT_LT(rss / kManyTasks, 64);
+  if (!kSanitized) {
+    EXPECT_LT(rss / kManyTasks, 64);
+  }
   expectNoThreadLeft();
 }
 
