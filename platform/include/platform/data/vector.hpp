@@ -44,6 +44,7 @@
 #include <platform/control/st.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/foldable.hpp>
+#include <platform/core/detail/deferred_wait.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
@@ -81,15 +82,15 @@ struct GeneratorOf : Generator<A> {
   G gen;
 };
 
-enum : std::uint8_t { kValue, kLazy, kPending, kRunning, kRunningWaited, kFailed, kEmpty };
+enum : std::uint32_t { kValue, kLazy, kPending, kRunning, kRunningWaited, kFailed, kEmpty };
 
 // One element slot. Its state word tells which member of the union it holds; a pending slot holds
 // nothing until the block's generator has computed it, which the thread that moves the state from
-// pending to running does, every other reader waiting for the outcome (a waiter marks the state,
-// so that finishing wakes waiters only when there are some).
+// pending to running does by a compare-and-swap, publishing the outcome with a release store;
+// every other reader waits for the outcome (core/detail/deferred_wait.hpp).
 template <class A>
 struct Slot {
-  mutable std::atomic<std::uint8_t> state;
+  mutable std::atomic<std::uint32_t> state;
   union U {
     U() {}
     ~U() {}
@@ -98,7 +99,7 @@ struct Slot {
     std::exception_ptr failure;
   } mutable u;
 
-  explicit Slot(std::uint8_t st) noexcept : state(st) {}
+  explicit Slot(std::uint32_t st) noexcept : state(st) {}
   explicit Slot(A a) : state(kValue) { ::new (static_cast<void*>(&u.value)) A(std::move(a)); }
   Slot(const Slot&) = delete;
   ~Slot() { clear(); }
@@ -155,6 +156,9 @@ struct Store : Counted {
   Int n;
   Slot<A>* slots = nullptr;
   mutable bool plain;
+  // Whether some slot may hold a deferred value or a failure; when none does, a block of
+  // trivially destructible elements is freed without a look at each slot.
+  mutable std::atomic<bool> holdsOthers{false};
   mutable Ref<Generator<A>> gen;  // set once, before the block is shared
 
   const A& read(Int i) const {
@@ -164,6 +168,7 @@ struct Store : Counted {
     return readSlow(i);
   }
   [[gnu::noinline]] const A& readSlow(Int i) const;
+  static constexpr Int kAhead = 256 / static_cast<Int>(sizeof(Slot<A>)) + 1;
   [[nodiscard]] bool isEvaluated(Int i) const;
   // The slot as a deferred value (a ready one when it is evaluated), computing nothing.
   [[nodiscard]] Lazy<A> lazyAt(Int i) const;
@@ -173,7 +178,8 @@ struct Store : Counted {
  private:
   void destroySlots(std::size_t count) noexcept {
     if (slots == nullptr) return;
-    for (std::size_t k = 0; k < count; ++k) slots[k].~Slot<A>();
+    if (!std::is_trivially_destructible_v<A> || holdsOthers.load(std::memory_order_relaxed))
+      for (std::size_t k = 0; k < count; ++k) slots[k].~Slot<A>();
     ::operator delete(slots, std::align_val_t(alignof(Slot<A>)));
     slots = nullptr;
   }
@@ -181,7 +187,7 @@ struct Store : Counted {
 
 // n slots in the given state.
 template <class A>
-Ref<Store<A>> newStore(Int n, std::uint8_t state = kEmpty) {
+Ref<Store<A>> newStore(Int n, std::uint32_t state = kEmpty) {
   if (n < 0) negativeVectorLength(n);
   return makeCounted<Store<A>>(n, false, [state](void* p, Int) { ::new (p) Slot<A>(state); });
 }
@@ -190,7 +196,7 @@ template <class A>
 const A& Store<A>::readSlow(Int i) const {
   const Slot<A>& s = slots[static_cast<std::size_t>(i)];
   for (;;) {
-    std::uint8_t st = s.state.load(std::memory_order_acquire);
+    std::uint32_t st = s.state.load(std::memory_order_acquire);
     switch (st) {
       case kValue:
         return s.u.value;
@@ -201,28 +207,22 @@ const A& Store<A>::readSlow(Int i) const {
       case kEmpty:
         uninitialisedVectorElement();
       case kPending: {
-        std::uint8_t expected = kPending;
-        if (!s.state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire))
-          continue;
-        std::uint8_t before;
+        // Reads in order claim the slots ahead next: ask for their line, to be written.
+        if (i + kAhead < n) __builtin_prefetch(&slots[static_cast<std::size_t>(i + kAhead)], 1);
+        if (!s.state.compare_exchange_strong(st, kRunning, std::memory_order_acquire)) continue;
         try {
           ::new (static_cast<void*>(&s.u.value)) A(gen->at(i));
-          before = s.state.exchange(kValue, std::memory_order_acq_rel);
         } catch (...) {
           ::new (static_cast<void*>(&s.u.failure)) std::exception_ptr(std::current_exception());
-          before = s.state.exchange(kFailed, std::memory_order_acq_rel);
+          holdsOthers.store(true, std::memory_order_relaxed);
+          detail::publish(s.state, kFailed, kRunningWaited);
+          continue;
         }
-        if (before == kRunningWaited) s.state.notify_all();
-        continue;
+        detail::publish(s.state, kValue, kRunningWaited);
+        return s.u.value;
       }
-      case kRunning: {
-        // Computed by another thread: mark that someone waits, then wait.
-        std::uint8_t expected = kRunning;
-        s.state.compare_exchange_strong(expected, kRunningWaited, std::memory_order_acquire);
-        continue;
-      }
-      default:  // kRunningWaited
-        s.state.wait(kRunningWaited, std::memory_order_acquire);
+      default:  // kRunning, kRunningWaited: computed by another thread
+        detail::awaitRunning(s.state, kRunning, kRunningWaited);
         continue;
     }
   }
@@ -232,7 +232,7 @@ template <class A>
 bool Store<A>::isEvaluated(Int i) const {
   if (plain) return true;
   const Slot<A>& s = slots[static_cast<std::size_t>(i)];
-  std::uint8_t st = s.state.load(std::memory_order_acquire);
+  std::uint32_t st = s.state.load(std::memory_order_acquire);
   if (st == kLazy) return s.u.lazy.isEvaluated();
   return st == kValue || st == kFailed;
 }
@@ -240,7 +240,7 @@ bool Store<A>::isEvaluated(Int i) const {
 template <class A>
 Lazy<A> Store<A>::lazyAt(Int i) const {
   const Slot<A>& s = slots[static_cast<std::size_t>(i)];
-  switch (plain ? std::uint8_t{kValue} : s.state.load(std::memory_order_acquire)) {
+  switch (plain ? std::uint32_t{kValue} : s.state.load(std::memory_order_acquire)) {
     case kValue:
       return Lazy<A>::ready(s.u.value);
     case kLazy:
@@ -256,7 +256,7 @@ template <class A>
 void Store<A>::copySlot(Int j, const Store& from, Int i) const {
   const Slot<A>& s = from.slots[static_cast<std::size_t>(i)];
   Slot<A>& d = slots[static_cast<std::size_t>(j)];
-  switch (from.plain ? std::uint8_t{kValue} : s.state.load(std::memory_order_acquire)) {
+  switch (from.plain ? std::uint32_t{kValue} : s.state.load(std::memory_order_acquire)) {
     case kValue:
       d.setValue(s.u.value);
       return;
@@ -265,6 +265,7 @@ void Store<A>::copySlot(Int j, const Store& from, Int i) const {
       plain = false;
       return;
     default:
+      holdsOthers.store(true, std::memory_order_relaxed);
       d.setLazy(from.lazyAt(i));
       plain = false;
       return;
@@ -434,6 +435,7 @@ class MVector {
   void unsafeWrite(Int i, A x) const { store_->slots[static_cast<std::size_t>(off_ + i)].setValue(std::move(x)); }
   void unsafeWriteLazy(Int i, Lazy<A> x) const {
     store_->plain = false;
+    store_->holdsOthers.store(true, std::memory_order_relaxed);
     store_->slots[static_cast<std::size_t>(off_ + i)].setLazy(std::move(x));
   }
   [[nodiscard]] MVector slice(Int i, Int n) const {
