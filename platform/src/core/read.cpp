@@ -904,7 +904,7 @@ class ParenSession {
   std::vector<const Char*> path_;
 };
 
-constinit thread_local ParenSession* currentParenSession = nullptr;
+[[gnu::tls_model("initial-exec")]] constinit thread_local ParenSession* currentParenSession = nullptr;
 
 // The memo for in's end, for the extent of a `parens` call: the current one when it covers in;
 // otherwise made on first use, and then current until the scope ends.
