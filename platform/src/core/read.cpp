@@ -703,6 +703,8 @@ class NumberParser : public ParserNode {
     ParsedValue v;
     if (reader_->readsWholeNumbers) {
       View t = skipSpaces(s);
+      // Such a reader reads number lexemes only, and a number starts with a digit.
+      if (t.empty() || !isDigit(t[0])) return;
       std::optional<Word64> m;
       if (std::size_t n = plainDecimal(t, m)) {
         if (reader_->readWhole(m, negative, v)) out.emplace_back(std::move(v), t.substr(n));

@@ -431,8 +431,9 @@ class ValueMaker : public Counted {
 class LexemeReader : public Counted {
  public:
   virtual bool read(const Lexeme& l, bool negative, ParsedValue& out) const = 0;
-  // A reader that sets readsWholeNumbers reads a plain decimal whole number lexeme from its value
-  // alone (nothing when it does not fit 64 bits) by readWhole, as read would.
+  // A reader that sets readsWholeNumbers reads number lexemes only, and a plain decimal whole
+  // number lexeme from its value alone (nothing when it does not fit 64 bits) by readWhole, as
+  // read would.
   virtual bool readWhole(std::optional<Word64> /*magnitude*/, bool /*negative*/, ParsedValue& /*out*/) const {
     return false;
   }
