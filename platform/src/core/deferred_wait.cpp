@@ -32,11 +32,6 @@ void resetWaitersInChild() noexcept { deferredWaiters.store(0, std::memory_order
   return true;
 }();
 
-const std::uint32_t* address(const std::atomic<std::uint32_t>& word) noexcept {
-  static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
-  return reinterpret_cast<const std::uint32_t*>(&word);
-}
-
 }  // namespace
 
 void heavyFence() noexcept {
@@ -51,26 +46,16 @@ void heavyFence() noexcept {
   std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
-void waitOnWord(const std::atomic<std::uint32_t>& word, std::uint32_t value) noexcept {
+void waitOnWord(const std::uint32_t* word, std::uint32_t value) noexcept {
   int saved = errno;
-  ::syscall(SYS_futex, address(word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+  ::syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
   errno = saved;
 }
 
-void wakeWord(const std::atomic<std::uint32_t>& word) noexcept {
+void wakeWord(const std::uint32_t* word) noexcept {
   int saved = errno;
-  ::syscall(SYS_futex, address(word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+  ::syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
   errno = saved;
-}
-
-void awaitRunning(const std::atomic<std::uint32_t>& word, std::uint32_t running, std::uint32_t waited) noexcept {
-  auto& w = const_cast<std::atomic<std::uint32_t>&>(word);
-  deferredWaiters.fetch_add(1, std::memory_order_seq_cst);
-  heavyFence();
-  std::uint32_t cur = w.load(std::memory_order_acquire);
-  if (cur == running && w.compare_exchange_strong(cur, waited, std::memory_order_acq_rel)) cur = waited;
-  if (cur == waited) waitOnWord(word, waited);
-  deferredWaiters.fetch_sub(1, std::memory_order_release);
 }
 
 }  // namespace platform::detail

@@ -75,14 +75,14 @@ class Lazy {
             if (!state.compare_exchange_strong(st, kRunning, std::memory_order_acquire)) continue;
             try {
               compute();
-              detail::publish(state, kDone, kRunningWaited);
+              detail::publish(state, detail::wordAddress(state), kDone, kRunningWaited);
             } catch (...) {
               failure = std::current_exception();
-              detail::publish(state, kFailed, kRunningWaited);
+              detail::publish(state, detail::wordAddress(state), kFailed, kRunningWaited);
             }
             continue;
           default:  // running: computed by another thread (or, a fault, by this one)
-            detail::awaitRunning(state, kRunning, kRunningWaited);
+            detail::awaitRunning(state, detail::wordAddress(state), kRunning, kRunningWaited);
             continue;
         }
       }

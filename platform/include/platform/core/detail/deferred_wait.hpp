@@ -26,7 +26,7 @@ extern std::atomic<int> deferredWaiters;
 extern std::atomic<bool> asymmetricFences;
 
 // The publisher's side of the pairing with heavyFence.
-inline void lightFence() noexcept {
+[[gnu::always_inline]] inline void lightFence() noexcept {
   if (asymmetricFences.load(std::memory_order_relaxed)) [[likely]]
     std::atomic_signal_fence(std::memory_order_seq_cst);
   else
@@ -35,28 +35,43 @@ inline void lightFence() noexcept {
 // The waiter's side: every running thread of the process passes a full barrier.
 void heavyFence() noexcept;
 
-// Sleeps while word holds value (or until woken; callers look again).
-void waitOnWord(const std::atomic<std::uint32_t>& word, std::uint32_t value) noexcept;
-// Wakes every thread sleeping on word.
-void wakeWord(const std::atomic<std::uint32_t>& word) noexcept;
+// Sleeps while the word at `word` holds value (or until woken; callers look again).
+void waitOnWord(const std::uint32_t* word, std::uint32_t value) noexcept;
+// Wakes every thread sleeping on the word at `word`.
+void wakeWord(const std::uint32_t* word) noexcept;
+
+// The address of an atomic word, for the system's wait and wake.
+inline const std::uint32_t* wordAddress(const std::atomic<std::uint32_t>& w) noexcept {
+  static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+  return reinterpret_cast<const std::uint32_t*>(&w);
+}
 
 // Publishes the outcome `done` of a value whose word the caller moved to `running`, waking the
-// threads that wait for it; `waited` is the mark a waiter leaves on a running word.
-inline void publish(const std::atomic<std::uint32_t>& word, std::uint32_t done, std::uint32_t waited) noexcept {
-  auto& w = const_cast<std::atomic<std::uint32_t>&>(word);
+// threads that wait for it; `waited` is the mark a waiter leaves on a running word. W is a
+// `std::atomic<std::uint32_t>` or a `std::atomic_ref<std::uint32_t>` on the word at addr.
+template <class W>
+[[gnu::always_inline]] inline void publish(W&& w, const std::uint32_t* addr, std::uint32_t done, std::uint32_t waited) noexcept {
   if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-    if (w.exchange(done, std::memory_order_acq_rel) == waited) wakeWord(word);
+    if (w.exchange(done, std::memory_order_acq_rel) == waited) wakeWord(addr);
     return;
   }
   w.store(done, std::memory_order_release);
   lightFence();
   // A waiter came meanwhile (perhaps on another value): it may have marked this word.
   if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
-    wakeWord(word);
+    wakeWord(addr);
 }
 
 // Waits once for a running word (one of `running` or `waited`) to change: marks it waited and
 // sleeps; returns when it may have changed (the caller loads it again).
-void awaitRunning(const std::atomic<std::uint32_t>& word, std::uint32_t running, std::uint32_t waited) noexcept;
+template <class W>
+void awaitRunning(W&& w, const std::uint32_t* addr, std::uint32_t running, std::uint32_t waited) noexcept {
+  deferredWaiters.fetch_add(1, std::memory_order_seq_cst);
+  heavyFence();
+  std::uint32_t cur = w.load(std::memory_order_acquire);
+  if (cur == running && w.compare_exchange_strong(cur, waited, std::memory_order_acq_rel)) cur = waited;
+  if (cur == waited) waitOnWord(addr, waited);
+  deferredWaiters.fetch_sub(1, std::memory_order_release);
+}
 
 }  // namespace platform::detail
