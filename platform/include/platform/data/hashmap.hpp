@@ -127,8 +127,8 @@ class HashMap {
   [[nodiscard]] iterator begin() const;
   [[nodiscard]] std::default_sentinel_t end() const noexcept { return {}; }
 
-  // Whether every node is canonical, every entry sits where its hash puts it, every node's copy of
-  // its children's bitmaps is right and the size is right (for tests).
+  // Whether every node is canonical, every entry sits where its hash puts it and the size is
+  // right (for tests).
   [[nodiscard]] bool valid() const;
   [[nodiscard]] const NodeRef& root() const noexcept { return root_; }
   HashMap(NodeRef r, Int n) : root_(std::move(r)), size_(n) {}
@@ -251,17 +251,10 @@ struct Leaf {
   Slot<V> value;
 };
 
-// The bitmaps of a child, kept beside the parent's reference to it.
-struct ChildMaps {
-  std::uint32_t datamap, nodemap;
-};
-
 // A node: `datamap` marks the hash positions of its own entries, `nodemap` those of its children;
-// the children, each child's two bitmaps, then the entries stand after the header in one block.
-// A search knows a child's bitmaps (and so its number of children) from the parent, so it goes
-// from a parent's slot straight to the child's slot or entry, never waiting for the child's
-// header. A collision node (at shift 64 and beyond) has no bitmaps: all its entries share one
-// hash.
+// the children, then the entries, stand after the header in one block (the children first, so
+// that a search through the node reads the header's cache line). A collision node (at shift 64
+// and beyond) has no bitmaps: all its entries share one hash.
 template <class K, class V>
 struct Node : Counted {
   using LeafT = Leaf<K, V>;
@@ -273,21 +266,14 @@ struct Node : Counted {
     constexpr std::size_t a = alignof(NodeRef<K, V>);
     return (sizeof(Node) + a - 1) / a * a;
   }
-  static constexpr std::size_t mapsOffset(std::size_t nc) {
-    static_assert(alignof(NodeRef<K, V>) % alignof(ChildMaps) == 0);
-    return childrenOffset() + nc * sizeof(NodeRef<K, V>);
-  }
-  static constexpr std::size_t leavesOffset(std::size_t nc) {
-    std::size_t end = mapsOffset(nc) + nc * sizeof(ChildMaps);
+  static std::size_t leavesOffset(std::size_t nc) {
+    std::size_t end = childrenOffset() + nc * sizeof(NodeRef<K, V>);
     constexpr std::size_t a = alignof(LeafT);
     return (end + a - 1) / a * a;
   }
   static std::size_t bytes(std::size_t nl, std::size_t nc) { return leavesOffset(nc) + nl * sizeof(LeafT); }
   NodeRef<K, V>* children() const {
     return reinterpret_cast<NodeRef<K, V>*>(reinterpret_cast<char*>(const_cast<Node*>(this)) + childrenOffset());
-  }
-  const ChildMaps* childMaps() const {
-    return reinterpret_cast<const ChildMaps*>(reinterpret_cast<const char*>(this) + mapsOffset(nChildren));
   }
   LeafT* leaves() const {
     return reinterpret_cast<LeafT*>(reinterpret_cast<char*>(const_cast<Node*>(this)) + leavesOffset(nChildren));
@@ -318,10 +304,8 @@ NodeRef<K, V> build(std::uint32_t datamap, std::uint32_t nodemap, std::uint32_t 
   node->collision = collision;
   // The children (their copies cannot fail) fix where the entries stand; a failing entry copy
   // undoes what was built and frees the block.
-  auto* maps = reinterpret_cast<ChildMaps*>(static_cast<char*>(mem) + N::mapsOffset(nc));
   for (std::uint32_t j = 0; j < nc; ++j) {
-    const auto* c = (::new (static_cast<void*>(node->children() + j)) NodeRef<K, V>(childAt(j)))->get();
-    ::new (static_cast<void*>(maps + j)) ChildMaps{c->datamap, c->nodemap};
+    ::new (static_cast<void*>(node->children() + j)) NodeRef<K, V>(childAt(j));
     ++node->nChildren;
   }
   try {
@@ -360,13 +344,9 @@ std::vector<NodeRef<K, V>> childrenOf(const Node<K, V>& n) {
 
 template <class K, class V>
 const Leaf<K, V>* findLeaf(const Node<K, V>* n, Word64 h, const K& k) {
-  using N = Node<K, V>;
-  if (n == nullptr) return nullptr;
-  // The current node's bitmaps, read from its parent's slot below the root; the node's own header
-  // is read only at the root and in a collision node.
-  std::uint32_t datamap = n->datamap, nodemap = n->nodemap;
-  for (int shift = 0;; shift += kBits) {
-    if ((datamap | nodemap) == 0) {  // only a collision node has neither
+  int shift = 0;
+  while (n != nullptr) {
+    if (n->collision) {
       for (std::uint32_t i = 0; i < n->nLeaves; ++i) {
         const Leaf<K, V>& l = n->leaves()[i];
         if (l.key == k) return &l;
@@ -374,19 +354,15 @@ const Leaf<K, V>* findLeaf(const Node<K, V>* n, Word64 h, const K& k) {
       return nullptr;
     }
     std::uint32_t bit = bitFor(h, shift);
-    auto nc = static_cast<std::size_t>(bitCount(nodemap));
-    const char* base = reinterpret_cast<const char*>(n);
-    if ((datamap & bit) != 0) {
-      const auto* l = reinterpret_cast<const Leaf<K, V>*>(base + N::leavesOffset(nc)) + indexIn(datamap, bit);
-      return (l->hash == h && l->key == k) ? l : nullptr;
+    if ((n->datamap & bit) != 0) {
+      const Leaf<K, V>& l = n->leaves()[indexIn(n->datamap, bit)];
+      return (l.hash == h && l.key == k) ? &l : nullptr;
     }
-    if ((nodemap & bit) == 0) return nullptr;
-    auto j = static_cast<std::size_t>(indexIn(nodemap, bit));
-    const ChildMaps m = reinterpret_cast<const ChildMaps*>(base + N::mapsOffset(nc))[j];
-    n = reinterpret_cast<const NodeRef<K, V>*>(base + N::childrenOffset())[j].get();
-    datamap = m.datamap;
-    nodemap = m.nodemap;
+    if ((n->nodemap & bit) == 0) return nullptr;
+    n = n->children()[indexIn(n->nodemap, bit)].get();
+    shift += kBits;
   }
+  return nullptr;
 }
 
 // The node holding the two leaves (different keys), from the given shift down.
@@ -728,8 +704,6 @@ bool validNode(const Node<K, V>& n, int shift, Word64 prefix, bool root, Int& co
     std::uint32_t bit = map & (~map + 1);
     map &= map - 1;
     Word64 pos = static_cast<Word64>(std::countr_zero(bit));
-    const Node<K, V>& c = *n.children()[i];
-    if (n.childMaps()[i].datamap != c.datamap || n.childMaps()[i].nodemap != c.nodemap) return false;
     if (!validNode(*n.children()[i], shift + kBits, prefix | (shift < 64 ? (pos << shift) : 0), false,
                    count))
       return false;
