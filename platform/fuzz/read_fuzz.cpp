@@ -3,7 +3,9 @@
 // The first byte chooses the type; the rest is the text, one character per byte. Reading must
 // not crash, overflow the stack or take time that grows faster than the text on nesting (the
 // fuzzer's time-out); whatever reads shows back, and the shown text reads to an equal value that
-// shows the same.
+// shows the same. Every text is also read as integers (Int, Word8 and lists of Int) by the
+// platform's readers and by readers built from the general lexeme path (`readNumber` with the
+// platform's conversion), which must give the same parses.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,11 +29,28 @@ void roundTrip(const String& text, bool exact) {
   if (v) fuzz::checkShowsBack(*v, exact);
 }
 
+template <class T>
+void sameParses(const platform::ReadPrec<T>& ours, const platform::ReadPrec<T>& general, const String& text) {
+  for (int d : {0, 6, 7, 11})
+    fuzz::check(platform::readPrec_to_S(ours, d, text) == platform::readPrec_to_S(general, d, text),
+                "the integer reader differs from the lexeme path", text);
+}
+template <class T>
+platform::ReadPrec<T> generalIntegral() {
+  return platform::readNumber<T>(&platform::detail::convertIntegral<T>);
+}
+void integersAgree(const String& text) {
+  sameParses(platform::readPrec<Int>(), generalIntegral<Int>(), text);
+  sameParses(platform::readPrec<platform::Word8>(), generalIntegral<platform::Word8>(), text);
+  sameParses(platform::readPrec<std::vector<Int>>(), platform::list(generalIntegral<Int>()), text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   String text(data + 1, data + size);
+  integersAgree(text);
   // Few types, each nesting the others, so that the unit's instantiations stay cheap to compile.
   switch (data[0] % 6) {
     case 0:

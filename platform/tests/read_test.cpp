@@ -180,6 +180,33 @@ TEST(ReadInt, ValuesMustFitTheType) {
   EXPECT_EQ(readMaybe<Word16>(U"0xFFFF"), Word16{0xFFFF});
 }
 
+// The integer readers take plain decimal numbers from their digits; every text gives the parses
+// (values and rests) that a reader built on the lexeme path gives, at every precedence.
+TEST(ReadInt, SameParsesAsTheLexemePath) {
+  const char32_t* texts[] = {
+      U"12abc", U"12 rest", U"007", U"0", U"0x", U"0xg", U"0x1F)", U"0o", U"0o9", U"0O17", U"12.",
+      U"12.5", U"12.x", U"12e", U"12e+", U"12E-3", U"1e3", U" \u00a012", U"12\u3000,", U"-12",
+      U"- 12", U"-x", U"-", U"--1", U"(12)", U"[1,2]", U"255", U"256", U"-0", U"-1", U"-128",
+      U"18446744073709551615", U"18446744073709551616", U"9223372036854775808", U"x1", U"",
+  };
+  auto general = [](auto t) {
+    using T = decltype(t);
+    return readNumber<T>(&detail::convertIntegral<T>);
+  };
+  for (const char32_t* t : texts) {
+    SCOPED_TRACE(s(t));
+    for (int d : {0, 6, 7, 11}) {
+      EXPECT_EQ(readPrec_to_S(readPrec<Int>(), d, t), readPrec_to_S(general(Int{}), d, t));
+      EXPECT_EQ(readPrec_to_S(readPrec<Word8>(), d, t), readPrec_to_S(general(Word8{}), d, t));
+      EXPECT_EQ(readPrec_to_S(readPrec<Int8>(), d, t), readPrec_to_S(general(Int8{}), d, t));
+    }
+  }
+  auto r = reads<Int>(U"12abc");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].first, 12);
+  EXPECT_EQ(r[0].second, U"abc");
+}
+
 TEST(Reads, YieldsTheRest) {
   auto r = reads<Int>(U"12 rest");
   ASSERT_EQ(r.size(), 1u);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <thread>
 #include <vector>
+
+#include <platform/core/lazy.hpp>
 
 #include <platform/core/exception.hpp>
 #include <platform/data/vector.hpp>
@@ -57,6 +60,73 @@ TEST(ThreadVector, WaitersSeeTheComputedValueOrFailure) {
   EXPECT_EQ(calls.load(), 2);
   EXPECT_EQ(sevens.load(), 6);
   EXPECT_EQ(failures.load(), 6);
+}
+
+// A computation that takes a little while without sleeping, so that threads meet inside it.
+Int spinFor(std::chrono::microseconds d, Int x) {
+  auto until = std::chrono::steady_clock::now() + d;
+  while (std::chrono::steady_clock::now() < until) {
+  }
+  return x;
+}
+
+// Rounds of threads meeting on one fresh deferred value each: every waiter is woken (a lost
+// wake-up hangs the test), the value is computed once a round, and values published meanwhile by
+// a thread that waits on nothing are right. One thread waits on a slow value throughout, so
+// publishing sees waiters elsewhere as well as none.
+TEST(ThreadVector, EveryWaiterOfADeferredValueIsWoken) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 200;
+  platform::Lazy<Int> slow([] { return spinFor(std::chrono::milliseconds(30), Int{5}); });
+  std::thread slowWaiter([&slow] { EXPECT_EQ(slow.force(), 5); });
+  std::vector<platform::Lazy<Int>> values;
+  std::atomic<int> runs{0};
+  for (int r = 0; r < kRounds; ++r)
+    values.emplace_back([&runs, r] {
+      ++runs;
+      return spinFor(std::chrono::microseconds(20 + r % 7 * 10), Int{r});
+    });
+  std::barrier round(kThreads);
+  std::vector<std::thread> ts;
+  std::atomic<int> right{0};
+  for (int t = 0; t < kThreads; ++t)
+    ts.emplace_back([&] {
+      for (int r = 0; r < kRounds; ++r) {
+        round.arrive_and_wait();
+        if (values[r].force() == r) ++right;
+      }
+    });
+  for (int r = 0; r < 50; ++r) {
+    platform::Lazy<Int> alone([r] { return Int{r} * 2; });
+    EXPECT_EQ(alone.force(), r * 2);
+  }
+  for (auto& t : ts) t.join();
+  slowWaiter.join();
+  EXPECT_EQ(runs.load(), kRounds);
+  EXPECT_EQ(right.load(), kThreads * kRounds);
+}
+
+// Threads reading a generated vector in the same order meet on most elements; each is computed
+// once and every reader is woken.
+TEST(ThreadVector, ReadersInStepAreAllWoken) {
+  constexpr int kThreads = 4;
+  constexpr Int kN = 2000;
+  std::atomic<int> calls{0};
+  auto v = platform::Vector<Int>::generate(kN, [&calls](Int i) {
+    ++calls;
+    return spinFor(std::chrono::microseconds(i % 3 == 0 ? 15 : 1), i);
+  });
+  std::atomic<Int> total{0};
+  std::vector<std::thread> ts;
+  for (int t = 0; t < kThreads; ++t)
+    ts.emplace_back([&] {
+      Int s = 0;
+      for (Int k = 0; k < kN; ++k) s += v[k];
+      total += s;
+    });
+  for (auto& t : ts) t.join();
+  EXPECT_EQ(calls.load(), kN);
+  EXPECT_EQ(total.load(), kThreads * (kN * (kN - 1) / 2));
 }
 
 }  // namespace thread_vector_test

@@ -291,7 +291,8 @@ namespace detail {
 
 View skipSpaces(View s) {
   std::size_t i = 0;
-  while (i < s.size() && isSpace(s[i])) ++i;
+  // A printable ASCII character is never white space: most lexemes start with one.
+  while (i < s.size() && !(s[i] > U' ' && s[i] < 0x80) && isSpace(s[i])) ++i;
   return s.substr(i);
 }
 
@@ -664,24 +665,57 @@ class ListBodyParser : public ParserNode {
   Ref<ValueMaker> make_;
 };
 
+// The digits of a plain decimal whole number at the start of s (no base prefix, fraction or
+// exponent after it: what the lexer would read as such a number and nothing else): its length
+// (0 when s does not start with one) and its value, when that fits 64 bits.
+std::size_t plainDecimal(View s, std::optional<Word64>& value) {
+  if (s.empty() || !isDigit(s[0])) return 0;
+  if (s[0] == U'0' && s.size() > 2 && (s[1] == U'x' || s[1] == U'X' || s[1] == U'o' || s[1] == U'O'))
+    return 0;
+  std::size_t j = 0;
+  Word64 v = 0;
+  bool fits = true;
+  for (; j < s.size() && isDigit(s[j]); ++j) {
+    fits = fits && !__builtin_mul_overflow(v, Word64{10}, &v) &&
+           !__builtin_add_overflow(v, static_cast<Word64>(s[j] - U'0'), &v);
+  }
+  if (j < s.size() && (s[j] == U'.' || s[j] == U'e' || s[j] == U'E')) return 0;
+  value = fits ? std::optional<Word64>(v) : std::nullopt;
+  return j;
+}
+
 class NumberParser : public ParserNode {
  public:
   explicit NumberParser(Ref<LexemeReader> reader) : reader_(std::move(reader)) {}
   void run(int d, View in, Parses& out) const override {
     View t = skipSpaces(in);
-    ParsedValue v;
     if (!t.empty() && t[0] == U'-' && (t.size() == 1 || !isSymbolChar(t[1]))) {
       // The symbol "-" alone: a negative number follows.
       if (d > 6) return;
-      auto second = lexOne(t.substr(1));
-      if (second && reader_->read(second->first, true, v))
-        out.emplace_back(std::move(v), second->second);
+      readAt(t.substr(1), true, out);
       return;
     }
-    auto first = lexOne(t);
-    if (first && reader_->read(first->first, false, v))
-      out.emplace_back(std::move(v), first->second);
+    readAt(t, false, out);
   }
+
+ private:
+  void readAt(View s, bool negative, Parses& out) const {
+    ParsedValue v;
+    if (reader_->readsWholeNumbers) {
+      View t = skipSpaces(s);
+      // Such a reader reads number lexemes only, and a number starts with a digit.
+      if (t.empty() || !isDigit(t[0])) return;
+      std::optional<Word64> m;
+      if (std::size_t n = plainDecimal(t, m)) {
+        if (reader_->readWhole(m, negative, v)) out.emplace_back(std::move(v), t.substr(n));
+        return;
+      }
+    }
+    auto lexed = lexOne(s);
+    if (lexed && reader_->read(lexed->first, negative, v)) out.emplace_back(std::move(v), lexed->second);
+  }
+
+ public:
 
  private:
   Ref<LexemeReader> reader_;
@@ -872,7 +906,7 @@ class ParenSession {
   std::vector<const Char*> path_;
 };
 
-constinit thread_local ParenSession* currentParenSession = nullptr;
+[[gnu::tls_model("initial-exec")]] constinit thread_local ParenSession* currentParenSession = nullptr;
 
 // The memo for in's end, for the extent of a `parens` call: the current one when it covers in;
 // otherwise made on first use, and then current until the scope ends.

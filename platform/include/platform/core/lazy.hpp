@@ -13,11 +13,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include <platform/core/detail/deferred_wait.hpp>
 #include <platform/memory/counted.hpp>
 
 namespace platform {
@@ -38,54 +40,62 @@ class Lazy {
   // The value, computed now if it has not been; rethrows the computation's failure.
   const T& force() const {
     const Cell& c = *cell_;
-    if (!c.done.load(std::memory_order_acquire)) c.evaluate();
-    if (c.failure) std::rethrow_exception(c.failure);
-    return *c.value;
+    if (c.state.load(std::memory_order_acquire) == Cell::kDone) [[likely]]
+      return *c.value;
+    return c.forceSlow();
   }
   const T& operator*() const { return force(); }
   const T* operator->() const { return &force(); }
 
   // True once the value (or its failure) has been computed.
-  [[nodiscard]] bool isEvaluated() const { return cell_->done.load(std::memory_order_acquire); }
+  [[nodiscard]] bool isEvaluated() const {
+    auto st = cell_->state.load(std::memory_order_acquire);
+    return st == Cell::kDone || st == Cell::kFailed;
+  }
   // True once the value has been computed without failure (a force gives it without running
   // anything or raising).
-  [[nodiscard]] bool hasValue() const { return isEvaluated() && !cell_->failure; }
+  [[nodiscard]] bool hasValue() const { return cell_->state.load(std::memory_order_acquire) == Cell::kDone; }
 
  private:
-  // A counted node shared by every copy. It is immutable to its readers; the memo (state, value,
-  // failure) is filled once, by the thread that wins `state`, and published through `done`.
+  // A counted node shared by every copy. It is immutable to its readers; the memo (value or
+  // failure) is filled once, by the thread that moves `state` from idle to running, and published
+  // by its store of done or failed (detail/deferred_wait.hpp).
   struct Cell : Counted {
-    virtual void compute() const = 0;  // fills value or failure, drops the thunk
+    virtual void compute() const = 0;  // fills value or throws; drops the thunk
     // One thread computes; others that arrive meanwhile wait for it.
-    void evaluate() const {
-      int expected = kIdle;
-      if (state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire)) {
-        try {
-          compute();
-        } catch (...) {
-          failure = std::current_exception();
+    [[gnu::noinline]] const T& forceSlow() const {
+      for (;;) {
+        std::uint32_t st = state.load(std::memory_order_acquire);
+        switch (st) {
+          case kDone:
+            return *value;
+          case kFailed:
+            std::rethrow_exception(failure);
+          case kIdle:
+            if (!state.compare_exchange_strong(st, kRunning, std::memory_order_acquire)) continue;
+            try {
+              compute();
+              detail::publish(state, detail::wordAddress(state), kDone, kRunningWaited);
+            } catch (...) {
+              failure = std::current_exception();
+              detail::publish(state, detail::wordAddress(state), kFailed, kRunningWaited);
+            }
+            continue;
+          default:  // running: computed by another thread (or, a fault, by this one)
+            detail::awaitRunning(state, detail::wordAddress(state), kRunning, kRunningWaited);
+            continue;
         }
-        done.store(true, std::memory_order_release);
-        state.store(kDone, std::memory_order_release);
-        state.notify_all();
-        return;
-      }
-      while (expected != kDone) {
-        state.wait(expected, std::memory_order_acquire);
-        expected = state.load(std::memory_order_acquire);
       }
     }
-    static constexpr int kIdle = 0, kRunning = 1, kDone = 2;
-    mutable std::atomic<int> state{kIdle};
+    static constexpr std::uint32_t kIdle = 0, kRunning = 1, kRunningWaited = 2, kDone = 3, kFailed = 4;
+    mutable std::atomic<std::uint32_t> state{kIdle};
     mutable std::optional<T> value;
     mutable std::exception_ptr failure;
-    mutable std::atomic<bool> done{false};
   };
   struct Ready : Cell {
     explicit Ready(T v) {
       this->value.emplace(std::move(v));
       this->state.store(Cell::kDone, std::memory_order_relaxed);
-      this->done.store(true, std::memory_order_relaxed);
     }
     void compute() const override {}
   };

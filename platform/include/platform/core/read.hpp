@@ -333,10 +333,9 @@ namespace detail {
 [[nodiscard]] String readFailure(std::size_t complete);
 [[noreturn]] void readFailed(std::size_t complete);
 
+// The integer of magnitude m (nothing: beyond 64 bits), negated when negative, if T holds it.
 template <class T>
-std::optional<T> convertIntegral(const Lexeme& l, bool negative) {
-  if (l.kind != Lexeme::Kind::Number) return std::nullopt;
-  std::optional<Word64> m = numberMagnitude(l.num);
+std::optional<T> integralFromMagnitude(std::optional<Word64> m, bool negative) {
   if (!m) return std::nullopt;
   using U = std::make_unsigned_t<T>;
   constexpr auto maxT = static_cast<Word64>(std::numeric_limits<T>::max());
@@ -351,6 +350,12 @@ std::optional<T> convertIntegral(const Lexeme& l, bool negative) {
     if (*m != 0) return std::nullopt;
     return T{0};
   }
+}
+
+template <class T>
+std::optional<T> convertIntegral(const Lexeme& l, bool negative) {
+  if (l.kind != Lexeme::Kind::Number) return std::nullopt;
+  return integralFromMagnitude<T>(numberMagnitude(l.num), negative);
 }
 
 // ---- Parsed values ----------------------------------------------------------------------------
@@ -426,6 +431,13 @@ class ValueMaker : public Counted {
 class LexemeReader : public Counted {
  public:
   virtual bool read(const Lexeme& l, bool negative, ParsedValue& out) const = 0;
+  // A reader that sets readsWholeNumbers reads number lexemes only, and a plain decimal whole
+  // number lexeme from its value alone (nothing when it does not fit 64 bits) by readWhole, as
+  // read would.
+  virtual bool readWhole(std::optional<Word64> /*magnitude*/, bool /*negative*/, ParsedValue& /*out*/) const {
+    return false;
+  }
+  bool readsWholeNumbers = false;
 };
 
 // The untyped combinators (read.cpp). Each takes and gives parsers as the typed ones do.
@@ -537,6 +549,26 @@ class NumberReader : public LexemeReader {
 
  private:
   F convert_;
+};
+
+// The platform's reader of integers of type T (convertIntegral), whole numbers read from their value.
+template <class T>
+class IntegralReader : public LexemeReader {
+ public:
+  IntegralReader() { readsWholeNumbers = true; }
+  bool read(const Lexeme& l, bool negative, ParsedValue& out) const override {
+    return put(convertIntegral<T>(l, negative), out);
+  }
+  bool readWhole(std::optional<Word64> m, bool negative, ParsedValue& out) const override {
+    return put(integralFromMagnitude<T>(m, negative), out);
+  }
+
+ private:
+  static bool put(std::optional<T> v, ParsedValue& out) {
+    if (!v) return false;
+    out = ParsedValue::of<T>(*v);
+    return true;
+  }
 };
 
 // make applied to the fields, each taken as its type.
@@ -848,7 +880,7 @@ template <std::integral T>
            !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
            !std::is_same_v<T, wchar_t>)
 ReadPrec<T> Read<T>::readPrec() {
-  return readNumber<T>(&detail::convertIntegral<T>);
+  return detail::typed<T>(detail::parensParser(detail::numberParser(makeCounted<detail::IntegralReader<T>>())));
 }
 
 template <IsRead T>

@@ -222,9 +222,13 @@ inline constexpr int kMaxShift = 64;  // a node at this shift is a collision nod
 inline std::uint32_t bitFor(Word64 h, int shift) noexcept {
   return std::uint32_t{1} << ((h >> shift) & 31u);
 }
-inline int indexIn(std::uint32_t map, std::uint32_t bit) noexcept {
-  return std::popcount(map & (bit - 1));
+// The number of bits set, inline: for the baseline x86-64 target `std::popcount` is a library call.
+inline int bitCount(std::uint32_t x) noexcept {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  return static_cast<int>((((x + (x >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24);
 }
+inline int indexIn(std::uint32_t map, std::uint32_t bit) noexcept { return bitCount(map & (bit - 1)); }
 
 // The key's hash, mixed so that every bit depends on every bit of it (the interface's hashes of
 // nearby integers differ mostly in their low bits): a bijection, so keys collide here exactly

@@ -31,6 +31,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <initializer_list>
 #include <memory>
@@ -44,6 +45,7 @@
 #include <platform/control/st.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/foldable.hpp>
+#include <platform/core/detail/deferred_wait.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
@@ -81,71 +83,48 @@ struct GeneratorOf : Generator<A> {
   G gen;
 };
 
-enum : std::uint8_t { kValue, kLazy, kPending, kRunning, kRunningWaited, kFailed, kEmpty };
+enum : std::uint32_t { kValue, kLazy, kPending, kRunning, kRunningWaited, kFailed, kEmpty };
 
-// One element slot. Its state word tells which member of the union it holds; a pending slot holds
-// nothing until the block's generator has computed it, which the thread that moves the state from
-// pending to running does, every other reader waiting for the outcome (a waiter marks the state,
-// so that finishing wakes waiters only when there are some).
+// One element slot is a state word and a cell: the word tells which member of the cell it holds.
+// A pending slot holds nothing until the block's generator has computed it, which the thread that
+// moves the state from pending to running does by a compare-and-swap, publishing the outcome with
+// a release store; every other reader waits for the outcome (core/detail/deferred_wait.hpp). A
+// block keeps its state words apart from its cells: reads of an evaluated block touch its cells
+// alone, and the words of a block built from values, all zero (`kValue`), are never written.
 template <class A>
-struct Slot {
-  mutable std::atomic<std::uint8_t> state;
-  union U {
-    U() {}
-    ~U() {}
-    A value;
-    Lazy<A> lazy;
-    std::exception_ptr failure;
-  } mutable u;
-
-  explicit Slot(std::uint8_t st) noexcept : state(st) {}
-  explicit Slot(A a) : state(kValue) { ::new (static_cast<void*>(&u.value)) A(std::move(a)); }
-  Slot(const Slot&) = delete;
-  ~Slot() { clear(); }
-  void clear() const noexcept {
-    switch (state.load(std::memory_order_relaxed)) {
-      case kValue:
-        u.value.~A();
-        break;
-      case kLazy:
-        u.lazy.~Lazy<A>();
-        break;
-      case kFailed:
-        u.failure.~exception_ptr();
-        break;
-      default:
-        break;
-    }
-    state.store(kEmpty, std::memory_order_relaxed);
-  }
-  // Writes of the owner of a mutable block.
-  void setValue(A a) const {
-    A tmp(std::move(a));
-    clear();
-    ::new (static_cast<void*>(&u.value)) A(std::move(tmp));
-    state.store(kValue, std::memory_order_release);
-  }
-  void setLazy(Lazy<A> l) const noexcept {
-    clear();
-    ::new (static_cast<void*>(&u.lazy)) Lazy<A>(std::move(l));
-    state.store(kLazy, std::memory_order_release);
-  }
+union Cell {
+  Cell() {}
+  ~Cell() {}
+  A value;
+  Lazy<A> lazy;
+  std::exception_ptr failure;
 };
+static_assert(kValue == 0, "a zeroed state word holds an element");
 
 // A counted block of n slots and, when some are pending, their generator. `plain` tells that every
 // slot holds an evaluated element (a block built from elements, and written only with elements
 // since), so that reading one needs no look at its state.
 template <class A>
 struct Store : Counted {
-  // n slots, slot i constructed in place by init(memory of slot i, i).
+  // n slots, cell i constructed in place by init(memory of cell i, i), which gives its state.
   template <class Init>
   Store(Int len, bool allValues, Init&& init) : n(len), plain(allValues) {
     if (len <= 0) return;
     auto count = static_cast<std::size_t>(len);
-    slots = static_cast<Slot<A>*>(::operator new(count * sizeof(Slot<A>), std::align_val_t(alignof(Slot<A>))));
+    states = static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t)));
+    if (states == nullptr) throw std::bad_alloc();
+    try {
+      cells = static_cast<Cell<A>*>(::operator new(count * sizeof(Cell<A>), std::align_val_t(alignof(Cell<A>))));
+    } catch (...) {
+      std::free(states);
+      throw;
+    }
     std::size_t built = 0;
     try {
-      for (; built < count; ++built) init(static_cast<void*>(slots + built), static_cast<Int>(built));
+      for (; built < count; ++built) {
+        std::uint32_t st = init(static_cast<void*>(cells + built), static_cast<Int>(built));
+        if (st != kValue) state(static_cast<Int>(built)).store(st, std::memory_order_relaxed);
+      }
     } catch (...) {
       destroySlots(built);
       throw;
@@ -153,14 +132,22 @@ struct Store : Counted {
   }
   ~Store() override { destroySlots(static_cast<std::size_t>(n > 0 ? n : 0)); }
   Int n;
-  Slot<A>* slots = nullptr;
+  std::uint32_t* states = nullptr;  // used through `state(i)` only
+  Cell<A>* cells = nullptr;
   mutable bool plain;
+  // Whether some slot may hold a deferred value or a failure; when none does, a block of
+  // trivially destructible elements is freed without a look at each slot.
+  mutable std::atomic<bool> holdsOthers{false};
   mutable Ref<Generator<A>> gen;  // set once, before the block is shared
 
+  [[nodiscard]] std::atomic_ref<std::uint32_t> state(Int i) const noexcept {
+    return std::atomic_ref<std::uint32_t>(states[static_cast<std::size_t>(i)]);
+  }
+  [[nodiscard]] Cell<A>& cell(Int i) const noexcept { return cells[static_cast<std::size_t>(i)]; }
+
   const A& read(Int i) const {
-    const Slot<A>& s = slots[static_cast<std::size_t>(i)];
-    if (plain || s.state.load(std::memory_order_acquire) == kValue) [[likely]]
-      return s.u.value;
+    if (plain || state(i).load(std::memory_order_acquire) == kValue) [[likely]]
+      return cell(i).value;
     return readSlow(i);
   }
   [[gnu::noinline]] const A& readSlow(Int i) const;
@@ -170,59 +157,90 @@ struct Store : Counted {
   // Copies slot i of `from` into slot j of this (mutable, unshared) block, unevaluated.
   void copySlot(Int j, const Store& from, Int i) const;
 
+  // Writes of the owner of a mutable block.
+  void clearSlot(Int i) const noexcept {
+    destroyCell(i);
+    state(i).store(kEmpty, std::memory_order_relaxed);
+  }
+  void setValue(Int i, A a) const {
+    A tmp(std::move(a));
+    destroyCell(i);
+    ::new (static_cast<void*>(&cell(i).value)) A(std::move(tmp));
+    state(i).store(kValue, std::memory_order_release);
+  }
+  void setLazy(Int i, Lazy<A> l) const noexcept {
+    holdsOthers.store(true, std::memory_order_relaxed);
+    destroyCell(i);
+    ::new (static_cast<void*>(&cell(i).lazy)) Lazy<A>(std::move(l));
+    state(i).store(kLazy, std::memory_order_release);
+  }
+
  private:
+  // Ends the life of what cell i holds (its state left as it is).
+  void destroyCell(Int i) const noexcept {
+    switch (state(i).load(std::memory_order_relaxed)) {
+      case kValue:
+        cell(i).value.~A();
+        break;
+      case kLazy:
+        cell(i).lazy.~Lazy<A>();
+        break;
+      case kFailed:
+        cell(i).failure.~exception_ptr();
+        break;
+      default:
+        break;
+    }
+  }
   void destroySlots(std::size_t count) noexcept {
-    if (slots == nullptr) return;
-    for (std::size_t k = 0; k < count; ++k) slots[k].~Slot<A>();
-    ::operator delete(slots, std::align_val_t(alignof(Slot<A>)));
-    slots = nullptr;
+    if (cells == nullptr) return;
+    if (!std::is_trivially_destructible_v<A> || holdsOthers.load(std::memory_order_relaxed))
+      for (std::size_t k = 0; k < count; ++k) destroyCell(static_cast<Int>(k));
+    ::operator delete(cells, std::align_val_t(alignof(Cell<A>)));
+    std::free(states);
+    cells = nullptr;
+    states = nullptr;
   }
 };
 
 // n slots in the given state.
 template <class A>
-Ref<Store<A>> newStore(Int n, std::uint8_t state = kEmpty) {
+Ref<Store<A>> newStore(Int n, std::uint32_t state = kEmpty) {
   if (n < 0) negativeVectorLength(n);
-  return makeCounted<Store<A>>(n, false, [state](void* p, Int) { ::new (p) Slot<A>(state); });
+  return makeCounted<Store<A>>(n, false, [state](void*, Int) { return state; });
 }
 
 template <class A>
 const A& Store<A>::readSlow(Int i) const {
-  const Slot<A>& s = slots[static_cast<std::size_t>(i)];
+  auto s = state(i);
+  const std::uint32_t* addr = states + i;
+  Cell<A>& c = cell(i);
   for (;;) {
-    std::uint8_t st = s.state.load(std::memory_order_acquire);
+    std::uint32_t st = s.load(std::memory_order_acquire);
     switch (st) {
       case kValue:
-        return s.u.value;
+        return c.value;
       case kLazy:
-        return s.u.lazy.force();
+        return c.lazy.force();
       case kFailed:
-        std::rethrow_exception(s.u.failure);
+        std::rethrow_exception(c.failure);
       case kEmpty:
         uninitialisedVectorElement();
       case kPending: {
-        std::uint8_t expected = kPending;
-        if (!s.state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire))
-          continue;
-        std::uint8_t before;
+        if (!s.compare_exchange_strong(st, kRunning, std::memory_order_acquire)) continue;
         try {
-          ::new (static_cast<void*>(&s.u.value)) A(gen->at(i));
-          before = s.state.exchange(kValue, std::memory_order_acq_rel);
+          ::new (static_cast<void*>(&c.value)) A(gen->at(i));
         } catch (...) {
-          ::new (static_cast<void*>(&s.u.failure)) std::exception_ptr(std::current_exception());
-          before = s.state.exchange(kFailed, std::memory_order_acq_rel);
+          ::new (static_cast<void*>(&c.failure)) std::exception_ptr(std::current_exception());
+          holdsOthers.store(true, std::memory_order_relaxed);
+          detail::publish(s, addr, kFailed, kRunningWaited);
+          continue;
         }
-        if (before == kRunningWaited) s.state.notify_all();
-        continue;
+        detail::publish(s, addr, kValue, kRunningWaited);
+        return c.value;
       }
-      case kRunning: {
-        // Computed by another thread: mark that someone waits, then wait.
-        std::uint8_t expected = kRunning;
-        s.state.compare_exchange_strong(expected, kRunningWaited, std::memory_order_acquire);
-        continue;
-      }
-      default:  // kRunningWaited
-        s.state.wait(kRunningWaited, std::memory_order_acquire);
+      default:  // kRunning, kRunningWaited: computed by another thread
+        detail::awaitRunning(s, addr, kRunning, kRunningWaited);
         continue;
     }
   }
@@ -231,20 +249,18 @@ const A& Store<A>::readSlow(Int i) const {
 template <class A>
 bool Store<A>::isEvaluated(Int i) const {
   if (plain) return true;
-  const Slot<A>& s = slots[static_cast<std::size_t>(i)];
-  std::uint8_t st = s.state.load(std::memory_order_acquire);
-  if (st == kLazy) return s.u.lazy.isEvaluated();
+  std::uint32_t st = state(i).load(std::memory_order_acquire);
+  if (st == kLazy) return cell(i).lazy.isEvaluated();
   return st == kValue || st == kFailed;
 }
 
 template <class A>
 Lazy<A> Store<A>::lazyAt(Int i) const {
-  const Slot<A>& s = slots[static_cast<std::size_t>(i)];
-  switch (plain ? std::uint8_t{kValue} : s.state.load(std::memory_order_acquire)) {
+  switch (plain ? std::uint32_t{kValue} : state(i).load(std::memory_order_acquire)) {
     case kValue:
-      return Lazy<A>::ready(s.u.value);
+      return Lazy<A>::ready(cell(i).value);
     case kLazy:
-      return s.u.lazy;
+      return cell(i).lazy;
     default: {
       Ref<Store> self = Ref<Store>::share(this);
       return Lazy<A>([self, i] { return self->read(i); });
@@ -254,18 +270,16 @@ Lazy<A> Store<A>::lazyAt(Int i) const {
 
 template <class A>
 void Store<A>::copySlot(Int j, const Store& from, Int i) const {
-  const Slot<A>& s = from.slots[static_cast<std::size_t>(i)];
-  Slot<A>& d = slots[static_cast<std::size_t>(j)];
-  switch (from.plain ? std::uint8_t{kValue} : s.state.load(std::memory_order_acquire)) {
+  switch (from.plain ? std::uint32_t{kValue} : from.state(i).load(std::memory_order_acquire)) {
     case kValue:
-      d.setValue(s.u.value);
+      setValue(j, from.cell(i).value);
       return;
     case kEmpty:
-      d.clear();
+      clearSlot(j);
       plain = false;
       return;
     default:
-      d.setLazy(from.lazyAt(i));
+      setLazy(j, from.lazyAt(i));
       plain = false;
       return;
   }
@@ -275,7 +289,10 @@ void Store<A>::copySlot(Int j, const Store& from, Int i) const {
 template <class A>
 Ref<Store<A>> copyOf(const Store<A>& from, Int off, Int n) {
   if (from.plain)
-    return makeCounted<Store<A>>(n, true, [&from, off](void* p, Int i) { ::new (p) Slot<A>(from.slots[off + i].u.value); });
+    return makeCounted<Store<A>>(n, true, [&from, off](void* p, Int i) {
+      ::new (p) A(from.cell(off + i).value);
+      return std::uint32_t{kValue};
+    });
   auto s = newStore<A>(n);
   s->plain = true;
   for (Int i = 0; i < n; ++i) s->copySlot(i, from, off + i);
@@ -405,8 +422,10 @@ class MVector {
   // n slots holding x.
   [[nodiscard]] static MVector replicate(Int n, const A& x) {
     if (n < 0) negativeVectorLength(n);
-    using detail::vec::Slot;
-    return MVector(makeCounted<detail::vec::Store<A>>(n, true, [&x](void* p, Int) { ::new (p) Slot<A>(A(x)); }), 0, n);
+    return MVector(makeCounted<detail::vec::Store<A>>(n, true, [&x](void* p, Int) {
+      ::new (p) A(x);
+      return std::uint32_t{detail::vec::kValue};
+    }), 0, n);
   }
 
   [[nodiscard]] Int length() const noexcept { return len_; }
@@ -431,10 +450,10 @@ class MVector {
     unsafeWrite(i, f(unsafeRead(i)));
   }
   [[nodiscard]] const A& unsafeRead(Int i) const { return store_->read(off_ + i); }
-  void unsafeWrite(Int i, A x) const { store_->slots[static_cast<std::size_t>(off_ + i)].setValue(std::move(x)); }
+  void unsafeWrite(Int i, A x) const { store_->setValue(off_ + i, std::move(x)); }
   void unsafeWriteLazy(Int i, Lazy<A> x) const {
     store_->plain = false;
-    store_->slots[static_cast<std::size_t>(off_ + i)].setLazy(std::move(x));
+    store_->setLazy(off_ + i, std::move(x));
   }
   [[nodiscard]] MVector slice(Int i, Int n) const {
     if (i < 0 || n < 0 || i > len_ || n > len_ - i) vectorIndexError(i + n, len_);
@@ -486,11 +505,13 @@ struct KindOf<Vector<A>> {
 template <class A>
 template <class R>
 Vector<A> Vector<A>::fromList(const R& xs) {
-  using detail::vec::Slot;
   if constexpr (std::ranges::random_access_range<const R&> && std::ranges::sized_range<const R&>) {
     auto n = static_cast<Int>(std::ranges::size(xs));
     auto first = std::ranges::begin(xs);
-    return Vector(makeCounted<detail::vec::Store<A>>(n, true, [&first](void* p, Int i) { ::new (p) Slot<A>(A(first[i])); }),
+    return Vector(makeCounted<detail::vec::Store<A>>(n, true, [&first](void* p, Int i) {
+      ::new (p) A(first[i]);
+      return std::uint32_t{detail::vec::kValue};
+    }),
                   0, n);
   } else {
     std::vector<A> tmp(std::begin(xs), std::end(xs));
@@ -507,8 +528,10 @@ Vector<A> Vector<A>::generate(Int n, G g) {
 template <class A>
 Vector<A> Vector<A>::replicate(Int n, const A& x) {
   if (n < 0) negativeVectorLength(n);
-  using detail::vec::Slot;
-  return Vector(makeCounted<detail::vec::Store<A>>(n, true, [&x](void* p, Int) { ::new (p) Slot<A>(A(x)); }), 0, n);
+  return Vector(makeCounted<detail::vec::Store<A>>(n, true, [&x](void* p, Int) {
+      ::new (p) A(x);
+      return std::uint32_t{detail::vec::kValue};
+    }), 0, n);
 }
 
 namespace detail::vec {
@@ -526,8 +549,8 @@ B Vector<A>::ifoldr(F f, B z) const {
   if constexpr (std::is_invocable_v<F&, Int, const A&, B>) {
     // Evaluated slots are read without looking at their state.
     if (store_->plain) {
-      const auto* s = store_->slots + off_;
-      for (Int i = len_; i-- > 0;) z = f(i, s[i].u.value, std::move(z));
+      const auto* s = store_->cells + off_;
+      for (Int i = len_; i-- > 0;) z = f(i, s[i].value, std::move(z));
       return z;
     }
     for (Int i = len_; i-- > 0;) z = f(i, (*this)[i], std::move(z));
@@ -550,8 +573,8 @@ template <class A>
 template <class F, class B>
 B Vector<A>::ifoldl(F f, B z) const {
   if (store_->plain) {
-    const auto* s = store_->slots + off_;
-    for (Int i = 0; i < len_; ++i) z = f(i, std::move(z), s[i].u.value);
+    const auto* s = store_->cells + off_;
+    for (Int i = 0; i < len_; ++i) z = f(i, std::move(z), s[i].value);
     return z;
   }
   for (Int i = 0; i < len_; ++i) z = f(i, std::move(z), (*this)[i]);
@@ -562,9 +585,9 @@ template <class F, class B>
 B Vector<A>::ifoldlPrime(F f, B z) const {
   (void)whnf(z);
   if (store_->plain) {
-    const auto* s = store_->slots + off_;
+    const auto* s = store_->cells + off_;
     for (Int i = 0; i < len_; ++i) {
-      z = f(i, std::move(z), s[i].u.value);
+      z = f(i, std::move(z), s[i].value);
       (void)whnf(z);
     }
     return z;

@@ -1,0 +1,77 @@
+// platform/core/detail/deferred_wait.hpp
+//
+// The waiting side of the deferred values (`Lazy`, a vector's generated slots). A deferred value
+// has a 32-bit state word: the thread that moves it from idle to running by a compare-and-swap
+// computes the value and publishes the outcome with a plain release store, and a reader that
+// finds the outcome there needs one acquire load. A reader that finds the value running waits:
+// it counts itself in `deferredWaiters`, marks the word "running, waited" and sleeps on it.
+//
+// The publishing thread learns of waiters without a locked instruction of its own: it stores the
+// outcome, then (past `lightFence`) reads the waiter count; a waiter raises the count, then (past
+// `heavyFence`, which makes every running thread of the process pass a full barrier) reads the
+// word. So either the waiter sees the outcome or the publisher sees the waiter and wakes the
+// word. While any thread waits on any deferred value, publishers exchange the word instead and
+// wake only words that were marked (`publish`). Where the system has no process-wide barrier,
+// both fences are full fences.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace platform::detail {
+
+// The number of threads waiting on some deferred value now.
+extern std::atomic<int> deferredWaiters;
+// Whether the process-wide barrier is at hand (set once, when the library loads).
+extern std::atomic<bool> asymmetricFences;
+
+// The publisher's side of the pairing with heavyFence.
+[[gnu::always_inline]] inline void lightFence() noexcept {
+  if (asymmetricFences.load(std::memory_order_relaxed)) [[likely]]
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  else
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+// The waiter's side: every running thread of the process passes a full barrier.
+void heavyFence() noexcept;
+
+// Sleeps while the word at `word` holds value (or until woken; callers look again).
+void waitOnWord(const std::uint32_t* word, std::uint32_t value) noexcept;
+// Wakes every thread sleeping on the word at `word`.
+void wakeWord(const std::uint32_t* word) noexcept;
+
+// The address of an atomic word, for the system's wait and wake.
+inline const std::uint32_t* wordAddress(const std::atomic<std::uint32_t>& w) noexcept {
+  static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+  return reinterpret_cast<const std::uint32_t*>(&w);
+}
+
+// Publishes the outcome `done` of a value whose word the caller moved to `running`, waking the
+// threads that wait for it; `waited` is the mark a waiter leaves on a running word. W is a
+// `std::atomic<std::uint32_t>` or a `std::atomic_ref<std::uint32_t>` on the word at addr.
+template <class W>
+[[gnu::always_inline]] inline void publish(W&& w, const std::uint32_t* addr, std::uint32_t done, std::uint32_t waited) noexcept {
+  if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+    if (w.exchange(done, std::memory_order_acq_rel) == waited) wakeWord(addr);
+    return;
+  }
+  w.store(done, std::memory_order_release);
+  lightFence();
+  // A waiter came meanwhile (perhaps on another value): it may have marked this word.
+  if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
+    wakeWord(addr);
+}
+
+// Waits once for a running word (one of `running` or `waited`) to change: marks it waited and
+// sleeps; returns when it may have changed (the caller loads it again).
+template <class W>
+void awaitRunning(W&& w, const std::uint32_t* addr, std::uint32_t running, std::uint32_t waited) noexcept {
+  deferredWaiters.fetch_add(1, std::memory_order_seq_cst);
+  heavyFence();
+  std::uint32_t cur = w.load(std::memory_order_acquire);
+  if (cur == running && w.compare_exchange_strong(cur, waited, std::memory_order_acq_rel)) cur = waited;
+  if (cur == waited) waitOnWord(addr, waited);
+  deferredWaiters.fetch_sub(1, std::memory_order_release);
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,61 @@
+#include <platform/core/detail/deferred_wait.hpp>
+
+#include <cerrno>
+#include <climits>
+
+#include <linux/futex.h>
+#include <linux/membarrier.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace platform::detail {
+
+std::atomic<int> deferredWaiters{0};
+std::atomic<bool> asymmetricFences{false};
+
+namespace {
+
+long membarrier(int cmd) noexcept { return ::syscall(SYS_membarrier, cmd, 0U, 0); }
+
+// A forked child has only the forking thread, which waits on nothing.
+void resetWaitersInChild() noexcept { deferredWaiters.store(0, std::memory_order_relaxed); }
+
+// Registers for the process-wide barrier when the library loads, before the program's threads
+// run; until then (and where the system lacks it) both sides use full fences.
+[[maybe_unused]] const bool registered = [] {
+  ::pthread_atfork(nullptr, nullptr, resetWaitersInChild);
+  long have = membarrier(MEMBARRIER_CMD_QUERY);
+  if (have < 0 || (have & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return false;
+  if (membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) != 0) return false;
+  asymmetricFences.store(true, std::memory_order_release);
+  return true;
+}();
+
+}  // namespace
+
+void heavyFence() noexcept {
+  if (asymmetricFences.load(std::memory_order_acquire)) {
+    int saved = errno;
+    long r = membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+    if (r != 0 && errno == EPERM && membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0)
+      r = membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+    errno = saved;
+    if (r == 0) return;
+  }
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void waitOnWord(const std::uint32_t* word, std::uint32_t value) noexcept {
+  int saved = errno;
+  ::syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+  errno = saved;
+}
+
+void wakeWord(const std::uint32_t* word) noexcept {
+  int saved = errno;
+  ::syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+  errno = saved;
+}
+
+}  // namespace platform::detail
