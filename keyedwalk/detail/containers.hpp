@@ -438,17 +438,18 @@ struct TraversableWithIndex<platform::TreeK> {
     using FB = std::decay_t<std::invoke_result_t<F&, const detail::Path&, const A&>>;
     using AK = platform::KindOf_t<FB>;
     using B = platform::ValueOf_t<FB>;
-    using Kids = platform::Of<AK, std::vector<platform::Tree<B>>>;
+    // A node's subtrees gathered back to front in a persistent list: a wide node costs no copy
+    // of its children at every child.
+    using Kids = platform::Of<AK, platform::ConsList<platform::Tree<B>>>;
     using Out = platform::Of<AK, platform::Tree<B>>;
     std::vector<FB> own;
     std::vector<Kids> kids;
     std::optional<Out> result;
     std::optional<Out> failed;
-    auto snoc = [](std::vector<platform::Tree<B>> ts, const platform::Tree<B>& x) {
-      ts.push_back(x);
-      return ts;
+    auto snoc = [](const platform::ConsList<platform::Tree<B>>& ts, const platform::Tree<B>& x) { return ts.cons(x); };
+    auto node = [](const B& b, const platform::ConsList<platform::Tree<B>>& ts) {
+      return platform::Tree<B>::Node(b, ts.toVectorReversed());
     };
-    auto node = [](const B& b, const std::vector<platform::Tree<B>>& ts) { return platform::Tree<B>::Node(b, ts); };
     struct Stop {};
     if constexpr (detail::Peelable<AK>) {
       // A value or a failure each: the tree of the values, built as imap builds it.
@@ -480,7 +481,7 @@ struct TraversableWithIndex<platform::TreeK> {
                 throw Stop{};
               }
             }
-            kids.push_back(platform::Applicative<AK>::pure(std::vector<platform::Tree<B>>{}));
+            kids.push_back(platform::Applicative<AK>::pure(platform::ConsList<platform::Tree<B>>{}));
           },
           [&](const platform::Tree<A>&) {
             Out built = platform::liftA2(node, own.back(), kids.back());

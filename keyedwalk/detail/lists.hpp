@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <platform/core/conslist.hpp>
 #include <platform/core/foldable_instances.hpp>
 #include <platform/core/functors.hpp>
 #include <platform/core/lazy.hpp>
@@ -65,13 +66,19 @@ B ifoldrWalk(const std::shared_ptr<W>& w, const std::shared_ptr<F>& f, const B& 
   }
 }
 
-// Combines the parts (in order) right-nested, ending in mempty.
+// Combines the parts (in order) right-nested, ending in mempty (the monoid's own `mconcat` when
+// it has one: the list monoid's concatenates once).
 template <class M>
 M concatRight(const std::vector<M>& parts) {
-  M acc = platform::mempty<M>();
-  for (std::size_t k = parts.size(); k-- > 0;) acc = platform::mappend(parts[k], acc);
-  return acc;
+  return platform::mconcatRight<M>(parts);
 }
+// Whether an applicative is `Const` over a monoid (which it names).
+template <class AK>
+struct IsConst : std::false_type {};
+template <class X>
+struct IsConst<platform::ConstK<X>> : std::true_type {
+  using monoid = X;
+};
 }  // namespace detail
 
 // ---- The list-offset workers (o is the index of the list's first element) --------------------
@@ -107,18 +114,23 @@ template <class F, std::ranges::input_range R>
           return Out(detail::Stops<AK>::template recast<std::vector<B>>(parts.back()));
       }
     }
-    // Combined from the last element, each list held reversed (its end is the cheap one), then
-    // put in order.
-    auto acc = platform::Applicative<AK>::pure(std::vector<B>{});
-    for (std::size_t k = parts.size(); k-- > 0;)
-      acc = platform::liftA2(
-          [](const B& b, std::vector<B> bs) {
-            bs.push_back(b);
-            return bs;
-          },
-          parts[k], acc);
-    return Out(platform::Functor<AK>::fmap(
-        [](const std::vector<B>& rev) { return std::vector<B>(rev.rbegin(), rev.rend()); }, acc));
+    if constexpr (detail::IsConst<AK>::value) {
+      // Const's combination is its monoid's: the constants right-nested, ending in mempty.
+      using X = typename detail::IsConst<AK>::monoid;
+      std::vector<X> constants;
+      constants.reserve(parts.size());
+      for (const FB& p : parts) constants.push_back(p.getConst);
+      return Out{platform::mconcatRight<X>(constants)};
+    } else {
+      // Combined from the last element; the lists are persistent while they are combined (a
+      // cons shares the rest, where a vector would be copied at every element) and become
+      // vectors once, at the end.
+      auto acc = platform::Applicative<AK>::pure(platform::ConsList<B>{});
+      for (std::size_t k = parts.size(); k-- > 0;)
+        acc = platform::liftA2([](const B& b, const platform::ConsList<B>& bs) { return bs.cons(b); }, parts[k],
+                               acc);
+      return Out(platform::Functor<AK>::fmap([](const platform::ConsList<B>& bs) { return bs.toVector(); }, acc));
+    }
   }
 }
 
