@@ -131,9 +131,12 @@ struct FoldableWithIndex<platform::HashMapK<K>> {
 };
 template <class K>
 struct TraversableWithIndex<platform::HashMapK<K>> {
+  // The platform's traverseWithKey; f is called for no entry after the first failure.
   template <class F, class V>
   static auto itraverse(F f, const platform::HashMap<K, V>& m) {
-    return platform::traverseWithKey(std::move(f), m);
+    return detail::stoppingTraversal<std::pair<K, V>>(
+        f, [&m](auto step, auto z) { return platform::foldrWithKey(std::move(step), std::move(z), m); },
+        [&m](auto g) { return platform::traverseWithKey(std::move(g), m); });
   }
 };
 
