@@ -138,12 +138,29 @@ auto stoppingTraversal(F& f, const Foldr& foldr, const Traverse& traverse) {
 
 template <>
 struct TraversableWithIndex<platform::SeqK> {
-  // The platform's traverseWithIndex; f is called for no element after the first failure.
+  // The platform's traverseWithIndex; f is called for no element after the first failure. For
+  // `Identity`, `Maybe` and `Either` the values are gathered in a loop and wrapped once, as the
+  // lists' are.
   template <class F, class A>
   static auto itraverse(F f, const platform::Seq<A>& s) {
-    return detail::stoppingTraversal<std::pair<platform::Int, A>>(
-        f, [&s](auto step, auto z) { return platform::foldrWithIndex(std::move(step), std::move(z), s); },
-        [&s](auto g) { return platform::traverseWithIndex(std::move(g), s); });
+    using FB = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    using AK = platform::KindOf_t<FB>;
+    using B = platform::ValueOf_t<FB>;
+    if constexpr (detail::Peelable<AK>) {
+      using Out = platform::Of<AK, platform::Seq<B>>;
+      std::vector<B> values;
+      values.reserve(s.size());
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        FB fx = f(static_cast<platform::Int>(i), s.index(i));
+        if (detail::Stops<AK>::failed(fx)) return Out(detail::Stops<AK>::template recast<platform::Seq<B>>(fx));
+        values.push_back(detail::Stops<AK>::value(fx));
+      }
+      return Out(detail::Stops<AK>::wrap(platform::Seq<B>::fromList(std::move(values))));
+    } else {
+      return detail::stoppingTraversal<std::pair<platform::Int, A>>(
+          f, [&s](auto step, auto z) { return platform::foldrWithIndex(std::move(step), std::move(z), s); },
+          [&s](auto g) { return platform::traverseWithIndex(std::move(g), s); });
+    }
   }
 };
 
