@@ -402,22 +402,22 @@ struct FunctorWithIndex<platform::TreeK> {
   // and each child mapped when first looked at: nothing below it is touched until then.
   template <class F, class A>
   static auto imap(F f, const platform::Tree<A>& t) {
-    return imapFrom<true>(std::make_shared<const F>(std::move(f)), detail::Path{}, t);
+    return imapFrom<true>(std::make_shared<F>(std::move(f)), detail::Path{}, t);
   }
   // The same for a finite tree, f called before it returns: an endless forest raises
   // "Tree: endless forest" where the walk reaches it.
   template <class F, class A>
   static auto imapFinite(F f, const platform::Tree<A>& t) {
-    return imapFrom<false>(std::make_shared<const F>(std::move(f)), detail::Path{}, t);
+    return imapFrom<false>(std::make_shared<F>(std::move(f)), detail::Path{}, t);
   }
 
  private:
   template <class F, class A>
-  using Mapped = platform::Tree<std::decay_t<std::invoke_result_t<const F&, const detail::Path&, const A&>>>;
+  using Mapped = platform::Tree<std::decay_t<std::invoke_result_t<F&, const detail::Path&, const A&>>>;
 
   // The tree t, whose root is at path, mapped.
   template <bool endless, class F, class A>
-  static Mapped<F, A> imapFrom(const std::shared_ptr<const F>& f, detail::Path path, const platform::Tree<A>& t) {
+  static Mapped<F, A> imapFrom(const std::shared_ptr<F>& f, detail::Path path, const platform::Tree<A>& t) {
     using B = typename Mapped<F, A>::value_type;
     if constexpr (endless) {
       if (t.endless()) return imapEndless(f, path, t);
@@ -454,7 +454,7 @@ struct FunctorWithIndex<platform::TreeK> {
     }
   }
   template <class F, class A>
-  static Mapped<F, A> imapEndless(const std::shared_ptr<const F>& f, const detail::Path& path,
+  static Mapped<F, A> imapEndless(const std::shared_ptr<F>& f, const detail::Path& path,
                                   const platform::Tree<A>& t) {
     using B = typename Mapped<F, A>::value_type;
     B label = (*f)(path, t.rootLabel());
