@@ -9,6 +9,7 @@
 // component may keep them for values it computes later (the map's deferred values).
 #pragma once
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -388,16 +389,34 @@ template <class FK>
 struct TraversableWithIndex<platform::ReverseK<FK>> {
   using index_type = Index_t<FK>;
   // The inner itraverse with the `Backwards` applicative: effects from the last inner element,
-  // each result at its element's place.
+  // each result at its element's place. With an applicative that fails absorbingly (`Nothing`,
+  // `Left`, the empty list), f runs from the last inner element and is called for none after
+  // the first failure, which is the result.
   template <class F, class A>
   static auto itraverse(F f, const platform::Reverse<FK, A>& r) {
     using FB = detail::ResultAt<F, index_type, A>;
     using AK = platform::KindOf_t<FB>;
     using B = platform::ValueOf_t<FB>;
-    auto back = withindex::itraverse(
-        [&f](const index_type& i, const A& a) { return platform::Backwards<AK, B>{f(i, a)}; }, r.getReverse);
-    return platform::Functor<AK>::fmap(
-        [](const platform::Of<FK, B>& x) { return platform::Reverse<FK, B>{x}; }, back.forwards);
+    if constexpr (detail::MayFail<AK>) {
+      auto visits = detail::visitsByFoldr(r.getReverse);
+      std::vector<std::optional<FB>> parts(visits.size());
+      for (std::size_t k = visits.size(); k-- > 0;) {
+        FB fx = f(visits[k].first, visits[k].second);
+        if (detail::Stops<AK>::failed(fx)) return detail::Stops<AK>::template recast<platform::Reverse<FK, B>>(fx);
+        parts[k].emplace(std::move(fx));
+      }
+      std::size_t next = 0;
+      auto back = withindex::itraverse(
+          [&parts, &next](const index_type&, const A&) { return platform::Backwards<AK, B>{*parts[next++]}; },
+          r.getReverse);
+      return platform::Functor<AK>::fmap(
+          [](const platform::Of<FK, B>& x) { return platform::Reverse<FK, B>{x}; }, back.forwards);
+    } else {
+      auto back = withindex::itraverse(
+          [&f](const index_type& i, const A& a) { return platform::Backwards<AK, B>{f(i, a)}; }, r.getReverse);
+      return platform::Functor<AK>::fmap(
+          [](const platform::Of<FK, B>& x) { return platform::Reverse<FK, B>{x}; }, back.forwards);
+    }
   }
 };
 

@@ -112,11 +112,55 @@ struct FoldableWithIndex<platform::SeqK> {
     return detail::ifoldlFrom<true>(0, step, platform::mempty<M>(), s.toList());
   }
 };
+namespace detail {
+// A keyed container's traversal (`traverse(g)`, the platform's, calling g once per entry in the
+// container's order) that calls f for no entry after the first computation that fails
+// absorbingly (`Nothing`, `Left`, the empty list) and gives that failure: f's computations are
+// gathered in order first (`foldr`, the container's lazy right fold), then handed to the
+// traversal in the same order.
+template <class T, class F, class Foldr, class Traverse>
+auto stoppingTraversal(F& f, const Foldr& foldr, const Traverse& traverse) {
+  using Out = decltype(traverse(f));
+  using AK = platform::KindOf_t<Out>;
+  using FB = std::decay_t<decltype(f(std::declval<const typename T::first_type&>(),
+                                     std::declval<const typename T::second_type&>()))>;
+  if constexpr (MayFail<AK>) {
+    std::vector<FB> parts;
+    if (!gatherParts<AK>(f, foldr, parts))
+      return Out(Stops<AK>::template recast<platform::ValueOf_t<Out>>(parts.back()));
+    std::size_t k = 0;
+    return traverse([&parts, &k](const auto&, const auto&) -> const FB& { return parts[k++]; });
+  } else {
+    return traverse(f);
+  }
+}
+}  // namespace detail
+
 template <>
 struct TraversableWithIndex<platform::SeqK> {
+  // The platform's traverseWithIndex; f is called for no element after the first failure. For
+  // `Identity`, `Maybe` and `Either` the values are gathered in a loop and wrapped once, as the
+  // lists' are.
   template <class F, class A>
   static auto itraverse(F f, const platform::Seq<A>& s) {
-    return platform::traverseWithIndex(std::move(f), s);
+    using FB = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    using AK = platform::KindOf_t<FB>;
+    using B = platform::ValueOf_t<FB>;
+    if constexpr (detail::Peelable<AK>) {
+      using Out = platform::Of<AK, platform::Seq<B>>;
+      std::vector<B> values;
+      values.reserve(s.size());
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        FB fx = f(static_cast<platform::Int>(i), s.index(i));
+        if (detail::Stops<AK>::failed(fx)) return Out(detail::Stops<AK>::template recast<platform::Seq<B>>(fx));
+        values.push_back(detail::Stops<AK>::value(fx));
+      }
+      return Out(detail::Stops<AK>::wrap(platform::Seq<B>::fromList(std::move(values))));
+    } else {
+      return detail::stoppingTraversal<std::pair<platform::Int, A>>(
+          f, [&s](auto step, auto z) { return platform::foldrWithIndex(std::move(step), std::move(z), s); },
+          [&s](auto g) { return platform::traverseWithIndex(std::move(g), s); });
+    }
   }
 };
 
@@ -160,9 +204,12 @@ struct FoldableWithIndex<platform::IntMapK> {
 };
 template <>
 struct TraversableWithIndex<platform::IntMapK> {
+  // The platform's traverseWithKey; f is called for no entry after the first failure.
   template <class F, class V>
   static auto itraverse(F f, const platform::IntMap<V>& m) {
-    return platform::traverseWithKey(std::move(f), m);
+    return detail::stoppingTraversal<std::pair<platform::Int, V>>(
+        f, [&m](auto step, auto z) { return platform::foldrWithKey(std::move(step), std::move(z), m); },
+        [&m](auto g) { return platform::traverseWithKey(std::move(g), m); });
   }
 };
 
@@ -205,9 +252,12 @@ struct FoldableWithIndex<platform::MapK<K>> {
 };
 template <class K>
 struct TraversableWithIndex<platform::MapK<K>> {
+  // The platform's traverseWithKey; f is called for no entry after the first failure.
   template <class F, class V>
   static auto itraverse(F f, const platform::Map<K, V>& m) {
-    return platform::traverseWithKey(std::move(f), m);
+    return detail::stoppingTraversal<std::pair<K, V>>(
+        f, [&m](auto step, auto z) { return platform::foldrWithKey(std::move(step), std::move(z), m); },
+        [&m](auto g) { return platform::traverseWithKey(std::move(g), m); });
   }
 };
 
@@ -250,7 +300,10 @@ void walkTree(const platform::Tree<A>& t, Visit&& visit, Done&& done) {
 template <class A, bool backwards>
 class TreeCursor {
  public:
-  explicit TreeCursor(const platform::Tree<A>& t) {
+  // A forward walk that may meet endless forests (`endless`) reads their children on demand: a
+  // lazy right fold stops where its step stops forcing the rest. Otherwise an endless forest
+  // raises "Tree: endless forest" where the walk reaches it.
+  explicit TreeCursor(const platform::Tree<A>& t, bool endless = false) : endless_(endless) {
     if constexpr (backwards) {
       descend(&t);
     } else {
@@ -277,18 +330,19 @@ class TreeCursor {
         path_.pop_back();
       }
     } else {
-      const auto& kids = cur_->subForest();
-      if (!kids.empty()) {
-        stack_.push_back({cur_, 1});
+      Frame frame{cur_, 0, std::nullopt};
+      if (endless_ && cur_->endless()) frame.more.emplace(cur_->children());
+      if (hasChild(frame)) {
+        stack_.push_back(std::move(frame));
         path_.push_back(0);
-        cur_ = &kids[0];
+        cur_ = &child(stack_.back());
         return;
       }
       while (!stack_.empty()) {
         Frame& f = stack_.back();
-        if (f.child < f.node->subForest().size()) {
+        if (hasChild(f)) {
           path_.back() = static_cast<platform::Int>(f.child);
-          cur_ = &f.node->subForest()[f.child++];
+          cur_ = &child(f);
           return;
         }
         stack_.pop_back();
@@ -302,12 +356,21 @@ class TreeCursor {
   struct Frame {
     const platform::Tree<A>* node;
     std::size_t child;  // forwards: the next child to visit; backwards: the child being walked
+    // Forwards, a node's endless children, read on demand (they stay where they are made).
+    std::optional<platform::LazyList<platform::Tree<A>>> more;
   };
+  // Forwards: whether the frame's node has a child at its next position, and that child (the
+  // position then moves on).
+  static bool hasChild(const Frame& f) { return f.more || f.child < f.node->subForest().size(); }
+  static const platform::Tree<A>& child(Frame& f) {
+    std::size_t i = f.child++;
+    return f.more ? (*f.more)[i] : f.node->subForest()[i];
+  }
   // Down the last children to the first node of the backward order.
   void descend(const platform::Tree<A>* n) {
     while (!n->subForest().empty()) {
       std::size_t last = n->subForest().size() - 1;
-      stack_.push_back({n, last});
+      stack_.push_back({n, last, std::nullopt});
       path_.push_back(static_cast<platform::Int>(last));
       n = &n->subForest()[last];
     }
@@ -316,6 +379,7 @@ class TreeCursor {
   const platform::Tree<A>* cur_ = nullptr;
   Path path_;
   std::vector<Frame> stack_;
+  bool endless_ = false;
 };
 
 // The right fold with a deferred rest over a shared forward cursor.
@@ -333,30 +397,73 @@ B treeFoldrLazy(const std::shared_ptr<TreeCursor<A, false>>& c, const std::share
 template <>
 struct FunctorWithIndex<platform::TreeK> {
   using index_type = detail::Path;
-  // Built from the leaves up: a node once its children are built.
+  // f's values computed depth first, a node before its children, and the tree built from the
+  // leaves up (a stack of its own). A node with endless children gets its label mapped at once
+  // and each child mapped when first looked at: nothing below it is touched until then.
   template <class F, class A>
   static auto imap(F f, const platform::Tree<A>& t) {
-    using B = std::decay_t<std::invoke_result_t<F&, const detail::Path&, const A&>>;
-    std::vector<B> labels;
-    std::vector<std::vector<platform::Tree<B>>> kids;
-    std::optional<platform::Tree<B>> result;
-    detail::walkTree(
-        t,
-        [&](const detail::Path& p, const A& a) {
-          labels.push_back(f(p, a));
-          kids.emplace_back();
-        },
-        [&](const platform::Tree<A>&) {
-          platform::Tree<B> built = platform::Tree<B>::Node(std::move(labels.back()), std::move(kids.back()));
-          labels.pop_back();
-          kids.pop_back();
-          if (kids.empty()) {
-            result.emplace(std::move(built));
-          } else {
-            kids.back().push_back(std::move(built));
-          }
-        });
-    return *result;
+    return imapFrom<true>(std::make_shared<F>(std::move(f)), detail::Path{}, t);
+  }
+  // The same for a finite tree, f called before it returns: an endless forest raises
+  // "Tree: endless forest" where the walk reaches it.
+  template <class F, class A>
+  static auto imapFinite(F f, const platform::Tree<A>& t) {
+    return imapFrom<false>(std::make_shared<F>(std::move(f)), detail::Path{}, t);
+  }
+
+ private:
+  template <class F, class A>
+  using Mapped = platform::Tree<std::decay_t<std::invoke_result_t<F&, const detail::Path&, const A&>>>;
+
+  // The tree t, whose root is at path, mapped.
+  template <bool endless, class F, class A>
+  static Mapped<F, A> imapFrom(const std::shared_ptr<F>& f, detail::Path path, const platform::Tree<A>& t) {
+    using B = typename Mapped<F, A>::value_type;
+    if constexpr (endless) {
+      if (t.endless()) return imapEndless(f, path, t);
+    }
+    struct Frame {
+      const platform::Tree<A>* node;
+      std::size_t next;
+      B label;
+      std::vector<platform::Tree<B>> done;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&t, 0, (*f)(path, t.rootLabel()), {}});
+    while (true) {
+      Frame& top = stack.back();
+      const auto& forest = top.node->subForest();
+      if (top.next < forest.size()) {
+        std::size_t i = top.next++;
+        const platform::Tree<A>* child = &forest[i];
+        path.push_back(static_cast<platform::Int>(i));
+        if (endless && child->endless()) {
+          top.done.push_back(imapEndless(f, path, *child));
+          path.pop_back();
+        } else {
+          B label = (*f)(path, child->rootLabel());
+          stack.push_back({child, 0, std::move(label), {}});
+        }
+        continue;
+      }
+      platform::Tree<B> built = platform::Tree<B>::Node(std::move(top.label), std::move(top.done));
+      stack.pop_back();
+      if (stack.empty()) return built;
+      path.pop_back();
+      stack.back().done.push_back(std::move(built));
+    }
+  }
+  template <class F, class A>
+  static Mapped<F, A> imapEndless(const std::shared_ptr<F>& f, const detail::Path& path,
+                                  const platform::Tree<A>& t) {
+    using B = typename Mapped<F, A>::value_type;
+    B label = (*f)(path, t.rootLabel());
+    return platform::Tree<B>::lazyNode(
+        std::move(label), platform::LazyList<platform::Tree<B>>::generate([f, path, kids = t.children()](std::size_t i) {
+          detail::Path p = path;
+          p.push_back(static_cast<platform::Int>(i));
+          return imapFrom<true>(f, std::move(p), kids[i]);
+        }));
   }
 };
 template <>
@@ -397,7 +504,7 @@ struct FoldableWithIndex<platform::TreeK> {
       for (detail::TreeCursor<A, true> c(t); !c.done(); c.next()) z = f(c.path(), c.label(), std::move(z));
       return z;
     } else {
-      return detail::treeFoldrLazy<F, B, A>(std::make_shared<detail::TreeCursor<A, false>>(t),
+      return detail::treeFoldrLazy<F, B, A>(std::make_shared<detail::TreeCursor<A, false>>(t, true),
                                             std::make_shared<F>(std::move(f)), z);
     }
   }
@@ -438,23 +545,24 @@ struct TraversableWithIndex<platform::TreeK> {
     using FB = std::decay_t<std::invoke_result_t<F&, const detail::Path&, const A&>>;
     using AK = platform::KindOf_t<FB>;
     using B = platform::ValueOf_t<FB>;
-    using Kids = platform::Of<AK, std::vector<platform::Tree<B>>>;
+    // A node's subtrees gathered back to front in a persistent list: a wide node costs no copy
+    // of its children at every child.
+    using Kids = platform::Of<AK, platform::ConsList<platform::Tree<B>>>;
     using Out = platform::Of<AK, platform::Tree<B>>;
     std::vector<FB> own;
     std::vector<Kids> kids;
     std::optional<Out> result;
     std::optional<Out> failed;
-    auto snoc = [](std::vector<platform::Tree<B>> ts, const platform::Tree<B>& x) {
-      ts.push_back(x);
-      return ts;
+    auto snoc = [](const platform::ConsList<platform::Tree<B>>& ts, const platform::Tree<B>& x) { return ts.cons(x); };
+    auto node = [](const B& b, const platform::ConsList<platform::Tree<B>>& ts) {
+      return platform::Tree<B>::Node(b, ts.toVectorReversed());
     };
-    auto node = [](const B& b, const std::vector<platform::Tree<B>>& ts) { return platform::Tree<B>::Node(b, ts); };
     struct Stop {};
     if constexpr (detail::Peelable<AK>) {
       // A value or a failure each: the tree of the values, built as imap builds it.
       std::optional<Out> stopped;
       try {
-        auto tree = FunctorWithIndex<platform::TreeK>::imap(
+        auto tree = FunctorWithIndex<platform::TreeK>::imapFinite(
             [&](const detail::Path& p, const A& a) -> B {
               FB fx = f(p, a);
               if (detail::Stops<AK>::failed(fx)) {
@@ -480,7 +588,7 @@ struct TraversableWithIndex<platform::TreeK> {
                 throw Stop{};
               }
             }
-            kids.push_back(platform::Applicative<AK>::pure(std::vector<platform::Tree<B>>{}));
+            kids.push_back(platform::Applicative<AK>::pure(platform::ConsList<platform::Tree<B>>{}));
           },
           [&](const platform::Tree<A>&) {
             Out built = platform::liftA2(node, own.back(), kids.back());

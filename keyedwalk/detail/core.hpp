@@ -384,6 +384,38 @@ template <class AK>
 concept Stoppable = requires(const platform::Of<AK, int>& x) { Stops<AK>::template recast<int>(x); };
 template <class AK>
 concept Peelable = Stoppable<AK> && requires(const platform::Of<AK, int>& x) { Stops<AK>::value(x); };
+// The applicatives whose computations may fail absorbingly (all the stoppable ones but Identity).
+template <class AK>
+concept MayFail = Stoppable<AK> && !std::is_same_v<AK, platform::IdentityK>;
+
+// f's computations over a container in its order, gathered in `parts` through the container's
+// lazy right fold (`foldr(step, z)`, its step given each index, element and the deferred rest),
+// whose rests a loop forces in turn: the walk ends at the first computation that fails
+// absorbingly, which is then the last part. True when none failed.
+template <class FB>
+struct Gathered {
+  std::optional<platform::Lazy<Gathered>> rest;
+};
+template <class AK, class FB, class F, class Foldr>
+bool gatherParts(F& f, const Foldr& foldr, std::vector<FB>& parts) {
+  using G = Gathered<FB>;
+  bool failed = false;
+  G r = foldr(
+      [&f, &parts, &failed](const auto& i, const auto& a, const platform::Lazy<G>& rest) -> G {
+        parts.push_back(f(i, a));
+        if (Stops<AK>::failed(parts.back())) {
+          failed = true;
+          return G{};
+        }
+        return G{rest};
+      },
+      G{});
+  while (r.rest) {
+    G next = r.rest->force();
+    r = std::move(next);
+  }
+  return !failed;
+}
 
 // Whether a right-fold step takes the fold of the rest deferred (a `Lazy<B>`) rather than as a
 // plain B.

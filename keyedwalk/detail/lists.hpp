@@ -6,10 +6,13 @@
 #include <memory>
 #include <optional>
 #include <ranges>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include <platform/core/conslist.hpp>
 #include <platform/core/foldable_instances.hpp>
 #include <platform/core/functors.hpp>
 #include <platform/core/lazy.hpp>
@@ -65,13 +68,19 @@ B ifoldrWalk(const std::shared_ptr<W>& w, const std::shared_ptr<F>& f, const B& 
   }
 }
 
-// Combines the parts (in order) right-nested, ending in mempty.
+// Combines the parts (in order) right-nested, ending in mempty (the monoid's own `mconcat` when
+// it has one: the list monoid's concatenates once).
 template <class M>
 M concatRight(const std::vector<M>& parts) {
-  M acc = platform::mempty<M>();
-  for (std::size_t k = parts.size(); k-- > 0;) acc = platform::mappend(parts[k], acc);
-  return acc;
+  return platform::mconcatRight<M>(parts);
 }
+// Whether an applicative is `Const` over a monoid (which it names).
+template <class AK>
+struct IsConst : std::false_type {};
+template <class X>
+struct IsConst<platform::ConstK<X>> : std::true_type {
+  using monoid = X;
+};
 }  // namespace detail
 
 // ---- The list-offset workers (o is the index of the list's first element) --------------------
@@ -107,18 +116,23 @@ template <class F, std::ranges::input_range R>
           return Out(detail::Stops<AK>::template recast<std::vector<B>>(parts.back()));
       }
     }
-    // Combined from the last element, each list held reversed (its end is the cheap one), then
-    // put in order.
-    auto acc = platform::Applicative<AK>::pure(std::vector<B>{});
-    for (std::size_t k = parts.size(); k-- > 0;)
-      acc = platform::liftA2(
-          [](const B& b, std::vector<B> bs) {
-            bs.push_back(b);
-            return bs;
-          },
-          parts[k], acc);
-    return Out(platform::Functor<AK>::fmap(
-        [](const std::vector<B>& rev) { return std::vector<B>(rev.rbegin(), rev.rend()); }, acc));
+    if constexpr (detail::IsConst<AK>::value) {
+      // Const's combination is its monoid's: the constants right-nested, ending in mempty.
+      using X = typename detail::IsConst<AK>::monoid;
+      std::vector<X> constants;
+      constants.reserve(parts.size());
+      for (const FB& p : parts) constants.push_back(p.getConst);
+      return Out{platform::mconcatRight<X>(constants)};
+    } else {
+      // Combined from the last element; the lists are persistent while they are combined (a
+      // cons shares the rest, where a vector would be copied at every element) and become
+      // vectors once, at the end.
+      auto acc = platform::Applicative<AK>::pure(platform::ConsList<B>{});
+      for (std::size_t k = parts.size(); k-- > 0;)
+        acc = platform::liftA2([](const B& b, const platform::ConsList<B>& bs) { return bs.cons(b); }, parts[k],
+                               acc);
+      return Out(platform::Functor<AK>::fmap([](const platform::ConsList<B>& bs) { return bs.toVector(); }, acc));
+    }
   }
 }
 
@@ -264,7 +278,7 @@ struct TraversableWithIndex<platform::ListK> {
   }
 };
 
-// ---- ZipList ----------------------------------------------------------------------------------
+// ---- Held lists (ZipList's, NonEmpty's rest), which may be endless -------------------------
 
 namespace detail {
 // f(off + i, x_i) of an endless list, each when its position is first looked at.
@@ -274,7 +288,59 @@ auto imapEndless(platform::Int off, F f, const platform::LazyList<A>& xs) {
   return platform::LazyList<B>::generate(
       [off, f = std::move(f), xs](std::size_t i) { return f(off + static_cast<platform::Int>(i), xs[i]); });
 }
+
+// Whether a monoid has an `mconcat` of its own that may stop before the end of its input (the
+// list and string monoids' concatenate everything).
+template <class M>
+struct ListMonoid : std::false_type {};
+template <class X>
+struct ListMonoid<std::vector<X>> : std::true_type {};
+template <class C>
+struct ListMonoid<std::basic_string<C>> : std::true_type {};
+template <class M, class R>
+concept MayStopEarly = !ListMonoid<M>::value && requires(R& r) { platform::Monoid<M>::mconcat(r); };
+
+// ifoldMap over a held list from index o: a finite one's values right-nested; an endless one's
+// handed on demand to a monoid whose own mconcat may stop early, and otherwise (a combination
+// that would never end) "<what>: endless list".
+template <class F, class A>
+auto ifoldMapHeld(platform::Int o, F& f, const platform::LazyList<A>& xs, std::string_view what) {
+  using M = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+  if (xs.endless()) {
+    auto values = imapListOff(o, [&f](platform::Int i, const A& a) { return f(i, a); }, xs);
+    if constexpr (MayStopEarly<M, decltype(values)>) {
+      return platform::Monoid<M>::mconcat(values);
+    } else {
+      (void)xs.vector(what);
+    }
+  }
+  return ifoldMapListOff(o, f, xs.vector(what));
+}
+// ifoldr over a held list from index o: a step taking the rest deferred walks an endless list
+// as far as it forces it (the deferred rests hold the list); a step taking a plain B needs the
+// end, so an endless list raises "<what>: endless list".
+template <class F, class B, class A>
+B ifoldrHeld(platform::Int o, F f, B z, const platform::LazyList<A>& xs, std::string_view what) {
+  if constexpr (takesLazyRest<F, B, platform::Int, A>) {
+    if (xs.endless()) return ifoldrListOff(o, std::move(f), std::move(z), platform::LazyList<A>(xs));
+  }
+  return ifoldrListOff(o, std::move(f), std::move(z), xs.vector(what));
+}
+// itraverse over a held list from index o: an endless one is walked by an applicative whose
+// failure stops the walk (`Nothing`, `Left`, the empty list), which ends at the first failure;
+// any other would never end, so "<what>: endless list".
+template <class F, class A>
+auto itraverseHeld(platform::Int o, F& f, const platform::LazyList<A>& xs, std::string_view what) {
+  using FB = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+  using AK = platform::KindOf_t<FB>;
+  if constexpr (Stoppable<AK>) {
+    if (xs.endless()) return itraverseListOff(o, [&f](platform::Int i, const A& a) { return f(i, a); }, xs);
+  }
+  return itraverseListOff(o, [&f](platform::Int i, const A& a) { return f(i, a); }, xs.vector(what));
+}
 }  // namespace detail
+
+// ---- ZipList ----------------------------------------------------------------------------------
 
 template <>
 struct FunctorWithIndex<platform::ZipListK> {
@@ -292,13 +358,14 @@ struct FoldableWithIndex<platform::ZipListK> {
   using index_type = platform::Int;
   template <class F, class A>
   static auto ifoldMap(F f, const platform::ZipList<A>& z) {
-    return ifoldMapListOff(0, std::move(f), z.getZipList.vector("ifold"));
+    return detail::ifoldMapHeld(0, f, z.getZipList, "ifold");
   }
   // The defaults' values over that ifoldMap: as the list's, but ifoldl' and ifoldMap' hand their
-  // initial value to the first step unevaluated.
+  // initial value to the first step unevaluated. The left folds and the strict right fold of an
+  // endless list would never end: they raise "ifold: endless list".
   template <class F, class B, class A>
   static B ifoldr(F f, B z, const platform::ZipList<A>& zl) {
-    return ifoldrListOff(0, std::move(f), std::move(z), zl.getZipList.vector("ifold"));
+    return detail::ifoldrHeld(0, std::move(f), std::move(z), zl.getZipList, "ifold");
   }
   template <class F, class B, class A>
   static B ifoldl(F f, B z, const platform::ZipList<A>& zl) {
@@ -323,7 +390,7 @@ template <>
 struct TraversableWithIndex<platform::ZipListK> {
   template <class F, class A>
   static auto itraverse(F f, const platform::ZipList<A>& z) {
-    auto m = itraverseListOff(0, std::move(f), z.getZipList.vector("itraverse"));
+    auto m = detail::itraverseHeld(0, f, z.getZipList, "itraverse");
     using AK = platform::KindOf_t<decltype(m)>;
     using B = typename platform::ValueOf_t<decltype(m)>::value_type;
     return platform::Functor<AK>::fmap(
@@ -331,7 +398,7 @@ struct TraversableWithIndex<platform::ZipListK> {
   }
 };
 
-// ---- NonEmpty: the head has index 0, the tail's elements 1, 2, ... -----------------------------
+// ---- NonEmpty: the head has index 0, the rest's elements 1, 2, ... ------------------------------
 
 template <>
 struct FunctorWithIndex<platform::NonEmptyK> {
@@ -351,13 +418,34 @@ struct FunctorWithIndex<platform::NonEmptyK> {
 template <>
 struct FoldableWithIndex<platform::NonEmptyK> {
   using index_type = platform::Int;
+  // f(0, head) <> the rest's combination; an endless rest as the ZipList's.
   template <class F, class A>
   static auto ifoldMap(F f, const platform::NonEmpty<A>& ne) {
-    auto first = f(0, ne.head());
-    return platform::mappend(first, ifoldMapListOff(1, f, ne.tail()));
+    using M = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    if (ne.endless()) {
+      // The whole list on demand, head first, for a monoid whose own mconcat may stop early.
+      auto whole = platform::LazyList<A>::generate(
+          [ne](std::size_t i) -> A { return i == 0 ? A(ne.head()) : A(ne.rest()[i - 1]); });
+      return detail::ifoldMapHeld(0, f, whole, "NonEmpty");
+    } else {
+      M first = f(0, ne.head());
+      return platform::mappend(first, ifoldMapListOff(1, f, ne.tail()));
+    }
   }
+  // f(0, head, the rest's fold); a step taking the rest deferred walks an endless rest as far as
+  // it forces it.
   template <class F, class B, class A>
   static B ifoldr(F f, B z, const platform::NonEmpty<A>& ne) {
+    if constexpr (detail::takesLazyRest<F, B, platform::Int, A>) {
+      if (ne.endless()) {
+        auto step = std::make_shared<F>(std::move(f));
+        platform::Lazy<B> rest([step, z, more = ne.rest()] {
+          return detail::ifoldrHeld(1, [step](platform::Int i, const A& a, const platform::Lazy<B>& r) { return (*step)(i, a, r); },
+                                    z, more, "NonEmpty");
+        });
+        return (*step)(0, ne.head(), rest);
+      }
+    }
     return ifoldrListOff(0, std::move(f), std::move(z), ne.toList());
   }
   // The head's step first, on z unevaluated; then the tail's, each accumulator evaluated.
@@ -394,7 +482,7 @@ struct TraversableWithIndex<platform::NonEmptyK> {
         return detail::Stops<AK>::template recast<platform::NonEmpty<B>>(head);
     }
     return platform::liftA2([](const B& h, const std::vector<B>& t) { return platform::NonEmpty<B>(h, t); },
-                            head, itraverseListOff(1, f, ne.tail()));
+                            head, detail::itraverseHeld(1, f, ne.rest(), "NonEmpty"));
   }
 };
 template <>
@@ -420,8 +508,17 @@ struct Foldable1WithIndex<platform::NonEmptyK> {
         1, [&f](platform::Int i, S b, const A& a) { return platform::append(b, f(i, a)); }, std::move(acc),
         ne.tail());
   }
+  // A g taking the rest deferred walks an endless list as far as it forces it (there is no last
+  // element, so f is never called); any other needs the end ("NonEmpty: endless list").
   template <class F, class G, class A>
   static auto ifoldrMap1(F f, G g, const platform::NonEmpty<A>& ne) {
+    using B = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
+    if constexpr (detail::takesLazyRest<G, B, platform::Int, A>) {
+      if (ne.endless()) {
+        auto walk = std::make_shared<const EndlessWalk<G, A>>(EndlessWalk<G, A>{std::move(g), ne.head(), ne.rest()});
+        return endlessFrom<B>(walk, 0);
+      }
+    }
     return detail::foldrMap1Pairs<false>(f, g, pairs(ne));
   }
   template <class F, class G, class A>
@@ -443,6 +540,19 @@ struct Foldable1WithIndex<platform::NonEmptyK> {
   }
 
  private:
+  template <class G, class A>
+  struct EndlessWalk {
+    G g;
+    A head;
+    platform::LazyList<A> more;
+  };
+  // g at position k with the fold from k + 1 deferred.
+  template <class B, class G, class A>
+  static B endlessFrom(const std::shared_ptr<const EndlessWalk<G, A>>& w, std::size_t k) {
+    platform::Lazy<B> rest([w, k] { return endlessFrom<B, G, A>(w, k + 1); });
+    if (k == 0) return w->g(0, w->head, rest);
+    return w->g(static_cast<platform::Int>(k), w->more[k - 1], rest);
+  }
   template <class A>
   static std::vector<std::pair<platform::Int, A>> pairs(const platform::NonEmpty<A>& ne) {
     std::vector<std::pair<platform::Int, A>> v;

@@ -4,6 +4,7 @@
 // traversals that fail leaving their input as it was.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,6 +166,27 @@ TEST(Failures, AThrowingTraversalLeavesNothingHalfBuilt) {
   EXPECT_THROW_TEXT(mapped[2], platform::ErrorCall, U"boom");
   EXPECT_THROW_TEXT(mapped[2], platform::ErrorCall, U"boom");
   EXPECT_EQ(mapped[3], 4);
+}
+
+// A traversal with Maybe calls f for no entry after the first Nothing, in the map's order.
+TEST(HashMapRecords, TraversalStopsAtTheFirstFailure) {
+  auto m = platform::HashMap<Int, Int>::fromList({{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}});
+  std::vector<Int> order = m.elems();
+  std::vector<Int> expected;
+  for (Int v : order) {
+    expected.push_back(v);
+    if (v == 30) break;
+  }
+  std::vector<Int> seen;
+  auto f = [&seen](Int, Int v) {
+    seen.push_back(v);
+    return v == 30 ? std::nullopt : std::optional<Int>(v);
+  };
+  EXPECT_FALSE(itraverse(f, m).has_value());
+  EXPECT_EQ(seen, expected);
+  auto all = itraverse([](Int k, Int v) { return std::optional<Int>(k + v); }, m);
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(all->lookup(3), std::optional<Int>(33));
 }
 
 }  // namespace instances_test

@@ -37,6 +37,7 @@
 #include <platform/control/identity.hpp>
 #include <platform/core/bifoldable.hpp>
 #include <platform/core/bifunctor.hpp>
+#include <platform/core/conslist.hpp>
 #include <platform/core/foldable.hpp>
 #include <platform/core/foldable_instances.hpp>
 #include <platform/core/functors.hpp>
@@ -72,39 +73,24 @@ auto mapHeld(F f, const X& x) {
   return pm::detail::own<FK>(pm::detail::mapK<FK>(std::move(f), x));
 }
 // The right fold of the images over the elements (images computed in order): each image aligned
-// by cons (This b: the structure of b alone; That r: r; These b r: b in front of r) with the fold
-// of the rest, from `nil` of the structures of B.
-template <class FK, class Structure, class B, class Images, class Cons>
-auto consFold(const Images& images, Cons cons) {
-  auto acc = pm::nil<FK, Structure>();
-  for (std::size_t k = images.size(); k-- > 0;) acc = pm::detail::own<FK>(pm::alignWith(cons, images[k], acc));
-  return acc;
+// by cons (This b: b alone; That r: r; These b r: b in front of r) with the fold of the rest,
+// from `nil`. The rests are persistent lists while they are combined (a cons shares the rest,
+// where a vector would be copied at every element); `finish` makes each final list the
+// structure once, at the end.
+template <class B>
+struct Cons {
+  platform::ConsList<B> operator()(const platform::These<B, platform::ConsList<B>>& t) const {
+    if (t.isThis()) return platform::ConsList<B>().cons(t.here());
+    if (t.isThat()) return t.there();
+    return t.there().cons(t.here());
+  }
+};
+template <class FK, class B, class Images, class Finish>
+auto consFold(const Images& images, Finish finish) {
+  auto acc = pm::nil<FK, platform::ConsList<B>>();
+  for (std::size_t k = images.size(); k-- > 0;) acc = pm::detail::own<FK>(pm::alignWith(Cons<B>{}, images[k], acc));
+  return mapHeld<FK>(std::move(finish), acc);
 }
-// The list cons and the sequence cons.
-template <class B>
-struct ListCons {
-  std::vector<B> operator()(const platform::These<B, std::vector<B>>& t) const {
-    if (t.isThis()) return {t.here()};
-    if (t.isThat()) return t.there();
-    std::vector<B> out;
-    out.reserve(t.there().size() + 1);
-    out.push_back(t.here());
-    out.insert(out.end(), t.there().begin(), t.there().end());
-    return out;
-  }
-};
-template <class B>
-struct SeqCons {
-  platform::Seq<B> operator()(const platform::These<B, platform::Seq<B>>& t) const {
-    if (t.isThis()) return platform::Seq<B>::fromList({t.here()});
-    if (t.isThat()) return t.there();
-    std::vector<B> out;
-    out.reserve(t.there().size() + 1);
-    out.push_back(t.here());
-    out.insert(out.end(), t.there().begin(), t.there().end());
-    return platform::Seq<B>::fromList(std::move(out));
-  }
-};
 // The images of a range's elements, in order.
 template <class G, class R>
 auto imagesOf(G& g, R&& xs) {
@@ -197,7 +183,7 @@ struct Crosswalk<platform::ListK> {
     using FK = detail::ImageTag<G, A>;
     using B = platform::ValueOf_t<detail::Image<G, A>>;
     auto images = detail::imagesOf(g, std::forward<R>(xs));
-    return detail::consFold<FK, std::vector<B>, B>(images, detail::ListCons<B>{});
+    return detail::consFold<FK, B>(images, [](const platform::ConsList<B>& l) { return l.toVector(); });
   }
   template <class R>
   static auto sequenceL(R&& xs) {
@@ -211,7 +197,8 @@ struct Crosswalk<platform::SeqK> {
     using FK = detail::ImageTag<G, A>;
     using B = platform::ValueOf_t<detail::Image<G, A>>;
     auto images = detail::imagesOf(g, xs);
-    return detail::consFold<FK, platform::Seq<B>, B>(images, detail::SeqCons<B>{});
+    return detail::consFold<FK, B>(images,
+                                   [](const platform::ConsList<B>& l) { return platform::Seq<B>::fromList(l.toVector()); });
   }
   template <class S>
   static auto sequenceL(const platform::Seq<S>& xs) {
@@ -279,8 +266,8 @@ struct Crosswalk<platform::VectorK> {
     std::vector<detail::Image<G, A>> images;
     images.reserve(static_cast<std::size_t>(v.size()));
     for (platform::Int i = 0; i < v.size(); ++i) images.push_back(g(v[i]));
-    auto lists = detail::consFold<FK, std::vector<B>, B>(images, detail::ListCons<B>{});
-    return detail::mapHeld<FK>([](const std::vector<B>& xs) { return platform::Vector<B>::fromList(xs); }, lists);
+    return detail::consFold<FK, B>(
+        images, [](const platform::ConsList<B>& l) { return platform::Vector<B>::fromList(l.toVector()); });
   }
   template <class S>
   static auto sequenceL(const platform::Vector<S>& v) {

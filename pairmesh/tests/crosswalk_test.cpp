@@ -124,4 +124,29 @@ TEST(Bicrosswalk, RequiresTheTwoSidedMappingAndFold) {
   EXPECT_EQ(folded, (std::vector<int>{2, 1, -'x'}));
 }
 
+// Long inputs take linear time (a cons copying the rest at every element took minutes).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLong = 100000;
+#else
+constexpr int kLong = 1000000;
+#endif
+TEST(Crosswalk, LongInputsAreLinear) {
+  std::vector<int> xs(kLong);
+  for (int i = 0; i < kLong; ++i) xs[static_cast<std::size_t>(i)] = i;
+  auto odd = [](int x) { return x % 2 != 0 ? std::optional<int>(x) : std::nullopt; };
+  std::vector<int> odds;
+  for (int x : xs)
+    if (x % 2 != 0) odds.push_back(x);
+  EXPECT_EQ(crosswalk(odd, xs), std::optional<std::vector<int>>(odds));
+  EXPECT_EQ(crosswalk(odd, platform::Seq<int>::fromList(xs))->toList(), odds);
+  VV rows;
+  VV columns(2);
+  for (int i = 0; i + 1 < kLong; i += 2) {
+    rows.push_back({i, i + 1});
+    columns[0].push_back(i);
+    columns[1].push_back(i + 1);
+  }
+  EXPECT_EQ(sequenceL(rows), columns);
+}
+
 }  // namespace crosswalk_test

@@ -3,6 +3,7 @@
 // applicatives. Effects are observed through the writer computation (a pair with its log first).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <platform/core/foldable_instances.hpp>
 #include <platform/core/wrappers.hpp>
 #include <platform/data/array.hpp>
+#include <platform/data/hashmap.hpp>
 #include <platform/data/intmap.hpp>
 #include <platform/data/seq.hpp>
 #include <platform/data/tree.hpp>
@@ -135,6 +137,51 @@ TEST(FoldableInstances, DeepTreesTraverseInConstantStack) {
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->rootLabel(), 100000);
   });
+}
+
+// Traversals of long lists, sequences, hash maps and wide trees take linear time: the lists
+// they combine are persistent (a vector copied into every combination took minutes at 10^6).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr platform::Int kLongTraversal = 100000;
+#else
+constexpr platform::Int kLongTraversal = 1000000;
+#endif
+TEST(Traversals, LongInputsAreLinear) {
+  using W = std::pair<platform::Sum<platform::Int>, platform::Int>;
+  std::vector<platform::Int> xs;
+  platform::Int total = 0;
+  for (platform::Int i = 0; i < kLongTraversal; ++i) {
+    xs.push_back(i % 97);
+    total += i % 97;
+  }
+  auto logged = [](platform::Int x) { return W(platform::Sum<platform::Int>{x}, x * 2); };
+  std::vector<platform::Int> doubled;
+  for (platform::Int x : xs) doubled.push_back(x * 2);
+  auto l = platform::traverse(logged, xs);
+  EXPECT_EQ(l.first.getSum, total);
+  EXPECT_EQ(l.second, doubled);
+  auto s = platform::traverseWithIndex([&](platform::Int, platform::Int x) { return logged(x); },
+                                       platform::Seq<platform::Int>::fromList(xs));
+  EXPECT_EQ(s.first.getSum, total);
+  EXPECT_EQ(s.second.toList(), doubled);
+  // A wide tree and a hash map of a tenth as many elements (building them takes most of the
+  // time).
+  std::vector<platform::Tree<platform::Int>> leaves;
+  platform::Int tenth = 0;
+  for (platform::Int i = 0; i < kLongTraversal / 10; ++i) {
+    leaves.push_back(platform::Tree<platform::Int>::Node(xs[static_cast<std::size_t>(i)]));
+    tenth += xs[static_cast<std::size_t>(i)];
+  }
+  auto t = platform::traverse(logged, platform::Tree<platform::Int>::Node(0, leaves));
+  EXPECT_EQ(t.first.getSum, tenth);
+  EXPECT_EQ(t.second.subForest().size(), leaves.size());
+  std::vector<std::pair<platform::Int, platform::Int>> pairs;
+  for (platform::Int i = 0; i < kLongTraversal / 10; ++i) pairs.emplace_back(i, xs[static_cast<std::size_t>(i)]);
+  auto m = platform::traverseWithKey([](platform::Int k, platform::Int v) { return std::optional<platform::Int>(k + v); },
+                                     platform::HashMap<platform::Int, platform::Int>::fromList(pairs));
+  ASSERT_TRUE(m.has_value());
+  EXPECT_EQ(m->lookup(7), std::optional<platform::Int>(7 + xs[7]));
+  EXPECT_EQ(m->size(), static_cast<platform::Int>(pairs.size()));
 }
 
 }  // namespace foldable_instances_test

@@ -6,7 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include <platform/core/conslist.hpp>
 #include <platform/core/list.hpp>
+#include <platform/core/monoid.hpp>
+#include <platform/core/show.hpp>
 
 namespace list_test {
 
@@ -53,6 +56,31 @@ TEST(Unfold, AFailureReachesTheElementThatRaisedIt) {
   EXPECT_EQ(*it, 0);
   ++it;
   EXPECT_THROW((void)*it, std::runtime_error);
+}
+
+TEST(ConsList, ConsSharesTheRestAndConvertsOnce) {
+  platform::ConsList<int> xs = platform::ConsList<int>().cons(3).cons(2).cons(1);
+  platform::ConsList<int> ys = xs.cons(0);
+  EXPECT_EQ(xs.toVector(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(ys.toVector(), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(xs.toVectorReversed(), (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(ys.size(), 4u);
+  EXPECT_EQ(ys.head(), 0);
+  EXPECT_TRUE(platform::ConsList<int>().empty());
+  // A long list is destroyed without nesting.
+  platform::ConsList<int> longer;
+  for (int i = 0; i < 1000000; ++i) longer = longer.cons(i);
+  EXPECT_EQ(longer.size(), 1000000u);
+}
+
+// The right-nested combination: the list monoids' one concatenation, any other monoid's
+// append from the last part, ending in mempty.
+TEST(ConsList, RightNestedCombinations) {
+  EXPECT_EQ(platform::mconcatRight<std::vector<int>>(std::vector<std::vector<int>>{{1}, {}, {2, 3}}),
+            (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(platform::mconcatRight<platform::String>(std::vector<platform::String>{U"a", U"bc"}), U"abc");
+  EXPECT_EQ(platform::mconcat(std::vector<platform::String>{U"a", U"b", U"c"}), U"abc");
+  EXPECT_TRUE(platform::mconcatRight<std::vector<int>>(std::vector<std::vector<int>>{}).empty());
 }
 
 }  // namespace list_test

@@ -131,9 +131,43 @@ struct FoldableWithIndex<platform::HashMapK<K>> {
 };
 template <class K>
 struct TraversableWithIndex<platform::HashMapK<K>> {
+  // The platform's traverseWithKey; f is called for no entry after the first failure. For
+  // `Identity`, `Maybe` and `Either` the values are gathered in the map's order in a loop and
+  // fill a map of the same shape once (the map's one order is that of every walk).
   template <class F, class V>
   static auto itraverse(F f, const platform::HashMap<K, V>& m) {
-    return platform::traverseWithKey(std::move(f), m);
+    using FB = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
+    using AK = platform::KindOf_t<FB>;
+    using B = platform::ValueOf_t<FB>;
+    if constexpr (detail::Peelable<AK>) {
+      using Out = platform::Of<AK, platform::HashMap<K, B>>;
+      struct Stop {};
+      std::vector<B> values;
+      values.reserve(static_cast<std::size_t>(m.size()));
+      std::optional<Out> failed;
+      try {
+        (void)platform::foldlWithKey(
+            [&](platform::Unit u, const K& k, const V& v) {
+              FB fx = f(k, v);
+              if (detail::Stops<AK>::failed(fx)) {
+                failed.emplace(detail::Stops<AK>::template recast<platform::HashMap<K, B>>(fx));
+                throw Stop{};
+              }
+              values.push_back(detail::Stops<AK>::value(fx));
+              return u;
+            },
+            platform::unit, m);
+      } catch (const Stop&) {
+        return *failed;
+      }
+      std::size_t next = 0;
+      return Out(detail::Stops<AK>::wrap(
+          platform::mapWithKeyStrict([&values, &next](const K&, const V&) { return values[next++]; }, m)));
+    } else {
+      return detail::stoppingTraversal<std::pair<K, V>>(
+          f, [&m](auto step, auto z) { return platform::foldrWithKey(std::move(step), std::move(z), m); },
+          [&m](auto g) { return platform::traverseWithKey(std::move(g), m); });
+    }
   }
 };
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include <platform/core/base.hpp>
+#include <platform/core/conslist.hpp>
 #include <platform/core/exception.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
@@ -255,22 +256,17 @@ struct Traversable<ListK> {
     using B = ValueOf_t<std::invoke_result_t<F&, const A&>>;
     // f(x0) combined (liftA2) with the traversal of the rest, which ends in `pure` of the empty
     // list: applicative combinations only, so that any applicative computation runs it. The f
-    // values are computed in order; the lists are held reversed (their end is the cheap one)
-    // and put in order at the end.
+    // values are computed in order; the lists are persistent while they are combined (a cons
+    // shares the rest, where a vector would be copied at every element) and become vectors
+    // once, at the end.
     using FB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     std::vector<FB> parts;
     parts.reserve(xs.size());
     for (const A& x : xs) parts.push_back(f(x));
-    auto acc = Applicative<AK>::pure(std::vector<B>{});
+    auto acc = Applicative<AK>::pure(ConsList<B>{});
     for (std::size_t k = parts.size(); k-- > 0;)
-      acc = platform::liftA2(
-          [](const B& b, std::vector<B> bs) {
-            bs.push_back(b);
-            return bs;
-          },
-          parts[k], acc);
-    return Functor<AK>::fmap([](const std::vector<B>& rev) { return std::vector<B>(rev.rbegin(), rev.rend()); },
-                             acc);
+      acc = platform::liftA2([](const B& b, const ConsList<B>& bs) { return bs.cons(b); }, parts[k], acc);
+    return Functor<AK>::fmap([](const ConsList<B>& bs) { return bs.toVector(); }, acc);
   }
 };
 template <>

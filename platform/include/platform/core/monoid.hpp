@@ -9,6 +9,8 @@
 //   platform::stimes(3, platform::String(U"ab"));                       // U"ababab"
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -57,6 +59,20 @@ T mconcat(const Range& xs) {
   } else {
     T acc = mempty<T>();
     for (const auto& x : xs) acc = append(acc, static_cast<const T&>(x));
+    return acc;
+  }
+}
+
+// x0 <> (x1 <> (... <> (x(n-1) <> mempty))), the right-nested combination of the parts in order:
+// the monoid's own `mconcat` when it has one (the lists' and strings' concatenate in one pass),
+// else `append` from the last part. `mempty` for none.
+template <IsMonoid T, class Range>
+T mconcatRight(const Range& parts) {
+  if constexpr (requires { Monoid<T>::mconcat(parts); }) {
+    return Monoid<T>::mconcat(parts);
+  } else {
+    T acc = mempty<T>();
+    for (std::size_t k = std::size(parts); k-- > 0;) acc = mappend(static_cast<const T&>(parts[k]), acc);
     return acc;
   }
 }
@@ -111,6 +127,13 @@ struct Semigroup<std::basic_string<C>> {
 template <class C>
 struct Monoid<std::basic_string<C>> {
   static std::basic_string<C> mempty() { return {}; }
+  // The strings one after another, in one pass.
+  template <class R>
+  static std::basic_string<C> mconcat(R&& xs) {
+    std::basic_string<C> out;
+    for (const std::basic_string<C>& x : xs) out += x;
+    return out;
+  }
 };
 
 template <class A>
@@ -126,6 +149,13 @@ struct Semigroup<std::vector<A>> {
 template <class A>
 struct Monoid<std::vector<A>> {
   static std::vector<A> mempty() { return {}; }
+  // The lists one after another, in one pass.
+  template <class R>
+  static std::vector<A> mconcat(R&& xs) {
+    std::vector<A> out;
+    for (const std::vector<A>& x : xs) out.insert(out.end(), x.begin(), x.end());
+    return out;
+  }
 };
 
 template <>

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include <platform/core/base.hpp>
+#include <platform/core/conslist.hpp>
 #include <platform/core/foldable.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
@@ -1045,9 +1046,7 @@ auto foldMapWithKey(F f, const HashMap<K, V>& m) {
   parts.reserve(static_cast<std::size_t>(m.size()));
   for (detail::hamt::Walk<K, V> w(m.root().get()); !w.done(); w.next())
     parts.push_back(f(w.current().key, w.current().value.get()));
-  Mo acc = mempty<Mo>();
-  for (std::size_t i = parts.size(); i-- > 0;) acc = mappend(parts[i], acc);
-  return acc;
+  return mconcatRight<Mo>(parts);
 }
 
 template <class F, class K, class V>
@@ -1055,18 +1054,16 @@ auto traverseWithKey(F f, const HashMap<K, V>& m) {
   using FB = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
   using AK = KindOf_t<FB>;
   using B = ValueOf_t<FB>;
-  // The values' computations in the map's order, combined into the list of values, which then
-  // fills a map of the same shape.
-  auto acc = Applicative<AK>::pure(std::vector<B>{});
+  // The values' computations in the map's order, combined into the list of values (persistent,
+  // back to front: a cons shares the rest, where a vector would be copied at every entry),
+  // which then fills a map of the same shape.
+  auto acc = Applicative<AK>::pure(ConsList<B>{});
   for (detail::hamt::Walk<K, V> w(m.root().get()); !w.done(); w.next())
-    acc = platform::liftA2(
-        [](std::vector<B> bs, const B& b) {
-          bs.push_back(b);
-          return bs;
-        },
-        acc, f(w.current().key, w.current().value.get()));
+    acc = platform::liftA2([](const ConsList<B>& bs, const B& b) { return bs.cons(b); }, acc,
+                           f(w.current().key, w.current().value.get()));
   return Functor<AK>::fmap(
-      [m](const std::vector<B>& bs) {
+      [m](const ConsList<B>& rev) {
+        std::vector<B> bs = rev.toVectorReversed();
         std::size_t i = 0;
         return HashMap<K, B>(detail::hamt::mapNodes<K, B>(
                                  m.root(), [&](const detail::hamt::Leaf<K, V>&) { return Slot<B>(bs[i++]); }),

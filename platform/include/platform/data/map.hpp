@@ -1024,9 +1024,7 @@ auto foldMapWithKey(F f, const Map<K, V>& m) {
   parts.reserve(static_cast<std::size_t>(m.size()));
   for (detail::wbt::Walk<K, V> w(m.tree().get()); !w.done(); w.next())
     parts.push_back(f(w.current()->key, w.current()->value.get()));
-  Mo acc = mempty<Mo>();
-  for (std::size_t i = parts.size(); i-- > 0;) acc = mappend(parts[i], acc);
-  return acc;
+  return mconcatRight<Mo>(parts);
 }
 
 namespace detail::wbt {

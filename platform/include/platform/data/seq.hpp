@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <platform/core/base.hpp>
+#include <platform/core/conslist.hpp>
 #include <platform/core/foldable.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
@@ -87,9 +88,7 @@ template <class F, class A>
   std::vector<Mo> parts;
   parts.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) parts.push_back(f(static_cast<Int>(i), s.index(i)));
-  Mo acc = mempty<Mo>();
-  for (std::size_t i = parts.size(); i-- > 0;) acc = mappend(parts[i], acc);
-  return acc;
+  return mconcatRight<Mo>(parts);
 }
 namespace detail {
 template <class F, class B, class A>
@@ -124,15 +123,13 @@ template <class F, class A>
   using FB = std::decay_t<std::invoke_result_t<F&, Int, const A&>>;
   using AK = KindOf_t<FB>;
   using B = ValueOf_t<FB>;
-  auto acc = Applicative<AK>::pure(std::vector<B>{});
+  // The values gathered back to front in a persistent list (a cons shares the rest, where a
+  // vector would be copied at every element), put in order once at the end.
+  auto acc = Applicative<AK>::pure(ConsList<B>{});
   for (std::size_t i = 0; i < s.size(); ++i)
-    acc = platform::liftA2(
-        [](std::vector<B> bs, const B& b) {
-          bs.push_back(b);
-          return bs;
-        },
-        acc, f(static_cast<Int>(i), s.index(i)));
-  return Functor<AK>::fmap([](const std::vector<B>& bs) { return Seq<B>::fromList(bs); }, acc);
+    acc = platform::liftA2([](const ConsList<B>& bs, const B& b) { return bs.cons(b); }, acc,
+                           f(static_cast<Int>(i), s.index(i)));
+  return Functor<AK>::fmap([](const ConsList<B>& bs) { return Seq<B>::fromList(bs.toVectorReversed()); }, acc);
 }
 
 template <>

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <platform/core/base.hpp>
+#include <platform/core/conslist.hpp>
 #include <platform/core/exception.hpp>
 #include <platform/core/foldable.hpp>
 #include <platform/core/lazylist.hpp>
@@ -242,31 +243,30 @@ struct Foldable<TreeK> {
 template <>
 struct Traversable<TreeK> {
   // Builds each node's computation once its subtrees' are built, with a stack of its own: the
-  // node's f(label), then its subtrees' computations in order, combined left to right.
+  // node's f(label), then its subtrees' computations in order, combined left to right (the
+  // subtrees gathered back to front in a persistent list, so that a wide node costs no copy of
+  // its children at every child).
   template <class AK, class F, class A>
   static auto traverse(F f, const Tree<A>& t) {
     using FB = std::decay_t<std::invoke_result_t<F&, const A&>>;
     using B = ValueOf_t<FB>;
-    using Kids = Of<AK, std::vector<Tree<B>>>;
+    using Kids = Of<AK, ConsList<Tree<B>>>;
     struct Frame {
       const Tree<A>* node;
       std::size_t next;
       FB label;
       Kids kids;
     };
-    auto snoc = [](std::vector<Tree<B>> ts, const Tree<B>& x) {
-      ts.push_back(x);
-      return ts;
-    };
-    auto node = [](const B& b, const std::vector<Tree<B>>& ts) { return Tree<B>::Node(b, ts); };
+    auto snoc = [](const ConsList<Tree<B>>& ts, const Tree<B>& x) { return ts.cons(x); };
+    auto node = [](const B& b, const ConsList<Tree<B>>& ts) { return Tree<B>::Node(b, ts.toVectorReversed()); };
     std::vector<Frame> stack;
-    stack.push_back({&t, 0, f(t.rootLabel()), Applicative<AK>::pure(std::vector<Tree<B>>{})});
+    stack.push_back({&t, 0, f(t.rootLabel()), Applicative<AK>::pure(ConsList<Tree<B>>{})});
     while (true) {
       Frame& top = stack.back();
       const auto& forest = top.node->subForest();
       if (top.next < forest.size()) {
         const Tree<A>* child = &forest[top.next++];
-        stack.push_back({child, 0, f(child->rootLabel()), Applicative<AK>::pure(std::vector<Tree<B>>{})});
+        stack.push_back({child, 0, f(child->rootLabel()), Applicative<AK>::pure(ConsList<Tree<B>>{})});
         continue;
       }
       auto built = platform::liftA2(node, top.label, top.kids);

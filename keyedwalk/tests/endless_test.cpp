@@ -1,0 +1,202 @@
+// Endless lists held by the platform's containers (the ZipList's list, the NonEmpty's rest, the
+// Tree's forest): mapping numbers their positions, the lazy right folds and searches stop at
+// the deciding element, a traversal with Maybe stops at the first Nothing, and what needs the
+// end raises. And traversals of the keyed containers and Reverse that call f for nothing after
+// the first failure.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <platform/core/lazy.hpp>
+#include <platform/core/lazylist.hpp>
+#include <platform/core/wrappers.hpp>
+
+#include "Data/Foldable/WithIndex.hpp"
+#include "Data/Foldable1/WithIndex.hpp"
+#include "WithIndex.hpp"
+#include "expect_throw.hpp"
+
+namespace endless_test {
+
+using platform::Int;
+using platform::LazyList;
+using platform::Lazy;
+namespace fw = data_foldable_withindex;
+using Path = std::vector<Int>;
+
+// A monoid whose own mconcat stops at the first value it holds and counts what it read.
+struct FirstSome {
+  std::optional<Int> value;
+  inline static int read = 0;
+};
+
+}  // namespace endless_test
+
+template <>
+struct platform::Semigroup<endless_test::FirstSome> {
+  static endless_test::FirstSome append(const endless_test::FirstSome& a, const endless_test::FirstSome& b) {
+    return a.value ? a : b;
+  }
+};
+template <>
+struct platform::Monoid<endless_test::FirstSome> {
+  static endless_test::FirstSome mempty() { return {}; }
+  template <class R>
+  static endless_test::FirstSome mconcat(R& xs) {
+    for (const auto& x : xs) {
+      ++endless_test::FirstSome::read;
+      if (x.value) return x;
+    }
+    return {};
+  }
+};
+
+namespace endless_test {
+
+// 0, 3, 6, 9, ...
+LazyList<Int> threes() {
+  return LazyList<Int>::generate([](std::size_t i) { return static_cast<Int>(3 * i); });
+}
+platform::ZipList<Int> zipThrees() { return {threes()}; }
+// 0 :| 3, 6, 9, ...
+platform::NonEmpty<Int> neThrees() { return platform::NonEmpty<Int>::withRest(0, threes().drop(1)); }
+
+auto tag = [](Int i, Int x) { return std::pair<Int, Int>(i, x); };
+
+TEST(EndlessHeldLists, MappingNumbersThePositions) {
+  auto z = withindex::imap(tag, zipThrees()).getZipList;
+  ASSERT_TRUE(z.endless());
+  EXPECT_EQ(z.take(3), (std::vector<std::pair<Int, Int>>{{0, 0}, {1, 3}, {2, 6}}));
+  EXPECT_EQ(z[100], (std::pair<Int, Int>(100, 300)));
+  auto n = withindex::imap(tag, neThrees());
+  ASSERT_TRUE(n.endless());
+  EXPECT_EQ(n.head(), (std::pair<Int, Int>(0, 0)));
+  EXPECT_EQ(n.rest().take(2), (std::vector<std::pair<Int, Int>>{{1, 3}, {2, 6}}));
+  EXPECT_EQ(n.rest()[99], (std::pair<Int, Int>(100, 300)));
+}
+
+TEST(EndlessHeldLists, SearchesStopAtTheDecidingElement) {
+  auto twelve = [](Int, Int x) { return x == 12; };
+  auto small = [](Int, Int x) { return x < 12; };
+  auto big = [](Int i, Int x) { return i > 2 && x > 10; };
+  EXPECT_TRUE(fw::iany(twelve, zipThrees()));
+  EXPECT_FALSE(fw::inone(twelve, zipThrees()));
+  EXPECT_FALSE(fw::iall(small, zipThrees()));
+  EXPECT_EQ(fw::ifind(big, zipThrees()), (std::optional<std::pair<Int, Int>>({4, 12})));
+  EXPECT_TRUE(fw::iany(twelve, neThrees()));
+  EXPECT_FALSE(fw::inone(twelve, neThrees()));
+  EXPECT_FALSE(fw::iall(small, neThrees()));
+  EXPECT_EQ(fw::ifind(big, neThrees()), (std::optional<std::pair<Int, Int>>({4, 12})));
+}
+
+TEST(EndlessHeldLists, LazyRightFoldsStopWhereTheStepStops) {
+  // The index of the first multiple of 5 after 0.
+  auto step = [](Int i, Int x, const Lazy<Int>& rest) { return x > 0 && x % 5 == 0 ? i : rest.force(); };
+  EXPECT_EQ(withindex::ifoldr(step, Int{-1}, zipThrees()), 5);
+  EXPECT_EQ(withindex::ifoldr(step, Int{-1}, neThrees()), 5);
+  // ifoldrMap1: g at every position (there is no last element).
+  auto first = [](Int, Int) -> Int { ADD_FAILURE() << "no last element"; return -1; };
+  EXPECT_EQ(withindex::ifoldrMap1(first, step, neThrees()), 5);
+  // A monoid whose own mconcat stops early ends ifoldMap.
+  auto some = [](Int i, Int x) { return FirstSome{x > 10 ? std::optional<Int>(i) : std::nullopt}; };
+  FirstSome::read = 0;
+  EXPECT_EQ(withindex::ifoldMap(some, zipThrees()).value, Int{4});
+  EXPECT_EQ(FirstSome::read, 5);
+  FirstSome::read = 0;
+  EXPECT_EQ(withindex::ifoldMap(some, neThrees()).value, Int{4});
+  EXPECT_EQ(FirstSome::read, 5);
+}
+
+TEST(EndlessHeldLists, TraversalsWithMaybeStopAtTheFirstNothing) {
+  int calls = 0;
+  auto upTo4 = [&calls](Int i, Int x) {
+    ++calls;
+    return i < 4 ? std::optional<Int>(x) : std::nullopt;
+  };
+  EXPECT_FALSE(withindex::itraverse(upTo4, zipThrees()).has_value());
+  EXPECT_EQ(calls, 5);
+  calls = 0;
+  EXPECT_FALSE(withindex::itraverse(upTo4, neThrees()).has_value());
+  EXPECT_EQ(calls, 5);
+}
+
+TEST(EndlessHeldLists, WhatNeedsTheEndRaises) {
+  auto plain = [](Int i, Int x, Int acc) { return i + x + acc; };
+  auto piece = [](Int, Int x) { return std::vector<Int>{x}; };
+  auto writer = [](Int, Int x) { return std::pair<platform::Sum<Int>, Int>(platform::Sum<Int>{x}, x); };
+  EXPECT_THROW_TEXT(withindex::ifoldr(plain, Int{0}, zipThrees()), platform::ErrorCall, U"ifold: endless list");
+  EXPECT_THROW_TEXT(withindex::ifoldMap(piece, zipThrees()), platform::ErrorCall, U"ifold: endless list");
+  EXPECT_THROW_TEXT(withindex::itraverse(writer, zipThrees()), platform::ErrorCall, U"itraverse: endless list");
+  EXPECT_THROW_TEXT(withindex::ifoldr(plain, Int{0}, neThrees()), platform::ErrorCall, U"NonEmpty: endless list");
+  EXPECT_THROW_TEXT(withindex::ifoldMap(piece, neThrees()), platform::ErrorCall, U"NonEmpty: endless list");
+  EXPECT_THROW_TEXT(withindex::itraverse(writer, neThrees()), platform::ErrorCall, U"NonEmpty: endless list");
+}
+
+TEST(EndlessTrees, MappingTouchesNothingBelowTheRootUntilLookedAt) {
+  int calls = 0;
+  auto depth = [&calls](const Path& p, Int x) {
+    ++calls;
+    return std::pair<Path, Int>(p, x);
+  };
+  auto t = withindex::imap(depth, platform::Tree<Int>::repeat(7));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(t.rootLabel(), (std::pair<Path, Int>({}, 7)));
+  EXPECT_EQ(t.children()[3].children()[1].rootLabel(), (std::pair<Path, Int>({3, 1}, 7)));
+  // An endless node below a finite one.
+  auto mixed = platform::Tree<Int>::Node(1, {platform::Tree<Int>::Node(2), platform::Tree<Int>::repeat(3)});
+  auto m = withindex::imap(depth, mixed);
+  EXPECT_EQ(m.subForest()[0].rootLabel(), (std::pair<Path, Int>({0}, 2)));
+  EXPECT_EQ(m.subForest()[1].children()[5].rootLabel(), (std::pair<Path, Int>({1, 5}, 3)));
+}
+
+TEST(EndlessTrees, SearchesFindANodeAtFiniteDepth) {
+  auto deep = [](const Path& p, Int) { return p.size() == 3; };
+  EXPECT_EQ(fw::ifind(deep, platform::Tree<Int>::repeat(7)), (std::optional<std::pair<Path, Int>>({{0, 0, 0}, 7})));
+  EXPECT_TRUE(fw::iany(deep, platform::Tree<Int>::repeat(7)));
+  auto mixed = platform::Tree<Int>::Node(1, {platform::Tree<Int>::Node(2), platform::Tree<Int>::repeat(3)});
+  EXPECT_EQ(fw::ifind([](const Path&, Int x) { return x == 3; }, mixed),
+            (std::optional<std::pair<Path, Int>>({{1}, 3})));
+  // A walk that would never end still raises.
+  EXPECT_THROW_TEXT(withindex::ifoldl([](const Path&, Int acc, Int x) { return acc + x; }, Int{0},
+                                      platform::Tree<Int>::repeat(7)),
+                    platform::ErrorCall, U"Tree: endless forest");
+}
+
+// f's calls of a traversal with Maybe that fails at the element 30 (the third of five).
+template <class C>
+void stopsAfterTheFailure(const C& c) {
+  std::vector<Int> seen;
+  auto f = [&seen](const auto&, Int x) {
+    seen.push_back(x);
+    return x == 30 ? std::nullopt : std::optional<Int>(x);
+  };
+  EXPECT_FALSE(withindex::itraverse(f, c).has_value());
+  EXPECT_EQ(seen, (std::vector<Int>{10, 20, 30}));
+}
+
+TEST(StoppingTraversals, KeyedContainersCallNothingAfterTheFirstFailure) {
+  std::vector<Int> xs{10, 20, 30, 40, 50};
+  stopsAfterTheFailure(platform::Seq<Int>::fromList(xs));
+  stopsAfterTheFailure(platform::IntMap<Int>::fromList({{-2, 10}, {0, 20}, {3, 30}, {4, 40}, {9, 50}}));
+  stopsAfterTheFailure(platform::Map<Int, Int>::fromList({{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}}));
+  // Either: the first failure is the result, and the values when none fails.
+  auto left = [](Int i, Int x) { return x > 20 ? platform::Either<Int, Int>(platform::Left(i)) : platform::Right(x); };
+  EXPECT_EQ(withindex::itraverse(left, platform::Seq<Int>::fromList(xs)).fromLeft(), 2);
+  auto fine = withindex::itraverse([](Int i, Int x) { return std::optional<Int>(i + x); }, platform::Seq<Int>::fromList(xs));
+  EXPECT_EQ(fine->toList(), (std::vector<Int>{10, 21, 32, 43, 54}));
+}
+
+TEST(StoppingTraversals, ReverseRunsFromTheLastAndStopsAtTheFirstFailure) {
+  using R = platform::Reverse<platform::ListK, Int>;
+  R r{{50, 40, 30, 20, 10}};
+  stopsAfterTheFailure(r);
+  // Either: the failure met first from the back.
+  auto left = [](Int i, Int x) { return x < 40 ? platform::Either<Int, Int>(platform::Left(i)) : platform::Right(x); };
+  EXPECT_EQ(withindex::itraverse(left, R{{10, 50, 20, 40}}).fromLeft(), 2);
+  auto fine = withindex::itraverse([](Int i, Int x) { return std::optional<Int>(i + x); }, r);
+  EXPECT_EQ(fine->getReverse, (std::vector<Int>{50, 41, 32, 23, 14}));
+}
+
+}  // namespace endless_test
