@@ -161,6 +161,13 @@ void dropToNobodyWithThreadRoom(long room) {
   if (::setrlimit(RLIMIT_NPROC, &lim) != 0) fail("cannot limit the threads");
 }
 
+// Waits (10 s at most) until the process has no more than n threads: one that has left the
+// runtime may still count against the limit for a while, the longer under the sanitizers.
+void waitForThreads(long n) {
+  for (int i = 0; i < 10000 && statusKiB("Threads") > n; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // Threads that wait until released, started until the system gives no more.
 struct ThreadHoard {
   std::vector<MVar<Unit>> gates;
@@ -237,6 +244,7 @@ TEST(Limits, WhenTheRightForkFailsTheLeftSideIsCancelledAndDrained) {
       if (e.rfind("forkIO: resource exhausted", 0) != 0) fail(runner + " raised: " + e);
       expectNothingRunning(running, runner);
       hoard.releaseAll();
+      waitForThreads(threads);
     }
   });
 }
@@ -284,6 +292,7 @@ TEST(Limits, WithNoThreadLeftTheCleanUpStillCancelsAndDrains) {
       if (e != row.raises) fail(row.name + " raised: " + e);
       expectNothingRunning(running, row.name);
       hoard->releaseAll();
+      waitForThreads(threads);
     }
   });
 }

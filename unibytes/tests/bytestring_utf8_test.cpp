@@ -162,15 +162,16 @@ TEST(Span, AsksThePredicateOncePerExaminedCharacter) {
 
 TEST(Foldr, LeavesTheRestUndecodedUnlessForced) {
   ByteString b = strict("41 E2 82 AC");
-  bool restForced = true;
+  std::vector<platform::Lazy<Char>> rests;  // every rest f was given, looked at afterwards
   Char first = bsu::foldr(
       [&](Char c, const platform::Lazy<Char>& rest) {
-        restForced = rest.isEvaluated();
+        rests.push_back(rest);
         return c;
       },
       Char{0}, b);
   EXPECT_EQ(first, U'A');
-  EXPECT_FALSE(restForced);
+  ASSERT_FALSE(rests.empty());
+  for (const auto& rest : rests) EXPECT_FALSE(rest.isEvaluated());
   // Forcing the rest folds it.
   Int64 n = bsu::foldr([](Char, const platform::Lazy<Int64>& rest) { return 1 + rest.force(); },
                        Int64{0}, b);
