@@ -22,7 +22,7 @@
 // Implementations: Identity, std::optional, lists (any input range), Seq, These<A, ·>,
 // std::pair<A, ·>, Compose<T, U>, Vector; Either and These (two-sided). The list, Seq and Vector
 // ones are right folds: each element's image (computed in order) is aligned with the crosswalk of
-// the elements after it (a list's into Maybe is a loop keeping the images that are something).
+// the elements after it (a list's into Maybe or into held lists is a loop).
 //
 // Thread-safety: no state; as safe as the caller's functions.
 #pragma once
@@ -191,6 +191,16 @@ struct Crosswalk<platform::ListK> {
         if (!image) continue;
         if (!out) out.emplace();
         out->push_back(std::move(*image));
+      }
+      return out;
+    } else if constexpr (std::is_same_v<detail::Image<G, A>, std::vector<B>>) {
+      // Lists align position by position, so the fold is the transposition: position p of the
+      // result holds the images' elements at p, in order (a short image adds to fewer).
+      std::vector<std::vector<B>> out;
+      for (auto&& x : xs) {
+        auto image = g(x);
+        if (out.size() < image.size()) out.resize(image.size());
+        for (std::size_t p = 0; p < image.size(); ++p) out[p].push_back(std::move(image[p]));
       }
       return out;
     } else {

@@ -31,6 +31,9 @@ TEST(Crosswalk, ListsTransposeKeepingShortRows) {
   EXPECT_EQ(sequenceL(VV{{1}, {2, 3}}), (VV{{1, 2}, {3}}));
   EXPECT_EQ(sequenceL(VV{{}, {1}}), (VV{{1}}));
   EXPECT_TRUE(sequenceL(VV{}).empty());
+  EXPECT_EQ(sequenceL(VV{{1}, {2, 3, 4}, {}, {5, 6}}), (VV{{1, 2, 5}, {3, 6}, {4}}));
+  EXPECT_EQ(sequenceL(VV{{}, {}}), VV{});
+  EXPECT_EQ(crosswalk(copies, std::views::iota(0, 4)), (VV{{1, 2, 3}, {2, 3}, {3}}));
   EXPECT_EQ(crosswalk(copies, std::vector<int>{1, 2}), (VV{{1, 2}, {2}}));
   // Images are computed in the structure's order.
   std::vector<int> seen;
