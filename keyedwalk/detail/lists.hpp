@@ -81,6 +81,13 @@ template <class X>
 struct IsConst<platform::ConstK<X>> : std::true_type {
   using monoid = X;
 };
+// Whether an applicative is the writer pair `std::pair<W, x>` over a monoid W (which it names).
+template <class AK>
+struct IsWriterPair : std::false_type {};
+template <class W>
+struct IsWriterPair<platform::PairK<W>> : std::true_type {
+  using monoid = W;
+};
 }  // namespace detail
 
 // ---- The list-offset workers (o is the index of the list's first element) --------------------
@@ -89,7 +96,8 @@ struct IsConst<platform::ConstK<X>> : std::true_type {
 // applicative), their effects in list order: f(o, x0) combined (liftA2) with the traversal of
 // the rest, which ends in `pure` of the empty list. It stops calling f once a computation has
 // failed in a way no later element can change (`Nothing`, `Left`, the empty list), and gives that
-// failure.
+// failure. With `Const` and the writer pair `std::pair<W, x>` the combination is a loop: the
+// monoid values right-nested as liftA2 would nest them, the pair's values in list order.
 template <class F, std::ranges::input_range R>
 [[nodiscard]] auto itraverseListOff(platform::Int o, F f, R&& xs) {
   using A = detail::RangeValue<R>;
@@ -107,6 +115,22 @@ template <class F, std::ranges::input_range R>
       values.push_back(detail::Stops<AK>::value(fx));
     }
     return Out(detail::Stops<AK>::wrap(std::move(values)));
+  } else if constexpr (detail::IsWriterPair<AK>::value) {
+    // The writer pair's combination is its monoid's on the logs and the pairing of the values:
+    // the logs right-nested, ending in mempty, beside the values in order.
+    using W = typename detail::IsWriterPair<AK>::monoid;
+    std::vector<W> logs;
+    std::vector<B> values;
+    if constexpr (std::ranges::sized_range<R>) {
+      logs.reserve(static_cast<std::size_t>(std::ranges::size(xs)));
+      values.reserve(static_cast<std::size_t>(std::ranges::size(xs)));
+    }
+    for (auto&& x : xs) {
+      FB p = f(i++, x);
+      logs.push_back(std::move(p.first));
+      values.push_back(std::move(p.second));
+    }
+    return Out(platform::mconcatRight<W>(logs), std::move(values));
   } else {
     std::vector<FB> parts;
     for (auto&& x : xs) {

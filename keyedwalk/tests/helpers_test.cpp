@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ranges>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,9 +62,26 @@ struct NaturalsK {
   using of = Naturals<A>;
 };
 
+// A log that shows how it was combined: "(ab)" for a <> b, "e" for mempty (not associative, so
+// a traversal's nesting shows).
+struct Nesting {
+  std::string text;
+  bool operator==(const Nesting&) const = default;
+};
+
 }  // namespace helpers_test
 
 namespace platform {
+template <>
+struct Semigroup<helpers_test::Nesting> {
+  static helpers_test::Nesting append(const helpers_test::Nesting& a, const helpers_test::Nesting& b) {
+    return {"(" + a.text + b.text + ")"};
+  }
+};
+template <>
+struct Monoid<helpers_test::Nesting> {
+  static helpers_test::Nesting mempty() { return {"e"}; }
+};
 template <class A>
 struct KindOf<helpers_test::Bag<A>> {
   using type = helpers_test::BagK;
@@ -371,6 +389,75 @@ TEST(Helpers, Accumulations) {
   EXPECT_TRUE(any(3).getAny);
   auto sum2 = coercecompat::coerceAfter2([](Int v) { return platform::Sum<Int>{v}; }, [](Int a, Int b) { return a + b; });
   EXPECT_EQ(sum2(2, 3).getSum, 5);
+}
+
+// Every call of f (index, state, element) and its result, in call order, and a failing f's
+// exception, for the accumulating maps over a list.
+struct AccumCall {
+  Int i, s, x;
+  bool operator==(const AccumCall&) const = default;
+};
+TEST(Helpers, AccumulationsCallOrder) {
+  std::vector<AccumCall> calls;
+  auto f = [&calls](Int i, Int s, Int x) {
+    calls.push_back({i, s, x});
+    if (x < 0) throw std::runtime_error("negative");
+    return std::pair<Int, Int>(s * 10 + x, s - i);
+  };
+  const std::vector<Int> xs{3, 1, 4, 1, 5};
+  auto l = tw::imapAccumL(f, Int{7}, xs);
+  EXPECT_EQ(l, (std::pair<Int, std::vector<Int>>(731415, {7, 72, 729, 7311, 73137})));
+  EXPECT_EQ(calls, (std::vector<AccumCall>{{0, 7, 3}, {1, 73, 1}, {2, 731, 4}, {3, 7314, 1}, {4, 73141, 5}}));
+  calls.clear();
+  auto r = tw::imapAccumR(f, Int{7}, xs);
+  EXPECT_EQ(r, (std::pair<Int, std::vector<Int>>(751413, {75141, 7513, 749, 72, 3})));
+  EXPECT_EQ(calls, (std::vector<AccumCall>{{4, 7, 5}, {3, 75, 1}, {2, 751, 4}, {1, 7514, 1}, {0, 75141, 3}}));
+  // A failing step: the calls up to it, then its exception.
+  const std::vector<Int> bad{1, 2, -3, 4};
+  calls.clear();
+  EXPECT_THROW((void)tw::imapAccumL(f, Int{0}, bad), std::runtime_error);
+  EXPECT_EQ(calls, (std::vector<AccumCall>{{0, 0, 1}, {1, 1, 2}, {2, 12, -3}}));
+  calls.clear();
+  EXPECT_THROW((void)tw::imapAccumR(f, Int{0}, bad), std::runtime_error);
+  EXPECT_EQ(calls, (std::vector<AccumCall>{{3, 0, 4}, {2, 4, -3}}));
+  // The state and the new elements of other types, moved out of f's pairs.
+  auto words = tw::imapAccumL(
+      [](Int i, std::string s, const std::string& w) { return std::pair(s + w, std::to_string(i) + s); },
+      std::string("<"), std::vector<std::string>{"ab", "c"});
+  EXPECT_EQ(words, (std::pair<std::string, std::vector<std::string>>("<abc", {"0<", "1<ab"})));
+}
+
+// itraverse over a list with the writer pair: f called once per element in order, the logs
+// combined right-nested, ending in mempty.
+TEST(Helpers, WriterTraversalNesting) {
+  std::vector<Int> seen;
+  auto f = [&seen](Int i, const std::string& x) {
+    seen.push_back(i);
+    return std::pair<Nesting, Int>(Nesting{x}, i * 10 + static_cast<Int>(x.size()));
+  };
+  auto r = withindex::itraverse(f, std::vector<std::string>{"a", "bb", "c"});
+  EXPECT_EQ(r.first.text, "(a(bb(ce)))");
+  EXPECT_EQ(r.second, (std::vector<Int>{1, 12, 21}));
+  EXPECT_EQ(seen, (std::vector<Int>{0, 1, 2}));
+  auto none = withindex::itraverse(f, std::vector<std::string>{});
+  EXPECT_EQ(none.first.text, "e");
+  EXPECT_TRUE(none.second.empty());
+  auto sums = withindex::itraverse(
+      [](Int i, Int x) { return std::pair<platform::Sum<Int>, Int>(platform::Sum<Int>{x}, i - x); },
+      std::vector<Int>{5, 6, 7});
+  EXPECT_EQ(sums.first.getSum, 18);
+  EXPECT_EQ(sums.second, (std::vector<Int>{-5, -5, -5}));
+  // A failing f: the calls up to it, then its exception.
+  seen.clear();
+  auto g = [&seen](Int i, Int x) {
+    seen.push_back(i);
+    if (x < 0) throw std::runtime_error("negative");
+    return std::pair<std::vector<Int>, Int>({x}, x);
+  };
+  EXPECT_THROW((void)withindex::itraverse(g, std::vector<Int>{1, -2, 3}), std::runtime_error);
+  EXPECT_EQ(seen, (std::vector<Int>{0, 1}));
+  auto lists = withindex::itraverse(g, std::vector<Int>{1, 2, 3});
+  EXPECT_EQ(lists.first, (std::vector<Int>{1, 2, 3}));
 }
 
 }  // namespace helpers_test

@@ -12,6 +12,7 @@
 #include <platform/core/lazy.hpp>
 
 #include "Data/Foldable/WithIndex.hpp"
+#include "Data/Traversable/WithIndex.hpp"
 #include "Data/Functor/WithIndex/Instances.hpp"
 #include "expect_throw.hpp"
 #include "trace.hpp"
@@ -187,6 +188,29 @@ TEST(HashMapRecords, TraversalStopsAtTheFirstFailure) {
   auto all = itraverse([](Int k, Int v) { return std::optional<Int>(k + v); }, m);
   ASSERT_TRUE(all.has_value());
   EXPECT_EQ(all->lookup(3), std::optional<Int>(33));
+}
+
+// The accumulating maps over a vector (a slice, so positions count from its start): every call of
+// f in order, the new elements at their places; the writer pair's logs and values.
+TEST(Vector, AccumulationsAndTheWriterPair) {
+  std::vector<std::pair<Int, String>> calls;
+  auto f = [&calls](Int i, const String& s, const String& x) {
+    calls.emplace_back(i, s);
+    return std::pair<String, String>(s + x, x + platform::show(i));
+  };
+  V v = V::fromList({U"z", U"a", U"b", U"c"}).drop(1);
+  auto l = data_traversable_withindex::imapAccumL(f, String(U">"), v);
+  EXPECT_EQ(l.first, U">abc");
+  EXPECT_EQ(l.second.toList(), (std::vector<String>{U"a0", U"b1", U"c2"}));
+  EXPECT_EQ(calls, (std::vector<std::pair<Int, String>>{{0, U">"}, {1, U">a"}, {2, U">ab"}}));
+  calls.clear();
+  auto r = data_traversable_withindex::imapAccumR(f, String(U"<"), v);
+  EXPECT_EQ(r.first, U"<cba");
+  EXPECT_EQ(r.second.toList(), (std::vector<String>{U"a0", U"b1", U"c2"}));
+  EXPECT_EQ(calls, (std::vector<std::pair<Int, String>>{{2, U"<"}, {1, U"<c"}, {0, U"<cb"}}));
+  auto w = itraverse([](Int i, const String& x) { return std::pair<String, Int>(x + U".", i); }, v);
+  EXPECT_EQ(w.first, U"a.b.c.");
+  EXPECT_EQ(w.second.toList(), (std::vector<Int>{0, 1, 2}));
 }
 
 }  // namespace instances_test

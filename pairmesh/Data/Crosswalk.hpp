@@ -22,7 +22,7 @@
 // Implementations: Identity, std::optional, lists (any input range), Seq, These<A, ·>,
 // std::pair<A, ·>, Compose<T, U>, Vector; Either and These (two-sided). The list, Seq and Vector
 // ones are right folds: each element's image (computed in order) is aligned with the crosswalk of
-// the elements after it.
+// the elements after it (a list's into Maybe or into held lists is a loop).
 //
 // Thread-safety: no state; as safe as the caller's functions.
 #pragma once
@@ -182,8 +182,31 @@ struct Crosswalk<platform::ListK> {
     using A = std::ranges::range_value_t<std::remove_cvref_t<R>>;
     using FK = detail::ImageTag<G, A>;
     using B = platform::ValueOf_t<detail::Image<G, A>>;
-    auto images = detail::imagesOf(g, std::forward<R>(xs));
-    return detail::consFold<FK, B>(images, [](const platform::ConsList<B>& l) { return l.toVector(); });
+    if constexpr (std::is_same_v<FK, platform::MaybeK>) {
+      // Maybe's alignment keeps whichever side is there, so the fold is the images that are
+      // something, in order, and Nothing when none is: a loop.
+      std::optional<std::vector<B>> out;
+      for (auto&& x : xs) {
+        auto image = g(x);
+        if (!image) continue;
+        if (!out) out.emplace();
+        out->push_back(std::move(*image));
+      }
+      return out;
+    } else if constexpr (std::is_same_v<detail::Image<G, A>, std::vector<B>>) {
+      // Lists align position by position, so the fold is the transposition: position p of the
+      // result holds the images' elements at p, in order (a short image adds to fewer).
+      std::vector<std::vector<B>> out;
+      for (auto&& x : xs) {
+        auto image = g(x);
+        if (out.size() < image.size()) out.resize(image.size());
+        for (std::size_t p = 0; p < image.size(); ++p) out[p].push_back(std::move(image[p]));
+      }
+      return out;
+    } else {
+      auto images = detail::imagesOf(g, std::forward<R>(xs));
+      return detail::consFold<FK, B>(images, [](const platform::ConsList<B>& l) { return l.toVector(); });
+    }
   }
   template <class R>
   static auto sequenceL(R&& xs) {

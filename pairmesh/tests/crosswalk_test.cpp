@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ranges>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,9 @@ TEST(Crosswalk, ListsTransposeKeepingShortRows) {
   EXPECT_EQ(sequenceL(VV{{1}, {2, 3}}), (VV{{1, 2}, {3}}));
   EXPECT_EQ(sequenceL(VV{{}, {1}}), (VV{{1}}));
   EXPECT_TRUE(sequenceL(VV{}).empty());
+  EXPECT_EQ(sequenceL(VV{{1}, {2, 3, 4}, {}, {5, 6}}), (VV{{1, 2, 5}, {3, 6}, {4}}));
+  EXPECT_EQ(sequenceL(VV{{}, {}}), VV{});
+  EXPECT_EQ(crosswalk(copies, std::views::iota(0, 4)), (VV{{1, 2, 3}, {2, 3}, {3}}));
   EXPECT_EQ(crosswalk(copies, std::vector<int>{1, 2}), (VV{{1, 2}, {2}}));
   // Images are computed in the structure's order.
   std::vector<int> seen;
@@ -39,6 +44,39 @@ TEST(Crosswalk, ListsTransposeKeepingShortRows) {
       },
       std::vector<int>{3, 1, 2});
   EXPECT_EQ(seen, (std::vector<int>{3, 1, 2}));
+}
+
+// A list into Maybe: the images that are something, in order (a Nothing anywhere is passed
+// over), Nothing when none is; every image computed, in order; a failing image's exception.
+TEST(Crosswalk, ListIntoMaybeKeepsEveryJust) {
+  std::vector<int> seen;
+  auto g = [&seen](int x) {
+    seen.push_back(x);
+    if (x == 99) throw std::runtime_error("image");
+    return x % 3 != 0 ? std::optional<int>(x * 10) : std::nullopt;
+  };
+  using MV = std::optional<std::vector<int>>;
+  const std::vector<std::pair<std::vector<int>, MV>> cases{
+      {{3, 1, 6, 2, 4, 9}, MV(std::vector<int>{10, 20, 40})},
+      {{1, 3}, MV(std::vector<int>{10})},
+      {{3, 1}, MV(std::vector<int>{10})},
+      {{3, 6, 9}, std::nullopt},
+      {{}, std::nullopt},
+      {{5}, MV(std::vector<int>{50})},
+  };
+  for (const auto& [xs, expected] : cases) {
+    seen.clear();
+    EXPECT_EQ(crosswalk(g, xs), expected);
+    EXPECT_EQ(seen, xs);
+  }
+  // Any input range.
+  EXPECT_EQ(crosswalk(g, std::views::iota(1, 5)), MV(std::vector<int>{10, 20, 40}));
+  seen.clear();
+  EXPECT_THROW((void)crosswalk(g, std::vector<int>{1, 3, 99, 2}), std::runtime_error);
+  EXPECT_EQ(seen, (std::vector<int>{1, 3, 99}));
+  // sequenceL of a list of Maybes is the same walk.
+  EXPECT_EQ(sequenceL(std::vector<std::optional<int>>{std::nullopt, 4, std::nullopt, 5}), MV(std::vector<int>{4, 5}));
+  EXPECT_EQ(sequenceL(std::vector<std::optional<int>>{std::nullopt}), std::nullopt);
 }
 
 TEST(Crosswalk, EmptyStructuresGiveNil) {

@@ -13,17 +13,27 @@
 // imapAccumL threads the state from the first element to the last through the lazy state
 // computation (`platform::StateT` over `Identity`), imapAccumR from the last to the first through
 // `platform::Backwards` over it; each new element stays at its element's place, and f receives
-// the elements' own indices.
+// the elements' own indices. Over a list (`std::vector`) and a boxed vector (`platform::Vector`)
+// a loop threads the state instead, making the same calls of f in the same order (the state
+// computation's steps run one after another, each calling f once).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <platform/control/identity.hpp>
 #include <platform/control/transformers/state.hpp>
 #include <platform/core/functors.hpp>
 
 #include "../../WithIndex.hpp"  // the module WithIndex (a plain "WithIndex.hpp" is this file)
+
+namespace platform {
+template <class A>
+class Vector;
+}  // namespace platform
 
 namespace data_traversable_withindex {
 
@@ -61,7 +71,7 @@ namespace detail {
 // f(i, s, a) gives (new state, new element); the traversal's state steps, each taking the state
 // s to (new element, new state).
 template <bool backwards, class F, class S, class T>
-auto mapAccum(F& f, S s0, const T& c) {
+auto mapAccumTraversal(F& f, S s0, const T& c) {
   using K = withindex::KindOf_t<T>;
   using I = withindex::Index_t<K>;
   using A = withindex::ValueOf_t<T>;
@@ -84,6 +94,61 @@ auto mapAccum(F& f, S s0, const T& c) {
     return run(m.forwards);
   } else {
     return run(withindex::itraverse(step, c));
+  }
+}
+// The containers whose accumulating maps are a loop over the positions 0 .. n - 1, and their
+// container of new elements rebuilt from a std::vector of them.
+template <class T>
+struct PositionalList : std::false_type {};
+template <class A>
+struct PositionalList<std::vector<A>> : std::true_type {
+  static std::size_t size(const std::vector<A>& xs) { return xs.size(); }
+  static decltype(auto) at(const std::vector<A>& xs, std::size_t k) { return xs[k]; }
+  template <class B>
+  static std::vector<B> rebuild(std::vector<B>&& bs) {
+    return std::move(bs);
+  }
+};
+template <class A>
+struct PositionalList<platform::Vector<A>> : std::true_type {
+  static std::size_t size(const platform::Vector<A>& v) { return static_cast<std::size_t>(v.size()); }
+  static decltype(auto) at(const platform::Vector<A>& v, std::size_t k) { return v[static_cast<platform::Int>(k)]; }
+  template <class B>
+  static platform::Vector<B> rebuild(std::vector<B>&& bs) {
+    return platform::Vector<B>::fromList(bs);
+  }
+};
+
+// The loop: f(i, s, c[i]) for i from 0 up (backwards: from n - 1 down), each new state handed
+// to the next step, each new element at its element's place.
+template <bool backwards, class F, class S, class T>
+auto mapAccumLoop(F& f, S s, const T& c) {
+  using L = PositionalList<T>;
+  using A = withindex::ValueOf_t<T>;
+  using P = std::decay_t<std::invoke_result_t<F&, const platform::Int&, const S&, const A&>>;
+  using B = std::decay_t<typename P::second_type>;
+  const std::size_t n = L::size(c);
+  std::vector<B> out;
+  out.reserve(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::size_t k = backwards ? n - 1 - j : j;
+    const platform::Int i = static_cast<platform::Int>(k);
+    P r = f(i, static_cast<const S&>(s), L::at(c, k));
+    out.push_back(std::move(r.second));
+    s = std::move(r.first);
+  }
+  if constexpr (backwards) std::reverse(out.begin(), out.end());
+  auto container = L::template rebuild<B>(std::move(out));
+  return std::pair<S, decltype(container)>(std::move(s), std::move(container));
+}
+
+// f(i, s, a) gives (new state, new element).
+template <bool backwards, class F, class S, class T>
+auto mapAccum(F& f, S s0, const T& c) {
+  if constexpr (PositionalList<T>::value) {
+    return mapAccumLoop<backwards>(f, std::move(s0), c);
+  } else {
+    return mapAccumTraversal<backwards>(f, std::move(s0), c);
   }
 }
 }  // namespace detail
