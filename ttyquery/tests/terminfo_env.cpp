@@ -242,6 +242,18 @@ std::map<std::string, Cap> infocmpCaps(const std::string& entry) {
   return caps;
 }
 
+
+namespace {
+// In a forked child: the environment entries added, argv run (exit status 127 when it cannot be).
+[[noreturn]] void execWith(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
+}
+}  // namespace
 std::string ptyOutput(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   int master = -1, slave = -1;
   if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "openpty failed";
@@ -254,12 +266,7 @@ std::string ptyOutput(const std::vector<std::string>& argv, const std::vector<st
     ::dup2(slave, 1);
     ::close(master);
     ::close(slave);
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
+    execWith(argv, env);
   }
   ::close(slave);
   std::string out;
@@ -283,12 +290,7 @@ std::vector<std::string> pipeChunks(const std::vector<std::string>& argv,
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(ends[1], 1);
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
+    execWith(argv, env);
   }
   ::close(ends[1]);
   std::vector<std::string> chunks;

@@ -78,22 +78,15 @@ bool serviceLocked(pid_t tid) {
   return false;
 }
 
-// The number of the process's kernel threads that are neither service threads nor `exiting`, nor
-// a main thread that has ended (a zombie until the process ends); -1 when the kernel cannot tell.
-// Reads /proc/self/task through a descriptor and a buffer on the stack: nothing is allocated.
-long otherKernelThreadsLocked(pid_t exiting) {
-  int dir = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return -1;
-  long count = 0;
-  bool leaderListed = false;
+// Calls each(tid) for every thread /proc/self/task (open as dir) lists; false when the kernel
+// cannot tell. A buffer on the stack: nothing is allocated.
+template <class Each>
+bool forEachTask(int dir, Each&& each) {
   alignas(8) char buf[2048];
   for (;;) {
     long n = ::syscall(SYS_getdents64, dir, buf, sizeof buf);
-    if (n < 0) {
-      ::close(dir);
-      return -1;
-    }
-    if (n == 0) break;
+    if (n < 0) return false;
+    if (n == 0) return true;
     for (long off = 0; off < n;) {
       struct Entry {
         std::uint64_t ino;
@@ -107,10 +100,26 @@ long otherKernelThreadsLocked(pid_t exiting) {
       if (e->name[0] < '0' || e->name[0] > '9') continue;
       pid_t tid = 0;
       for (const char* c = e->name; *c >= '0' && *c <= '9'; ++c) tid = tid * 10 + (*c - '0');
-      if (tid == exiting || serviceLocked(tid)) continue;
-      if (tid == ::getpid()) leaderListed = true;
-      ++count;
+      each(tid);
     }
+  }
+}
+
+// The number of the process's kernel threads that are neither service threads nor `exiting`, nor
+// a main thread that has ended (a zombie until the process ends); -1 when the kernel cannot tell.
+long otherKernelThreadsLocked(pid_t exiting) {
+  int dir = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  long count = 0;
+  bool leaderListed = false;
+  bool listed = forEachTask(dir, [&](pid_t tid) {
+    if (tid == exiting || serviceLocked(tid)) return;
+    if (tid == ::getpid()) leaderListed = true;
+    ++count;
+  });
+  if (!listed) {
+    ::close(dir);
+    return -1;
   }
   if (leaderListed) {
     // The state is the first field after the command's closing parenthesis.
@@ -158,23 +167,9 @@ bool markServiceLocked(pid_t tid, bool on) {
 void markSanitizerThreadsLocked(pid_t keep) {
   int dir = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
-  alignas(8) char buf[1024];
-  for (long n; (n = ::syscall(SYS_getdents64, dir, buf, sizeof buf)) > 0;) {
-    for (long off = 0; off < n;) {
-      struct Entry {
-        std::uint64_t ino;
-        std::int64_t off;
-        unsigned short reclen;
-        unsigned char type;
-        char name[1];
-      };
-      const auto* e = reinterpret_cast<const Entry*>(buf + off);
-      off += e->reclen;
-      if (e->name[0] < '0' || e->name[0] > '9') continue;
-      pid_t tid = static_cast<pid_t>(std::atoi(e->name));
-      if (tid != keep && tid != ::getpid() && !serviceLocked(tid)) markServiceLocked(tid, true);
-    }
-  }
+  (void)forEachTask(dir, [&](pid_t tid) {
+    if (tid != keep && tid != ::getpid() && !serviceLocked(tid)) markServiceLocked(tid, true);
+  });
   ::close(dir);
 }
 [[gnu::constructor]] void markSanitizerThreadsAtLoad() {

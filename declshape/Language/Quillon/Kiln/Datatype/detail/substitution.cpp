@@ -138,6 +138,21 @@ Type rebuilt(const Type& t, const Type* kids, const std::vector<std::optional<Na
 
 namespace {
 
+// Calls f with each binder's name of a quantifier (invisible or visible); false for any other
+// type.
+template <class F>
+bool forBinderNames(const Type& t, F f) {
+  if (const auto* q = std::get_if<Type::Forall>(&t.form())) {
+    for (const auto& b : q->binders) f(b.name());
+    return true;
+  }
+  if (const auto* q = std::get_if<Type::ForallVis>(&t.form())) {
+    for (const auto& b : q->binders) f(b.name());
+    return true;
+  }
+  return false;
+}
+
 // Collects the free variables of the types it visits, in order of first free occurrence, each
 // once; names bound around the visit (a constructor's own variables) are not free.
 class FreeVariableWalk {
@@ -178,18 +193,6 @@ class FreeVariableWalk {
     const Type* type;
     bool unbind;  // the quantifier's binders go out of scope
   };
-  template <class F>
-  static bool forBinderNames(const Type& t, F f) {
-    if (const auto* q = std::get_if<Type::Forall>(&t.form())) {
-      for (const auto& b : q->binders) f(b.name());
-      return true;
-    }
-    if (const auto* q = std::get_if<Type::ForallVis>(&t.form())) {
-      for (const auto& b : q->binders) f(b.name());
-      return true;
-    }
-    return false;
-  }
 
   std::map<Name, int> bound_;
   std::set<Name> seen_;
@@ -341,7 +344,7 @@ class FreeInParts {
       stack.pop_back();
       const Type& t = *task.type;
       if (task.leave != 0) {
-        forBinders(t, [&](const Name& n) { binding[n].pop_back(); });
+        forBinderNames(t, [&](const Name& n) { binding[n].pop_back(); });
         auto it = spans_.find(t.node());
         if (it->second.begin == task.leave - 1) it->second.end = next;
         continue;
@@ -353,7 +356,7 @@ class FreeInParts {
         binders[v->name].push_back(b == binding.end() || b->second.empty() ? -1 : b->second.back());
         continue;
       }
-      if (forBinders(t, [&](const Name& n) { binding[n].push_back(static_cast<std::ptrdiff_t>(at)); })) {
+      if (forBinderNames(t, [&](const Name& n) { binding[n].push_back(static_cast<std::ptrdiff_t>(at)); })) {
         spans_.try_emplace(t.node(), Span{at, 0});
         stack.push_back({&t, at + 1});
       }
@@ -390,19 +393,6 @@ class FreeInParts {
   }
 
  private:
-  template <class F>
-  static bool forBinders(const Type& t, F f) {
-    if (const auto* q = std::get_if<Type::Forall>(&t.form())) {
-      for (const auto& b : q->binders) f(b.name());
-      return true;
-    }
-    if (const auto* q = std::get_if<Type::ForallVis>(&t.form())) {
-      for (const auto& b : q->binders) f(b.name());
-      return true;
-    }
-    return false;
-  }
-
   struct Span {
     std::size_t begin;  // the quantifier's position
     std::size_t end;    // one past its last part's
