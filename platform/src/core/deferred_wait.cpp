@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 
 #include <linux/futex.h>
 #include <linux/membarrier.h>
@@ -13,6 +14,9 @@ namespace platform::detail {
 
 std::atomic<int> deferredWaiters{0};
 std::atomic<bool> asymmetricFences{false};
+#if defined(__SANITIZE_THREAD__)
+std::atomic<int> fenceWord{0};
+#endif
 
 namespace {
 
@@ -43,12 +47,14 @@ void heavyFence() noexcept {
     errno = saved;
     if (r == 0) return;
   }
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  fullFence();
 }
 
 void waitOnWord(const std::uint32_t* word, std::uint32_t value) noexcept {
   int saved = errno;
-  ::syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+  // 20 ms at most: a publisher that raced a failing process-wide barrier may not wake the word.
+  const timespec most{0, 20'000'000};
+  ::syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, value, &most, nullptr, 0);
   errno = saved;
 }
 

@@ -25,17 +25,31 @@ extern std::atomic<int> deferredWaiters;
 // Whether the process-wide barrier is at hand (set once, when the library loads).
 extern std::atomic<bool> asymmetricFences;
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer models no fence: under it a read-modify-write of one shared word stands for
+// the full fence (a full barrier on this machine, and an order the sanitizer sees).
+extern std::atomic<int> fenceWord;
+[[gnu::always_inline]] inline void fullFence() noexcept {
+  fenceWord.fetch_add(0, std::memory_order_seq_cst);
+}
+#else
+[[gnu::always_inline]] inline void fullFence() noexcept {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+#endif
+
 // The publisher's side of the pairing with heavyFence.
 [[gnu::always_inline]] inline void lightFence() noexcept {
   if (asymmetricFences.load(std::memory_order_relaxed)) [[likely]]
     std::atomic_signal_fence(std::memory_order_seq_cst);
   else
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    fullFence();
 }
 // The waiter's side: every running thread of the process passes a full barrier.
 void heavyFence() noexcept;
 
-// Sleeps while the word at `word` holds value (or until woken; callers look again).
+// Sleeps while the word at `word` holds value, until woken or for a short while at most (a
+// safety net should a wake ever be missed: callers look again and wait once more).
 void waitOnWord(const std::uint32_t* word, std::uint32_t value) noexcept;
 // Wakes every thread sleeping on the word at `word`.
 void wakeWord(const std::uint32_t* word) noexcept;
