@@ -81,13 +81,9 @@ template <class X>
 struct IsConst<platform::ConstK<X>> : std::true_type {
   using monoid = X;
 };
-// Whether an applicative is the writer pair `std::pair<W, x>` over a monoid W (which it names).
-template <class AK>
-struct IsWriterPair : std::false_type {};
-template <class W>
-struct IsWriterPair<platform::PairK<W>> : std::true_type {
-  using monoid = W;
-};
+// Whether an applicative is the writer pair `std::pair<W, x>` over a monoid W (which it names):
+// the platform's, whose list traversal has the same loop.
+using platform::detail::IsWriterPair;
 }  // namespace detail
 
 // ---- The list-offset workers (o is the index of the list's first element) --------------------
@@ -117,20 +113,9 @@ template <class F, std::ranges::input_range R>
     return Out(detail::Stops<AK>::wrap(std::move(values)));
   } else if constexpr (detail::IsWriterPair<AK>::value) {
     // The writer pair's combination is its monoid's on the logs and the pairing of the values:
-    // the logs right-nested, ending in mempty, beside the values in order.
+    // the platform's loop (the logs right-nested, ending in mempty, beside the values in order).
     using W = typename detail::IsWriterPair<AK>::monoid;
-    std::vector<W> logs;
-    std::vector<B> values;
-    if constexpr (std::ranges::sized_range<R>) {
-      logs.reserve(static_cast<std::size_t>(std::ranges::size(xs)));
-      values.reserve(static_cast<std::size_t>(std::ranges::size(xs)));
-    }
-    for (auto&& x : xs) {
-      FB p = f(i++, x);
-      logs.push_back(std::move(p.first));
-      values.push_back(std::move(p.second));
-    }
-    return Out(platform::mconcatRight<W>(logs), std::move(values));
+    return Out(platform::detail::traverseWriterPair<W, B>([&f, &i](auto&& x) -> FB { return f(i++, x); }, xs));
   } else {
     std::vector<FB> parts;
     for (auto&& x : xs) {
