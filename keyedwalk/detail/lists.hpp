@@ -81,13 +81,17 @@ template <class X>
 struct IsConst<platform::ConstK<X>> : std::true_type {
   using monoid = X;
 };
-// Whether an applicative is the writer pair `std::pair<W, x>` over a monoid W (which it names).
-template <class AK>
-struct IsWriterPair : std::false_type {};
-template <class W>
-struct IsWriterPair<platform::PairK<W>> : std::true_type {
-  using monoid = W;
-};
+// The list and string monoids: their combination is concatenation (their own mconcat
+// concatenates everything, never stopping early).
+template <class M>
+struct ListMonoid : std::false_type {};
+template <class X>
+struct ListMonoid<std::vector<X>> : std::true_type {};
+template <class C>
+struct ListMonoid<std::basic_string<C>> : std::true_type {};
+// Whether an applicative is the writer pair `std::pair<W, x>` over a monoid W (which it names):
+// the platform's, whose list traversal has the same loop.
+using platform::detail::IsWriterPair;
 }  // namespace detail
 
 // ---- The list-offset workers (o is the index of the list's first element) --------------------
@@ -117,20 +121,9 @@ template <class F, std::ranges::input_range R>
     return Out(detail::Stops<AK>::wrap(std::move(values)));
   } else if constexpr (detail::IsWriterPair<AK>::value) {
     // The writer pair's combination is its monoid's on the logs and the pairing of the values:
-    // the logs right-nested, ending in mempty, beside the values in order.
+    // the platform's loop (the logs right-nested, ending in mempty, beside the values in order).
     using W = typename detail::IsWriterPair<AK>::monoid;
-    std::vector<W> logs;
-    std::vector<B> values;
-    if constexpr (std::ranges::sized_range<R>) {
-      logs.reserve(static_cast<std::size_t>(std::ranges::size(xs)));
-      values.reserve(static_cast<std::size_t>(std::ranges::size(xs)));
-    }
-    for (auto&& x : xs) {
-      FB p = f(i++, x);
-      logs.push_back(std::move(p.first));
-      values.push_back(std::move(p.second));
-    }
-    return Out(platform::mconcatRight<W>(logs), std::move(values));
+    return Out(platform::detail::traverseWriterPair<W, B>([&f, &i](auto&& x) -> FB { return f(i++, x); }, xs));
   } else {
     std::vector<FB> parts;
     for (auto&& x : xs) {
@@ -215,15 +208,31 @@ template <class F, class B, std::ranges::input_range R>
   return z;
 }
 
-// f(o, x0) <> (f(o + 1, x1) <> (... <> mempty)), f's values computed in list order.
+// f(o, x0) <> (f(o + 1, x1) <> (... <> mempty)), f's values computed in list order. Into the
+// list and string monoids (whose combination is concatenation, so the nesting does not show)
+// each value is appended as it comes, a loop.
 template <class F, std::ranges::input_range R>
 [[nodiscard]] auto ifoldMapListOff(platform::Int o, F f, R&& xs) {
   using A = detail::RangeValue<R>;
   using M = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
-  std::vector<M> parts;
   platform::Int i = o;
-  for (auto&& x : xs) parts.push_back(f(i++, x));
-  return detail::concatRight(parts);
+  if constexpr (detail::ListMonoid<M>::value) {
+    M out;
+    for (auto&& x : xs) {
+      M part = f(i++, x);
+      if constexpr (requires { out += part; }) {
+        out += part;
+      } else {
+        out.insert(out.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+      }
+    }
+    return out;
+  } else {
+    std::vector<M> parts;
+    if constexpr (std::ranges::sized_range<R>) parts.reserve(static_cast<std::size_t>(std::ranges::size(xs)));
+    for (auto&& x : xs) parts.push_back(f(i++, x));
+    return detail::concatRight(parts);
+  }
 }
 
 namespace detail {
@@ -313,14 +322,7 @@ auto imapEndless(platform::Int off, F f, const platform::LazyList<A>& xs) {
       [off, f = std::move(f), xs](std::size_t i) { return f(off + static_cast<platform::Int>(i), xs[i]); });
 }
 
-// Whether a monoid has an `mconcat` of its own that may stop before the end of its input (the
-// list and string monoids' concatenate everything).
-template <class M>
-struct ListMonoid : std::false_type {};
-template <class X>
-struct ListMonoid<std::vector<X>> : std::true_type {};
-template <class C>
-struct ListMonoid<std::basic_string<C>> : std::true_type {};
+// Whether a monoid has an `mconcat` of its own that may stop before the end of its input.
 template <class M, class R>
 concept MayStopEarly = !ListMonoid<M>::value && requires(R& r) { platform::Monoid<M>::mconcat(r); };
 

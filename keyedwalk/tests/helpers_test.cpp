@@ -460,4 +460,36 @@ TEST(Helpers, WriterTraversalNesting) {
   EXPECT_EQ(lists.first, (std::vector<Int>{1, 2, 3}));
 }
 
+// ifoldMap over a list into the string and list monoids: f called once per element in order,
+// the values one after another; a failing f's calls up to it, then its exception.
+TEST(Helpers, FoldMapIntoStringsAndLists) {
+  std::vector<Int> seen;
+  auto word = [&seen](Int i, const String& x) {
+    seen.push_back(i);
+    if (x == U"!") throw std::runtime_error("bang");
+    return platform::show(i) + x;
+  };
+  const std::vector<std::pair<std::vector<String>, String>> cases{
+      {{U"ab", U"", U"c"}, U"0ab12c"},
+      {{U"xyz"}, U"0xyz"},
+      {{U"", U""}, U"01"},
+      {{}, U""},
+  };
+  for (const auto& [xs, expected] : cases) {
+    seen.clear();
+    EXPECT_EQ(ifoldMap(word, xs), expected);
+    std::vector<Int> indices;
+    for (std::size_t k = 0; k < xs.size(); ++k) indices.push_back(static_cast<Int>(k));
+    EXPECT_EQ(seen, indices);
+  }
+  seen.clear();
+  EXPECT_THROW((void)ifoldMap(word, std::vector<String>{U"a", U"!", U"b"}), std::runtime_error);
+  EXPECT_EQ(seen, (std::vector<Int>{0, 1}));
+  // Into lists.
+  auto copies = [](Int i, Int x) { return std::vector<Int>(static_cast<std::size_t>(x), i); };
+  EXPECT_EQ(ifoldMap(copies, std::vector<Int>{2, 0, 3}), (std::vector<Int>{0, 0, 2, 2, 2}));
+  EXPECT_EQ(ifoldMap(copies, std::vector<Int>{1, 2, 3}), (std::vector<Int>{0, 1, 1, 2, 2, 2}));
+  EXPECT_TRUE(ifoldMap(copies, std::vector<Int>{}).empty());
+}
+
 }  // namespace helpers_test

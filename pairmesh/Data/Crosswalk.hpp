@@ -22,7 +22,7 @@
 // Implementations: Identity, std::optional, lists (any input range), Seq, These<A, ·>,
 // std::pair<A, ·>, Compose<T, U>, Vector; Either and These (two-sided). The list, Seq and Vector
 // ones are right folds: each element's image (computed in order) is aligned with the crosswalk of
-// the elements after it (a list's into Maybe or into held lists is a loop).
+// the elements after it (a list's or a Seq's into Maybe, and a list's into held lists, is a loop).
 //
 // Thread-safety: no state; as safe as the caller's functions.
 #pragma once
@@ -90,6 +90,20 @@ auto consFold(const Images& images, Finish finish) {
   auto acc = pm::nil<FK, platform::ConsList<B>>();
   for (std::size_t k = images.size(); k-- > 0;) acc = pm::detail::own<FK>(pm::alignWith(Cons<B>{}, images[k], acc));
   return mapHeld<FK>(std::move(finish), acc);
+}
+// The crosswalk of a range into Maybe: Maybe's alignment keeps whichever side is there, so the
+// fold is the images that are something, in order (images computed in order), and Nothing when
+// none is: a loop.
+template <class B, class G, class R>
+std::optional<std::vector<B>> justsOf(G& g, R&& xs) {
+  std::optional<std::vector<B>> out;
+  for (auto&& x : xs) {
+    auto image = g(x);
+    if (!image) continue;
+    if (!out) out.emplace();
+    out->push_back(std::move(*image));
+  }
+  return out;
 }
 // The images of a range's elements, in order.
 template <class G, class R>
@@ -183,16 +197,7 @@ struct Crosswalk<platform::ListK> {
     using FK = detail::ImageTag<G, A>;
     using B = platform::ValueOf_t<detail::Image<G, A>>;
     if constexpr (std::is_same_v<FK, platform::MaybeK>) {
-      // Maybe's alignment keeps whichever side is there, so the fold is the images that are
-      // something, in order, and Nothing when none is: a loop.
-      std::optional<std::vector<B>> out;
-      for (auto&& x : xs) {
-        auto image = g(x);
-        if (!image) continue;
-        if (!out) out.emplace();
-        out->push_back(std::move(*image));
-      }
-      return out;
+      return detail::justsOf<B>(g, xs);
     } else if constexpr (std::is_same_v<detail::Image<G, A>, std::vector<B>>) {
       // Lists align position by position, so the fold is the transposition: position p of the
       // result holds the images' elements at p, in order (a short image adds to fewer).
@@ -219,9 +224,16 @@ struct Crosswalk<platform::SeqK> {
   static auto crosswalk(G g, const platform::Seq<A>& xs) {
     using FK = detail::ImageTag<G, A>;
     using B = platform::ValueOf_t<detail::Image<G, A>>;
-    auto images = detail::imagesOf(g, xs);
-    return detail::consFold<FK, B>(images,
-                                   [](const platform::ConsList<B>& l) { return platform::Seq<B>::fromList(l.toVector()); });
+    if constexpr (std::is_same_v<FK, platform::MaybeK>) {
+      // As a list's: the loop of the images that are something.
+      auto justs = detail::justsOf<B>(g, xs);
+      if (!justs) return std::optional<platform::Seq<B>>();
+      return std::optional<platform::Seq<B>>(platform::Seq<B>::fromList(std::move(*justs)));
+    } else {
+      auto images = detail::imagesOf(g, xs);
+      return detail::consFold<FK, B>(
+          images, [](const platform::ConsList<B>& l) { return platform::Seq<B>::fromList(l.toVector()); });
+    }
   }
   template <class S>
   static auto sequenceL(const platform::Seq<S>& xs) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ranges>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,42 @@ TEST(Crosswalk, ListIntoMaybeKeepsEveryJust) {
   // sequenceL of a list of Maybes is the same walk.
   EXPECT_EQ(sequenceL(std::vector<std::optional<int>>{std::nullopt, 4, std::nullopt, 5}), MV(std::vector<int>{4, 5}));
   EXPECT_EQ(sequenceL(std::vector<std::optional<int>>{std::nullopt}), std::nullopt);
+}
+
+// A Seq into Maybe, as a list: the images that are something, in order, Nothing when none is;
+// every image computed, in order; a failing image's exception.
+TEST(Crosswalk, SeqIntoMaybeKeepsEveryJust) {
+  std::vector<int> seen;
+  auto g = [&seen](int x) {
+    seen.push_back(x);
+    if (x == 99) throw std::runtime_error("image");
+    return x % 3 != 0 ? std::optional<int>(x * 10) : std::nullopt;
+  };
+  using MS = std::optional<std::vector<int>>;
+  const std::vector<std::pair<std::vector<int>, MS>> cases{
+      {{3, 1, 6, 2, 4, 9}, MS(std::vector<int>{10, 20, 40})},
+      {{1, 3}, MS(std::vector<int>{10})},
+      {{3, 1}, MS(std::vector<int>{10})},
+      {{3, 6, 9}, std::nullopt},
+      {{}, std::nullopt},
+      {{5}, MS(std::vector<int>{50})},
+  };
+  for (const auto& [xs, expected] : cases) {
+    seen.clear();
+    auto r = crosswalk(g, platform::Seq<int>::fromList(xs));
+    static_assert(std::is_same_v<decltype(r), std::optional<platform::Seq<int>>>);
+    EXPECT_EQ(r.has_value(), expected.has_value());
+    if (r && expected) EXPECT_EQ(r->toList(), *expected);
+    EXPECT_EQ(seen, xs);
+  }
+  seen.clear();
+  EXPECT_THROW((void)crosswalk(g, platform::Seq<int>::fromList({1, 3, 99, 2})), std::runtime_error);
+  EXPECT_EQ(seen, (std::vector<int>{1, 3, 99}));
+  // sequenceL of a Seq of Maybes is the same walk.
+  auto s = sequenceL(platform::Seq<std::optional<int>>::fromList({std::nullopt, 4, std::nullopt, 5}));
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->toList(), (std::vector<int>{4, 5}));
+  EXPECT_EQ(sequenceL(platform::Seq<std::optional<int>>::fromList({std::nullopt})), std::nullopt);
 }
 
 TEST(Crosswalk, EmptyStructuresGiveNil) {

@@ -26,6 +26,27 @@ using namespace platform;
 using Log = std::vector<int>;
 // A writer step that logs x and gives x * 10.
 auto logged = [](int x) { return std::pair<Log, int>(Log{x}, x * 10); };
+// A log whose combination shows its nesting: "(" a b ")", with "e" for mempty.
+struct Nesting {
+  std::string text;
+  bool operator==(const Nesting&) const = default;
+};
+
+}  // namespace foldable_instances_test
+
+template <>
+struct platform::Semigroup<foldable_instances_test::Nesting> {
+  static foldable_instances_test::Nesting append(const foldable_instances_test::Nesting& a,
+                                                 const foldable_instances_test::Nesting& b) {
+    return {"(" + a.text + b.text + ")"};
+  }
+};
+template <>
+struct platform::Monoid<foldable_instances_test::Nesting> {
+  static foldable_instances_test::Nesting mempty() { return {"e"}; }
+};
+
+namespace foldable_instances_test {
 
 TEST(FoldableInstances, ReverseRunsEffectsLastToFirstAndKeepsPlaces) {
   Reverse<ListK, int> r{{1, 2, 3}};
@@ -53,6 +74,32 @@ TEST(FoldableInstances, ConstAndWrappedMonadApplicatives) {
   auto w = Traversable<ListK>::traverse<WrappedMonadK<MaybeK>>(
       [](int x) { return WrappedMonad<MaybeK, int>{x > 0 ? Just(x) : Maybe<int>()}; }, std::vector<int>{1, 0});
   EXPECT_FALSE(w.unwrapMonad.has_value());
+}
+
+// A list traversed with the writer pair: f called once per element in order, the logs combined
+// right-nested and ending in mempty, the values in order.
+TEST(FoldableInstances, ListTraversalWithTheWriterPair) {
+  std::vector<std::string> seen;
+  auto f = [&seen](const std::string& x) {
+    seen.push_back(x);
+    return std::pair<Nesting, int>(Nesting{x}, static_cast<int>(x.size()) * 10);
+  };
+  auto r = traverse(f, std::vector<std::string>{"a", "bb", "c"});
+  EXPECT_EQ(r.first.text, "(a(bb(ce)))");
+  EXPECT_EQ(r.second, (std::vector<int>{10, 20, 10}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "bb", "c"}));
+  seen.clear();
+  auto none = traverse(f, std::vector<std::string>{});
+  EXPECT_EQ(none.first.text, "e");
+  EXPECT_TRUE(none.second.empty());
+  EXPECT_TRUE(seen.empty());
+  // A monoid with its own concatenation (the list's), and a held ZipList through the list's.
+  auto lists = traverse([](int x) { return std::pair<Log, int>(Log{x, -x}, x + 1); }, std::vector<int>{1, 2});
+  EXPECT_EQ(lists.first, (Log{1, -1, 2, -2}));
+  EXPECT_EQ(lists.second, (std::vector<int>{2, 3}));
+  auto z = traverse(f, ZipList<std::string>{{"x", "yz"}});
+  EXPECT_EQ(z.first.text, "(x(yze))");
+  EXPECT_EQ(z.second, (ZipList<int>{{10, 20}}));
 }
 
 TEST(FoldableInstances, CombinatorsAndOneElementTypes) {

@@ -247,6 +247,35 @@ auto product(const T& t) {
 
 // ---- Traversable --------------------------------------------------------------------------
 
+namespace detail {
+// Whether an applicative is the writer pair `std::pair<W, x>` over a monoid W (which it names).
+template <class AK>
+struct IsWriterPair : std::false_type {};
+template <class W>
+struct IsWriterPair<PairK<W>> : std::true_type {
+  using monoid = W;
+};
+
+// The writer pair's traversal of a range as a loop: step(x) (a `std::pair<W, B>`) called once per
+// element, in order; the logs combined as liftA2 would nest them, right-nested and ending in
+// mempty (`mconcatRight`), beside the values in order.
+template <class W, class B, class Range, class Step>
+std::pair<W, std::vector<B>> traverseWriterPair(Step&& step, Range&& xs) {
+  std::vector<W> logs;
+  std::vector<B> values;
+  if constexpr (requires { std::size(xs); }) {
+    logs.reserve(static_cast<std::size_t>(std::size(xs)));
+    values.reserve(static_cast<std::size_t>(std::size(xs)));
+  }
+  for (auto&& x : xs) {
+    auto p = step(x);
+    logs.push_back(std::move(p.first));
+    values.push_back(std::move(p.second));
+  }
+  return {mconcatRight<W>(logs), std::move(values)};
+}
+}  // namespace detail
+
 // `Traversable<K>::traverse<AK>(f, t)`: f(element) is a computation of the applicative AK; the
 // result is the computation of AK giving the container of their values, in order.
 template <>
@@ -254,19 +283,25 @@ struct Traversable<ListK> {
   template <class AK, class F, class A>
   static auto traverse(F f, const std::vector<A>& xs) {
     using B = ValueOf_t<std::invoke_result_t<F&, const A&>>;
-    // f(x0) combined (liftA2) with the traversal of the rest, which ends in `pure` of the empty
-    // list: applicative combinations only, so that any applicative computation runs it. The f
-    // values are computed in order; the lists are persistent while they are combined (a cons
-    // shares the rest, where a vector would be copied at every element) and become vectors
-    // once, at the end.
-    using FB = std::decay_t<std::invoke_result_t<F&, const A&>>;
-    std::vector<FB> parts;
-    parts.reserve(xs.size());
-    for (const A& x : xs) parts.push_back(f(x));
-    auto acc = Applicative<AK>::pure(ConsList<B>{});
-    for (std::size_t k = parts.size(); k-- > 0;)
-      acc = platform::liftA2([](const B& b, const ConsList<B>& bs) { return bs.cons(b); }, parts[k], acc);
-    return Functor<AK>::fmap([](const ConsList<B>& bs) { return bs.toVector(); }, acc);
+    if constexpr (detail::IsWriterPair<AK>::value) {
+      // The writer pair's combination is its monoid's on the logs and the pairing of the
+      // values: a loop (detail::traverseWriterPair).
+      return detail::traverseWriterPair<typename detail::IsWriterPair<AK>::monoid, B>(f, xs);
+    } else {
+      // f(x0) combined (liftA2) with the traversal of the rest, which ends in `pure` of the
+      // empty list: applicative combinations only, so that any applicative computation runs
+      // it. The f values are computed in order; the lists are persistent while they are
+      // combined (a cons shares the rest, where a vector would be copied at every element) and
+      // become vectors once, at the end.
+      using FB = std::decay_t<std::invoke_result_t<F&, const A&>>;
+      std::vector<FB> parts;
+      parts.reserve(xs.size());
+      for (const A& x : xs) parts.push_back(f(x));
+      auto acc = Applicative<AK>::pure(ConsList<B>{});
+      for (std::size_t k = parts.size(); k-- > 0;)
+        acc = platform::liftA2([](const B& b, const ConsList<B>& bs) { return bs.cons(b); }, parts[k], acc);
+      return Functor<AK>::fmap([](const ConsList<B>& bs) { return bs.toVector(); }, acc);
+    }
   }
 };
 template <>
