@@ -91,7 +91,7 @@ template <class C>
 struct ListMonoid<std::basic_string<C>> : std::true_type {};
 // Whether an applicative is the writer pair `std::pair<W, x>` over a monoid W (which it names):
 // the platform's, whose list traversal has the same loop.
-using platform::detail::IsWriterPair;
+using platform::IsWriterPair;
 }  // namespace detail
 
 // ---- The list-offset workers (o is the index of the list's first element) --------------------
@@ -123,7 +123,7 @@ template <class F, std::ranges::input_range R>
     // The writer pair's combination is its monoid's on the logs and the pairing of the values:
     // the platform's loop (the logs right-nested, ending in mempty, beside the values in order).
     using W = typename detail::IsWriterPair<AK>::monoid;
-    return Out(platform::detail::traverseWriterPair<W, B>([&f, &i](auto&& x) -> FB { return f(i++, x); }, xs));
+    return Out(platform::traverseWriterPair<W, B>([&f, &i](auto&& x) -> FB { return f(i++, x); }, xs));
   } else {
     std::vector<FB> parts;
     for (auto&& x : xs) {

@@ -247,7 +247,6 @@ auto product(const T& t) {
 
 // ---- Traversable --------------------------------------------------------------------------
 
-namespace detail {
 // Whether an applicative is the writer pair `std::pair<W, x>` over a monoid W (which it names).
 template <class AK>
 struct IsWriterPair : std::false_type {};
@@ -274,7 +273,6 @@ std::pair<W, std::vector<B>> traverseWriterPair(Step&& step, Range&& xs) {
   }
   return {mconcatRight<W>(logs), std::move(values)};
 }
-}  // namespace detail
 
 // `Traversable<K>::traverse<AK>(f, t)`: f(element) is a computation of the applicative AK; the
 // result is the computation of AK giving the container of their values, in order.
@@ -283,10 +281,10 @@ struct Traversable<ListK> {
   template <class AK, class F, class A>
   static auto traverse(F f, const std::vector<A>& xs) {
     using B = ValueOf_t<std::invoke_result_t<F&, const A&>>;
-    if constexpr (detail::IsWriterPair<AK>::value) {
+    if constexpr (IsWriterPair<AK>::value) {
       // The writer pair's combination is its monoid's on the logs and the pairing of the
-      // values: a loop (detail::traverseWriterPair).
-      return detail::traverseWriterPair<typename detail::IsWriterPair<AK>::monoid, B>(f, xs);
+      // values: a loop (traverseWriterPair).
+      return traverseWriterPair<typename IsWriterPair<AK>::monoid, B>(f, xs);
     } else {
       // f(x0) combined (liftA2) with the traversal of the rest, which ends in `pure` of the
       // empty list: applicative combinations only, so that any applicative computation runs
