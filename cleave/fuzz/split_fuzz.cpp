@@ -105,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto inDelim = [delim](char c) { return delim.find(c) != std::string_view::npos; };
   FUZZ_CHECK(fields(dls::splitWhen(inDelim, fwd)) ==
              fields(dls::split(dls::dropDelims(dls::whenElt<char>(inDelim)), once2(input))));
+  FUZZ_CHECK(fields(dls::linesBy(inDelim, fwd)) ==
+             fields(dls::split(dls::dropFinalBlank(dls::dropDelims(dls::whenElt<char>(inDelim))),
+                               once2(input))));
   FUZZ_CHECK(fields(dls::wordsBy(inDelim, fwd)) ==
              fields(dls::split(dls::dropBlanks(dls::dropDelims(dls::whenElt<char>(inDelim))),
                                once2(input))));

@@ -48,6 +48,68 @@ TEST(Split, FieldsAreRunsOfTheInput) {
   EXPECT_EQ(std::ranges::distance(ns), 2);
 }
 
+// Fields cut by a predicate (`splitWhen`, `linesBy`) over forward input: kept past the walk, read
+// again, read in part, their iterators copied midway, and over contiguous input viewed in place.
+TEST(Split, PredicateFieldsOutliveTheWalk) {
+  using namespace dls;
+  auto isX = [](char c) { return c == 'x'; };
+  struct Row {
+    std::string_view in;
+    Fields splitWhen, linesBy;
+  };
+  const Row rows[] = {
+      {"", {""}, {}},
+      {"x", {"", ""}, {""}},
+      {"ab", {"ab"}, {"ab"}},
+      {"axxbcx", {"a", "", "bc", ""}, {"a", "", "bc"}},
+      {"xab", {"", "ab"}, {"", "ab"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.in);
+    std::list<char> fwd(r.in.begin(), r.in.end());
+    auto sp = splitWhen(isX, fwd);
+    std::vector<decltype(*sp.begin())> kept;
+    for (auto f : sp) kept.push_back(f);
+    EXPECT_EQ(fields(kept), r.splitWhen);
+    EXPECT_EQ(fields(kept), r.splitWhen);  // a kept field reads the same again
+    EXPECT_EQ(fields(linesBy(isX, fwd)), r.linesBy);
+    // The split moves past a field read in part, and past one read to its end.
+    Fields firstHalves;
+    for (auto f : splitWhen(isX, fwd)) {
+      auto it = f.begin();
+      firstHalves.emplace_back(it == f.end() ? "" : std::string(1, *it));
+    }
+    Fields want;
+    for (const std::string& f : r.splitWhen) want.push_back(f.substr(0, 1));
+    EXPECT_EQ(firstHalves, want);
+    std::vector<std::string_view> views;
+    for (auto f : splitWhen(isX, r.in)) views.push_back(f.view());
+    ASSERT_EQ(views.size(), r.splitWhen.size());
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      EXPECT_EQ(views[i], r.splitWhen[i]);
+      EXPECT_TRUE(views[i].empty() || (views[i].data() >= r.in.data() &&
+                                       views[i].data() < r.in.data() + r.in.size()));
+    }
+  }
+  // A field's iterator copied midway walks the same rest; iterators at one place are equal. (A
+  // field lasts as long as its split: the split is kept.)
+  std::list<char> fwd = {'a', 'b', 'c', 'x', 'd'};
+  auto byX = splitWhen(isX, fwd);
+  auto f = *byX.begin();
+  auto it = f.begin();
+  ++it;
+  auto copy = it;
+  auto rest = [](auto i) {
+    std::string out;
+    for (; i != std::default_sentinel; ++i) out += *i;
+    return out;
+  };
+  EXPECT_TRUE(copy == it);
+  EXPECT_EQ(rest(copy), "bc");
+  EXPECT_EQ(rest(it), "bc");
+  EXPECT_FALSE(copy == f.begin());
+}
+
 TEST(Split, TestsRunInOrderAndFailuresWaitForDemand) {
   using namespace dls;
   int secondCalls = 0;
@@ -71,6 +133,17 @@ TEST(Split, TestsRunInOrderAndFailuresWaitForDemand) {
   EXPECT_EQ(*it, 'b');
   ++it;
   EXPECT_THROW((void)(it == f.end()), std::runtime_error);
+  // Passing over a field whose test fails fails again when tried again: the failing element is
+  // not passed over (a forward input, through the predicate called directly and through the
+  // description).
+  std::list<char> fwd = {'a', '!', 'b', ',', 'c'};
+  auto passOver = [](auto&& split) {
+    auto i = split.begin();
+    EXPECT_THROW(++i, std::runtime_error);
+    EXPECT_THROW(++i, std::runtime_error);
+  };
+  passOver(splitWhen(boom, fwd));
+  passOver(split(dropDelims(whenElt<char>(boom)), fwd));
 }
 
 TEST(Split, MapSplitter) {

@@ -617,8 +617,11 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
           c_.it = end.it;
           finishField(e_, end.next, end.hasPending, end.pending);
         } else {
+          // (On a copy: a failing test leaves the split at the field, to fail again.)
           Walk w = w_;
-          skip(w, c_, p_->rules_);
+          Cursor c = c_;
+          skip(w, c, p_->rules_);
+          c_.it = std::move(c.it);
           finishField(e_, w);
         }
       }
@@ -757,6 +760,198 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
   bool plainDrop_ = false;  // `Drop` and `KeepBlankFields`: fields are texts only
 };
 
+// ---- Splits of forward input into texts ----------------------------------------------------------
+
+// The split of a forward input by one test made from a predicate of type P under `Drop` and
+// `KeepBlankFields` (`splitWhen`, `linesBy`): every field is the text up to the next element the
+// test accepts, which is passed over, and only the end policies remove a blank first or last
+// field. A field is its start and what the test said there; walking it is moving a position and
+// testing each element once, with no walk of the general machine. The split keeps where a field
+// read to its end stopped (as `FieldEnd` does).
+template <class A, class V, class P>
+class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
+  using It = std::ranges::iterator_t<V>;
+  using S = std::ranges::sentinel_t<V>;
+
+ public:
+  TextSplit(Splitter<A> s, V base)
+      : s_(std::move(s)), rules_(rulesOf(s_)), base_(std::move(base)) {
+    test_ = &s_.delimiter.tests()[0];
+    pred_ = test_->template predicate<P>();  // null when P is itself a function of the test's type
+  }
+
+  // What stands at a position of a field: not tested yet, an element of the text, the delimiter
+  // that ends it, or the end of the input.
+  enum class At : std::uint8_t { Unknown, Text, Delim, InputEnd };
+
+  class Field : public std::ranges::view_interface<Field> {
+   public:
+    class iterator {
+     public:
+      using value_type = std::ranges::range_value_t<V>;
+      using difference_type = std::ptrdiff_t;
+      using iterator_concept = std::forward_iterator_tag;
+      using iterator_category = std::input_iterator_tag;
+      iterator() = default;
+      iterator(It it, S end, At at, TextSplit* p, std::size_t index)
+          : it_(std::move(it)), end_(std::move(end)), p_(p), index_(index), at_(at) {}
+      decltype(auto) operator*() const {
+        (void)inText();
+        return *it_;
+      }
+      iterator& operator++() {
+        (void)inText();
+        ++it_;
+        at_ = At::Unknown;
+        return *this;
+      }
+      iterator operator++(int) {
+        iterator t = *this;
+        ++*this;
+        return t;
+      }
+      friend bool operator==(const iterator& i, std::default_sentinel_t) { return !i.inText(); }
+      friend bool operator==(const iterator& a, const iterator& b) { return a.it_ == b.it_; }
+      // The position the walk has reached.
+      [[nodiscard]] const It& position() const { return it_; }
+
+     private:
+      // Tests the element at the position once; a failure leaves it untested.
+      bool inText() const {
+        if (at_ == At::Unknown) {
+          At at = it_ == end_ ? At::InputEnd : p_->isDelim(it_) ? At::Delim : At::Text;
+          if (at != At::Text) p_->keep(index_, it_, at);
+          at_ = at;
+        }
+        return at_ == At::Text;
+      }
+      It it_{};
+      [[no_unique_address]] S end_{};
+      TextSplit* p_ = nullptr;
+      std::size_t index_ = 0;
+      mutable At at_ = At::Unknown;
+    };
+
+    Field() = default;
+    Field(It start, S end, At at, TextSplit* p, std::size_t index)
+        : start_(std::move(start)), end_(std::move(end)), p_(p), index_(index), at_(at) {}
+    [[nodiscard]] iterator begin() const { return iterator(start_, end_, at_, p_, index_); }
+    [[nodiscard]] std::default_sentinel_t end() const { return {}; }
+
+    // The run as a view of a contiguous input; walks the field to find its end.
+    [[nodiscard]] auto view() const
+      requires std::contiguous_iterator<It>
+    {
+      using T = std::remove_cv_t<std::iter_value_t<It>>;
+      iterator i = begin();
+      while (i != std::default_sentinel) ++i;
+      std::size_t n = static_cast<std::size_t>(std::ranges::distance(start_, i.position()));
+      return typename ContiguousField<T>::view_type(std::to_address(start_), n);
+    }
+
+   private:
+    It start_{};
+    [[no_unique_address]] S end_{};
+    TextSplit* p_ = nullptr;
+    std::size_t index_ = 0;
+    At at_ = At::Unknown;
+  };
+
+  class iterator : public LookingIterator<iterator, Field> {
+   public:
+    iterator() = default;
+    explicit iterator(TextSplit* p)
+        : p_(p), it_(std::ranges::begin(p->base_)), end_(std::ranges::end(p->base_)) {}
+
+    // The protocol of `LookingIterator`.
+    void look() {
+      const Rules& r = p_->rules_;
+      for (;;) {
+        if (last_) {
+          this->done_ = true;
+          return;
+        }
+        bool dropBlank = first_ && r.ib == DropBlank;
+        if (it_ == end_) {  // a blank field at the end of the input, the last one
+          last_ = true;
+          first_ = false;
+          if (dropBlank || r.fb == DropBlank) continue;
+          at_ = At::InputEnd;
+        } else if (p_->isDelim(it_)) {  // a blank field before a delimiter
+          first_ = false;
+          if (dropBlank) {
+            ++it_;
+            continue;
+          }
+          at_ = At::Delim;
+        } else {
+          first_ = false;
+          at_ = At::Text;
+        }
+        this->value_ = Field(it_, end_, at_, p_, this->index_);
+        return;
+      }
+    }
+    void step() {
+      if (at_ == At::InputEnd) return;
+      if (at_ == At::Text) {
+        const Reached& end = p_->reached_;
+        if (end.index == this->index_) {
+          it_ = end.it;
+          at_ = end.at;
+        } else {
+          // (On a copy: a failing test leaves the split at the field, to fail again.)
+          It it = it_;
+          do ++it;
+          while (it != end_ && !p_->isDelim(it));
+          at_ = it == end_ ? At::InputEnd : At::Delim;
+          it_ = std::move(it);
+        }
+        if (at_ == At::InputEnd) {  // the text ended with the input: no field follows
+          last_ = true;
+          return;
+        }
+      }
+      ++it_;  // past the delimiter
+    }
+
+   private:
+    TextSplit* p_ = nullptr;
+    It it_{};  // the start of the field looked at, or of the next one
+    [[no_unique_address]] S end_{};
+    At at_ = At::Unknown;  // what the field looked at starts with
+    bool first_ = true;
+    bool last_ = false;  // no field follows
+  };
+
+  [[nodiscard]] iterator begin() { return iterator(this); }
+  [[nodiscard]] std::default_sentinel_t end() const { return {}; }
+
+ private:
+  // Where the walk of field number `index` found its end (a delimiter or the end of the input).
+  struct Reached {
+    std::size_t index = static_cast<std::size_t>(-1);
+    It it{};
+    At at = At::Unknown;
+  };
+  [[nodiscard]] bool isDelim(const It& it) const {
+    const A& x = *it;
+    if (pred_ != nullptr) return static_cast<bool>(std::invoke(*pred_, x));
+    return (*test_)(x);
+  }
+  void keep(std::size_t index, const It& it, At at) {
+    reached_.index = index;
+    reached_.it = it;
+    reached_.at = at;
+  }
+  Splitter<A> s_;
+  Rules rules_;
+  V base_;
+  Reached reached_;
+  const ElementTest<A>* test_ = nullptr;
+  const P* pred_ = nullptr;  // the predicate inside the test
+};
+
 // ---- Splits over single-pass input ------------------------------------------------------------
 
 // The split of a single-pass input: the split holds the reader and the walk of the current
@@ -874,12 +1069,15 @@ concept InputOf = std::same_as<std::remove_cv_t<std::ranges::range_value_t<view_
 
 // The split of the input; `Plain` says that the delimiter is known to compare only, so that a
 // contiguous input is searched eagerly; P (not void) that it is one test made from a predicate of
-// type P, which a forward input's cursor calls directly.
-template <bool Plain, class A, class R, class P = void>
+// type P, which a forward input's cursor calls directly; `Texts` (with P) that the policies are
+// moreover `Drop` and `KeepBlankFields`, so that a forward input's fields are texts only.
+template <bool Plain, class A, class R, class P = void, bool Texts = false>
 auto makeSplit(Splitter<A> s, R&& input) {
   using V = view_of_t<R>;
   if constexpr (!std::ranges::forward_range<V>) {
     return InputSplit<A, V>(std::move(s), asView(std::forward<R>(input)));
+  } else if constexpr (Texts && !std::is_void_v<P>) {
+    return TextSplit<A, V, P>(std::move(s), asView(std::forward<R>(input)));
   } else if constexpr (Plain && plainValue<A> && std::ranges::contiguous_range<V> &&
                        std::ranges::sized_range<V>) {
     return ForwardSplit<A, V, true>(std::move(s), asView(std::forward<R>(input)));
@@ -1059,14 +1257,14 @@ auto endByOneOf(S&& xs, R&& input) {
 template <class P, std::ranges::input_range R>
 auto splitWhen(P p, R&& input) {
   using A = detail::element_t<R>;
-  return detail::makeSplit<false, A, R, std::decay_t<P>>(
+  return detail::makeSplit<false, A, R, std::decay_t<P>, true>(
       detail::withPolicies(whenElt<A>(std::move(p)), Drop, KeepBlankFields, KeepBlank, KeepBlank),
       std::forward<R>(input));
 }
 template <class P, std::ranges::input_range R>
 auto linesBy(P p, R&& input) {
   using A = detail::element_t<R>;
-  return detail::makeSplit<false, A, R, std::decay_t<P>>(
+  return detail::makeSplit<false, A, R, std::decay_t<P>, true>(
       detail::withPolicies(whenElt<A>(std::move(p)), Drop, KeepBlankFields, KeepBlank, DropBlank),
       std::forward<R>(input));
 }
