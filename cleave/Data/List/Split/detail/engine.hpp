@@ -760,7 +760,7 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
   bool plainDrop_ = false;  // `Drop` and `KeepBlankFields`: fields are texts only
 };
 
-// ---- Splits of forward input into texts ----------------------------------------------------------
+// ---- Splits of forward input into texts -------------------------------------------------------
 
 // The split of a forward input by one test made from a predicate of type P under `Drop` and
 // `KeepBlankFields` (`splitWhen`, `linesBy`): every field is the text up to the next element the
