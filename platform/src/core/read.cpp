@@ -289,7 +289,7 @@ std::optional<F> convertFloating(const Lexeme& l, bool negative) {
 inline View dropFront(View s, std::size_t n) { return View(s.data() + n, s.size() - n); }
 
 // s after its leading white space (the parsers' own copy, inline).
-inline View skipWhite(View s) {
+[[gnu::always_inline]] inline View skipWhite(View s) {
   const Char* p = s.data();
   const Char* const end = p + s.size();
   // A printable ASCII character is never white space: most lexemes start with one.
@@ -298,7 +298,7 @@ inline View skipWhite(View s) {
 }
 
 // The text after the punctuation character c at the start of s (after white space).
-inline std::optional<View> takePunc(Char c, View s) {
+[[gnu::always_inline]] inline std::optional<View> takePunc(Char c, View s) {
   View t = skipWhite(s);
   if (t.empty() || t[0] != c) return std::nullopt;
   return dropFront(t, 1);
@@ -1463,7 +1463,7 @@ class ParensParser : public OneParser {
  public:
   explicit ParensParser(Parser p) : p_(std::move(p)) {}
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
-    if (absorbsParens()) return runAbsorbing(d, in, one, many);
+    if (ParensParser::absorbsParens()) return runAbsorbing(d, in, one, many);
     std::size_t base = many.size();
     runGeneral(d, in, many);
     return settle(many, base, one);
@@ -1481,7 +1481,14 @@ class ParensParser : public OneParser {
 
 // The number of c at the start of s (white space may stand before each), at most limit; s is
 // left after the last of them.
-std::size_t skipRun(Char c, View& s, std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+std::size_t skipLongRun(Char c, View& s, std::size_t limit);
+[[gnu::always_inline]] inline std::size_t skipRun(
+    Char c, View& s, std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+  // Most often the next character is printable and no c.
+  if (limit == 0 || (!s.empty() && s[0] != c && s[0] > U' ' && s[0] < 0x80)) return 0;
+  return skipLongRun(c, s, limit);
+}
+std::size_t skipLongRun(Char c, View& s, std::size_t limit) {
   const Char* p = s.data();
   const Char* const end = p + s.size();
   const Char* after = p;
@@ -1655,6 +1662,10 @@ class TupleParser : public OneParser {
   // The form's parses after m "(" (inner is the text after the last of them).
   Got direct(View inner, std::size_t m, Parse& one, Parses& many) const {
     std::size_t n = form_->size();
+    if (n == 2) {
+      ParsedValue two[2];
+      return direct(inner, m, two, one, many);
+    }
     if (n <= FieldsParser::kFew) {
       ParsedValue few[FieldsParser::kFew];
       return direct(inner, m, few, one, many);
