@@ -5,7 +5,8 @@
 // fuzzer's time-out); whatever reads shows back, and the shown text reads to an equal value that
 // shows the same. Every text is also read as integers (Int, Word8 and lists of Int) by the
 // platform's readers and by readers built from the general lexeme path (`readNumber` with the
-// platform's conversion), which must give the same parses.
+// platform's conversion), which must give the same parses; and as pairs by the platform's
+// tuple reader and by the same form built from the general combinators.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,7 +34,7 @@ template <class T>
 void sameParses(const platform::ReadPrec<T>& ours, const platform::ReadPrec<T>& general, const String& text) {
   for (int d : {0, 6, 7, 11})
     fuzz::check(platform::readPrec_to_S(ours, d, text) == platform::readPrec_to_S(general, d, text),
-                "the integer reader differs from the lexeme path", text);
+                "the platform's reader differs from the general one", text);
 }
 template <class T>
 platform::ReadPrec<T> generalIntegral() {
@@ -45,12 +46,32 @@ void integersAgree(const String& text) {
   sameParses(platform::readPrec<std::vector<Int>>(), platform::list(generalIntegral<Int>()), text);
 }
 
+// "(" a "," b ")" inside parens, from the general combinators.
+template <class A, class B>
+platform::ReadPrec<std::pair<A, B>> generalPair() {
+  auto both = platform::bind(platform::readPrec<A>(), [](const A& x) {
+    return platform::then(platform::expectP(platform::Lexeme::punc(U",")),
+                          platform::fmap([x](const B& y) { return std::pair<A, B>(x, y); },
+                                         platform::readPrec<B>()));
+  });
+  return platform::parens(platform::paren(both));
+}
+template <class A, class B>
+void samePairs(const String& text) {
+  static const platform::ReadPrec<std::pair<A, B>> general = generalPair<A, B>();
+  sameParses(platform::readPrec<std::pair<A, B>>(), general, text);
+  sameParses(platform::parens(platform::readPrec<std::pair<A, B>>()), platform::parens(general),
+             text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   String text(data + 1, data + size);
   integersAgree(text);
+  samePairs<Int, Int>(text);
+  samePairs<std::vector<Int>, Int>(text);
   // Few types, each nesting the others, so that the unit's instantiations stay cheap to compile.
   switch (data[0] % 6) {
     case 0:

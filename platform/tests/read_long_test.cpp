@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <optional>
@@ -178,6 +179,77 @@ TEST(ReadParens, EveryParseInTheOrderOfItsDefinition) {
       EXPECT_EQ(parens(inParens)(d, text), parensByDefinition(inParens, d, text));
     }
   }
+}
+
+// The pair form "(" a "," b ")" inside parens, built from the general combinators.
+template <class A, class B>
+ReadPrec<std::pair<A, B>> generalPair(const ReadPrec<A>& a, const ReadPrec<B>& b) {
+  auto both = platform::bind(a, [b](const A& x) {
+    return platform::then(expectP(Lexeme::punc(U",")),
+                          platform::fmap([x](const B& y) { return std::pair<A, B>(x, y); }, b));
+  });
+  return parens(paren(both));
+}
+
+TEST(ReadTuple, SameParsesAsTheGeneralForm) {
+  // A tuple whose first field ends in parens of a reader that never starts with "(" reads
+  // that field once after a run of parentheses. Its parses, their order and their rests are
+  // those of the form built from the general combinators, at every depth of parentheses around
+  // it, for first fields with several parses, some of which take ")" themselves.
+  ReadPrec<Int> number = readPrec<Int>();
+  ReadPrec<Int> twice = parens(choice(number, platform::fmap([](Int v) { return v + 100; }, number)));
+  ReadPrec<Int> x = platform::then(expectP(Lexeme::ident(U"x")), pure<ReadPrecK>(Int{0}));
+  ReadPrec<Int> xClosed = platform::then(
+      expectP(Lexeme::ident(U"x")),
+      platform::then(expectP(Lexeme::punc(U")")), pure<ReadPrecK>(Int{1})));
+  ReadPrec<Int> greedy = parens(choice(x, xClosed));
+  ReadPrec<std::vector<Int>> ints = readPrec<std::vector<Int>>();
+  ReadPrec<Maybe<Int>> maybe = readPrec<Maybe<Int>>();
+  auto tupleOf = [](auto a, auto b) {
+    return detail::typed<std::pair<typename decltype(a)::value_type,
+                                   typename decltype(b)::value_type>>(detail::tupleParser(
+        {detail::parserOf(a), detail::parserOf(b)},
+        detail::makerOf<std::pair<typename decltype(a)::value_type,
+                                  typename decltype(b)::value_type>,
+                        typename decltype(a)::value_type, typename decltype(b)::value_type>(
+            [](auto u, auto v) { return std::pair(u, v); })));
+  };
+  // Texts near the form: atoms and pairs of them, each inside a few parentheses closed by about
+  // as many, with white space here and there.
+  const char32_t* atoms[] = {U"1", U"-2", U"[3]", U"Just 4", U"Nothing", U"x", U"x)", U""};
+  std::mt19937 gen(11);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
+  auto term = [&](auto& self, int depth) -> String {
+    String t = depth > 0 && pick(2) ? U"(" + self(self, depth - 1) + U"," + self(self, depth - 1) +
+                                          U")"
+                                    : String(atoms[pick(static_cast<int>(std::size(atoms)))]);
+    int opens = pick(4);
+    int closes = std::max(0, opens + pick(3) - 1);
+    return String(static_cast<std::size_t>(opens), U'(') + (pick(4) ? U"" : U" ") + t +
+           String(static_cast<std::size_t>(closes), U')');
+  };
+  for (int i = 0; i < 4000; ++i) {
+    String text = term(term, 2) + (pick(3) ? U"" : U" )");
+    SCOPED_TRACE(s(text));
+    auto same = [&](const auto& a, const auto& b) {
+      auto tuple = tupleOf(a, b);
+      auto general = generalPair(a, b);
+      for (int d : {0, 11}) {
+        EXPECT_EQ(tuple(d, text), general(d, text));
+        EXPECT_EQ(parens(tuple)(d, text), parens(general)(d, text));
+      }
+    };
+    same(number, number);
+    same(twice, number);
+    same(greedy, number);
+    same(greedy, greedy);
+    same(ints, maybe);
+    same(maybe, twice);
+  }
+  // The platform's readers are such tuples.
+  EXPECT_EQ((read<std::pair<Int, Int>>(U"(((1)),2)")), (std::pair<Int, Int>(1, 2)));
+  EXPECT_EQ((read<std::tuple<Int, Int, Int>>(U"(( (1) , 2,((3))))")), (std::tuple<Int, Int, Int>(1, 2, 3)));
+  EXPECT_EQ((readMaybe<std::pair<Int, Int>>(U"((1),2))")), std::nullopt);
 }
 
 TEST(ReadParens, ReadersThatParseACopyOfTheirInput) {

@@ -285,16 +285,41 @@ std::optional<F> convertFloating(const Lexeme& l, bool negative) {
   return negative ? -v : v;
 }
 
+// s without its first n characters (n <= s.size()).
+inline View dropFront(View s, std::size_t n) { return View(s.data() + n, s.size() - n); }
+
+// s after its leading white space (the parsers' own copy, inline).
+[[gnu::always_inline]] inline View skipWhite(View s) {
+  const Char* p = s.data();
+  const Char* const end = p + s.size();
+  // A printable ASCII character is never white space: most lexemes start with one.
+  while (p < end && !(*p > U' ' && *p < 0x80) && isSpace(*p)) ++p;
+  return View(p, static_cast<std::size_t>(end - p));
+}
+
+// The text after the punctuation character c at the start of s (after white space).
+[[gnu::always_inline]] inline std::optional<View> takePunc(Char c, View s) {
+  View t = skipWhite(s);
+  if (t.empty() || t[0] != c) return std::nullopt;
+  return dropFront(t, 1);
+}
+
+// The text after the identifier name (a run of identifier characters) at the start of s: the
+// whole identifier there must be name ("arrays" is not "array").
+inline std::optional<View> takeIdent(const String& name, View s) {
+  View t = skipWhite(s);
+  std::size_t n = name.size();
+  if (t.size() < n || std::char_traits<Char>::compare(t.data(), name.data(), n) != 0 ||
+      (t.size() > n && isIdChar(t[n])))
+    return std::nullopt;
+  return dropFront(t, n);
+}
+
 }  // namespace
 
 namespace detail {
 
-View skipSpaces(View s) {
-  std::size_t i = 0;
-  // A printable ASCII character is never white space: most lexemes start with one.
-  while (i < s.size() && !(s[i] > U' ' && s[i] < 0x80) && isSpace(s[i])) ++i;
-  return s.substr(i);
-}
+View skipSpaces(View s) { return skipWhite(s); }
 
 std::optional<std::pair<Lexeme, View>> lexOne(View input) {
   View s = skipSpaces(input);
@@ -321,11 +346,7 @@ std::optional<std::pair<Lexeme, View>> lexOne(View input) {
   return std::nullopt;
 }
 
-std::optional<View> expectPunc(Char c, View s) {
-  View t = skipSpaces(s);
-  if (t.empty() || t[0] != c) return std::nullopt;
-  return t.substr(1);
-}
+std::optional<View> expectPunc(Char c, View s) { return takePunc(c, s); }
 
 std::optional<View> expectLexeme(const Lexeme& l, View s) {
   if (l.kind == Lexeme::Kind::Punc && l.text.size() == 1 && isPuncChar(l.text[0])) {
@@ -373,6 +394,28 @@ String readFailure(std::size_t complete) {
 
 void readFailed(std::size_t complete) { throw ErrorCall(readFailure(complete)); }
 
+void ParsedValue::drop(const Counted* box) noexcept { box->release(); }
+
+Got ParserNode::runOne(int d, View in, Parse& one, Parses& many) const {
+  std::size_t base = many.size();
+  run(d, in, many);
+  std::size_t n = many.size() - base;
+  if (n == 0) return Got::None;
+  if (n > 1) return Got::Many;
+  one = std::move(many.back());
+  many.pop_back();
+  return Got::One;
+}
+
+unsigned ParserNode::firstLexemes() const {
+  unsigned f = first_.load(std::memory_order_relaxed);
+  if (f == kFirstUnknown) {
+    f = computeFirst();
+    first_.store(f, std::memory_order_relaxed);
+  }
+  return f;
+}
+
 // ---- The untyped parsers ----------------------------------------------------------------------
 
 namespace {
@@ -409,41 +452,218 @@ class ScratchParses {
   Parses list_;
 };
 
-class FailParser : public ParserNode {
+// The parses that a runOne appended to many from base on, as its result: the one parse alone
+// when there is one.
+Got settle(Parses& many, std::size_t base, Parse& one) {
+  std::size_t n = many.size() - base;
+  if (n == 0) return Got::None;
+  if (n > 1) return Got::Many;
+  one = std::move(many.back());
+  many.pop_back();
+  return Got::One;
+}
+
+// The parses of many from base on, moved out into found.
+void moveTail(Parses& many, std::size_t base, Parses& found) {
+  found.assign(std::make_move_iterator(many.begin() + static_cast<std::ptrdiff_t>(base)),
+               std::make_move_iterator(many.end()));
+  many.resize(base);
+}
+
+// The kinds of lexeme that a punctuation character or a lexeme is.
+unsigned lexemeKindOf(Char punc) { return punc == U'(' ? kLexOpen : kLexPunc; }
+unsigned lexemeKindOf(const Lexeme& l) {
+  switch (l.kind) {
+    case Lexeme::Kind::Char: return kLexChar;
+    case Lexeme::Kind::String: return kLexString;
+    case Lexeme::Kind::Punc: return l.text == U"(" ? kLexOpen : kLexPunc;
+    case Lexeme::Kind::Ident: return kLexIdent;
+    case Lexeme::Kind::Symbol: return kLexSymbol;
+    case Lexeme::Kind::Number: return kLexNumber;
+    case Lexeme::Kind::EOF_: return kLexEOF;
+  }
+  return kLexAny;
+}
+
+// A parser whose work is runOne; run hands its one parse to the list.
+class OneParser : public ParserNode {
  public:
-  void run(int, View, Parses&) const override {}
+  void run(int d, View in, Parses& out) const final {
+    Parse one;
+    if (runOne(d, in, one, out) == Got::One) out.push_back(std::move(one));
+  }
 };
 
-class ChoiceParser : public ParserNode {
+// This thread's deferred parsers whose first lexemes are being computed: a reader that names
+// itself meets its own computation, whose answer is then "any" (a larger set is always safe).
+[[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<const ParserNode*>
+    firstInProgress;
+
+class DeferredParser : public ParserNode {
  public:
-  explicit ChoiceParser(std::vector<Parser> ps) : ps_(std::move(ps)) {}
-  void run(int d, View in, Parses& out) const override {
-    for (const Parser& p : ps_) p->run(d, in, out);
+  explicit DeferredParser(const Parser& (*get)()) : get_(get) {}
+  void run(int d, View in, Parses& out) const override { target().run(d, in, out); }
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    return target().runOne(d, in, one, many);
+  }
+  bool absorbsParens() const override { return target().absorbsParens(); }
+
+ protected:
+  unsigned computeFirst() const override {
+    std::vector<const ParserNode*>& busy = firstInProgress;
+    if (std::find(busy.begin(), busy.end(), this) != busy.end()) return kLexAny;
+    busy.push_back(this);
+    unsigned f = target().firstLexemes();
+    busy.pop_back();
+    return f;
+  }
+
+ private:
+  // The parser, which lives as long as the program once made.
+  const ParserNode& target() const {
+    const ParserNode* t = target_.load(std::memory_order_acquire);
+    if (!t) {
+      t = get_().get();
+      target_.store(t, std::memory_order_release);
+    }
+    return *t;
+  }
+  const Parser& (*get_)();
+  mutable std::atomic<const ParserNode*> target_{nullptr};
+
+ public:
+  // The parser this one forwards to.
+  [[nodiscard]] const ParserNode& forwardsTo() const { return target(); }
+};
+
+// A parser held by another, called through the deferred parsers in front of it only once
+// (they forward and nothing else): the first run looks through them.
+class Child {
+ public:
+  explicit Child(Parser p) : p_(std::move(p)) {}
+  Child(Child&& o) noexcept : p_(std::move(o.p_)), r_(o.r_.load(std::memory_order_relaxed)) {}
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  Child& operator=(Child&&) = delete;
+  ~Child() = default;
+  const ParserNode* operator->() const {
+    const ParserNode* r = r_.load(std::memory_order_acquire);
+    if (!r) {
+      r = p_.get();
+      while (const auto* d = dynamic_cast<const DeferredParser*>(r)) r = &d->forwardsTo();
+      r_.store(r, std::memory_order_release);
+    }
+    return r;
+  }
+
+ private:
+  Parser p_;  // keeps what r_ names alive: the deferred parsers' targets live for the program
+  mutable std::atomic<const ParserNode*> r_{nullptr};
+};
+
+class FailParser : public OneParser {
+ public:
+  Got runOne(int, View, Parse&, Parses&) const override { return Got::None; }
+
+ protected:
+  unsigned computeFirst() const override { return 0; }
+};
+
+// The identifier that a parser's parses all start with, when it is known (the name of a
+// constructor form), else null.
+const String* leadingIdent(const ParserNode& p);
+// What follows the identifier in a parser that is the identifier then it, else null.
+const ParserNode* afterIdent(const ParserNode& p);
+
+// The identifier at the start of s (after white space), empty when there is none.
+View identAt(View s) {
+  View t = skipWhite(s);
+  std::size_t j = 0;
+  if (!t.empty() && isIdStart(t[0])) {
+    for (j = 1; j < t.size() && isIdChar(t[j]);) ++j;
+  }
+  return View(t.data(), j);
+}
+
+// The alternatives in order; one that starts with an identifier other than the input's (a
+// constructor of another name) is skipped without running.
+class ChoiceParser : public OneParser {
+ public:
+  explicit ChoiceParser(std::vector<Parser> ps) : ps_(std::move(ps)) {
+    for (const Parser& p : ps_) {
+      names_.push_back(leadingIdent(*p));
+      afterName_.push_back(names_.back() ? afterIdent(*p) : nullptr);
+      named_ = named_ || names_.back() != nullptr;
+    }
+  }
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    Got got = Got::None;
+    View ident = named_ ? identAt(in) : View();
+    View afterIdent = named_ ? View(ident.data() + ident.size(),
+                                    static_cast<std::size_t>(in.data() + in.size() -
+                                                             (ident.data() + ident.size())))
+                             : View();
+    for (std::size_t i = 0; i < ps_.size(); ++i) {
+      const Parser& p = ps_[i];
+      if (names_[i] && View(*names_[i]) != ident) continue;
+      if (got == Got::None && afterName_[i]) {
+        // The name is read: what follows it.
+        got = afterName_[i]->runOne(d, afterIdent, one, many);
+      } else if (got == Got::Many) {
+        p->run(d, in, many);
+      } else if (got == Got::None) {
+        got = p->runOne(d, in, one, many);
+      } else {
+        // One parse so far, not in the list: it goes first if more follow.
+        std::size_t at = many.size();
+        Parse next;
+        Got more = p->runOne(d, in, next, many);
+        if (more == Got::None) continue;
+        many.insert(many.begin() + static_cast<std::ptrdiff_t>(at), std::move(one));
+        if (more == Got::One) many.push_back(std::move(next));
+        got = Got::Many;
+      }
+    }
+    return got;
+  }
+
+ protected:
+  unsigned computeFirst() const override {
+    unsigned f = 0;
+    for (const Parser& p : ps_) f |= p->firstLexemes();
+    return f;
   }
 
  private:
   std::vector<Parser> ps_;
+  std::vector<const String*> names_;  // per alternative: its leading identifier, if known
+  std::vector<const ParserNode*> afterName_;  // and what follows it, when that is the rest
+  bool named_ = false;
 };
 
 // p at a precedence of its own: n when the context allows it (prec), the context's plus one
 // (step), or 0 (reset).
-class PrecParser : public ParserNode {
+class PrecParser : public OneParser {
  public:
   enum class Mode { AtMost, Up, Zero };
   PrecParser(Mode mode, int n, Parser p) : mode_(mode), n_(n), p_(std::move(p)) {}
-  void run(int d, View in, Parses& out) const override {
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
     switch (mode_) {
       case Mode::AtMost:
-        if (d <= n_) p_->run(n_, in, out);
-        return;
+        if (d > n_) return Got::None;
+        return p_->runOne(n_, in, one, many);
       case Mode::Up:
-        p_->run(d + 1, in, out);
-        return;
+        return p_->runOne(d + 1, in, one, many);
       case Mode::Zero:
-        p_->run(0, in, out);
-        return;
+        return p_->runOne(0, in, one, many);
     }
+    return Got::None;
   }
+
+  [[nodiscard]] const ParserNode& inner() const { return *p_; }
+
+ protected:
+  unsigned computeFirst() const override { return p_->firstLexemes(); }
 
  private:
   Mode mode_;
@@ -451,41 +671,75 @@ class PrecParser : public ParserNode {
   Parser p_;
 };
 
-class ParenParser : public ParserNode {
+class ParenParser : public OneParser {
  public:
   explicit ParenParser(Parser p) : p_(std::move(p)) {}
-  void run(int, View in, Parses& out) const override {
-    std::optional<View> open = expectPunc(U'(', in);
-    if (!open) return;
-    ScratchParses found;
-    p_->run(0, *open, *found);
-    for (auto& [v, rest] : *found) {
-      if (auto close = expectPunc(U')', rest)) out.emplace_back(std::move(v), *close);
+  Got runOne(int, View in, Parse& one, Parses& many) const override {
+    std::optional<View> open = takePunc(U'(', in);
+    if (!open) return Got::None;
+    std::size_t base = many.size();
+    Got got = p_->runOne(0, *open, one, many);
+    if (got == Got::One) {
+      std::optional<View> close = takePunc(U')', one.second);
+      if (!close) return Got::None;
+      one.second = *close;
+    } else if (got == Got::Many) {
+      std::size_t w = base;
+      for (std::size_t i = base; i < many.size(); ++i) {
+        if (auto close = takePunc(U')', many[i].second)) {
+          many[w].first = std::move(many[i].first);
+          many[w++].second = *close;
+        }
+      }
+      many.resize(w);
     }
+    return got;
   }
+
+ protected:
+  unsigned computeFirst() const override { return kLexOpen; }
 
  private:
   Parser p_;
 };
 
-class ThenParser : public ParserNode {
+class ThenParser : public OneParser {
  public:
   ThenParser(bool keepFirst, Parser p, Parser q)
       : keepFirst_(keepFirst), p_(std::move(p)), q_(std::move(q)) {}
-  void run(int d, View in, Parses& out) const override {
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    std::size_t base = many.size();
+    Got got = p_->runOne(d, in, one, many);
+    if (got == Got::None) return got;
+    if (got == Got::One) {
+      View rest = one.second;
+      if (!keepFirst_) return q_->runOne(d, rest, one, many);
+      ParsedValue v = std::move(one.first);
+      Got after = q_->runOne(d, rest, one, many);
+      if (after == Got::One) {
+        one.first = std::move(v);
+      } else if (after == Got::Many) {
+        for (std::size_t i = base; i < many.size(); ++i) many[i].first = v;
+      }
+      return after;
+    }
     ScratchParses found;
-    p_->run(d, in, *found);
+    moveTail(many, base, *found);
     if (!keepFirst_) {
-      for (auto& [v, rest] : *found) q_->run(d, rest, out);
-      return;
+      for (auto& [v, rest] : *found) q_->run(d, rest, many);
+      return Got::Many;
     }
     ScratchParses after;
     for (auto& [v, rest] : *found) {
       after->clear();
       q_->run(d, rest, *after);
-      for (auto& [w, rest2] : *after) out.emplace_back(v, rest2);
+      for (auto& [w, rest2] : *after) many.emplace_back(v, rest2);
     }
+    return Got::Many;
   }
+
+ protected:
+  unsigned computeFirst() const override { return p_->firstLexemes(); }
 
  private:
   bool keepFirst_;
@@ -493,29 +747,41 @@ class ThenParser : public ParserNode {
   Parser q_;
 };
 
-class ValueParser : public ParserNode {
+class ValueParser : public OneParser {
  public:
   explicit ValueParser(ParsedValue v) : v_(std::move(v)) {}
-  void run(int, View in, Parses& out) const override { out.emplace_back(v_, in); }
+  Got runOne(int, View in, Parse& one, Parses&) const override {
+    one.first = v_;
+    one.second = in;
+    return Got::One;
+  }
 
  private:
   ParsedValue v_;
 };
 
 // A lexeme with no value, which a parse either meets or not.
-class MatchParser : public ParserNode {
+class MatchParser : public OneParser {
  public:
   // The text after the lexeme at the start of in, when it is there.
   [[nodiscard]] virtual std::optional<View> match(View in) const = 0;
-  void run(int, View in, Parses& out) const override {
-    if (auto r = match(in)) out.emplace_back(ParsedValue(), *r);
+  Got runOne(int, View in, Parse& one, Parses&) const override {
+    std::optional<View> r = match(in);
+    if (!r) return Got::None;
+    one.first = ParsedValue();
+    one.second = *r;
+    return Got::One;
   }
 };
 
 class PuncParser : public MatchParser {
  public:
   explicit PuncParser(Char c) : c_(c) {}
-  std::optional<View> match(View in) const override { return expectPunc(c_, in); }
+  std::optional<View> match(View in) const override { return takePunc(c_, in); }
+  [[nodiscard]] Char punc() const { return c_; }
+
+ protected:
+  unsigned computeFirst() const override { return lexemeKindOf(c_); }
 
  private:
   Char c_;
@@ -523,44 +789,138 @@ class PuncParser : public MatchParser {
 
 class LexemeParser : public MatchParser {
  public:
-  explicit LexemeParser(Lexeme l) : l_(std::move(l)) {}
-  std::optional<View> match(View in) const override { return expectLexeme(l_, in); }
+  explicit LexemeParser(Lexeme l)
+      : l_(std::move(l)),
+        plainIdent_(l_.kind == Lexeme::Kind::Ident && !l_.text.empty() && isIdStart(l_.text[0]) &&
+                    std::all_of(l_.text.begin(), l_.text.end(), isIdChar)) {}
+  // The identifier, when this lexeme is one.
+  [[nodiscard]] const String* ident() const { return plainIdent_ ? &l_.text : nullptr; }
+  std::optional<View> match(View in) const override {
+    return plainIdent_ ? takeIdent(l_.text, in) : expectLexeme(l_, in);
+  }
+
+ protected:
+  unsigned computeFirst() const override { return lexemeKindOf(l_); }
 
  private:
   Lexeme l_;
+  bool plainIdent_;
 };
 
 // q after a lexeme: `then` of a `MatchParser` and q, without the list of the lexeme's parses.
-class PrefixedParser : public ParserNode {
+class PrefixedParser : public OneParser {
  public:
   PrefixedParser(Ref<MatchParser> prefix, Parser q)
-      : prefix_(std::move(prefix)), q_(std::move(q)) {}
-  void run(int d, View in, Parses& out) const override {
-    if (auto r = prefix_->match(in)) q_->run(d, *r, out);
+      : prefix_(std::move(prefix)), q_(std::move(q)) {
+    if (const auto* p = dynamic_cast<const PuncParser*>(prefix_.get())) punc_ = p->punc();
+    if (const auto* l = dynamic_cast<const LexemeParser*>(prefix_.get())) ident_ = l->ident();
   }
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    std::optional<View> r = punc_ ? takePunc(punc_, in)
+                            : ident_ ? takeIdent(*ident_, in)
+                                     : prefix_->match(in);
+    if (!r) return Got::None;
+    return q_->runOne(d, *r, one, many);
+  }
+  [[nodiscard]] const MatchParser& prefix() const { return *prefix_; }
+  [[nodiscard]] const String* prefixIdent() const { return ident_; }
+  [[nodiscard]] const ParserNode& then() const { return *q_; }
+
+ protected:
+  unsigned computeFirst() const override { return prefix_->firstLexemes(); }
 
  private:
   Ref<MatchParser> prefix_;
   Parser q_;
+  Char punc_ = 0;                 // the prefix's punctuation character, when it is one
+  const String* ident_ = nullptr;  // the prefix's identifier, when it is one
 };
 
+const ParserNode* afterIdent(const ParserNode& p) {
+  if (const auto* pre = dynamic_cast<const PrefixedParser*>(&p)) {
+    if (pre->prefixIdent()) return &pre->then();
+  }
+  return nullptr;
+}
+
+const String* leadingIdent(const ParserNode& p) {
+  if (const auto* prec = dynamic_cast<const PrecParser*>(&p)) return leadingIdent(prec->inner());
+  if (const auto* pre = dynamic_cast<const PrefixedParser*>(&p)) {
+    if (const auto* l = dynamic_cast<const LexemeParser*>(&pre->prefix())) return l->ident();
+  }
+  return nullptr;
+}
+
 // The fields run one after another, depth first: each parse of a field goes on with the next
-// field from where it ends. The depth is the number of fields. A sequence's values go to make
-// moved when no later sequence shares them (the last parse of every field), else copied.
-class FieldsParser : public ParserNode {
+// field from where it ends. While every field has one parse the values stay in one array; the
+// first field with several goes on depth first, one level per further field. A sequence's
+// values go to make moved when no later sequence shares them (the last parse of every field),
+// else copied.
+class FieldsParser : public OneParser {
  public:
+  static constexpr std::size_t kFew = 4;
   FieldsParser(std::vector<Parser> fields, Ref<ValueMaker> make, Char close)
       : fields_(std::move(fields)), make_(std::move(make)), close_(close) {}
-  void run(int d, View in, Parses& out) const override {
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
     std::size_t n = fields_.size();
-    ParsedValue few[kFew];
-    std::vector<ParsedValue> many(n > kFew ? n : 0);
-    descend(0, d, in, n > kFew ? many.data() : few, true, out);
+    if (n == 0) {
+      if (close_ != 0) return runFrom(0, d, in, nullptr, one, many);
+      one.first = make_->make(nullptr, 0);
+      one.second = in;
+      return Got::One;
+    }
+    if (n <= kFew) {
+      ParsedValue few[kFew];
+      return runFrom(0, d, in, few, one, many);
+    }
+    std::vector<ParsedValue> more(n);
+    return runFrom(0, d, in, more.data(), one, many);
+  }
+  // The sequences from field i on at pos, values[0..i) read already (values has a place for
+  // every field).
+  Got runFrom(std::size_t i, int d, View pos, ParsedValue* values, Parse& one,
+              Parses& many) const {
+    for (; i < fields_.size(); ++i) {
+      std::size_t base = many.size();
+      Got got = fields_[i]->runOne(d, pos, one, many);
+      if (got == Got::None) return got;
+      if (got == Got::One) {
+        values[i] = std::move(one.first);
+        pos = one.second;
+        continue;
+      }
+      ScratchParses found;
+      moveTail(many, base, *found);
+      return continueFrom(i, d, *found, values, many);
+    }
+    View rest = pos;
+    if (close_ != 0) {
+      std::optional<View> r = takePunc(close_, pos);
+      if (!r) return Got::None;
+      rest = *r;
+    }
+    one.first = make_->make(values, fields_.size());
+    one.second = rest;
+    return Got::One;
+  }
+  // The sequences that go on from each of the parses found for field i (values[0..i) read).
+  Got continueFrom(std::size_t i, int d, Parses& found, ParsedValue* values, Parses& many) const {
+    for (std::size_t j = 0; j < found.size(); ++j) {
+      values[i] = std::move(found[j].first);
+      descend(i + 1, d, found[j].second, values, j + 1 == found.size(), many);
+    }
+    return Got::Many;
+  }
+  [[nodiscard]] std::size_t size() const { return fields_.size(); }
+  [[nodiscard]] const ValueMaker& maker() const { return *make_; }
+
+ protected:
+  unsigned computeFirst() const override {
+    if (!fields_.empty()) return fields_[0]->firstLexemes();
+    return close_ != 0 ? lexemeKindOf(close_) : kLexAny;
   }
 
  private:
-  static constexpr std::size_t kFew = 8;
-
   void descend(std::size_t i, int d, View pos, ParsedValue* values, bool last, Parses& out) const {
     if (i == fields_.size()) {
       complete(values, pos, last, out);
@@ -577,7 +937,7 @@ class FieldsParser : public ParserNode {
   void complete(ParsedValue* values, View pos, bool last, Parses& out) const {
     View rest = pos;
     if (close_ != 0) {
-      std::optional<View> r = expectPunc(close_, pos);
+      std::optional<View> r = takePunc(close_, pos);
       if (!r) return;
       rest = *r;
     }
@@ -595,17 +955,21 @@ class FieldsParser : public ParserNode {
   Char close_;
 };
 
-class RecordFieldParser : public ParserNode {
+class RecordFieldParser : public OneParser {
  public:
   RecordFieldParser(bool afterComma, Lexeme label, Parser value)
       : afterComma_(afterComma), label_(std::move(label)), value_(std::move(value)) {}
-  void run(int, View in, Parses& out) const override {
+  Got runOne(int, View in, Parse& one, Parses& many) const override {
     std::optional<View> r = in;
-    if (afterComma_) r = expectPunc(U',', *r);
+    if (afterComma_) r = takePunc(U',', *r);
     if (r) r = expectLexeme(label_, *r);
     if (r) r = expectLexeme(Lexeme::punc(U"="), *r);
-    if (r) value_->run(0, *r, out);
+    if (!r) return Got::None;
+    return value_->runOne(0, *r, one, many);
   }
+
+ protected:
+  unsigned computeFirst() const override { return afterComma_ ? kLexPunc : kLexIdent; }
 
  private:
   bool afterComma_;
@@ -615,14 +979,15 @@ class RecordFieldParser : public ParserNode {
 
 // Every partial list is a state (elements so far, position after them); each round reads one
 // more element from every state. Lists of any length run in this loop.
-class ListBodyParser : public ParserNode {
+class ListBodyParser : public OneParser {
  public:
   ListBodyParser(Parser elem, Ref<ValueMaker> make)
       : elem_(std::move(elem)), make_(std::move(make)) {}
-  void run(int, View in, Parses& out) const override {
-    std::optional<View> open = expectPunc(U'[', in);
-    if (!open) return;
-    if (auto close = expectPunc(U']', *open)) out.emplace_back(make_->make(nullptr, 0), *close);
+  Got runOne(int, View in, Parse& one, Parses& out) const override {
+    std::optional<View> open = takePunc(U'[', in);
+    if (!open) return Got::None;
+    std::size_t base = out.size();
+    if (auto close = takePunc(U']', *open)) out.emplace_back(make_->make(nullptr, 0), *close);
     using State = std::pair<std::vector<ParsedValue>, View>;
     std::vector<State> states, next;
     states.emplace_back(std::vector<ParsedValue>{}, *open);
@@ -632,20 +997,25 @@ class ListBodyParser : public ParserNode {
       bool grewInPlace = false;
       for (auto& [acc, pos] : states) {
         found.clear();
-        elem_->run(0, pos, found);
-        if (states.size() == 1 && found.size() == 1) {
-          // One partial list with one next element, followed by a comma: it grows in place.
-          if (std::optional<View> comma = expectPunc(U',', found[0].second)) {
-            acc.push_back(std::move(found[0].first));
-            pos = *comma;
-            grewInPlace = true;
-            break;
+        Parse elem;
+        Got got = elem_->runOne(0, pos, elem, found);
+        if (got == Got::None) continue;
+        if (got == Got::One) {
+          if (states.size() == 1) {
+            // One partial list with one next element, followed by a comma: it grows in place.
+            if (std::optional<View> comma = takePunc(U',', elem.second)) {
+              acc.push_back(std::move(elem.first));
+              pos = *comma;
+              grewInPlace = true;
+              break;
+            }
           }
+          found.push_back(std::move(elem));
         }
         for (std::size_t i = 0; i < found.size(); ++i) {
           View after = found[i].second;
-          std::optional<View> close = expectPunc(U']', after);
-          std::optional<View> comma = close ? std::nullopt : expectPunc(U',', after);
+          std::optional<View> close = takePunc(U']', after);
+          std::optional<View> comma = close ? std::nullopt : takePunc(U',', after);
           if (!close && !comma) continue;
           std::vector<ParsedValue> grown = i + 1 == found.size() ? std::move(acc) : acc;
           grown.push_back(std::move(found[i].first));
@@ -658,10 +1028,14 @@ class ListBodyParser : public ParserNode {
       }
       if (!grewInPlace) std::swap(states, next);
     }
+    return settle(out, base, one);
   }
 
+ protected:
+  unsigned computeFirst() const override { return kLexPunc; }
+
  private:
-  Parser elem_;
+  Child elem_;
   Ref<ValueMaker> make_;
 };
 
@@ -684,51 +1058,58 @@ std::size_t plainDecimal(View s, std::optional<Word64>& value) {
   return j;
 }
 
-class NumberParser : public ParserNode {
+class NumberParser : public OneParser {
  public:
   explicit NumberParser(Ref<LexemeReader> reader) : reader_(std::move(reader)) {}
-  void run(int d, View in, Parses& out) const override {
-    View t = skipSpaces(in);
+  Got runOne(int d, View in, Parse& one, Parses&) const override {
+    View t = skipWhite(in);
     if (!t.empty() && t[0] == U'-' && (t.size() == 1 || !isSymbolChar(t[1]))) {
       // The symbol "-" alone: a negative number follows.
-      if (d > 6) return;
-      readAt(t.substr(1), true, out);
-      return;
+      if (d > 6) return Got::None;
+      return readAt(dropFront(t, 1), true, one);
     }
-    readAt(t, false, out);
+    return readAt(t, false, one);
+  }
+
+ protected:
+  // The symbol "-", or what the reader reads.
+  unsigned computeFirst() const override {
+    return reader_->lexemes == kLexAny ? kLexAny : kLexSymbol | reader_->lexemes;
   }
 
  private:
-  void readAt(View s, bool negative, Parses& out) const {
+  Got readAt(View s, bool negative, Parse& one) const {
     ParsedValue v;
     if (reader_->readsWholeNumbers) {
-      View t = skipSpaces(s);
+      View t = skipWhite(s);
       // Such a reader reads number lexemes only, and a number starts with a digit.
-      if (t.empty() || !isDigit(t[0])) return;
+      if (t.empty() || !isDigit(t[0])) return Got::None;
       std::optional<Word64> m;
       if (std::size_t n = plainDecimal(t, m)) {
-        if (reader_->readWhole(m, negative, v)) out.emplace_back(std::move(v), t.substr(n));
-        return;
+        if (reader_->wholeBytes != 0) {
+          // In the type's range: the number's two's complement bits, as readWhole would make.
+          if (!m || *m > (negative ? reader_->wholeMinMagnitude : reader_->wholeMax))
+            return Got::None;
+          one.first.setLowBytes(negative ? Word64{0} - *m : *m);
+          one.second = dropFront(t, n);
+          return Got::One;
+        }
+        if (!reader_->readWhole(m, negative, v)) return Got::None;
+        one.first = std::move(v);
+        one.second = dropFront(t, n);
+        return Got::One;
       }
     }
     auto lexed = lexOne(s);
-    if (lexed && reader_->read(lexed->first, negative, v)) out.emplace_back(std::move(v), lexed->second);
+    if (!lexed || !reader_->read(lexed->first, negative, v)) return Got::None;
+    one.first = std::move(v);
+    one.second = lexed->second;
+    return Got::One;
   }
 
- public:
-
- private:
   Ref<LexemeReader> reader_;
 };
 
-class DeferredParser : public ParserNode {
- public:
-  explicit DeferredParser(const Parser& (*get)()) : get_(get) {}
-  void run(int d, View in, Parses& out) const override { get_()->run(d, in, out); }
-
- private:
-  const Parser& (*get_)();
-};
 
 // ---- Shared work of `parens` ------------------------------------------------------------------
 // Inside a run of m opening parentheses, `parens(p)` tries p after each of them. Readers nest
@@ -821,16 +1202,47 @@ struct ParenTable {
   MaxTree reach;  // per entry: its index plus its closing parentheses
 };
 
+// The parses of a reader that takes a whole run at once (a `parens` whose p never starts with
+// "(", or a tuple whose first field is one), after the run: made on the reader's first call in
+// the run, shared by the calls after each of its parentheses.
+struct RunMemo {
+  struct Entry {
+    std::size_t lead;  // a tuple form's: the ")" that closed its first field's parentheses
+    ParsedValue value;
+    View rest;
+    CloseSpan closes;
+  };
+  struct Busy {
+    bool& flag;
+    explicit Busy(bool& f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+  };
+  explicit RunMemo(Parser n) : node(std::move(n)) {}
+  Parser node;  // keeps the parser, whose address names the memo, alive
+  bool done = false;
+  bool busy = false;  // being made: a call inside its making works without it
+  std::vector<Entry> entries;
+};
+
 // A run with the tables of the `parens` that have run in it. A run sees the few `parens` of the
 // readers nested at it.
 struct RunRecord : PuncRun {
   std::vector<std::unique_ptr<ParenTable>> tables;
+  std::vector<std::unique_ptr<RunMemo>> memos;
 
   ParenTable& tableOf(const ParserNode& node) {
     for (auto& t : tables) {
       if (t->node.get() == &node) return *t;
     }
     return *tables.emplace_back(std::make_unique<ParenTable>(Parser::share(&node)));
+  }
+  RunMemo& memoOf(const ParserNode& node) {
+    for (auto& t : memos) {
+      if (t->node.get() == &node) return *t;
+    }
+    return *memos.emplace_back(std::make_unique<RunMemo>(Parser::share(&node)));
   }
 };
 
@@ -855,7 +1267,7 @@ class ParenSession {
     RunRecord* run = nullptr;
     for (;;) {
       path_.push_back(cur);
-      std::optional<View> next = expectPunc(c, view(cur));
+      std::optional<View> next = takePunc(c, view(cur));
       if (!next) {
         runs_.push_back(std::make_unique<RunRecord>());
         run = runs_.back().get();
@@ -959,11 +1371,11 @@ class ActiveRun {
 
 // The closing parentheses right after rest.
 CloseSpan closesAfter(ParenSession& s, View rest) {
-  std::optional<View> first = expectPunc(U')', rest);
+  std::optional<View> first = takePunc(U')', rest);
   if (!first) return {};
   if (rest.data() + rest.size() != s.end) {  // a view the memo does not cover
     std::size_t n = 0;
-    for (std::optional<View> r = first; r; r = expectPunc(U')', *r)) ++n;
+    for (std::optional<View> r = first; r; r = takePunc(U')', *r)) ++n;
     return {nullptr, n};
   }
   auto [run, index] = s.chain(U')', first->data());
@@ -984,10 +1396,10 @@ void parensByDepth(const ParserNode& p, View x1, Parses& out) {
     p.run(0, pos, *found);
     for (auto& [v, rest] : *found) {
       std::optional<View> r = rest;
-      for (std::size_t i = 0; i < k && r; ++i) r = expectPunc(U')', *r);
+      for (std::size_t i = 0; i < k && r; ++i) r = takePunc(U')', *r);
       if (r) out.emplace_back(std::move(v), *r);
     }
-    std::optional<View> open = expectPunc(U'(', pos);
+    std::optional<View> open = takePunc(U'(', pos);
     if (!open) break;
     pos = *open;
   }
@@ -1036,7 +1448,7 @@ void answerFromTable(const ParenTable& tab, ParenSession& s, std::size_t q, Pars
         out.emplace_back(e.value, s.view(e.closes.after(k)));
       } else {
         std::optional<View> r = e.rest;
-        for (std::size_t c = 0; c < k && r; ++c) r = expectPunc(U')', *r);
+        for (std::size_t c = 0; c < k && r; ++c) r = takePunc(U')', *r);
         out.emplace_back(e.value, *r);
       }
     }
@@ -1045,17 +1457,134 @@ void answerFromTable(const ParenTable& tab, ParenSession& s, std::size_t q, Pars
 }
 
 // p bare, then p after one "(" with one ")" after it, after two with two, and so on, in a loop
-// (depth costs no stack) whose work a parse shares between the calls (see ParenTable).
-class ParensParser : public ParserNode {
+// (depth costs no stack) whose work a parse shares between the calls (see ParenTable). A p that
+// never starts with "(" fails after all but the last "(" of a run: it runs once, after the run.
+class ParensParser : public OneParser {
  public:
   explicit ParensParser(Parser p) : p_(std::move(p)) {}
-  void run(int d, View in, Parses& out) const override;
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    if (ParensParser::absorbsParens()) return runAbsorbing(d, in, one, many);
+    std::size_t base = many.size();
+    runGeneral(d, in, many);
+    return settle(many, base, one);
+  }
+  bool absorbsParens() const override { return (p_->firstLexemes() & kLexOpen) == 0; }
+
+ protected:
+  unsigned computeFirst() const override { return kLexOpen | p_->firstLexemes(); }
 
  private:
+  Got runAbsorbing(int d, View in, Parse& one, Parses& many) const;
+  void runGeneral(int d, View in, Parses& out) const;
   Parser p_;
 };
 
-void ParensParser::run(int d, View in, Parses& out) const {
+// The number of c at the start of s (white space may stand before each), at most limit; s is
+// left after the last of them.
+std::size_t skipLongRun(Char c, View& s, std::size_t limit);
+[[gnu::always_inline]] inline std::size_t skipRun(
+    Char c, View& s, std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+  // Most often the next character is printable and no c.
+  if (limit == 0 || (!s.empty() && s[0] != c && s[0] > U' ' && s[0] < 0x80)) return 0;
+  return skipLongRun(c, s, limit);
+}
+std::size_t skipLongRun(Char c, View& s, std::size_t limit) {
+  const Char* p = s.data();
+  const Char* const end = p + s.size();
+  const Char* after = p;
+  std::size_t n = 0;
+  while (n < limit) {
+    const Char* q = after;
+    while (q < end && !(*q > U' ' && *q < 0x80) && isSpace(*q)) ++q;
+    if (q == end || *q != c) break;
+    after = q + 1;
+    ++n;
+  }
+  s = View(after, static_cast<std::size_t>(end - after));
+  return n;
+}
+
+// The text after k ")" at the start of rest, when there are that many.
+std::optional<View> skipCloses(View rest, std::size_t k) {
+  if (skipRun(U')', rest, k) < k) return std::nullopt;
+  return rest;
+}
+
+// The text after the first k of the closing parentheses c that follow rest (k <= c.count).
+View afterCloses(const ParenSession& s, const CloseSpan& c, View rest, std::size_t k) {
+  if (k == 0) return rest;
+  if (c.run) return s.view(c.after(k));
+  skipRun(U')', rest, k);
+  return rest;
+}
+
+// The memo of this thread's parse that covers in, if there is one.
+ParenSession* sessionOf(View in) {
+  ParenSession* s = currentParenSession;
+  return s && s->end == in.data() + in.size() ? s : nullptr;
+}
+
+// Keeps the parses of many from base on that are followed by k ")", each after them.
+void keepClosed(Parses& many, std::size_t base, std::size_t k) {
+  std::size_t w = base;
+  for (std::size_t i = base; i < many.size(); ++i) {
+    if (auto r = skipCloses(many[i].second, k)) {
+      if (w != i) many[w].first = std::move(many[i].first);
+      many[w++].second = *r;
+    }
+  }
+  many.resize(w);
+}
+
+// A parse whose run of parentheses closes with k ")" after it.
+Got closeWith(Got got, std::size_t k, std::size_t base, Parse& one, Parses& many) {
+  if (k == 0 || got == Got::None) return got;
+  if (got == Got::One) {
+    std::optional<View> r = skipCloses(one.second, k);
+    if (!r) return Got::None;
+    one.second = *r;
+    return got;
+  }
+  keepClosed(many, base, k);
+  return got;
+}
+
+Got ParensParser::runAbsorbing(int d, View in, Parse& one, Parses& many) const {
+  std::optional<View> x1 = takePunc(U'(', in);
+  if (!x1) return p_->runOne(d, in, one, many);
+  ParenSession* s = sessionOf(in);
+  RunRecord* run = nullptr;
+  std::size_t m = 1;
+  View inner = *x1;
+  if (s) {
+    // Readers around this one try it after each parenthesis of the run: p runs once per run.
+    auto [r, q] = s->chain(U'(', x1->data());
+    run = r;
+    m = q + 1;
+    inner = s->view(run->pos[0]);
+  } else {
+    m += skipRun(U'(', inner);
+  }
+  RunMemo* memo = run ? &run->memoOf(*this) : nullptr;
+  if (!memo || memo->busy) {
+    std::size_t base = many.size();
+    return closeWith(p_->runOne(0, inner, one, many), m, base, one, many);
+  }
+  if (!memo->done) {
+    RunMemo::Busy busy(memo->busy);
+    Parses found;
+    p_->run(0, inner, found);
+    for (auto& [v, rest] : found) memo->entries.push_back({0, std::move(v), rest, closesAfter(*s, rest)});
+    memo->done = true;
+  }
+  std::size_t base = many.size();
+  for (const RunMemo::Entry& e : memo->entries) {
+    if (e.closes.count >= m) many.emplace_back(e.value, afterCloses(*s, e.closes, e.rest, m));
+  }
+  return settle(many, base, one);
+}
+
+void ParensParser::runGeneral(int d, View in, Parses& out) const {
   ParenScope scope(in);
   const ParserNode& p = *p_;
   // Inside a run that is known (this is a reader nested in parentheses that an enclosing reader
@@ -1073,12 +1602,12 @@ void ParensParser::run(int d, View in, Parses& out) const {
         if (t > 0) answerFromTable(tab, s, t - 1, out);
       } else {
         p.run(0, in, out);
-        if (auto x1 = expectPunc(U'(', in)) parensByDepth(p, *x1, out);
+        if (auto x1 = takePunc(U'(', in)) parensByDepth(p, *x1, out);
       }
       return;
     }
   }
-  std::optional<View> x1 = expectPunc(U'(', in);
+  std::optional<View> x1 = takePunc(U'(', in);
   // A few parentheses are tried one by one: the work per run stays bounded (each level of a
   // reader's nesting tries at most kShortRun depths) and costs no memo.
   if (!x1 || countOpens(*x1, kShortRun) < kShortRun) {
@@ -1098,6 +1627,162 @@ void ParensParser::run(int d, View in, Parses& out) const {
     parensByDepth(p, *x1, out);
   }
 }
+
+
+// "(" f1 "," f2 ... ")" inside any number of parentheses, when f1 absorbs parentheses (a reader
+// that ends in `parens` of something that never starts with "("). After a run of m "(", the
+// form's own "(" is one of them and f1 takes those after it: f1 runs once, after the run, and the
+// ")" right after its parse are all its own (the "," must follow), which fixes the depth of the
+// form. Other tuples take the general way: `parens` of the form.
+class TupleParser : public OneParser {
+ public:
+  TupleParser(std::vector<Parser> fields, Ref<FieldsParser> form, Parser general)
+      : first_(fields[0]), form_(std::move(form)), general_(std::move(general)) {
+    for (Parser& f : fields) fields_.emplace_back(std::move(f));
+  }
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    if (!absorbs()) return general_->runOne(d, in, one, many);
+    std::optional<View> x1 = takePunc(U'(', in);
+    if (!x1) return Got::None;
+    if (ParenSession* s = sessionOf(in)) {
+      auto [run, q] = s->chain(U'(', x1->data());
+      RunMemo& memo = run->memoOf(*this);
+      if (!memo.busy) return fromMemo(*s, *run, memo, q + 1, one, many);
+      return direct(s->view(run->pos[0]), q + 1, one, many);
+    }
+    View inner = *x1;
+    std::size_t m = 1 + skipRun(U'(', inner);
+    return direct(inner, m, one, many);
+  }
+
+ protected:
+  unsigned computeFirst() const override { return kLexOpen; }
+
+ private:
+  // The form's parses after m "(" (inner is the text after the last of them).
+  Got direct(View inner, std::size_t m, Parse& one, Parses& many) const {
+    std::size_t n = form_->size();
+    if (n == 2) {
+      ParsedValue two[2];
+      return direct(inner, m, two, one, many);
+    }
+    if (n <= FieldsParser::kFew) {
+      ParsedValue few[FieldsParser::kFew];
+      return direct(inner, m, few, one, many);
+    }
+    std::vector<ParsedValue> more(n);
+    return direct(inner, m, more.data(), one, many);
+  }
+  Got direct(View inner, std::size_t m, ParsedValue* values, Parse& one, Parses& many) const {
+    std::size_t base = many.size();
+    Parse f;
+    Got got = fields_[0]->runOne(0, inner, f, many);
+    if (got == Got::None) return got;
+    if (got == Got::One) {
+      View after = f.second;
+      std::size_t c = skipRun(U')', after);
+      if (c > m - 1) return Got::None;
+      values[0] = std::move(f.first);
+      return closeWith(others(after, values, one, many), m - 1 - c, base, one, many);
+    }
+    ScratchParses firsts;
+    moveTail(many, base, *firsts);
+    // By depth, shallowest first (the most ")" after the first field), each in f1's order.
+    struct Start {
+      std::size_t depth, index;
+      View after;
+    };
+    std::vector<Start> starts;
+    for (std::size_t i = 0; i < firsts->size(); ++i) {
+      View after = (*firsts)[i].second;
+      std::size_t c = skipRun(U')', after);
+      if (c <= m - 1) starts.push_back({m - 1 - c, i, after});
+    }
+    std::stable_sort(starts.begin(), starts.end(),
+                     [](const Start& a, const Start& b) { return a.depth < b.depth; });
+    for (const Start& st : starts) {
+      values[0] = std::move((*firsts)[st.index].first);
+      std::size_t at = many.size();
+      Parse f1;
+      Got g = others(st.after, values, f1, many);
+      if (g == Got::One) many.push_back(std::move(f1));
+      if (g != Got::None) keepClosed(many, at, st.depth);
+    }
+    return settle(many, base, one);
+  }
+
+  // The same from the run's memo, made on the first call in the run: the form's parses with
+  // the number of ")" that closed f1's parentheses.
+  Got fromMemo(ParenSession& s, RunRecord& run, RunMemo& memo, std::size_t m, Parse& one,
+               Parses& many) const {
+    if (!memo.done) {
+      RunMemo::Busy busy(memo.busy);
+      std::size_t n = form_->size();
+      std::vector<ParsedValue> values(n);
+      Parses firsts, forms;
+      first_->run(0, s.view(run.pos[0]), firsts);
+      for (auto& [v, rest] : firsts) {
+        CloseSpan c = closesAfter(s, rest);
+        values[0] = std::move(v);
+        forms.clear();
+        Parse f1;
+        if (others(afterCloses(s, c, rest, c.count), values.data(), f1, forms) == Got::One)
+          forms.push_back(std::move(f1));
+        for (auto& [w, rest2] : forms)
+          memo.entries.push_back({c.count, std::move(w), rest2, closesAfter(s, rest2)});
+      }
+      std::stable_sort(memo.entries.begin(), memo.entries.end(),
+                       [](const RunMemo::Entry& a, const RunMemo::Entry& b) { return a.lead > b.lead; });
+      memo.done = true;
+    }
+    std::size_t base = many.size();
+    for (const RunMemo::Entry& e : memo.entries) {
+      if (e.lead > m - 1) continue;
+      std::size_t k = m - 1 - e.lead;
+      if (e.closes.count >= k) many.emplace_back(e.value, afterCloses(s, e.closes, e.rest, k));
+    }
+    return settle(many, base, one);
+  }
+
+  // The form after its first field: "," f2 "," ... ")" from pos (values[0] read).
+  Got others(View pos, ParsedValue* values, Parse& one, Parses& many) const {
+    std::size_t n = fields_.size();
+    for (std::size_t i = 1; i < n; ++i) {
+      std::optional<View> r = takePunc(U',', pos);
+      if (!r) return Got::None;
+      std::size_t base = many.size();
+      Got got = fields_[i]->runOne(0, *r, one, many);
+      if (got == Got::None) return got;
+      if (got == Got::Many) {
+        ScratchParses found;
+        moveTail(many, base, *found);
+        return form_->continueFrom(i, 0, *found, values, many);
+      }
+      values[i] = std::move(one.first);
+      pos = one.second;
+    }
+    std::optional<View> close = takePunc(U')', pos);
+    if (!close) return Got::None;
+    one.first = form_->maker().make(values, n);
+    one.second = *close;
+    return Got::One;
+  }
+
+  bool absorbs() const {
+    signed char a = absorbs_.load(std::memory_order_relaxed);
+    if (a < 0) {
+      a = first_->absorbsParens() ? 1 : 0;
+      absorbs_.store(a, std::memory_order_relaxed);
+    }
+    return a != 0;
+  }
+
+  Parser first_;
+  std::vector<Child> fields_;  // f1, f2, ...
+  Ref<FieldsParser> form_;     // f1 "," f2 "," ... ")"
+  Parser general_;
+  mutable std::atomic<signed char> absorbs_{-1};  // first_->absorbsParens(), once known
+};
 
 }  // namespace
 
@@ -1146,11 +1831,15 @@ Parser numberParser(Ref<LexemeReader> reader) {
 Parser deferredParser(const Parser& (*get)()) { return makeCounted<DeferredParser>(get); }
 
 Parser tupleParser(std::vector<Parser> fields, Ref<ValueMaker> make) {
+  std::vector<Parser> plain = fields;
   for (std::size_t i = 1; i < fields.size(); ++i) {
     fields[i] = thenParser(puncParser(U','), std::move(fields[i]));
   }
-  return parensParser(resetParser(
-      thenParser(puncParser(U'('), fieldsParser(std::move(fields), std::move(make), U')'))));
+  auto form = makeCounted<FieldsParser>(std::move(fields), std::move(make), U')');
+  Parser general = parensParser(resetParser(thenParser(puncParser(U'('), form)));
+  // One field or none: the ")" after the first field may be the form's own.
+  if (form->size() < 2) return general;
+  return makeCounted<TupleParser>(std::move(plain), std::move(form), std::move(general));
 }
 
 WholeParse parseWhole(const Parser& p, View s) {
@@ -1158,7 +1847,7 @@ WholeParse parseWhole(const Parser& p, View s) {
   p->run(0, s, found);
   WholeParse w;
   for (auto& [v, rest] : found) {
-    if (!skipSpaces(rest).empty()) continue;
+    if (!skipWhite(rest).empty()) continue;
     if (++w.complete == 1) w.first = std::move(v);
   }
   return w;
@@ -1225,11 +1914,20 @@ template <class T, class Make>
 class LexemeOfKind : public detail::ParserNode {
  public:
   LexemeOfKind(Lexeme::Kind kind, Make make) : kind_(kind), make_(make) {}
-  void run(int, View in, detail::Parses& out) const override {
+  void run(int d, View in, detail::Parses& out) const override {
+    detail::Parse one;
+    if (runOne(d, in, one, out) == detail::Got::One) out.push_back(std::move(one));
+  }
+  detail::Got runOne(int, View in, detail::Parse& one, detail::Parses&) const override {
     auto l = detail::lexOne(in);
-    if (l && l->first.kind == kind_) {
-      out.emplace_back(detail::ParsedValue::of<T>(make_(std::move(l->first.text))), l->second);
-    }
+    if (!l || l->first.kind != kind_) return detail::Got::None;
+    one = detail::Parse(detail::ParsedValue::of<T>(make_(std::move(l->first.text))), l->second);
+    return detail::Got::One;
+  }
+
+ protected:
+  unsigned computeFirst() const override {
+    return kind_ == Lexeme::Kind::Char ? detail::kLexChar : detail::kLexString;
   }
 
  private:
@@ -1279,8 +1977,31 @@ ReadPrec<String> Read<String>::readPrec() {
   return detail::typed<String>(charactersParser<String>());
 }
 
-ReadPrec<double> Read<double>::readPrec() { return readNumber<double>(&convertFloating<double>); }
+namespace {
 
-ReadPrec<float> Read<float>::readPrec() { return readNumber<float>(&convertFloating<float>); }
+// The platform's reader of floating-point numbers: number lexemes, "Infinity" and "NaN".
+template <class F>
+class FloatingReader : public detail::LexemeReader {
+ public:
+  FloatingReader() { lexemes = detail::kLexNumber | detail::kLexIdent; }
+  bool read(const Lexeme& l, bool negative, detail::ParsedValue& out) const override {
+    std::optional<F> v = convertFloating<F>(l, negative);
+    if (!v) return false;
+    out = detail::ParsedValue::of<F>(*v);
+    return true;
+  }
+};
+
+template <class F>
+ReadPrec<F> floatingReadPrec() {
+  return detail::typed<F>(
+      detail::parensParser(detail::numberParser(makeCounted<FloatingReader<F>>())));
+}
+
+}  // namespace
+
+ReadPrec<double> Read<double>::readPrec() { return floatingReadPrec<double>(); }
+
+ReadPrec<float> Read<float>::readPrec() { return floatingReadPrec<float>(); }
 
 }  // namespace platform

@@ -37,8 +37,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <bit>
 #include <concepts>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <optional>
@@ -366,6 +370,30 @@ std::optional<T> convertIntegral(const Lexeme& l, bool negative) {
 class ParsedValue {
  public:
   ParsedValue() noexcept = default;
+  // The inline bytes copy as one block; an empty value drops nothing.
+  ParsedValue(const ParsedValue& o) noexcept : box_(o.box_) {
+    if (box_) box_->retain();
+    copyBytes(o);
+  }
+  ParsedValue(ParsedValue&& o) noexcept : box_(std::exchange(o.box_, nullptr)) { copyBytes(o); }
+  ParsedValue& operator=(const ParsedValue& o) noexcept {
+    if (o.box_) o.box_->retain();
+    if (box_) drop(box_);
+    box_ = o.box_;
+    copyBytes(o);
+    return *this;
+  }
+  [[gnu::always_inline]] ParsedValue& operator=(ParsedValue&& o) noexcept {
+    if (this != &o) {
+      if (box_) drop(box_);
+      box_ = std::exchange(o.box_, nullptr);
+      copyBytes(o);
+    }
+    return *this;
+  }
+  ~ParsedValue() {
+    if (box_) drop(box_);
+  }
 
   // Values that copy as bytes and need no destruction (a number, a pair of them) live inline.
   template <class A>
@@ -379,9 +407,15 @@ class ParsedValue {
     if constexpr (kInline<A>) {
       ::new (static_cast<void*>(p.bytes_)) A(std::forward<V>(v));
     } else {
-      p.box_ = makeCounted<Box<A>>(std::forward<V>(v));
+      p.box_ = makeCounted<Box<A>>(std::forward<V>(v)).leak();
     }
     return p;
+  }
+  // Becomes the value of an integer type of at most 8 bytes whose bits are the low ones of v.
+  void setLowBytes(Word64 v) noexcept {
+    static_assert(std::endian::native == std::endian::little, "the low bytes come first");
+    if (box_) drop(std::exchange(box_, nullptr));
+    std::memcpy(bytes_, &v, sizeof v);
   }
   // The value, which must be an A.
   template <class A>
@@ -389,7 +423,7 @@ class ParsedValue {
     if constexpr (kInline<A>) {
       return *std::launder(reinterpret_cast<const A*>(bytes_));
     } else {
-      return static_cast<const Box<A>*>(box_.get())->value;
+      return static_cast<const Box<A>*>(box_)->value;
     }
   }
   // The value, moved out when no other parse holds it, else copied.
@@ -397,7 +431,7 @@ class ParsedValue {
   [[nodiscard]] A take() {
     if constexpr (!kInline<A>) {
       if (box_->unique())
-        return std::move(const_cast<Box<A>*>(static_cast<const Box<A>*>(box_.get()))->value);
+        return std::move(const_cast<Box<A>*>(static_cast<const Box<A>*>(box_))->value);
     }
     return as<A>();
   }
@@ -409,16 +443,53 @@ class ParsedValue {
     explicit Box(V&& v) : value(std::forward<V>(v)) {}
     A value;
   };
-  Ref<Counted> box_;
+  void copyBytes(const ParsedValue& o) noexcept { std::memcpy(bytes_, o.bytes_, sizeof bytes_); }
+  // Drops a reference to a box (out of line: the common value has none).
+  static void drop(const Counted* box) noexcept;
+  const Counted* box_ = nullptr;  // holds one reference, when not null
   alignas(Word64) unsigned char bytes_[16] = {};
 };
 
-using Parses = std::vector<std::pair<ParsedValue, std::u32string_view>>;
+using Parse = std::pair<ParsedValue, std::u32string_view>;
+using Parses = std::vector<Parse>;
+
+// The kinds of lexeme a parser may start with, as bits: a parser fails on input whose next
+// lexeme is of a kind it lacks.
+enum : unsigned {
+  kLexOpen = 1,     // "("
+  kLexPunc = 2,     // any other punctuation
+  kLexIdent = 4,
+  kLexSymbol = 8,
+  kLexNumber = 16,
+  kLexChar = 32,
+  kLexString = 64,
+  kLexEOF = 128,
+  kLexAny = 255,
+};
+
+// How many parses a parser's runOne found: none, one (handed back alone), or any number
+// (appended to the list).
+enum class Got : unsigned char { None, One, Many };
 
 // A parser: run(d, in, out) appends every parse of a prefix of in at precedence d.
 class ParserNode : public Counted {
  public:
   virtual void run(int d, std::u32string_view in, Parses& out) const = 0;
+  // The same parses, the commonest case without a list: None, One (the parse in one), or Many
+  // (the parses appended to many, any number of them).
+  virtual Got runOne(int d, std::u32string_view in, Parse& one, Parses& many) const;
+  // The kinds of lexeme this parser may start with (computed once; kLexAny when unknown).
+  [[nodiscard]] unsigned firstLexemes() const;
+  // True for `parens(p)` with a p that never starts with "(": after m "(" its only parses are
+  // p's after all of them, each followed by m ")".
+  [[nodiscard]] virtual bool absorbsParens() const { return false; }
+
+ protected:
+  [[nodiscard]] virtual unsigned computeFirst() const { return kLexAny; }
+
+ private:
+  static constexpr unsigned kFirstUnknown = ~0u;
+  mutable std::atomic<unsigned> first_{kFirstUnknown};
 };
 
 // Builds a value from the values of its fields (n of them, which it may move out of).
@@ -438,6 +509,12 @@ class LexemeReader : public Counted {
     return false;
   }
   bool readsWholeNumbers = false;
+  // The kinds of lexeme read accepts (kLex... bits).
+  unsigned lexemes = kLexAny;
+  // For an integer type of at most 8 bytes read by readWhole: its size and range (from
+  // -wholeMinMagnitude to wholeMax); a whole number in the range is its low bytes.
+  std::size_t wholeBytes = 0;
+  Word64 wholeMax = 0, wholeMinMagnitude = 0;
 };
 
 // The untyped combinators (read.cpp). Each takes and gives parsers as the typed ones do.
@@ -510,11 +587,23 @@ class FmapParser : public ParserNode {
  public:
   FmapParser(Parser p, F f) : p_(std::move(p)), f_(std::move(f)) {}
   void run(int d, std::u32string_view in, Parses& out) const override {
-    Parses found;
-    p_->run(d, in, found);
-    for (auto& [v, rest] : found)
-      out.emplace_back(ParsedValue::of<B>(f_(v.template as<A>())), rest);
+    Parse one;
+    if (runOne(d, in, one, out) == Got::One) out.push_back(std::move(one));
   }
+  Got runOne(int d, std::u32string_view in, Parse& one, Parses& many) const override {
+    std::size_t base = many.size();
+    Got got = p_->runOne(d, in, one, many);
+    if (got == Got::One) {
+      one.first = ParsedValue::of<B>(f_(one.first.template as<A>()));
+    } else if (got == Got::Many) {
+      for (std::size_t i = base; i < many.size(); ++i)
+        many[i].first = ParsedValue::of<B>(f_(many[i].first.template as<A>()));
+    }
+    return got;
+  }
+
+ protected:
+  unsigned computeFirst() const override { return p_->firstLexemes(); }
 
  private:
   Parser p_;
@@ -526,10 +615,27 @@ class BindParser : public ParserNode {
  public:
   BindParser(Parser p, F k) : p_(std::move(p)), k_(std::move(k)) {}
   void run(int d, std::u32string_view in, Parses& out) const override {
-    Parses found;
-    p_->run(d, in, found);
-    for (auto& [v, rest] : found) parserOf(k_(v.template as<A>()))->run(d, rest, out);
+    Parse one;
+    if (runOne(d, in, one, out) == Got::One) out.push_back(std::move(one));
   }
+  Got runOne(int d, std::u32string_view in, Parse& one, Parses& many) const override {
+    std::size_t base = many.size();
+    Got got = p_->runOne(d, in, one, many);
+    if (got == Got::None) return got;
+    if (got == Got::One) {
+      ParsedValue v = std::move(one.first);
+      std::u32string_view rest = one.second;
+      return parserOf(k_(v.template as<A>()))->runOne(d, rest, one, many);
+    }
+    Parses found(std::make_move_iterator(many.begin() + static_cast<std::ptrdiff_t>(base)),
+                 std::make_move_iterator(many.end()));
+    many.resize(base);
+    for (auto& [v, rest] : found) parserOf(k_(v.template as<A>()))->run(d, rest, many);
+    return Got::Many;
+  }
+
+ protected:
+  unsigned computeFirst() const override { return p_->firstLexemes(); }
 
  private:
   Parser p_;
@@ -555,7 +661,15 @@ class NumberReader : public LexemeReader {
 template <class T>
 class IntegralReader : public LexemeReader {
  public:
-  IntegralReader() { readsWholeNumbers = true; }
+  IntegralReader() {
+    readsWholeNumbers = true;
+    lexemes = kLexNumber;
+    if constexpr (sizeof(T) <= sizeof(Word64)) {
+      wholeBytes = sizeof(T);
+      wholeMax = static_cast<Word64>(std::numeric_limits<T>::max());
+      wholeMinMagnitude = std::is_signed_v<T> ? wholeMax + 1 : 0;
+    }
+  }
   bool read(const Lexeme& l, bool negative, ParsedValue& out) const override {
     return put(convertIntegral<T>(l, negative), out);
   }
