@@ -357,8 +357,6 @@ struct Node : Counted {
   void destroy() const noexcept override {
     auto* self = const_cast<Node*>(this);
     std::uint32_t nl = nLeaves(), nc = nChildren();
-    // The children die next (queued by their release below): their blocks are asked for now.
-    for (std::uint32_t i = 0; i < nc; ++i) __builtin_prefetch(children()[i].get());
     LeafT* ls = leaves();
     for (std::uint32_t i = 0; i < nl; ++i) ls[i].~LeafT();
     for (std::uint32_t i = 0; i < nc; ++i) children()[i].~ChildT();
@@ -766,16 +764,20 @@ Part<K, V> uniteNodes(const Node<K, V>& a, const Node<K, V>& b, int shift, bool 
     return Part<K, V>::ofNode(acc);
   }
   Assembler<K, V> out;
-  std::uint32_t all = a.maps.datamap | a.maps.nodemap | b.maps.datamap | b.maps.nodemap;
+  const Maps am = a.maps, bm = b.maps;
+  const Leaf<K, V>* const al = a.leaves(bitCount(am.nodemap));
+  const Leaf<K, V>* const bl = b.leaves(bitCount(bm.nodemap));
+  auto partOf = [](Maps m, const Leaf<K, V>* ls, const Child<K, V>* cs, std::uint32_t bit) -> Part<K, V> {
+    if ((m.datamap & bit) != 0) return Part<K, V>::ofLeaf(ls[indexIn(m.datamap, bit)]);
+    if ((m.nodemap & bit) != 0) return Part<K, V>::ofChild(cs[indexIn(m.nodemap, bit)]);
+    return {};
+  };
+  std::uint32_t all = am.datamap | am.nodemap | bm.datamap | bm.nodemap;
   while (all != 0) {
     std::uint32_t bit = all & (~all + 1);
     all &= all - 1;
-    auto partOf = [bit](const Node<K, V>& n) -> Part<K, V> {
-      if ((n.maps.datamap & bit) != 0) return Part<K, V>::ofLeaf(n.leaves()[indexIn(n.maps.datamap, bit)]);
-      if ((n.maps.nodemap & bit) != 0) return Part<K, V>::ofChild(n.children()[indexIn(n.maps.nodemap, bit)]);
-      return {};
-    };
-    out.add(bit, unite(partOf(a), partOf(b), shift + kBits, combine, common));
+    out.add(bit, unite(partOf(am, al, a.children(), bit), partOf(bm, bl, b.children(), bit), shift + kBits,
+                       combine, common));
   }
   return out.finish(root);
 }
