@@ -286,7 +286,8 @@ TEST(HashMap, TraverseWithMaybeStopsAtTheFirstNothing) {
 TEST(HashMap, IntKeysHashAsTheInterfaceHashesThem) {
   for (Int k : {Int{0}, Int{1}, Int{-1}, Int{2}, Int{65535}, Int{65536}, Int{-65536}, Int{0x7fffffffffffffff},
                 Int{-0x7fffffffffffffff - 1}, Int{0x123456789abcdef}, Int{-0x123456789abcdef}, Int{1} << 32,
-                Int{1} << 48, (Int{1} << 47) + 12345})
+                Int{1} << 48, (Int{1} << 47) + 12345, Int{0xffffffff}, Int{0xfffffffe}, Int{0x100000001},
+                Int{-0x100000000}, Int{0x7fff0000}, Int{0xabcd1234}})
     EXPECT_EQ(platform::detail::hamt::intHash(k), static_cast<platform::Word64>(platform::hash(k))) << k;
 }
 

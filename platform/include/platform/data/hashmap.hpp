@@ -234,13 +234,20 @@ inline std::uint32_t bitCount(std::uint32_t x) noexcept {
 inline std::uint32_t indexIn(std::uint32_t map, std::uint32_t bit) noexcept { return bitCount(map & (bit - 1)); }
 
 // `platform::hash` of an `Int` (the interface's four 16-bit steps from the default salt), the
-// steps written out: compiled as a loop they were as much work as the rest of a look-up.
+// steps written out: compiled as a loop they were as much work as the rest of a look-up. For a
+// key below 2^32 the two upper steps mix in zeros, so they are one constant.
 inline Word64 intHash(Int k) noexcept {
   constexpr Word64 p = 0x100000001b3ULL;
+  constexpr Word64 first = static_cast<Word64>(defaultSalt) * p;
   auto v = static_cast<Word64>(k);
-  Word64 s = (static_cast<Word64>(defaultSalt) * p) ^ (v >> 48);
-  s = (s * p) ^ ((v >> 32) & 0xFFFFu);
-  s = (s * p) ^ ((v >> 16) & 0xFFFFu);
+  Word64 s;
+  if ((v >> 32) == 0) {
+    s = (first * p * p) ^ (v >> 16);
+  } else {
+    s = first ^ (v >> 48);
+    s = (s * p) ^ ((v >> 32) & 0xFFFFu);
+    s = (s * p) ^ ((v >> 16) & 0xFFFFu);
+  }
   return (s * p) ^ (v & 0xFFFFu);
 }
 
@@ -450,7 +457,11 @@ template <class K, class V, bool kPopcnt>
     const auto* l = reinterpret_cast<const Leaf<K, V>*>(reinterpret_cast<const char*>(n) +
                                                         N::leavesOffset(countBits<kPopcnt>(maps->nodemap))) +
                     countBits<kPopcnt>(datamap & (bit - 1));
-    return (l->hash == h && l->key == k) ? l : nullptr;
+    if constexpr (std::is_integral_v<K>) {
+      return l->key == k ? l : nullptr;  // equal keys have equal hashes
+    } else {
+      return (l->hash == h && l->key == k) ? l : nullptr;
+    }
   }
   if (!maps->isCollision()) return nullptr;
   const Leaf<K, V>* ls = n->leaves();
