@@ -1,6 +1,7 @@
 // Traversals of boxed vectors and hash maps over 10^5 and 10^6 elements, each against a hand loop
 // over a std::vector of the same elements (the ratio is ours over the loop's time): imapAccumL
-// and the writer pair (Sum, x) over a vector, itraverse with Maybe over a hash map.
+// and the writer pair (Sum, x) over a vector, itraverse with Maybe over a hash map, and the
+// platform's traverseWithKey with Maybe over the same map.
 #include <benchmark/benchmark.h>
 
 #include <numeric>
@@ -88,6 +89,27 @@ void itraverseHashMapRow(benchmark::State& state) {
       });
 }
 BENCHMARK(itraverseHashMapRow)->Name("itraverse HashMap Maybe")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The platform's own traversal of the same map with Maybe (one pass, building the map of the
+// values in the source's shape), against the same loop.
+void traverseWithKeyHashMapRow(benchmark::State& state) {
+  auto xs = numbers(state);
+  std::vector<std::pair<Int, Int>> pairs;
+  for (Int x : xs) pairs.emplace_back(x, x);
+  auto m = platform::HashMap<Int, Int>::fromList(pairs);
+  bench::compare(
+      state,
+      [&] {
+        auto r = platform::traverseWithKey([](Int k, Int x) { return std::optional<Int>(k + x); }, m);
+        benchmark::DoNotOptimize(r->size());
+      },
+      [&] {
+        std::vector<Int> out(pairs.size());
+        for (std::size_t i = 0; i < pairs.size(); ++i) out[i] = pairs[i].first + pairs[i].second;
+        benchmark::DoNotOptimize(out.data());
+      });
+}
+BENCHMARK(traverseWithKeyHashMapRow)->Name("traverseWithKey HashMap Maybe")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

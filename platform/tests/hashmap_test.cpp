@@ -234,6 +234,63 @@ TEST(HashMap, FoldsAgreeOnOneOrder) {
   EXPECT_EQ(platform::show(HM::fromList({{U"x", 1}})), U"fromList [(\"x\",1)]");
 }
 
+// A traversal with Maybe: the map of the values in the same shape and order, or Nothing from the
+// first Nothing on, after which f is called for no entry (a later entry's failure is not met).
+TEST(HashMap, TraverseWithMaybeStopsAtTheFirstNothing) {
+  using HM = platform::HashMap<Int, Int>;
+  HM m;
+  for (Int i = 0; i < 3000; ++i) m = m.insert(i, i * 10);
+  std::vector<Int> seen;
+  auto all = platform::traverseWithKey(
+      [&seen](Int k, Int v) {
+        seen.push_back(k);
+        return std::optional<Int>(v + 1);
+      },
+      m);
+  ASSERT_TRUE(all.has_value());
+  EXPECT_TRUE(all->valid());
+  EXPECT_EQ(all->size(), 3000);
+  EXPECT_EQ(all->keys(), m.keys());  // the same shape: the same order
+  EXPECT_EQ(seen, m.keys());         // f called in the map's order
+  EXPECT_EQ(all->lookup(1234), 12341);
+  // Stopping: the entry at position `stop` of the map's order gives Nothing.
+  std::vector<Int> order = m.keys();
+  for (std::size_t stop : {std::size_t{0}, std::size_t{1}, std::size_t{40}, std::size_t{2999}}) {
+    std::size_t calls = 0;
+    auto none = platform::traverseWithKey(
+        [&](Int k, Int v) -> std::optional<Int> {
+          ++calls;
+          if (k == order[stop]) return std::nullopt;
+          if (calls > stop + 1) platform::error(U"called after the first Nothing");
+          return v;
+        },
+        m);
+    EXPECT_FALSE(none.has_value()) << stop;
+    EXPECT_EQ(calls, stop + 1) << stop;
+  }
+  auto empty = platform::traverseWithKey([](Int, Int v) { return std::optional<Int>(v); }, HM());
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->null());
+  // Colliding keys: a collision node's entries are walked and rebuilt in their own order.
+  using HC = platform::HashMap<Clash, Int>;
+  HC c;
+  for (Int i = 0; i < 200; ++i) c = c.insert(Clash{i}, i);
+  auto cs = platform::traverseWithKey([](const Clash& k, Int v) { return std::optional<Int>(k.v + v); }, c);
+  ASSERT_TRUE(cs.has_value());
+  EXPECT_TRUE(cs->valid());
+  EXPECT_EQ(cs->keys(), c.keys());
+  EXPECT_EQ(cs->lookup(Clash{77}), 154);
+}
+
+// The look-up's own computation of an `Int` key's hash agrees with the interface's.
+TEST(HashMap, IntKeysHashAsTheInterfaceHashesThem) {
+  for (Int k : {Int{0}, Int{1}, Int{-1}, Int{2}, Int{65535}, Int{65536}, Int{-65536}, Int{0x7fffffffffffffff},
+                Int{-0x7fffffffffffffff - 1}, Int{0x123456789abcdef}, Int{-0x123456789abcdef}, Int{1} << 32,
+                Int{1} << 48, (Int{1} << 47) + 12345, Int{0xffffffff}, Int{0xfffffffe}, Int{0x100000001},
+                Int{-0x100000000}, Int{0x7fff0000}, Int{0xabcd1234}})
+    EXPECT_EQ(platform::detail::hamt::intHash(k), static_cast<platform::Word64>(platform::hash(k))) << k;
+}
+
 TEST(HashMap, UnionSharesAndCounts) {
   using HM = platform::HashMap<Int, Int>;
   HM a, b;

@@ -219,24 +219,49 @@ namespace detail::hamt {
 
 inline constexpr int kBits = 5;
 inline constexpr int kMaxShift = 64;  // a node at this shift is a collision node
+// The deepest path: a bitmap node at each shift 0, 5, ..., 60, then a collision node.
+inline constexpr int kMaxDepth = kMaxShift / kBits + 2;
 
 inline std::uint32_t bitFor(Word64 h, int shift) noexcept {
   return std::uint32_t{1} << ((h >> shift) & 31u);
 }
 // The number of bits set, inline: for the baseline x86-64 target `std::popcount` is a library call.
-inline int bitCount(std::uint32_t x) noexcept {
+inline std::uint32_t bitCount(std::uint32_t x) noexcept {
   x = x - ((x >> 1) & 0x55555555u);
   x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-  return static_cast<int>((((x + (x >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24);
+  return (((x + (x >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24;
 }
-inline int indexIn(std::uint32_t map, std::uint32_t bit) noexcept { return bitCount(map & (bit - 1)); }
+inline std::uint32_t indexIn(std::uint32_t map, std::uint32_t bit) noexcept { return bitCount(map & (bit - 1)); }
+
+// `platform::hash` of an `Int` (the interface's four 16-bit steps from the default salt), the
+// steps written out: compiled as a loop they were as much work as the rest of a look-up. For a
+// key below 2^32 the two upper steps mix in zeros, so they are one constant.
+inline Word64 intHash(Int k) noexcept {
+  constexpr Word64 p = 0x100000001b3ULL;
+  constexpr Word64 first = static_cast<Word64>(defaultSalt) * p;
+  auto v = static_cast<Word64>(k);
+  Word64 s;
+  if ((v >> 32) == 0) {
+    s = (first * p * p) ^ (v >> 16);
+  } else {
+    s = first ^ (v >> 48);
+    s = (s * p) ^ ((v >> 32) & 0xFFFFu);
+    s = (s * p) ^ ((v >> 16) & 0xFFFFu);
+  }
+  return (s * p) ^ (v & 0xFFFFu);
+}
 
 // The key's hash, mixed so that every bit depends on every bit of it (the interface's hashes of
 // nearby integers differ mostly in their low bits): a bijection, so keys collide here exactly
 // when their hashes are equal.
 template <class K>
-Word64 hashOf(const K& k) {
-  auto x = static_cast<Word64>(platform::hash(k));
+[[gnu::always_inline]] inline Word64 hashOf(const K& k) {
+  Word64 x;
+  if constexpr (std::is_same_v<K, Int>) {
+    x = intHash(k);
+  } else {
+    x = static_cast<Word64>(platform::hash(k));
+  }
   x ^= x >> 31;
   x *= 0x7fb5d329728ea185ULL;
   x ^= x >> 27;
@@ -252,71 +277,125 @@ struct Leaf {
   Slot<V> value;
 };
 
-// A node: `datamap` marks the hash positions of its own entries, `nodemap` those of its children;
-// the children, then the entries, stand after the header in one block (the children first, so
-// that a search through the node reads the header's cache line). A collision node (at shift 64
-// and beyond) has no bitmaps: all its entries share one hash.
+// A node's two bitmaps: `datamap` marks the hash positions of its own entries, `nodemap` those of
+// its children. A collision node (at shift 64 and beyond: all its entries share one hash) has
+// both empty, which no bitmap node has (it holds something), so a search stops at it as at a
+// node without the child sought.
+struct Maps {
+  std::uint32_t datamap = 0, nodemap = 0;
+  [[nodiscard]] bool isCollision() const noexcept { return (datamap | nodemap) == 0; }
+  friend bool operator==(Maps, Maps) = default;
+};
+
+// A child as its parent holds it: the node (one reference to it) and a copy of its maps, so
+// that a search goes from slot to slot, reading no header below the root and no handle.
+template <class K, class V>
+class Child {
+ public:
+  Child() noexcept = default;
+  // Takes over r's reference (r not null, owning); the maps are read from the node.
+  explicit Child(NodeRef<K, V> r) noexcept : maps(r->maps), ptr_(r.leak()) {}
+  Child(NodeRef<K, V> r, Maps m) noexcept : maps(m), ptr_(r.leak()) {}
+  Child(const Child& o) noexcept : maps(o.maps), ptr_(o.ptr_) {
+    if (ptr_ != nullptr) ptr_->retain();
+  }
+  Child(Child&& o) noexcept : maps(o.maps), ptr_(std::exchange(o.ptr_, nullptr)) {}
+  Child& operator=(Child o) noexcept {
+    std::swap(ptr_, o.ptr_);
+    std::swap(maps, o.maps);
+    return *this;
+  }
+  ~Child() {
+    if (ptr_ != nullptr) ptr_->release();
+  }
+  [[nodiscard]] const Node<K, V>* get() const noexcept { return ptr_; }
+  explicit operator bool() const noexcept { return ptr_ != nullptr; }
+  // A further handle on the node.
+  [[nodiscard]] NodeRef<K, V> ref() const noexcept { return NodeRef<K, V>::share(ptr_); }
+  // The handle on the node, this child left empty.
+  [[nodiscard]] NodeRef<K, V> take() noexcept { return NodeRef<K, V>::adopt(std::exchange(ptr_, nullptr)); }
+
+  Maps maps;
+
+ private:
+  const Node<K, V>* ptr_ = nullptr;
+};
+
+// A node: its maps, then in one block its children (in position order) and its entries (in
+// position order). A collision node has its entry count where a bitmap node's first child
+// stands, then its entries in the order they met.
 template <class K, class V>
 struct Node : Counted {
   using LeafT = Leaf<K, V>;
-  std::uint32_t datamap = 0, nodemap = 0;
-  std::uint32_t nLeaves = 0, nChildren = 0;
-  bool collision = false;
+  using ChildT = Child<K, V>;
+  Maps maps;
 
   static constexpr std::size_t childrenOffset() {
-    constexpr std::size_t a = alignof(NodeRef<K, V>);
+    constexpr std::size_t a = alignof(ChildT);
     return (sizeof(Node) + a - 1) / a * a;
   }
-  static std::size_t leavesOffset(std::size_t nc) {
-    std::size_t end = childrenOffset() + nc * sizeof(NodeRef<K, V>);
+  static constexpr std::size_t leavesOffset(std::size_t nc) {
+    std::size_t end = childrenOffset() + nc * sizeof(ChildT);
     constexpr std::size_t a = alignof(LeafT);
     return (end + a - 1) / a * a;
   }
-  static std::size_t bytes(std::size_t nl, std::size_t nc) { return leavesOffset(nc) + nl * sizeof(LeafT); }
-  NodeRef<K, V>* children() const {
-    return reinterpret_cast<NodeRef<K, V>*>(reinterpret_cast<char*>(const_cast<Node*>(this)) + childrenOffset());
+  // Where a node with these maps and nc children keeps its entries (a collision node: after its
+  // count), and its size with nl entries.
+  static constexpr std::size_t leavesOffset(Maps m, std::size_t nc) { return leavesOffset(m.isCollision() ? 1 : nc); }
+  static constexpr std::size_t bytes(Maps m, std::size_t nl, std::size_t nc) {
+    return leavesOffset(m, nc) + nl * sizeof(LeafT);
   }
-  LeafT* leaves() const {
-    return reinterpret_cast<LeafT*>(reinterpret_cast<char*>(const_cast<Node*>(this)) + leavesOffset(nChildren));
+
+  [[nodiscard]] bool collision() const noexcept { return maps.isCollision(); }
+  [[nodiscard]] std::uint32_t nLeaves() const noexcept { return collision() ? collisionCount() : bitCount(maps.datamap); }
+  [[nodiscard]] std::uint32_t nChildren() const noexcept { return bitCount(maps.nodemap); }
+  [[nodiscard]] ChildT* children() const noexcept {
+    return reinterpret_cast<ChildT*>(reinterpret_cast<char*>(const_cast<Node*>(this)) + childrenOffset());
   }
+  // The entries of a bitmap node of nc children.
+  [[nodiscard]] LeafT* leaves(std::uint32_t nc) const noexcept {
+    return reinterpret_cast<LeafT*>(reinterpret_cast<char*>(const_cast<Node*>(this)) + leavesOffset(nc));
+  }
+  [[nodiscard]] LeafT* leaves() const noexcept { return leaves(collision() ? 1 : nChildren()); }
+  [[nodiscard]] std::uint32_t& collisionCount() const noexcept {
+    return *reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(const_cast<Node*>(this)) + childrenOffset());
+  }
+
   void destroy() const noexcept override {
     auto* self = const_cast<Node*>(this);
-    std::size_t n = bytes(nLeaves, nChildren);
-    for (std::uint32_t i = 0; i < nLeaves; ++i) leaves()[i].~LeafT();
-    for (std::uint32_t i = 0; i < nChildren; ++i) children()[i].~NodeRef<K, V>();
+    std::uint32_t nl = nLeaves(), nc = nChildren();
+    LeafT* ls = leaves();
+    for (std::uint32_t i = 0; i < nl; ++i) ls[i].~LeafT();
+    for (std::uint32_t i = 0; i < nc; ++i) children()[i].~ChildT();
+    std::size_t n = bytes(maps, nl, nc);
     self->~Node();
     detail::poolDeallocate(self, n);
   }
 };
 
-// A node of nl entries and nc children, entry j copied from leafAt(j) and child j from childAt(j);
-// null when it would hold nothing.
+// A node of nl entries and nc children, entry j made from leafAt(j) and child j from childAt(j)
+// (a `Child`), entries first; null when it would hold nothing. Collision maps (both empty) make
+// a collision node of the nl entries. A failing copy undoes what was built and frees the block.
 template <class K, class V, class LeafAt, class ChildAt>
-NodeRef<K, V> build(std::uint32_t datamap, std::uint32_t nodemap, std::uint32_t nl, std::uint32_t nc,
-                    const LeafAt& leafAt, const ChildAt& childAt, bool collision = false) {
+NodeRef<K, V> build(Maps maps, std::uint32_t nl, std::uint32_t nc, const LeafAt& leafAt, const ChildAt& childAt) {
   using N = Node<K, V>;
   static_assert(alignof(Leaf<K, V>) <= 16, "pool blocks are 16-byte aligned");
+  static_assert(sizeof(Child<K, V>) >= sizeof(std::uint32_t), "a collision node's count stands in a child's place");
   if (nl == 0 && nc == 0) return nullptr;
-  std::size_t n = N::bytes(nl, nc);
+  std::size_t n = N::bytes(maps, nl, nc);
   void* mem = detail::poolAllocate(n);
   N* node = ::new (mem) N();
-  node->datamap = datamap;
-  node->nodemap = nodemap;
-  node->collision = collision;
-  // The children (their copies cannot fail) fix where the entries stand; a failing entry copy
-  // undoes what was built and frees the block.
-  for (std::uint32_t j = 0; j < nc; ++j) {
-    ::new (static_cast<void*>(node->children() + j)) NodeRef<K, V>(childAt(j));
-    ++node->nChildren;
-  }
+  node->maps = maps;
+  if (maps.isCollision()) node->collisionCount() = nl;
+  Leaf<K, V>* ls = node->leaves();
+  Child<K, V>* cs = node->children();
+  std::uint32_t i = 0, j = 0;
   try {
-    for (std::uint32_t j = 0; j < nl; ++j) {
-      ::new (static_cast<void*>(node->leaves() + j)) Leaf<K, V>(leafAt(j));
-      ++node->nLeaves;
-    }
+    for (; i < nl; ++i) ::new (static_cast<void*>(ls + i)) Leaf<K, V>(leafAt(i));
+    for (; j < nc; ++j) ::new (static_cast<void*>(cs + j)) Child<K, V>(childAt(j));
   } catch (...) {
-    for (std::uint32_t i = 0; i < node->nLeaves; ++i) node->leaves()[i].~Leaf<K, V>();
-    for (std::uint32_t i = 0; i < node->nChildren; ++i) node->children()[i].~NodeRef<K, V>();
+    while (i > 0) ls[--i].~Leaf<K, V>();
+    while (j > 0) cs[--j].~Child<K, V>();
     node->~N();
     detail::poolDeallocate(mem, n);
     throw;
@@ -326,121 +405,188 @@ NodeRef<K, V> build(std::uint32_t datamap, std::uint32_t nodemap, std::uint32_t 
 
 // A node from its parts (copied in); null when it would hold nothing.
 template <class K, class V>
-NodeRef<K, V> make(std::uint32_t datamap, std::uint32_t nodemap, const std::vector<Leaf<K, V>>& ls,
-                   const std::vector<NodeRef<K, V>>& cs, bool collision = false) {
+NodeRef<K, V> make(Maps maps, const std::vector<Leaf<K, V>>& ls, const std::vector<Child<K, V>>& cs) {
   return build<K, V>(
-      datamap, nodemap, static_cast<std::uint32_t>(ls.size()), static_cast<std::uint32_t>(cs.size()),
+      maps, static_cast<std::uint32_t>(ls.size()), static_cast<std::uint32_t>(cs.size()),
       [&ls](std::uint32_t j) -> const Leaf<K, V>& { return ls[j]; },
-      [&cs](std::uint32_t j) -> const NodeRef<K, V>& { return cs[j]; }, collision);
+      [&cs](std::uint32_t j) -> const Child<K, V>& { return cs[j]; });
+}
+template <class K, class V>
+NodeRef<K, V> makeCollision(const std::vector<Leaf<K, V>>& ls) {
+  return make<K, V>(Maps{}, ls, {});
 }
 
 template <class K, class V>
 std::vector<Leaf<K, V>> leavesOf(const Node<K, V>& n) {
-  return {n.leaves(), n.leaves() + n.nLeaves};
+  return {n.leaves(), n.leaves() + n.nLeaves()};
 }
 template <class K, class V>
-std::vector<NodeRef<K, V>> childrenOf(const Node<K, V>& n) {
-  return {n.children(), n.children() + n.nChildren};
+std::vector<Child<K, V>> childrenOf(const Node<K, V>& n) {
+  return {n.children(), n.children() + n.nChildren()};
 }
+
+// The search. The maps of each node below the root come from its parent's slot, so a level costs
+// one read of the node's block (the slot or the entry sought) and a few instructions; those
+// instructions are most of a look-up's work while the reads wait, so the search is compiled
+// twice: with the processor's population count instruction where it has one (`findLeaf` picks
+// once per process), and with the inline bit count.
+template <bool kPopcnt>
+[[gnu::always_inline]] inline std::uint32_t countBits(std::uint32_t x) noexcept {
+  if constexpr (kPopcnt) {
+    return static_cast<std::uint32_t>(__builtin_popcount(x));
+  } else {
+    return bitCount(x);
+  }
+}
+template <class K, class V, bool kPopcnt>
+[[gnu::always_inline]] inline const Leaf<K, V>* searchFrom(const Node<K, V>* n, Word64 h, const K& k) {
+  using N = Node<K, V>;
+  const Maps* maps = &n->maps;
+  Word64 rest = h;
+  std::uint32_t bit = std::uint32_t{1} << (rest & 31u);
+  while ((maps->nodemap & bit) != 0) {
+    const Child<K, V>& c = reinterpret_cast<const Child<K, V>*>(reinterpret_cast<const char*>(n) +
+                                                                N::childrenOffset())[countBits<kPopcnt>(maps->nodemap & (bit - 1))];
+    n = c.get();
+    maps = &c.maps;
+    rest >>= kBits;
+    bit = std::uint32_t{1} << (rest & 31u);
+  }
+  const std::uint32_t datamap = maps->datamap;
+  if ((datamap & bit) != 0) {
+    const auto* l = reinterpret_cast<const Leaf<K, V>*>(reinterpret_cast<const char*>(n) +
+                                                        N::leavesOffset(countBits<kPopcnt>(maps->nodemap))) +
+                    countBits<kPopcnt>(datamap & (bit - 1));
+    if constexpr (std::is_integral_v<K>) {
+      return l->key == k ? l : nullptr;  // equal keys have equal hashes
+    } else {
+      return (l->hash == h && l->key == k) ? l : nullptr;
+    }
+  }
+  if (!maps->isCollision()) return nullptr;
+  const Leaf<K, V>* ls = n->leaves();
+  for (std::uint32_t i = 0, e = n->collisionCount(); i < e; ++i)
+    if (ls[i].key == k) return ls + i;
+  return nullptr;
+}
+template <class K, class V>
+[[gnu::target("popcnt")]] const Leaf<K, V>* searchPopcnt(const Node<K, V>* n, Word64 h, const K& k) {
+  return searchFrom<K, V, true>(n, h, k);
+}
+template <class K, class V>
+const Leaf<K, V>* searchPlain(const Node<K, V>* n, Word64 h, const K& k) {
+  return searchFrom<K, V, false>(n, h, k);
+}
+// The same for a key whose hash is still to be computed (the look-ups' one call).
+template <class K, class V>
+[[gnu::target("popcnt")]] const Leaf<K, V>* lookUpPopcnt(const Node<K, V>* n, const K& k) {
+  return searchFrom<K, V, true>(n, hashOf(k), k);
+}
+template <class K, class V>
+const Leaf<K, V>* lookUpPlain(const Node<K, V>* n, const K& k) {
+  return searchFrom<K, V, false>(n, hashOf(k), k);
+}
+inline const bool hasPopcnt = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") != 0;
+}();
 
 template <class K, class V>
 const Leaf<K, V>* findLeaf(const Node<K, V>* n, Word64 h, const K& k) {
-  int shift = 0;
-  while (n != nullptr) {
-    if (n->collision) {
-      for (std::uint32_t i = 0; i < n->nLeaves; ++i) {
-        const Leaf<K, V>& l = n->leaves()[i];
-        if (l.key == k) return &l;
-      }
-      return nullptr;
-    }
-    std::uint32_t bit = bitFor(h, shift);
-    if ((n->datamap & bit) != 0) {
-      const Leaf<K, V>& l = n->leaves()[indexIn(n->datamap, bit)];
-      return (l.hash == h && l.key == k) ? &l : nullptr;
-    }
-    if ((n->nodemap & bit) == 0) return nullptr;
-    n = n->children()[indexIn(n->nodemap, bit)].get();
-    shift += kBits;
-  }
-  return nullptr;
+  if (n == nullptr) return nullptr;
+  return hasPopcnt ? searchPopcnt(n, h, k) : searchPlain(n, h, k);
+}
+template <class K, class V>
+const Leaf<K, V>* lookUp(const Node<K, V>* n, const K& k) {
+  if (n == nullptr) return nullptr;
+  return hasPopcnt ? lookUpPopcnt(n, k) : lookUpPlain(n, k);
 }
 
 // The node holding the two leaves (different keys), from the given shift down.
 template <class K, class V>
 NodeRef<K, V> pair(const Leaf<K, V>& a, const Leaf<K, V>& b, int shift) {
-  if (shift >= kMaxShift) return make<K, V>(0, 0, {a, b}, {}, true);
+  if (shift >= kMaxShift) return makeCollision<K, V>({a, b});
   std::uint32_t ba = bitFor(a.hash, shift), bb = bitFor(b.hash, shift);
-  if (ba == bb) return make<K, V>(0, ba, {}, {pair(a, b, shift + kBits)});
-  if (ba < bb) return make<K, V>(ba | bb, 0, {a, b}, {});
-  return make<K, V>(ba | bb, 0, {b, a}, {});
+  if (ba == bb) return make<K, V>({0, ba}, {}, {Child<K, V>(pair(a, b, shift + kBits))});
+  if (ba < bb) return make<K, V>({ba | bb, 0}, {a, b}, {});
+  return make<K, V>({ba | bb, 0}, {b, a}, {});
 }
 
 // Inserts the leaf; where its key is bound, combine(old leaf's slot) is the new value. `grew`
 // tells whether the key was new.
 template <class K, class V, class C>
-NodeRef<K, V> insert(const NodeRef<K, V>& t, const Leaf<K, V>& leaf, int shift, const C& combine,
-                     bool& grew) {
-  if (!t) {
+NodeRef<K, V> insert(const Node<K, V>* t, const Leaf<K, V>& leaf, int shift, const C& combine, bool& grew) {
+  if (t == nullptr) {
     grew = true;
-    return make<K, V>(bitFor(leaf.hash, shift), 0, {leaf}, {});
+    return make<K, V>({bitFor(leaf.hash, shift), 0}, {leaf}, {});
   }
   const Node<K, V>& n = *t;
-  if (n.collision) {
+  if (n.collision()) {
     auto ls = leavesOf(n);
     for (auto& l : ls)
       if (l.key == leaf.key) {
         l.value = combine(l.value);
         grew = false;
-        return make<K, V>(0, 0, ls, {}, true);
+        return makeCollision<K, V>(ls);
       }
     ls.push_back(leaf);
     grew = true;
-    return make<K, V>(0, 0, ls, {}, true);
+    return makeCollision<K, V>(ls);
   }
+  const Maps maps = n.maps;
+  const std::uint32_t nl = n.nLeaves(), nc = n.nChildren();
   std::uint32_t bit = bitFor(leaf.hash, shift);
-  const Leaf<K, V>* leaves = n.leaves();
-  const NodeRef<K, V>* children = n.children();
-  auto sameChild = [children](std::uint32_t j) -> const NodeRef<K, V>& { return children[j]; };
-  if ((n.datamap & bit) != 0) {
-    auto i = static_cast<std::uint32_t>(indexIn(n.datamap, bit));
+  const Leaf<K, V>* leaves = n.leaves(nc);
+  const Child<K, V>* children = n.children();
+  auto sameChild = [children](std::uint32_t j) -> const Child<K, V>& { return children[j]; };
+  if ((maps.datamap & bit) != 0) {
+    auto i = indexIn(maps.datamap, bit);
     const Leaf<K, V>& old = leaves[i];
     if (old.hash == leaf.hash && old.key == leaf.key) {
       grew = false;
       Leaf<K, V> replaced{old.hash, old.key, combine(old.value)};
       return build<K, V>(
-          n.datamap, n.nodemap, n.nLeaves, n.nChildren,
-          [&](std::uint32_t j) -> const Leaf<K, V>& { return j == i ? replaced : leaves[j]; }, sameChild);
+          maps, nl, nc, [&](std::uint32_t j) -> const Leaf<K, V>& { return j == i ? replaced : leaves[j]; },
+          sameChild);
     }
     // Two keys at this position: a child node holds both.
     grew = true;
-    NodeRef<K, V> sub = pair(old, leaf, shift + kBits);
-    auto ci = static_cast<std::uint32_t>(indexIn(n.nodemap, bit));
+    Child<K, V> sub(pair(old, leaf, shift + kBits));
+    auto ci = indexIn(maps.nodemap, bit);
     return build<K, V>(
-        n.datamap & ~bit, n.nodemap | bit, n.nLeaves - 1, n.nChildren + 1,
+        {maps.datamap & ~bit, maps.nodemap | bit}, nl - 1, nc + 1,
         [&](std::uint32_t j) -> const Leaf<K, V>& { return leaves[j < i ? j : j + 1]; },
-        [&](std::uint32_t j) -> const NodeRef<K, V>& { return j < ci ? children[j] : (j == ci ? sub : children[j - 1]); });
+        [&](std::uint32_t j) -> const Child<K, V>& {
+          return j < ci ? children[j] : (j == ci ? sub : children[j - 1]);
+        });
   }
-  if ((n.nodemap & bit) != 0) {
-    auto i = static_cast<std::uint32_t>(indexIn(n.nodemap, bit));
-    NodeRef<K, V> child = insert(children[i], leaf, shift + kBits, combine, grew);
+  if ((maps.nodemap & bit) != 0) {
+    auto i = indexIn(maps.nodemap, bit);
+    Child<K, V> child(insert(children[i].get(), leaf, shift + kBits, combine, grew));
     return build<K, V>(
-        n.datamap, n.nodemap, n.nLeaves, n.nChildren, [leaves](std::uint32_t j) -> const Leaf<K, V>& { return leaves[j]; },
-        [&](std::uint32_t j) -> const NodeRef<K, V>& { return j == i ? child : children[j]; });
+        maps, nl, nc, [leaves](std::uint32_t j) -> const Leaf<K, V>& { return leaves[j]; },
+        [&](std::uint32_t j) -> const Child<K, V>& { return j == i ? child : children[j]; });
   }
   grew = true;
-  auto li = static_cast<std::uint32_t>(indexIn(n.datamap, bit));
+  auto li = indexIn(maps.datamap, bit);
   return build<K, V>(
-      n.datamap | bit, n.nodemap, n.nLeaves + 1, n.nChildren,
+      {maps.datamap | bit, maps.nodemap}, nl + 1, nc,
       [&](std::uint32_t j) -> const Leaf<K, V>& { return j < li ? leaves[j] : (j == li ? leaf : leaves[j - 1]); },
       sameChild);
 }
 
-// What a rebuilt subtree is: nothing, a single leaf to be held by the parent, or a node.
+// What a rebuilt subtree is: nothing, a single leaf to be held by the parent, or a node (with its
+// maps, as a parent holds it).
 template <class K, class V>
 struct Part {
   std::optional<Leaf<K, V>> leaf;
-  NodeRef<K, V> node;
+  Child<K, V> node;
+  [[nodiscard]] static Part ofLeaf(Leaf<K, V> l) { return {std::move(l), {}}; }
+  [[nodiscard]] static Part ofNode(NodeRef<K, V> r) {
+    if (!r) return {};
+    return {std::nullopt, Child<K, V>(std::move(r))};
+  }
+  [[nodiscard]] static Part ofChild(const Child<K, V>& c) { return {std::nullopt, c}; }
   [[nodiscard]] bool empty() const { return !leaf && !node; }
 };
 
@@ -451,38 +597,39 @@ class Assembler {
  public:
   void add(std::uint32_t bit, Part<K, V> p) {
     if (p.leaf) {
-      datamap_ |= bit;
+      maps_.datamap |= bit;
       leaves_.push_back(std::move(*p.leaf));
     } else if (p.node) {
-      nodemap_ |= bit;
+      maps_.nodemap |= bit;
       children_.push_back(std::move(p.node));
     }
   }
   Part<K, V> finish(bool root) {
-    if (!root && children_.empty() && leaves_.size() == 1) return {std::move(leaves_[0]), nullptr};
-    return {std::nullopt, make<K, V>(datamap_, nodemap_, leaves_, children_)};
+    if (!root && children_.empty() && leaves_.size() == 1) return Part<K, V>::ofLeaf(std::move(leaves_[0]));
+    return Part<K, V>::ofNode(make<K, V>(maps_, leaves_, children_));
   }
 
  private:
-  std::uint32_t datamap_ = 0, nodemap_ = 0;
+  Maps maps_;
   std::vector<Leaf<K, V>> leaves_;
-  std::vector<NodeRef<K, V>> children_;
+  std::vector<Child<K, V>> children_;
 };
 
 // A collision node's leaves as a part.
 template <class K, class V>
 Part<K, V> collisionPart(std::vector<Leaf<K, V>> ls, bool root) {
   if (ls.empty()) return {};
-  if (ls.size() == 1 && !root) return {std::move(ls[0]), nullptr};
-  if (ls.size() == 1) return {std::nullopt, make<K, V>(bitFor(ls[0].hash, 0), 0, ls, {})};
-  return {std::nullopt, make<K, V>(0, 0, ls, {}, true)};
+  if (ls.size() == 1 && !root) return Part<K, V>::ofLeaf(std::move(ls[0]));
+  if (ls.size() == 1) return Part<K, V>::ofNode(make<K, V>({bitFor(ls[0].hash, 0), 0}, ls, {}));
+  return Part<K, V>::ofNode(makeCollision<K, V>(ls));
 }
 
 // The subtree without key k (`removed` tells whether it held k), kept canonical.
 template <class K, class V>
-Part<K, V> erase(const NodeRef<K, V>& t, Word64 h, const K& k, int shift, bool root, bool& removed) {
+Part<K, V> erase(const Node<K, V>* t, Word64 h, const K& k, int shift, bool root, bool& removed) {
   const Node<K, V>& n = *t;
-  if (n.collision) {
+  auto unchanged = [t] { return Part<K, V>::ofNode(NodeRef<K, V>::share(t)); };
+  if (n.collision()) {
     auto ls = leavesOf(n);
     for (std::size_t i = 0; i < ls.size(); ++i)
       if (ls[i].key == k) {
@@ -490,74 +637,116 @@ Part<K, V> erase(const NodeRef<K, V>& t, Word64 h, const K& k, int shift, bool r
         ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(i));
         return collisionPart<K, V>(std::move(ls), root);
       }
-    return {std::nullopt, t};
+    return unchanged();
   }
+  const Maps maps = n.maps;
   std::uint32_t bit = bitFor(h, shift);
-  if ((n.datamap & bit) != 0) {
-    int i = indexIn(n.datamap, bit);
+  if ((maps.datamap & bit) != 0) {
+    auto i = static_cast<std::ptrdiff_t>(indexIn(maps.datamap, bit));
     const Leaf<K, V>& l = n.leaves()[i];
-    if (!(l.hash == h && l.key == k)) return {std::nullopt, t};
+    if (!(l.hash == h && l.key == k)) return unchanged();
     removed = true;
-    if (!root && n.nChildren == 0 && n.nLeaves == 2) return {n.leaves()[1 - i], nullptr};
+    if (!root && n.nChildren() == 0 && n.nLeaves() == 2) return Part<K, V>::ofLeaf(n.leaves()[1 - i]);
     auto ls = leavesOf(n);
     ls.erase(ls.begin() + i);
-    return {std::nullopt, make<K, V>(n.datamap & ~bit, n.nodemap, ls, childrenOf(n))};
+    return Part<K, V>::ofNode(make<K, V>({maps.datamap & ~bit, maps.nodemap}, ls, childrenOf(n)));
   }
-  if ((n.nodemap & bit) == 0) return {std::nullopt, t};
-  int ci = indexIn(n.nodemap, bit);
-  Part<K, V> sub = erase(n.children()[ci], h, k, shift + kBits, false, removed);
-  if (!removed) return {std::nullopt, t};
+  if ((maps.nodemap & bit) == 0) return unchanged();
+  auto ci = static_cast<std::ptrdiff_t>(indexIn(maps.nodemap, bit));
+  Part<K, V> sub = erase(n.children()[ci].get(), h, k, shift + kBits, false, removed);
+  if (!removed) return unchanged();
   auto cs = childrenOf(n);
   if (sub.node) {
     cs[static_cast<std::size_t>(ci)] = std::move(sub.node);
-    return {std::nullopt, make<K, V>(n.datamap, n.nodemap, leavesOf(n), cs)};
+    return Part<K, V>::ofNode(make<K, V>(maps, leavesOf(n), cs));
   }
   // The child gave up its last entry but one: that entry moves up into this node.
-  if (!root && n.nChildren == 1 && n.nLeaves == 0) return {std::move(sub.leaf), nullptr};
+  if (!root && n.nChildren() == 1 && n.nLeaves() == 0) return Part<K, V>::ofLeaf(std::move(*sub.leaf));
   cs.erase(cs.begin() + ci);
   auto ls = leavesOf(n);
-  ls.insert(ls.begin() + indexIn(n.datamap, bit), std::move(*sub.leaf));
-  return {std::nullopt, make<K, V>(n.datamap | bit, n.nodemap & ~bit, ls, cs)};
+  ls.insert(ls.begin() + indexIn(maps.datamap, bit), std::move(*sub.leaf));
+  return Part<K, V>::ofNode(make<K, V>({maps.datamap | bit, maps.nodemap & ~bit}, ls, cs));
 }
 
 // Rebuilds the subtree with each leaf replaced by what step(leaf) gives (nothing drops it).
 template <class K, class W, class V, class Step>
 Part<K, W> rebuild(const Node<K, V>& n, int shift, bool root, const Step& step) {
-  if (n.collision) {
+  if (n.collision()) {
     std::vector<Leaf<K, W>> ls;
-    for (std::uint32_t i = 0; i < n.nLeaves; ++i)
+    for (std::uint32_t i = 0; i < n.nLeaves(); ++i)
       if (auto l = step(n.leaves()[i])) ls.push_back(std::move(*l));
     return collisionPart<K, W>(std::move(ls), root);
   }
   Assembler<K, W> out;
-  std::uint32_t all = n.datamap | n.nodemap;
+  const Maps maps = n.maps;
+  const Leaf<K, V>* leaves = n.leaves();
+  std::uint32_t all = maps.datamap | maps.nodemap;
   while (all != 0) {
     std::uint32_t bit = all & (~all + 1);
     all &= all - 1;
-    if ((n.datamap & bit) != 0) {
-      if (auto l = step(n.leaves()[indexIn(n.datamap, bit)])) out.add(bit, {std::move(*l), nullptr});
+    if ((maps.datamap & bit) != 0) {
+      if (auto l = step(leaves[indexIn(maps.datamap, bit)])) out.add(bit, Part<K, W>::ofLeaf(std::move(*l)));
     } else {
-      out.add(bit, rebuild<K, W>(*n.children()[indexIn(n.nodemap, bit)], shift + kBits, false, step));
+      out.add(bit, rebuild<K, W>(*n.children()[indexIn(maps.nodemap, bit)].get(), shift + kBits, false, step));
     }
   }
   return out.finish(root);
 }
 
-// The same shape with make(leaf) as each slot.
+// The same shape as n (the same maps at every node) with mk(leaf) as each leaf's slot, made in the
+// map's order: a node's entries, then its children. mk gives an optional slot; an empty one stops
+// the build (nothing more is made) and gives null.
+template <class K, class W, class V, class Make>
+NodeRef<K, W> mapShape(const Node<K, V>& n, const Make& mk) {
+  using N = Node<K, W>;
+  const std::uint32_t nl = n.nLeaves(), nc = n.nChildren();
+  const Leaf<K, V>* from = n.leaves();
+  const Child<K, V>* below = n.children();
+  std::size_t bytes = N::bytes(n.maps, nl, nc);
+  void* mem = detail::poolAllocate(bytes);
+  N* node = ::new (mem) N();
+  node->maps = n.maps;
+  if (n.collision()) node->collisionCount() = nl;
+  Leaf<K, W>* ls = node->leaves();
+  Child<K, W>* cs = node->children();
+  // The children are visited after the entries, one by one: their blocks are asked for now, so
+  // that they arrive meanwhile (the nodes of a map built by insertions lie anywhere in memory).
+  for (std::uint32_t c = 0; c < nc; ++c) __builtin_prefetch(below[c].get());
+  std::uint32_t i = 0, j = 0;
+  auto undo = [&] {
+    while (i > 0) ls[--i].~Leaf<K, W>();
+    while (j > 0) cs[--j].~Child<K, W>();
+    node->~N();
+    detail::poolDeallocate(mem, bytes);
+  };
+  try {
+    for (; i < nl; ++i) {
+      std::optional<Slot<W>> s = mk(from[i]);
+      if (!s) {
+        undo();
+        return nullptr;
+      }
+      ::new (static_cast<void*>(ls + i)) Leaf<K, W>{from[i].hash, from[i].key, std::move(*s)};
+    }
+    for (; j < nc; ++j) {
+      NodeRef<K, W> c = mapShape<K, W>(*below[j].get(), mk);
+      if (!c) {
+        undo();
+        return nullptr;
+      }
+      ::new (static_cast<void*>(cs + j)) Child<K, W>(std::move(c), below[j].maps);
+    }
+  } catch (...) {
+    undo();
+    throw;
+  }
+  return NodeRef<K, W>::adopt(node);
+}
+// The same shape with mk(leaf) as each slot.
 template <class K, class W, class V, class Make>
 NodeRef<K, W> mapNodes(const NodeRef<K, V>& t, const Make& mk) {
   if (!t) return nullptr;
-  const Node<K, V>& n = *t;
-  std::vector<Leaf<K, W>> ls;
-  ls.reserve(n.nLeaves);
-  for (std::uint32_t i = 0; i < n.nLeaves; ++i) {
-    const Leaf<K, V>& l = n.leaves()[i];
-    ls.push_back(Leaf<K, W>{l.hash, l.key, mk(l)});
-  }
-  std::vector<NodeRef<K, W>> cs;
-  cs.reserve(n.nChildren);
-  for (std::uint32_t i = 0; i < n.nChildren; ++i) cs.push_back(mapNodes<K, W>(n.children()[i], mk));
-  return make<K, W>(n.datamap, n.nodemap, ls, cs, n.collision);
+  return mapShape<K, W>(*t, [&mk](const Leaf<K, V>& l) { return std::optional<Slot<W>>(mk(l)); });
 }
 
 // The part of a union: a's and b's subtrees at one position.
@@ -567,35 +756,39 @@ Part<K, V> unite(const Part<K, V>& a, const Part<K, V>& b, int shift, const C& c
 template <class K, class V, class C>
 Part<K, V> uniteNodes(const Node<K, V>& a, const Node<K, V>& b, int shift, bool root, const C& combine,
                       Int& common) {
-  if (a.collision || b.collision || shift >= kMaxShift) {
+  if (a.collision() || b.collision() || shift >= kMaxShift) {
     // Insert b's leaves into a, one by one.
     NodeRef<K, V> acc = NodeRef<K, V>::share(&a);
-    for (std::uint32_t i = 0; i < b.nLeaves; ++i) {
+    const Leaf<K, V>* bl = b.leaves();
+    for (std::uint32_t i = 0; i < b.nLeaves(); ++i) {
       bool grew = false;
-      const Leaf<K, V>& l = b.leaves()[i];
-      acc = insert(acc, l, shift, [&](const Slot<V>& old) { return combine(l.key, old, l.value); },
+      const Leaf<K, V>& l = bl[i];
+      acc = insert(acc.get(), l, shift, [&](const Slot<V>& old) { return combine(l.key, old, l.value); },
                    grew);
       if (!grew) ++common;
     }
-    for (std::uint32_t i = 0; i < b.nChildren; ++i) {
+    for (std::uint32_t i = 0; i < b.nChildren(); ++i) {
       Part<K, V> merged =
-          unite(Part<K, V>{std::nullopt, acc}, Part<K, V>{std::nullopt, b.children()[i]}, shift,
-                combine, common);
-      acc = merged.node;
+          unite(Part<K, V>::ofNode(acc), Part<K, V>::ofChild(b.children()[i]), shift, combine, common);
+      acc = merged.node.take();
     }
-    return {std::nullopt, acc};
+    return Part<K, V>::ofNode(acc);
   }
   Assembler<K, V> out;
-  std::uint32_t all = a.datamap | a.nodemap | b.datamap | b.nodemap;
+  const Maps am = a.maps, bm = b.maps;
+  const Leaf<K, V>* const al = a.leaves(bitCount(am.nodemap));
+  const Leaf<K, V>* const bl = b.leaves(bitCount(bm.nodemap));
+  auto partOf = [](Maps m, const Leaf<K, V>* ls, const Child<K, V>* cs, std::uint32_t bit) -> Part<K, V> {
+    if ((m.datamap & bit) != 0) return Part<K, V>::ofLeaf(ls[indexIn(m.datamap, bit)]);
+    if ((m.nodemap & bit) != 0) return Part<K, V>::ofChild(cs[indexIn(m.nodemap, bit)]);
+    return {};
+  };
+  std::uint32_t all = am.datamap | am.nodemap | bm.datamap | bm.nodemap;
   while (all != 0) {
     std::uint32_t bit = all & (~all + 1);
     all &= all - 1;
-    auto partOf = [bit](const Node<K, V>& n) -> Part<K, V> {
-      if ((n.datamap & bit) != 0) return {n.leaves()[indexIn(n.datamap, bit)], nullptr};
-      if ((n.nodemap & bit) != 0) return {std::nullopt, n.children()[indexIn(n.nodemap, bit)]};
-      return {};
-    };
-    out.add(bit, unite(partOf(a), partOf(b), shift + kBits, combine, common));
+    out.add(bit, unite(partOf(am, al, a.children(), bit), partOf(bm, bl, b.children(), bit), shift + kBits,
+                       combine, common));
   }
   return out.finish(root);
 }
@@ -607,107 +800,120 @@ Part<K, V> unite(const Part<K, V>& a, const Part<K, V>& b, int shift, const C& c
   if (a.leaf && b.leaf) {
     if (a.leaf->hash == b.leaf->hash && a.leaf->key == b.leaf->key) {
       ++common;
-      return {Leaf<K, V>{a.leaf->hash, a.leaf->key, combine(a.leaf->key, a.leaf->value, b.leaf->value)},
-              nullptr};
+      return Part<K, V>::ofLeaf(
+          Leaf<K, V>{a.leaf->hash, a.leaf->key, combine(a.leaf->key, a.leaf->value, b.leaf->value)});
     }
-    return {std::nullopt, pair(*a.leaf, *b.leaf, shift)};
+    return Part<K, V>::ofNode(pair(*a.leaf, *b.leaf, shift));
   }
   if (a.leaf) {
     bool grew = false;
     const Leaf<K, V>& l = *a.leaf;
-    auto t = insert(b.node, l, shift, [&](const Slot<V>& old) { return combine(l.key, l.value, old); },
+    auto t = insert(b.node.get(), l, shift, [&](const Slot<V>& old) { return combine(l.key, l.value, old); },
                     grew);
     if (!grew) ++common;
-    return {std::nullopt, t};
+    return Part<K, V>::ofNode(std::move(t));
   }
   if (b.leaf) {
     bool grew = false;
     const Leaf<K, V>& l = *b.leaf;
-    auto t = insert(a.node, l, shift, [&](const Slot<V>& old) { return combine(l.key, old, l.value); },
+    auto t = insert(a.node.get(), l, shift, [&](const Slot<V>& old) { return combine(l.key, old, l.value); },
                     grew);
     if (!grew) ++common;
-    return {std::nullopt, t};
+    return Part<K, V>::ofNode(std::move(t));
   }
-  if (a.node == b.node) {
+  if (a.node.get() == b.node.get()) {
     // One subtree on both sides: every key is common.
-    Part<K, V> same = rebuild<K, V>(*a.node, shift, false, [&](const Leaf<K, V>& l) {
+    Part<K, V> same = rebuild<K, V>(*a.node.get(), shift, false, [&](const Leaf<K, V>& l) {
       ++common;
       return std::optional<Leaf<K, V>>(Leaf<K, V>{l.hash, l.key, combine(l.key, l.value, l.value)});
     });
     return same;
   }
-  return uniteNodes(*a.node, *b.node, shift, false, combine, common);
+  return uniteNodes(*a.node.get(), *b.node.get(), shift, false, combine, common);
 }
 
-// Depth-first walk in the map's order: a stack of (node, next position), positions counting a
-// node's leaves first, then its children.
+// Depth-first walk in the map's order: a stack (as deep as the deepest path) of nodes, each with
+// its next entry and its next child, entries first.
 template <class K, class V>
 class Walk {
  public:
   explicit Walk(const Node<K, V>* root) {
-    if (root != nullptr) stack_.push_back({root, 0});
+    if (root != nullptr) push(root);
     settle();
   }
-  [[nodiscard]] bool done() const noexcept { return stack_.empty(); }
-  [[nodiscard]] const Leaf<K, V>& current() const {
-    const Frame& f = stack_.back();
-    return f.node->leaves()[f.pos];
+  Walk(const Walk& o) noexcept : depth_(o.depth_) {
+    for (int i = 0; i < depth_; ++i) stack_[i] = o.stack_[i];
   }
+  Walk& operator=(const Walk& o) noexcept {
+    depth_ = o.depth_;
+    for (int i = 0; i < depth_; ++i) stack_[i] = o.stack_[i];
+    return *this;
+  }
+  [[nodiscard]] bool done() const noexcept { return depth_ == 0; }
+  [[nodiscard]] const Leaf<K, V>& current() const { return *stack_[depth_ - 1].leaf; }
   void next() {
-    ++stack_.back().pos;
+    ++stack_[depth_ - 1].leaf;
     settle();
   }
 
  private:
   struct Frame {
-    const Node<K, V>* node;
-    std::uint32_t pos;
+    const Leaf<K, V>* leaf;
+    const Leaf<K, V>* leafEnd;
+    const Child<K, V>* child;
+    const Child<K, V>* childEnd;
   };
+  // A node's children are asked for as it is entered (as in `mapShape`).
+  void push(const Node<K, V>* n) {
+    const Leaf<K, V>* ls = n->leaves();
+    const Child<K, V>* cs = n->children();
+    std::uint32_t nc = n->nChildren();
+    for (std::uint32_t c = 0; c < nc; ++c) __builtin_prefetch(cs[c].get());
+    stack_[depth_++] = {ls, ls + n->nLeaves(), cs, cs + nc};
+  }
   // Moves to the next leaf, descending into children and leaving finished nodes.
   void settle() {
-    while (!stack_.empty()) {
-      Frame& f = stack_.back();
-      if (f.pos < f.node->nLeaves) return;
-      std::uint32_t c = f.pos - f.node->nLeaves;
-      if (c < f.node->nChildren) {
-        ++f.pos;
-        stack_.push_back({f.node->children()[c].get(), 0});
+    while (depth_ > 0) {
+      Frame& f = stack_[depth_ - 1];
+      if (f.leaf != f.leafEnd) return;
+      if (f.child != f.childEnd) {
+        push((f.child++)->get());
         continue;
       }
-      stack_.pop_back();
+      --depth_;
     }
   }
-  std::vector<Frame> stack_;
+  Frame stack_[kMaxDepth];
+  int depth_ = 0;
 };
 
 template <class K, class V>
 bool validNode(const Node<K, V>& n, int shift, Word64 prefix, bool root, Int& count) {
-  if (n.collision) {
-    if (shift < kMaxShift || n.nLeaves < 2 || n.nChildren != 0) return false;
-    for (std::uint32_t i = 0; i < n.nLeaves; ++i)
+  if (n.collision()) {
+    if (shift < kMaxShift || n.nLeaves() < 2) return false;
+    for (std::uint32_t i = 0; i < n.nLeaves(); ++i)
       if (n.leaves()[i].hash != n.leaves()[0].hash) return false;
-    count += n.nLeaves;
+    count += n.nLeaves();
     return true;
   }
-  if (static_cast<int>(n.nLeaves) != std::popcount(n.datamap) ||
-      static_cast<int>(n.nChildren) != std::popcount(n.nodemap) || (n.datamap & n.nodemap) != 0)
-    return false;
-  if (!root && n.nChildren == 0 && n.nLeaves < 2) return false;
+  if (shift >= kMaxShift) return false;
+  if (!root && n.nChildren() == 0 && n.nLeaves() < 2) return false;
+  if (n.nChildren() == 0 && n.nLeaves() == 0) return false;
   Word64 low = shift == 0 ? 0 : (~Word64{0} >> (64 - shift));
-  for (std::uint32_t i = 0; i < n.nLeaves; ++i) {
+  for (std::uint32_t i = 0; i < n.nLeaves(); ++i) {
     const Leaf<K, V>& l = n.leaves()[i];
-    if ((l.hash & low) != prefix || (n.datamap & bitFor(l.hash, shift)) == 0) return false;
+    if ((l.hash & low) != prefix || (n.maps.datamap & bitFor(l.hash, shift)) == 0) return false;
     if (l.hash != hashOf(l.key)) return false;
   }
-  count += n.nLeaves;
-  std::uint32_t map = n.nodemap;
-  for (std::uint32_t i = 0; i < n.nChildren; ++i) {
+  count += n.nLeaves();
+  std::uint32_t map = n.maps.nodemap;
+  for (std::uint32_t i = 0; i < n.nChildren(); ++i) {
     std::uint32_t bit = map & (~map + 1);
     map &= map - 1;
     Word64 pos = static_cast<Word64>(std::countr_zero(bit));
-    if (!validNode(*n.children()[i], shift + kBits, prefix | (shift < 64 ? (pos << shift) : 0), false,
-                   count))
-      return false;
+    const Child<K, V>& c = n.children()[i];
+    if (!c || !(c.maps == c.get()->maps)) return false;
+    if (!validNode(*c.get(), shift + kBits, prefix | (pos << shift), false, count)) return false;
   }
   return true;
 }
@@ -755,8 +961,7 @@ HashMap<K, V> HashMap<K, V>::fromListWith(F f, const R& pairs) {
 
 template <class K, class V>
 const Slot<V>* HashMap<K, V>::findSlot(const K& k) const {
-  if (!root_) return nullptr;
-  const auto* l = detail::hamt::findLeaf(root_.get(), detail::hamt::hashOf(k), k);
+  const auto* l = detail::hamt::lookUp(root_.get(), k);
   return l == nullptr ? nullptr : &l->value;
 }
 template <class K, class V>
@@ -775,7 +980,7 @@ template <class K, class V>
 HashMap<K, V> HashMap<K, V>::insertSlot(K k, Slot<V> v) const {
   bool grew = false;
   detail::hamt::Leaf<K, V> leaf{detail::hamt::hashOf(k), std::move(k), v};
-  auto r = detail::hamt::insert(root_, leaf, 0, [&v](const Slot<V>&) { return v; }, grew);
+  auto r = detail::hamt::insert(root_.get(), leaf, 0, [&v](const Slot<V>&) { return v; }, grew);
   return HashMap(std::move(r), size_ + (grew ? 1 : 0));
 }
 template <class K, class V>
@@ -785,7 +990,7 @@ HashMap<K, V> HashMap<K, V>::insertWith(F f, K k, V v) const {
   Slot<V> fresh(std::move(v));
   detail::hamt::Leaf<K, V> leaf{detail::hamt::hashOf(k), std::move(k), fresh};
   auto r = detail::hamt::insert(
-      root_, leaf, 0,
+      root_.get(), leaf, 0,
       [&f, &fresh](const Slot<V>& old) {
         return Slot<V>::defer([f, fresh, old] { return f(fresh.get(), old.get()); });
       },
@@ -796,9 +1001,9 @@ template <class K, class V>
 HashMap<K, V> HashMap<K, V>::delete_(const K& k) const {
   if (!root_) return *this;
   bool removed = false;
-  auto p = detail::hamt::erase(root_, detail::hamt::hashOf(k), k, 0, true, removed);
+  auto p = detail::hamt::erase(root_.get(), detail::hamt::hashOf(k), k, 0, true, removed);
   if (!removed) return *this;
-  return HashMap(std::move(p.node), size_ - 1);
+  return HashMap(p.node.take(), size_ - 1);
 }
 template <class K, class V>
 template <class F>
@@ -821,7 +1026,7 @@ HashMap<K, W> rebuildMap(const HashMap<K, V>& m, const Step& step) {
     return r;
   };
   Part<K, W> p = rebuild<K, W>(*m.root(), 0, true, counted);
-  return HashMap<K, W>(std::move(p.node), n);
+  return HashMap<K, W>(p.node.take(), n);
 }
 }  // namespace detail::hamt
 
@@ -906,7 +1111,7 @@ HashMap<K, V> unionMaps(const HashMap<K, V>& a, const HashMap<K, V>& b, const C&
   if (a.null()) return b;
   Int common = 0;
   Part<K, V> p = uniteNodes(*a.root(), *b.root(), 0, true, combine, common);
-  return HashMap<K, V>(std::move(p.node), a.size() + b.size() - common);
+  return HashMap<K, V>(p.node.take(), a.size() + b.size() - common);
 }
 }  // namespace detail::hamt
 
@@ -1054,22 +1259,36 @@ auto traverseWithKey(F f, const HashMap<K, V>& m) {
   using FB = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
   using AK = KindOf_t<FB>;
   using B = ValueOf_t<FB>;
-  // The values' computations in the map's order, combined into the list of values (persistent,
-  // back to front: a cons shares the rest, where a vector would be copied at every entry),
-  // which then fills a map of the same shape.
-  auto acc = Applicative<AK>::pure(ConsList<B>{});
-  for (detail::hamt::Walk<K, V> w(m.root().get()); !w.done(); w.next())
-    acc = platform::liftA2([](const ConsList<B>& bs, const B& b) { return bs.cons(b); }, acc,
-                           f(w.current().key, w.current().value.get()));
-  return Functor<AK>::fmap(
-      [m](const ConsList<B>& rev) {
-        std::vector<B> bs = rev.toVectorReversed();
-        std::size_t i = 0;
-        return HashMap<K, B>(detail::hamt::mapNodes<K, B>(
-                                 m.root(), [&](const detail::hamt::Leaf<K, V>&) { return Slot<B>(bs[i++]); }),
-                             m.size());
-      },
-      acc);
+  if constexpr (std::is_same_v<AK, MaybeK>) {
+    // One pass: the map of the values is built node by node in the map's order, in the source's
+    // shape, and the first Nothing stops it (f is called for no later entry).
+    using Out = std::optional<HashMap<K, B>>;
+    if (!m.root()) return Out(HashMap<K, B>());
+    auto r = detail::hamt::mapShape<K, B>(*m.root(), [&f](const detail::hamt::Leaf<K, V>& l) {
+      FB b = f(l.key, l.value.get());
+      if (!b) return std::optional<Slot<B>>();
+      return std::optional<Slot<B>>(Slot<B>(std::move(*b)));
+    });
+    if (!r) return Out();
+    return Out(HashMap<K, B>(std::move(r), m.size()));
+  } else {
+    // The values' computations in the map's order, combined into the list of values (persistent,
+    // back to front: a cons shares the rest, where a vector would be copied at every entry),
+    // which then fills a map of the same shape.
+    auto acc = Applicative<AK>::pure(ConsList<B>{});
+    for (detail::hamt::Walk<K, V> w(m.root().get()); !w.done(); w.next())
+      acc = platform::liftA2([](const ConsList<B>& bs, const B& b) { return bs.cons(b); }, acc,
+                             f(w.current().key, w.current().value.get()));
+    return Functor<AK>::fmap(
+        [m](const ConsList<B>& rev) {
+          std::vector<B> bs = rev.toVectorReversed();
+          std::size_t i = 0;
+          return HashMap<K, B>(detail::hamt::mapNodes<K, B>(
+                                   m.root(), [&](const detail::hamt::Leaf<K, V>&) { return Slot<B>(bs[i++]); }),
+                               m.size());
+        },
+        acc);
+  }
 }
 
 template <class K>
