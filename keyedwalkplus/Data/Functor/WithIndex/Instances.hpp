@@ -131,15 +131,18 @@ struct FoldableWithIndex<platform::HashMapK<K>> {
 };
 template <class K>
 struct TraversableWithIndex<platform::HashMapK<K>> {
-  // The platform's traverseWithKey; f is called for no entry after the first failure. For
-  // `Identity`, `Maybe` and `Either` the values are gathered in the map's order in a loop and
-  // fill a map of the same shape once (the map's one order is that of every walk).
+  // The platform's traverseWithKey; f is called for no entry after the first failure. `Maybe`
+  // is the platform's one pass, which builds the map in the source's shape as it goes; for
+  // `Identity` and `Either` the values are gathered in the map's order in a loop and fill a map
+  // of the same shape once (the map's one order is that of every walk).
   template <class F, class V>
   static auto itraverse(F f, const platform::HashMap<K, V>& m) {
     using FB = std::decay_t<std::invoke_result_t<F&, const K&, const V&>>;
     using AK = platform::KindOf_t<FB>;
     using B = platform::ValueOf_t<FB>;
-    if constexpr (detail::Peelable<AK>) {
+    if constexpr (std::is_same_v<AK, platform::MaybeK>) {
+      return platform::traverseWithKey(std::move(f), m);
+    } else if constexpr (detail::Peelable<AK>) {
       using Out = platform::Of<AK, platform::HashMap<K, B>>;
       struct Stop {};
       std::vector<B> values;
