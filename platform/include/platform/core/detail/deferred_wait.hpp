@@ -12,7 +12,9 @@
 // word. So either the waiter sees the outcome or the publisher sees the waiter and wakes the
 // word. While any thread waits on any deferred value, publishers exchange the word instead and
 // wake only words that were marked (`publish`). Where the system has no process-wide barrier,
-// both fences are full fences.
+// the count holds one more, so that publishers always exchange the word (a read-modify-write of
+// the word the waiter marks, which needs no fence beside it), and the waiter's fence is a full
+// fence.
 #pragma once
 
 #include <atomic>
@@ -20,7 +22,8 @@
 
 namespace platform::detail {
 
-// The number of threads waiting on some deferred value now.
+// The number of threads waiting on some deferred value now, and one more while the process-wide
+// barrier is not at hand.
 extern std::atomic<int> deferredWaiters;
 // Whether the process-wide barrier is at hand (set once, when the library loads).
 extern std::atomic<bool> asymmetricFences;
@@ -38,13 +41,9 @@ extern std::atomic<int> fenceWord;
 }
 #endif
 
-// The publisher's side of the pairing with heavyFence.
-[[gnu::always_inline]] inline void lightFence() noexcept {
-  if (asymmetricFences.load(std::memory_order_relaxed)) [[likely]]
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-  else
-    fullFence();
-}
+// The publisher's side of the pairing with heavyFence, which a publisher reaches only while the
+// process-wide barrier is at hand (it exchanges the word otherwise).
+[[gnu::always_inline]] inline void lightFence() noexcept { std::atomic_signal_fence(std::memory_order_seq_cst); }
 // The waiter's side: every running thread of the process passes a full barrier.
 void heavyFence() noexcept;
 
