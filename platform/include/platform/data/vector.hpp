@@ -119,7 +119,7 @@ struct Store : Counted {
     try {
       for (; built < count; ++built) {
         std::uint32_t st = init(static_cast<void*>(cells + built), static_cast<Int>(built));
-        if (st != base) state(static_cast<Int>(built)).store(st ^ base, std::memory_order_relaxed);
+        if (st != kValue) state(static_cast<Int>(built)).store(st, std::memory_order_relaxed);  // base kValue
       }
     } catch (...) {
       destroySlots(built);
@@ -187,8 +187,24 @@ struct Store : Counted {
       fail(i);
       throw;
     }
-    detail::publish(state(i), states + i, word(kValue), word(kRunningWaited));
-    return c.value;
+    // `detail::publish`, its waiters' side out of line.
+    switch (detail::storeOutcome(state(i), word(kValue))) {
+      case detail::Stored::kAlone:
+        return c.value;
+      case detail::Stored::kWaitersBefore:
+        return exchangeValue(i);
+      case detail::Stored::kWaitersAfter:
+        break;
+    }
+    return wake(i);
+  }
+  [[gnu::noinline]] const A& exchangeValue(Int i) const noexcept {
+    detail::exchangeOutcome(state(i), states + i, word(kValue), word(kRunningWaited));
+    return cell(i).value;
+  }
+  [[gnu::noinline]] const A& wake(Int i) const noexcept {
+    detail::wakeWord(states + i);
+    return cell(i).value;
   }
   // Keeps the failure being handled as slot i's outcome and publishes it.
   [[gnu::noinline]] void fail(Int i) const noexcept {

@@ -59,20 +59,49 @@ inline const std::uint32_t* wordAddress(const std::atomic<std::uint32_t>& w) noe
   return reinterpret_cast<const std::uint32_t*>(&w);
 }
 
+// How `storeOutcome` left a value's word.
+enum class Stored {
+  kAlone,          // the outcome is stored, and no thread waits on any deferred value
+  kWaitersBefore,  // nothing is stored: some thread waits; `exchangeOutcome` publishes it
+  kWaitersAfter,   // the outcome is stored, and a waiter came meanwhile: wake the word
+};
+
+// The common part of a publication, for callers that keep the waiters' side out of line: stores
+// the outcome `done` when no thread waits on any deferred value. W is a
+// `std::atomic<std::uint32_t>` or a `std::atomic_ref<std::uint32_t>`.
+template <class W>
+[[gnu::always_inline]] inline Stored storeOutcome(W&& w, std::uint32_t done) noexcept {
+  if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
+    return Stored::kWaitersBefore;
+  w.store(done, std::memory_order_release);
+  lightFence();
+  // A waiter came meanwhile (perhaps on another value): it may have marked this word.
+  if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
+    return Stored::kWaitersAfter;
+  return Stored::kAlone;
+}
+// Publishes `done` while some thread waits: exchanges the word and wakes it when a waiter marked
+// it (`waited`).
+template <class W>
+void exchangeOutcome(W&& w, const std::uint32_t* addr, std::uint32_t done, std::uint32_t waited) noexcept {
+  if (w.exchange(done, std::memory_order_acq_rel) == waited) wakeWord(addr);
+}
+
 // Publishes the outcome `done` of a value whose word the caller moved to `running`, waking the
 // threads that wait for it; `waited` is the mark a waiter leaves on a running word. W is a
 // `std::atomic<std::uint32_t>` or a `std::atomic_ref<std::uint32_t>` on the word at addr.
 template <class W>
 [[gnu::always_inline]] inline void publish(W&& w, const std::uint32_t* addr, std::uint32_t done, std::uint32_t waited) noexcept {
-  if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-    if (w.exchange(done, std::memory_order_acq_rel) == waited) wakeWord(addr);
-    return;
+  switch (storeOutcome(w, done)) {
+    case Stored::kAlone:
+      return;
+    case Stored::kWaitersBefore:
+      exchangeOutcome(w, addr, done, waited);
+      return;
+    case Stored::kWaitersAfter:
+      wakeWord(addr);
+      return;
   }
-  w.store(done, std::memory_order_release);
-  lightFence();
-  // A waiter came meanwhile (perhaps on another value): it may have marked this word.
-  if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
-    wakeWord(addr);
 }
 
 // Waits once for a running word (one of `running` or `waited`) to change: marks it waited and
