@@ -5,9 +5,11 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include <platform/core/detail/deferred_wait.hpp>
 #include <platform/core/lazy.hpp>
 
 #include <platform/core/exception.hpp>
@@ -127,6 +129,61 @@ TEST(ThreadVector, ReadersInStepAreAllWoken) {
   for (auto& t : ts) t.join();
   EXPECT_EQ(calls.load(), kN);
   EXPECT_EQ(total.load(), kThreads * (kN * (kN - 1) / 2));
+}
+
+// Threads released together read every slot of fresh generated vectors, forwards, backwards and
+// by strides, so that they claim, compute and wait on the same slots at once; one slot in seven
+// fails. Every slot is computed once, and every thread gets each value or the slot's failure.
+void forceTogether(int threads, int rounds) {
+  constexpr Int kN = 3000;
+  for (int r = 0; r < rounds; ++r) {
+    auto calls = std::make_unique<std::atomic<int>[]>(kN);
+    auto v = platform::Vector<Int>::generate(kN, [&calls](Int i) -> Int {
+      calls[static_cast<std::size_t>(i)].fetch_add(1, std::memory_order_relaxed);
+      if (i % 7 == 3) platform::error(U"slot fails");
+      return i * 5 + 1;
+    });
+    std::barrier start(threads);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> ts;
+    for (int t = 0; t < threads; ++t)
+      ts.emplace_back([&, t] {
+        start.arrive_and_wait();
+        Int stride = t % 3 == 2 ? 7 : 1;  // 7 is prime to kN: a stride of 7 visits every slot
+        for (Int k = 0; k < kN; ++k) {
+          Int i = t % 3 == 1 ? kN - 1 - k : (k * stride + t) % kN;
+          try {
+            if (v[i] != i * 5 + 1 || i % 7 == 3) ++wrong;
+          } catch (const platform::ErrorCall&) {
+            if (i % 7 != 3) ++wrong;
+          }
+        }
+      });
+    for (auto& t : ts) t.join();
+    ASSERT_EQ(wrong.load(), 0) << "round " << r;
+    for (Int i = 0; i < kN; ++i) ASSERT_EQ(calls[static_cast<std::size_t>(i)].load(), 1) << "slot " << i;
+    for (Int i = 0; i < kN; ++i) ASSERT_TRUE(v.isEvaluated(i));
+  }
+}
+
+TEST(ThreadVector, ThreadsForcingTheSameSlotsComputeEachOnce) { forceTogether(6, 20); }
+
+// The same where the process-wide barrier is not at hand: publishers exchange the word and
+// waiters pass full fences (the state every publisher and waiter takes when the system lacks the
+// barrier, set here for the test's duration and restored after).
+TEST(ThreadVector, ThreadsForcingTheSameSlotsWithoutTheProcessWideBarrier) {
+  using platform::detail::asymmetricFences;
+  using platform::detail::deferredWaiters;
+  bool had = asymmetricFences.load();
+  if (had) {
+    deferredWaiters.fetch_add(1);  // publishers exchange from now on
+    asymmetricFences.store(false);
+  }
+  forceTogether(6, 10);
+  if (had) {
+    asymmetricFences.store(true);
+    deferredWaiters.fetch_sub(1);
+  }
 }
 
 }  // namespace thread_vector_test

@@ -12,7 +12,7 @@
 
 namespace platform::detail {
 
-std::atomic<int> deferredWaiters{0};
+std::atomic<int> deferredWaiters{1};  // no process-wide barrier yet
 std::atomic<bool> asymmetricFences{false};
 #if defined(__SANITIZE_THREAD__)
 std::atomic<int> fenceWord{0};
@@ -23,16 +23,20 @@ namespace {
 long membarrier(int cmd) noexcept { return ::syscall(SYS_membarrier, cmd, 0U, 0); }
 
 // A forked child has only the forking thread, which waits on nothing.
-void resetWaitersInChild() noexcept { deferredWaiters.store(0, std::memory_order_relaxed); }
+void resetWaitersInChild() noexcept {
+  deferredWaiters.store(asymmetricFences.load(std::memory_order_relaxed) ? 0 : 1, std::memory_order_relaxed);
+}
 
 // Registers for the process-wide barrier when the library loads, before the program's threads
-// run; until then (and where the system lacks it) both sides use full fences.
+// run; until then (and where the system lacks it) publishers exchange the word and waiters use
+// full fences.
 [[maybe_unused]] const bool registered = [] {
   ::pthread_atfork(nullptr, nullptr, resetWaitersInChild);
   long have = membarrier(MEMBARRIER_CMD_QUERY);
   if (have < 0 || (have & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return false;
   if (membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) != 0) return false;
   asymmetricFences.store(true, std::memory_order_release);
+  deferredWaiters.fetch_sub(1, std::memory_order_release);  // publishers may store from now on
   return true;
 }();
 

@@ -90,7 +90,9 @@ enum : std::uint32_t { kValue, kLazy, kPending, kRunning, kRunningWaited, kFaile
 // moves the state from pending to running does by a compare-and-swap, publishing the outcome with
 // a release store; every other reader waits for the outcome (core/detail/deferred_wait.hpp). A
 // block keeps its state words apart from its cells: reads of an evaluated block touch its cells
-// alone, and the words of a block built from values, all zero (`kValue`), are never written.
+// alone. A word holds its state exclusive-or the block's `base`, the state every slot starts in,
+// so the block's words start zeroed (`calloc`) and a block built from values (base `kValue`)
+// never writes them, nor does a generated block (base `kPending`) before its slots are read.
 template <class A>
 union Cell {
   Cell() {}
@@ -99,31 +101,25 @@ union Cell {
   Lazy<A> lazy;
   std::exception_ptr failure;
 };
-static_assert(kValue == 0, "a zeroed state word holds an element");
+static_assert(kValue == 0, "a zeroed state word of a block of base kValue holds an element");
 
 // A counted block of n slots and, when some are pending, their generator. `plain` tells that every
 // slot holds an evaluated element (a block built from elements, and written only with elements
 // since), so that reading one needs no look at its state.
 template <class A>
 struct Store : Counted {
+  // n slots, all in state `start` (the block's base), their cells holding nothing.
+  Store(Int len, std::uint32_t start) : n(len), base(start), plain(false) { allocate(); }
   // n slots, cell i constructed in place by init(memory of cell i, i), which gives its state.
   template <class Init>
-  Store(Int len, bool allValues, Init&& init) : n(len), plain(allValues) {
-    if (len <= 0) return;
+  Store(Int len, bool allValues, Init&& init) : n(len), base(kValue), plain(allValues) {
+    if (!allocate()) return;
     auto count = static_cast<std::size_t>(len);
-    states = static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t)));
-    if (states == nullptr) throw std::bad_alloc();
-    try {
-      cells = static_cast<Cell<A>*>(::operator new(count * sizeof(Cell<A>), std::align_val_t(alignof(Cell<A>))));
-    } catch (...) {
-      std::free(states);
-      throw;
-    }
     std::size_t built = 0;
     try {
       for (; built < count; ++built) {
         std::uint32_t st = init(static_cast<void*>(cells + built), static_cast<Int>(built));
-        if (st != kValue) state(static_cast<Int>(built)).store(st, std::memory_order_relaxed);
+        if (st != kValue) state(static_cast<Int>(built)).store(st, std::memory_order_relaxed);  // base kValue
       }
     } catch (...) {
       destroySlots(built);
@@ -131,7 +127,23 @@ struct Store : Counted {
     }
   }
   ~Store() override { destroySlots(static_cast<std::size_t>(n > 0 ? n : 0)); }
+  // Allocates the words (zeroed: every slot in the base state) and the cells; false when n is 0.
+  bool allocate() {
+    if (n <= 0) return false;
+    auto count = static_cast<std::size_t>(n);
+    states = static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t)));
+    if (states == nullptr) throw std::bad_alloc();
+    try {
+      cells = static_cast<Cell<A>*>(::operator new(count * sizeof(Cell<A>), std::align_val_t(alignof(Cell<A>))));
+    } catch (...) {
+      std::free(states);
+      states = nullptr;
+      throw;
+    }
+    return true;
+  }
   Int n;
+  std::uint32_t base;               // a word holds its slot's state exclusive-or base
   std::uint32_t* states = nullptr;  // used through `state(i)` only
   Cell<A>* cells = nullptr;
   mutable bool plain;
@@ -140,17 +152,66 @@ struct Store : Counted {
   mutable std::atomic<bool> holdsOthers{false};
   mutable Ref<Generator<A>> gen;  // set once, before the block is shared
 
+  // The word of slot i, holding its state exclusive-or base (`word`, `stateOf`).
   [[nodiscard]] std::atomic_ref<std::uint32_t> state(Int i) const noexcept {
     return std::atomic_ref<std::uint32_t>(states[static_cast<std::size_t>(i)]);
   }
+  [[nodiscard]] std::uint32_t word(std::uint32_t st) const noexcept { return st ^ base; }
+  [[nodiscard]] std::uint32_t stateOf(Int i, std::memory_order mo) const noexcept { return state(i).load(mo) ^ base; }
   [[nodiscard]] Cell<A>& cell(Int i) const noexcept { return cells[static_cast<std::size_t>(i)]; }
 
-  const A& read(Int i) const {
-    if (plain || state(i).load(std::memory_order_acquire) == kValue) [[likely]]
+  // An evaluated slot is read after one load of its word (none in a plain block).
+  [[gnu::always_inline]] const A& read(Int i) const {
+    if (plain) return cell(i).value;
+    std::uint32_t w = state(i).load(std::memory_order_acquire);
+    if (w == word(kValue)) [[likely]]
       return cell(i).value;
-    return readSlow(i);
+    return readSlow(i, w);
   }
-  [[gnu::noinline]] const A& readSlow(Int i) const;
+  // Any other slot, its word w: the first read of a pending one claims it (a compare-and-swap)
+  // and computes it here, the generator's call inside this one; the other cases are
+  // `readOther`'s.
+  [[gnu::noinline]] const A& readSlow(Int i, std::uint32_t w) const {
+    if (w == word(kPending) && state(i).compare_exchange_strong(w, word(kRunning), std::memory_order_acquire))
+      [[likely]]
+      return compute(i);
+    return readOther(i);
+  }
+  [[gnu::noinline]] const A& readOther(Int i) const;
+  // Computes pending slot i, which the caller has moved to running, and publishes the outcome.
+  [[gnu::always_inline]] const A& compute(Int i) const {
+    Cell<A>& c = cell(i);
+    try {
+      ::new (static_cast<void*>(&c.value)) A(gen->at(i));
+    } catch (...) {
+      fail(i);
+      throw;
+    }
+    // `detail::publish`, its waiters' side out of line.
+    switch (detail::storeOutcome(state(i), word(kValue))) {
+      case detail::Stored::kAlone:
+        return c.value;
+      case detail::Stored::kWaitersBefore:
+        return exchangeValue(i);
+      case detail::Stored::kWaitersAfter:
+        break;
+    }
+    return wake(i);
+  }
+  [[gnu::noinline]] const A& exchangeValue(Int i) const noexcept {
+    detail::exchangeOutcome(state(i), states + i, word(kValue), word(kRunningWaited));
+    return cell(i).value;
+  }
+  [[gnu::noinline]] const A& wake(Int i) const noexcept {
+    detail::wakeWord(states + i);
+    return cell(i).value;
+  }
+  // Keeps the failure being handled as slot i's outcome and publishes it.
+  [[gnu::noinline]] void fail(Int i) const noexcept {
+    ::new (static_cast<void*>(&cell(i).failure)) std::exception_ptr(std::current_exception());
+    holdsOthers.store(true, std::memory_order_relaxed);
+    detail::publish(state(i), states + i, word(kFailed), word(kRunningWaited));
+  }
   [[nodiscard]] bool isEvaluated(Int i) const;
   // The slot as a deferred value (a ready one when it is evaluated), computing nothing.
   [[nodiscard]] Lazy<A> lazyAt(Int i) const;
@@ -160,25 +221,25 @@ struct Store : Counted {
   // Writes of the owner of a mutable block.
   void clearSlot(Int i) const noexcept {
     destroyCell(i);
-    state(i).store(kEmpty, std::memory_order_relaxed);
+    state(i).store(word(kEmpty), std::memory_order_relaxed);
   }
   void setValue(Int i, A a) const {
     A tmp(std::move(a));
     destroyCell(i);
     ::new (static_cast<void*>(&cell(i).value)) A(std::move(tmp));
-    state(i).store(kValue, std::memory_order_release);
+    state(i).store(word(kValue), std::memory_order_release);
   }
   void setLazy(Int i, Lazy<A> l) const noexcept {
     holdsOthers.store(true, std::memory_order_relaxed);
     destroyCell(i);
     ::new (static_cast<void*>(&cell(i).lazy)) Lazy<A>(std::move(l));
-    state(i).store(kLazy, std::memory_order_release);
+    state(i).store(word(kLazy), std::memory_order_release);
   }
 
  private:
   // Ends the life of what cell i holds (its state left as it is).
   void destroyCell(Int i) const noexcept {
-    switch (state(i).load(std::memory_order_relaxed)) {
+    switch (stateOf(i, std::memory_order_relaxed)) {
       case kValue:
         cell(i).value.~A();
         break;
@@ -207,17 +268,17 @@ struct Store : Counted {
 template <class A>
 Ref<Store<A>> newStore(Int n, std::uint32_t state = kEmpty) {
   if (n < 0) negativeVectorLength(n);
-  return makeCounted<Store<A>>(n, false, [state](void*, Int) { return state; });
+  return makeCounted<Store<A>>(n, state);
 }
 
 template <class A>
-const A& Store<A>::readSlow(Int i) const {
+const A& Store<A>::readOther(Int i) const {
   auto s = state(i);
   const std::uint32_t* addr = states + i;
   Cell<A>& c = cell(i);
   for (;;) {
-    std::uint32_t st = s.load(std::memory_order_acquire);
-    switch (st) {
+    std::uint32_t w = s.load(std::memory_order_acquire);
+    switch (w ^ base) {
       case kValue:
         return c.value;
       case kLazy:
@@ -226,21 +287,11 @@ const A& Store<A>::readSlow(Int i) const {
         std::rethrow_exception(c.failure);
       case kEmpty:
         uninitialisedVectorElement();
-      case kPending: {
-        if (!s.compare_exchange_strong(st, kRunning, std::memory_order_acquire)) continue;
-        try {
-          ::new (static_cast<void*>(&c.value)) A(gen->at(i));
-        } catch (...) {
-          ::new (static_cast<void*>(&c.failure)) std::exception_ptr(std::current_exception());
-          holdsOthers.store(true, std::memory_order_relaxed);
-          detail::publish(s, addr, kFailed, kRunningWaited);
-          continue;
-        }
-        detail::publish(s, addr, kValue, kRunningWaited);
-        return c.value;
-      }
+      case kPending:
+        if (!s.compare_exchange_strong(w, word(kRunning), std::memory_order_acquire)) continue;
+        return compute(i);
       default:  // kRunning, kRunningWaited: computed by another thread
-        detail::awaitRunning(s, addr, kRunning, kRunningWaited);
+        detail::awaitRunning(s, addr, word(kRunning), word(kRunningWaited));
         continue;
     }
   }
@@ -249,14 +300,14 @@ const A& Store<A>::readSlow(Int i) const {
 template <class A>
 bool Store<A>::isEvaluated(Int i) const {
   if (plain) return true;
-  std::uint32_t st = state(i).load(std::memory_order_acquire);
+  std::uint32_t st = stateOf(i, std::memory_order_acquire);
   if (st == kLazy) return cell(i).lazy.isEvaluated();
   return st == kValue || st == kFailed;
 }
 
 template <class A>
 Lazy<A> Store<A>::lazyAt(Int i) const {
-  switch (plain ? std::uint32_t{kValue} : state(i).load(std::memory_order_acquire)) {
+  switch (plain ? std::uint32_t{kValue} : stateOf(i, std::memory_order_acquire)) {
     case kValue:
       return Lazy<A>::ready(cell(i).value);
     case kLazy:
@@ -270,7 +321,7 @@ Lazy<A> Store<A>::lazyAt(Int i) const {
 
 template <class A>
 void Store<A>::copySlot(Int j, const Store& from, Int i) const {
-  switch (from.plain ? std::uint32_t{kValue} : from.state(i).load(std::memory_order_acquire)) {
+  switch (from.plain ? std::uint32_t{kValue} : from.stateOf(i, std::memory_order_acquire)) {
     case kValue:
       setValue(j, from.cell(i).value);
       return;

@@ -12,7 +12,9 @@
 // word. So either the waiter sees the outcome or the publisher sees the waiter and wakes the
 // word. While any thread waits on any deferred value, publishers exchange the word instead and
 // wake only words that were marked (`publish`). Where the system has no process-wide barrier,
-// both fences are full fences.
+// the count holds one more, so that publishers always exchange the word (a read-modify-write of
+// the word the waiter marks, which needs no fence beside it), and the waiter's fence is a full
+// fence.
 #pragma once
 
 #include <atomic>
@@ -20,7 +22,8 @@
 
 namespace platform::detail {
 
-// The number of threads waiting on some deferred value now.
+// The number of threads waiting on some deferred value now, and one more while the process-wide
+// barrier is not at hand.
 extern std::atomic<int> deferredWaiters;
 // Whether the process-wide barrier is at hand (set once, when the library loads).
 extern std::atomic<bool> asymmetricFences;
@@ -38,13 +41,9 @@ extern std::atomic<int> fenceWord;
 }
 #endif
 
-// The publisher's side of the pairing with heavyFence.
-[[gnu::always_inline]] inline void lightFence() noexcept {
-  if (asymmetricFences.load(std::memory_order_relaxed)) [[likely]]
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-  else
-    fullFence();
-}
+// The publisher's side of the pairing with heavyFence, which a publisher reaches only while the
+// process-wide barrier is at hand (it exchanges the word otherwise).
+[[gnu::always_inline]] inline void lightFence() noexcept { std::atomic_signal_fence(std::memory_order_seq_cst); }
 // The waiter's side: every running thread of the process passes a full barrier.
 void heavyFence() noexcept;
 
@@ -60,20 +59,49 @@ inline const std::uint32_t* wordAddress(const std::atomic<std::uint32_t>& w) noe
   return reinterpret_cast<const std::uint32_t*>(&w);
 }
 
+// How `storeOutcome` left a value's word.
+enum class Stored {
+  kAlone,          // the outcome is stored, and no thread waits on any deferred value
+  kWaitersBefore,  // nothing is stored: some thread waits; `exchangeOutcome` publishes it
+  kWaitersAfter,   // the outcome is stored, and a waiter came meanwhile: wake the word
+};
+
+// The common part of a publication, for callers that keep the waiters' side out of line: stores
+// the outcome `done` when no thread waits on any deferred value. W is a
+// `std::atomic<std::uint32_t>` or a `std::atomic_ref<std::uint32_t>`.
+template <class W>
+[[gnu::always_inline]] inline Stored storeOutcome(W&& w, std::uint32_t done) noexcept {
+  if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
+    return Stored::kWaitersBefore;
+  w.store(done, std::memory_order_release);
+  lightFence();
+  // A waiter came meanwhile (perhaps on another value): it may have marked this word.
+  if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
+    return Stored::kWaitersAfter;
+  return Stored::kAlone;
+}
+// Publishes `done` while some thread waits: exchanges the word and wakes it when a waiter marked
+// it (`waited`).
+template <class W>
+void exchangeOutcome(W&& w, const std::uint32_t* addr, std::uint32_t done, std::uint32_t waited) noexcept {
+  if (w.exchange(done, std::memory_order_acq_rel) == waited) wakeWord(addr);
+}
+
 // Publishes the outcome `done` of a value whose word the caller moved to `running`, waking the
 // threads that wait for it; `waited` is the mark a waiter leaves on a running word. W is a
 // `std::atomic<std::uint32_t>` or a `std::atomic_ref<std::uint32_t>` on the word at addr.
 template <class W>
 [[gnu::always_inline]] inline void publish(W&& w, const std::uint32_t* addr, std::uint32_t done, std::uint32_t waited) noexcept {
-  if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-    if (w.exchange(done, std::memory_order_acq_rel) == waited) wakeWord(addr);
-    return;
+  switch (storeOutcome(w, done)) {
+    case Stored::kAlone:
+      return;
+    case Stored::kWaitersBefore:
+      exchangeOutcome(w, addr, done, waited);
+      return;
+    case Stored::kWaitersAfter:
+      wakeWord(addr);
+      return;
   }
-  w.store(done, std::memory_order_release);
-  lightFence();
-  // A waiter came meanwhile (perhaps on another value): it may have marked this word.
-  if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
-    wakeWord(addr);
 }
 
 // Waits once for a running word (one of `running` or `waited`) to change: marks it waited and
