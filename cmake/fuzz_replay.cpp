@@ -17,6 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+namespace foundry {
 namespace {
 
 bool replay(const std::filesystem::path& file) {
@@ -33,8 +34,10 @@ bool replay(const std::filesystem::path& file) {
 }
 
 }  // namespace
+}  // namespace foundry
 
 int main(int argc, char** argv) {
+  using namespace foundry;
   std::size_t count = 0;
   for (int i = 1; i < argc; ++i) {
     std::filesystem::path arg(argv[i]);

@@ -2,7 +2,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace utils {
+namespace foundry::utils {
 
 const std::array<platform::Integer, 324>& expts10() {
   // Each entry from the one it depends on: squares for even indices, times ten for odd ones.
@@ -74,4 +74,4 @@ std::pair<platform::Int, std::vector<platform::Int>> roundToCarry(platform::Int 
 }
 }  // namespace detail
 
-}  // namespace utils
+}  // namespace foundry::utils

@@ -23,7 +23,7 @@
 #include <platform/numeric/power.hpp>
 #include <platform/numeric/ratio.hpp>
 
-namespace utils {
+namespace foundry::utils {
 
 // The number of entries of `expts10`, and the exponent limit of the rounding operations and the
 // bounded conversions.
@@ -90,4 +90,4 @@ template <platform::IsNum T>
   return static_cast<platform::Char>(U'0' + d);
 }
 
-}  // namespace utils
+}  // namespace foundry::utils

@@ -15,12 +15,15 @@
 #include "Data/Pairmesh.hpp"
 #include "Data/Pairmesh/Indexed.hpp"
 
+namespace foundry {
 using platform::Int;
 using platform::String;
 using platform::utf8;
 using Prices = platform::Map<String, Int>;
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   // Last month's and this month's prices, in cents, keyed by item.
   Prices before = Prices::fromList({{U"apples", 120}, {U"bread", 250}, {U"milk", 99}, {U"tea", 400}});
   Prices now = Prices::fromList({{U"apples", 135}, {U"bread", 250}, {U"coffee", 700}, {U"tea", 380}});

@@ -13,6 +13,7 @@
 #include "Control/Comonad/Env.hpp"
 #include "Control/Comonad/Store.hpp"
 
+namespace foundry {
 namespace cw = control_comonad;
 namespace ts = control_comonad_trans_store;
 using platform::Int;
@@ -48,8 +49,10 @@ struct Config {
   double threshold;
   std::string unit;
 };
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   // A moving average: extend gives each position the suffix that starts there.
   NonEmpty<double> readings(3.0, {5.0, 4.0, 8.0, 10.0, 9.0, 2.0});
   auto averages = cw::extend(average3, readings);

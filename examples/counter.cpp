@@ -14,6 +14,7 @@
 #include "Control/Monad/Reader/Class.hpp"
 #include "Control/Monad/State/Class.hpp"
 
+namespace foundry {
 namespace p = platform;
 namespace rd = control_monad_reader_class;
 namespace st = control_monad_state_class;
@@ -59,8 +60,10 @@ p::Of<K, std::pair<p::Int, p::Int>> program() {
                    rd::local(doubled, countUp<K>(0)));
   });
 }
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   using Stack = p::StateTK<p::Int, p::ReaderTK<Settings, p::IOK>>;
   auto action = p::runReaderT(p::runStateT(program<Stack>(), 0), Settings{3, 10, U"counter"});
   auto [steps, count] = action();

@@ -12,6 +12,7 @@
 #include "Data/Scientific/Binary.hpp"
 #include "Data/Scientific/Text.hpp"
 
+namespace foundry {
 namespace ds = data_scientific;
 using platform::Int;
 using platform::Integer;
@@ -23,8 +24,10 @@ std::string show(const ds::Scientific& s) {
 }
 
 }  // namespace
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   // 0.1 + 0.2 == 0.3 exactly, unlike binary floating point.
   ds::Scientific tenth = ds::scientific(1, -1), fifth = ds::scientific(2, -1);
   ds::Scientific sum = tenth + fifth;

@@ -14,6 +14,7 @@
 #include "Language/Quillon/Kiln/Datatype.hpp"
 #include "Language/Quillon/Kiln/Syntax/Compat.hpp"
 
+namespace foundry {
 namespace ds = language_quillon_kiln_datatype;
 namespace qc = language_quillon_kiln_syntax_compat;
 using platform::AppT;
@@ -85,8 +86,10 @@ void normaliseSignatures(platform::ReflectionEnv& env) {
 }
 
 }  // namespace
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   const platform::Name a = mkName(U"a");
   const platform::Name b = mkName(U"b");
   const Type intT = ConT(mkName(U"Int"));

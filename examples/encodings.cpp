@@ -8,6 +8,7 @@
 
 #include "Data/Binary.hpp"
 
+namespace foundry {
 namespace shop {
 using platform::Int;
 using platform::String;
@@ -40,8 +41,10 @@ bool roundTrip(const char* what, const platform::String& path, const T& value) {
 }
 
 }  // namespace
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   const platform::String path = U"/tmp/foundry_encodings_example.bin";
   bool ok = true;
   ok &= roundTrip("map", path, std::map<platform::Int, platform::String>{{1, U"one"}, {2, U"two"}});

@@ -12,12 +12,15 @@
 
 #include "Control/Monad/Catch.hpp"
 
+namespace foundry {
 namespace c = control_monad_catch;
 using platform::IO;
 using platform::IOK;
 using platform::Unit;
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   using K = platform::StateTK<int, IOK>;
   const platform::CallSiteStack cs;
   auto say = [](std::string text) {

@@ -18,6 +18,7 @@
 #include "System/OsPath.hpp"
 #include "System/Posix/Files/PosixString.hpp"
 
+namespace foundry {
 namespace d = system_directory_ospath;
 using d::OsPath;
 using platform::String;
@@ -58,8 +59,10 @@ std::string contents(const OsPath& p) {
   return out;
 }
 }  // namespace
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   std::string tmpl = "/tmp/folders-example-XXXXXX";
   if (::mkdtemp(tmpl.data()) == nullptr) return 1;
   const OsPath root = path(tmpl);

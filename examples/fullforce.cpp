@@ -12,6 +12,7 @@
 #include "Data/Bifunctor/Assoc.hpp"
 #include "Data/Bifunctor/Swap.hpp"
 
+namespace foundry {
 namespace p = platform;
 using p::Int;
 using p::Lazy;
@@ -24,8 +25,10 @@ struct Reading {
 };
 PLATFORM_GENERIC(Reading, celsius, humidity, pressure);
 }  // namespace app
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   app::Reading good{Lazy<Int>([] { return Int{21}; }), Lazy<Int>([] { return Int{40}; }),
                     Lazy<Int>([] { return Int{1013}; })};
   app::Reading r = control_fullforce::force(good);

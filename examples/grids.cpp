@@ -11,10 +11,13 @@
 #include "Data/Array/ST.hpp"
 #include "Data/Array/Unboxed.hpp"
 
+namespace foundry {
 using platform::Int;
 using platform::String;
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   using B = std::pair<Int, Int>;
   using P = std::pair<Int, Int>;
 

@@ -16,13 +16,16 @@
 #include "Data/Functor/WithIndex/Instances.hpp"
 #include "Data/Traversable/WithIndex.hpp"
 
+namespace foundry {
 namespace fw = data_foldable_withindex;
 namespace tw = data_traversable_withindex;
 using platform::Int;
 using platform::String;
 using platform::utf8;
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   // Lines numbered from 1: imap passes each line's position.
   std::vector<String> lines{U"one fish", U"two fish", U"red fish", U"blue fish"};
   auto numbered = data_functor_withindex::imap(

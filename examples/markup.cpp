@@ -12,6 +12,7 @@
 #include "Text/Tagweave/Renderer/Pretty.hpp"
 #include "Text/Tagweave/Renderer/Utf8.hpp"
 
+namespace foundry {
 namespace ti = text_tagweave_internal;
 namespace tw = text_tagweave;
 using Markup = ti::MarkupM<platform::Unit>;
@@ -31,8 +32,10 @@ ti::Attribute attr(std::u32string_view name, ti::AttributeValue value) {
 Markup seq(std::initializer_list<Markup> items) { return platform::Monoid<Markup>::mconcat(items); }
 
 }  // namespace
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   Markup page = element(
       U"html",
       seq({element(U"head", element(U"title", ti::text(platform::Text::pack(U"Caf\u00e9 & Co")))),

@@ -12,14 +12,17 @@
 #include "System/OsString.hpp"
 #include "System/OsString/Windows.hpp"
 
+namespace foundry {
 namespace os = system_osstring;
 namespace win = system_osstring_windows;
 namespace w16 = system_ospath_data_bytestring_short_word16;
 namespace fp = system_ospath;
 namespace wp = system_ospath_windows;
 using platform::String;
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   const String text = U"/home/zo\u00eb/\u65e5\u8a18/\U0001F4C1.txt";
   platform::putStrLn(U"text:          " + platform::show(text));
 

@@ -14,6 +14,7 @@
 #include "System/Posix/Files/PosixString.hpp"
 #include "System/Posix/IO/PosixString.hpp"
 
+namespace foundry {
 namespace files = system_posix_files_posixstring;
 namespace io = system_posix_io_posixstring;
 using platform::POSIXTime;
@@ -31,8 +32,10 @@ String octal(platform::FileMode m) {
   return out;
 }
 }  // namespace
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   std::string dir = "/tmp/posix-files-example-XXXXXX";
   if (::mkdtemp(dir.data()) == nullptr) return 1;
   const std::string notes = dir + "/notes.txt";

@@ -16,10 +16,13 @@
 
 #include "System/Posix.hpp"
 
+namespace foundry {
 namespace px = system_posix;
 using platform::String;
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   // A directory of the program's own.
   const String dir = px::mkdtemp(U"/tmp/posix-io-example-");
 

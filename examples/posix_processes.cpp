@@ -11,12 +11,15 @@
 #include "System/Posix/Signals.hpp"
 #include "System/Posix/Unistd.hpp"
 
+namespace foundry {
 namespace pr = system_posix_process;
 namespace rs = system_posix_resource;
 namespace sg = system_posix_signals;
 namespace un = system_posix_unistd;
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   // A child that replaces itself with the shell; the shell's status comes back.
   platform::ProcessID child = pr::forkProcess([] {
     pr::executeFile(U"/bin/sh", false, {U"-c", U"echo \"shell $$ says hello\"; exit 3"},

@@ -12,6 +12,7 @@
 #include "System/Posix/Terminal.hpp"
 #include "System/Posix/User.hpp"
 
+namespace foundry {
 namespace t = system_posix_terminal;
 namespace u = system_posix_user;
 using platform::String;
@@ -32,8 +33,10 @@ std::string readUpTo(platform::Fd fd, std::size_t n) {
   return got;
 }
 }  // namespace
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   // Who we are: the effective user's entry, through the character face (one character a byte).
   u::UserEntry me = u::getUserEntryForID(u::getEffectiveUserID());
   platform::putStrLn(U"user:    " + u::userName(me) + U" (uid " + number(u::userID(me)) + U", home " +

@@ -9,10 +9,13 @@
 
 #include "System/Process.hpp"
 
+namespace foundry {
 namespace sp = system_process;
 using platform::String;
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   // Run a command and capture what it writes.
   String listing = sp::readProcess(U"/bin/sh", {U"-c", U"echo one; echo two"}, U"");
   std::printf("captured: %s", platform::utf8(listing).c_str());

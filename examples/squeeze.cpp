@@ -9,6 +9,7 @@
 #include "Codec/Compression/GZip.hpp"
 
 int main() {
+  using namespace foundry;
   using platform::LazyByteString;
   namespace gzip = codec_compression_gzip;
 

@@ -9,6 +9,7 @@
 
 #include "Control/Concurrent/Async.hpp"
 
+namespace foundry {
 namespace ca = control_concurrent_async;
 using platform::Int;
 
@@ -17,8 +18,10 @@ Int slowSum(Int n) {
   platform::threadDelay(n * 1000);
   return n * (n + 1) / 2;
 }
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   // Three computations at once; the results come back in their places.
   std::vector<Int> sums = ca::mapConcurrently(slowSum, std::vector<Int>{30, 10, 20});
   std::printf("sums: %s\n", platform::utf8(platform::show(sums)).c_str());

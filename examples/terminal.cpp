@@ -8,6 +8,7 @@
 #include "System/Console/ANSI.hpp"
 #include "System/Console/Terminfo.hpp"
 
+namespace foundry {
 namespace {
 
 void say(const platform::String& s) { platform::hPutStr(platform::stdout_(), s); }
@@ -17,8 +18,10 @@ platform::String number(const std::optional<platform::Int>& n) {
 }
 
 }  // namespace
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   namespace ti = system_console_terminfo;
   namespace ansi = system_console_ansi;
 

@@ -17,14 +17,17 @@
 #include "Network/Pctescape.hpp"
 #include "Text/PrettyPrint/Boxes.hpp"
 
+namespace foundry {
 namespace dls = data_list_split;
 namespace m32 = data_digest_murmur32;
 namespace m64 = data_digest_murmur64;
 namespace tpb = text_prettyprint_boxes;
 namespace np = network_pctescape;
 using platform::String;
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   // Fields are views of the line: nothing is copied, and a blank field between two commas stays.
   std::string_view line = "name,,city,  country ";
   for (auto field : dls::splitOn(",", line))

@@ -7,6 +7,7 @@
 #include "Data/Binary/Get.hpp"
 #include "Data/Binary/Put.hpp"
 
+namespace foundry {
 namespace g = data_binary_get;
 namespace p = data_binary_put;
 using platform::ByteString;
@@ -46,8 +47,10 @@ g::Get<Reading> getReading() {
 }
 
 }  // namespace
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   std::vector<Reading> readings{{7, 21.5, U"\u00b0C"}, {9, -3.25, U"kPa"}};
   std::vector<p::Put> puts;
   for (const auto& r : readings) puts.push_back(putReading(r));

@@ -12,13 +12,16 @@
 #include "Data/ByteString/Lazy/UTF8.hpp"
 #include "Data/ByteString/UTF8.hpp"
 
+namespace foundry {
 namespace bsu = data_bytestring_utf8;
 namespace lu = data_bytestring_lazy_utf8;
 using platform::ByteString;
 using platform::LazyByteString;
 using platform::String;
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   // Bytes with a valid "é", an overlong form (C0 80), a surrogate (ED A0 80) and a cut-off euro
   // sign (E2 82): every malformed sequence reads as U+FFFD.
   ByteString bytes = ByteString::pack(

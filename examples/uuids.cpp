@@ -9,9 +9,12 @@
 
 #include "Data/Idstamp.hpp"
 
+namespace foundry {
 namespace id = data_idstamp;
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   // Pure generation: each draw hands back the generator to continue from.
   platform::StdGen g = platform::initStdGen();
   id::UUID last;

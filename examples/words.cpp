@@ -9,6 +9,7 @@
 #include "Data/Equivalence/Monad.hpp"
 #include "Text/Spellgap.hpp"
 
+namespace foundry {
 namespace dem = data_equivalence_monad;
 namespace sg = text_spellgap;
 using platform::Int;
@@ -16,8 +17,10 @@ using platform::String;
 using text_spellgap_editcosts::CharPair;
 using text_spellgap_editcosts::ConstantCost;
 using text_spellgap_editcosts::VariableCost;
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   const std::vector<String> words = {U"cat", U"cart", U"care", U"core", U"dog", U"dig",
                                      U"dug",  U"act",  U"tac",  U"bird"};
   // Substituting one vowel for another is cheap; every other edit costs 2.

@@ -13,7 +13,7 @@
 
 #include <utility>
 
-namespace coercecompat {
+namespace foundry::coercecompat {
 
 template <class W, class G>
 [[nodiscard]] constexpr auto coerceAfter(W w, G g) {
@@ -26,4 +26,4 @@ template <class W, class G>
   };
 }
 
-}  // namespace coercecompat
+}  // namespace foundry::coercecompat

@@ -2,7 +2,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace withindex {
+namespace foundry::withindex {
 
 namespace {
 // The call sites of the two failures, in this file.
@@ -19,4 +19,4 @@ void sequencedValueUsed() {
   platform::error(U"Sequenced: value used", kSequencedSite);
 }
 
-}  // namespace withindex
+}  // namespace foundry::withindex

@@ -20,6 +20,7 @@
 #include "Data/List/Split.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace dls = data_list_split;
 
 namespace {
@@ -123,5 +124,6 @@ void EndlessVsLoop(benchmark::State& state) {
 BENCHMARK(EndlessVsLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -17,8 +17,9 @@
 #include "round_trip.hpp"
 
 // Stops the run naming the property that failed.
-#define FUZZ_CHECK(cond) ::fuzz::check((cond), #cond, platform::String())
+#define FUZZ_CHECK(cond) ::foundry::fuzz::check((cond), #cond, platform::String())
 
+namespace foundry {
 namespace dls = data_list_split_internals;
 
 namespace {
@@ -130,3 +131,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(again == input);
   return 0;
 }
+}  // namespace foundry

@@ -13,7 +13,7 @@
 #include "counting.hpp"
 #include "expect_throw.hpp"
 
-namespace counting_test {
+namespace foundry::counting_test {
 
 namespace dls = data_list_split_internals;
 using Pieces = std::vector<std::string>;
@@ -147,4 +147,4 @@ TEST(Counting, ChopAndBuild) {
   EXPECT_EQ(b, (std::vector<int>{1, 2}));
 }
 
-}  // namespace counting_test
+}  // namespace foundry::counting_test

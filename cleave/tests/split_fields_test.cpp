@@ -13,7 +13,7 @@
 #include "Data/List/Split/Internals.hpp"
 #include "split_helpers.hpp"
 
-namespace split_fields_test {
+namespace foundry::split_fields_test {
 
 namespace dls = data_list_split_internals;
 using dls::Chunk;
@@ -183,4 +183,4 @@ TEST(Split, Display) {
   EXPECT_TRUE(KeepBlank != DropBlank);
 }
 
-}  // namespace split_fields_test
+}  // namespace foundry::split_fields_test

@@ -8,7 +8,7 @@
 
 #include "Data/List/Split/Internals.hpp"
 
-namespace split_helpers {
+namespace foundry::split_helpers {
 
 namespace dls = data_list_split_internals;
 using Fields = std::vector<std::string>;
@@ -41,4 +41,4 @@ inline dls::Splitter<char> with(dls::Splitter<char> s, dls::DelimPolicy dp,
   return s;
 }
 
-}  // namespace split_helpers
+}  // namespace foundry::split_helpers

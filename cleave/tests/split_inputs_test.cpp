@@ -15,7 +15,7 @@
 #include "split_helpers.hpp"
 #include "stack_depth.hpp"
 
-namespace split_inputs_test {
+namespace foundry::split_inputs_test {
 
 namespace dls = data_list_split_internals;
 using dls::Chunk;
@@ -190,4 +190,4 @@ TEST(Split, EndlessTestsRunOnDemand) {
   }
 }
 
-}  // namespace split_inputs_test
+}  // namespace foundry::split_inputs_test

@@ -10,7 +10,7 @@
 #include "Data/List/Split/Internals.hpp"
 #include "split_helpers.hpp"
 
-namespace split_test {
+namespace foundry::split_test {
 
 namespace dls = data_list_split_internals;
 using dls::Chunk;
@@ -183,4 +183,4 @@ TEST(Split, EdgeCases) {
             (Fields{"", "a", "b", ""}));
 }
 
-}  // namespace split_test
+}  // namespace foundry::split_test

@@ -9,6 +9,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/numeric/arith.hpp>
 
+namespace foundry {
 namespace data_scientific {
 
 using platform::Int;
@@ -582,3 +583,4 @@ SomeTypeRep Typeable<data_scientific::Scientific>::typeRep() {
 }
 
 }  // namespace platform
+}  // namespace foundry

@@ -19,6 +19,7 @@
 #include "Data/Scientific/detail/core.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace ds = data_scientific;
 
 namespace {
@@ -148,5 +149,6 @@ void FromFloatDigits_vs_to_chars(benchmark::State& state) {
 BENCHMARK(FromFloatDigits_vs_to_chars)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -21,6 +21,7 @@
 #include "Data/Scientific/Text.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace ds = data_scientific;
 using platform::Int;
 
@@ -231,5 +232,6 @@ BENCHMARK(BM_FormatScientific)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeInPlace)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -17,8 +17,9 @@
 #include "Data/Scientific/detail/core.hpp"
 #include "round_trip.hpp"
 
-#define FUZZ_CHECK(cond) ::fuzz::check((cond), #cond, platform::String())
+#define FUZZ_CHECK(cond) ::foundry::fuzz::check((cond), #cond, platform::String())
 
+namespace foundry {
 namespace ds = data_scientific;
 using platform::Int;
 using platform::Integer;
@@ -115,3 +116,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   return 0;
 }
+}  // namespace foundry

@@ -15,6 +15,7 @@
 #include "Data/Scientific/Binary.hpp"
 #include "round_trip.hpp"
 
+namespace foundry {
 namespace ds = data_scientific;
 namespace g = data_binary_get;
 using platform::ByteString;
@@ -82,3 +83,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::check(same(back, once.value), "the value does not read back", platform::String());
   return 0;
 }
+}  // namespace foundry

@@ -17,6 +17,7 @@
 #include "Data/Text/Lazy/Builder/Scientific.hpp"
 #include "round_trip.hpp"
 
+namespace foundry {
 namespace ds = data_scientific;
 using platform::Int;
 using platform::String;
@@ -75,3 +76,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   checkWhole(platform::readPrec_to_S(ds::scientificP(), 0, text), text);
   return 0;
 }
+}  // namespace foundry

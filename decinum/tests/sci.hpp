@@ -11,6 +11,7 @@
 
 #include "Data/Scientific/detail/core.hpp"
 
+namespace foundry {
 namespace data_scientific {
 inline void PrintTo(const Scientific& s, std::ostream* os) {
   *os << "(" << s.coefficient().toString() << ", " << s.base10Exponent() << ")";
@@ -45,3 +46,4 @@ inline ::testing::AssertionResult sameRep(const Scientific& a, const Scientific&
 }
 
 }  // namespace sci
+}  // namespace foundry

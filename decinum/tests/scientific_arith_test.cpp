@@ -11,7 +11,7 @@
 #include "expect_throw.hpp"
 #include "sci.hpp"
 
-namespace scientific_arith_test {
+namespace foundry::scientific_arith_test {
 
 namespace ds = data_scientific;
 using platform::ArithException;
@@ -161,4 +161,4 @@ TEST(UnsafeFromRational, ExpandsAFiniteFractionAndRefusesARepeatingOne) {
                     ArithException, U"divide by zero");
 }
 
-}  // namespace scientific_arith_test
+}  // namespace foundry::scientific_arith_test

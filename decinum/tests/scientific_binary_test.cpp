@@ -12,7 +12,7 @@
 #include "Data/Scientific/Binary.hpp"
 #include "sci.hpp"
 
-namespace scientific_binary_test {
+namespace foundry::scientific_binary_test {
 
 namespace {
 
@@ -263,4 +263,4 @@ TEST(BinaryScientific, GroupsNeverSplitBetweenBuffers) {
 
 }  // namespace
 
-}  // namespace scientific_binary_test
+}  // namespace foundry::scientific_binary_test

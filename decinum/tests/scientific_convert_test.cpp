@@ -10,7 +10,7 @@
 
 #include "sci.hpp"
 
-namespace scientific_convert_test {
+namespace foundry::scientific_convert_test {
 
 namespace ds = data_scientific;
 using platform::Int;
@@ -227,4 +227,4 @@ TEST(FromFloatDigits, RoundTripsAndMatchesTheGenericFormOnRandomBits) {
   }
 }
 
-}  // namespace scientific_convert_test
+}  // namespace foundry::scientific_convert_test

@@ -11,7 +11,7 @@
 #include "stack_depth.hpp"
 #include "text_forms.hpp"
 
-namespace scientific_format_test {
+namespace foundry::scientific_format_test {
 
 namespace {
 
@@ -305,4 +305,4 @@ TEST(FormatScientific, MillionDigitCoefficientOnASmallStack) {
 
 }  // namespace
 
-}  // namespace scientific_format_test
+}  // namespace foundry::scientific_format_test

@@ -20,7 +20,7 @@
 
 #include "sci.hpp"
 
-namespace scientific_hostile_test {
+namespace foundry::scientific_hostile_test {
 
 namespace ds = data_scientific;
 using platform::Int;
@@ -212,4 +212,4 @@ TEST(Hostile, ConversionsOfARepeatingRationalFailAtOnce) {
   EXPECT_EQ(ds::toRational(limited.fromLeft().first) + limited.fromLeft().second, r);
 }
 
-}  // namespace scientific_hostile_test
+}  // namespace foundry::scientific_hostile_test

@@ -11,7 +11,7 @@
 #include "sci.hpp"
 #include "stack_depth.hpp"
 
-namespace scientific_read_test {
+namespace foundry::scientific_read_test {
 
 namespace {
 
@@ -172,4 +172,4 @@ TEST(ReadScientificHostile, DeepParenthesesOnASmallStack) {
 
 }  // namespace
 
-}  // namespace scientific_read_test
+}  // namespace foundry::scientific_read_test

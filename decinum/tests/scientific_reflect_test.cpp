@@ -14,7 +14,7 @@
 #include "quote_trace.hpp"
 #include "sci.hpp"
 
-namespace scientific_reflect_test {
+namespace foundry::scientific_reflect_test {
 
 using data_scientific::Scientific;
 using platform::Exp;
@@ -244,4 +244,4 @@ TEST(ScientificLift, ProducesItsPiecesInOrder) {
             (std::vector<Exp>{con, c, c, AppE(con, c), e, e, AppE(AppE(con, c), e)}));
 }
 
-}  // namespace scientific_reflect_test
+}  // namespace foundry::scientific_reflect_test

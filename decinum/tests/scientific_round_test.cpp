@@ -9,7 +9,7 @@
 #include "expect_throw.hpp"
 #include "sci.hpp"
 
-namespace scientific_round_test {
+namespace foundry::scientific_round_test {
 
 namespace ds = data_scientific;
 using platform::ErrorCall;
@@ -137,4 +137,4 @@ TEST(IsInteger, LooksAtTheNormalisedExponent) {
   EXPECT_TRUE(ds::isInteger(Sd("123000000000000000000000000000000", -30)));
 }
 
-}  // namespace scientific_round_test
+}  // namespace foundry::scientific_round_test

@@ -13,7 +13,7 @@
 #include "Control/Fullforce.hpp"
 #include "sci.hpp"
 
-namespace scientific_value_test {
+namespace foundry::scientific_value_test {
 
 namespace ds = data_scientific;
 using platform::Int;
@@ -227,4 +227,4 @@ TEST(Compare, MachineWordsAgreeWithTheGeneralPath) {
   EXPECT_EQ(ds::compare(S(10, hi - 1), S(1, hi)), Ordering::EQ);
 }
 
-}  // namespace scientific_value_test
+}  // namespace foundry::scientific_value_test

@@ -17,7 +17,7 @@
 #include "Data/Text/Lazy/Builder/Scientific.hpp"
 #include "sci.hpp"
 
-namespace sci {
+namespace foundry::sci {
 
 using platform::FloatFormat;
 
@@ -40,4 +40,4 @@ inline std::string render(FloatFormat f, std::optional<platform::Int> d, const S
   return eager;
 }
 
-}  // namespace sci
+}  // namespace foundry::sci

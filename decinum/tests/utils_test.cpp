@@ -8,7 +8,7 @@
 #include "Utils.hpp"
 #include "expect_throw.hpp"
 
-namespace utils_test {
+namespace foundry::utils_test {
 
 using platform::ErrorCall;
 using platform::Int;
@@ -108,4 +108,4 @@ TEST(I2d, GivesTheDigitsCharacter) {
   EXPECT_EQ(utils::i2d(9), U'9');
 }
 
-}  // namespace utils_test
+}  // namespace foundry::utils_test

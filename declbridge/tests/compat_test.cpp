@@ -10,6 +10,7 @@
 #include "Language/Quillon/Kiln/Syntax/Compat.hpp"
 #include "expect_throw.hpp"
 
+namespace foundry {
 namespace compat_test {
 
 using namespace language_quillon_kiln_syntax_compat;
@@ -290,3 +291,4 @@ TEST(SpliceHelpers, ConvertAndSequence) {
 }
 
 }  // namespace compat_test
+}  // namespace foundry

@@ -11,6 +11,7 @@
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 namespace ds = language_quillon_kiln_datatype;
@@ -88,5 +89,6 @@ void BM_NormalizeDec_100x10(benchmark::State& state) {
 BENCHMARK(BM_NormalizeDec_100x10);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

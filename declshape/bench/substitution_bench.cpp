@@ -15,6 +15,7 @@
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 namespace ds = language_quillon_kiln_datatype;
@@ -148,5 +149,6 @@ void BM_ResolveSynonymChain(benchmark::State& state) {
 BENCHMARK(BM_ResolveSynonymChain)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -19,6 +19,7 @@
 
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 
+namespace foundry {
 namespace {
 
 namespace ds = language_quillon_kiln_datatype;
@@ -210,3 +211,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     types(data + 1, size - 1);
   return 0;
 }
+}  // namespace foundry

@@ -9,7 +9,7 @@
 #include "expect_throw.hpp"
 #include "fixture.hpp"
 
-namespace data_test {
+namespace foundry::data_test {
 
 using namespace language_quillon_kiln_datatype;
 using namespace declshape_fixture;
@@ -254,4 +254,4 @@ TEST(DataReflection, TraversesANormalisedRecord) {
   EXPECT_EQ(rebuilt(shape), shape);
 }
 
-}  // namespace data_test
+}  // namespace foundry::data_test

@@ -19,6 +19,7 @@
 
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 
+namespace foundry {
 namespace declshape_fixture {
 
 using platform::AppT;
@@ -325,3 +326,4 @@ inline void PrintTo(const ConstructorInfo& x, std::ostream* os) { *os << platfor
 inline void PrintTo(const DatatypeInfo& x, std::ostream* os) { *os << platform::utf8(platform::show(x)); }
 inline void PrintTo(const TypeArg& x, std::ostream* os) { *os << platform::utf8(platform::show(x)); }
 }  // namespace language_quillon_kiln_datatype
+}  // namespace foundry

@@ -8,7 +8,7 @@
 #include "expect_throw.hpp"
 #include "fixture.hpp"
 
-namespace fresh_test {
+namespace foundry::fresh_test {
 
 using namespace language_quillon_kiln_datatype;
 using namespace declshape_fixture;
@@ -140,4 +140,4 @@ TEST(RunNameMap, RunsInKeyOrder) {
   EXPECT_TRUE(ran(env, runNameMap(std::map<Name, platform::Q<int>>{})).empty());
 }
 
-}  // namespace fresh_test
+}  // namespace foundry::fresh_test

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-namespace declshape_fixture {
+namespace foundry::declshape_fixture {
 
 struct ChildOutcome {
   bool finished = false;  // the child ran the body to its end (false: killed, or exited otherwise)
@@ -71,4 +71,4 @@ inline ChildOutcome inChild(unsigned seconds, const std::function<std::string()>
   return r;
 }
 
-}  // namespace declshape_fixture
+}  // namespace foundry::declshape_fixture

@@ -7,7 +7,7 @@
 #include "fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace infix_test {
+namespace foundry::infix_test {
 
 using namespace language_quillon_kiln_datatype;
 using namespace declshape_fixture;
@@ -155,4 +155,4 @@ TEST(ResolveInfixT, LongChainsInConstantStack) {
   });
 }
 
-}  // namespace infix_test
+}  // namespace foundry::infix_test

@@ -11,7 +11,7 @@
 #include "expect_throw.hpp"
 #include "fixture.hpp"
 
-namespace info_test {
+namespace foundry::info_test {
 
 using namespace language_quillon_kiln_datatype;
 using namespace declshape_fixture;
@@ -182,4 +182,4 @@ TEST(ConstructorVariant, RecordFieldsOnlyOfARecord) {
                     U"No match in record selector recordFields");
 }
 
-}  // namespace info_test
+}  // namespace foundry::info_test

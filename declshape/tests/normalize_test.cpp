@@ -8,7 +8,7 @@
 #include "fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace normalize_test {
+namespace foundry::normalize_test {
 
 using namespace language_quillon_kiln_datatype;
 using namespace declshape_fixture;
@@ -369,4 +369,4 @@ TEST(NormalizeDec, DeepDeclarationsInConstantStack) {
   });
 }
 
-}  // namespace normalize_test
+}  // namespace foundry::normalize_test

@@ -7,7 +7,7 @@
 #include "expect_throw.hpp"
 #include "fixture.hpp"
 
-namespace reify_test {
+namespace foundry::reify_test {
 
 using namespace language_quillon_kiln_datatype;
 using namespace declshape_fixture;
@@ -168,4 +168,4 @@ TEST(Lookup, ByConstructorAndByRecordField) {
       U"Datatype Shape does not have any constructors with a record selector named side");
 }
 
-}  // namespace reify_test
+}  // namespace foundry::reify_test

@@ -8,7 +8,7 @@
 #include "Language/Quillon/Kiln/Datatype/Internal.hpp"
 #include "fixture.hpp"
 
-namespace shapes_test {
+namespace foundry::shapes_test {
 
 using namespace language_quillon_kiln_datatype;
 using namespace declshape_fixture;
@@ -186,4 +186,4 @@ TEST(DeclarationBuilders, TypeFamilyInstances) {
   EXPECT_EQ(platform::runQ(*line).fromRight(), platform::PragmaD(platform::LineP(12, U"Gen.txt")));
 }
 
-}  // namespace shapes_test
+}  // namespace foundry::shapes_test

@@ -9,7 +9,7 @@
 #include "fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace substitution_test {
+namespace foundry::substitution_test {
 
 using namespace language_quillon_kiln_datatype;
 using namespace declshape_fixture;
@@ -379,4 +379,4 @@ TEST(SubstitutionProperties, DeepTypesInConstantStack) {
   });
 }
 
-}  // namespace substitution_test
+}  // namespace foundry::substitution_test

@@ -8,7 +8,7 @@
 #include "in_child.hpp"
 #include "stack_depth.hpp"
 
-namespace synonyms_test {
+namespace foundry::synonyms_test {
 
 using namespace language_quillon_kiln_datatype;
 using namespace declshape_fixture;
@@ -201,4 +201,4 @@ TEST(ResolveTypeSynonyms, LongChainsAndDeepTypesInConstantStack) {
   });
 }
 
-}  // namespace synonyms_test
+}  // namespace foundry::synonyms_test

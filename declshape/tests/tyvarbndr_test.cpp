@@ -9,7 +9,7 @@
 #include "Language/Quillon/Kiln/Datatype/TyVarBndr.hpp"
 #include "fixture.hpp"
 
-namespace tyvarbndr_test {
+namespace foundry::tyvarbndr_test {
 
 using namespace language_quillon_kiln_datatype_tyvarbndr;
 using namespace declshape_fixture;
@@ -138,4 +138,4 @@ TEST(Binders, TraversalsInOptionalValues) {
             std::optional(kinded(U"a", StarT())));
 }
 
-}  // namespace tyvarbndr_test
+}  // namespace foundry::tyvarbndr_test

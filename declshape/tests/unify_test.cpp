@@ -8,7 +8,7 @@
 #include "fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace unify_test {
+namespace foundry::unify_test {
 
 using namespace language_quillon_kiln_datatype;
 using namespace declshape_fixture;
@@ -131,4 +131,4 @@ TEST(UnifyTypes, DeepTypesInConstantStack) {
   });
 }
 
-}  // namespace unify_test
+}  // namespace foundry::unify_test

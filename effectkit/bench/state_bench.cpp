@@ -21,6 +21,7 @@
 #include "Control/Monad/State/Class.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace p = platform;
 namespace st = control_monad_state_class;
 
@@ -128,5 +129,6 @@ BENCHMARK(BM_StateTOverExceptT)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExceptTOverStateT)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StateTOverExceptTLifted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RWSTOverIdentity)->Unit(benchmark::kMillisecond);
+}  // namespace foundry
 
 BENCHMARK_MAIN();

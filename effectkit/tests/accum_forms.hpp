@@ -11,7 +11,7 @@
 
 #include "Control/Monad/Accum.hpp"
 
-namespace accum_forms {
+namespace foundry::accum_forms {
 
 using platform::IdentityK;
 using platform::Int;
@@ -60,4 +60,4 @@ inline void checkForms(const std::vector<Case>& cases) {
   }
 }
 
-}  // namespace accum_forms
+}  // namespace foundry::accum_forms

@@ -2,7 +2,7 @@
 
 #include "accum_forms.hpp"
 
-namespace accum_forms_test {
+namespace foundry::accum_forms_test {
 
 using namespace accum_forms;
 
@@ -37,4 +37,4 @@ TEST(MonadAccum, EveryFormRunsTheSameProgram) {
   });
 }
 
-}  // namespace accum_forms_test
+}  // namespace foundry::accum_forms_test

@@ -7,6 +7,7 @@
 
 #include "accum_forms.hpp"
 
+namespace foundry {
 namespace accum_test {
 
 // The forms tables are in accum_forms_test.cpp and at the end of this file.
@@ -120,3 +121,4 @@ TEST(MonadAccum, EveryStateOrOutputFormRunsTheSameProgram) {
 }
 
 }  // namespace accum_test
+}  // namespace foundry

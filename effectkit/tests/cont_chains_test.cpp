@@ -2,7 +2,7 @@
 #include "Control/Monad/Cont/Class.hpp"
 #include "interface_chains.hpp"
 
-namespace cont_chains_test {
+namespace foundry::cont_chains_test {
 
 namespace p = platform;
 using chains::with;
@@ -34,4 +34,4 @@ TEST(InterfaceChains, CallCCOverEveryContinuationForm) {
   });
 }
 
-}  // namespace cont_chains_test
+}  // namespace foundry::cont_chains_test

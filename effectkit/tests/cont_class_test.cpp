@@ -5,7 +5,7 @@
 
 #include "cont_forms.hpp"
 
-namespace cont_class_test {
+namespace foundry::cont_class_test {
 
 // The forms tables are in cont_forms_test.cpp, cont_forms_rws_test.cpp and
 // cont_forms_output_test.cpp.
@@ -109,4 +109,4 @@ TEST(ContModule, ReExportsContT) {
             4);
 }
 
-}  // namespace cont_class_test
+}  // namespace foundry::cont_class_test

@@ -11,7 +11,7 @@
 #include "Control/Monad/Cont.hpp"
 #include "Control/Monad/Cont/Class.hpp"
 
-namespace cont_forms {
+namespace foundry::cont_forms {
 
 using platform::IdentityK;
 using platform::Int;
@@ -69,4 +69,4 @@ inline void checkForms(const std::vector<Case>& cases) {
   }
 }
 
-}  // namespace cont_forms
+}  // namespace foundry::cont_forms

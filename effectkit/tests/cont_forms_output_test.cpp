@@ -2,7 +2,7 @@
 
 #include "cont_forms.hpp"
 
-namespace cont_forms_output_test {
+namespace foundry::cont_forms_output_test {
 
 using namespace cont_forms;
 
@@ -19,4 +19,4 @@ TEST(MonadCont, EveryOutputFormRunsTheSameProgram) {
   });
 }
 
-}  // namespace cont_forms_output_test
+}  // namespace foundry::cont_forms_output_test

@@ -2,7 +2,7 @@
 
 #include "cont_forms.hpp"
 
-namespace cont_forms_rws_test {
+namespace foundry::cont_forms_rws_test {
 
 using namespace cont_forms;
 
@@ -21,4 +21,4 @@ TEST(MonadCont, EveryRWSFormRunsTheSameProgram) {
   });
 }
 
-}  // namespace cont_forms_rws_test
+}  // namespace foundry::cont_forms_rws_test

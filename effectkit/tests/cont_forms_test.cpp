@@ -2,7 +2,7 @@
 
 #include "cont_forms.hpp"
 
-namespace cont_forms_test {
+namespace foundry::cont_forms_test {
 
 using namespace cont_forms;
 
@@ -31,4 +31,4 @@ TEST(MonadCont, EveryFormRunsTheSameProgram) {
   });
 }
 
-}  // namespace cont_forms_test
+}  // namespace foundry::cont_forms_test

@@ -7,7 +7,7 @@
 #include "Control/Monad/Error/Class.hpp"
 #include "Control/Monad/Except.hpp"
 
-namespace error_caught_test {
+namespace foundry::error_caught_test {
 
 using platform::IdentityK;
 using platform::Int;
@@ -68,4 +68,4 @@ TEST(MonadError, WhatACaughtErrorLeavesBehind) {
   EXPECT_EQ(runBase(p::runAccumT(accum, W{})), std::make_pair(W{1}, W{1}));
 }
 
-}  // namespace error_caught_test
+}  // namespace foundry::error_caught_test

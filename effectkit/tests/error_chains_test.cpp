@@ -2,7 +2,7 @@
 #include "Control/Monad/Error/Class.hpp"
 #include "interface_chains.hpp"
 
-namespace error_chains_test {
+namespace foundry::error_chains_test {
 
 namespace p = platform;
 using chains::with;
@@ -37,4 +37,4 @@ TEST(InterfaceChains, CatchErrorOverEveryErrorForm) {
   });
 }
 
-}  // namespace error_chains_test
+}  // namespace foundry::error_chains_test

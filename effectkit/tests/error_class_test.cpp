@@ -4,7 +4,7 @@
 #include "Control/Monad/Except.hpp"
 #include "expect_throw.hpp"
 
-namespace error_class_test {
+namespace foundry::error_class_test {
 
 using platform::Either;
 using platform::IdentityK;
@@ -98,4 +98,4 @@ TEST(ExceptModule, ReExportsExceptT) {
             3);
 }
 
-}  // namespace error_class_test
+}  // namespace foundry::error_class_test

@@ -11,7 +11,7 @@
 #include "Control/Monad/Error/Class.hpp"
 #include "Control/Monad/Except.hpp"
 
-namespace error_forms {
+namespace foundry::error_forms {
 
 using platform::Either;
 using platform::IdentityK;
@@ -66,4 +66,4 @@ inline void checkForms(const std::vector<Case>& cases) {
   }
 }
 
-}  // namespace error_forms
+}  // namespace foundry::error_forms

@@ -2,7 +2,7 @@
 
 #include "error_forms.hpp"
 
-namespace error_forms_output_test {
+namespace foundry::error_forms_output_test {
 
 using namespace error_forms;
 
@@ -24,4 +24,4 @@ TEST(MonadError, EveryCPSWriterOrAccumFormRunsTheSameProgram) {
   });
 }
 
-}  // namespace error_forms_output_test
+}  // namespace foundry::error_forms_output_test

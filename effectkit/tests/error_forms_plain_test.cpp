@@ -2,7 +2,7 @@
 
 #include "error_forms.hpp"
 
-namespace error_forms_plain_test {
+namespace foundry::error_forms_plain_test {
 
 using namespace error_forms;
 
@@ -16,4 +16,4 @@ TEST(MonadError, EveryPlainFormRunsTheSameProgram) {
   });
 }
 
-}  // namespace error_forms_plain_test
+}  // namespace foundry::error_forms_plain_test

@@ -2,7 +2,7 @@
 
 #include "error_forms.hpp"
 
-namespace error_forms_reader_state_test {
+namespace foundry::error_forms_reader_state_test {
 
 using namespace error_forms;
 
@@ -16,4 +16,4 @@ TEST(MonadError, EveryReaderOrStateFormRunsTheSameProgram) {
   });
 }
 
-}  // namespace error_forms_reader_state_test
+}  // namespace foundry::error_forms_reader_state_test

@@ -2,7 +2,7 @@
 
 #include "error_forms.hpp"
 
-namespace error_forms_rws_test {
+namespace foundry::error_forms_rws_test {
 
 using namespace error_forms;
 
@@ -25,4 +25,4 @@ TEST(MonadError, EveryRWSFormRunsTheSameProgram) {
   });
 }
 
-}  // namespace error_forms_rws_test
+}  // namespace foundry::error_forms_rws_test

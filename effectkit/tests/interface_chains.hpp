@@ -10,7 +10,7 @@
 #include "stack_depth.hpp"
 #include "transformer_probe.hpp"
 
-namespace chains {
+namespace foundry::chains {
 
 namespace p = platform;
 using p::Int;
@@ -67,4 +67,4 @@ inline void runAll(std::initializer_list<Case> cases) {
   }
 }
 
-}  // namespace chains
+}  // namespace foundry::chains

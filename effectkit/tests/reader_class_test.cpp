@@ -5,7 +5,7 @@
 
 #include "reader_forms.hpp"
 
-namespace reader_class_test {
+namespace foundry::reader_class_test {
 
 // The first forms table is at the end of this file, the second in reader_forms_lifted_test.cpp.
 using namespace reader_forms;
@@ -73,4 +73,4 @@ TEST(MonadReader, EveryFormRunsTheSameProgram) {
   });
 }
 
-}  // namespace reader_class_test
+}  // namespace foundry::reader_class_test

@@ -12,7 +12,7 @@
 #include "Control/Monad/Reader.hpp"
 #include "Control/Monad/Reader/Class.hpp"
 
-namespace reader_forms {
+namespace foundry::reader_forms {
 
 using platform::IdentityK;
 using platform::Int;
@@ -58,4 +58,4 @@ inline void checkForms(const std::vector<Case>& cases) {
   }
 }
 
-}  // namespace reader_forms
+}  // namespace foundry::reader_forms

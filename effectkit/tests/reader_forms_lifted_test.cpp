@@ -2,7 +2,7 @@
 
 #include "reader_forms.hpp"
 
-namespace reader_forms_lifted_test {
+namespace foundry::reader_forms_lifted_test {
 
 using namespace reader_forms;
 
@@ -26,4 +26,4 @@ TEST(MonadReader, EveryStateWriterOrSelectFormRunsTheSameProgram) {
   });
 }
 
-}  // namespace reader_forms_lifted_test
+}  // namespace foundry::reader_forms_lifted_test

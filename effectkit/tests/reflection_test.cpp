@@ -14,7 +14,7 @@
 #include "Control/Monad/State/Class.hpp"
 #include "Control/Monad/Writer/Class.hpp"
 
-namespace reflection_test {
+namespace foundry::reflection_test {
 
 namespace p = platform;
 
@@ -98,4 +98,4 @@ TEST(Reflection, WrapperConstructorsTakeTheWrappedComputation) {
   }
 }
 
-}  // namespace reflection_test
+}  // namespace foundry::reflection_test

@@ -9,7 +9,7 @@
 #include "Control/Monad/RWS/Class.hpp"
 #include "Control/Monad/RWS/Strict.hpp"
 
-namespace rws_class_test {
+namespace foundry::rws_class_test {
 
 using platform::IdentityK;
 using platform::Int;
@@ -86,4 +86,4 @@ TEST(RWSModules, ReExportTheirForm) {
             std::make_pair(2, String(U"x")));
 }
 
-}  // namespace rws_class_test
+}  // namespace foundry::rws_class_test

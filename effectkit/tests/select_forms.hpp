@@ -10,7 +10,7 @@
 
 #include "Control/Monad/Select.hpp"
 
-namespace select_forms {
+namespace foundry::select_forms {
 
 using platform::Identity;
 using platform::IdentityK;
@@ -47,4 +47,4 @@ inline void checkForms(const std::vector<Case>& cases) {
   }
 }
 
-}  // namespace select_forms
+}  // namespace foundry::select_forms

@@ -2,7 +2,7 @@
 
 #include "select_forms.hpp"
 
-namespace select_forms_output_test {
+namespace foundry::select_forms_output_test {
 
 using namespace select_forms;
 
@@ -37,4 +37,4 @@ TEST(MonadSelect, EveryOutputFormChoosesInTheInnerLayer) {
   });
 }
 
-}  // namespace select_forms_output_test
+}  // namespace foundry::select_forms_output_test

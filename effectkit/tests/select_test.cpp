@@ -4,7 +4,7 @@
 
 #include "select_forms.hpp"
 
-namespace select_test {
+namespace foundry::select_test {
 
 // The first forms table is at the end of this file (its stacks are those of the tests above),
 // the second in select_forms_output_test.cpp.
@@ -70,4 +70,4 @@ TEST(MonadSelect, EveryFormChoosesInTheInnerLayer) {
   });
 }
 
-}  // namespace select_test
+}  // namespace foundry::select_test

@@ -3,7 +3,7 @@
 #include "Control/Monad/State/Class.hpp"
 #include "interface_chains.hpp"
 
-namespace state_chains_test {
+namespace foundry::state_chains_test {
 
 namespace p = platform;
 using chains::with;
@@ -40,4 +40,4 @@ TEST(InterfaceChains, ModifyOverEveryStateForm) {
   });
 }
 
-}  // namespace state_chains_test
+}  // namespace foundry::state_chains_test

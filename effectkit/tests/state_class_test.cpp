@@ -8,6 +8,7 @@
 
 #include "state_forms.hpp"
 
+namespace foundry {
 namespace state_class_test {
 
 // The forms tables are in state_forms_test.cpp and at the end of this file.
@@ -173,3 +174,4 @@ TEST(MonadState, EveryReaderWriterOrSelectFormRunsTheSameProgram) {
 }
 
 }  // namespace state_class_test
+}  // namespace foundry

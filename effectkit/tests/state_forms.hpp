@@ -12,7 +12,7 @@
 #include "Control/Monad/State/Class.hpp"
 #include "Control/Monad/State/Strict.hpp"
 
-namespace state_forms {
+namespace foundry::state_forms {
 
 using platform::Identity;
 using platform::IdentityK;
@@ -56,4 +56,4 @@ inline void checkForms(const std::vector<Case>& cases) {
   }
 }
 
-}  // namespace state_forms
+}  // namespace foundry::state_forms

@@ -2,7 +2,7 @@
 
 #include "state_forms.hpp"
 
-namespace state_forms_test {
+namespace foundry::state_forms_test {
 
 using namespace state_forms;
 
@@ -48,4 +48,4 @@ TEST(MonadState, EveryFormRunsTheSameProgram) {
   });
 }
 
-}  // namespace state_forms_test
+}  // namespace foundry::state_forms_test

@@ -5,6 +5,7 @@
 
 #include "writer_forms.hpp"
 
+namespace foundry {
 namespace writer_class_test {
 
 // The forms tables are in writer_forms_test.cpp, writer_forms_state_test.cpp and, for the lifted
@@ -141,3 +142,4 @@ TEST(MonadWriter, EveryLiftedFormRunsTheSameProgram) {
 }
 
 }  // namespace writer_class_test
+}  // namespace foundry

@@ -14,7 +14,7 @@
 #include "Control/Monad/Writer/Class.hpp"
 #include "Control/Monad/Writer/Strict.hpp"
 
-namespace writer_forms {
+namespace foundry::writer_forms {
 
 using platform::IdentityK;
 using platform::Int;
@@ -72,4 +72,4 @@ inline void checkForms(const std::vector<Case>& cases) {
   }
 }
 
-}  // namespace writer_forms
+}  // namespace foundry::writer_forms

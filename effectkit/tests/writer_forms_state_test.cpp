@@ -2,7 +2,7 @@
 
 #include "writer_forms.hpp"
 
-namespace writer_forms_state_test {
+namespace foundry::writer_forms_state_test {
 
 using namespace writer_forms;
 
@@ -16,4 +16,4 @@ TEST(MonadWriter, EveryStateOrAccumFormRunsTheSameProgram) {
   });
 }
 
-}  // namespace writer_forms_state_test
+}  // namespace foundry::writer_forms_state_test

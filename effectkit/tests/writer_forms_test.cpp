@@ -2,7 +2,7 @@
 
 #include "writer_forms.hpp"
 
-namespace writer_forms_test {
+namespace foundry::writer_forms_test {
 
 using namespace writer_forms;
 
@@ -29,4 +29,4 @@ TEST(MonadWriter, EveryFormRunsTheSameProgram) {
   });
 }
 
-}  // namespace writer_forms_test
+}  // namespace foundry::writer_forms_test

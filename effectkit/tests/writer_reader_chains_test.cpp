@@ -4,7 +4,7 @@
 #include "Control/Monad/Writer/Class.hpp"
 #include "interface_chains.hpp"
 
-namespace writer_reader_chains_test {
+namespace foundry::writer_reader_chains_test {
 
 namespace p = platform;
 using chains::with;
@@ -57,4 +57,4 @@ TEST(InterfaceChains, AskOverEveryReaderForm) {
   });
 }
 
-}  // namespace writer_reader_chains_test
+}  // namespace foundry::writer_reader_chains_test

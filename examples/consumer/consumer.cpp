@@ -8,12 +8,15 @@
 #include "Data/Binary/Get.hpp"
 #include "Data/Binary/Put.hpp"
 
+namespace foundry {
 namespace g = data_binary_get;
 namespace p = data_binary_put;
 using platform::Int;
 using platform::Word32;
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   std::vector<Word32> row{3, 1, 4, 1, 5};
   std::vector<p::Put> puts;
   for (Word32 x : row) puts.push_back(p::putWord32le(x));

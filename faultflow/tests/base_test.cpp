@@ -11,7 +11,7 @@
 
 #include "expect_throw.hpp"
 
-namespace base_test {
+namespace foundry::base_test {
 
 namespace {
 
@@ -201,4 +201,4 @@ TEST(Reflection, TypesAndInterfacesAreNamed) {
 
 }  // namespace
 
-}  // namespace base_test
+}  // namespace foundry::base_test

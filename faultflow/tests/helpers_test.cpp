@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace foundry {
 namespace helpers_test {
 
 // A computation that records the call-site stacks its throwM and catchM are given.
@@ -164,3 +165,4 @@ TEST(Mask_, RunsMaskedAndLeavesTheThreadUnmasked) {
 }  // namespace
 
 }  // namespace helpers_test
+}  // namespace foundry

@@ -11,7 +11,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace pure_test {
+namespace foundry::pure_test {
 
 namespace {
 
@@ -211,4 +211,4 @@ TEST(CatchT, MillionBindsOnTheSmallStack) {
 
 }  // namespace
 
-}  // namespace pure_test
+}  // namespace foundry::pure_test

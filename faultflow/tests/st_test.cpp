@@ -11,7 +11,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace st_test {
+namespace foundry::st_test {
 
 namespace {
 
@@ -110,4 +110,4 @@ TEST(STRow, ThrowAfterAMillionBindsOnTheSmallStackKeepsTheStepsBefore) {
 
 }  // namespace
 
-}  // namespace st_test
+}  // namespace foundry::st_test

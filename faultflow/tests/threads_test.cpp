@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace threads_test {
+namespace foundry::threads_test {
 
 namespace {
 
@@ -64,4 +64,4 @@ TEST(CatchAll, TakesAsynchronousExceptions) {
 
 }  // namespace
 
-}  // namespace threads_test
+}  // namespace foundry::threads_test

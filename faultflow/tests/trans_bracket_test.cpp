@@ -8,7 +8,7 @@
 
 #include "trans_fixture.hpp"
 
-namespace trans_bracket_test {
+namespace foundry::trans_bracket_test {
 
 namespace {
 
@@ -109,4 +109,4 @@ TEST(GeneralBracket, ReaderIdentityAndRWST) {
 
 }  // namespace
 
-}  // namespace trans_bracket_test
+}  // namespace foundry::trans_bracket_test

@@ -12,7 +12,7 @@
 #include "Control/Monad/Catch/Pure.hpp"
 #include "trans_fixture.hpp"
 
-namespace trans_exit_case {
+namespace foundry::trans_exit_case {
 
 namespace c = control_monad_catch;
 namespace cp = control_monad_catch_pure;
@@ -145,4 +145,4 @@ class ExitCases : public ::testing::Test {
   }
 };
 
-}  // namespace trans_exit_case
+}  // namespace foundry::trans_exit_case

@@ -2,7 +2,7 @@
 // the abort of the MaybeT below reaches release unchanged (trans_exit_case.hpp).
 #include "trans_exit_case.hpp"
 
-namespace trans_exit_case_maybe_test {
+namespace foundry::trans_exit_case_maybe_test {
 
 namespace {
 
@@ -38,4 +38,4 @@ TYPED_TEST(OverMaybeT, EveryCasePassesThrough) {
 
 }  // namespace
 
-}  // namespace trans_exit_case_maybe_test
+}  // namespace foundry::trans_exit_case_maybe_test

@@ -2,7 +2,7 @@
 // value or raises, and MaybeT and ExceptT short-circuit (trans_exit_case.hpp).
 #include "trans_exit_case.hpp"
 
-namespace trans_exit_case_test {
+namespace foundry::trans_exit_case_test {
 
 namespace {
 
@@ -42,4 +42,4 @@ TYPED_TEST(OverIO, OwnShortCircuitIsAbort) {
 
 }  // namespace
 
-}  // namespace trans_exit_case_test
+}  // namespace foundry::trans_exit_case_test

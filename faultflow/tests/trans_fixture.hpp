@@ -7,7 +7,7 @@
 
 #include "Control/Monad/Catch.hpp"
 
-namespace trans_fixture {
+namespace foundry::trans_fixture {
 
 inline const control_monad_catch::CallSiteStack cs;
 
@@ -36,4 +36,4 @@ std::exception_ptr raisedBy(F f) {
   return nullptr;
 }
 
-}  // namespace trans_fixture
+}  // namespace foundry::trans_fixture

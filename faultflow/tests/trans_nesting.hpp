@@ -12,7 +12,7 @@
 #include "stack_depth.hpp"
 #include "trans_fixture.hpp"
 
-namespace trans_nesting {
+namespace foundry::trans_nesting {
 
 namespace c = control_monad_catch;
 namespace cp = control_monad_catch_pure;
@@ -189,4 +189,4 @@ TYPED_TEST_P(Nesting, GeneralBracket) {
 
 REGISTER_TYPED_TEST_SUITE_P(Nesting, Catch, Mask, GeneralBracket);
 
-}  // namespace trans_nesting
+}  // namespace foundry::trans_nesting

@@ -2,11 +2,11 @@
 // over IO (trans_nesting.hpp).
 #include "trans_nesting.hpp"
 
-namespace trans_nesting {
+namespace foundry::trans_nesting {
 
 using StateForms = ::testing::Types<StateTK<int, IOK>, StrictStateTK<int, IOK>,
                                     WriterTK<String, IOK>, StrictWriterTK<String, IOK>,
                                     RWSTK<int, String, int, IOK>, StrictRWSTK<int, String, int, IOK>>;
 INSTANTIATE_TYPED_TEST_SUITE_P(StateForms, Nesting, StateForms);
 
-}  // namespace trans_nesting
+}  // namespace foundry::trans_nesting

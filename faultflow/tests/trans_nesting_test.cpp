@@ -2,10 +2,10 @@
 // CatchT over IO (trans_nesting.hpp).
 #include "trans_nesting.hpp"
 
-namespace trans_nesting {
+namespace foundry::trans_nesting {
 
 using Wrappers = ::testing::Types<IdentityTK<IOK>, ReaderTK<int, IOK>, MaybeTK<IOK>,
                                   ExceptTK<String, IOK>, cp::CatchTK<IOK>>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Wrappers, Nesting, Wrappers);
 
-}  // namespace trans_nesting
+}  // namespace foundry::trans_nesting

@@ -10,6 +10,7 @@
 
 #include "trans_fixture.hpp"
 
+namespace foundry {
 namespace control_monad_catch {
 // A computation that records the call-site stack its throwM is given.
 template <>
@@ -159,3 +160,4 @@ TEST(GeneralBracket, WriterT) {
 }  // namespace
 
 }  // namespace trans_test
+}  // namespace foundry

@@ -2,10 +2,10 @@
 
 #include <platform/core/exception.hpp>
 
-namespace control_comonad::detail {
+namespace foundry::control_comonad::detail {
 
 void demandedEarly(const char32_t* what) {
   platform::error(platform::String(what) + U": the value was demanded before it was produced");
 }
 
-}  // namespace control_comonad::detail
+}  // namespace foundry::control_comonad::detail

@@ -12,6 +12,7 @@
 #include "bench_compare.hpp"
 #include "tests/rule110.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::Int;
@@ -127,5 +128,6 @@ void ExtendWindowVsLoop(benchmark::State& state) {
 BENCHMARK(ExtendWindowVsLoop)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

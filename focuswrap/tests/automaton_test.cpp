@@ -8,7 +8,7 @@
 
 #include "rule110.hpp"
 
-namespace automaton_test {
+namespace foundry::automaton_test {
 
 TEST(Rule110, TheStoreAutomatonMatchesThePlainLoop) {
   constexpr rule110::Int n = 1000;
@@ -36,4 +36,4 @@ TEST(Rule110, TheStoreAutomatonMatchesThePlainLoop) {
   EXPECT_EQ(rule110::stepRow(one), (rule110::Row{0, 0, 0, 0, 0, 0, 1, 1}));
 }
 
-}  // namespace automaton_test
+}  // namespace foundry::automaton_test

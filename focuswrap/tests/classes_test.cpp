@@ -12,7 +12,7 @@
 #include "Control/Comonad/Store.hpp"
 #include "Control/Comonad/Traced.hpp"
 
-namespace classes_test {
+namespace foundry::classes_test {
 
 namespace cw = control_comonad;
 namespace ec = control_comonad_env_class;
@@ -116,4 +116,4 @@ TEST(ModulesWithoutCode, OfferTheirNames) {
             2u);
 }
 
-}  // namespace classes_test
+}  // namespace foundry::classes_test

@@ -13,7 +13,7 @@
 #include "Control/Comonad.hpp"
 #include "laws.hpp"
 
-namespace cokleisli_test {
+namespace foundry::cokleisli_test {
 
 namespace cw = control_comonad;
 using laws::Gen;
@@ -157,4 +157,4 @@ TEST(Cokleisli, OverTheResultNeedsNothingOfTheComonad) {
   EXPECT_EQ(cw::runCokleisli(p)(failing), 3);
 }
 
-}  // namespace cokleisli_test
+}  // namespace foundry::cokleisli_test

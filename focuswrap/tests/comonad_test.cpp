@@ -19,7 +19,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace comonad_test {
+namespace foundry::comonad_test {
 
 namespace cw = control_comonad;
 using platform::Int;
@@ -288,4 +288,4 @@ TEST(ConstantStack, ExtendAndCombineOverADeepTree) {
   });
 }
 
-}  // namespace comonad_test
+}  // namespace foundry::comonad_test

@@ -12,6 +12,7 @@
 #include "Control/Comonad/Trans/Env.hpp"
 #include "expect_throw.hpp"
 
+namespace foundry {
 namespace env_reflect_test {
 
 // One value in a box: a comonad with type and data reflection.
@@ -197,3 +198,4 @@ TEST(EnvTReflection, DataCast1MatchesItsOwnConstructorOnly) {
 }
 
 }  // namespace env_reflect_test
+}  // namespace foundry

@@ -22,7 +22,7 @@
 
 #include "Control/Comonad.hpp"
 
-namespace laws {
+namespace foundry::laws {
 
 using platform::Int;
 using Observed = std::vector<Int>;
@@ -83,4 +83,4 @@ inline platform::String word(Gen& gen) {
   return s;
 }
 
-}  // namespace laws
+}  // namespace foundry::laws

@@ -14,7 +14,7 @@
 #include "Control/Comonad.hpp"
 #include "laws.hpp"
 
-namespace laws_plain_test {
+namespace foundry::laws_plain_test {
 
 using laws::Gen;
 using laws::Int;
@@ -149,4 +149,4 @@ TEST(ComonadLaws, Sum) {
                              }});
 }
 
-}  // namespace laws_plain_test
+}  // namespace foundry::laws_plain_test

@@ -18,7 +18,7 @@
 #include "Control/Comonad/Trans/Traced/detail/core.hpp"
 #include "laws.hpp"
 
-namespace laws_trans_test {
+namespace foundry::laws_trans_test {
 
 namespace cw = control_comonad;
 namespace te = control_comonad_trans_env;
@@ -171,4 +171,4 @@ TEST(HoistLaws, LowerAfterCohoistIsTheConversionAfterLower) {
   }
 }
 
-}  // namespace laws_trans_test
+}  // namespace foundry::laws_trans_test

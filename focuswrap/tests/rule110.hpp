@@ -12,7 +12,7 @@
 #include "Control/Comonad.hpp"
 #include "Control/Comonad/Trans/Store.hpp"
 
-namespace rule110 {
+namespace foundry::rule110 {
 
 using platform::Int;
 using Row = std::vector<char>;
@@ -66,4 +66,4 @@ inline Row rowOf(const Cells& w, Int n) {
   return out;
 }
 
-}  // namespace rule110
+}  // namespace foundry::rule110

@@ -25,7 +25,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace trans_test {
+namespace foundry::trans_test {
 
 namespace cw = control_comonad;
 namespace te = control_comonad_trans_env;
@@ -298,4 +298,4 @@ TEST(TracedT, DistributeGathersTheValuesAtEachTrace) {
   EXPECT_EQ(tt::trace(String(U"ab"), m), platform::Just(Int{2}));
 }
 
-}  // namespace trans_test
+}  // namespace foundry::trans_test

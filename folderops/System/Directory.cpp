@@ -4,7 +4,7 @@
 #include "System/Directory/Internal/Config.hpp"
 #include "System/OsPath/Encoding/Internal.hpp"
 
-namespace system_directory {
+namespace foundry::system_directory {
 
 namespace {
 namespace enc = system_ospath_encoding_internal;
@@ -83,4 +83,4 @@ std::vector<Locator> findExecutablesInDirectories(const std::vector<Locator>& di
   return detail::fromOsPaths(system_directory_ospath::findExecutablesInDirectories(ds, n));
 }
 
-}  // namespace system_directory
+}  // namespace foundry::system_directory

@@ -7,7 +7,7 @@
 // behaviour, the locations and the errors are the `OsPath` operation's, unchanged; a conversion
 // failure is raised as the encoding raises it, before any system call.
 //
-//   namespace d = system_directory;
+//   namespace d = foundry::system_directory;
 //   d::createDirectoryIfMissing(true, U"/tmp/app/cache");
 //   d::copyFile(U"/etc/hostname", U"/tmp/app/hostname");    // atomic, with the mode
 //   d::findExecutable(U"sh");                                // U"/usr/bin/sh", say
@@ -29,7 +29,7 @@
 
 #include "System/Directory/OsPath.hpp"
 
-namespace system_directory {
+namespace foundry::system_directory {
 
 // The platform's character-string path.
 using Locator = platform::String;
@@ -225,4 +225,4 @@ inline void removeDirectoryLink(const Locator& link) { system_directory_ospath::
 [[nodiscard]] std::vector<Locator> findExecutablesInDirectories(const std::vector<Locator>& dirs,
                                                                 const Locator& name);
 
-}  // namespace system_directory
+}  // namespace foundry::system_directory

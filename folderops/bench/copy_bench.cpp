@@ -11,6 +11,7 @@
 
 #include "folder_bench.hpp"
 
+namespace foundry {
 namespace {
 
 namespace d = system_directory_ospath;
@@ -127,5 +128,6 @@ void CopySmallFiles(benchmark::State& state) {
 BENCHMARK(CopySmallFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

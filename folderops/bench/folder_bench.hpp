@@ -20,7 +20,7 @@
 
 #include "System/Directory/OsPath.hpp"
 
-namespace folder_bench {
+namespace foundry::folder_bench {
 
 using OsPath = system_directory_ospath::OsPath;
 
@@ -133,4 +133,4 @@ inline int runTool(const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace folder_bench
+}  // namespace foundry::folder_bench

@@ -22,6 +22,7 @@
 #include "System/OsPath.hpp"
 #include "folder_bench.hpp"
 
+namespace foundry {
 namespace {
 
 namespace d = system_directory_ospath;
@@ -275,5 +276,6 @@ void SimplifyPosix(benchmark::State& state) {
 BENCHMARK(SimplifyPosix);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

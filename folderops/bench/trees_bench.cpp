@@ -12,6 +12,7 @@
 
 #include "folder_bench.hpp"
 
+namespace foundry {
 namespace {
 
 namespace d = system_directory_ospath;
@@ -154,5 +155,6 @@ BENCHMARK_CAPTURE(FindExecutable, sh, "sh");
 BENCHMARK_CAPTURE(FindExecutable, missing, "no-such-program-anywhere");
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

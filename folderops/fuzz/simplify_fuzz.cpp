@@ -12,6 +12,7 @@
 #include "System/OsPath.hpp"
 #include "round_trip.hpp"
 
+namespace foundry {
 namespace c = system_directory_internal_common;
 
 namespace {
@@ -36,3 +37,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   readsBack<c::XdgDirectory>(text);
   return 0;
 }
+}  // namespace foundry

@@ -5,7 +5,7 @@
 #include "System/Directory/OsPath.hpp"
 #include "folder_fixture.hpp"
 
-namespace canonical_test {
+namespace foundry::canonical_test {
 
 namespace d = system_directory_ospath;
 using folder_fixture::bytesOf;
@@ -155,4 +155,4 @@ TEST(CanonicalizePath, ARemovedWorkingDirectoryFailsForRelativePaths) {
             0);
 }
 
-}  // namespace canonical_test
+}  // namespace foundry::canonical_test

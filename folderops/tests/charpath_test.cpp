@@ -7,7 +7,7 @@
 #include "System/Directory.hpp"
 #include "folder_fixture.hpp"
 
-namespace charpath_test {
+namespace foundry::charpath_test {
 
 namespace d = system_directory;
 using d::Locator;
@@ -118,4 +118,4 @@ TEST(CharacterPaths, TheNativeOperationsBehindThem) {
   EXPECT_FALSE(d::doesDirectoryExist(base + U"/a"));
 }
 
-}  // namespace charpath_test
+}  // namespace foundry::charpath_test

@@ -12,7 +12,7 @@
 #include "System/Directory/Internal/Common.hpp"
 #include "folder_fixture.hpp"
 
-namespace common_test {
+namespace foundry::common_test {
 
 namespace c = system_directory_internal_common;
 using c::FileType;
@@ -336,4 +336,4 @@ TEST(WithBinaryHandle, ClosesTheHandleOnEveryExit) {
   EXPECT_THROW((void)platform::hIsReadable(*kept), IOException);
 }
 
-}  // namespace common_test
+}  // namespace foundry::common_test

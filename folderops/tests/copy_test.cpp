@@ -17,7 +17,7 @@
 #include "System/Posix/Files/PosixString.hpp"
 #include "folder_fixture.hpp"
 
-namespace copy_test {
+namespace foundry::copy_test {
 
 namespace b = system_directory_internal_posix;
 namespace d = system_directory_ospath;
@@ -498,4 +498,4 @@ TEST(CopyFileWithMetadata, Locations) {
   EXPECT_EQ(modeOf(dir / "other"), 04710);
 }
 
-}  // namespace copy_test
+}  // namespace foundry::copy_test

@@ -7,6 +7,7 @@
 #include "System/Directory/OsPath.hpp"
 #include "folder_fixture.hpp"
 
+namespace foundry {
 namespace directories_test {
 
 namespace d = system_directory_ospath;
@@ -338,3 +339,4 @@ TEST(MakeRelativeToCurrentDirectory, BelowTheDirectoryOrUnchanged) {
 }
 
 }  // namespace directories_test
+}  // namespace foundry

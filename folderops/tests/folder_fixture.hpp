@@ -29,7 +29,7 @@
 
 #include "System/OsString/Internal/Types.hpp"
 
-namespace folder_fixture {
+namespace foundry::folder_fixture {
 
 using OsPath = system_osstring_internal_types::OsString;
 
@@ -219,4 +219,4 @@ inline void expectErrno(const platform::IOException& e, int err, std::u32string_
   }
 }
 
-}  // namespace folder_fixture
+}  // namespace foundry::folder_fixture

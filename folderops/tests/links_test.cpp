@@ -5,7 +5,7 @@
 #include "System/Directory/OsPath.hpp"
 #include "folder_fixture.hpp"
 
-namespace links_test {
+namespace foundry::links_test {
 
 namespace b = system_directory_internal_posix;
 namespace d = system_directory_ospath;
@@ -112,4 +112,4 @@ TEST(Links, RemoveFileUnlinksFilesOnly) {
   EXPECT_EQ(bytesOf(b::canonicalizePathSimplify(osp("a/../b"))), "a/../b");
 }
 
-}  // namespace links_test
+}  // namespace foundry::links_test

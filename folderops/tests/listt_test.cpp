@@ -10,7 +10,7 @@
 #include "System/Directory/Internal/Common/ListT.hpp"
 #include "stack_depth.hpp"
 
-namespace listt_test {
+namespace foundry::listt_test {
 
 namespace c = system_directory_internal_common;
 using platform::IO;
@@ -93,4 +93,4 @@ TEST(ListT, LongListsCollectInConstantStack) {
   EXPECT_EQ(got, xs);
 }
 
-}  // namespace listt_test
+}  // namespace foundry::listt_test

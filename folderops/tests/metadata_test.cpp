@@ -14,7 +14,7 @@
 #include "System/Posix/Files/Common.hpp"
 #include "folder_fixture.hpp"
 
-namespace metadata_test {
+namespace foundry::metadata_test {
 
 namespace b = system_directory_internal_posix;
 namespace d = system_directory_ospath;
@@ -343,4 +343,4 @@ TEST(Metadata, OwnerSettersReplaceOneField) {
   EXPECT_EQ(d::setOwnerSearchable(true, p), (d::Permissions{true, false, true, true}));
 }
 
-}  // namespace metadata_test
+}  // namespace foundry::metadata_test

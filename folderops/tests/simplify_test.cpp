@@ -14,7 +14,7 @@
 #include "System/OsPath.hpp"
 #include "folder_fixture.hpp"
 
-namespace simplify_test {
+namespace foundry::simplify_test {
 
 namespace c = system_directory_internal_common;
 using folder_fixture::bytesOf;
@@ -227,4 +227,4 @@ TEST(Simplify, AgreesWithPythonNormpathWhereTheRulesAgree) {
   EXPECT_GT(windowsNt.agreed, 100);
 }
 
-}  // namespace simplify_test
+}  // namespace foundry::simplify_test

@@ -10,7 +10,7 @@
 #include "System/Directory/OsPath.hpp"
 #include "folder_fixture.hpp"
 
-namespace thread_descriptor_test {
+namespace foundry::thread_descriptor_test {
 
 namespace d = system_directory_ospath;
 using folder_fixture::osp;
@@ -86,4 +86,4 @@ TEST(Descriptors, ChildrenSeeOnlyWhatTheyWereGiven) {
   EXPECT_EQ(leaked, 0) << "first seen: " << example;
 }
 
-}  // namespace thread_descriptor_test
+}  // namespace foundry::thread_descriptor_test

@@ -11,7 +11,7 @@
 #include "System/Directory/OsPath.hpp"
 #include "folder_fixture.hpp"
 
-namespace thread_removal_test {
+namespace foundry::thread_removal_test {
 
 namespace d = system_directory_ospath;
 using folder_fixture::osp;
@@ -85,4 +85,4 @@ TEST(RemovalRace, ALinkSwappedInIsNeverEntered) {
   EXPECT_EQ(lost, 0);
 }
 
-}  // namespace thread_removal_test
+}  // namespace foundry::thread_removal_test

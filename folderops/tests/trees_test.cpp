@@ -10,7 +10,7 @@
 #include "folder_fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace trees_test {
+namespace foundry::trees_test {
 
 namespace d = system_directory_ospath;
 using folder_fixture::expectErrno;
@@ -304,4 +304,4 @@ TEST(RemovePathForcibly, RemovesAllItCanAndRaisesTheFirstFailure) {
                                                         "t/root1/stuck", "t/root2", "t/root2/stuck"}));
 }
 
-}  // namespace trees_test
+}  // namespace foundry::trees_test

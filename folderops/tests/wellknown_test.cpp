@@ -6,7 +6,7 @@
 #include "System/Directory/OsPath.hpp"
 #include "folder_fixture.hpp"
 
-namespace wellknown_test {
+namespace foundry::wellknown_test {
 
 namespace d = system_directory_ospath;
 using folder_fixture::bytesOf;
@@ -274,4 +274,4 @@ TEST(FindFiles, Rules) {
                std::runtime_error);
 }
 
-}  // namespace wellknown_test
+}  // namespace foundry::wellknown_test

@@ -1,6 +1,6 @@
 #include "Control/Fullforce.hpp"
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 TyCon fullforceCon(String name, KindRep kind) {
@@ -36,4 +36,4 @@ SomeTypeRep Typeable<control_fullforce::One>::typeRep() {
   return mkTrCon(fullforceCon(U"One", kindRepType()));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -6,7 +6,7 @@
 // their constructor tags (`liftRnf`, `liftRnf2`). Every platform type implements them; a type with
 // a generic representation (`PLATFORM_GENERIC`) gets `rnf` and `liftRnf` by default.
 //
-//   namespace ff = control_fullforce;
+//   namespace ff = foundry::control_fullforce;
 //   std::vector<platform::Lazy<Int>> xs = ...;
 //   ff::rnf(xs);                        // forces every element, first to last
 //   auto y = ff::force(xs);             // the same value, fully evaluated
@@ -81,6 +81,7 @@
 
 #include "Control/Fullforce/detail/Walk.hpp"
 
+namespace foundry {
 namespace control_fullforce {
 
 // ---- The interfaces ---------------------------------------------------------------------------
@@ -915,3 +916,4 @@ struct NFData<platform::MaskingState> {
   static void rnf(platform::MaskingState) {}
 };
 }  // namespace control_fullforce
+}  // namespace foundry

@@ -20,6 +20,7 @@
 #include "Data/List/NonEmpty/Compat.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace p = platform;
 namespace ff = control_fullforce;
 using p::Int;
@@ -127,5 +128,6 @@ void BM_SortOn(benchmark::State& state) {
 BENCHMARK(BM_SortOn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 
 #include "Control/Fullforce.hpp"
 
+namespace foundry {
 namespace fixture {
 
 namespace p = platform;
@@ -67,3 +68,4 @@ template <>
 struct control_fullforce::NFData<fixture::Opaque> {
   static void rnf(const fixture::Opaque& o) { control_fullforce::rnf(o.inside); }
 };
+}  // namespace foundry

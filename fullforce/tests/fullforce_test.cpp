@@ -18,7 +18,7 @@
 #include "fullforce_fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace fullforce_test {
+namespace foundry::fullforce_test {
 
 namespace p = platform;
 namespace ff = control_fullforce;
@@ -230,4 +230,4 @@ TEST(Reflection, InterfacesAreNamed) {
 
 }  // namespace
 
-}  // namespace fullforce_test
+}  // namespace foundry::fullforce_test

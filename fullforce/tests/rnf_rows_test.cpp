@@ -18,7 +18,7 @@
 #include "fullforce_fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace rnf_rows_test {
+namespace foundry::rnf_rows_test {
 
 namespace p = platform;
 namespace ff = control_fullforce;
@@ -161,4 +161,4 @@ TEST(Rnf, ThreadRowsNeitherLookIntoNorWaitOnTheCell) {
 }
 }  // namespace
 
-}  // namespace rnf_rows_test
+}  // namespace foundry::rnf_rows_test

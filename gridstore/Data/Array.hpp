@@ -15,7 +15,7 @@
 
 #include "Data/Array/Base.hpp"
 
-namespace data_array {
+namespace foundry::data_array {
 
 using data_array_base::accum;
 using data_array_base::accumArray;
@@ -30,4 +30,4 @@ using data_array_base::ixmap;
 using data_array_base::listArray;
 using data_array_base::update;
 
-}  // namespace data_array
+}  // namespace foundry::data_array

@@ -10,6 +10,7 @@
 #include "Data/Array/Base.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 using namespace data_array_base;
 using platform::Int;
 using platform::Word64;
@@ -165,8 +166,10 @@ BENCHMARK(BM_ReadWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Freeze)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bits)->Unit(benchmark::kMillisecond);
+}  // namespace foundry
 
 int main(int argc, char** argv) {
+  using namespace foundry;
   // Build the shared inputs before any timing starts.
   benchmark::DoNotOptimize(built().contents.data());
   benchmark::Initialize(&argc, argv);

@@ -19,6 +19,7 @@
 #include "Data/Array/Unboxed.hpp"
 #include "round_trip.hpp"
 
+namespace foundry {
 namespace {
 
 using data_array_base::UArray;
@@ -73,3 +74,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+}  // namespace foundry

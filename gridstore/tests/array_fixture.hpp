@@ -11,6 +11,7 @@
 #include <platform/core/show.hpp>
 #include <platform/data/ix.hpp>
 
+namespace foundry {
 namespace fixture {
 
 using platform::Char;
@@ -93,3 +94,4 @@ struct platform::Ix<fixture::Crooked> {
   static Int index(const std::pair<C, C>& b, const C&) { return b.first.offset; }
   static Int rangeSize(const std::pair<C, C>& b) { return b.second.n - b.first.n + 1; }
 };
+}  // namespace foundry

@@ -12,7 +12,7 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
-namespace build_test {
+namespace foundry::build_test {
 
 using namespace data_array_base;
 using namespace fixture;
@@ -150,4 +150,4 @@ TEST(UnsafeReplaceST, BoxedCopyOfAnyArrayKind) {
   EXPECT_EQ(r.second, (std::vector<Int>{7, 2}));
 }
 
-}  // namespace build_test
+}  // namespace foundry::build_test

@@ -7,7 +7,7 @@
 #include "Data/Array/Base.hpp"
 #include "array_fixture.hpp"
 
-namespace compare_test {
+namespace foundry::compare_test {
 
 using namespace data_array_base;
 using namespace fixture;
@@ -82,4 +82,4 @@ TEST(UArrayEquality, NaNIsUnequalToItself) {
   EXPECT_FALSE(a <= a);
 }
 
-}  // namespace compare_test
+}  // namespace foundry::compare_test

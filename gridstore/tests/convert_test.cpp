@@ -9,7 +9,7 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
-namespace convert_test {
+namespace foundry::convert_test {
 
 using namespace data_array_base;
 using namespace fixture;
@@ -154,4 +154,4 @@ TEST(IOUArray, InPlaceConversionsShareCopiesDoNot) {
   EXPECT_FALSE((newArray<IOUArray<Int, Int>>(io, B{0, 0}, Int{1}) == m));
 }
 
-}  // namespace convert_test
+}  // namespace foundry::convert_test

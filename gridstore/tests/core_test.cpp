@@ -9,6 +9,7 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace foundry {
 namespace core_test {
 
 using namespace data_array_base;
@@ -170,3 +171,4 @@ TEST(IArrayDefaults, ReplaceKeepsTheLaterPairAccumAppliesInListOrder) {
 }
 
 }  // namespace core_test
+}  // namespace foundry

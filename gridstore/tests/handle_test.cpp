@@ -11,7 +11,7 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
-namespace handle_test {
+namespace foundry::handle_test {
 
 using namespace data_array_io;
 using namespace fixture;
@@ -115,4 +115,4 @@ TEST_F(TempFile, CountsPastTheRealBufferFail) {
   EXPECT_THROW_TEXT(hPutArray(h(), view, 16), IOException, failure(U"hPutArray", U"16"));
 }
 
-}  // namespace handle_test
+}  // namespace foundry::handle_test

@@ -10,7 +10,7 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
-namespace immutable_test {
+namespace foundry::immutable_test {
 
 using namespace data_array_base;
 using namespace fixture;
@@ -183,4 +183,4 @@ TEST(WrappingBounds, WalksFailAtTheFirstIndexOrStop) {
   EXPECT_THROW_TEXT(assocs(wideBoxed), ErrorCall, indexText0of0);
 }
 
-}  // namespace immutable_test
+}  // namespace foundry::immutable_test

@@ -14,7 +14,7 @@
 
 #include "type_list.hpp"
 
-namespace fixture {
+namespace foundry::fixture {
 
 using platform::Char;
 using platform::Int;
@@ -92,4 +92,4 @@ struct Model {
 using IndexTypes =
     TypeList<platform::Int8, platform::Word, Char, bool, Unit, IntBool, BoolCharUnit>;
 
-}  // namespace fixture
+}  // namespace foundry::fixture

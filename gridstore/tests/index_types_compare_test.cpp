@@ -7,7 +7,7 @@
 #include "Data/Array/Base.hpp"
 #include "index_samples.hpp"
 
-namespace index_types_compare_test {
+namespace foundry::index_types_compare_test {
 
 namespace {
 
@@ -33,4 +33,4 @@ TEST(EveryIndexType, UnboxedEqualityAndOrdering) {
 
 }  // namespace
 
-}  // namespace index_types_compare_test
+}  // namespace foundry::index_types_compare_test

@@ -10,7 +10,7 @@
 #include "Data/Array/Base.hpp"
 #include "index_samples.hpp"
 
-namespace index_types_immutable_test {
+namespace foundry::index_types_immutable_test {
 
 namespace {
 
@@ -56,4 +56,4 @@ TEST(EveryIndexType, ImmutableOperations) {
 
 }  // namespace
 
-}  // namespace index_types_immutable_test
+}  // namespace foundry::index_types_immutable_test

@@ -9,7 +9,7 @@
 #include "Data/Array/Base.hpp"
 #include "index_samples.hpp"
 
-namespace index_types_mutable_test {
+namespace foundry::index_types_mutable_test {
 
 namespace {
 
@@ -60,4 +60,4 @@ TEST(EveryIndexType, MutableOperations) {
 
 }  // namespace
 
-}  // namespace index_types_mutable_test
+}  // namespace foundry::index_types_mutable_test

@@ -13,7 +13,7 @@
 #include "Data/Array/Unboxed.hpp"
 #include "Data/Array/Unsafe.hpp"
 
-namespace modules_test {
+namespace foundry::modules_test {
 
 namespace {
 using B = std::pair<platform::Int, platform::Int>;
@@ -52,4 +52,4 @@ TEST(PublicModules, OfferTheOperationsOfTheModulesBelow) {
   EXPECT_EQ(dst::getElems(platform::ioContext, s), (std::vector<Int>{6, 6}));
 }
 
-}  // namespace modules_test
+}  // namespace foundry::modules_test

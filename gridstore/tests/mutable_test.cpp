@@ -12,7 +12,7 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
-namespace mutable_test {
+namespace foundry::mutable_test {
 
 using namespace data_array_base;
 using namespace fixture;
@@ -239,4 +239,4 @@ TEST(DeferredElements, UnsetSlotsFailOnlyWhenForced) {
   EXPECT_THROW_TEXT(readArray(io, plain, 0), ErrorCall, bottomText);
 }
 
-}  // namespace mutable_test
+}  // namespace foundry::mutable_test

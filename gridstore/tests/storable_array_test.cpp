@@ -8,6 +8,7 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace foundry {
 namespace storable_array_test {
 
 using namespace data_array_storable;
@@ -110,3 +111,4 @@ TEST(StorableArray, SizesAreCheckedBeforeAllocating) {
 }
 
 }  // namespace storable_array_test
+}  // namespace foundry

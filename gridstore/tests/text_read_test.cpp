@@ -11,7 +11,7 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
-namespace text_read_test {
+namespace foundry::text_read_test {
 
 using namespace data_array_base;
 using namespace fixture;
@@ -98,4 +98,4 @@ TEST(ReadIArray, HostileBoundsCostWhatTheTextLists) {
   EXPECT_EQ(at(a, 33554430), 0);
 }
 
-}  // namespace text_read_test
+}  // namespace foundry::text_read_test

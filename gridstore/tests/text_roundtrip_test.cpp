@@ -9,7 +9,7 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
-namespace text_roundtrip_test {
+namespace foundry::text_roundtrip_test {
 
 using namespace data_array_base;
 using namespace fixture;
@@ -21,4 +21,4 @@ TEST(ReadIArray, WrittenArraysReadBack) {
   EXPECT_EQ((platform::read<UArray<P, bool>>(platform::show(two))), two);
 }
 
-}  // namespace text_roundtrip_test
+}  // namespace foundry::text_roundtrip_test

@@ -8,7 +8,7 @@
 #include "array_fixture.hpp"
 #include "expect_throw.hpp"
 
-namespace text_test {
+namespace foundry::text_test {
 
 using namespace data_array_base;
 using namespace fixture;
@@ -55,4 +55,4 @@ TEST(ShowsIArray, ReadsElementsWithTheIndexCheck) {
                     U"  error, called at Data/Array/Base:107:31 in gridstore:Data.Array.Base");
 }
 
-}  // namespace text_test
+}  // namespace foundry::text_test

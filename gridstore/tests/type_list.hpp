@@ -8,7 +8,7 @@
 
 #include <typeinfo>
 
-namespace fixture {
+namespace foundry::fixture {
 
 template <class... Ts>
 struct TypeList {
@@ -21,4 +21,4 @@ struct TypeList {
   }
 };
 
-}  // namespace fixture
+}  // namespace foundry::fixture

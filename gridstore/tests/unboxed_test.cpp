@@ -11,7 +11,7 @@
 #include "expect_throw.hpp"
 #include "type_list.hpp"
 
-namespace unboxed_test {
+namespace foundry::unboxed_test {
 
 using namespace data_array_base;
 using namespace fixture;
@@ -235,4 +235,4 @@ TEST(STUArrayRecord, EqualityIsSharingTheBuffer) {
   });
 }
 
-}  // namespace unboxed_test
+}  // namespace foundry::unboxed_test

@@ -4,7 +4,7 @@
 // and variant building. Its interfaces (display and parse, binary and memory forms, hashing,
 // random generation) come with the type. The definitions are in Data.Idstamp.Internal.
 //
-//   namespace id = data_idstamp;
+//   namespace id = foundry::data_idstamp;
 //   auto u = id::fromText(platform::Text::pack(U"6ba7b810-9dad-11d1-80b4-00c04fd430c8"));
 //   id::toWords(*u);                               // {0x6ba7b810, 0x9dad11d1, 0x80b400c0, 0x4fd430c8}
 //   id::toString(id::buildFromWords(4, 1, 2, 3, 4));   // "00000001-0000-4002-8000-000300000004"
@@ -13,7 +13,7 @@
 
 #include "Data/Idstamp/Internal.hpp"
 
-namespace data_idstamp {
+namespace foundry::data_idstamp {
 
 using data_idstamp_internal::UnpackedUUID;
 using data_idstamp_internal::UUID;
@@ -41,4 +41,4 @@ using data_idstamp_internal::toWords64;
 using data_idstamp_internal::unpack;
 using data_idstamp_internal::uuidType;
 
-}  // namespace data_idstamp
+}  // namespace foundry::data_idstamp

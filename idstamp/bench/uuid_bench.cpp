@@ -19,6 +19,7 @@
 #include "Data/Idstamp/Internal.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace u = data_idstamp_internal;
 namespace dbc = data_binary_class;
 using platform::ByteString;
@@ -182,4 +183,5 @@ BENCHMARK(FromString)->Unit(benchmark::kMillisecond);
 BENCHMARK(ToString)->Unit(benchmark::kMillisecond);
 BENCHMARK(Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
+}  // namespace foundry
 BENCHMARK_MAIN();

@@ -12,8 +12,9 @@
 #include "Data/Idstamp/Internal.hpp"
 #include "round_trip.hpp"
 
-#define FUZZ_CHECK(cond) ::fuzz::check((cond), #cond, platform::String())
+#define FUZZ_CHECK(cond) ::foundry::fuzz::check((cond), #cond, platform::String())
 
+namespace foundry {
 namespace u = data_idstamp_internal;
 namespace dbc = data_binary_class;
 namespace dbg = data_binary_get;
@@ -83,3 +84,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   return 0;
 }
+}  // namespace foundry

@@ -14,8 +14,9 @@
 #include "Data/Idstamp/Internal/detail/core.hpp"
 #include "round_trip.hpp"
 
-#define FUZZ_CHECK(cond, text) ::fuzz::check((cond), #cond, (text))
+#define FUZZ_CHECK(cond, text) ::foundry::fuzz::check((cond), #cond, (text))
 
+namespace foundry {
 namespace u = data_idstamp_internal;
 using platform::ByteString;
 using platform::LazyByteString;
@@ -72,3 +73,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   return 0;
 }
+}  // namespace foundry

@@ -6,7 +6,7 @@
 #include "Data/Idstamp.hpp"
 #include "Data/Idstamp/Internal.hpp"
 
-namespace internal_binary_test {
+namespace foundry::internal_binary_test {
 
 namespace u = data_idstamp_internal;
 namespace dbc = data_binary_class;
@@ -122,4 +122,4 @@ TEST(BinaryUUID, NeverSplitsAValueBetweenBuffers) {
 
 }  // namespace
 
-}  // namespace internal_binary_test
+}  // namespace foundry::internal_binary_test

@@ -10,6 +10,7 @@
 
 #include "Data/Idstamp/Internal/detail/core.hpp"
 
+namespace foundry {
 namespace internal_random_test {
 
 namespace u = data_idstamp_internal;
@@ -183,3 +184,4 @@ TEST(Random, IsUniformOverTheFreeBits) {
 }  // namespace
 
 }  // namespace internal_random_test
+}  // namespace foundry

@@ -8,7 +8,7 @@
 #include "expect_throw.hpp"
 #include "quote_trace.hpp"
 
-namespace internal_reflect_test {
+namespace foundry::internal_reflect_test {
 
 namespace u = data_idstamp_internal;
 using platform::Exp;
@@ -114,4 +114,4 @@ TEST(DataUUID, AbortsOnlyWhenAsked) {
 
 }  // namespace
 
-}  // namespace internal_reflect_test
+}  // namespace foundry::internal_reflect_test

@@ -9,7 +9,7 @@
 
 #include "Data/Idstamp/Internal/detail/core.hpp"
 
-namespace internal_storage_test {
+namespace foundry::internal_storage_test {
 
 namespace u = data_idstamp_internal;
 using platform::Int;
@@ -85,4 +85,4 @@ TEST(TypeableUUID, NamesTheTypeInItsModule) {
 
 }  // namespace
 
-}  // namespace internal_storage_test
+}  // namespace foundry::internal_storage_test

@@ -6,7 +6,7 @@
 #include "Data/Idstamp/Internal/detail/core.hpp"
 #include "counting.hpp"
 
-namespace internal_text_test {
+namespace foundry::internal_text_test {
 
 namespace u = data_idstamp_internal;
 using platform::ByteString;
@@ -237,4 +237,4 @@ TEST(ReadUnpacked, AtPrecedenceTwelveOnlyParenthesised) {
 
 }  // namespace
 
-}  // namespace internal_text_test
+}  // namespace foundry::internal_text_test

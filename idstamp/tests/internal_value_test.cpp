@@ -7,7 +7,7 @@
 #include "Data/Idstamp/Internal/detail/core.hpp"
 #include "counting.hpp"
 
-namespace internal_value_test {
+namespace foundry::internal_value_test {
 
 namespace u = data_idstamp_internal;
 namespace b = data_idstamp_internal_builder;
@@ -176,4 +176,4 @@ TEST(ByteSource, TwoWord64sMakeSixteenBytes) {
 
 }  // namespace
 
-}  // namespace internal_value_test
+}  // namespace foundry::internal_value_test

@@ -10,7 +10,7 @@
 
 #include "Data/Idstamp/Internal/detail/core.hpp"
 
-namespace libuuid_oracle_test {
+namespace foundry::libuuid_oracle_test {
 
 namespace u = data_idstamp_internal;
 using platform::ByteString;
@@ -112,4 +112,4 @@ TEST(Libuuid, AcceptsExactlyWhatUuidParseAccepts) {
 
 }  // namespace
 
-}  // namespace libuuid_oracle_test
+}  // namespace foundry::libuuid_oracle_test

@@ -17,6 +17,7 @@
 #include "WithIndex.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::Int;
@@ -164,5 +165,6 @@ void ifoldMapStringRow(benchmark::State& state) {
 BENCHMARK(ifoldMapStringRow)->Name("ifoldMap list into String")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -23,7 +23,7 @@
 
 #include "detail/core.hpp"
 
-namespace withindex {
+namespace foundry::withindex {
 
 namespace detail {
 
@@ -438,4 +438,4 @@ struct FunctorWithIndex<platform::ReaderTK<E, MK>> {
   }
 };
 
-}  // namespace withindex
+}  // namespace foundry::withindex

@@ -19,7 +19,7 @@
 #include "detail/core.hpp"
 #include "detail/lists.hpp"
 
-namespace withindex {
+namespace foundry::withindex {
 
 namespace detail {
 // The left folds and the strict right fold of a keyed container through its own walks: `walkL`
@@ -745,4 +745,4 @@ struct TraversableWithIndex<platform::ArrayOfK<I>> {
   }
 };
 
-}  // namespace withindex
+}  // namespace foundry::withindex

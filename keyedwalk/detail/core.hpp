@@ -21,6 +21,7 @@
 #include <platform/data/array.hpp>
 #include <platform/memory/counted.hpp>
 
+namespace foundry {
 namespace withindex {
 
 // ---- The interfaces ------------------------------------------------------------------------
@@ -811,3 +812,4 @@ auto ifoldrMap1Prime(F f, G g, const T& c) {
 }
 
 }  // namespace withindex
+}  // namespace foundry

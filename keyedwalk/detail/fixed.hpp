@@ -17,7 +17,7 @@
 
 #include "detail/core.hpp"
 
-namespace withindex {
+namespace foundry::withindex {
 
 namespace detail {
 // A right-fold step on one element: a step taking its accumulator deferred gets z ready.
@@ -380,4 +380,4 @@ struct TraversableWithIndex<platform::generic::V1K> {
   }
 };
 
-}  // namespace withindex
+}  // namespace foundry::withindex

@@ -10,7 +10,7 @@
 #include "detail/combinators.hpp"
 #include "detail/core.hpp"
 
-namespace withindex {
+namespace foundry::withindex {
 
 namespace detail {
 struct Comp1Shape {
@@ -128,4 +128,4 @@ template <class FK>
 struct TraversableWithIndex<platform::generic::Rec1K<FK>>
     : detail::TraversableRecord<detail::WrapScheme<FK, detail::Rec1Shape<FK>>> {};
 
-}  // namespace withindex
+}  // namespace foundry::withindex

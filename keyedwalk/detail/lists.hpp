@@ -21,7 +21,7 @@
 
 #include "detail/core.hpp"
 
-namespace withindex {
+namespace foundry::withindex {
 
 namespace detail {
 template <class R>
@@ -589,4 +589,4 @@ struct Foldable1WithIndex<platform::NonEmptyK> {
   }
 };
 
-}  // namespace withindex
+}  // namespace foundry::withindex

@@ -3,7 +3,7 @@
 
 #include "laws.hpp"
 
-namespace combinators_laws_test {
+namespace foundry::combinators_laws_test {
 
 using laws::Either;
 using laws::Pairs;
@@ -31,4 +31,4 @@ TEST(Laws, FunctorCombinators) {
   });
 }
 
-}  // namespace combinators_laws_test
+}  // namespace foundry::combinators_laws_test

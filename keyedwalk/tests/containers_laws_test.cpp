@@ -11,7 +11,7 @@
 
 #include "laws.hpp"
 
-namespace containers_laws_test {
+namespace foundry::containers_laws_test {
 
 using laws::Pairs;
 using laws::row;
@@ -73,4 +73,4 @@ TEST(Laws, MapsTreesAndArrays) {
   });
 }
 
-}  // namespace containers_laws_test
+}  // namespace foundry::containers_laws_test

@@ -15,6 +15,7 @@
 #include "stack_depth.hpp"
 #include "trace.hpp"
 
+namespace foundry {
 namespace containers_test {
 
 using namespace withindex;
@@ -237,3 +238,4 @@ TEST(Containers, ArraysWithAnIndexThatLies) {
 }
 
 }  // namespace containers_test
+}  // namespace foundry

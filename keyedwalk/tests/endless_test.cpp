@@ -18,6 +18,7 @@
 #include "WithIndex.hpp"
 #include "expect_throw.hpp"
 
+namespace foundry {
 namespace endless_test {
 
 using platform::Int;
@@ -200,3 +201,4 @@ TEST(StoppingTraversals, ReverseRunsFromTheLastAndStopsAtTheFirstFailure) {
 }
 
 }  // namespace endless_test
+}  // namespace foundry

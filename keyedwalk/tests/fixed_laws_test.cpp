@@ -5,7 +5,7 @@
 
 #include "laws.hpp"
 
-namespace fixed_laws_test {
+namespace foundry::fixed_laws_test {
 
 using laws::Pairs;
 using laws::row;
@@ -38,4 +38,4 @@ TEST(Laws, OneElementOrNone) {
   row("K1", 1, [](std::mt19937_64&) { return std::pair(platform::generic::K1<char, int>{'c'}, Pairs{}); });
 }
 
-}  // namespace fixed_laws_test
+}  // namespace foundry::fixed_laws_test

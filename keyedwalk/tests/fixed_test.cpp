@@ -15,7 +15,7 @@
 #include "expect_throw.hpp"
 #include "trace.hpp"
 
-namespace fixed_test {
+namespace foundry::fixed_test {
 
 using namespace withindex;
 using platform::Int;
@@ -169,4 +169,4 @@ TEST(Combinators, WhatEachPassesAndInWhichOrder) {
   EXPECT_EQ(platform::runIdentityT(imap([](Int i, Int x) { return x * i; }, it)), (std::vector<Int>{0, 5}));
 }
 
-}  // namespace fixed_test
+}  // namespace foundry::fixed_test

@@ -4,7 +4,7 @@
 
 #include "laws.hpp"
 
-namespace generic_laws_test {
+namespace foundry::generic_laws_test {
 
 using laws::row;
 using platform::ListK;
@@ -29,4 +29,4 @@ TEST(Laws, GenericRepresentationTypes) {
   });
 }
 
-}  // namespace generic_laws_test
+}  // namespace foundry::generic_laws_test

@@ -19,6 +19,7 @@
 #include "stack_depth.hpp"
 #include "trace.hpp"
 
+namespace foundry {
 namespace helpers_test {
 
 using platform::Int;
@@ -493,3 +494,4 @@ TEST(Helpers, FoldMapIntoStringsAndLists) {
 }
 
 }  // namespace helpers_test
+}  // namespace foundry

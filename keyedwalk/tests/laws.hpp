@@ -26,7 +26,7 @@
 #include "Data/Traversable/WithIndex.hpp"
 #include "WithIndex.hpp"
 
-namespace laws {
+namespace foundry::laws {
 
 using platform::Int;
 using platform::String;
@@ -214,4 +214,4 @@ inline Pairs rightsOf(const std::vector<int>& ys) {
   return out;
 }
 
-}  // namespace laws
+}  // namespace foundry::laws

@@ -5,7 +5,7 @@
 
 #include "laws.hpp"
 
-namespace lists_laws_test {
+namespace foundry::lists_laws_test {
 
 using laws::Pairs;
 using laws::row;
@@ -33,4 +33,4 @@ TEST(Laws, ListFamilyAndSequences) {
   });
 }
 
-}  // namespace lists_laws_test
+}  // namespace foundry::lists_laws_test

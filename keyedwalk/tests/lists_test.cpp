@@ -17,7 +17,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace lists_test {
+namespace foundry::lists_test {
 
 using namespace withindex;
 using platform::Int;
@@ -153,4 +153,4 @@ TEST(Lists, LongListsInConstantStack) {
   });
 }
 
-}  // namespace lists_test
+}  // namespace foundry::lists_test

@@ -13,7 +13,7 @@
 #include "Data/Traversable/WithIndex.hpp"
 #include "WithIndex.hpp"
 
-namespace long_test {
+namespace foundry::long_test {
 
 using platform::Int;
 
@@ -103,4 +103,4 @@ TEST(LongInputs, FoldsIntoTheListMonoidsAreLinear) {
             flat);
 }
 
-}  // namespace long_test
+}  // namespace foundry::long_test

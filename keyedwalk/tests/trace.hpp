@@ -5,6 +5,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monoid.hpp>
 
+namespace foundry {
 namespace trace {
 struct Trace {
   platform::String s;
@@ -20,3 +21,4 @@ template <>
 struct platform::Monoid<trace::Trace> {
   static trace::Trace mempty() { return {U"e"}; }
 };
+}  // namespace foundry

@@ -6,7 +6,7 @@
 
 #include "laws.hpp"
 
-namespace transformers_laws_test {
+namespace foundry::transformers_laws_test {
 
 using laws::Pairs;
 using laws::row;
@@ -42,4 +42,4 @@ TEST(Laws, TransformersAndWrappers) {
   });
 }
 
-}  // namespace transformers_laws_test
+}  // namespace foundry::transformers_laws_test

@@ -11,6 +11,7 @@
 #include "Data/Functor/WithIndex/Instances.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::Int;
@@ -94,5 +95,6 @@ void ifoldlSum(benchmark::State& state) {
 BENCHMARK(ifoldlSum)->Name("ifoldl'")->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -15,6 +15,7 @@
 #include "Data/Traversable/WithIndex.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::Int;
@@ -112,5 +113,6 @@ void traverseWithKeyHashMapRow(benchmark::State& state) {
 BENCHMARK(traverseWithKeyHashMapRow)->Name("traverseWithKey HashMap Maybe")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -7,7 +7,7 @@
 #include "Data/Functor/WithIndex/Instances.hpp"
 #include "laws.hpp"
 
-namespace instances_laws_test {
+namespace foundry::instances_laws_test {
 
 using laws::Pairs;
 using laws::row;
@@ -46,4 +46,4 @@ TEST(Laws, VectorsHashMapsTaggedSolo) {
   });
 }
 
-}  // namespace instances_laws_test
+}  // namespace foundry::instances_laws_test

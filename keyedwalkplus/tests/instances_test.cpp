@@ -17,7 +17,7 @@
 #include "expect_throw.hpp"
 #include "trace.hpp"
 
-namespace instances_test {
+namespace foundry::instances_test {
 
 using namespace withindex;
 using platform::Int;
@@ -213,4 +213,4 @@ TEST(Vector, AccumulationsAndTheWriterPair) {
   EXPECT_EQ(w.second.toList(), (std::vector<Int>{0, 1, 2}));
 }
 
-}  // namespace instances_test
+}  // namespace foundry::instances_test

@@ -14,8 +14,9 @@
 #include "round_trip.hpp"
 
 // Stops the run naming the property that failed.
-#define FUZZ_CHECK(cond) ::fuzz::check((cond), #cond, platform::String())
+#define FUZZ_CHECK(cond) ::foundry::fuzz::check((cond), #cond, platform::String())
 
+namespace foundry {
 namespace tpb = text_prettyprint_boxes;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,3 +54,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(static_cast<platform::Int>(line.size()) == cs.cols);
   return 0;
 }
+}  // namespace foundry

@@ -13,6 +13,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace foundry {
 namespace tpb = text_prettyprint_boxes;
 using platform::Int;
 using platform::String;
@@ -221,3 +222,4 @@ TEST(Boxes, DeepNestingOnSmallStack) {
     b = tpb::nullBox;
   });
 }
+}  // namespace foundry

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace base_test {
+namespace foundry::base_test {
 
 namespace {
 
@@ -81,4 +81,4 @@ TEST(Reflection, MonadBaseIsNamed) {
 
 }  // namespace
 
-}  // namespace base_test
+}  // namespace foundry::base_test

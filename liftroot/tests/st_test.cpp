@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace st_test {
+namespace foundry::st_test {
 
 namespace {
 
@@ -134,4 +134,4 @@ TEST(LiftBase, EachLayerOverTheStateThread) {
 
 }  // namespace
 
-}  // namespace st_test
+}  // namespace foundry::st_test

@@ -4,7 +4,7 @@
 // path rule, forwarded to System.OsPath.Posix.Internal, which gives the results; the facade only
 // wraps and unwraps. Also the conversions of System.OsPath.Internal and the `_osp` literal.
 //
-//   namespace fp = system_ospath;
+//   namespace fp = foundry::system_ospath;
 //   using fp::operator""_osp;
 //   fp::OsPath p = U"/srv/notes.txt"_osp;                 // checked when compiled
 //   fp::takeFileName(p);                                  // "notes.txt"
@@ -22,6 +22,7 @@
 #include "System/OsPath/Posix/Internal.hpp"
 #include "System/OsString/Internal/Types.hpp"
 
+namespace foundry {
 namespace system_ospath {
 
 // The native path and its unit.
@@ -274,3 +275,4 @@ namespace system_osstring_internal_types_hidden {
   return system_ospath::combine(a, b);
 }
 }  // namespace system_osstring_internal_types_hidden
+}  // namespace foundry

@@ -10,7 +10,7 @@
 
 #include "System/OsString/Internal/Hidden.hpp"
 
-namespace system_osstring {
+namespace foundry::system_osstring {
 using system_osstring_internal_types_hidden::OsString;
 using system_osstring_internal_types_hidden::OsChar;
 using system_osstring_internal_hidden::encodeUtf;
@@ -26,4 +26,4 @@ using system_osstring_internal_hidden::toChar;
 using system_osstring_internal_hidden::unsafeFromChar;
 using system_osstring_internal_hidden::osstr;
 using system_osstring_internal_hidden::operator""_osstr;
-}  // namespace system_osstring
+}  // namespace foundry::system_osstring

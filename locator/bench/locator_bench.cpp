@@ -18,6 +18,7 @@
 #include "System/OsString/Posix.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace px = system_osstring_posix;
 namespace w = system_ospath_data_bytestring_short_word16;
 using platform::Char;
@@ -208,4 +209,5 @@ BENCHMARK(DecodeUtfAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeUtfMixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(Compare4KiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SplitBackslash)->Unit(benchmark::kMillisecond);
+}  // namespace foundry
 BENCHMARK_MAIN();

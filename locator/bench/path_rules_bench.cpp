@@ -14,6 +14,7 @@
 #include "System/OsPath/Windows.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 namespace fp = system_ospath;
@@ -193,5 +194,6 @@ COMPARE(Normalise_OsPath_vs_filesystem, normOurs, normFs)
 COMPARE(Normalise_WindowsPath_vs_filesystem, normWide, normFs)
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

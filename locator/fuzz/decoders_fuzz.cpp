@@ -14,6 +14,7 @@
 #include "System/OsPath/Encoding/Internal.hpp"
 #include "fuzz_check.hpp"
 
+namespace foundry {
 namespace e = system_ospath_encoding_internal;
 using platform::Char;
 using platform::CodecBuffer;
@@ -67,3 +68,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(back.fromRight() == s);
   return 0;
 }
+}  // namespace foundry

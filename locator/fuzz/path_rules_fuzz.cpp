@@ -19,6 +19,7 @@
 #include "System/OsPath/Windows/Internal.hpp"
 #include "fuzz_check.hpp"
 
+namespace foundry {
 using platform::ShortByteString;
 using platform::String;
 using platform::Word8;
@@ -203,3 +204,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   windows(x, y);
   return 0;
 }
+}  // namespace foundry

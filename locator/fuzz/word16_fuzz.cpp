@@ -17,6 +17,7 @@
 #include "System/OsPath/Data/ByteString/Short/Word16.hpp"
 #include "fuzz_check.hpp"
 
+namespace foundry {
 namespace w = system_ospath_data_bytestring_short_word16;
 using platform::Int;
 using platform::ShortByteString;
@@ -234,3 +235,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+}  // namespace foundry

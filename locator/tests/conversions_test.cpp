@@ -11,7 +11,7 @@
 #include "expect_throw.hpp"
 #include "word16_fixture.hpp"
 
-namespace conversions_test {
+namespace foundry::conversions_test {
 
 namespace os = system_osstring;
 namespace px = system_osstring_posix;
@@ -200,4 +200,4 @@ TEST(RaisingConversions, CallSiteEntries) {
   EXPECT_EQ(system_osstring_windows_hidden::detail::kDecodeUtf.name, U"throwM");
 }
 
-}  // namespace conversions_test
+}  // namespace foundry::conversions_test

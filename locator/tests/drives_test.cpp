@@ -8,7 +8,7 @@
 #include "families.hpp"
 #include "stack_depth.hpp"
 
-namespace drives_test {
+namespace foundry::drives_test {
 
 namespace {
 
@@ -399,4 +399,4 @@ TEST(SplitDirectories, ComponentsWithoutTrailingSeparators) {
 
 }  // namespace
 
-}  // namespace drives_test
+}  // namespace foundry::drives_test

@@ -8,7 +8,7 @@
 #include "System/OsPath/Encoding/Internal.hpp"
 #include "word16_fixture.hpp"
 
-namespace encoding_test {
+namespace foundry::encoding_test {
 
 namespace e = system_ospath_encoding_internal;
 using locator_test::bytes;
@@ -310,4 +310,4 @@ TEST(WindowsMarshalling, Utf16Units) {
   locator_test::expectUneven([] { return e::decodeWithBaseWindows(bytes({0x41, 0x00, 0x42})); }, 3);
 }
 
-}  // namespace encoding_test
+}  // namespace foundry::encoding_test

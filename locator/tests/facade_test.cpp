@@ -10,7 +10,7 @@
 #include "System/OsPath/Windows.hpp"
 #include "families.hpp"
 
-namespace facade_test {
+namespace foundry::facade_test {
 
 namespace {
 
@@ -129,4 +129,4 @@ TEST(OsPathConversions, ForwardToTheNativeString) {
 
 }  // namespace
 
-}  // namespace facade_test
+}  // namespace foundry::facade_test

@@ -22,7 +22,7 @@
 #include "System/OsPath/Posix/Internal.hpp"
 #include "System/OsPath/Windows/Internal.hpp"
 
-namespace fixture {
+namespace foundry::fixture {
 
 using U32 = std::u32string;
 
@@ -155,7 +155,7 @@ inline std::string show(const std::vector<U32>& xs) {
 }
 inline std::string show(const std::optional<U32>& x) { return x ? "Just " + show(*x) : "Nothing"; }
 
-}  // namespace fixture
+}  // namespace foundry::fixture
 
 // Compares two unit strings (or pairs or lists of them) by their display.
-#define EXPECT_UNITS(a, ...) EXPECT_EQ(::fixture::show(a), ::fixture::show(__VA_ARGS__))
+#define EXPECT_UNITS(a, ...) EXPECT_EQ(::foundry::fixture::show(a), ::foundry::fixture::show(__VA_ARGS__))

@@ -5,7 +5,7 @@
 
 #include "families.hpp"
 
-namespace filenames_test {
+namespace foundry::filenames_test {
 
 namespace {
 
@@ -249,4 +249,4 @@ TEST(IsExtensionOfAndStripExtension, SuffixTests) {
 
 }  // namespace
 
-}  // namespace filenames_test
+}  // namespace foundry::filenames_test

@@ -5,7 +5,7 @@
 
 #include "families.hpp"
 
-namespace normalise_test {
+namespace foundry::normalise_test {
 
 namespace {
 
@@ -221,4 +221,4 @@ TEST(MakeRelative, TakeAbsAndDropAbs) {
 
 }  // namespace
 
-}  // namespace normalise_test
+}  // namespace foundry::normalise_test

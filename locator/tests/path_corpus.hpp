@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace corpus {
+namespace foundry::corpus {
 
 inline std::vector<std::u32string> generate(std::size_t count, bool windows, char32_t maxUnit,
                                             std::uint32_t seed) {
@@ -94,4 +94,4 @@ inline std::vector<std::u32string> generate(std::size_t count, bool windows, cha
   return out;
 }
 
-}  // namespace corpus
+}  // namespace foundry::corpus

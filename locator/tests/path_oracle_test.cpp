@@ -15,7 +15,7 @@
 #include "families.hpp"
 #include "path_corpus.hpp"
 
-namespace path_oracle_test {
+namespace foundry::path_oracle_test {
 
 namespace {
 
@@ -276,4 +276,4 @@ TEST(PathOracle, WindowsRulesAgainstNtpathOnUnits) {
 
 }  // namespace
 
-}  // namespace path_oracle_test
+}  // namespace foundry::path_oracle_test

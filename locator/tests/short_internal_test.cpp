@@ -9,7 +9,7 @@
 #include "expect_throw.hpp"
 #include "word16_fixture.hpp"
 
-namespace short_internal_test {
+namespace foundry::short_internal_test {
 
 namespace si = system_ospath_data_bytestring_short_internal;
 using locator_test::bytes;
@@ -220,4 +220,4 @@ TEST(ByteArrays, ReflectedNames) {
             "System.OsPath.Data.ByteString.Short.Internal.Hidden");
 }
 
-}  // namespace short_internal_test
+}  // namespace foundry::short_internal_test

@@ -6,7 +6,7 @@
 #include "System/OsString/Internal/Types.hpp"
 #include "word16_fixture.hpp"
 
-namespace types_test {
+namespace foundry::types_test {
 
 namespace t = system_osstring_internal_types;
 using locator_test::bytes;
@@ -125,4 +125,4 @@ TEST(NativeStrings, LiftRebuildsTheBytesWithGlobalNames) {
   EXPECT_EQ(typed.fromRight(), os.fromRight());
 }
 
-}  // namespace types_test
+}  // namespace foundry::types_test

@@ -8,7 +8,7 @@
 
 #include "families.hpp"
 
-namespace uneven_test {
+namespace foundry::uneven_test {
 
 namespace {
 
@@ -98,4 +98,4 @@ TEST(Word16Parity, StripExtensionComparesBytesUnchecked) {
 
 }  // namespace
 
-}  // namespace uneven_test
+}  // namespace foundry::uneven_test

@@ -3,7 +3,7 @@
 
 #include "families.hpp"
 
-namespace validity_test {
+namespace foundry::validity_test {
 
 namespace {
 
@@ -153,4 +153,4 @@ TEST(MakeValid, WindowsDriveRepairsAsWritten) {
 
 }  // namespace
 
-}  // namespace validity_test
+}  // namespace foundry::validity_test

@@ -13,7 +13,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/show.hpp>
 
-namespace locator_test {
+namespace foundry::locator_test {
 
 inline platform::ShortByteString bytes(std::initializer_list<platform::Word8> b) {
   return platform::ShortByteString::pack(b);
@@ -68,4 +68,4 @@ void expectUneven(F&& f, std::size_t count) {
   expectErrorCall(std::forward<F>(f), unevenText(count), {"error"});
 }
 
-}  // namespace locator_test
+}  // namespace foundry::locator_test

@@ -6,7 +6,7 @@
 #include "System/OsPath/Data/ByteString/Short/Word16.hpp"
 #include "word16_fixture.hpp"
 
-namespace word16_module {
+namespace foundry::word16_module {
 
 namespace w = system_ospath_data_bytestring_short_word16;
 using locator_test::bytes;
@@ -20,4 +20,4 @@ namespace {
 const platform::CallSiteStack kNoStack;
 }  // namespace
 
-}  // namespace word16_module
+}  // namespace foundry::word16_module

@@ -5,7 +5,7 @@
 
 #include "word16_module.hpp"
 
-namespace word16_search_test {
+namespace foundry::word16_search_test {
 
 using namespace word16_module;
 
@@ -151,4 +151,4 @@ TEST(Word16Folds, EmptyFailures) {
                                 {});
 }
 
-}  // namespace word16_search_test
+}  // namespace foundry::word16_search_test

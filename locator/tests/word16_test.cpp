@@ -7,7 +7,7 @@
 
 #include "word16_module.hpp"
 
-namespace word16_test {
+namespace foundry::word16_test {
 
 using namespace word16_module;
 
@@ -348,4 +348,4 @@ TEST(Word16OddCount, FoldlPrimeEvaluatesItsStartFirst) {
       1);
 }
 
-}  // namespace word16_test
+}  // namespace foundry::word16_test

@@ -13,6 +13,7 @@
 #include "Data/Digest/Murmur64.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace m32 = data_digest_murmur32;
 namespace m64 = data_digest_murmur64;
 using platform::ByteString;
@@ -103,5 +104,6 @@ BENCHMARK(Hash64Strict)->Unit(benchmark::kMillisecond);
 BENCHMARK(Hash64Lazy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -20,8 +20,9 @@
 #include "round_trip.hpp"
 
 // Stops the run naming the property that failed.
-#define FUZZ_CHECK(cond) ::fuzz::check((cond), #cond, platform::String())
+#define FUZZ_CHECK(cond) ::foundry::fuzz::check((cond), #cond, platform::String())
 
+namespace foundry {
 namespace m32 = data_digest_murmur32;
 namespace m64 = data_digest_murmur64;
 using platform::ByteString;
@@ -89,3 +90,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+}  // namespace foundry

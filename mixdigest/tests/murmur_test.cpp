@@ -16,6 +16,7 @@
 #include "Data/Digest/Murmur64.hpp"
 #include "counting.hpp"
 
+namespace foundry {
 namespace m32 = data_digest_murmur32;
 namespace m64 = data_digest_murmur64;
 using platform::ByteString;
@@ -190,3 +191,4 @@ TEST(Murmur, DisplayOrderBounds) {
   EXPECT_EQ(m32::asWord32(m32::defaultSeed), 0xDEADBEEFu);
   EXPECT_EQ(m64::asWord64(m64::defaultSeed), 0xDEADBEEFull);
 }
+}  // namespace foundry

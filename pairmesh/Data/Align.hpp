@@ -8,4 +8,6 @@
 
 #include "Data/Pairmesh.hpp"
 
+namespace foundry {
 namespace data_align = data_pairmesh;
+}  // namespace foundry

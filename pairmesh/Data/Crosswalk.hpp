@@ -47,7 +47,7 @@
 
 #include "Data/Pairmesh/Internal.hpp"
 
-namespace data_crosswalk {
+namespace foundry::data_crosswalk {
 
 template <class TK>
 struct Crosswalk;
@@ -346,4 +346,4 @@ struct Bicrosswalk<platform::TheseK2> {
   }
 };
 
-}  // namespace data_crosswalk
+}  // namespace foundry::data_crosswalk

@@ -10,7 +10,7 @@
 
 #include "Data/Pairmesh/Internal.hpp"
 
-namespace data_pairmesh {
+namespace foundry::data_pairmesh {
 using data_pairmesh_internal::Align;
 using data_pairmesh_internal::align;
 using data_pairmesh_internal::alignVectorWith;
@@ -44,4 +44,4 @@ using data_pairmesh_internal::unzipWith;
 using data_pairmesh_internal::Zip;
 using data_pairmesh_internal::zip;
 using data_pairmesh_internal::zipWith;
-}  // namespace data_pairmesh
+}  // namespace foundry::data_pairmesh

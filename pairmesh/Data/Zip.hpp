@@ -40,6 +40,7 @@
 
 #include "Data/Pairmesh/Internal.hpp"
 
+namespace foundry {
 namespace data_zip {
 
 namespace detail {
@@ -216,3 +217,4 @@ struct platform::Read<data_zip::Zippy<FK, A>> {
         U"Zippy", {U"getZippy"}, [](W w) { return data_zip::Zippy<FK, A>{data_zip::Held<FK, A>(std::move(w))}; }));
   }
 };
+}  // namespace foundry

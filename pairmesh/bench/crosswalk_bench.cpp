@@ -10,6 +10,7 @@
 #include "Data/Crosswalk.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::Int;
@@ -80,5 +81,6 @@ void sequenceLRow(benchmark::State& state) {
 BENCHMARK(sequenceLRow)->Name("sequenceL list of pairs")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

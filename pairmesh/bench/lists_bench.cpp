@@ -15,6 +15,7 @@
 #include "Data/Pairmesh/Internal.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::Int;
@@ -75,5 +76,6 @@ void zipVsHandLoop(benchmark::State& state) {
 BENCHMARK(zipVsHandLoop)->Name("zip vs hand loop")->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

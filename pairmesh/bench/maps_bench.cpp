@@ -14,6 +14,7 @@
 #include "Data/Pairmesh/Internal.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::Int;
@@ -112,5 +113,6 @@ BENCHMARK(overlappingMerge)->Name("align overlapping vs linear merge")->Unit(ben
 BENCHMARK(overlappingInsert)->Name("align overlapping vs std::map insertion")->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 #include "Data/Pairmesh/Internal.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::Int;
@@ -83,5 +84,6 @@ void zipWithThenRead(benchmark::State& state) {
 BENCHMARK(zipWithThenRead)->Name("zipWith then read")->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include "Data/Zip.hpp"
 #include "round_trip.hpp"
 
+namespace foundry {
 namespace {
 template <class T>
 void readsBack(const platform::String& text) {
@@ -26,3 +27,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   readsBack<data_zip::Zippy<platform::ListK, std::vector<Int>>>(text);
   return 0;
 }
+}  // namespace foundry

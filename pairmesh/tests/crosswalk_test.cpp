@@ -19,6 +19,7 @@
 
 #include "Data/Crosswalk.hpp"
 
+namespace foundry {
 namespace crosswalk_test {
 
 using namespace data_crosswalk;
@@ -225,3 +226,4 @@ TEST(Crosswalk, LongInputsAreLinear) {
 }
 
 }  // namespace crosswalk_test
+}  // namespace foundry

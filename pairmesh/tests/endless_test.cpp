@@ -17,7 +17,7 @@
 #include "Data/Pairmesh/Internal.hpp"
 #include "Data/Zip.hpp"
 
-namespace endless_test {
+namespace foundry::endless_test {
 
 using namespace data_pairmesh_internal;
 using platform::Int;
@@ -180,4 +180,4 @@ TEST(ZippyRepeat, ZipListAndTreeMonoids) {
   EXPECT_EQ(platform::mappend(t, platform::mempty<TS>()), t);
 }
 
-}  // namespace endless_test
+}  // namespace foundry::endless_test

@@ -15,7 +15,7 @@
 #include "Data/Pairmesh/Internal.hpp"
 #include "stack_depth.hpp"
 
-namespace fixed_test {
+namespace foundry::fixed_test {
 
 using namespace data_pairmesh_internal;
 using platform::These;
@@ -128,4 +128,4 @@ TEST(Tree, DeepTreesInConstantStack) {
   });
 }
 
-}  // namespace fixed_test
+}  // namespace foundry::fixed_test

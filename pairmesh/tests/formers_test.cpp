@@ -12,7 +12,7 @@
 
 #include "Data/Pairmesh/Internal.hpp"
 
-namespace formers_test {
+namespace foundry::formers_test {
 
 using namespace data_pairmesh_internal;
 using platform::Int;
@@ -101,4 +101,4 @@ TEST(Compose, OuterThenInner) {
   EXPECT_EQ(ia.getCompose, (std::vector<std::vector<Int>>{{0}, {110, 111}}));
 }
 
-}  // namespace formers_test
+}  // namespace foundry::formers_test

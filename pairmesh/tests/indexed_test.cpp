@@ -15,7 +15,7 @@
 #include "Data/Pairmesh/Internal.hpp"
 #include "counting.hpp"
 
-namespace indexed_test {
+namespace foundry::indexed_test {
 
 using namespace data_pairmesh_internal;
 using platform::Int;
@@ -52,4 +52,4 @@ TEST(IndexedSeqAndMaybe, EdgeCases) {
   static_assert(!IsRepeatWithIndex<platform::SeqK> && !IsRepeatWithIndex<platform::ProductK<platform::ListK, platform::MaybeK>>);
 }
 
-}  // namespace indexed_test
+}  // namespace foundry::indexed_test

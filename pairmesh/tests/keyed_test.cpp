@@ -16,6 +16,7 @@
 
 #include "Data/Pairmesh/Internal.hpp"
 
+namespace foundry {
 namespace keyed_test {
 
 using namespace data_pairmesh_internal;
@@ -218,3 +219,4 @@ TEST(HashMapAlign, MergeStepGuardsItsInvariant) {
 }
 
 }  // namespace keyed_test
+}  // namespace foundry

@@ -28,7 +28,7 @@
 #include "Data/Foldable/WithIndex.hpp"
 #include "Data/Pairmesh/Internal.hpp"
 
-namespace pairmesh_laws {
+namespace foundry::pairmesh_laws {
 
 namespace pm = data_pairmesh_internal;
 using platform::Int;
@@ -224,4 +224,4 @@ inline std::optional<int> maybeOf(std::mt19937_64& rng) {
   return element(rng);
 }
 
-}  // namespace pairmesh_laws
+}  // namespace foundry::pairmesh_laws

@@ -8,7 +8,7 @@
 
 #include "laws.hpp"
 
-namespace laws_fixed_test {
+namespace foundry::laws_fixed_test {
 
 using pairmesh_laws::element;
 using pairmesh_laws::row;
@@ -24,4 +24,4 @@ TEST(Laws, OneElementAndVectors) {
   });
 }
 
-}  // namespace laws_fixed_test
+}  // namespace foundry::laws_fixed_test

@@ -11,7 +11,7 @@
 
 #include "laws.hpp"
 
-namespace laws_formers_test {
+namespace foundry::laws_formers_test {
 
 using pairmesh_laws::element;
 using pairmesh_laws::elementsOf;
@@ -51,4 +51,4 @@ TEST(Laws, TreesProductsCompositions) {
   });
 }
 
-}  // namespace laws_formers_test
+}  // namespace foundry::laws_formers_test

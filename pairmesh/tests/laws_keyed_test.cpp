@@ -11,7 +11,7 @@
 
 #include "laws.hpp"
 
-namespace laws_keyed_test {
+namespace foundry::laws_keyed_test {
 
 using pairmesh_laws::element;
 using pairmesh_laws::row;
@@ -44,4 +44,4 @@ TEST(Laws, Keyed) {
   });
 }
 
-}  // namespace laws_keyed_test
+}  // namespace foundry::laws_keyed_test

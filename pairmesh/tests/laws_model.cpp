@@ -1,7 +1,7 @@
 // The container-independent half of the law table's checker (laws.hpp), compiled once.
 #include "laws.hpp"
 
-namespace pairmesh_laws {
+namespace foundry::pairmesh_laws {
 
 Model::Model(Entries<int> left, Entries<int> right) : ea(std::move(left)), eb(std::move(right)) {
   for (const auto& [k, x] : ea) {
@@ -110,4 +110,4 @@ void expectOwnIndices(const Entries<int>& at, const Model& m) {
   }
 }
 
-}  // namespace pairmesh_laws
+}  // namespace foundry::pairmesh_laws

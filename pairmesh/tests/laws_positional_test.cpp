@@ -4,7 +4,7 @@
 
 #include "laws.hpp"
 
-namespace laws_positional_test {
+namespace foundry::laws_positional_test {
 
 using pairmesh_laws::elementsOf;
 using pairmesh_laws::row;
@@ -20,4 +20,4 @@ TEST(Laws, Positional) {
   row<platform::SeqK>("Seq", 25, [](std::mt19937_64& rng) { return platform::Seq<int>::fromList(elementsOf(rng, 7)); });
 }
 
-}  // namespace laws_positional_test
+}  // namespace foundry::laws_positional_test

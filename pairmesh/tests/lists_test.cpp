@@ -18,6 +18,7 @@
 #include "counting.hpp"
 #include "traced.hpp"
 
+namespace foundry {
 namespace lists_test {
 
 using namespace data_pairmesh_internal;
@@ -275,3 +276,4 @@ TEST(Defaults, OneOperationOfEachPair) {
 }
 
 }  // namespace lists_test
+}  // namespace foundry

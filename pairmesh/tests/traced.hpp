@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace traced {
+namespace foundry::traced {
 
 using Log = std::shared_ptr<std::vector<std::string>>;
 
@@ -62,4 +62,4 @@ class Traced {
 
 inline Log newLog() { return std::make_shared<std::vector<std::string>>(); }
 
-}  // namespace traced
+}  // namespace foundry::traced

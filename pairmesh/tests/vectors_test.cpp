@@ -17,6 +17,7 @@
 
 #include "Data/Pairmesh/Internal.hpp"
 
+namespace foundry {
 namespace vectors_test {
 
 using namespace data_pairmesh_internal;
@@ -232,3 +233,4 @@ TEST(Bundle, HintsAndElements) {
 }
 
 }  // namespace vectors_test
+}  // namespace foundry

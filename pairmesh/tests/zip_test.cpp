@@ -13,7 +13,7 @@
 
 #include "Data/Zip.hpp"
 
-namespace zip_test {
+namespace foundry::zip_test {
 
 using data_zip::Zippy;
 using data_zip::ZippyK;
@@ -120,4 +120,4 @@ TEST(Zippy, DisplayAndReading) {
   EXPECT_EQ(platform::show(std::vector<LI>{one}), U"[Zippy {getZippy = [1]}]");
 }
 
-}  // namespace zip_test
+}  // namespace foundry::zip_test

@@ -2,7 +2,7 @@
 
 #include "Data/ByteString/UTF8.hpp"
 
-namespace network_pctescape {
+namespace foundry::network_pctescape {
 
 using platform::ByteString;
 using platform::Char;
@@ -238,4 +238,4 @@ ByteString packBytes(const std::string& out) { return ByteString::copy(out.data(
 
 }  // namespace detail
 
-}  // namespace network_pctescape
+}  // namespace foundry::network_pctescape

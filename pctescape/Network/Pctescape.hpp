@@ -8,7 +8,7 @@
 // (either case) as UTF-8, an ill-formed part of it becoming U+FFFD, and copies everything else,
 // a "%" without two hexadecimal digits included; "+" is not a blank.
 //
-//   namespace np = network_pctescape;
+//   namespace np = foundry::network_pctescape;
 //   np::encode(U"a b/\u00e9");                                  // U"a%20b%2F%C3%A9"
 //   np::decode(U"a%20b+c");                                     // U"a b+c"
 //   np::encodeByteString(platform::ByteString::fromString("\xc3\xa9"));   // "%C3%A9"
@@ -35,7 +35,7 @@
 #include <platform/core/uri.hpp>
 #include <platform/text/text.hpp>
 
-namespace network_pctescape {
+namespace foundry::network_pctescape {
 
 namespace detail {
 // Appends the "%XX" escapes of the n bytes at p.
@@ -108,4 +108,4 @@ template <class P>
 [[nodiscard]] platform::Text decodeText(const platform::Text& t);
 [[nodiscard]] platform::Text decodeBSToText(const platform::ByteString& b);
 
-}  // namespace network_pctescape
+}  // namespace foundry::network_pctescape

@@ -14,6 +14,7 @@
 #include "Network/Pctescape.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace np = network_pctescape;
 using platform::ByteString;
 
@@ -128,5 +129,6 @@ BENCHMARK(DecodeAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeNonAscii)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

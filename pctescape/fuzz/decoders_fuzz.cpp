@@ -14,8 +14,9 @@
 #include "round_trip.hpp"
 
 // Stops the run naming the property that failed.
-#define FUZZ_CHECK(cond) ::fuzz::check((cond), #cond, platform::String())
+#define FUZZ_CHECK(cond) ::foundry::fuzz::check((cond), #cond, platform::String())
 
+namespace foundry {
 namespace np = network_pctescape;
 using platform::ByteString;
 using platform::String;
@@ -79,3 +80,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+}  // namespace foundry

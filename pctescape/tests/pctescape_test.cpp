@@ -17,6 +17,7 @@
 #include "Data/ByteString/UTF8.hpp"
 #include "Network/Pctescape.hpp"
 
+namespace foundry {
 namespace np = network_pctescape;
 using platform::ByteString;
 using platform::Char;
@@ -357,3 +358,4 @@ TEST(Pctescape, TextsAreTheirCompositions) {
     ASSERT_EQ(np::decodeBSToText(bytes(raw)).unpack(), np::decode(latin));
   }
 }
+}  // namespace foundry

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace bench {
+namespace foundry::bench {
 
 // Runs work and then baseline once per iteration, so that both meet the same conditions (caches,
 // page cache, write-back); the benchmark's own time is the work's. Reports the baseline's mean
@@ -29,4 +29,4 @@ void compare(benchmark::State& state, Work&& work, Baseline&& baseline) {
   state.counters["ratio"] = total / base;
 }
 
-}  // namespace bench
+}  // namespace foundry::bench

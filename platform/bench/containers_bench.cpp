@@ -17,6 +17,7 @@
 
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::Int;
@@ -165,5 +166,6 @@ void hashUnion(benchmark::State& state) {
 BENCHMARK(hashUnion)->Name("HashMap union")->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

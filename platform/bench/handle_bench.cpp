@@ -16,6 +16,7 @@
 
 #include "bench_compare.hpp"
 
+namespace foundry {
 using platform::Handle;
 using platform::Int;
 using platform::IOMode;
@@ -89,5 +90,6 @@ void BM_hGetBuf(benchmark::State& state) {
 
 BENCHMARK(BM_hPutBuf)->Arg(64)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_hGetBuf)->Arg(64)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -16,6 +16,7 @@
 
 #include "bench_compare.hpp"
 
+namespace foundry {
 using platform::Int;
 
 namespace {
@@ -173,5 +174,6 @@ BENCHMARK(BM_ReadNestedLongField)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond);
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -16,6 +16,7 @@
 
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 using namespace platform;
@@ -170,5 +171,6 @@ void BM_STMDisjoint8_vs_OneThread(benchmark::State& state) {
 BENCHMARK(BM_STMDisjoint8_vs_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

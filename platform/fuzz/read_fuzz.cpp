@@ -17,6 +17,7 @@
 
 #include "round_trip.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::Double;
@@ -95,3 +96,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+}  // namespace foundry

@@ -13,7 +13,7 @@
 #include <platform/core/read.hpp>
 #include <platform/core/show.hpp>
 
-namespace fuzz {
+namespace foundry::fuzz {
 
 // Stops the run with the property that failed and the text it failed on; the fuzzer keeps the
 // input.
@@ -32,4 +32,4 @@ void checkShowsBack(const T& v, bool exact) {
   if (exact) check(*again == v, "the value read back differs", shown);
 }
 
-}  // namespace fuzz
+}  // namespace foundry::fuzz

@@ -19,6 +19,7 @@
     }                                                                               \
   } while (0)
 
+namespace foundry {
 namespace {
 
 // The length of the longest well-formed prefix of p, and the number of characters in it.
@@ -66,3 +67,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+}  // namespace foundry

@@ -9,6 +9,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace foundry {
 namespace array_test {
 
 using namespace platform;
@@ -113,3 +114,4 @@ TEST(BoxedArray, ALongChainOfArraysIsReleasedWithoutNesting) {
 }
 
 }  // namespace array_test
+}  // namespace foundry

@@ -10,7 +10,7 @@
 #include <platform/core/bifoldable.hpp>
 #include <platform/core/these.hpp>
 
-namespace bifoldable_test {
+namespace foundry::bifoldable_test {
 
 using platform::String;
 
@@ -106,4 +106,4 @@ TEST(Bifoldable, TheTagsThatHaveIt) {
                 platform::IsBifoldable<platform::TupleK2<int, bool>>);
 }
 
-}  // namespace bifoldable_test
+}  // namespace foundry::bifoldable_test

@@ -12,7 +12,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace builder_test {
+namespace foundry::builder_test {
 
 using platform::AllocationStrategy;
 using platform::BoundedWrite;
@@ -490,4 +490,4 @@ TEST(Builder, MayBeRunFromSeveralThreadsAtOnce) {
   EXPECT_EQ(same.load(), 4);
 }
 
-}  // namespace builder_test
+}  // namespace foundry::builder_test

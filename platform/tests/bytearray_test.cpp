@@ -7,7 +7,7 @@
 
 #include "expect_throw.hpp"
 
-namespace bytearray_test {
+namespace foundry::bytearray_test {
 
 using namespace platform;
 
@@ -75,4 +75,4 @@ TEST(KeepAlive, HoldsTheValueWhileTheActionRuns) {
   EXPECT_EQ(seen, 3);
 }
 
-}  // namespace bytearray_test
+}  // namespace foundry::bytearray_test

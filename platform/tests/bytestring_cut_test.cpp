@@ -13,7 +13,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace bytestring_cut_test {
+namespace foundry::bytestring_cut_test {
 
 using platform::ByteString;
 using platform::ErrorCall;
@@ -161,4 +161,4 @@ TEST(LazyByteStringPack, ContiguousInOneChunkOtherRangesOnDemand) {
   EXPECT_EQ(in.handedOut(), 32u);
 }
 
-}  // namespace bytestring_cut_test
+}  // namespace foundry::bytestring_cut_test

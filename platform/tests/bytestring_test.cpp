@@ -4,7 +4,7 @@
 
 #include "expect_throw.hpp"
 
-namespace bytestring_test {
+namespace foundry::bytestring_test {
 
 using platform::ByteString;
 using platform::LazyByteString;
@@ -122,4 +122,4 @@ TEST(LazyByteString, LongChainsDropWithoutRecursion) {
   s = LazyByteString();  // must not overflow the stack
 }
 
-}  // namespace bytestring_test
+}  // namespace foundry::bytestring_test

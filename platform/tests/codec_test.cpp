@@ -8,7 +8,7 @@
 
 #include "expect_throw.hpp"
 
-namespace codec_test {
+namespace foundry::codec_test {
 
 using platform::Char;
 using platform::CodecBuffer;
@@ -102,4 +102,4 @@ TEST(FileSystemEncoding, DefaultsToUtf8WithRoundTripAndIsReplacedAtomically) {
   platform::setFileSystemEncoding(*first);
 }
 
-}  // namespace codec_test
+}  // namespace foundry::codec_test

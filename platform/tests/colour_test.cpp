@@ -3,7 +3,7 @@
 
 #include <platform/core/colour.hpp>
 
-namespace colour_test {
+namespace foundry::colour_test {
 
 using namespace platform;
 
@@ -25,4 +25,4 @@ TEST(Colour, TransferFunctionAndBounds) {
   EXPECT_EQ(toSRGBBounded<Word16>(Colour<float>(1.0f, 0.0f, 1.0f)), (RGB<Word16>{65535, 0, 65535}));
 }
 
-}  // namespace colour_test
+}  // namespace foundry::colour_test

@@ -16,7 +16,7 @@
 
 #include "stack_depth.hpp"
 
-namespace counted_test {
+namespace foundry::counted_test {
 
 namespace {
 
@@ -271,4 +271,4 @@ TEST(Lazy, ForcedFromManyThreadsAtOnce) {
 
 }  // namespace
 
-}  // namespace counted_test
+}  // namespace foundry::counted_test

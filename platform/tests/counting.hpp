@@ -20,7 +20,7 @@
 #include <platform/bytes/bytestring.hpp>
 #include <platform/core/base.hpp>
 
-namespace platform::testing {
+namespace foundry::platform::testing {
 
 // The failure of a chunk producer that was told to fail.
 struct ProducerFailure : std::runtime_error {
@@ -110,4 +110,4 @@ class CountingInput {
   std::shared_ptr<State> st_;
 };
 
-}  // namespace platform::testing
+}  // namespace foundry::platform::testing

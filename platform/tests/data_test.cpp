@@ -8,6 +8,7 @@
 
 #include "expect_throw.hpp"
 
+namespace foundry {
 namespace data_test {
 
 using namespace platform;
@@ -220,3 +221,4 @@ TEST(DataDefaults, MonadicMapsInMaybeAndList) {
 }
 
 }  // namespace data_test
+}  // namespace foundry

@@ -11,7 +11,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/system/environment.hpp>
 
-namespace environment_test {
+namespace foundry::environment_test {
 
 namespace {
 
@@ -105,4 +105,4 @@ TEST(ProgArgv, TheVectorTheProcessWasStartedWith) {
 
 }  // namespace
 
-}  // namespace environment_test
+}  // namespace foundry::environment_test

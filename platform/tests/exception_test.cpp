@@ -7,7 +7,7 @@
 
 #include "expect_throw.hpp"
 
-namespace exception_test {
+namespace foundry::exception_test {
 
 using namespace platform;
 
@@ -96,4 +96,4 @@ TEST(ProgramFault, AssertAndUnreachableAbortWithFileAndLine) {
                "exception_test.cpp:[0-9]+: unreachable: no way here");
 }
 
-}  // namespace exception_test
+}  // namespace foundry::exception_test

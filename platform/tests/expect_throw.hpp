@@ -16,7 +16,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform::testing {
+namespace foundry::platform::testing {
 
 // The readable name of a type, for failure messages.
 inline std::string typeName(const std::type_info& t) {
@@ -26,7 +26,7 @@ inline std::string typeName(const std::type_info& t) {
   return status == 0 && name ? std::string(name.get()) : std::string(t.name());
 }
 
-}  // namespace platform::testing
+}  // namespace foundry::platform::testing
 
 #define EXPECT_THROW_TEXT(expr, E, text)                                         \
   do {                                                                           \
@@ -36,9 +36,9 @@ inline std::string typeName(const std::type_info& t) {
     } catch (const E& e_) {                                                      \
       if (typeid(e_) != typeid(E)) {                                             \
         ADD_FAILURE() << "expected exactly " #E " from " #expr ", got "          \
-                      << ::platform::testing::typeName(typeid(e_));              \
+                      << ::foundry::platform::testing::typeName(typeid(e_));              \
       }                                                                          \
-      EXPECT_EQ(::platform::utf8(::platform::show(e_)), ::platform::utf8(text)); \
+      EXPECT_EQ(::foundry::platform::utf8(::foundry::platform::show(e_)), ::foundry::platform::utf8(text)); \
     } catch (...) {                                                              \
       ADD_FAILURE() << "unexpected exception type from " #expr;                  \
     }                                                                            \

@@ -20,6 +20,7 @@
 
 #include "stack_depth.hpp"
 
+namespace foundry {
 namespace foldable_instances_test {
 
 using namespace platform;
@@ -232,3 +233,4 @@ TEST(Traversals, LongInputsAreLinear) {
 }
 
 }  // namespace foldable_instances_test
+}  // namespace foundry

@@ -6,7 +6,7 @@
 
 #include "expect_throw.hpp"
 
-namespace foreignptr_test {
+namespace foundry::foreignptr_test {
 
 using namespace platform;
 
@@ -58,4 +58,4 @@ TEST(ForeignPtr, MallocBytesKeepsMemoryWhileReferenced) {
                     U"mallocForeignPtrBytes: negative size");
 }
 
-}  // namespace foreignptr_test
+}  // namespace foundry::foreignptr_test

@@ -18,6 +18,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
+namespace foundry {
 namespace generic_test {
 
 namespace p = platform;
@@ -204,3 +205,4 @@ TEST(Bifunctor, MapsBothSides) {
 }  // namespace
 
 }  // namespace generic_test
+}  // namespace foundry

@@ -13,7 +13,7 @@
 
 #include "expect_throw.hpp"
 
-namespace handle_terminal_test {
+namespace foundry::handle_terminal_test {
 
 using namespace platform;
 
@@ -176,4 +176,4 @@ TEST(Output, TextInTheLocaleEncoding) {
   EXPECT_THROW(hPutStr(w, U""), IOException);  // the checks apply to an empty string too
 }
 
-}  // namespace handle_terminal_test
+}  // namespace foundry::handle_terminal_test

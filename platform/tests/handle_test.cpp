@@ -22,7 +22,7 @@
 
 #include "expect_throw.hpp"
 
-namespace handle_test {
+namespace foundry::handle_test {
 
 using namespace platform;
 
@@ -500,4 +500,4 @@ TEST_F(HandleTest, FdToHandleAndBackAgain) {
                     U"fdToHandle: invalid argument (Bad file descriptor)");
 }
 
-}  // namespace handle_test
+}  // namespace foundry::handle_test

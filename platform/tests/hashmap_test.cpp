@@ -16,6 +16,7 @@
 
 #include "expect_throw.hpp"
 
+namespace foundry {
 namespace hashmap_test {
 
 using platform::Int;
@@ -307,3 +308,4 @@ TEST(HashMap, UnionSharesAndCounts) {
 }
 
 }  // namespace hashmap_test
+}  // namespace foundry

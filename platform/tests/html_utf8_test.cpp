@@ -8,7 +8,7 @@
 
 #include <platform/text/html_utf8.hpp>
 
-namespace html_utf8_test {
+namespace foundry::html_utf8_test {
 
 using platform::AllocationStrategy;
 using platform::Builder;
@@ -129,4 +129,4 @@ TEST(ToByteStringIO, AFailingActionEndsTheRun) {
   EXPECT_EQ(calls, 3);
 }
 
-}  // namespace html_utf8_test
+}  // namespace foundry::html_utf8_test

@@ -12,7 +12,7 @@
 
 #include "expect_throw.hpp"
 
-namespace io_test {
+namespace foundry::io_test {
 
 using platform::Int;
 using platform::IO;
@@ -141,4 +141,4 @@ TEST(MonadIO, LiftIOOfIOIsTheAction) {
   EXPECT_EQ(m(), 3);
 }
 
-}  // namespace io_test
+}  // namespace foundry::io_test

@@ -9,6 +9,7 @@
 
 #include "expect_throw.hpp"
 
+namespace foundry {
 namespace ix_test {
 
 using namespace platform;
@@ -163,3 +164,4 @@ TEST(IndexRange, WholeWordRangesWalkOneAtATime) {
 }
 
 }  // namespace ix_test
+}  // namespace foundry

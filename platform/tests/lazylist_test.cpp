@@ -26,7 +26,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace lazylist_test {
+namespace foundry::lazylist_test {
 
 using namespace platform;
 
@@ -686,4 +686,4 @@ TEST(TreeEndless, ADeepWalkAndItsDestructionKeepTheStackFlat) {
   });
 }
 
-}  // namespace lazylist_test
+}  // namespace foundry::lazylist_test

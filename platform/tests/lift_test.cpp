@@ -10,6 +10,7 @@
 #include "quote_trace.hpp"
 #include "stack_depth.hpp"
 
+namespace foundry {
 namespace lift_test {
 
 using namespace platform;
@@ -227,3 +228,4 @@ TEST(QuasiQuoter, EntriesRunInQAndFailWithTheirMessages) {
 }
 
 }  // namespace lift_test
+}  // namespace foundry

@@ -11,7 +11,7 @@
 #include <platform/core/monoid.hpp>
 #include <platform/core/show.hpp>
 
-namespace list_test {
+namespace foundry::list_test {
 
 TEST(Unfold, ComputesAnElementWhenFirstLookedAt) {
   int steps = 0;
@@ -83,4 +83,4 @@ TEST(ConsList, RightNestedCombinations) {
   EXPECT_TRUE(platform::mconcatRight<std::vector<int>>(std::vector<std::vector<int>>{}).empty());
 }
 
-}  // namespace list_test
+}  // namespace foundry::list_test

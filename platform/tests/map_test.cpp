@@ -17,7 +17,7 @@
 
 #include "expect_throw.hpp"
 
-namespace map_test {
+namespace foundry::map_test {
 
 using platform::Int;
 using M = platform::Map<Int, Int>;
@@ -262,4 +262,4 @@ TEST(Map, LargeMapsDieWithoutNesting) {
   EXPECT_EQ(n.lookup(199999), 200000);
 }
 
-}  // namespace map_test
+}  // namespace foundry::map_test

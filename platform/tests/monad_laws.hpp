@@ -14,7 +14,7 @@
 #include "monad_laws_core.hpp"
 #include "transformer_probe.hpp"
 
-namespace laws {
+namespace foundry::laws {
 
 namespace p = platform;
 using p::Int;
@@ -41,4 +41,4 @@ void runCases(const Case (&cases)[N]) {
   }
 }
 
-}  // namespace laws
+}  // namespace foundry::laws

@@ -12,7 +12,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 
-namespace laws {
+namespace foundry::laws {
 
 // Checks the laws of the computations of K, whose steps effect makes and observe runs.
 template <class K, class Effect, class Observe>
@@ -60,4 +60,4 @@ void checkLawsWith(Effect effect, Observe observe) {
   }
 }
 
-}  // namespace laws
+}  // namespace foundry::laws

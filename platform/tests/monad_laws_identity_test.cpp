@@ -1,7 +1,7 @@
 // The monad laws of the state, reader, writer and RWS forms over Identity.
 #include "monad_laws.hpp"
 
-namespace monad_laws_identity_test {
+namespace foundry::monad_laws_identity_test {
 
 namespace p = platform;
 using laws::Case;
@@ -22,4 +22,4 @@ TEST(MonadLaws, StateReaderWriterAndRWSFormsOverIdentity) {
   laws::runCases(cases);
 }
 
-}  // namespace monad_laws_identity_test
+}  // namespace foundry::monad_laws_identity_test

@@ -1,7 +1,7 @@
 // The monad laws of the state, reader, writer and RWS forms over a state transformer.
 #include "monad_laws.hpp"
 
-namespace monad_laws_state_test {
+namespace foundry::monad_laws_state_test {
 
 namespace p = platform;
 using laws::Case;
@@ -24,4 +24,4 @@ TEST(MonadLaws, StateReaderWriterAndRWSFormsOverAStateTransformer) {
   laws::runCases(cases);
 }
 
-}  // namespace monad_laws_state_test
+}  // namespace foundry::monad_laws_state_test

@@ -4,7 +4,7 @@
 // layers' effects; `fail`, `mzero`, `mplus` and `alt` where a computation has them.
 #include "monad_laws.hpp"
 
-namespace monad_laws_test {
+namespace foundry::monad_laws_test {
 
 namespace p = platform;
 using laws::Case;
@@ -56,4 +56,4 @@ TEST(MonadLaws, FailZeroAndChoice) {
   EXPECT_EQ(p::mplus(std::vector<Int>{1}, std::vector<Int>{2, 3}), (std::vector<Int>{1, 2, 3}));
 }
 
-}  // namespace monad_laws_test
+}  // namespace foundry::monad_laws_test

@@ -5,7 +5,7 @@
 #include <platform/control/identity.hpp>
 #include <platform/control/transformers/state.hpp>
 
-namespace laws {
+namespace foundry::laws {
 
 using StateInner = platform::StrictStateTK<platform::Int, platform::IdentityK>;
 
@@ -13,4 +13,4 @@ void checkAccumOverState();
 void checkSelectOverState();
 void checkContOverState();
 
-}  // namespace laws
+}  // namespace foundry::laws

@@ -3,10 +3,10 @@
 #include "monad_laws.hpp"
 #include "monad_laws_wrappers.hpp"
 
-namespace laws {
+namespace foundry::laws {
 
 void checkAccumOverState() { checkLaws<probe::AccumOn<StateInner>>(); }
 void checkSelectOverState() { checkLaws<probe::SelectOn<StateInner>>(); }
 void checkContOverState() { checkLaws<probe::ContOn<StateInner>>(); }
 
-}  // namespace laws
+}  // namespace foundry::laws

@@ -2,7 +2,7 @@
 // Identity.
 #include "monad_laws.hpp"
 
-namespace monad_laws_wrappers_identity_test {
+namespace foundry::monad_laws_wrappers_identity_test {
 
 namespace p = platform;
 using laws::Case;
@@ -19,4 +19,4 @@ TEST(MonadLaws, OtherTransformersOverIdentity) {
   laws::runCases(cases);
 }
 
-}  // namespace monad_laws_wrappers_identity_test
+}  // namespace foundry::monad_laws_wrappers_identity_test

@@ -4,7 +4,7 @@
 #include "monad_laws.hpp"
 #include "monad_laws_wrappers.hpp"
 
-namespace monad_laws_wrappers_test {
+namespace foundry::monad_laws_wrappers_test {
 
 namespace p = platform;
 using laws::Case;
@@ -21,4 +21,4 @@ TEST(MonadLaws, OtherTransformersOverAStateTransformer) {
   laws::runCases(cases);
 }
 
-}  // namespace monad_laws_wrappers_test
+}  // namespace foundry::monad_laws_wrappers_test

@@ -3,7 +3,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 
-namespace monad_test {
+namespace foundry::monad_test {
 
 using platform::Either;
 using platform::Left;
@@ -44,4 +44,4 @@ TEST(Monoid, StringsVectorsAndRepetition) {
   EXPECT_EQ(p::append(Maybe<String>(U"a"), Maybe<String>()), Maybe<String>(U"a"));
 }
 
-}  // namespace monad_test
+}  // namespace foundry::monad_test

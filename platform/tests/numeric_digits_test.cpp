@@ -17,7 +17,7 @@
 #include <platform/numeric/integer.hpp>
 #include <platform/numeric/power.hpp>
 
-namespace numeric_digits_test {
+namespace foundry::numeric_digits_test {
 
 namespace p = platform;
 using p::Int;
@@ -153,4 +153,4 @@ TEST(Hashable, MixesIntPiecesAndIntegersByValue) {
   EXPECT_NE(p::hash(big), p::hash(-big));
 }
 
-}  // namespace numeric_digits_test
+}  // namespace foundry::numeric_digits_test

@@ -16,7 +16,7 @@
 
 #include "expect_throw.hpp"
 
-namespace numeric_test {
+namespace foundry::numeric_test {
 
 namespace p = platform;
 using p::Int;
@@ -219,4 +219,4 @@ TEST(Numeric, FixedAndComplexDisplay) {
 
 }  // namespace
 
-}  // namespace numeric_test
+}  // namespace foundry::numeric_test

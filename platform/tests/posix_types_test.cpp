@@ -4,7 +4,7 @@
 #include <platform/core/posix_types.hpp>
 #include <platform/core/show.hpp>
 
-namespace posix_types_test {
+namespace foundry::posix_types_test {
 
 using platform::POSIXTime;
 
@@ -37,4 +37,4 @@ TEST(Fd, ComparesAndShowsAsItsNumber) {
   EXPECT_LT(platform::Fd{0}, platform::Fd{1});
 }
 
-}  // namespace posix_types_test
+}  // namespace foundry::posix_types_test

@@ -7,7 +7,7 @@
 
 #include "stack_depth.hpp"
 
-namespace ppr_test {
+namespace foundry::ppr_test {
 
 using namespace platform;
 
@@ -86,4 +86,4 @@ TEST(Pprint, DeepTypesPrintInConstantStack) {
   });
 }
 
-}  // namespace ppr_test
+}  // namespace foundry::ppr_test

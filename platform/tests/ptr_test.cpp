@@ -3,7 +3,7 @@
 #include <platform/bytes/ptr.hpp>
 #include <platform/core/show.hpp>
 
-namespace ptr_test {
+namespace foundry::ptr_test {
 
 using namespace platform;
 
@@ -48,4 +48,4 @@ TEST(StablePtr, KeepsTheValueThroughAnAddress) {
   EXPECT_EQ(StablePtr<String>().address(), 0u);
 }
 
-}  // namespace ptr_test
+}  // namespace foundry::ptr_test

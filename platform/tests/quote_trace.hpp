@@ -14,6 +14,7 @@
 #include <platform/reflect/lift.hpp>
 #include <platform/reflect/syntax.hpp>
 
+namespace foundry {
 namespace platform::testing {
 
 template <class A>
@@ -69,3 +70,4 @@ template <>
 struct Quote<testing::TraceK> {};
 
 }  // namespace platform
+}  // namespace foundry

@@ -10,7 +10,7 @@
 #include <platform/control/transformers/state.hpp>
 #include <platform/numeric/random.hpp>
 
-namespace random_test {
+namespace foundry::random_test {
 
 using namespace platform;
 
@@ -116,4 +116,4 @@ TEST(IOGenM, ThreadsNeverShareADraw) {
 
 }  // namespace
 
-}  // namespace random_test
+}  // namespace foundry::random_test

@@ -8,6 +8,7 @@
 #include <platform/core/read.hpp>
 #include <platform/core/show.hpp>
 
+namespace foundry {
 namespace {
 
 inline std::string s(const platform::String& x) { return platform::utf8(x); }
@@ -51,3 +52,4 @@ struct platform::Read<Twice> {
     return choice(one, one);
   }
 };
+}  // namespace foundry

@@ -11,6 +11,7 @@
 #include "expect_throw.hpp"
 #include "read_fixture.hpp"
 
+namespace foundry {
 namespace read_form_test {
 
 using namespace platform;
@@ -126,3 +127,4 @@ TEST(ReadsPrecOnly, UsableAsAParser) {
 }
 
 }  // namespace read_form_test
+}  // namespace foundry

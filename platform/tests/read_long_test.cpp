@@ -17,6 +17,7 @@
 #include "expect_throw.hpp"
 #include "read_fixture.hpp"
 
+namespace foundry {
 namespace read_long_test {
 
 using namespace platform;
@@ -294,3 +295,4 @@ TEST(ReadThreads, FirstUseFromSeveralThreads) {
 }
 
 }  // namespace read_long_test
+}  // namespace foundry

@@ -15,7 +15,7 @@
 #include "expect_throw.hpp"
 #include "read_fixture.hpp"
 
-namespace read_test {
+namespace foundry::read_test {
 
 using namespace platform;
 
@@ -366,4 +366,4 @@ TEST(ReadPrecMonad, BindAltAndFmap) {
   EXPECT_TRUE(readPrec_to_S(platform::empty<ReadPrecK, Int>(), 0, U"1").empty());
 }
 
-}  // namespace read_test
+}  // namespace foundry::read_test

@@ -11,7 +11,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace reflect_model_test {
+namespace foundry::reflect_model_test {
 
 using namespace platform;
 
@@ -344,4 +344,4 @@ TEST(DataD, RunsItsPartsInOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"cxt", "A"}));
 }
 
-}  // namespace reflect_model_test
+}  // namespace foundry::reflect_model_test

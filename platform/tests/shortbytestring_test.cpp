@@ -7,7 +7,7 @@
 #include <platform/bytes/bytestring.hpp>
 #include <platform/core/monoid.hpp>
 
-namespace shortbytestring_test {
+namespace foundry::shortbytestring_test {
 
 using platform::MutableShortByteString;
 using platform::ShortByteString;
@@ -124,4 +124,4 @@ TEST(ShortByteString, BatchArraysLiveOnTheirOwn) {
   EXPECT_EQ(one, ShortByteString("alp", 3));
 }
 
-}  // namespace shortbytestring_test
+}  // namespace foundry::shortbytestring_test

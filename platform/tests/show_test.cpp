@@ -5,7 +5,7 @@
 
 #include <platform/core/show.hpp>
 
-namespace show_test {
+namespace foundry::show_test {
 
 using namespace platform;
 
@@ -89,4 +89,4 @@ TEST(Utf8, RoundTripsAndReplacesMalformed) {
             String(U"\uFFFDa"));
 }
 
-}  // namespace show_test
+}  // namespace foundry::show_test

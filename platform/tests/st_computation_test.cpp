@@ -13,7 +13,7 @@
 
 #include "stack_depth.hpp"
 
-namespace st_computation_test {
+namespace foundry::st_computation_test {
 
 using namespace platform;
 
@@ -194,4 +194,4 @@ TEST(STComputation, CarriesATransformer) {
 
 }  // namespace
 
-}  // namespace st_computation_test
+}  // namespace foundry::st_computation_test

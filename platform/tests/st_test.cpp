@@ -4,7 +4,7 @@
 
 #include <platform/control/st.hpp>
 
-namespace st_test {
+namespace foundry::st_test {
 
 using namespace platform;
 
@@ -36,4 +36,4 @@ TEST(IOContext, IsTheRealWorldThread) {
   static_assert(!STContext<int>);
 }
 
-}  // namespace st_test
+}  // namespace foundry::st_test

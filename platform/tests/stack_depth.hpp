@@ -7,7 +7,7 @@
 #include <exception>
 #include <stdexcept>
 
-namespace platform::testing {
+namespace foundry::platform::testing {
 
 inline constexpr std::size_t smallStack = 256 * 1024;
 
@@ -37,4 +37,4 @@ void onSmallStack(F f) {
   if (box.failure) std::rethrow_exception(box.failure);
 }
 
-}  // namespace platform::testing
+}  // namespace foundry::platform::testing

@@ -4,6 +4,7 @@
 
 #include <platform/bytes/storable.hpp>
 
+namespace foundry {
 namespace storable_test {
 
 using namespace platform;
@@ -95,3 +96,4 @@ TEST(BitwiseStorable, AUserStructIsItsOwnBytes) {
 }
 
 }  // namespace storable_test
+}  // namespace foundry

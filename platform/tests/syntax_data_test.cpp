@@ -9,7 +9,7 @@
 
 #include "expect_throw.hpp"
 
-namespace syntax_data_test {
+namespace foundry::syntax_data_test {
 
 using namespace platform;
 
@@ -251,4 +251,4 @@ TEST(ListData, ConsHasTheHeadAndTheTail) {
   EXPECT_EQ(constrName(toConstr(unit)), "()");
 }
 
-}  // namespace syntax_data_test
+}  // namespace foundry::syntax_data_test

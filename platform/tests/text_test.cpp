@@ -18,7 +18,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace text_test {
+namespace foundry::text_test {
 
 using platform::ByteString;
 using platform::Char;
@@ -299,4 +299,4 @@ TEST(TextBuilder, DeepAppendsRunInConstantStack) {
   });
 }
 
-}  // namespace text_test
+}  // namespace foundry::text_test

@@ -15,6 +15,7 @@
 #include <platform/data/intmap.hpp>
 #include <platform/data/map.hpp>
 
+namespace foundry {
 namespace these_intmap_test {
 
 using platform::Int;
@@ -222,3 +223,4 @@ TEST(MergeSlotsWithKey, EmptySideKeepsTheOtherTree) {
 }
 
 }  // namespace these_intmap_test
+}  // namespace foundry

@@ -22,7 +22,7 @@
 
 extern char** environ;
 
-namespace thread_cloexec_test {
+namespace foundry::thread_cloexec_test {
 
 namespace {
 
@@ -112,4 +112,4 @@ TEST(RuntimeDescriptors, AreClosedInAProgramStartedMeanwhile) {
 
 }  // namespace
 
-}  // namespace thread_cloexec_test
+}  // namespace foundry::thread_cloexec_test

@@ -23,7 +23,7 @@
 
 #include "watchdog.hpp"
 
-namespace thread_deadlock_test {
+namespace foundry::thread_deadlock_test {
 
 namespace {
 
@@ -250,4 +250,4 @@ TEST(Threads, AForkedThreadRunsAFrameOf600KiB) {
 
 }  // namespace
 
-}  // namespace thread_deadlock_test
+}  // namespace foundry::thread_deadlock_test

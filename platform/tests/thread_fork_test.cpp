@@ -29,10 +29,12 @@
 #if defined(__SANITIZE_THREAD__)
 // Children of this multi-threaded program start threads of their own (the signal dispatcher,
 // forked threads), which ThreadSanitizer refuses by default.
+namespace foundry {
 extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
+}  // namespace foundry
 #endif
 
-namespace thread_fork_test {
+namespace foundry::thread_fork_test {
 
 namespace {
 
@@ -239,4 +241,4 @@ TEST(WaitProcess, WaitsForOneChildOrAnyAndAreInterruptible) {
 
 }  // namespace
 
-}  // namespace thread_fork_test
+}  // namespace foundry::thread_fork_test

@@ -11,7 +11,7 @@
 
 #include <platform/data/hashmap.hpp>
 
-namespace thread_hashmap_test {
+namespace foundry::thread_hashmap_test {
 
 using platform::Int;
 using HM = platform::HashMap<Int, Int>;
@@ -52,4 +52,4 @@ TEST(ThreadHashMap, VersionsDerivedOnManyThreadsShareNodesSafely) {
   EXPECT_EQ(shared.lookup(1234), 1234 * 3);
 }
 
-}  // namespace thread_hashmap_test
+}  // namespace foundry::thread_hashmap_test

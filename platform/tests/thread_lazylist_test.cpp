@@ -13,7 +13,7 @@
 
 #include <platform/core/lazylist.hpp>
 
-namespace thread_lazylist_test {
+namespace foundry::thread_lazylist_test {
 
 using platform::LazyList;
 
@@ -94,4 +94,4 @@ TEST(ThreadLazyList, EveryThreadSeesTheProducersFailure) {
   EXPECT_EQ(runs->load(), static_cast<int>(kFail + 1));
 }
 
-}  // namespace thread_lazylist_test
+}  // namespace foundry::thread_lazylist_test

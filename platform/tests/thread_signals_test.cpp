@@ -19,7 +19,7 @@
 
 #include "watchdog.hpp"
 
-namespace thread_signals_test {
+namespace foundry::thread_signals_test {
 
 namespace {
 
@@ -173,4 +173,4 @@ TEST(Signals, StoppedChildWordIsProcessWide) {
 
 }  // namespace
 
-}  // namespace thread_signals_test
+}  // namespace foundry::thread_signals_test

@@ -16,7 +16,7 @@
 
 #include "expect_throw.hpp"
 
-namespace thread_stm_test {
+namespace foundry::thread_stm_test {
 
 namespace {
 
@@ -231,4 +231,4 @@ TEST(STMOneVariable, FunctionsThatRunTransactionalCodeJoinTheTransaction) {
 
 }  // namespace
 
-}  // namespace thread_stm_test
+}  // namespace foundry::thread_stm_test

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace thread_test {
+namespace foundry::thread_test {
 
 namespace {
 
@@ -397,4 +397,4 @@ TEST(STM, RetryingTransactionIsInterruptible) {
 
 }  // namespace
 
-}  // namespace thread_test
+}  // namespace foundry::thread_test

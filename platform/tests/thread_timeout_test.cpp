@@ -9,7 +9,7 @@
 #include <platform/system/thread.hpp>
 #include <platform/system/timeout.hpp>
 
-namespace timeout_test {
+namespace foundry::timeout_test {
 
 using namespace platform;
 using Clock = std::chrono::steady_clock;
@@ -65,4 +65,4 @@ TEST(Timeout, EndsAWaitForACharacter) {
   ::close(fds[1]);
 }
 
-}  // namespace timeout_test
+}  // namespace foundry::timeout_test

@@ -24,7 +24,7 @@
 
 extern char** environ;
 
-namespace thread_unseen_test {
+namespace foundry::thread_unseen_test {
 
 namespace {
 
@@ -175,4 +175,4 @@ TEST(UnseenThreads, ADeadlockIsToldOnceTheUnseenThreadsHaveEnded) {
 
 }  // namespace
 
-}  // namespace thread_unseen_test
+}  // namespace foundry::thread_unseen_test

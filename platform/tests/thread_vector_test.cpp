@@ -15,7 +15,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/data/vector.hpp>
 
-namespace thread_vector_test {
+namespace foundry::thread_vector_test {
 
 using platform::Int;
 
@@ -186,4 +186,4 @@ TEST(ThreadVector, ThreadsForcingTheSameSlotsWithoutTheProcessWideBarrier) {
   }
 }
 
-}  // namespace thread_vector_test
+}  // namespace foundry::thread_vector_test

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace threads_stress_test {
+namespace foundry::threads_stress_test {
 
 namespace {
 
@@ -184,4 +184,4 @@ TEST(ThreadsStress, TokensSurviveRandomThrowsUnderRandomMasking) {
 
 }  // namespace
 
-}  // namespace threads_stress_test
+}  // namespace foundry::threads_stress_test

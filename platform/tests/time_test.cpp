@@ -6,7 +6,7 @@
 #include <platform/core/show.hpp>
 #include <platform/core/time.hpp>
 
-namespace time_test {
+namespace foundry::time_test {
 
 using platform::POSIXTime;
 using platform::UTCTime;
@@ -55,4 +55,4 @@ TEST(UTCTime, TimeBeyondSixtyFourBitDaysFails) {
   }
 }
 
-}  // namespace time_test
+}  // namespace foundry::time_test

@@ -14,7 +14,7 @@
 #include "stack_depth.hpp"
 #include "transformer_probe.hpp"
 
-namespace probe {
+namespace foundry::probe {
 
 // Under the sanitizers the chains are a tenth as long, which still overflows the small stack
 // if a bind nests any frame (each of theirs is larger), and keeps the test binary in its time.
@@ -94,7 +94,7 @@ struct InnerName {
   }
 };
 
-}  // namespace probe
+}  // namespace foundry::probe
 
 #define FOUNDRY_CHAINS_OVER(Suite, T, Inners, steps)        \
   template <class MK>                                       \

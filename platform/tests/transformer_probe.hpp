@@ -25,7 +25,7 @@
 #include <platform/control/transformers/state.hpp>
 #include <platform/control/transformers/writer.hpp>
 
-namespace probe {
+namespace foundry::probe {
 
 namespace p = platform;
 using p::Int;
@@ -354,4 +354,4 @@ p::Of<K, Int> lifted(Int x) {
   }
 }
 
-}  // namespace probe
+}  // namespace foundry::probe

@@ -25,7 +25,7 @@
 
 #include "stack_depth.hpp"
 
-namespace transformers_depth_test {
+namespace foundry::transformers_depth_test {
 
 using platform::Either;
 using platform::Identity;
@@ -198,4 +198,4 @@ TEST(StackDepth, LongChainsAreReleasedInConstantStack) {
   SUCCEED();
 }
 
-}  // namespace transformers_depth_test
+}  // namespace foundry::transformers_depth_test

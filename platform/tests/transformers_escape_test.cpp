@@ -25,7 +25,7 @@
 
 #include "stack_depth.hpp"
 
-namespace transformers_escape_test {
+namespace foundry::transformers_escape_test {
 
 using platform::Either;
 using platform::Identity;
@@ -165,4 +165,4 @@ TEST(MonadIO, LiftsThroughEveryLayer) {
   EXPECT_EQ(out.first, Maybe<int>(2));
 }
 
-}  // namespace transformers_escape_test
+}  // namespace foundry::transformers_escape_test

@@ -15,7 +15,7 @@
 
 #include "stack_depth.hpp"
 
-namespace transformers_fused_test {
+namespace foundry::transformers_fused_test {
 
 namespace p = platform;
 using p::Either;
@@ -128,4 +128,4 @@ TEST(Fused, LongChainsOfPartsOnSmallStack) {
   EXPECT_EQ(thenState, 100000);
 }
 
-}  // namespace transformers_fused_test
+}  // namespace foundry::transformers_fused_test

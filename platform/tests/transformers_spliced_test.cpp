@@ -18,7 +18,7 @@
 #include <platform/control/transformers/state.hpp>
 #include <platform/control/transformers/writer.hpp>
 
-namespace transformers_spliced_test {
+namespace foundry::transformers_spliced_test {
 
 namespace p = platform;
 using p::Either;
@@ -149,4 +149,4 @@ TEST(Spliced, ContTEscapesAcrossInnerSteps) {
   EXPECT_EQ(p::runIdentity(p::runExceptT(p::evalContT(left))).fromLeft(), U"x");
 }
 
-}  // namespace transformers_spliced_test
+}  // namespace foundry::transformers_spliced_test

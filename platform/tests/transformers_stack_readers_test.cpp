@@ -2,7 +2,7 @@
 // of binds on a 256 KiB stack.
 #include "transformer_chains.hpp"
 
-namespace transformers_stack_readers_test {
+namespace foundry::transformers_stack_readers_test {
 
 FOUNDRY_CHAINS_OVER_KEY_INNERS(StrictStateTOver, StrictStateOn)
 FOUNDRY_CHAINS_OVER_KEY_INNERS(ReaderTOver, ReaderOn)
@@ -10,4 +10,4 @@ FOUNDRY_CHAINS_OVER_KEY_INNERS(WriterTOver, WriterOn)
 FOUNDRY_CHAINS_OVER_KEY_INNERS(StrictWriterTOver, StrictWriterOn)
 FOUNDRY_CHAINS_OVER_KEY_INNERS(CPSWriterTOver, CPSWriterOn)
 
-}  // namespace transformers_stack_readers_test
+}  // namespace foundry::transformers_stack_readers_test

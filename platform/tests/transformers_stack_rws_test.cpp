@@ -2,11 +2,11 @@
 // 256 KiB stack.
 #include "transformer_chains.hpp"
 
-namespace transformers_stack_rws_test {
+namespace foundry::transformers_stack_rws_test {
 
 FOUNDRY_CHAINS_OVER_KEY_INNERS(RWSTOver, RWSOn)
 FOUNDRY_CHAINS_OVER_KEY_INNERS(StrictRWSTOver, StrictRWSOn)
 FOUNDRY_CHAINS_OVER_KEY_INNERS(CPSRWSTOver, CPSRWSOn)
 FOUNDRY_CHAINS_OVER_KEY_INNERS(AccumTOver, AccumOn)
 
-}  // namespace transformers_stack_rws_test
+}  // namespace foundry::transformers_stack_rws_test

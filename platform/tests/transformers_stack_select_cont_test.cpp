@@ -2,9 +2,9 @@
 // of binds on a 256 KiB stack.
 #include "transformer_chains.hpp"
 
-namespace transformers_stack_select_cont_test {
+namespace foundry::transformers_stack_select_cont_test {
 
 FOUNDRY_CHAINS_OVER_KEY_INNERS(SelectTOver, SelectOn)
 FOUNDRY_CHAINS_OVER_KEY_INNERS(ContTOver, ContOn)
 
-}  // namespace transformers_stack_select_cont_test
+}  // namespace foundry::transformers_stack_select_cont_test

@@ -2,10 +2,10 @@
 // 256 KiB stack.
 #include "transformer_chains.hpp"
 
-namespace transformers_stack_wrappers_test {
+namespace foundry::transformers_stack_wrappers_test {
 
 FOUNDRY_CHAINS_OVER_KEY_INNERS(ExceptTOver, ExceptOn)
 FOUNDRY_CHAINS_OVER_KEY_INNERS(MaybeTOver, MaybeOn)
 FOUNDRY_CHAINS_OVER_KEY_INNERS(IdentityTOver, IdentityOn)
 
-}  // namespace transformers_stack_wrappers_test
+}  // namespace foundry::transformers_stack_wrappers_test

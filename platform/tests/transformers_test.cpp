@@ -24,7 +24,7 @@
 
 #include "stack_depth.hpp"
 
-namespace transformers_test {
+namespace foundry::transformers_test {
 
 using platform::Either;
 using platform::Identity;
@@ -292,4 +292,4 @@ TEST(RWST, OwnOperationsOfEachForm) {
   EXPECT_EQ(p::runIdentity(p::execRWST(C::put(6), 0, 0)), std::make_pair(6, String()));
 }
 
-}  // namespace transformers_test
+}  // namespace foundry::transformers_test

@@ -12,7 +12,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace typeable_test {
+namespace foundry::typeable_test {
 
 using namespace platform;
 
@@ -423,4 +423,4 @@ TEST(TypeRep, DeepRepresentationsUseConstantStack) {
   });
 }
 
-}  // namespace typeable_test
+}  // namespace foundry::typeable_test

@@ -8,7 +8,7 @@
 
 #include <platform/core/unicode_case.hpp>
 
-namespace unicode_case_test {
+namespace foundry::unicode_case_test {
 
 namespace {
 
@@ -47,4 +47,4 @@ TEST(UnicodeCase, EveryCodePointAsUnicodeDataSays) {
 
 }  // namespace
 
-}  // namespace unicode_case_test
+}  // namespace foundry::unicode_case_test

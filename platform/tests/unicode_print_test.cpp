@@ -8,7 +8,7 @@
 #include <platform/core/unicode_alnum.hpp>
 #include <platform/core/unicode_print.hpp>
 
-namespace unicode_print_test {
+namespace foundry::unicode_print_test {
 
 // One character per code point from Python's database: '?' unassigned, 'y' when the general
 // category is in `yes` (a Python set expression), 'n' otherwise.
@@ -84,4 +84,4 @@ TEST(IsAlphaNum, EveryAssignedCodePointAsPythonSays) {
                                 [](char32_t c) { return platform::isAlphaNum(c); });
 }
 
-}  // namespace unicode_print_test
+}  // namespace foundry::unicode_print_test

@@ -11,7 +11,7 @@
 
 #include "expect_throw.hpp"
 
-namespace vector_test {
+namespace foundry::vector_test {
 
 using platform::Int;
 using V = platform::Vector<Int>;
@@ -180,4 +180,4 @@ TEST(Vector, StreamsAndBundles) {
   EXPECT_TRUE(platform::runIdentity(chunks.step(first.next())).isDone());
 }
 
-}  // namespace vector_test
+}  // namespace foundry::vector_test

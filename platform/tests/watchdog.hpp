@@ -12,7 +12,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/system/thread.hpp>
 
-namespace platform::testing {
+namespace foundry::platform::testing {
 
 class WatchdogTimeout : public Exception {
  public:
@@ -49,4 +49,4 @@ class Watchdog {
   std::thread thread_;
 };
 
-}  // namespace platform::testing
+}  // namespace foundry::platform::testing

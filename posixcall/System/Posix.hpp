@@ -8,7 +8,7 @@
 // System.Posix.ByteString and System.Posix.PosixString are the byte-path twins. A name two of
 // them share (`Default`: a signal handler and a linker handle) is named through its own module.
 //
-//   namespace px = system_posix;
+//   namespace px = foundry::system_posix;
 //   px::Fd fd = px::createFile(U"/tmp/a", px::stdFileMode);
 //   px::fileSize(px::getFdStatus(fd));                  // 0
 //   px::getWorkingDirectory();                          // U"/root", say
@@ -30,7 +30,7 @@
 #include "System/Posix/Time.hpp"
 #include "System/Posix/Unistd.hpp"
 
-namespace system_posix {
+namespace foundry::system_posix {
 using namespace system_posix_directory;
 using namespace system_posix_env;
 using namespace system_posix_files;
@@ -46,4 +46,4 @@ using namespace system_posix_resource;
 using namespace system_posix_unistd;
 using namespace system_posix_time;
 using namespace system_posix_dynamiclinker;
-}  // namespace system_posix
+}  // namespace foundry::system_posix

@@ -32,6 +32,7 @@
 
 extern char** environ;
 
+namespace foundry {
 namespace {
 
 namespace dir_b = system_posix_directory_bytestring;
@@ -298,5 +299,6 @@ void GetEnvironmentPosixString(benchmark::State& state) {
 BENCHMARK(GetEnvironmentPosixString)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

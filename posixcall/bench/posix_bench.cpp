@@ -23,6 +23,7 @@
 #include "System/Posix/Files/PosixString.hpp"
 #include "System/Posix/IO/PosixString.hpp"
 
+namespace foundry {
 namespace {
 
 namespace fp = system_posix_files_posixstring;
@@ -172,5 +173,6 @@ void StdFilesystemExists(benchmark::State& state) {
 BENCHMARK(StdFilesystemExists);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

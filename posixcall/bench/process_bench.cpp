@@ -21,6 +21,7 @@
 #include "System/Posix/Signals.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 namespace pr = system_posix_process;
@@ -149,5 +150,6 @@ void processID(benchmark::State& state) {
 BENCHMARK(processID);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

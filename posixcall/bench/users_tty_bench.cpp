@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <vector>
 
+namespace foundry {
 namespace {
 
 namespace t = system_posix_terminal;
@@ -81,5 +82,6 @@ void WithMode(benchmark::State& state) {
 BENCHMARK(WithMode);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace foundry {
 namespace {
 // The name allowance of an entry buffer: all bits set until the first read sets it to 256.
 std::atomic<std::uint32_t> nameAllowance{UINT32_MAX};
@@ -17,17 +18,17 @@ std::atomic<std::uint32_t> nameAllowance{UINT32_MAX};
 
 extern "C" {
 
-char** posix_get_environ(void) { return environ; }
+char** foundry_posix_get_environ(void) { return environ; }
 
-void* posix_rtld_next(void) { return RTLD_NEXT; }
+void* foundry_posix_rtld_next(void) { return RTLD_NEXT; }
 
-void* posix_rtld_default(void) { return RTLD_DEFAULT; }
+void* foundry_posix_rtld_default(void) { return RTLD_DEFAULT; }
 
-int posix_push_module(int, const char*) { return 0; }
+int foundry_posix_push_module(int, const char*) { return 0; }
 
-long posix_clocks_per_second(void) { return CLOCKS_PER_SEC; }
+long foundry_posix_clocks_per_second(void) { return CLOCKS_PER_SEC; }
 
-int posix_readdir(DIR* dir, struct dirent** entry) {
+int foundry_posix_readdir(DIR* dir, struct dirent** entry) {
   if (entry == nullptr) return -1;
   std::uint32_t allowance = nameAllowance.load(std::memory_order_relaxed);
   if (allowance == UINT32_MAX) {
@@ -50,14 +51,15 @@ int posix_readdir(DIR* dir, struct dirent** entry) {
   return 0;
 }
 
-char* posix_d_name(struct dirent* entry) { return entry->d_name; }
+char* foundry_posix_d_name(struct dirent* entry) { return entry->d_name; }
 
-void posix_free_dirent(struct dirent* entry) { std::free(entry); }
+void foundry_posix_free_dirent(struct dirent* entry) { std::free(entry); }
 
-int posix_execvpe(const char* name, char* const argv[], char* const envp[]) {
+int foundry_posix_execvpe(const char* name, char* const argv[], char* const envp[]) {
   return ::execvpe(name, argv, envp);
 }
 
 }  // extern "C"
 
 static_assert(sizeof(struct dirent) == 280, "the directory-entry record of Linux x86-64");
+}  // namespace foundry

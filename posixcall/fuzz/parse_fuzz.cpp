@@ -15,6 +15,7 @@
 #include "System/Posix/User/Common.hpp"
 #include "round_trip.hpp"
 
+namespace foundry {
 namespace c = system_posix_files_common;
 namespace io = system_posix_io_common;
 namespace u = system_posix_user_common;
@@ -52,3 +53,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   argumentParsesAreTopParses<u::GroupEntry>(text);
   return 0;
 }
+}  // namespace foundry

@@ -23,7 +23,7 @@
 #include "System/Posix/Terminal.hpp"
 #include "posix_fixture.hpp"
 
-namespace descriptors_test {
+namespace foundry::descriptors_test {
 
 namespace c = system_posix_io_common;
 using platform::Fd;
@@ -94,4 +94,4 @@ TEST(HandedDescriptors, KeepTheFlagsTheirCallsGive) {
   ::close(marked.value);
 }
 
-}  // namespace descriptors_test
+}  // namespace foundry::descriptors_test

@@ -21,7 +21,7 @@
 #include "expect_throw.hpp"
 #include "posix_fixture.hpp"
 
-namespace directory_test {
+namespace foundry::directory_test {
 
 using namespace posix_fixture;
 namespace dc = system_posix_directory_common;
@@ -182,7 +182,7 @@ TEST(DirStream, AFailedReadRaisesNeverAShortListing) {
   expectErrnoRecord(ioErrorOf([&] { dc::closeDirStream(d); }), EBADF, U"closeDirStream", std::nullopt);
 }
 
-// A directory entry as posix_readdir hands one out (the caller frees it).
+// A directory entry as foundry_posix_readdir hands one out (the caller frees it).
 struct ::dirent* entryNamed(const char* name) {
   auto* e = static_cast<struct ::dirent*>(std::malloc(sizeof(struct ::dirent)));
   std::memset(e, 0, sizeof(struct ::dirent));
@@ -191,7 +191,7 @@ struct ::dirent* entryNamed(const char* name) {
 }
 
 TEST(ReadEntry, TheReadHelpersAnswersTable) {
-  // Each step answers as posix_readdir may: (result, errno left, entry).
+  // Each step answers as foundry_posix_readdir may: (result, errno left, entry).
   struct Step {
     int result;
     int err;
@@ -318,4 +318,4 @@ TEST(WorkingDirectory, DeeperThanTheFirstBufferComesBackWhole) {
             0);
 }
 
-}  // namespace directory_test
+}  // namespace foundry::directory_test

@@ -18,7 +18,7 @@
 #include "expect_throw.hpp"
 #include "posix_fixture.hpp"
 
-namespace dynamiclinker_test {
+namespace foundry::dynamiclinker_test {
 
 namespace dl = system_posix_dynamiclinker;
 namespace dlb = system_posix_dynamiclinker_bytestring;
@@ -120,8 +120,8 @@ TEST(DynamicLinker, SymbolsAreJudgedByTheLinkersTextAfterClearingIt) {
   // have; and a text left by an earlier failure is not taken for the look-up's.
   dl::DL fixture = dl::dlopen(String(kFixture, kFixture + std::strlen(kFixture)), {dl::RTLD_NOW});
   EXPECT_EQ(dl::c_dlopen("/no/such.so", 1), nullptr);  // its text stays unread
-  EXPECT_EQ(dl::dlsym(fixture, U"posixcall_null_symbol"), platform::nullFunPtr<void()>());
-  EXPECT_EQ(reinterpret_cast<int (*)()>(dl::dlsym(fixture, U"posixcall_fixture_marker").get())(),
+  EXPECT_EQ(dl::dlsym(fixture, U"foundry_posixcall_null_symbol"), platform::nullFunPtr<void()>());
+  EXPECT_EQ(reinterpret_cast<int (*)()>(dl::dlsym(fixture, U"foundry_posixcall_fixture_marker").get())(),
             7);
   dl::dlclose(fixture);
   // Names are bytes: NUL and characters above U+00FF are refused.
@@ -175,7 +175,7 @@ TEST(DynamicLinker, WithDLClosesOnEveryExitWithModuleOnlyOnSuccess) {
                platform::ErrorCall);
   EXPECT_FALSE(mapped(kFixture));
   dl::withDL_(fixture, {dl::RTLD_NOW},
-              [](const dl::DL& d) { return dl::dlsym(d, U"posixcall_fixture_marker"); });
+              [](const dl::DL& d) { return dl::dlsym(d, U"foundry_posixcall_fixture_marker"); });
   EXPECT_FALSE(mapped(kFixture));
   // withModule leaves the module open when its action raises.
   std::string dir = std::string(kFixture).substr(0, std::string(kFixture).rfind('/'));
@@ -193,7 +193,7 @@ TEST(DynamicLinker, WithDLClosesOnEveryExitWithModuleOnlyOnSuccess) {
   EXPECT_EQ(dm::withModule(platform::fromUtf8(dir + "/"), platform::fromUtf8(file), {dm::RTLD_LAZY},
                            [](const dm::Module& m) {
                              return reinterpret_cast<int (*)()>(
-                                 dm::moduleSymbol(m, U"posixcall_fixture_marker").get())();
+                                 dm::moduleSymbol(m, U"foundry_posixcall_fixture_marker").get())();
                            }),
             7);
   EXPECT_FALSE(mapped(kFixture));
@@ -250,4 +250,4 @@ TEST(DynamicLinkerPrim, FlagsAndHandlesInTheirForms) {
   EXPECT_EQ(shown(h, 11), "(DLHandle 0x0000000000001234)");
 }
 
-}  // namespace dynamiclinker_test
+}  // namespace foundry::dynamiclinker_test

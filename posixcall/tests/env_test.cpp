@@ -25,7 +25,7 @@
 
 extern char** environ;
 
-namespace env_test {
+namespace foundry::env_test {
 
 using namespace posix_fixture;
 using platform::IOException;
@@ -391,4 +391,4 @@ TEST(GetEnvironmentInternal, TheAddressesOfEnvironsEntries) {
             0);
 }
 
-}  // namespace env_test
+}  // namespace foundry::env_test

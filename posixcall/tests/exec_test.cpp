@@ -15,7 +15,7 @@
 #include "System/Posix/Process.hpp"
 #include "posix_fixture.hpp"
 
-namespace exec_test {
+namespace foundry::exec_test {
 
 using namespace posix_fixture;
 using platform::IOException;
@@ -134,4 +134,4 @@ TEST(ExecuteFile, AStringThatCannotBeConvertedRaisesBeforeTheCall) {
   }
 }
 
-}  // namespace exec_test
+}  // namespace foundry::exec_test

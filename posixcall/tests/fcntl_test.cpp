@@ -10,7 +10,7 @@
 #include "System/Posix/Fcntl.hpp"
 #include "posix_fixture.hpp"
 
-namespace fcntl_test {
+namespace foundry::fcntl_test {
 
 using namespace posix_fixture;
 namespace c = system_posix_fcntl;
@@ -52,4 +52,4 @@ TEST(FileAllocate, ReservesSpaceOrReportsTheReturnedError) {
   expectErrnoRecord(ioErrorOf([&] { c::fileAllocate(Fd{fd}, 0, 10); }), EBADF, U"fileAllocate", std::nullopt);
 }
 
-}  // namespace fcntl_test
+}  // namespace foundry::fcntl_test

@@ -17,7 +17,7 @@
 #include "expect_throw.hpp"
 #include "posix_fixture.hpp"
 
-namespace files_common_test {
+namespace foundry::files_common_test {
 
 using namespace posix_fixture;
 namespace c = system_posix_files_common;
@@ -399,4 +399,4 @@ TEST(ExtendedStatus, DisplayAndParse) {
   }
 }
 
-}  // namespace files_common_test
+}  // namespace foundry::files_common_test

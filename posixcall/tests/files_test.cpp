@@ -19,7 +19,7 @@
 #include "expect_throw.hpp"
 #include "posix_fixture.hpp"
 
-namespace files_test {
+namespace foundry::files_test {
 
 using namespace posix_fixture;
 namespace c = system_posix_files_common;
@@ -398,4 +398,4 @@ TEST(BadInput, ACharacterTheEncodingCannotTakeFailsBeforeTheCall) {
   EXPECT_TRUE(S_ISFIFO(rawStat(dir / "p\xFF").st_mode));
 }
 
-}  // namespace files_test
+}  // namespace foundry::files_test

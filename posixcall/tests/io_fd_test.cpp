@@ -27,7 +27,7 @@
 #include "expect_throw.hpp"
 #include "posix_fixture.hpp"
 
-namespace io_fd_test {
+namespace foundry::io_fd_test {
 
 using namespace posix_fixture;
 namespace c = system_posix_io_common;
@@ -404,4 +404,4 @@ TEST(HandleToFd, ReadAheadFromAPipeIsLost) {
   c::closeFd(fd);
 }
 
-}  // namespace io_fd_test
+}  // namespace foundry::io_fd_test

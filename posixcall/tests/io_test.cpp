@@ -25,7 +25,7 @@
 #include "expect_throw.hpp"
 #include "posix_fixture.hpp"
 
-namespace io_test {
+namespace foundry::io_test {
 
 using namespace posix_fixture;
 namespace c = system_posix_io_common;
@@ -323,4 +323,4 @@ TEST(OpenFileFlags, OrderFieldByField) {
   EXPECT_EQ(c::creat(justMode(7)), platform::Maybe<platform::FileMode>(7));
 }
 
-}  // namespace io_test
+}  // namespace foundry::io_test

@@ -21,7 +21,7 @@
 #include "expect_throw.hpp"
 #include "posix_fixture.hpp"
 
-namespace locator_test {
+namespace foundry::locator_test {
 
 using namespace posix_fixture;
 namespace bl = system_posix_bytestring_locator;
@@ -297,26 +297,26 @@ TEST(CHelpers, ReadADirectoryAndLeaveNothingAtItsEnd) {
   std::set<std::string> names;
   for (;;) {
     struct dirent* e = reinterpret_cast<struct dirent*>(1);
-    ASSERT_EQ(posix_readdir(d, &e), 0);
+    ASSERT_EQ(foundry_posix_readdir(d, &e), 0);
     if (e == nullptr) break;
-    names.insert(posix_d_name(e));
-    posix_free_dirent(e);
+    names.insert(foundry_posix_d_name(e));
+    foundry_posix_free_dirent(e);
   }
   EXPECT_EQ(names, (std::set<std::string>{".", "..", "one", "two"}));
   // At the end again, and with no slot.
   struct dirent* e = nullptr;
-  EXPECT_EQ(posix_readdir(d, &e), 0);
+  EXPECT_EQ(foundry_posix_readdir(d, &e), 0);
   EXPECT_EQ(e, nullptr);
-  EXPECT_EQ(posix_readdir(d, nullptr), -1);
+  EXPECT_EQ(foundry_posix_readdir(d, nullptr), -1);
   ::closedir(d);
 }
 
 TEST(CHelpers, TheFixedValues) {
-  EXPECT_EQ(posix_get_environ(), environ);
-  EXPECT_EQ(posix_rtld_next(), reinterpret_cast<void*>(~std::uintptr_t{0}));
-  EXPECT_EQ(posix_rtld_default(), nullptr);
-  EXPECT_EQ(posix_clocks_per_second(), 1000000);
-  EXPECT_EQ(posix_push_module(3, "x"), 0);
+  EXPECT_EQ(foundry_posix_get_environ(), environ);
+  EXPECT_EQ(foundry_posix_rtld_next(), reinterpret_cast<void*>(~std::uintptr_t{0}));
+  EXPECT_EQ(foundry_posix_rtld_default(), nullptr);
+  EXPECT_EQ(foundry_posix_clocks_per_second(), 1000000);
+  EXPECT_EQ(foundry_posix_push_module(3, "x"), 0);
 }
 
 TEST(CHelpers, ExecvpeSearchesPathWithTheGivenEnvironment) {
@@ -325,17 +325,17 @@ TEST(CHelpers, ExecvpeSearchesPathWithTheGivenEnvironment) {
     char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
                     const_cast<char*>("test \"$ONLY\" = yes && test -z \"$HOME\" && exit 7"), nullptr};
     char* envp[] = {const_cast<char*>("ONLY=yes"), const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
-    posix_execvpe("sh", argv, envp);
+    foundry_posix_execvpe("sh", argv, envp);
     return 1;
   });
   EXPECT_EQ(code, 7);
   code = inChild([] {
     char* argv[] = {const_cast<char*>("no-such-program-here"), nullptr};
     char* envp[] = {nullptr};
-    int r = posix_execvpe("no-such-program-here", argv, envp);
+    int r = foundry_posix_execvpe("no-such-program-here", argv, envp);
     return r == -1 && errno == ENOENT ? 5 : 1;
   });
   EXPECT_EQ(code, 5);
 }
 
-}  // namespace locator_test
+}  // namespace foundry::locator_test

@@ -44,7 +44,7 @@
 #include "System/Posix/Temp/ByteString.hpp"
 #include "System/Posix/Temp/PosixString.hpp"
 
-namespace posix_fixture {
+namespace foundry::posix_fixture {
 
 // A directory made for one test under /tmp, removed with everything in it at the end.
 class TempDir {
@@ -279,4 +279,4 @@ inline void expectErrnoRecord(const platform::IOException& e, int errnum, std::u
   EXPECT_EQ(e.ioe_description(), platform::errnoToIOError(U"", errnum).ioe_description());
 }
 
-}  // namespace posix_fixture
+}  // namespace foundry::posix_fixture

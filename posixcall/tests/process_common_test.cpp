@@ -11,7 +11,7 @@
 #include "System/Posix/Process/Common.hpp"
 #include "posix_fixture.hpp"
 
-namespace process_common_test {
+namespace foundry::process_common_test {
 
 namespace pc = system_posix_process_common;
 using posix_fixture::expectErrnoRecord;
@@ -116,4 +116,4 @@ TEST(ProcessGroups, ChildLeadsNewGroupsAndSessions) {
             0);
 }
 
-}  // namespace process_common_test
+}  // namespace foundry::process_common_test

@@ -14,7 +14,7 @@
 #include "System/Posix/Process/PosixString.hpp"
 #include "process_fixture.hpp"
 
-namespace process_exec_test {
+namespace foundry::process_exec_test {
 
 using process_fixture::Exited;
 using process_fixture::outputOf;
@@ -189,4 +189,4 @@ TEST(ExecuteFile, FailuresRaiseBeforeOrAfterTheExec) {
   });
 }
 
-}  // namespace process_exec_test
+}  // namespace foundry::process_exec_test

@@ -18,7 +18,7 @@
 #include "System/Posix/Process.hpp"
 #include "posix_fixture.hpp"
 
-namespace process_fixture {
+namespace foundry::process_fixture {
 
 namespace pr = system_posix_process;
 using system_posix_process_internals::Exited;
@@ -129,4 +129,4 @@ inline std::string ourReading(int status) {
   }
 }
 
-}  // namespace process_fixture
+}  // namespace foundry::process_fixture

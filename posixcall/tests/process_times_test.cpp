@@ -15,7 +15,7 @@
 #include "System/Posix/Process/Common.hpp"
 #include "posix_fixture.hpp"
 
-namespace process_times_test {
+namespace foundry::process_times_test {
 
 namespace pc = system_posix_process_common;
 using posix_fixture::expectErrnoRecord;
@@ -140,4 +140,4 @@ TEST(Priorities, FailuresCarryTheirLocations) {
             0);
 }
 
-}  // namespace process_times_test
+}  // namespace foundry::process_times_test

@@ -14,7 +14,7 @@
 #include "System/Posix/Resource.hpp"
 #include "posix_fixture.hpp"
 
-namespace resource_test {
+namespace foundry::resource_test {
 
 namespace rs = system_posix_resource;
 using platform::Integer;
@@ -160,4 +160,4 @@ TEST(ResourceLimits, DisplayForms) {
   EXPECT_NE(rs::ResourceLimit(0), rs::ResourceLimitInfinity());
 }
 
-}  // namespace resource_test
+}  // namespace foundry::resource_test

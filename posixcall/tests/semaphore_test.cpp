@@ -25,7 +25,7 @@
 #include "expect_throw.hpp"
 #include "posix_fixture.hpp"
 
-namespace semaphore_test {
+namespace foundry::semaphore_test {
 
 namespace s = system_posix_semaphore;
 namespace m = system_posix_sharedmem;
@@ -316,4 +316,4 @@ TEST(ShmOpen, CreatesOpensReadOnlyAndUnlinks) {
                     ENOENT, U"shmOpen", std::nullopt);
 }
 
-}  // namespace semaphore_test
+}  // namespace foundry::semaphore_test

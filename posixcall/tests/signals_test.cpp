@@ -14,7 +14,7 @@
 #include "System/Posix/Signals/Exts.hpp"
 #include "posix_fixture.hpp"
 
-namespace signals_test {
+namespace foundry::signals_test {
 
 namespace sg = system_posix_signals_exts;
 using posix_fixture::commandOutput;
@@ -147,4 +147,4 @@ TEST(SignalMask, BlockedSignalStaysPendingUntilTaken) {
   sg::setSignalMask(before);
 }
 
-}  // namespace signals_test
+}  // namespace foundry::signals_test

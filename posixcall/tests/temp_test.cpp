@@ -13,7 +13,7 @@
 
 #include "posix_fixture.hpp"
 
-namespace temp_test {
+namespace foundry::temp_test {
 
 using namespace posix_fixture;
 using platform::IOException;
@@ -125,4 +125,4 @@ TEST(Mkstemp, FailuresNameTheOperationAndNoFile) {
   });
 }
 
-}  // namespace temp_test
+}  // namespace foundry::temp_test

@@ -13,7 +13,7 @@
 #include "expect_throw.hpp"
 #include "tty_fixture.hpp"
 
-namespace terminal_common_test {
+namespace foundry::terminal_common_test {
 
 namespace t = system_posix_terminal_common;
 using t::TerminalAttributes;
@@ -195,4 +195,4 @@ TEST(BaudRate, TheCodesOperations) {
                     U"Enum.toEnum{Word32}: tag (-1) is outside of bounds (0,4294967295)");
 }
 
-}  // namespace terminal_common_test
+}  // namespace foundry::terminal_common_test

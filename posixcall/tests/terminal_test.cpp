@@ -17,7 +17,7 @@
 #include "posix_fixture.hpp"
 #include "tty_fixture.hpp"
 
-namespace terminal_test {
+namespace foundry::terminal_test {
 
 namespace t = system_posix_terminal;
 namespace tb = system_posix_terminal_bytestring;
@@ -248,4 +248,4 @@ TEST(TerminalProcessGroup, OfTheControllingTerminal) {
   EXPECT_EQ(code, 0);
 }
 
-}  // namespace terminal_test
+}  // namespace foundry::terminal_test

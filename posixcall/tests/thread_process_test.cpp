@@ -26,10 +26,12 @@
 #if defined(__SANITIZE_THREAD__)
 // The children of this multi-threaded program start threads (the signal dispatcher, forked
 // threads), which ThreadSanitizer refuses by default.
+namespace foundry {
 extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
+}  // namespace foundry
 #endif
 
-namespace thread_process_test {
+namespace foundry::thread_process_test {
 
 namespace pr = system_posix_process;
 namespace pi = system_posix_process_internals;
@@ -356,4 +358,4 @@ TEST(ExitImmediately, FailureNeverEndsWithTheStatusOfSuccess) {
   static_cast<void>(kExitRows);
 }
 
-}  // namespace thread_process_test
+}  // namespace foundry::thread_process_test

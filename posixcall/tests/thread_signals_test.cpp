@@ -25,7 +25,7 @@
 #include "expect_throw.hpp"
 #include "process_fixture.hpp"
 
-namespace thread_signals_test {
+namespace foundry::thread_signals_test {
 
 namespace sg = system_posix_signals;
 namespace pr = system_posix_process;
@@ -372,4 +372,4 @@ TEST(Signalling, AlarmClock) {
       << process_fixture::shown(s);
 }
 
-}  // namespace thread_signals_test
+}  // namespace foundry::thread_signals_test

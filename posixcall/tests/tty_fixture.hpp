@@ -17,7 +17,7 @@
 #include "System/Posix/Terminal.hpp"
 #include "posix_fixture.hpp"
 
-namespace tty_fixture {
+namespace foundry::tty_fixture {
 
 // A new pseudo-terminal pair and the slave's name.
 struct Pty {
@@ -90,4 +90,4 @@ inline std::map<std::string, std::string> sttySettings(const std::string& device
   return out;
 }
 
-}  // namespace tty_fixture
+}  // namespace foundry::tty_fixture

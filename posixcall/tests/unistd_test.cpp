@@ -23,10 +23,11 @@
 // The C library's sysconf, interposed for this test program: while `indeterminate` holds, every
 // variable answers -1 and leaves errno alone, as a variable without a determinate limit does
 // (the child limit under an unlimited process count, which a container may not allow).
-namespace unistd_test {
+namespace foundry::unistd_test {
 std::atomic<bool> indeterminate{false};
-}
+}  // namespace foundry::unistd_test
 extern "C" long __sysconf(int);
+namespace foundry {
 extern "C" long sysconf(int name) noexcept {
   if (unistd_test::indeterminate.load()) return -1;
   return __sysconf(name);
@@ -168,3 +169,4 @@ TEST(EpochTime, AgreesWithPython) {
 }
 
 }  // namespace unistd_test
+}  // namespace foundry

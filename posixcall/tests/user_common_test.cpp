@@ -18,7 +18,7 @@
 #include "expect_throw.hpp"
 #include "posix_fixture.hpp"
 
-namespace user_common_test {
+namespace foundry::user_common_test {
 
 namespace c = system_posix_user_common;
 namespace u = system_posix_user;
@@ -304,4 +304,4 @@ TEST(LookupEntry, OtherCodesAndMissingEntries) {
   EXPECT_EQ(platform::show(missing), U"getGroupEntryForName: does not exist (no such group)");
 }
 
-}  // namespace user_common_test
+}  // namespace foundry::user_common_test

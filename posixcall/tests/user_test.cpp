@@ -30,7 +30,7 @@
 #include "expect_throw.hpp"
 #include "posix_fixture.hpp"
 
-namespace user_test {
+namespace foundry::user_test {
 
 namespace ub = system_posix_user_bytestring;
 namespace uc = system_posix_user;
@@ -459,4 +459,4 @@ TEST(Identities, LoginNameAsPythonSeesIt) {
   EXPECT_EQ(code, 0);
 }
 
-}  // namespace user_test
+}  // namespace foundry::user_test

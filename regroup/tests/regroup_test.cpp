@@ -11,6 +11,7 @@
 #include "Data/Bifunctor/Swap.hpp"
 #include "expect_throw.hpp"
 
+namespace foundry {
 namespace p = platform;
 namespace as = data_bifunctor_assoc;
 namespace sw = data_bifunctor_swap;
@@ -93,3 +94,4 @@ TEST(Reflection, InterfacesAreNamed) {
 }
 
 }  // namespace
+}  // namespace foundry

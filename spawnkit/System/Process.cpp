@@ -18,7 +18,7 @@
 #include "System/Posix/Process/Common.hpp"
 #include "cbits/runProcess.h"
 
-namespace system_process {
+namespace foundry::system_process {
 
 using platform::ExitCode;
 using platform::Handle;
@@ -64,8 +64,8 @@ int reap(platform::ProcessID pid) {
   }
   for (;;) {
     int code = 0;
-    long r = waited ? ::waitForProcess(pid, &code) : platform::interruptibleCall([&]() -> long {
-      return ::waitForProcess(pid, &code);
+    long r = waited ? ::foundry_waitForProcess(pid, &code) : platform::interruptibleCall([&]() -> long {
+      return ::foundry_waitForProcess(pid, &code);
     });
     if (r == 0) return code;
     int err = errno;
@@ -126,7 +126,7 @@ std::optional<ExitCode> getProcessExitCode(const ProcessHandle& ph) {
               return {state, {state.exitCode(), false}};
             for (;;) {
               int code = 0;
-              int r = ::getProcessExitCode(state.phdlProcessHandle(), &code);
+              int r = ::foundry_getProcessExitCode(state.phdlProcessHandle(), &code);
               if (r == 0) return {state, {std::nullopt, false}};
               if (r == 1) {
                 ExitCode e = detail::exitCodeOf(code);
@@ -153,7 +153,7 @@ void terminateProcess(const ProcessHandle& ph) {
       case ProcessHandle__::Kind::OpenHandle:
         break;
     }
-    while (::terminateProcess(state.phdlProcessHandle()) == 0) {
+    while (::foundry_terminateProcess(state.phdlProcessHandle()) == 0) {
       int err = errno;
       if (err != EINTR) throw platform::errnoToIOError(U"terminateProcess", err);
     }
@@ -680,4 +680,4 @@ std::tuple<ExitCode, String, String> readProcessWithExitCode(const FilePath& pro
   return readCreateProcessWithExitCode(proc(program, args), input);
 }
 
-}  // namespace system_process
+}  // namespace foundry::system_process

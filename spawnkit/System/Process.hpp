@@ -5,7 +5,7 @@
 // wait for it, poll it, terminate it, and run commands with their exit codes tested or their
 // output captured. Failures are `platform::IOException`s naming the runner that was called.
 //
-//   namespace sp = system_process;
+//   namespace sp = foundry::system_process;
 //   sp::readProcess(U"tr", {U"a-z", U"A-Z"}, U"hello\n");        // U"HELLO\n"
 //   sp::callCommand(U"exit 2");
 //       // IOException "callCommand: exit 2 (exit 2): failed"
@@ -41,7 +41,7 @@
 #include "System/Process/Common.hpp"
 #include "System/Process/Internals.hpp"
 
-namespace system_process {
+namespace foundry::system_process {
 
 using system_process_common::CmdSpec;
 using system_process_common::CreatePipe;
@@ -293,4 +293,4 @@ decltype(auto) withCreateProcess(const CreateProcess& cp, F&& action) {
   });
 }
 
-}  // namespace system_process
+}  // namespace foundry::system_process

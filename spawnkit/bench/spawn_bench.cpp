@@ -19,6 +19,7 @@
 
 extern char** environ;
 
+namespace foundry {
 namespace {
 
 namespace sp = system_process;
@@ -119,5 +120,6 @@ void BM_ReadProcessCat256MiB(benchmark::State& state) {
 BENCHMARK(BM_ReadProcessCat256MiB)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

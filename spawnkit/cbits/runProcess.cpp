@@ -31,6 +31,7 @@ extern char** environ;
 // a child sharing the parent's memory, would reset the parent's thread state.
 extern "C" int __clone(int (*fn)(void*), void* stack, int flags, void* arg, ...);
 
+namespace foundry {
 namespace {
 
 // The step texts; their addresses travel through the failure pipe.
@@ -69,7 +70,7 @@ struct Child {
   char* const* argv;
   char* const* envp;
   const char* cwd;
-  std_handle h[3];
+  foundry_std_handle h[3];
   const gid_t* group;
   const uid_t* user;
   int flags;
@@ -109,7 +110,7 @@ bool faultIs(runprocess_detail::Fault f) {
   __builtin_unreachable();
 }
 
-void setupStdHandle(const Child& c, int fd, std_handle& h) {
+void setupStdHandle(const Child& c, int fd, foundry_std_handle& h) {
   switch (h.behavior) {
     case 0:
       if (syscall(SYS_close, fd) == -1) reportChildFailure(c.errWrite, kClose);
@@ -156,7 +157,7 @@ int childMain(void* arg) {
     if (sig == SIGKILL || sig == SIGSTOP) continue;
     KernelSigaction old{};
     if (syscall(SYS_rt_sigaction, sig, nullptr, &old, kSigsetSize) != 0) continue;
-    bool keys = (c.flags & RESET_INT_QUIT_HANDLERS) != 0 && (sig == SIGINT || sig == SIGQUIT);
+    bool keys = (c.flags & FOUNDRY_RESET_INT_QUIT_HANDLERS) != 0 && (sig == SIGINT || sig == SIGQUIT);
     if (!keys && (old.handler == SIG_DFL || old.handler == SIG_IGN)) continue;
     KernelSigaction dfl{};
     dfl.handler = SIG_DFL;
@@ -174,8 +175,8 @@ int childMain(void* arg) {
     (void)syscall(SYS_exit_group, 127);
   }
 
-  if (c.flags & RUN_PROCESS_NEW_SESSION) (void)syscall(SYS_setsid);
-  if (c.flags & RUN_PROCESS_IN_NEW_GROUP) (void)syscall(SYS_setpgid, 0, 0);
+  if (c.flags & FOUNDRY_RUN_PROCESS_NEW_SESSION) (void)syscall(SYS_setsid);
+  if (c.flags & FOUNDRY_RUN_PROCESS_IN_NEW_GROUP) (void)syscall(SYS_setpgid, 0, 0);
 
   if (c.group != nullptr && syscall(SYS_setgid, *c.group) != 0)
     reportChildFailure(c.errWrite, kSetgid);
@@ -198,7 +199,7 @@ int childMain(void* arg) {
   // A descriptor to install that is itself one of 0-2 (another stream's target) is copied above 2
   // first, so that installing one stream never overwrites what another still has to take.
   for (int fd = 0; fd < 3; ++fd) {
-    std_handle& h = c.h[fd];
+    foundry_std_handle& h = c.h[fd];
     if (h.behavior == 1 && h.use_fd >= 0 && h.use_fd <= 2 && h.use_fd != fd) {
       long moved = syscall(SYS_fcntl, h.use_fd, F_DUPFD_CLOEXEC, 3);
       if (moved < 0) reportChildFailure(c.errWrite, kDup2);
@@ -207,7 +208,7 @@ int childMain(void* arg) {
   }
   for (int fd = 0; fd < 3; ++fd) setupStdHandle(c, fd, c.h[fd]);
 
-  if (c.flags & RUN_PROCESS_IN_CLOSE_FDS) closeFrom(3, c.maxFd, c.errWrite);
+  if (c.flags & FOUNDRY_RUN_PROCESS_IN_CLOSE_FDS) closeFrom(3, c.maxFd, c.errWrite);
 
   (void)syscall(SYS_rt_sigprocmask, SIG_SETMASK, &c.oldMask, nullptr, kSigsetSize);
 
@@ -392,7 +393,7 @@ void runprocess_detail::injectFault(Fault f) noexcept {
 
 extern "C" {
 
-int get_max_fd(void) {
+int foundry_get_max_fd(void) {
   int cached = cachedMaxFd.load(std::memory_order_relaxed);
   if (cached != 0) return cached;
   int limit = static_cast<int>(sysconf(_SC_OPEN_MAX));
@@ -401,13 +402,13 @@ int get_max_fd(void) {
   return limit;
 }
 
-int do_spawn_posix(char* const*, const char*, char* const*, std_handle*, std_handle*, std_handle*,
+int foundry_do_spawn_posix(char* const*, const char*, char* const*, foundry_std_handle*, foundry_std_handle*, foundry_std_handle*,
                    const gid_t*, const uid_t*, int, const char**) {
   return -2;
 }
 
-int do_spawn_fork(char* const args[], const char* workingDirectory, char* const environment[],
-                  std_handle* stdInHdl, std_handle* stdOutHdl, std_handle* stdErrHdl,
+int foundry_do_spawn_fork(char* const args[], const char* workingDirectory, char* const environment[],
+                  foundry_std_handle* stdInHdl, foundry_std_handle* stdOutHdl, foundry_std_handle* stdErrHdl,
                   const gid_t* childGroup, const uid_t* childUser, int flags,
                   const char** failed_doing) {
   Child c{};
@@ -427,7 +428,7 @@ int do_spawn_fork(char* const args[], const char* workingDirectory, char* const 
   }
   c.errRead = ep[0];
   c.errWrite = ep[1];
-  if (flags & RUN_PROCESS_IN_CLOSE_FDS) c.maxFd = get_max_fd();
+  if (flags & FOUNDRY_RUN_PROCESS_IN_CLOSE_FDS) c.maxFd = foundry_get_max_fd();
   if (childUser != nullptr) prepareUser(c, *childUser, childGroup);
   if (!prepareProgram(c)) {
     close(ep[0]);
@@ -452,7 +453,7 @@ int do_spawn_fork(char* const args[], const char* workingDirectory, char* const 
     failed = kFork;
     result = -1;
   } else {
-    if (flags & RUN_PROCESS_IN_NEW_GROUP) (void)setpgid(pid, pid);
+    if (flags & FOUNDRY_RUN_PROCESS_IN_NEW_GROUP) (void)setpgid(pid, pid);
     close(ep[1]);
     const char* step = nullptr;
     ssize_t n = read(ep[0], &step, sizeof step);
@@ -492,7 +493,7 @@ int do_spawn_fork(char* const args[], const char* workingDirectory, char* const 
   return result;
 }
 
-int runInteractiveProcess(char* const args[], const char* workingDirectory,
+int foundry_runInteractiveProcess(char* const args[], const char* workingDirectory,
                           char* const environment[], int fdStdIn, int fdStdOut, int fdStdErr,
                           int* pfdStdInput, int* pfdStdOutput, int* pfdStdError,
                           const gid_t* childGroup, const uid_t* childUser, int flags,
@@ -500,7 +501,7 @@ int runInteractiveProcess(char* const args[], const char* workingDirectory,
   *failed_doing = nullptr;
   const int codes[3] = {fdStdIn, fdStdOut, fdStdErr};
   int* const out[3] = {pfdStdInput, pfdStdOutput, pfdStdError};
-  std_handle h[3];
+  foundry_std_handle h[3];
   int made = 0;  // streams handled so far (their pipes, if any, created)
   auto closePipes = [&](int count) {
     for (int i = 0; i < count; ++i) {
@@ -510,7 +511,7 @@ int runInteractiveProcess(char* const args[], const char* workingDirectory,
     }
   };
   for (; made < 3; ++made) {
-    std_handle& s = h[made];
+    foundry_std_handle& s = h[made];
     if (codes[made] == -2) {
       s = {0, 0, 0};
     } else if (codes[made] == -1) {
@@ -523,15 +524,15 @@ int runInteractiveProcess(char* const args[], const char* workingDirectory,
         return -1;
       }
       // Standard input: the child reads, the parent writes; the outputs the other way round.
-      s = made == 0 ? std_handle{2, p[1], p[0]} : std_handle{2, p[0], p[1]};
+      s = made == 0 ? foundry_std_handle{2, p[1], p[0]} : foundry_std_handle{2, p[0], p[1]};
     } else {
       s = {1, codes[made], 0};
     }
   }
-  int pid = do_spawn_posix(args, workingDirectory, environment, &h[0], &h[1], &h[2], childGroup,
+  int pid = foundry_do_spawn_posix(args, workingDirectory, environment, &h[0], &h[1], &h[2], childGroup,
                            childUser, flags, failed_doing);
   if (pid == -2)
-    pid = do_spawn_fork(args, workingDirectory, environment, &h[0], &h[1], &h[2], childGroup,
+    pid = foundry_do_spawn_fork(args, workingDirectory, environment, &h[0], &h[1], &h[2], childGroup,
                         childUser, flags, failed_doing);
   if (pid == -1) {
     int err = errno;
@@ -547,13 +548,13 @@ int runInteractiveProcess(char* const args[], const char* workingDirectory,
   return pid;
 }
 
-int waitForProcess(pid_t pid, int* pret) {
+int foundry_waitForProcess(pid_t pid, int* pret) {
   int status;
   if (waitpid(pid, &status, 0) < 0) return -1;
   return decodeStatus(status, pret);
 }
 
-int getProcessExitCode(pid_t pid, int* pExitCode) {
+int foundry_getProcessExitCode(pid_t pid, int* pExitCode) {
   *pExitCode = 0;
   int status;
   pid_t r = waitpid(pid, &status, WNOHANG);
@@ -566,6 +567,7 @@ int getProcessExitCode(pid_t pid, int* pExitCode) {
   return -1;
 }
 
-int terminateProcess(pid_t pid) { return kill(pid, SIGTERM) == 0 ? 1 : 0; }
+int foundry_terminateProcess(pid_t pid) { return kill(pid, SIGTERM) == 0 ? 1 : 0; }
 
 }  // extern "C"
+}  // namespace foundry

@@ -12,7 +12,7 @@
 #ifndef SPAWNKIT_RUNPROCESS_DETAIL_H
 #define SPAWNKIT_RUNPROCESS_DETAIL_H
 
-namespace runprocess_detail {
+namespace foundry::runprocess_detail {
 
 enum class Fault {
   None,
@@ -26,6 +26,6 @@ enum class Fault {
 // Makes every later spawn fail so until `injectFault(Fault::None)`.
 void injectFault(Fault f) noexcept;
 
-}  // namespace runprocess_detail
+}  // namespace foundry::runprocess_detail
 
 #endif

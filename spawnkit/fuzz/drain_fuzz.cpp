@@ -15,6 +15,7 @@
 #include "System/Process/Internals.hpp"
 #include "round_trip.hpp"
 
+namespace foundry {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   if (size > 0)
@@ -36,3 +37,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
               platform::String(data, data + size));
   return 0;
 }
+}  // namespace foundry

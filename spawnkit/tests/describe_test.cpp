@@ -10,7 +10,7 @@
 #include "System/Process/Internals.hpp"
 #include "spawn_fixture.hpp"
 
-namespace describe_test {
+namespace foundry::describe_test {
 
 namespace sp = system_process;
 namespace si = system_process_internals;
@@ -176,4 +176,4 @@ TEST(Translate, RoundTripsThroughTheShellAsShlexQuoteDoes) {
   }
 }
 
-}  // namespace describe_test
+}  // namespace foundry::describe_test

@@ -20,7 +20,7 @@
 #include "System/Process/Internals.hpp"
 #include "spawn_fixture.hpp"
 
-namespace descriptor_leak_test {
+namespace foundry::descriptor_leak_test {
 
 namespace sp = system_process;
 namespace si = system_process_internals;
@@ -151,4 +151,4 @@ TEST(Scenario, DescriptorLeak) {
   if (!leaks.empty()) ::_exit(1);
 }
 
-}  // namespace descriptor_leak_test
+}  // namespace foundry::descriptor_leak_test

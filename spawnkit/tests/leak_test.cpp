@@ -9,7 +9,7 @@
 #include "System/Process.hpp"
 #include "spawn_fixture.hpp"
 
-namespace leak_test {
+namespace foundry::leak_test {
 
 namespace sp = system_process;
 
@@ -64,4 +64,4 @@ TEST(Spawning, LeavesNothingBehind) {
   EXPECT_EQ(spawn_fixture::openFds(), fds);
 }
 
-}  // namespace leak_test
+}  // namespace foundry::leak_test

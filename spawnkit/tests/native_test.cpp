@@ -18,7 +18,7 @@
 #include "cbits/runProcess_detail.h"
 #include "spawn_fixture.hpp"
 
-namespace native_test {
+namespace foundry::native_test {
 
 // One call of the native entry with a program and its arguments, the three stream codes and the
 // flags; the parent's pipe ends, the failed step and errno are kept.
@@ -36,7 +36,7 @@ Spawn spawn(std::vector<std::string> args, int fin, int fout, int ferr, int flag
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   Spawn s;
-  s.pid = runInteractiveProcess(argv.data(), cwd, env, fin, fout, ferr, &s.in, &s.out, &s.err,
+  s.pid = foundry_runInteractiveProcess(argv.data(), cwd, env, fin, fout, ferr, &s.in, &s.out, &s.err,
                                 group, user, flags, &s.failed);
   s.error = errno;
   return s;
@@ -57,7 +57,7 @@ std::string readAll(int fd) {
 
 int waitCode(int pid) {
   int code = 0;
-  EXPECT_EQ(waitForProcess(pid, &code), 0);
+  EXPECT_EQ(foundry_waitForProcess(pid, &code), 0);
   return code;
 }
 
@@ -161,7 +161,7 @@ TEST(RunInteractiveProcess, StreamCodesCloseAndInherit) {
   EXPECT_EQ(readAll(s.out), "closed\n");
   EXPECT_EQ(waitCode(s.pid), 0);
   // Flags 4 and 16 change nothing.
-  s = spawn({"/bin/echo", "same"}, 0, -1, 2, RUN_PROCESS_DETACHED | RUN_PROCESS_NEW_CONSOLE);
+  s = spawn({"/bin/echo", "same"}, 0, -1, 2, FOUNDRY_RUN_PROCESS_DETACHED | FOUNDRY_RUN_PROCESS_NEW_CONSOLE);
   ASSERT_GT(s.pid, 0);
   EXPECT_EQ(readAll(s.out), "same\n");
   EXPECT_EQ(waitCode(s.pid), 0);
@@ -196,7 +196,7 @@ TEST(RunInteractiveProcess, AnInheritedStandardDescriptorKeepsItsCloseOnExecFlag
       if (s.pid <= 0) return std::string("spawn failed");
       std::string seen = readAll(s.err);
       int code = 0;
-      waitForProcess(s.pid, &code);
+      foundry_waitForProcess(s.pid, &code);
       // The parent's own flag is as it was.
       bool kept = (::fcntl(1, F_GETFD) & FD_CLOEXEC) == (cloexec ? FD_CLOEXEC : 0);
       return seen + (kept ? "" : "flag changed in the parent\n");
@@ -213,12 +213,12 @@ TEST(RunInteractiveProcess, CloseFdsSweepsDescriptorThree) {
     if (::dup2(null, 3) != 3) return std::string("dup2 failed");
     ::close(null);
     std::string r;
-    for (int flags : {0, int{RUN_PROCESS_IN_CLOSE_FDS}}) {
+    for (int flags : {0, int{FOUNDRY_RUN_PROCESS_IN_CLOSE_FDS}}) {
       Spawn s = spawn({"/bin/sh", "-c", probeFd(3)}, 0, 1, -1, flags);
       if (s.pid <= 0) return std::string("spawn failed");
       r += readAll(s.err);
       int code = 0;
-      waitForProcess(s.pid, &code);
+      foundry_waitForProcess(s.pid, &code);
     }
     return r;
   });
@@ -233,7 +233,7 @@ TEST(RunInteractiveProcess, CloseFdsSweepsEveryDescriptorAboveTwo) {
   ASSERT_GT(kept.pid, 0);
   std::string withFd = readAll(kept.out);
   EXPECT_EQ(waitCode(kept.pid), 0);
-  Spawn swept = spawn({"/bin/sh", "-c", list}, 0, -1, 2, RUN_PROCESS_IN_CLOSE_FDS);
+  Spawn swept = spawn({"/bin/sh", "-c", list}, 0, -1, 2, FOUNDRY_RUN_PROCESS_IN_CLOSE_FDS);
   ASSERT_GT(swept.pid, 0);
   std::string without = readAll(swept.out);
   EXPECT_EQ(waitCode(swept.pid), 0);
@@ -254,7 +254,7 @@ TEST(Scenario, SweepBeyondLimit) {
   ASSERT_GE(high, 900);
   rlimit lim{256, 256};
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lim), 0);
-  Spawn s = spawn({"/bin/sh", "-c", "ls /proc/$$/fd"}, 0, -1, 2, RUN_PROCESS_IN_CLOSE_FDS);
+  Spawn s = spawn({"/bin/sh", "-c", "ls /proc/$$/fd"}, 0, -1, 2, FOUNDRY_RUN_PROCESS_IN_CLOSE_FDS);
   ASSERT_GT(s.pid, 0);
   EXPECT_EQ(readAll(s.out), "0\n1\n2\n");
   EXPECT_EQ(waitCode(s.pid), 0);
@@ -373,17 +373,17 @@ TEST(NativeWait, CodesAndConventions) {
   s = spawn({"/bin/sleep", "10"}, 0, 1, 2);
   ASSERT_GT(s.pid, 0);
   int code = 1;
-  EXPECT_EQ(getProcessExitCode(s.pid, &code), 0);  // still running
+  EXPECT_EQ(foundry_getProcessExitCode(s.pid, &code), 0);  // still running
   ::kill(s.pid, SIGKILL);
   EXPECT_EQ(waitCode(s.pid), -9);
   // Reaped by the wait above: the poll counts it as ended with 0, the wait fails with ECHILD.
-  EXPECT_EQ(getProcessExitCode(s.pid, &code), 1);
+  EXPECT_EQ(foundry_getProcessExitCode(s.pid, &code), 1);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(waitForProcess(s.pid, &code), -1);
+  EXPECT_EQ(foundry_waitForProcess(s.pid, &code), -1);
   EXPECT_EQ(errno, ECHILD);
   // No such process any more: 0, not -1.
-  EXPECT_EQ(terminateProcess(s.pid), 0);
-  EXPECT_GT(get_max_fd(), 0);
+  EXPECT_EQ(foundry_terminateProcess(s.pid), 0);
+  EXPECT_GT(foundry_get_max_fd(), 0);
 }
 
-}  // namespace native_test
+}  // namespace foundry::native_test

@@ -14,7 +14,7 @@
 #include "expect_throw.hpp"
 #include "spawn_fixture.hpp"
 
-namespace runners_test {
+namespace foundry::runners_test {
 
 namespace sp = system_process;
 using platform::ExitCode;
@@ -144,4 +144,4 @@ TEST(RunGenProcess, DelegatesOnlyWithBothDefaultMarkers) {
   }
 }
 
-}  // namespace runners_test
+}  // namespace foundry::runners_test

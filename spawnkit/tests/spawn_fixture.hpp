@@ -29,7 +29,7 @@
 
 extern char** environ;
 
-namespace spawn_fixture {
+namespace foundry::spawn_fixture {
 
 // A directory made for one test under /tmp, removed with everything in it at the end.
 class TempDir {
@@ -162,4 +162,4 @@ inline void scenarioReport(const std::string& text) {
   f << text;
 }
 
-}  // namespace spawn_fixture
+}  // namespace foundry::spawn_fixture

@@ -25,7 +25,7 @@
 #include "expect_throw.hpp"
 #include "spawn_fixture.hpp"
 
-namespace spawn_test {
+namespace foundry::spawn_test {
 
 namespace sp = system_process;
 namespace sc = system_process_common;
@@ -351,4 +351,4 @@ TEST(ProcessHandle, StateCellSurvivesAFailingAccess) {
                     U"No match in record selector phdlJobHandle");
 }
 
-}  // namespace spawn_test
+}  // namespace foundry::spawn_test

@@ -25,7 +25,7 @@
 #include "expect_throw.hpp"
 #include "spawn_fixture.hpp"
 
-namespace thread_delegate_test {
+namespace foundry::thread_delegate_test {
 
 namespace sp = system_process;
 namespace spx = system_process_posix;
@@ -326,4 +326,4 @@ TEST(Scenario, GroupInterrupt) {
   EXPECT_TRUE(spawn_fixture::eventually([] { return interrupts.load() == 1; }));
 }
 
-}  // namespace thread_delegate_test
+}  // namespace foundry::thread_delegate_test

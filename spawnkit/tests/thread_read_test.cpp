@@ -18,7 +18,7 @@
 #include "expect_throw.hpp"
 #include "spawn_fixture.hpp"
 
-namespace thread_read_test {
+namespace foundry::thread_read_test {
 
 namespace sp = system_process;
 using platform::ExitFailure;
@@ -230,4 +230,4 @@ TEST(Scenario, BigOutputs) {
   }
 }
 
-}  // namespace thread_read_test
+}  // namespace foundry::thread_read_test

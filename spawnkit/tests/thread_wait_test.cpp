@@ -17,7 +17,7 @@
 #include "expect_throw.hpp"
 #include "spawn_fixture.hpp"
 
-namespace thread_wait_test {
+namespace foundry::thread_wait_test {
 
 namespace sp = system_process;
 namespace sc = system_process_common;
@@ -169,4 +169,4 @@ TEST(Runners, ConcurrentSpawnsKeepTheirPipes) {
   EXPECT_EQ(bad, 0);
 }
 
-}  // namespace thread_wait_test
+}  // namespace foundry::thread_wait_test

@@ -3,7 +3,7 @@
 #include "Text/Spellgap/Bits.hpp"
 #include "Text/Spellgap/SquareSTUArray.hpp"
 
-namespace text_spellgap {
+namespace foundry::text_spellgap {
 
 using platform::Int;
 
@@ -25,4 +25,4 @@ Int restrictedDamerauLevenshteinDistance(const EditCosts& costs, std::u32string_
       costs, len1, len2, a, b);
 }
 
-}  // namespace text_spellgap
+}  // namespace foundry::text_spellgap

@@ -20,7 +20,7 @@
 
 #include "Text/Spellgap/EditCosts.hpp"
 
-namespace text_spellgap {
+namespace foundry::text_spellgap {
 
 using text_spellgap_editcosts::Costs;
 using text_spellgap_editcosts::EditCosts;
@@ -32,4 +32,4 @@ using text_spellgap_editcosts::defaultEditCosts;
                                                                  std::u32string_view a,
                                                                  std::u32string_view b);
 
-}  // namespace text_spellgap
+}  // namespace foundry::text_spellgap

@@ -12,6 +12,7 @@
 #include "Text/Spellgap/SquareSTUArray.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::Int;
@@ -118,4 +119,5 @@ BENCHMARK(MatrixVariable)->Arg(8)->Arg(32)->Arg(64)->Arg(1000);
 BENCHMARK(RowsConstant)->Arg(8)->Arg(32)->Arg(64)->Arg(1000);
 BENCHMARK(RowsVariable)->Arg(8)->Arg(32)->Arg(64)->Arg(1000);
 BENCHMARK(RowsDamerauConstant)->Arg(32)->Arg(1000);
+}  // namespace foundry
 BENCHMARK_MAIN();

@@ -16,6 +16,7 @@
 #include "Text/Spellgap/STUArray.hpp"
 #include "Text/Spellgap/SquareSTUArray.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::Int;
@@ -83,3 +84,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+}  // namespace foundry

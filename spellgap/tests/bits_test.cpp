@@ -10,7 +10,7 @@
 #include "expect_throw.hpp"
 #include "reference.hpp"
 
-namespace bits_test {
+namespace foundry::bits_test {
 
 using namespace text_spellgap_bits;
 using platform::ErrorCall;
@@ -122,4 +122,4 @@ TEST(Bits, TheTwoAborts) {
 
 }  // namespace
 
-}  // namespace bits_test
+}  // namespace foundry::bits_test

@@ -7,7 +7,7 @@
 
 #include "Text/Spellgap/EditCosts.hpp"
 
-namespace dpcases {
+namespace foundry::dpcases {
 
 using namespace text_spellgap_editcosts;
 using platform::Char;
@@ -34,4 +34,4 @@ platform::Lazy<Costs<A>> failing(const char32_t* what) {
   return platform::Lazy<Costs<A>>([what]() -> Costs<A> { platform::error(what); });
 }
 
-}  // namespace dpcases
+}  // namespace foundry::dpcases

@@ -12,7 +12,7 @@
 #include "expect_throw.hpp"
 #include "reference.hpp"
 
-namespace dpchecks {
+namespace foundry::dpchecks {
 
 using namespace dpcases;
 using platform::ErrorCall;
@@ -161,4 +161,4 @@ void lengthsAndFailures() {
                     scaleText(4, "2305843009213693952"));
 }
 
-}  // namespace dpchecks
+}  // namespace foundry::dpchecks

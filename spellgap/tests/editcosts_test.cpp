@@ -5,7 +5,7 @@
 #include "Text/Spellgap/EditCosts.hpp"
 #include "expect_throw.hpp"
 
-namespace editcosts_test {
+namespace foundry::editcosts_test {
 
 using namespace text_spellgap_editcosts;
 using platform::Char;
@@ -78,4 +78,4 @@ TEST(CostLookup, ConstantsAndFunctionsWithPairsInArgumentOrder) {
 
 }  // namespace
 
-}  // namespace editcosts_test
+}  // namespace foundry::editcosts_test

@@ -12,7 +12,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace reference {
+namespace foundry::reference {
 
 using platform::Char;
 using platform::Int;
@@ -94,4 +94,4 @@ inline std::vector<std::pair<String, String>> carryPairs() {
   return out;
 }
 
-}  // namespace reference
+}  // namespace foundry::reference

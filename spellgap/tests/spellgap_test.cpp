@@ -19,7 +19,7 @@
 #include "expect_throw.hpp"
 #include "reference.hpp"
 
-namespace spellgap_test {
+namespace foundry::spellgap_test {
 
 using namespace dpcases;
 using platform::ErrorCall;
@@ -131,4 +131,4 @@ TEST(Spellgap, EveryModuleAgreesWithPythonLevenshtein) {
 
 }  // namespace
 
-}  // namespace spellgap_test
+}  // namespace foundry::spellgap_test

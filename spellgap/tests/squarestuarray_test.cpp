@@ -3,7 +3,7 @@
 #include "Text/Spellgap/SquareSTUArray.hpp"
 #include "dp_checks.hpp"
 
-namespace squarestuarray_test {
+namespace foundry::squarestuarray_test {
 
 namespace sq = text_spellgap_squarestuarray;
 using namespace dpchecks;
@@ -66,4 +66,4 @@ TEST(SquareSTUArray, TableSizeFailuresBeforeAllocating) {
 
 }  // namespace
 
-}  // namespace squarestuarray_test
+}  // namespace foundry::squarestuarray_test

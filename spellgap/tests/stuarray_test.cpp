@@ -3,7 +3,7 @@
 #include "Text/Spellgap/STUArray.hpp"
 #include "dp_checks.hpp"
 
-namespace stuarray_test {
+namespace foundry::stuarray_test {
 
 namespace rb = text_spellgap_stuarray;
 using namespace dpchecks;
@@ -59,4 +59,4 @@ TEST(STUArray, RowCountsAboveTwoAndThree) {
 
 }  // namespace
 
-}  // namespace stuarray_test
+}  // namespace foundry::stuarray_test

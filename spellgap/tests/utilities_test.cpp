@@ -10,7 +10,7 @@
 #include "Text/Spellgap/MonadUtilities.hpp"
 #include "expect_throw.hpp"
 
-namespace utilities_test {
+namespace foundry::utilities_test {
 
 using namespace text_spellgap_monadutilities;
 using namespace text_spellgap_arrayutilities;
@@ -124,4 +124,4 @@ TEST(UnsafeArrayAccess, AReaderKeepsTheBoundsItFetched) {
 
 }  // namespace
 
-}  // namespace utilities_test
+}  // namespace foundry::utilities_test

@@ -23,6 +23,7 @@
 #include "Codec/Compression/Zlib.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 using codec_compression_zlib_internal::CompressParams;
@@ -217,8 +218,10 @@ void libdeflateDecompressRow(benchmark::State& state, const Libdeflate* ld, int 
 #endif
 
 }  // namespace
+}  // namespace foundry
 
 int main(int argc, char** argv) {
+  using namespace foundry;
   benchmark::Initialize(&argc, argv);
   for (int level : {1, 6, 9}) {
     for (std::size_t chunk : {std::size_t{1} << 20, std::size_t{1} << 10}) {

@@ -2,9 +2,11 @@
 
 #include <zlib.h>
 
+namespace foundry {
 extern "C" {
 
-void squeezer_inflate_end(void* record) { (void)::inflateEnd(static_cast<z_stream*>(record)); }
+void foundry_squeezer_inflate_end(void* record) { (void)::inflateEnd(static_cast<z_stream*>(record)); }
 
-void squeezer_deflate_end(void* record) { (void)::deflateEnd(static_cast<z_stream*>(record)); }
+void foundry_squeezer_deflate_end(void* record) { (void)::deflateEnd(static_cast<z_stream*>(record)); }
 }
+}  // namespace foundry

@@ -4,6 +4,6 @@
 #pragma once
 
 extern "C" {
-void squeezer_inflate_end(void* record);
-void squeezer_deflate_end(void* record);
+void foundry_squeezer_inflate_end(void* record);
+void foundry_squeezer_deflate_end(void* record);
 }

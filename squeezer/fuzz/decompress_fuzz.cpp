@@ -16,6 +16,7 @@
 
 #include "Codec/Compression/Zlib/Internal.hpp"
 
+namespace foundry {
 namespace {
 
 using namespace codec_compression_zlib_internal;
@@ -142,3 +143,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+}  // namespace foundry

@@ -9,6 +9,7 @@
 
 #include "Codec/Compression/Zlib/Stream.hpp"
 
+namespace foundry {
 using codec_compression_zlib_stream::DictionaryHash;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,3 +25,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+}  // namespace foundry

@@ -10,6 +10,7 @@
 
 #include "Codec/Compression/Zlib/Internal.hpp"
 
+namespace foundry {
 namespace {
 
 using namespace codec_compression_zlib_internal;
@@ -61,3 +62,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (back != bytes) std::abort();
   return 0;
 }
+}  // namespace foundry

@@ -14,6 +14,7 @@
 #include "expect_throw.hpp"
 #include "squeeze_fixture.hpp"
 
+namespace foundry {
 namespace end_routine_test {
 
 namespace {
@@ -131,3 +132,4 @@ TEST(EndRoutine, AFailedStepEndsTheStreamOnce) {
 }  // namespace
 
 }  // namespace end_routine_test
+}  // namespace foundry

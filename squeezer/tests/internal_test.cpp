@@ -17,7 +17,7 @@
 #include "squeeze_fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace internal_test {
+namespace foundry::internal_test {
 
 namespace {
 
@@ -743,4 +743,4 @@ TEST(StackDepth, ManyEmptyMembersAndSmallChunks) {
 
 }  // namespace
 
-}  // namespace internal_test
+}  // namespace foundry::internal_test

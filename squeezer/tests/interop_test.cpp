@@ -14,7 +14,7 @@
 #include "Codec/Compression/Zlib/Raw.hpp"
 #include "squeeze_fixture.hpp"
 
-namespace interop_test {
+namespace foundry::interop_test {
 
 namespace {
 
@@ -325,4 +325,4 @@ print('\n'.join(lines))
 
 }  // namespace
 
-}  // namespace interop_test
+}  // namespace foundry::interop_test

@@ -12,7 +12,7 @@
 
 #include "Codec/Compression/Zlib/Internal.hpp"
 
-namespace squeeze_test {
+namespace foundry::squeeze_test {
 
 using namespace codec_compression_zlib_internal;
 using platform::ByteString;
@@ -104,4 +104,4 @@ inline std::string gz(const std::string& s) {
   return str(compress(Format::GZip, defaultCompressParams, LazyByteString::fromString(s)));
 }
 
-}  // namespace squeeze_test
+}  // namespace foundry::squeeze_test

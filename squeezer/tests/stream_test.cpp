@@ -14,7 +14,7 @@
 #include "Codec/Compression/Zlib/ByteStringCompat.hpp"
 #include "expect_throw.hpp"
 
-namespace stream_test {
+namespace foundry::stream_test {
 
 namespace {
 
@@ -477,4 +477,4 @@ TEST(StreamComputations, SequencingAndRunStream) {
 
 }  // namespace
 
-}  // namespace stream_test
+}  // namespace foundry::stream_test

@@ -10,7 +10,7 @@
 #include "Codec/Compression/GZip.hpp"
 #include "squeeze_fixture.hpp"
 
-namespace streaming_test {
+namespace foundry::streaming_test {
 
 namespace {
 
@@ -96,4 +96,4 @@ TEST(Streaming, EndlessInputInFlatMemory) {
 
 }  // namespace
 
-}  // namespace streaming_test
+}  // namespace foundry::streaming_test

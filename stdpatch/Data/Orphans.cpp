@@ -1,7 +1,7 @@
 #include "Data/Orphans.hpp"
 
 // The composite numbers of the common case, built once in the library.
-namespace platform {
+namespace foundry::platform {
 using IdentityInt = Compose<IdentityK, IdentityK, Int>;
 using IdentityDouble = Compose<IdentityK, IdentityK, Double>;
 template struct Num<IdentityInt>;
@@ -11,4 +11,4 @@ template struct Num<IdentityDouble>;
 template struct Fractional<IdentityDouble>;
 template struct Floating<IdentityDouble>;
 template struct RealFloat<IdentityDouble>;
-}  // namespace platform
+}  // namespace foundry::platform

@@ -27,6 +27,7 @@
 #include <platform/core/typelits.hpp>
 #include <platform/numeric/classes.hpp>
 
+namespace foundry {
 namespace platform {
 
 template <Char C>
@@ -277,3 +278,4 @@ struct RealFloat<Compose<F, G, A>> {
 };
 
 }  // namespace platform
+}  // namespace foundry

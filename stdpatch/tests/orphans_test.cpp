@@ -13,6 +13,7 @@
 #include "Data/Orphans/Prelude.hpp"
 #include "expect_throw.hpp"
 
+namespace foundry {
 namespace p = platform;
 namespace orph = data_orphans;
 using p::Int;
@@ -288,3 +289,4 @@ TEST(ComplexParts, EvaluateADeferredNumberFirst) {
 }
 
 }  // namespace
+}  // namespace foundry

@@ -7,7 +7,7 @@
 #include <platform/bytes/ptr.hpp>
 #include <platform/bytes/storable.hpp>
 
-namespace foreign_compat {
+namespace foundry::foreign_compat {
 
 using platform::alignment;
 using platform::alignPtr;
@@ -37,4 +37,4 @@ using platform::sizeOf;
 using platform::StablePtr;
 using platform::Storable;
 
-}  // namespace foreign_compat
+}  // namespace foundry::foreign_compat

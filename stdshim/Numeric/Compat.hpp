@@ -5,9 +5,9 @@
 
 #include <platform/numeric/classes.hpp>
 
-namespace numeric_compat {
+namespace foundry::numeric_compat {
 
 using platform::fromIntegral;
 using platform::realToFrac;
 
-}  // namespace numeric_compat
+}  // namespace foundry::numeric_compat

@@ -12,7 +12,7 @@
 #include <platform/numeric/integer.hpp>
 #include <platform/numeric/ratio.hpp>
 
-namespace prelude_compat {
+namespace foundry::prelude_compat {
 
 using platform::abs;
 using platform::acos;
@@ -129,4 +129,4 @@ using platform::truncate;
 using platform::Unit;
 using platform::Word;
 
-}  // namespace prelude_compat
+}  // namespace foundry::prelude_compat

@@ -23,7 +23,7 @@
 #include "Data/List/NonEmpty/Compat.hpp"
 #include "expect_throw.hpp"
 
-namespace list_compat_test {
+namespace foundry::list_compat_test {
 
 namespace p = platform;
 namespace lc = data_list_compat;
@@ -221,4 +221,4 @@ TEST(SortOn, AgreesWithPythonsStableSort) {
 
 }  // namespace
 
-}  // namespace list_compat_test
+}  // namespace foundry::list_compat_test

@@ -6,7 +6,7 @@
 #include "Text/Read/Lex/Compat.hpp"
 #include "Text/Read/Lex/Compat/Repl.hpp"
 
-namespace modules_read_test {
+namespace foundry::modules_read_test {
 
 namespace {
 
@@ -17,4 +17,4 @@ TEST(Modules, ReadModulesOfferTheParser) {
 
 }  // namespace
 
-}  // namespace modules_read_test
+}  // namespace foundry::modules_read_test

@@ -128,7 +128,7 @@
 #include "Type/Reflection/Compat.hpp"
 #include "Type/Reflection/Compat/Repl.hpp"
 
-namespace modules_test {
+namespace foundry::modules_test {
 
 namespace {
 
@@ -146,4 +146,4 @@ TEST(Modules, ReplTwinsOfferTheSameNames) {
 
 }  // namespace
 
-}  // namespace modules_test
+}  // namespace foundry::modules_test

@@ -10,7 +10,7 @@
 #include "Type/Reflection/Compat.hpp"
 #include "expect_throw.hpp"
 
-namespace typeable_compat_test {
+namespace foundry::typeable_compat_test {
 
 namespace p = platform;
 namespace tc = data_typeable_compat;
@@ -44,4 +44,4 @@ TEST(DecTypeRep, ProvesOrRefutes) {
 
 }  // namespace
 
-}  // namespace typeable_compat_test
+}  // namespace foundry::typeable_compat_test

@@ -1,6 +1,6 @@
 #include "Text/Tagweave.hpp"
 
-namespace text_tagweave {
+namespace foundry::text_tagweave {
 
 using platform::Unit;
 
@@ -98,4 +98,4 @@ AttributeValue ToValue<platform::Char>::toValue(platform::Char c) {
   return ti::stringValue(platform::String(1, c));
 }
 
-}  // namespace text_tagweave
+}  // namespace foundry::text_tagweave

@@ -6,7 +6,7 @@
 // it is. Implemented for trees and lists of trees (`ToMarkup` only), character strings, non-empty
 // strings, texts, lazy texts, text builders, characters, `bool`, the integer types and floats.
 //
-//   namespace tw = text_tagweave;
+//   namespace tw = foundry::text_tagweave;
 //   auto m = tw::toMarkup(platform::Int{-5});          // Content (String "-5")
 //   auto p = tw::preEscapedToMarkup(platform::String(U"<b>"));   // written as "<b>"
 //   auto v = tw::toValue(true);                        // String "True"
@@ -27,7 +27,7 @@
 
 #include "Text/Tagweave/Internal.hpp"
 
-namespace text_tagweave {
+namespace foundry::text_tagweave {
 
 using text_tagweave_internal::AttributeValue;
 using text_tagweave_internal::ChoiceString;
@@ -199,4 +199,4 @@ struct ToValue<T> {
   }
 };
 
-}  // namespace text_tagweave
+}  // namespace foundry::text_tagweave

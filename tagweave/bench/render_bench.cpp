@@ -23,6 +23,7 @@
 #include "Text/Tagweave/Renderer/Utf8.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 namespace ti = text_tagweave_internal;
@@ -227,11 +228,16 @@ void StringRendererVsHandLoop(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Utf8RendererVsHandLoop)->Unit(benchmark::kMillisecond);
+}  // namespace foundry
 #if defined(TAGWEAVE_BENCH_FMT)
+namespace foundry {
 BENCHMARK(Utf8RendererVsFmt)->Unit(benchmark::kMillisecond);
 BENCHMARK(FmtVsHandLoop)->Unit(benchmark::kMillisecond);
+}  // namespace foundry
 #endif
+namespace foundry {
 BENCHMARK(TextRendererVsHandLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(StringRendererVsHandLoop)->Unit(benchmark::kMillisecond);
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -26,6 +26,7 @@
     }                                                                               \
   } while (0)
 
+namespace foundry {
 namespace {
 
 namespace ti = text_tagweave_internal;
@@ -243,3 +244,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ti::contents(t);
   return 0;
 }
+}  // namespace foundry

@@ -15,7 +15,7 @@
 #include "markup_fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace internal_test {
+namespace foundry::internal_test {
 
 using namespace fixture;
 using platform::LazyByteString;
@@ -409,4 +409,4 @@ TEST(ConstantStack, DeeplyNestedElements) {
   });
 }
 
-}  // namespace internal_test
+}  // namespace foundry::internal_test

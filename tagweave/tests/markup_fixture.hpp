@@ -14,7 +14,7 @@
 #include "Text/Tagweave/Renderer/Text.hpp"
 #include "Text/Tagweave/Renderer/Utf8.hpp"
 
-namespace fixture {
+namespace foundry::fixture {
 
 namespace ti = text_tagweave_internal;
 using M = ti::MarkupM<platform::Unit>;
@@ -63,4 +63,4 @@ std::string utf8(const ti::MarkupM<A>& t) {
   return text_tagweave_renderer_utf8::renderMarkup(t).toStrict().toString();
 }
 
-}  // namespace fixture
+}  // namespace foundry::fixture

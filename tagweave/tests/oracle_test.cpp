@@ -17,7 +17,7 @@
 
 #include "markup_fixture.hpp"
 
-namespace oracle_test {
+namespace foundry::oracle_test {
 
 using namespace fixture;
 using platform::Char;
@@ -306,4 +306,4 @@ TEST(Oracle, RandomDocumentsParseBackIntoTheirParts) {
   }
 }
 
-}  // namespace oracle_test
+}  // namespace foundry::oracle_test

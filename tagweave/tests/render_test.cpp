@@ -16,7 +16,7 @@
 #include "expect_throw.hpp"
 #include "markup_fixture.hpp"
 
-namespace render_test {
+namespace foundry::render_test {
 
 using namespace fixture;
 using platform::LazyByteString;
@@ -366,4 +366,4 @@ TEST(Renderers, HeldScriptContentAcrossSeveralPayloads) {
   }
 }
 
-}  // namespace render_test
+}  // namespace foundry::render_test

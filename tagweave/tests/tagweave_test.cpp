@@ -11,7 +11,7 @@
 #include "Text/Tagweave.hpp"
 #include "markup_fixture.hpp"
 
-namespace tagweave_test {
+namespace foundry::tagweave_test {
 
 using namespace fixture;
 namespace tw = text_tagweave;
@@ -128,4 +128,4 @@ static_assert(!tw::IsToValue<platform::Natural>);
 static_assert(!tw::IsToValue<std::vector<M>>);
 static_assert(!tw::IsToMarkup<ti::AttributeValue>);
 
-}  // namespace tagweave_test
+}  // namespace foundry::tagweave_test

@@ -22,6 +22,7 @@
 #include "Control/Concurrent/Async.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 using namespace platform;
@@ -255,5 +256,6 @@ void BM_MapConcurrentlyPeak(benchmark::State& state) {
 BENCHMARK(BM_MapConcurrentlyPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -23,7 +23,7 @@
 
 extern char** environ;
 
-namespace cancel_test {
+namespace foundry::cancel_test {
 
 namespace {
 
@@ -327,4 +327,4 @@ TEST(WaitAnyCancel, AnInterruptedWaiterStillCancelsEveryTask) {
 
 }  // namespace
 
-}  // namespace cancel_test
+}  // namespace foundry::cancel_test

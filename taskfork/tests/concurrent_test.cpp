@@ -15,6 +15,7 @@
 #include "tasks.hpp"
 #include "watchdog.hpp"
 
+namespace foundry {
 namespace concurrent_test {
 
 namespace {
@@ -260,3 +261,4 @@ TEST(ConcurrentlyPrime, TheCleanUpCancelsTheRightThreadAndThenTheLeft) {
 }  // namespace
 
 }  // namespace concurrent_test
+}  // namespace foundry

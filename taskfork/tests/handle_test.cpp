@@ -13,7 +13,7 @@
 #include "expect_throw.hpp"
 #include "tasks.hpp"
 
-namespace handle_test {
+namespace foundry::handle_test {
 
 namespace {
 
@@ -155,4 +155,4 @@ TEST(TaskExceptions, TravelAsAsynchronousExceptionsAndAreToldApart) {
 
 }  // namespace
 
-}  // namespace handle_test
+}  // namespace foundry::handle_test

@@ -12,7 +12,7 @@
 
 #include "tasks.hpp"
 
-namespace link_test {
+namespace foundry::link_test {
 
 namespace {
 
@@ -203,4 +203,4 @@ TEST(ForkRepeat, RunsTheActionUntilOneRunSucceeds) {
 
 }  // namespace
 
-}  // namespace link_test
+}  // namespace foundry::link_test

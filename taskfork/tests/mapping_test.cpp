@@ -15,7 +15,7 @@
 
 #include "tasks.hpp"
 
-namespace mapping_test {
+namespace foundry::mapping_test {
 
 namespace {
 
@@ -146,4 +146,4 @@ TEST(ReplicateConcurrently, AFailingCopyIsRaisedOnceTheOthersHaveDelivered) {
 
 }  // namespace
 
-}  // namespace mapping_test
+}  // namespace foundry::mapping_test

@@ -11,7 +11,7 @@
 
 #include "tasks.hpp"
 
-namespace scope_test {
+namespace foundry::scope_test {
 
 namespace {
 
@@ -191,4 +191,4 @@ TEST(WithAsyncUsing, AFailingForkRunsNothingAndRestoresTheMaskingState) {
 
 }  // namespace
 
-}  // namespace scope_test
+}  // namespace foundry::scope_test

@@ -15,7 +15,7 @@
 #include "tasks.hpp"
 #include "watchdog.hpp"
 
-namespace start_wait_test {
+namespace foundry::start_wait_test {
 
 namespace {
 
@@ -321,4 +321,4 @@ TEST(Wait, TheRetryingWaitsRunTheirTransactionOnceMore) {
 
 }  // namespace
 
-}  // namespace start_wait_test
+}  // namespace foundry::start_wait_test

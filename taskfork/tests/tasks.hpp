@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tasks {
+namespace foundry::tasks {
 
 using namespace platform;
 namespace ca = control_concurrent_async_internal;
@@ -91,4 +91,4 @@ std::string raised(F f) {
   return "no exception";
 }
 
-}  // namespace tasks
+}  // namespace foundry::tasks

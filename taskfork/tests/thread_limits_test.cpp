@@ -32,10 +32,12 @@
 
 #if defined(__SANITIZE_THREAD__)
 // The children of this multi-threaded program start threads of their own.
+namespace foundry {
 extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
+}  // namespace foundry
 #endif
 
-namespace thread_limits_test {
+namespace foundry::thread_limits_test {
 
 namespace {
 
@@ -360,4 +362,4 @@ TEST(Limits, OutOfMemoryATasksOutcomeIsStillRecorded) {
 
 }  // namespace
 
-}  // namespace thread_limits_test
+}  // namespace foundry::thread_limits_test

@@ -16,7 +16,7 @@
 
 #include "tasks.hpp"
 
-namespace thread_scope_test {
+namespace foundry::thread_scope_test {
 
 namespace {
 
@@ -202,4 +202,4 @@ TEST(Scopes, NoTaskOutlivesItsScope) {
 
 }  // namespace
 
-}  // namespace thread_scope_test
+}  // namespace foundry::thread_scope_test

@@ -16,7 +16,7 @@
 
 #include "tasks.hpp"
 
-namespace thread_stress_test {
+namespace foundry::thread_stress_test {
 
 namespace {
 
@@ -163,4 +163,4 @@ TEST(Stress, SixtyFourThreadsAccountForEveryResult) {
 
 }  // namespace
 
-}  // namespace thread_stress_test
+}  // namespace foundry::thread_stress_test

@@ -17,7 +17,7 @@
 #include "expect_throw.hpp"
 #include "tasks.hpp"
 
-namespace wrappers_test {
+namespace foundry::wrappers_test {
 
 namespace {
 
@@ -189,4 +189,4 @@ TEST(ConcurrentlyEWrapper, FoldsCombineTheRightValues) {
 
 }  // namespace
 
-}  // namespace wrappers_test
+}  // namespace foundry::wrappers_test

@@ -11,6 +11,7 @@
 #include "System/Console/ANSI/Codes.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace ac = system_console_ansi_codes;
 
 namespace {
@@ -63,5 +64,6 @@ void CursorPositionVsSnprintf(benchmark::State& state) {
 BENCHMARK(CursorPositionVsSnprintf)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

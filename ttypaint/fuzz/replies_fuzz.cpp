@@ -14,6 +14,7 @@
 
 #include "System/Console/ANSI.hpp"
 
+namespace foundry {
 namespace {
 
 namespace ansi = system_console_ansi;
@@ -135,3 +136,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkParsers(input, layer);
   return 0;
 }
+}  // namespace foundry

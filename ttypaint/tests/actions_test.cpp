@@ -12,7 +12,7 @@
 #include "System/Console/ANSI.hpp"
 #include "expect_throw.hpp"
 
-namespace actions_test {
+namespace foundry::actions_test {
 
 namespace ansi = system_console_ansi;
 using platform::Handle;
@@ -110,4 +110,4 @@ TEST(StandardOutputForms, WriteToStandardOutput) {
   EXPECT_EQ(out, "\x1B[1G\x1B[m\x1B[2;3H\x1B]8;;u\x1B\\t\x1B]8;;\x1B\\");
 }
 
-}  // namespace actions_test
+}  // namespace foundry::actions_test

@@ -3,7 +3,7 @@
 
 #include "System/Console/ANSI/Codes.hpp"
 
-namespace codes_test {
+namespace foundry::codes_test {
 
 namespace ac = system_console_ansi_codes;
 using platform::Int;
@@ -172,4 +172,4 @@ TEST(Sgr, CommandsStayInOrderUnmerged) {
             U"\x1B[0;0;38;5;9m");
 }
 
-}  // namespace codes_test
+}  // namespace foundry::codes_test

@@ -10,7 +10,7 @@
 
 #include "helper.hpp"
 
-namespace detect_test {
+namespace foundry::detect_test {
 
 // The answers of hSupportsANSI, hSupportsANSIColor, hSupportsANSIWithoutEmulation and
 // hNowSupportsANSI on standard output, then hSupportsANSI and hSupportsANSIColor on the
@@ -59,4 +59,4 @@ TEST(AnsiSupport, LaterChangesToTheEnvironmentAreNotSeen) {
   ::close(pty.slave);
 }
 
-}  // namespace detect_test
+}  // namespace foundry::detect_test

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace helper {
+namespace foundry::helper {
 
 Child spawn(const std::string& scenario, const std::vector<std::string>& env, int stdinFd,
             int stdoutFd) {
@@ -87,4 +87,4 @@ Pty openPty() {
 
 void reply(const std::string& text) { writeAll(3, text); }
 
-}  // namespace helper
+}  // namespace foundry::helper

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace helper {
+namespace foundry::helper {
 
 struct Child {
   pid_t pid;
@@ -38,4 +38,4 @@ Pty openPty();
 // The result a scenario writes for the child: the text on descriptor 3.
 void reply(const std::string& text);
 
-}  // namespace helper
+}  // namespace foundry::helper

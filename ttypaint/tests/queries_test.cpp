@@ -10,7 +10,7 @@
 #include "System/Console/ANSI.hpp"
 #include "helper.hpp"
 
-namespace queries_test {
+namespace foundry::queries_test {
 
 namespace ansi = system_console_ansi;
 using platform::Int;
@@ -202,4 +202,4 @@ TEST(Parsers, WholeRepliesOnly) {
   EXPECT_EQ(bg(0, U"\x1B]11;rgb:12/34/56\a\x1B\\")[0].second, U"\x1B\\");
 }
 
-}  // namespace queries_test
+}  // namespace foundry::queries_test

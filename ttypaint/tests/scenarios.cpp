@@ -18,7 +18,7 @@
 #include "System/Console/ANSI.hpp"
 #include "helper.hpp"
 
-namespace scenarios {
+namespace foundry::scenarios {
 
 namespace ansi = system_console_ansi;
 using platform::Int;
@@ -193,4 +193,4 @@ const bool kScenario = [] {
   std::_Exit(0);
 }();
 
-}  // namespace scenarios
+}  // namespace foundry::scenarios

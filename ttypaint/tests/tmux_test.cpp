@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-namespace tmux_test {
+namespace foundry::tmux_test {
 
 std::string run(const std::string& command) {
   std::string out;
@@ -100,4 +100,4 @@ TEST_F(TmuxTest, QueriesAreAnswered) {
             "4 11|24 80|4 11|1010 2020 3030|1a1a 2b2b 3c3c||BlockBuffering Nothing echo=1 icanon=1");
 }
 
-}  // namespace tmux_test
+}  // namespace foundry::tmux_test

@@ -19,6 +19,7 @@
 #include "System/Console/Terminfo/Base.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace tb = system_console_terminfo_base;
 
 namespace {
@@ -92,5 +93,6 @@ void CupRunToHandle(benchmark::State& state) {
 BENCHMARK(CupRunToHandle)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

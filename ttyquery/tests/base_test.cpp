@@ -14,7 +14,7 @@
 #include "expect_throw.hpp"
 #include "terminfo_env.hpp"
 
-namespace base_test {
+namespace foundry::base_test {
 
 namespace tb = system_console_terminfo_base;
 using platform::Int;
@@ -195,4 +195,4 @@ TEST(CapabilityInterfaces, SomeAndManyRepeatUntilAbsent) {
             std::optional<std::vector<String>>(std::vector<String>(3, U"\r")));
 }
 
-}  // namespace base_test
+}  // namespace foundry::base_test

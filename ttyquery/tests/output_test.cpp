@@ -17,7 +17,7 @@
 #include "stack_depth.hpp"
 #include "terminfo_env.hpp"
 
-namespace output_test {
+namespace foundry::output_test {
 
 namespace ti = system_console_terminfo;
 namespace tb = system_console_terminfo_base;
@@ -285,4 +285,4 @@ TEST(RunOnAPipe, TheWriterFlushesEachCharacter) {
                                  {"TTYQUERY_RUN_CAP=flash", "TTYQUERY_RUN_ENTRY=t-pause"}));
 }
 
-}  // namespace output_test
+}  // namespace foundry::output_test

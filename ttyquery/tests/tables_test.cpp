@@ -5,7 +5,7 @@
 #include "System/Console/Terminfo.hpp"
 #include "terminfo_env.hpp"
 
-namespace tables_test {
+namespace foundry::tables_test {
 
 namespace ti = system_console_terminfo;
 namespace tb = system_console_terminfo_base;
@@ -222,4 +222,4 @@ TEST(Effects, WrappersAndBells) {
   EXPECT_FALSE(get("t-both", ti::protectedOn<String>()));
 }
 
-}  // namespace tables_test
+}  // namespace foundry::tables_test

@@ -26,7 +26,7 @@ char* tigetstr(const char*);
 int tputs(const char*, int, int (*)(int));
 }
 
-namespace terminfo_env {
+namespace foundry::terminfo_env {
 
 namespace {
 
@@ -353,4 +353,4 @@ system_console_terminfo_base::Terminal term(const char* name) {
   return it->second;
 }
 
-}  // namespace terminfo_env
+}  // namespace foundry::terminfo_env

@@ -11,7 +11,7 @@
 
 #include "System/Console/Terminfo/Base.hpp"
 
-namespace terminfo_env {
+namespace foundry::terminfo_env {
 
 // The compiled database (set up once per process).
 const std::string& databaseDir();
@@ -58,4 +58,4 @@ system_console_terminfo_base::Terminal setupQuietly(const char* name);
 // The same, loaded once per name.
 system_console_terminfo_base::Terminal term(const char* name);
 
-}  // namespace terminfo_env
+}  // namespace foundry::terminfo_env

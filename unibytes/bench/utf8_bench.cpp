@@ -24,6 +24,7 @@
 #include "Data/ByteString/UTF8.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace bsu = data_bytestring_utf8;
 namespace lu = data_bytestring_lazy_utf8;
 using platform::ByteString;
@@ -223,7 +224,9 @@ BENCHMARK(Lines_Strict)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lines_Lazy)->Unit(benchmark::kMillisecond);
 BENCHMARK(FromString_Strict)->Unit(benchmark::kMillisecond);
 BENCHMARK(FromString_Lazy)->Unit(benchmark::kMillisecond);
+}  // namespace foundry
 int main(int argc, char** argv) {
+  using namespace foundry;
   corpus();  // built once, before any timing
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -20,7 +20,7 @@
     }                                                                               \
   } while (0)
 
-namespace fuzz {
+namespace foundry::fuzz {
 
 using platform::ByteString;
 using platform::Char;
@@ -60,4 +60,4 @@ String str(R&& r) {
   return platform::collect<String>(std::forward<R>(r));
 }
 
-}  // namespace fuzz
+}  // namespace foundry::fuzz

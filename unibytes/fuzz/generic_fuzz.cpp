@@ -7,6 +7,7 @@
 #include "Codec/Binary/UTF8/Generic.hpp"
 #include "fuzz_input.hpp"
 
+namespace foundry {
 namespace gen = codec_binary_utf8_generic;
 using platform::ByteString;
 using platform::Int64;
@@ -82,3 +83,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fuzz::str(gen::toString(gen::fromString<ByteString>(s))) == s);
   return 0;
 }
+}  // namespace foundry

@@ -7,6 +7,7 @@
 #include "Data/ByteString/UTF8.hpp"
 #include "fuzz_input.hpp"
 
+namespace foundry {
 namespace lu = data_bytestring_lazy_utf8;
 namespace bsu = data_bytestring_utf8;
 using platform::ByteString;
@@ -51,3 +52,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fuzz::str(lu::toString(lu::fromString(str))) == str);
   return 0;
 }
+}  // namespace foundry

@@ -6,6 +6,7 @@
 #include "Codec/Binary/Unibytes.hpp"
 #include "fuzz_input.hpp"
 
+namespace foundry {
 namespace cbu = codec_binary_unibytes;
 using fuzz::str;
 
@@ -28,3 +29,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(cbu::isUTF8Encoded(str(cbu::encodeString(s))));
   return 0;
 }
+}  // namespace foundry

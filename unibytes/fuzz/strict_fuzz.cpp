@@ -5,6 +5,7 @@
 #include "Data/ByteString/UTF8.hpp"
 #include "fuzz_input.hpp"
 
+namespace foundry {
 namespace bsu = data_bytestring_utf8;
 using platform::ByteString;
 using platform::Int64;
@@ -43,3 +44,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fuzz::str(bsu::toString(bsu::fromString(s))) == s);
   return 0;
 }
+}  // namespace foundry

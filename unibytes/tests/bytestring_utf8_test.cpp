@@ -8,7 +8,7 @@
 #include "stack_depth.hpp"
 #include "utf8_fixture.hpp"
 
-namespace bytestring_utf8_test {
+namespace foundry::bytestring_utf8_test {
 
 namespace bsu = data_bytestring_utf8;
 using fixture::hexOf;
@@ -242,4 +242,4 @@ TEST(ByteStringUTF8, LongInputsRunInConstantStack) {
   });
 }
 
-}  // namespace bytestring_utf8_test
+}  // namespace foundry::bytestring_utf8_test

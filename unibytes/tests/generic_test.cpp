@@ -10,6 +10,7 @@
 #include "stack_depth.hpp"
 #include "utf8_fixture.hpp"
 
+namespace foundry {
 namespace generic_test {
 
 namespace gen = codec_binary_utf8_generic;
@@ -202,3 +203,4 @@ TEST(GenericTail, RaisesTheEmptyContainerErrorFromThisModule) {
 }
 
 }  // namespace generic_test
+}  // namespace foundry

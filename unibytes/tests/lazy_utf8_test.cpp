@@ -11,7 +11,7 @@
 #include "stack_depth.hpp"
 #include "utf8_fixture.hpp"
 
-namespace lazy_utf8_test {
+namespace foundry::lazy_utf8_test {
 
 namespace lu = data_bytestring_lazy_utf8;
 namespace bsu = data_bytestring_utf8;
@@ -303,4 +303,4 @@ TEST(LazyUTF8, LongInputsRunInConstantStack) {
   });
 }
 
-}  // namespace lazy_utf8_test
+}  // namespace foundry::lazy_utf8_test

@@ -18,7 +18,7 @@
 #include "Data/ByteString/UTF8.hpp"
 #include "utf8_fixture.hpp"
 
-namespace oracle_test {
+namespace foundry::oracle_test {
 
 namespace cbu = codec_binary_unibytes;
 namespace bsu = data_bytestring_utf8;
@@ -251,4 +251,4 @@ TEST_F(Oracle, EncodeEqualsPythonsEncoder) {
   }
 }
 
-}  // namespace oracle_test
+}  // namespace foundry::oracle_test

@@ -7,7 +7,7 @@
 #include "Data/String/UTF8.hpp"
 #include "utf8_fixture.hpp"
 
-namespace string_utf8_test {
+namespace foundry::string_utf8_test {
 
 namespace su = data_string_utf8;
 using fixture::hex;
@@ -82,4 +82,4 @@ TEST(UTF8, ShowsTheDecodedTextAsALiteral) {
   EXPECT_EQ(su::length(list), 1);
 }
 
-}  // namespace string_utf8_test
+}  // namespace foundry::string_utf8_test

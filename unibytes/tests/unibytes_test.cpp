@@ -9,7 +9,7 @@
 #include "stack_depth.hpp"
 #include "utf8_fixture.hpp"
 
-namespace unibytes_test {
+namespace foundry::unibytes_test {
 
 namespace cbu = codec_binary_unibytes;
 using fixture::Bytes;
@@ -162,4 +162,4 @@ TEST(Unibytes, LongInputsRunInConstantStack) {
   });
 }
 
-}  // namespace unibytes_test
+}  // namespace foundry::unibytes_test

@@ -15,7 +15,7 @@
 
 #include "counting.hpp"
 
-namespace fixture {
+namespace foundry::fixture {
 
 using platform::ByteString;
 using platform::Char;
@@ -94,4 +94,4 @@ String str(R&& r) {
   return platform::collect<String>(std::forward<R>(r));
 }
 
-}  // namespace fixture
+}  // namespace foundry::fixture

@@ -12,6 +12,7 @@
 #include "Data/Equivalence/STT.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::Int;
@@ -118,4 +119,5 @@ void EquivMVsBoostMap(benchmark::State& s) {
 BENCHMARK(StoreVsBoostMap)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(StoreVsBoostBare)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(EquivMVsBoostMap)->Unit(benchmark::kMillisecond)->Iterations(3);
+}  // namespace foundry
 BENCHMARK_MAIN();

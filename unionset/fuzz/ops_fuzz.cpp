@@ -10,6 +10,7 @@
 
 #include "Data/Equivalence/STT.hpp"
 
+namespace foundry {
 namespace {
 
 using List = std::vector<int>;
@@ -125,3 +126,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   return 0;
 }
+}  // namespace foundry

@@ -9,6 +9,7 @@
 
 #include "Data/Equivalence/Monad.hpp"
 
+namespace foundry {
 namespace defaults_test {
 
 namespace dem = data_equivalence_monad;
@@ -103,3 +104,4 @@ TEST(MonadEquivDefaults, TransformerStackDefaultsLiftTheInnerOperations) {
 }  // namespace
 
 }  // namespace defaults_test
+}  // namespace foundry

@@ -7,7 +7,7 @@
 #include "Data/Equivalence/Monad.hpp"
 #include "equiv_fixture.hpp"
 
-namespace effects_error_test {
+namespace foundry::effects_error_test {
 
 using namespace equiv_fixture;
 
@@ -39,4 +39,4 @@ TEST(EquivT, CatchErrorKeepsStoreChanges) {
 
 }  // namespace
 
-}  // namespace effects_error_test
+}  // namespace foundry::effects_error_test

@@ -7,7 +7,7 @@
 #include "Data/Equivalence/Monad.hpp"
 #include "equiv_fixture.hpp"
 
-namespace effects_state_test {
+namespace foundry::effects_state_test {
 
 using namespace equiv_fixture;
 
@@ -51,4 +51,4 @@ TEST(EquivT, StateAndWriterPassThrough) {
 
 }  // namespace
 
-}  // namespace effects_state_test
+}  // namespace foundry::effects_state_test

@@ -8,7 +8,7 @@
 #include "Data/Equivalence/Monad.hpp"
 #include "equiv_fixture.hpp"
 
-namespace effects_writer_reader_test {
+namespace foundry::effects_writer_reader_test {
 
 using namespace equiv_fixture;
 
@@ -50,4 +50,4 @@ TEST(EquivT, ReaderPassThrough) {
 
 }  // namespace
 
-}  // namespace effects_writer_reader_test
+}  // namespace foundry::effects_writer_reader_test

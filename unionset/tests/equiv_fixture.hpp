@@ -6,7 +6,7 @@
 
 #include "Data/Equivalence/Monad.hpp"
 
-namespace equiv_fixture {
+namespace foundry::equiv_fixture {
 
 namespace dem = data_equivalence_monad;
 namespace rd = control_monad_reader_class;
@@ -41,4 +41,4 @@ inline const auto countingRun = [](auto body) {
                              body);
 };
 
-}  // namespace equiv_fixture
+}  // namespace foundry::equiv_fixture

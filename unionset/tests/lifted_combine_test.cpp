@@ -7,7 +7,7 @@
 #include "Data/Equivalence/Monad.hpp"
 #include "equiv_fixture.hpp"
 
-namespace lifted_combine_test {
+namespace foundry::lifted_combine_test {
 
 using namespace equiv_fixture;
 
@@ -34,4 +34,4 @@ TEST(LiftedEquiv, CombineYieldsTheInnerHandleWithOneMerge) {
 
 }  // namespace
 
-}  // namespace lifted_combine_test
+}  // namespace foundry::lifted_combine_test

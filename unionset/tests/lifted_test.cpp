@@ -7,7 +7,7 @@
 #include "Data/Equivalence/Monad.hpp"
 #include "equiv_fixture.hpp"
 
-namespace lifted_test {
+namespace foundry::lifted_test {
 
 using namespace equiv_fixture;
 
@@ -41,4 +41,4 @@ TEST(LiftedEquiv, ThroughWriterTAndExceptT) {
 
 }  // namespace
 
-}  // namespace lifted_test
+}  // namespace foundry::lifted_test

@@ -10,7 +10,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace monad_test {
+namespace foundry::monad_test {
 
 namespace dem = data_equivalence_monad;
 using platform::ErrorCall;
@@ -71,4 +71,4 @@ TEST(EquivT, LongChainsRunInConstantStack) {
 
 }  // namespace
 
-}  // namespace monad_test
+}  // namespace foundry::monad_test

@@ -10,7 +10,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace runners_test {
+namespace foundry::runners_test {
 
 namespace dem = data_equivalence_monad;
 using platform::ErrorCall;
@@ -65,4 +65,4 @@ TEST(RunEquivM, UnitDescriptorsAndHandles) {
 
 }  // namespace
 
-}  // namespace runners_test
+}  // namespace foundry::runners_test

@@ -18,7 +18,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace stt_test {
+namespace foundry::stt_test {
 
 using namespace data_equivalence_stt;
 using platform::ErrorCall;
@@ -330,4 +330,4 @@ TEST(Store, EquivalentAgreesWithBoostDisjointSets) {
 
 }  // namespace
 
-}  // namespace stt_test
+}  // namespace foundry::stt_test

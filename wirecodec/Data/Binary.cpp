@@ -5,7 +5,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/system/handle.hpp>
 
-namespace data_binary::detail {
+namespace foundry::data_binary::detail {
 
 namespace {
 // The platform's chunk size of lazy byte strings: 32 KiB less the bookkeeping of two words.
@@ -68,4 +68,4 @@ void decodeFileFailed(const platform::String& message) {
   platform::error(message, kDecodeFileCallSite);
 }
 
-}  // namespace data_binary::detail
+}  // namespace foundry::data_binary::detail

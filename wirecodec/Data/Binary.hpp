@@ -5,7 +5,7 @@
 // `decodeFileOrFail`). They add no byte of their own: a value's wire form is what its `Binary`
 // implementation writes, and a file holds exactly those bytes.
 //
-//   namespace db = data_binary;
+//   namespace db = foundry::data_binary;
 //   platform::LazyByteString bytes = db::encode(std::map<platform::Int, platform::String>{{1, U"a"}});
 //   auto m = db::decode<std::map<platform::Int, platform::String>>(bytes);    // {{1, U"a"}}
 //   db::encodeFile(U"/tmp/v.bin", std::vector<double>{1.5});
@@ -25,7 +25,7 @@
 #include "Data/Binary/Get.hpp"
 #include "Data/Binary/Put.hpp"
 
-namespace data_binary {
+namespace foundry::data_binary {
 
 using data_binary_class::Binary;
 using data_binary_class::get;
@@ -120,4 +120,4 @@ template <data_binary_class::IsBinary T>
   return std::move(r.fromRight());
 }
 
-}  // namespace data_binary
+}  // namespace foundry::data_binary

@@ -10,7 +10,7 @@
 
 #include <platform/bytes/bytestring.hpp>
 
-namespace bench_chunks {
+namespace foundry::bench_chunks {
 
 // Walks the chunks, letting each go once counted; the total length.
 inline std::size_t consume(platform::LazyByteString s) {
@@ -30,4 +30,4 @@ inline platform::LazyByteString chunked(const platform::ByteString& b) {
   return platform::LazyByteString::fromChunks(cs);
 }
 
-}  // namespace bench_chunks
+}  // namespace foundry::bench_chunks

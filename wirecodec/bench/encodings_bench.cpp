@@ -11,6 +11,7 @@
 
 #include "encodings_bench.hpp"
 
+namespace foundry {
 namespace {
 
 using namespace encodings;
@@ -186,5 +187,6 @@ BENCHMARK(Msgpack_VecDouble_Decode)->Unit(benchmark::kMillisecond)->Iterations(3
 #endif
 
 }  // namespace
+}  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -32,6 +32,7 @@
 #include <msgpack.hpp>
 #endif
 
+namespace foundry {
 namespace bapp {
 struct Point {
   platform::Int x;
@@ -182,3 +183,4 @@ void msgpackRows(benchmark::State& state, const T& value, bool decodeRow) {
 #endif
 
 }  // namespace encodings
+}  // namespace foundry

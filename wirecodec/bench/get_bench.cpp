@@ -8,6 +8,7 @@
 #include "Data/Binary/Get.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace g = data_binary_get;
 using platform::ByteString;
 using platform::Int;
@@ -90,5 +91,6 @@ BENCHMARK(BM_GetWord64beChain)
     ->Arg(7)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+}  // namespace foundry
 
 BENCHMARK_MAIN();

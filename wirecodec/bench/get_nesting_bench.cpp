@@ -11,6 +11,7 @@
 #include "Data/Binary/Get.hpp"
 #include "bench_compare.hpp"
 
+namespace foundry {
 namespace g = data_binary_get;
 using platform::ByteString;
 using platform::Int;
@@ -113,5 +114,6 @@ void nestedArgs(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_NestedWalker)->Apply(nestedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
+}  // namespace foundry
 
 BENCHMARK_MAIN();

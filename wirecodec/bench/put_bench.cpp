@@ -19,6 +19,7 @@
 #include "Data/Binary/Put.hpp"
 #include "chunks.hpp"
 
+namespace foundry {
 namespace dbp = data_binary_put;
 using platform::ByteString;
 using platform::Word64;
@@ -134,8 +135,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 }  // namespace
+}  // namespace foundry
 
 int main(int argc, char** argv) {
+  using namespace foundry;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

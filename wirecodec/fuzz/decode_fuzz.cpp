@@ -13,6 +13,7 @@
 
 #include "decode_property.hpp"
 
+namespace foundry {
 using decode_property::property;
 using platform::ByteString;
 
@@ -51,3 +52,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+}  // namespace foundry

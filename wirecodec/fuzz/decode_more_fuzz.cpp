@@ -14,6 +14,7 @@
 
 #include "decode_property.hpp"
 
+namespace foundry {
 namespace fz {
 using platform::Int;
 struct Rec {
@@ -73,3 +74,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+}  // namespace foundry

@@ -13,7 +13,7 @@
 #include "Data/Binary.hpp"
 #include "Data/Binary/Arrays.hpp"
 
-namespace decode_property {
+namespace foundry::decode_property {
 
 using platform::ByteString;
 using platform::Int64;
@@ -148,4 +148,4 @@ void property(const ByteString& input, std::size_t chunk) {
         "a re-encoded value encodes differently");
 }
 
-}  // namespace decode_property
+}  // namespace foundry::decode_property

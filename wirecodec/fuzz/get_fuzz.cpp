@@ -22,6 +22,7 @@
 
 #include "Data/Binary/Get.hpp"
 
+namespace foundry {
 namespace {
 
 namespace g = data_binary_get;
@@ -256,3 +257,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the offset is outside the data");
   return 0;
 }
+}  // namespace foundry

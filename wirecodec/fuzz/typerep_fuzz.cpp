@@ -13,6 +13,7 @@
 
 #include "Data/Binary.hpp"
 
+namespace foundry {
 namespace {
 
 using platform::ByteString;
@@ -81,3 +82,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "a re-encoded representation encodes differently");
   return 0;
 }
+}  // namespace foundry

@@ -10,7 +10,7 @@
 
 #include "class_fixture.hpp"
 
-namespace binary_test {
+namespace foundry::binary_test {
 
 namespace {
 
@@ -98,4 +98,4 @@ TEST(Files, FailuresAreValuesOrMessages) {
 
 }  // namespace
 
-}  // namespace binary_test
+}  // namespace foundry::binary_test

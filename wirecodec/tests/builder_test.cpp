@@ -7,7 +7,7 @@
 #include "Data/Binary/Put.hpp"
 #include "decoder_fixture.hpp"
 
-namespace builder_test {
+namespace foundry::builder_test {
 
 namespace bb = data_binary_builder;
 using fixture::hex;
@@ -95,4 +95,4 @@ TEST(BuilderFromLazyAndShort, WriteTheirBytes) {
   EXPECT_EQ(bytesOf(bb::fromShortByteString(platform::ShortByteString::pack({4, 5}))), "04 05");
 }
 
-}  // namespace builder_test
+}  // namespace foundry::builder_test

@@ -13,7 +13,7 @@
 #include "class_fixture.hpp"
 #include "expect_throw.hpp"
 
-namespace arrays {
+namespace foundry::arrays {
 
 
 using cls::dec;
@@ -70,4 +70,4 @@ void roundTripBoth(std::pair<I, I> b, const std::vector<E>& xs) {
   }
 }
 
-}  // namespace arrays
+}  // namespace foundry::arrays

@@ -2,7 +2,7 @@
 // chunking.
 #include "class_arrays_fixture.hpp"
 
-namespace class_arrays_index_test {
+namespace foundry::class_arrays_index_test {
 
 namespace {
 
@@ -15,4 +15,4 @@ TEST(Arrays, RoundTripsOfNumbersByOtherIndexTypes) {
 
 }  // namespace
 
-}  // namespace class_arrays_index_test
+}  // namespace foundry::class_arrays_index_test

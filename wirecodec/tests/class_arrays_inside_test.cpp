@@ -1,7 +1,7 @@
 // Round trips of arrays of options, and of arrays inside other values.
 #include "class_arrays_fixture.hpp"
 
-namespace class_arrays_inside_test {
+namespace foundry::class_arrays_inside_test {
 
 namespace {
 
@@ -17,4 +17,4 @@ TEST(Arrays, RoundTripsOfOptionsAndOfArraysInsideValues) {
 
 }  // namespace
 
-}  // namespace class_arrays_inside_test
+}  // namespace foundry::class_arrays_inside_test

@@ -1,7 +1,7 @@
 // Round trips of arrays of characters and strings.
 #include "class_arrays_fixture.hpp"
 
-namespace class_arrays_nested_test {
+namespace foundry::class_arrays_nested_test {
 
 namespace {
 
@@ -14,4 +14,4 @@ TEST(Arrays, RoundTripsOfCompositeElements) {
 
 }  // namespace
 
-}  // namespace class_arrays_nested_test
+}  // namespace foundry::class_arrays_nested_test

@@ -2,7 +2,7 @@
 // bounds.
 #include "class_arrays_fixture.hpp"
 
-namespace class_arrays_read_test {
+namespace foundry::class_arrays_read_test {
 
 namespace {
 
@@ -109,4 +109,4 @@ TEST(Arrays, HostileInputFailsCleanly) {
 
 }  // namespace
 
-}  // namespace class_arrays_read_test
+}  // namespace foundry::class_arrays_read_test

@@ -2,7 +2,7 @@
 // every chunking.
 #include "class_arrays_fixture.hpp"
 
-namespace class_arrays_roundtrip_test {
+namespace foundry::class_arrays_roundtrip_test {
 
 namespace {
 
@@ -18,4 +18,4 @@ TEST(Arrays, RoundTripsOfNumbers) {
 
 }  // namespace
 
-}  // namespace class_arrays_roundtrip_test
+}  // namespace foundry::class_arrays_roundtrip_test

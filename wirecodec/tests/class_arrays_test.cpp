@@ -1,7 +1,7 @@
 // The wire form of arrays: the byte layout of boxed and unboxed arrays.
 #include "class_arrays_fixture.hpp"
 
-namespace class_arrays_test {
+namespace foundry::class_arrays_test {
 
 namespace {
 
@@ -34,4 +34,4 @@ TEST(Arrays, ByteLayout) {
 
 }  // namespace
 
-}  // namespace class_arrays_test
+}  // namespace foundry::class_arrays_test

@@ -10,7 +10,7 @@
 
 #include "class_fixture.hpp"
 
-namespace class_basic_test {
+namespace foundry::class_basic_test {
 
 namespace {
 
@@ -108,4 +108,4 @@ TEST(Enumerations, BytesAndFailures) {
 
 }  // namespace
 
-}  // namespace class_basic_test
+}  // namespace foundry::class_basic_test

@@ -8,7 +8,7 @@
 #include "class_fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace class_containers_test {
+namespace foundry::class_containers_test {
 
 namespace {
 
@@ -46,4 +46,4 @@ TEST(Containers, BrokenOrderIsReadWithoutFailure) {
 
 }  // namespace
 
-}  // namespace class_containers_test
+}  // namespace foundry::class_containers_test

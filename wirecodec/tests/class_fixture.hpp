@@ -12,6 +12,7 @@
 #include "Data/Binary.hpp"
 #include "decoder_fixture.hpp"
 
+namespace foundry {
 namespace cls {
 
 using platform::ByteString;
@@ -142,3 +143,4 @@ using platform::Word32;
 using platform::Word64;
 using platform::Word8;
 }  // namespace cls::names
+}  // namespace foundry

@@ -11,7 +11,7 @@
 
 #include "class_fixture.hpp"
 
-namespace class_integers_test {
+namespace foundry::class_integers_test {
 
 namespace {
 
@@ -91,4 +91,4 @@ TEST(DefaultPutList, CountThenPuts) {
 
 }  // namespace
 
-}  // namespace class_integers_test
+}  // namespace foundry::class_integers_test

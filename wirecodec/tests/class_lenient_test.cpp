@@ -5,7 +5,7 @@
 
 #include "lenient_fixture.hpp"
 
-namespace class_lenient_test {
+namespace foundry::class_lenient_test {
 
 namespace {
 
@@ -48,4 +48,4 @@ TEST(Lenient, FloatingPointInListsAndPairs) {
 
 }  // namespace
 
-}  // namespace class_lenient_test
+}  // namespace foundry::class_lenient_test

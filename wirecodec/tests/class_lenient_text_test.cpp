@@ -6,7 +6,7 @@
 
 #include "lenient_fixture.hpp"
 
-namespace class_lenient_text_test {
+namespace foundry::class_lenient_text_test {
 
 namespace {
 
@@ -30,4 +30,4 @@ TEST(Lenient, TagsInListsAndPairs) {
 
 }  // namespace
 
-}  // namespace class_lenient_text_test
+}  // namespace foundry::class_lenient_text_test

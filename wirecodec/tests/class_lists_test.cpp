@@ -11,7 +11,7 @@
 
 #include "class_fixture.hpp"
 
-namespace class_lists_test {
+namespace foundry::class_lists_test {
 
 namespace {
 
@@ -123,4 +123,4 @@ TEST(MaybeEither, TagsAndLenientReading) {
 
 }  // namespace
 
-}  // namespace class_lists_test
+}  // namespace foundry::class_lists_test

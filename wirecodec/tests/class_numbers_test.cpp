@@ -7,7 +7,7 @@
 
 #include "class_fixture.hpp"
 
-namespace class_numbers_test {
+namespace foundry::class_numbers_test {
 
 namespace {
 
@@ -141,4 +141,4 @@ TEST(Fixed, ScaledIntegerOnly) {
 
 }  // namespace
 
-}  // namespace class_numbers_test
+}  // namespace foundry::class_numbers_test

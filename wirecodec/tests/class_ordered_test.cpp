@@ -9,7 +9,7 @@
 #include "class_fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace class_ordered_test {
+namespace foundry::class_ordered_test {
 
 namespace {
 
@@ -44,4 +44,4 @@ TEST(Containers, AscendingOrderOnTheWire) {
 
 }  // namespace
 
-}  // namespace class_ordered_test
+}  // namespace foundry::class_ordered_test

@@ -8,7 +8,7 @@
 #include "class_fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace class_trees_test {
+namespace foundry::class_trees_test {
 
 namespace {
 
@@ -57,4 +57,4 @@ TEST(Trees, MillionDeepOnASmallStack) {
 
 }  // namespace
 
-}  // namespace class_trees_test
+}  // namespace foundry::class_trees_test

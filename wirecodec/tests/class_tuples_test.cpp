@@ -10,7 +10,7 @@
 
 #include "class_fixture.hpp"
 
-namespace class_tuples_test {
+namespace foundry::class_tuples_test {
 
 namespace {
 
@@ -34,4 +34,4 @@ TEST(Tuples, ComponentsBackToBack) {
 
 }  // namespace
 
-}  // namespace class_tuples_test
+}  // namespace foundry::class_tuples_test

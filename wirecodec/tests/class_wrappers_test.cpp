@@ -7,7 +7,7 @@
 
 #include "class_fixture.hpp"
 
-namespace class_wrappers_test {
+namespace foundry::class_wrappers_test {
 
 namespace {
 
@@ -87,4 +87,4 @@ TEST(ByteStrings, OneFormForThreeKinds) {
 
 }  // namespace
 
-}  // namespace class_wrappers_test
+}  // namespace foundry::class_wrappers_test

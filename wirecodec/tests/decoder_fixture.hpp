@@ -10,7 +10,7 @@
 
 #include "Data/Binary/Get.hpp"
 
-namespace fixture {
+namespace foundry::fixture {
 
 using platform::ByteString;
 using platform::Word8;
@@ -77,4 +77,4 @@ A runGet(const data_binary_get::Get<A>& g, const platform::LazyByteString& s) {
   return std::any_cast<const A&>(d.done().value);
 }
 
-}  // namespace fixture
+}  // namespace foundry::fixture

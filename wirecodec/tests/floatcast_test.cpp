@@ -5,7 +5,7 @@
 
 #include "Data/Binary/FloatCast.hpp"
 
-namespace floatcast_test {
+namespace foundry::floatcast_test {
 
 namespace fc = data_binary_floatcast;
 
@@ -57,4 +57,4 @@ TEST(FloatCast, KeepsNaNPayloads) {
   }
 }
 
-}  // namespace floatcast_test
+}  // namespace foundry::floatcast_test

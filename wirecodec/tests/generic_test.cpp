@@ -7,6 +7,7 @@
 #include "class_fixture.hpp"
 #include "expect_throw.hpp"
 
+namespace foundry {
 namespace generic_test {
 
 namespace app {
@@ -197,3 +198,4 @@ TEST(GenericEmpty, WritesNothingAndFailsWhereReadConsumingNothing) {
 }  // namespace
 
 }  // namespace generic_test
+}  // namespace foundry

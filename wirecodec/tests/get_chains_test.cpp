@@ -14,7 +14,7 @@
 #include "get_internal_fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace get_chains_test {
+namespace foundry::get_chains_test {
 
 namespace gi = data_binary_get_internal;
 using engine::byte;
@@ -227,4 +227,4 @@ TEST(StackDepth, EagerChainsOfThenAndBindRunAndReleaseInConstantStack) {
   });
 }
 
-}  // namespace get_chains_test
+}  // namespace foundry::get_chains_test

@@ -7,7 +7,7 @@
 #include "Data/Binary/Get.hpp"
 #include "Data/Binary/Get/Internal.hpp"
 
-namespace engine {
+namespace foundry::engine {
 
 using platform::ByteString;
 using platform::Int;
@@ -91,4 +91,4 @@ PublicRun<A> startPublic(const data_binary_get_internal::Get<A>& g) {
       data_binary_get::detail::boxedDecoder(data_binary_get_internal::runToDone(g)));
 }
 
-}  // namespace engine
+}  // namespace foundry::engine

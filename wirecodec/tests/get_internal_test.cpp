@@ -11,7 +11,7 @@
 #include "decoder_fixture.hpp"
 #include "get_internal_fixture.hpp"
 
-namespace get_internal_test {
+namespace foundry::get_internal_test {
 
 namespace gi = data_binary_get_internal;
 using engine::byte;
@@ -159,4 +159,4 @@ TEST(DecoderFunctor, MapsDoneAndContinuations) {
   EXPECT_EQ(r.done().value, "x");
 }
 
-}  // namespace get_internal_test
+}  // namespace foundry::get_internal_test

@@ -12,7 +12,7 @@
 #include "decoder_fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace get_nesting_test {
+namespace foundry::get_nesting_test {
 
 namespace g = data_binary_get;
 using fixture::feed;
@@ -265,4 +265,4 @@ TEST(NestedWalkers, NestedLookAheadsResumedWithDifferentRestsGiveBackTheirOwn) {
   }
 }
 
-}  // namespace get_nesting_test
+}  // namespace foundry::get_nesting_test

@@ -10,7 +10,7 @@
 #include "Data/Binary/Put.hpp"
 #include "decoder_fixture.hpp"
 
-namespace get_readers_test {
+namespace foundry::get_readers_test {
 
 namespace g = data_binary_get;
 using fixture::bytes;
@@ -121,4 +121,4 @@ TEST(GetInterfaces, MonadAndAlternativeThroughTheFrontDoors) {
   EXPECT_EQ(g::runGet(platform::thenLeft(g::getWord8(), g::getWord8()), lazy({bytes({7, 8})})), 7);
 }
 
-}  // namespace get_readers_test
+}  // namespace foundry::get_readers_test

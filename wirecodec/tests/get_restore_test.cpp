@@ -10,7 +10,7 @@
 #include "decoder_fixture.hpp"
 #include "get_internal_fixture.hpp"
 
-namespace get_restore_test {
+namespace foundry::get_restore_test {
 
 namespace gi = data_binary_get_internal;
 using engine::byte;
@@ -102,4 +102,4 @@ TEST(Position, IsEmptyRemainingGetByteString) {
   EXPECT_TRUE(g5.done().value.sameStorage(in));
 }
 
-}  // namespace get_restore_test
+}  // namespace foundry::get_restore_test

@@ -11,7 +11,7 @@
 #include "decoder_fixture.hpp"
 #include "expect_throw.hpp"
 
-namespace get_test {
+namespace foundry::get_test {
 
 namespace g = data_binary_get;
 using fixture::bytes;
@@ -221,4 +221,4 @@ TEST(Skip, DropsBytes) {
   EXPECT_EQ(neg.done().value, 1);
 }
 
-}  // namespace get_test
+}  // namespace foundry::get_test

@@ -10,7 +10,7 @@
 #include "decoder_fixture.hpp"
 #include "get_internal_fixture.hpp"
 
-namespace get_walkers_test {
+namespace foundry::get_walkers_test {
 
 namespace gi = data_binary_get_internal;
 using engine::byte;
@@ -108,4 +108,4 @@ TEST(LookAhead, EitherAndMaybeConsumeOnlyOnSuccess) {
             "01 02");
 }
 
-}  // namespace get_walkers_test
+}  // namespace foundry::get_walkers_test

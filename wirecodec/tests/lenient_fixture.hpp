@@ -11,7 +11,7 @@
 
 #include "class_fixture.hpp"
 
-namespace lenient {
+namespace foundry::lenient {
 
 using namespace cls::names;
 
@@ -45,4 +45,4 @@ inline ByteString large(int tag, int sign, std::initializer_list<int> magnitude)
   return bytes({tag, sign}) + enc(static_cast<Int>(magnitude.size())) + bytes(magnitude);
 }
 
-}  // namespace lenient
+}  // namespace foundry::lenient

@@ -9,7 +9,7 @@
 #include "Data/Binary/Put.hpp"
 #include "monad_laws_core.hpp"
 
-namespace monad_laws_test {
+namespace foundry::monad_laws_test {
 
 namespace g = data_binary_get;
 namespace dbp = data_binary_put;
@@ -58,4 +58,4 @@ TEST(MonadLaws, Encoder) {
   laws::checkLawsWith<PutSide::K>(PutSide::effect, PutSide::observe);
 }
 
-}  // namespace monad_laws_test
+}  // namespace foundry::monad_laws_test

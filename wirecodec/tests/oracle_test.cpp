@@ -14,7 +14,7 @@
 
 #include "class_fixture.hpp"
 
-namespace oracle_test {
+namespace foundry::oracle_test {
 
 namespace {
 
@@ -133,4 +133,4 @@ TEST(Oracle, Python3WritesTheSameBytes) {
 
 }  // namespace
 
-}  // namespace oracle_test
+}  // namespace foundry::oracle_test

@@ -11,7 +11,7 @@
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
-namespace put_test {
+namespace foundry::put_test {
 
 namespace dbp = data_binary_put;
 using dbp::Put;
@@ -421,4 +421,4 @@ TEST(Put, LongChainsKeepTheStackFlat) {
   });
 }
 
-}  // namespace put_test
+}  // namespace foundry::put_test

@@ -9,7 +9,7 @@
 #include "Data/Binary/Put.hpp"
 #include "decoder_fixture.hpp"
 
-namespace roundtrip_test {
+namespace foundry::roundtrip_test {
 
 namespace g = data_binary_get;
 namespace p = data_binary_put;
@@ -91,4 +91,4 @@ TEST(RoundTrip, ByteStringsAndUtf8) {
   EXPECT_EQ(first, big);
 }
 
-}  // namespace roundtrip_test
+}  // namespace foundry::roundtrip_test

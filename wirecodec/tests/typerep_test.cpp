@@ -8,7 +8,7 @@
 #include "class_fixture.hpp"
 #include "stack_depth.hpp"
 
-namespace typerep_test {
+namespace foundry::typerep_test {
 
 namespace {
 
@@ -210,4 +210,4 @@ TEST(KindReps, MillionDeepOnASmallStack) {
 
 }  // namespace
 
-}  // namespace typerep_test
+}  // namespace foundry::typerep_test

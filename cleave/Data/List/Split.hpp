@@ -3,13 +3,13 @@
 // The list splitters of `Data.List.Split.Internals` (see there), without the engine's chunk-level
 // steps: descriptions, builders, setters, `split`, the ready-made and the counting splitters.
 //
-//   namespace dls = data_list_split;
+//   namespace dls = foundry::data_list_split;
 //   dls::splitOn(",", std::string_view("a,b"))   // "a" "b"
 #pragma once
 
 #include "Data/List/Split/Internals.hpp"
 
-namespace data_list_split {
+namespace foundry::data_list_split {
 
 using data_list_split_internals::Chunk;
 using data_list_split_internals::CondensePolicy;
@@ -62,4 +62,4 @@ using data_list_split_internals::splitEvery;
 using data_list_split_internals::splitPlaces;
 using data_list_split_internals::splitPlacesBlanks;
 
-}  // namespace data_list_split
+}  // namespace foundry::data_list_split

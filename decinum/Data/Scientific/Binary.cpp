@@ -8,7 +8,7 @@
 #include <platform/bytes/builder_protocol.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 
 namespace {
 
@@ -302,4 +302,4 @@ Get<Scientific> Binary<Scientific>::get() {
   return Get<Scientific>::unowned(*g);
 }
 
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class

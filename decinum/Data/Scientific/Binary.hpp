@@ -6,7 +6,7 @@
 // sign byte, an 8-byte count and the magnitude's bytes, least significant first), exactly as
 // stored: nothing is normalised on either side.
 //
-//   namespace dbc = data_binary_class;
+//   namespace dbc = foundry::data_binary_class;
 //   data_binary_put::runPut(dbc::put(data_scientific::scientific(1234, -2)));
 //   // 00 00 00 04 D2 00 FF FF FF FE
 //
@@ -27,7 +27,7 @@
 #include "Data/Binary/Class.hpp"
 #include "Data/Scientific/detail/core.hpp"
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 
 template <>
 struct Binary<data_scientific::Scientific> {
@@ -39,4 +39,4 @@ struct Binary<data_scientific::Scientific> {
   static Put putList(const std::vector<data_scientific::Scientific>& xs);
 };
 
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class

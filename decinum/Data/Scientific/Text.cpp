@@ -14,6 +14,7 @@
 #include "Data/detail/scientific_layout.hpp"
 #include "Utils.hpp"
 
+namespace foundry {
 namespace data_scientific {
 
 using platform::Int;
@@ -449,3 +450,4 @@ Read<data_scientific::Scientific>::readListPrec() {
 }
 
 }  // namespace platform
+}  // namespace foundry

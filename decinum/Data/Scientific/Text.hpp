@@ -7,7 +7,7 @@
 // out a digit list. `scientificP` reads one number, exactly as written (not normalised), and the
 // parse interface (`Read`) adds white space, parentheses and lists.
 //
-//   namespace ds = data_scientific;
+//   namespace ds = foundry::data_scientific;
 //   ds::toDecimalDigits(ds::scientific(12345, -2));                          // {{1,2,3,4,5}, 3}
 //   ds::formatScientific(platform::FloatFormat::Fixed, 1, ds::scientific(125, -3));   // U"0.1"
 //   platform::show(ds::scientific(-5, 0));                                   // U"-5.0"
@@ -33,6 +33,7 @@
 
 #include "Data/Scientific/detail/core.hpp"
 
+namespace foundry {
 namespace data_scientific {
 
 // ---- Digits and formatting --------------------------------------------------------------------
@@ -110,3 +111,4 @@ struct Read<data_scientific::Scientific> {
 };
 
 }  // namespace platform
+}  // namespace foundry

@@ -17,7 +17,7 @@
 
 #include "Data/Scientific.hpp"
 
-namespace data_scientific::detail {
+namespace foundry::data_scientific::detail {
 
 // Stores in `into.digits` the decimal digits of |c| as characters (GMP's conversion), most
 // significant first, trailing zeros stripped, and returns the exponent e of 0.d1...dn x 10^e for
@@ -96,4 +96,4 @@ class Layout {
 void appendScientific(platform::FloatFormat f, std::optional<platform::Int> decimals,
                       const Scientific& s, platform::String& out);
 
-}  // namespace data_scientific::detail
+}  // namespace foundry::data_scientific::detail

@@ -13,6 +13,7 @@
 
 #include "Data/Scientific/detail/core.hpp"
 
+namespace foundry {
 namespace ds = data_scientific;
 using platform::Int;
 using platform::Integer;
@@ -134,8 +135,10 @@ std::string run(const std::string& line) {
 }
 
 }  // namespace
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   std::ios::sync_with_stdio(false);
   std::string line;
   while (std::getline(std::cin, line)) std::cout << run(line) << '\n';

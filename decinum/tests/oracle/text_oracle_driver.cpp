@@ -17,6 +17,7 @@
 #include "Data/Scientific/Text.hpp"
 #include "Data/Text/Lazy/Builder/Scientific.hpp"
 
+namespace foundry {
 namespace ds = data_scientific;
 using platform::Int;
 
@@ -43,8 +44,10 @@ std::string format(platform::FloatFormat f, Int k, const ds::Scientific& x) {
 }
 
 }  // namespace
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   std::string line;
   while (std::getline(std::cin, line)) {
     std::istringstream in(line);

@@ -6,7 +6,7 @@
 // platform lifts the operations, and `LiftingAccum<TT, MK, A>` wraps any transformer over a
 // `MonadAccum` computation to lift them through it.
 //
-//   namespace a = control_monad_accum;
+//   namespace a = foundry::control_monad_accum;
 //   using K = platform::MaybeTK<platform::AccumTK<platform::String, platform::IdentityK>>;
 //   auto m = platform::then(a::add<K>(U"b"), a::looks<K>([](const platform::String& t) { return t.size(); }));
 //   platform::runIdentity(platform::runAccumT(platform::runMaybeT(m), U"a"));   // (Just 2, "b")
@@ -34,6 +34,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 
+namespace foundry {
 namespace control_monad_accum {
 
 template <class K>
@@ -220,6 +221,7 @@ struct MonadAccum<K> {
 extern template struct MonadAccum<platform::AccumTK<platform::String, platform::IdentityK>>;
 
 }  // namespace control_monad_accum
+}  // namespace foundry
 
 // ---- Type reflection --------------------------------------------------------------------------
 // `MonadAccum` reflects as "MonadAccum" in module Control.Monad.Accum of effectkit, of kind
@@ -229,7 +231,7 @@ extern template struct MonadAccum<platform::AccumTK<platform::String, platform::
 // "'LiftingAccum", of kind t m a -> LiftingAccum t m a at kind arguments t, m and a.
 #include "Control/Monad/detail/Reflection.hpp"
 
-namespace platform {
+namespace foundry::platform {
 template <>
 struct TypeableCon<control_monad_accum::MonadAccum> {
   static TyCon tyCon() {
@@ -246,4 +248,4 @@ struct TypeableCon<control_monad_accum::LiftingAccum> {
     return effectkit_detail::liftingDataCon(platform::tyCon<control_monad_accum::LiftingAccum>());
   }
 };
-}  // namespace platform
+}  // namespace foundry::platform

@@ -4,7 +4,7 @@
 // (transformers/cont.hpp): the names of Control.Monad.Cont.Class. It defines nothing of its own;
 // the transformer, its run functions and the lifting operations are the platform's.
 //
-//   namespace ct = control_monad_cont;
+//   namespace ct = foundry::control_monad_cont;
 //   using K = platform::ContTK<int, platform::IdentityK>;
 //   platform::runIdentity(platform::evalContT(ct::callCC<K, int>([](auto k) { return k.template to<int>(4); })));   // 4
 #pragma once
@@ -13,7 +13,7 @@
 
 #include "Control/Monad/Cont/Class.hpp"
 
-namespace control_monad_cont {
+namespace foundry::control_monad_cont {
 
 using control_monad_cont_class::callCC;
 using control_monad_cont_class::IsMonadCont;
@@ -23,4 +23,4 @@ using control_monad_cont_class::LabelJump;
 using control_monad_cont_class::liftCallCC;
 using control_monad_cont_class::MonadCont;
 
-}  // namespace control_monad_cont
+}  // namespace foundry::control_monad_cont

@@ -5,7 +5,7 @@
 // own; the transformer, its run and mapping functions and the lifting operations are the
 // platform's.
 //
-//   namespace ex = control_monad_except;
+//   namespace ex = foundry::control_monad_except;
 //   using K = platform::ExceptTK<int, platform::IdentityK>;
 //   platform::runIdentity(platform::runExceptT(ex::tryError(ex::throwError<K, char>(3))));   // Right (Left 3)
 #pragma once
@@ -14,7 +14,7 @@
 
 #include "Control/Monad/Error/Class.hpp"
 
-namespace control_monad_except {
+namespace foundry::control_monad_except {
 
 using control_monad_error_class::catchError;
 using control_monad_error_class::handleError;
@@ -27,4 +27,4 @@ using control_monad_error_class::throwError;
 using control_monad_error_class::tryError;
 using control_monad_error_class::withError;
 
-}  // namespace control_monad_except
+}  // namespace foundry::control_monad_except

@@ -3,11 +3,13 @@
 // The combined interface and its reader, writer and state interfaces for a program that uses the
 // platform's lazy `RWST`: exactly the names of Control.Monad.RWS.Lazy.
 //
-//   namespace rw = control_monad_rws;
+//   namespace rw = foundry::control_monad_rws;
 //   using K = platform::RWSTK<int, platform::String, int, platform::IdentityK>;
 //   platform::runIdentity(platform::runRWST(platform::then(rw::tell<K>(U"x"), rw::get<K>()), 0, 5));   // (5, 5, U"x")
 #pragma once
 
 #include "Control/Monad/RWS/Lazy.hpp"
 
+namespace foundry {
 namespace control_monad_rws = control_monad_rws_lazy;
+}  // namespace foundry

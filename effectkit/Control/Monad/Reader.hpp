@@ -4,7 +4,7 @@
 // (transformers/reader.hpp): the names of Control.Monad.Reader.Class. It defines nothing of its
 // own; the transformer, its run functions and the lifting operations are the platform's.
 //
-//   namespace rd = control_monad_reader;
+//   namespace rd = foundry::control_monad_reader;
 //   using K = platform::ReaderTK<int, platform::IdentityK>;
 //   platform::runIdentity(platform::runReaderT(rd::asks<K>([](int e) { return e * 2; }), 21));   // 42
 #pragma once
@@ -13,7 +13,7 @@
 
 #include "Control/Monad/Reader/Class.hpp"
 
-namespace control_monad_reader {
+namespace foundry::control_monad_reader {
 
 using control_monad_reader_class::ask;
 using control_monad_reader_class::asks;
@@ -22,4 +22,4 @@ using control_monad_reader_class::local;
 using control_monad_reader_class::MonadReader;
 using control_monad_reader_class::reader;
 
-}  // namespace control_monad_reader
+}  // namespace foundry::control_monad_reader

@@ -6,7 +6,7 @@
 // operation (ranking and choice happen in the inner layer only), and `LiftingSelect<TT, MK, A>`
 // wraps any transformer over a `MonadSelect` computation to lift it through it.
 //
-//   namespace s = control_monad_select;
+//   namespace s = foundry::control_monad_select;
 //   using K = platform::StateTK<int, platform::SelectTK<int, platform::IdentityK>>;
 //   auto m = s::select<K, int>([](auto rank) { return rank(3) >= rank(4) ? 3 : 4; });
 //   auto r = platform::runSelectT(platform::runStateT(m, 7), [](const std::pair<int, int>& p) {
@@ -38,6 +38,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 
+namespace foundry {
 namespace control_monad_select {
 
 template <class K>
@@ -142,6 +143,7 @@ struct MonadSelect<K> {
 };
 
 }  // namespace control_monad_select
+}  // namespace foundry
 
 // ---- Type reflection --------------------------------------------------------------------------
 // `MonadSelect` reflects as "MonadSelect" in module Control.Monad.Select of effectkit, of kind
@@ -151,7 +153,7 @@ struct MonadSelect<K> {
 // "'LiftingSelect", of kind t m a -> LiftingSelect t m a at kind arguments t, m and a.
 #include "Control/Monad/detail/Reflection.hpp"
 
-namespace platform {
+namespace foundry::platform {
 template <>
 struct TypeableCon<control_monad_select::MonadSelect> {
   static TyCon tyCon() {
@@ -168,4 +170,4 @@ struct TypeableCon<control_monad_select::LiftingSelect> {
     return effectkit_detail::liftingDataCon(platform::tyCon<control_monad_select::LiftingSelect>());
   }
 };
-}  // namespace platform
+}  // namespace foundry::platform

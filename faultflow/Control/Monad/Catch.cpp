@@ -1,5 +1,6 @@
 #include "Control/Monad/Catch.hpp"
 
+namespace foundry {
 namespace control_monad_catch::detail {
 
 void showExceptionPrec(int d, const SomeException& e, platform::String& out) {
@@ -35,3 +36,4 @@ TyCon TypeableCon<control_monad_catch::MonadMask>::tyCon() {
   return catchCon(U"MonadMask", KindRepFun(computation(), kindRepConstraint()));
 }
 }  // namespace platform
+}  // namespace foundry

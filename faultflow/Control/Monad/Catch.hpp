@@ -6,7 +6,7 @@
 // handler of a collection) and the helpers built on them (`bracket`, `finally`, `tryM`,
 // `catches`, ...). `catch` and `try` are C++ keywords: they are spelled `catchM` and `tryM`.
 //
-//   namespace c = control_monad_catch;
+//   namespace c = foundry::control_monad_catch;
 //   platform::CallSiteStack cs;
 //   auto m = c::bracket(cs, platform::io([] { return 1; }),
 //                       [](int) { return platform::io([] { std::puts("released"); }); },
@@ -58,6 +58,7 @@
 #include <platform/reflect/q.hpp>
 #include <platform/system/stm.hpp>
 
+namespace foundry {
 namespace control_monad_catch {
 
 using platform::CallSiteStack;
@@ -335,12 +336,14 @@ inline constexpr platform::CallSite onException{U"throwM", detail::at(860, 84, 8
 }  // namespace sites
 
 }  // namespace control_monad_catch
+}  // namespace foundry
 
 #include <platform/reflect/typeable.hpp>
 
 // Type reflection: "ExitCase" (Type -> Type), "Handler" ((Type -> Type) -> Type -> Type) and the
 // interfaces "MonadThrow", "MonadCatch", "MonadMask" ((Type -> Type) -> Constraint), in module
 // Control.Monad.Catch of faultflow.
+namespace foundry {
 template <>
 struct platform::TypeableCon<control_monad_catch::ExitCase> {
   static TyCon tyCon();
@@ -361,6 +364,7 @@ template <>
 struct platform::TypeableCon<control_monad_catch::MonadMask> {
   static TyCon tyCon();
 };
+}  // namespace foundry
 
 #include "Control/Monad/Catch/detail/Base.hpp"
 #include "Control/Monad/Catch/detail/Trans.hpp"

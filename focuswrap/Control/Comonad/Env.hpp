@@ -14,7 +14,7 @@
 #include "Control/Comonad/Trans/Class.hpp"
 #include "Control/Comonad/Trans/Env.hpp"
 
-namespace control_comonad_env {
+namespace foundry::control_comonad_env {
 using namespace control_comonad;
 using control_comonad_env_class::ask;
 using control_comonad_env_class::asks;
@@ -30,4 +30,4 @@ using control_comonad_trans_env::local;
 using control_comonad_trans_env::lowerEnvT;
 using control_comonad_trans_env::runEnv;
 using control_comonad_trans_env::runEnvT;
-}  // namespace control_comonad_env
+}  // namespace foundry::control_comonad_env

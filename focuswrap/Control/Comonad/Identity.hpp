@@ -10,10 +10,10 @@
 
 #include "Control/Comonad.hpp"
 
-namespace control_comonad_identity {
+namespace foundry::control_comonad_identity {
 using namespace control_comonad;
 // The platform's wrapper is part of this module.
 using platform::Identity;
 using platform::IdentityK;
 using platform::runIdentity;
-}  // namespace control_comonad_identity
+}  // namespace foundry::control_comonad_identity

@@ -14,7 +14,7 @@
 #include "Control/Comonad/Trans/Class.hpp"
 #include "Control/Comonad/Trans/Store.hpp"
 
-namespace control_comonad_store {
+namespace foundry::control_comonad_store {
 using namespace control_comonad;
 using control_comonad_hoist_class::cohoist;
 using control_comonad_store_class::ComonadStore;
@@ -34,4 +34,4 @@ using control_comonad_trans_store::store;
 using control_comonad_trans_store::StoreT;
 using control_comonad_trans_store::StoreTK;
 using control_comonad_trans_store::StoreTT;
-}  // namespace control_comonad_store
+}  // namespace foundry::control_comonad_store

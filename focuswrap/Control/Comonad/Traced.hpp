@@ -14,7 +14,7 @@
 #include "Control/Comonad/Trans/Traced.hpp"
 #include "Control/Comonad/Traced/Class.hpp"
 
-namespace control_comonad_traced {
+namespace foundry::control_comonad_traced {
 using namespace control_comonad;
 using control_comonad_hoist_class::cohoist;
 using control_comonad_trans_class::lower;
@@ -31,4 +31,4 @@ using control_comonad_trans_traced::TracedTT;
 using control_comonad_traced_class::ComonadTraced;
 using control_comonad_traced_class::trace;
 using control_comonad_traced_class::traces;
-}  // namespace control_comonad_traced
+}  // namespace foundry::control_comonad_traced

@@ -13,7 +13,7 @@
 #include <platform/core/functors.hpp>
 #include <platform/core/monad.hpp>
 
-namespace data_functor_composition {
+namespace foundry::data_functor_composition {
 
 template <template <class, class, class> class O>
 struct Composition;
@@ -44,4 +44,4 @@ struct Composition<platform::Compose> {
   }
 };
 
-}  // namespace data_functor_composition
+}  // namespace foundry::data_functor_composition

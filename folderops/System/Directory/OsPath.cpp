@@ -12,7 +12,7 @@
 #include "System/Posix/Directory/PosixPath.hpp"
 #include "System/Posix/Files/PosixString.hpp"
 
-namespace system_directory_ospath {
+namespace foundry::system_directory_ospath {
 
 namespace {
 namespace b = system_directory_internal_posix;
@@ -656,4 +656,4 @@ void applyTimesFromMetadata(const system_posix_files_common::FileStatus& st, con
 
 }  // namespace detail
 
-}  // namespace system_directory_ospath
+}  // namespace foundry::system_directory_ospath

@@ -7,7 +7,7 @@
 // and temporary directories; finding files and executables along directory lists and PATH; and
 // the value types they take and give.
 //
-//   namespace d = system_directory_ospath;
+//   namespace d = foundry::system_directory_ospath;
 //   using system_ospath::operator""_osp;
 //   d::doesDirectoryExist(U"/tmp"_osp);                          // true
 //   d::Permissions p = d::getPermissions(U"notes.txt"_osp);
@@ -42,6 +42,7 @@
 #include "System/Directory/Internal/Common.hpp"
 #include "System/Directory/Internal/Config.hpp"
 
+namespace foundry {
 namespace system_posix_files_common {
 class FileStatus;
 }
@@ -357,3 +358,4 @@ decltype(auto) withCurrentDirectory(const OsPath& dir, A&& action) {
 }
 
 }  // namespace system_directory_ospath
+}  // namespace foundry

@@ -3,13 +3,13 @@
 // The generic walk behind the defaults of Control.Fullforce, for code that builds its own
 // implementations from a type's generic representation.
 //
-//   namespace bd = control_fullforce_backdoor;
+//   namespace bd = foundry::control_fullforce_backdoor;
 //   bd::grnf(bd::RnfArgs<bd::Zero, Point>{}, point);   // the default rnf of a generic record
 #pragma once
 
 #include "Control/Fullforce.hpp"
 
-namespace control_fullforce_backdoor {
+namespace foundry::control_fullforce_backdoor {
 
 using control_fullforce::GNFData;
 using control_fullforce::grnf;
@@ -19,4 +19,4 @@ using control_fullforce::RnfArgs0;
 using control_fullforce::RnfArgs1;
 using control_fullforce::Zero;
 
-}  // namespace control_fullforce_backdoor
+}  // namespace foundry::control_fullforce_backdoor

@@ -3,7 +3,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/show.hpp>
 
-namespace data_array_base {
+namespace foundry::data_array_base {
 
 namespace {
 
@@ -43,4 +43,4 @@ void scaleOverflow2(platform::Int n) { scaleOverflow(2, n); }
 void scaleOverflow4(platform::Int n) { scaleOverflow(4, n); }
 void scaleOverflow8(platform::Int n) { scaleOverflow(8, n); }
 
-}  // namespace data_array_base
+}  // namespace foundry::data_array_base

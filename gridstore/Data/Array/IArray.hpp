@@ -14,7 +14,7 @@
 
 #include "Data/Array/Base.hpp"
 
-namespace data_array_iarray {
+namespace foundry::data_array_iarray {
 
 using data_array_base::accum;
 using data_array_base::accumArray;
@@ -34,4 +34,4 @@ using data_array_base::listArray;
 using data_array_base::numElements;
 using data_array_base::update;
 
-}  // namespace data_array_iarray
+}  // namespace foundry::data_array_iarray

@@ -6,7 +6,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/show.hpp>
 
-namespace data_array_io {
+namespace foundry::data_array_io {
 inline namespace safe {
 
 namespace {
@@ -49,4 +49,4 @@ void hPutArray(const platform::Handle& h, const IOUArray<platform::Int, platform
 }
 
 }  // namespace safe
-}  // namespace data_array_io
+}  // namespace foundry::data_array_io

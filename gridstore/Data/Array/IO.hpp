@@ -23,7 +23,7 @@
 #include "Data/Array/IO/Internals.hpp"
 #include "Data/Array/MArray.hpp"
 
-namespace data_array_io {
+namespace foundry::data_array_io {
 
 inline namespace safe {
 using namespace data_array_marray::safe;  // the generic operations on mutable arrays
@@ -52,4 +52,4 @@ using data_array_base::unsafeFreeze;
 using data_array_base::unsafeThaw;
 using data_array_io_internals::castIOUArray;
 
-}  // namespace data_array_io
+}  // namespace foundry::data_array_io

@@ -16,7 +16,7 @@
 
 #include "Data/Array/Base.hpp"
 
-namespace data_array_marray {
+namespace foundry::data_array_marray {
 
 inline namespace safe {
 using data_array_base::freeze;
@@ -41,4 +41,4 @@ using data_array_base::writeArray;
 using data_array_base::unsafeFreeze;
 using data_array_base::unsafeThaw;
 
-}  // namespace data_array_marray
+}  // namespace foundry::data_array_marray

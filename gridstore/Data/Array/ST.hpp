@@ -24,7 +24,7 @@
 #include "Data/Array/Base.hpp"
 #include "Data/Array/MArray.hpp"
 
-namespace data_array_st {
+namespace foundry::data_array_st {
 
 inline namespace safe {
 using namespace data_array_marray::safe;  // the generic operations on mutable arrays
@@ -55,4 +55,4 @@ using data_array_base::castSTUArray;
 using data_array_base::unsafeFreeze;
 using data_array_base::unsafeThaw;
 
-}  // namespace data_array_st
+}  // namespace foundry::data_array_st

@@ -18,7 +18,7 @@
 #include "Data/Array/MArray.hpp"
 #include "Data/Array/Storable/Internals.hpp"
 
-namespace data_array_storable {
+namespace foundry::data_array_storable {
 
 inline namespace safe {
 using namespace data_array_marray::safe;  // the generic operations on mutable arrays
@@ -31,4 +31,4 @@ using data_array_base::unsafeFreeze;
 using data_array_base::unsafeThaw;
 using data_array_storable_internals::unsafeForeignPtrToStorableArray;
 
-}  // namespace data_array_storable
+}  // namespace foundry::data_array_storable

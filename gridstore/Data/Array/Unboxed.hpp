@@ -16,9 +16,9 @@
 #include "Data/Array/Base.hpp"
 #include "Data/Array/IArray.hpp"
 
-namespace data_array_unboxed {
+namespace foundry::data_array_unboxed {
 
 using namespace data_array_iarray;  // the generic operations on immutable arrays
 using data_array_base::UArray;
 
-}  // namespace data_array_unboxed
+}  // namespace foundry::data_array_unboxed

@@ -13,7 +13,7 @@
 #include "Data/Array/IO/Internals.hpp"
 #include "Data/Array/Storable/Internals.hpp"
 
-namespace data_array_unsafe {
+namespace foundry::data_array_unsafe {
 
 using data_array_base::castSTUArray;
 using data_array_base::unsafeFreeze;
@@ -21,4 +21,4 @@ using data_array_base::unsafeThaw;
 using data_array_io_internals::castIOUArray;
 using data_array_storable_internals::unsafeForeignPtrToStorableArray;
 
-}  // namespace data_array_unsafe
+}  // namespace foundry::data_array_unsafe

@@ -13,6 +13,7 @@
 #include "Data/Binary/Get.hpp"
 #include "Data/Binary/Put.hpp"
 
+namespace foundry {
 namespace data_idstamp_internal {
 
 using platform::ByteString;
@@ -379,3 +380,4 @@ Get<data_idstamp_internal::UUID> Binary<data_idstamp_internal::UUID>::get() {
 }
 
 }  // namespace data_binary_class
+}  // namespace foundry

@@ -6,7 +6,7 @@
 // are numbered 0 to 15, most significant first, in every form but the memory layout of
 // `Storable`, which stores the first three fields in the machine's byte order.
 //
-//   namespace u = data_idstamp_internal;
+//   namespace u = foundry::data_idstamp_internal;
 //   auto x = u::fromString(U"01234567-89ab-cdef-fedc-ba9876543210");   // Just the value
 //   u::toWords64(*x);                    // {0x0123456789abcdef, 0xfedcba9876543210}
 //   u::toASCIIBytes(u::nil);             // "00000000-0000-0000-0000-000000000000"
@@ -25,7 +25,7 @@
 #include "Data/Idstamp/Internal/detail/core.hpp"     // IWYU pragma: export
 #include "Data/Idstamp/Internal/detail/reflect.hpp"  // IWYU pragma: export
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 // The 16 bytes of the byte form: the high word, then the low word, each big-endian. Read as two
 // 8-byte reads, each gathering only the chunks it needs; written in one step after one room
 // check, never split between buffers.
@@ -50,4 +50,4 @@ struct Binary<data_idstamp_internal::UUID> {
   static Put put(const UUID& u);
   static Get<UUID> get();
 };
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class

@@ -11,6 +11,7 @@
 
 #include "Data/Idstamp/Internal/detail/core.hpp"
 
+namespace foundry {
 namespace u = data_idstamp_internal;
 
 namespace {
@@ -28,8 +29,10 @@ std::string hex(const std::vector<platform::Word8>& bytes) {
 std::string text(const u::UUID& x) { return u::toASCIIBytes(x).toString(); }
 
 }  // namespace
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   std::string line;
   while (std::getline(std::cin, line)) {
     std::istringstream in(line);

@@ -29,7 +29,7 @@
 
 #include "../../WithIndex.hpp"  // the module WithIndex (a plain "WithIndex.hpp" is this file)
 
-namespace data_foldable_withindex {
+namespace foundry::data_foldable_withindex {
 
 using withindex::FoldableWithIndex;
 using withindex::FromMaybe;
@@ -232,4 +232,4 @@ auto itoList(const T& c) {
   return withindex::detail::visitsByFoldr(c);
 }
 
-}  // namespace data_foldable_withindex
+}  // namespace foundry::data_foldable_withindex

@@ -11,7 +11,7 @@
 
 #include "../../WithIndex.hpp"  // the module WithIndex (a plain "WithIndex.hpp" is this file)
 
-namespace data_foldable1_withindex {
+namespace foundry::data_foldable1_withindex {
 using withindex::Foldable1WithIndex;
 using withindex::ifoldlMap1;
 using withindex::ifoldlMap1Prime;
@@ -20,4 +20,4 @@ using withindex::ifoldMap1Prime;
 using withindex::ifoldrMap1;
 using withindex::ifoldrMap1Prime;
 using withindex::IsFoldable1WithIndex;
-}  // namespace data_foldable1_withindex
+}  // namespace foundry::data_foldable1_withindex

@@ -9,9 +9,9 @@
 
 #include "../../WithIndex.hpp"  // the module WithIndex (a plain "WithIndex.hpp" is this file)
 
-namespace data_functor_withindex {
+namespace foundry::data_functor_withindex {
 using withindex::FunctorWithIndex;
 using withindex::imap;
 using withindex::imapDefault;
 using withindex::IsFunctorWithIndex;
-}  // namespace data_functor_withindex
+}  // namespace foundry::data_functor_withindex

@@ -30,6 +30,7 @@
 
 #include "../../WithIndex.hpp"  // the module WithIndex (a plain "WithIndex.hpp" is this file)
 
+namespace foundry {
 namespace platform {
 template <class A>
 class Vector;
@@ -166,3 +167,4 @@ template <class F, class S, class T>
 }
 
 }  // namespace data_traversable_withindex
+}  // namespace foundry

@@ -12,6 +12,7 @@
 
 #include "Data/List/Split.hpp"
 
+namespace foundry {
 namespace text_prettyprint_boxes {
 
 using platform::Char;
@@ -495,3 +496,4 @@ ReadPrec<tpb::Alignment> Read<tpb::Alignment>::readPrec() {
 }
 
 }  // namespace platform
+}  // namespace foundry

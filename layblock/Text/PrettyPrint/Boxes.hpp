@@ -7,7 +7,7 @@
 // and rendered to lines of exactly the box's size (`renderBox`, `render`, `printBox`). Running
 // text is flowed into a box (`para`) or into columns of a given height (`columns`).
 //
-//   namespace tpb = text_prettyprint_boxes;
+//   namespace tpb = foundry::text_prettyprint_boxes;
 //   tpb::Box b = tpb::appendSpaced(tpb::text(U"ab"), tpb::text(U"cd"));   // 1 row, 5 cols
 //   tpb::render(b);                                                       // U"ab cd\n"
 //   tpb::render(tpb::para(tpb::center1, 10, U"aaaa bbbbb cc"));
@@ -35,6 +35,7 @@
 #include <platform/core/list.hpp>
 #include <platform/core/show.hpp>
 
+namespace foundry {
 namespace text_prettyprint_boxes {
 
 enum class Alignment { AlignFirst, AlignCenter1, AlignCenter2, AlignLast };
@@ -299,3 +300,4 @@ template <>
 struct platform::Read<text_prettyprint_boxes::Alignment> {
   static ReadPrec<text_prettyprint_boxes::Alignment> readPrec();
 };
+}  // namespace foundry

@@ -1,5 +1,6 @@
 #include "Control/Monad/Base.hpp"
 
+namespace foundry {
 namespace control_monad_base {
 
 // The common liftings, built once in the library.
@@ -14,3 +15,4 @@ platform::TyCon platform::TypeableCon<control_monad_base::MonadBase>::tyCon() {
   return mkTyCon(U"liftroot", U"Control.Monad.Base", U"MonadBase", 0,
                  kindRepArrows({computation, computation}, kindRepConstraint()));
 }
+}  // namespace foundry

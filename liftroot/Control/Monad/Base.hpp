@@ -4,7 +4,7 @@
 // stack; a platform computation is its own base) into K in one step, however many layers lie
 // between. Each transformer row lifts through the layer below, then through its own `lift`.
 //
-//   namespace b = control_monad_base;
+//   namespace b = foundry::control_monad_base;
 //   using K = platform::StateTK<int, platform::ReaderTK<char, platform::IOK>>;
 //   auto m = b::liftBase<K>(platform::io([] { return 5; }));          // StateT over ReaderT over IO
 //   b::Base<K>                                                       // platform::IOK
@@ -37,6 +37,7 @@
 #include <platform/reflect/typeable.hpp>
 #include <platform/system/stm.hpp>
 
+namespace foundry {
 namespace control_monad_base {
 
 // `MonadBase<K>`: `using base = B;` (the base tag) and `liftBase(m)`, m a computation of B.
@@ -144,3 +145,4 @@ template <>
 struct platform::TypeableCon<control_monad_base::MonadBase> {
   static TyCon tyCon();
 };
+}  // namespace foundry

@@ -2,8 +2,8 @@
 
 #include <platform/system/environment.hpp>
 
-namespace system_locator_posix {
+namespace foundry::system_locator_posix {
 
 std::vector<Locator> getSearchPath() { return splitSearchPath(platform::getEnv(U"PATH")); }
 
-}  // namespace system_locator_posix
+}  // namespace foundry::system_locator_posix

@@ -23,7 +23,7 @@
 #include "System/Locator/detail/families.hpp"
 #include "System/Locator/detail/rules.hpp"
 
-namespace system_locator_posix {
+namespace foundry::system_locator_posix {
 
 // The platform's character string as a path.
 using Locator = platform::String;
@@ -53,4 +53,4 @@ inline constexpr platform::Char _underscore = U'_';
 // encoding. Fails when PATH is not set: the does-not-exist IOException naming "PATH".
 [[nodiscard]] std::vector<Locator> getSearchPath();
 
-}  // namespace system_locator_posix
+}  // namespace foundry::system_locator_posix

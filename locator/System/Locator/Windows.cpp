@@ -2,7 +2,7 @@
 
 #include <platform/system/environment.hpp>
 
-namespace system_locator_windows {
+namespace foundry::system_locator_windows {
 
 const std::vector<Locator>& badElements() {
   static const std::vector<Locator> names = detail::R::badElements();
@@ -11,4 +11,4 @@ const std::vector<Locator>& badElements() {
 
 std::vector<Locator> getSearchPath() { return splitSearchPath(platform::getEnv(U"PATH")); }
 
-}  // namespace system_locator_windows
+}  // namespace foundry::system_locator_windows

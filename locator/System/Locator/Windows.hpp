@@ -24,7 +24,7 @@
 #include "System/Locator/detail/families.hpp"
 #include "System/Locator/detail/rules.hpp"
 
-namespace system_locator_windows {
+namespace foundry::system_locator_windows {
 
 // The platform's character string as a path.
 using Locator = platform::String;
@@ -80,4 +80,4 @@ inline constexpr platform::Char extSeparator = U'.';
 // encoding. Fails when PATH is not set: the does-not-exist IOException naming "PATH".
 [[nodiscard]] std::vector<Locator> getSearchPath();
 
-}  // namespace system_locator_windows
+}  // namespace foundry::system_locator_windows

@@ -8,7 +8,7 @@
 
 #include "System/OsPath/Encoding/Internal/Hidden.hpp"
 
-namespace system_ospath_encoding {
+namespace foundry::system_ospath_encoding {
 using system_ospath_encoding_internal_hidden::decodeWithBasePosix;
 using system_ospath_encoding_internal_hidden::decodeWithBaseWindows;
 using system_ospath_encoding_internal_hidden::encodeWithBasePosix;
@@ -30,4 +30,4 @@ using system_ospath_encoding_internal_hidden::utf16le_b_decode;
 using system_ospath_encoding_internal_hidden::utf16le_b_DF;
 using system_ospath_encoding_internal_hidden::utf16le_b_EF;
 using system_ospath_encoding_internal_hidden::utf16le_b_encode;
-}  // namespace system_ospath_encoding
+}  // namespace foundry::system_ospath_encoding

@@ -6,7 +6,7 @@
 #include "System/OsPath/Posix/Internal.hpp"
 #include "System/OsString/Posix.hpp"
 
-namespace system_ospath_internal {
+namespace foundry::system_ospath_internal {
 
 const platform::QuasiQuoter& osp() {
   static const auto* const q = new platform::QuasiQuoter(locator::detail::pathQuoter<OsPath>(
@@ -26,4 +26,4 @@ const platform::QuasiQuoter& osp() {
   return *q;
 }
 
-}  // namespace system_ospath_internal
+}  // namespace foundry::system_ospath_internal

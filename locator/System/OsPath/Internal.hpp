@@ -4,7 +4,7 @@
 // is `OsString`), and the path literals `osp` (the reflection model's constructor) and `_osp`
 // (checked when the application is compiled).
 //
-//   namespace oi = system_ospath_internal;
+//   namespace oi = foundry::system_ospath_internal;
 //   using oi::operator""_osp;
 //   oi::OsPath p = oi::encodeUtf(U"/tmp/caf\u00e9");      // strict UTF-8
 //   oi::decodeUtf(p);                                     // U"/tmp/café"
@@ -19,7 +19,7 @@
 #include "System/OsString/Internal.hpp"
 #include "System/OsString/Internal/Types.hpp"
 
-namespace system_ospath_internal {
+namespace foundry::system_ospath_internal {
 
 // The native path and its unit.
 using OsPath = system_osstring_internal_types::OsString;
@@ -60,4 +60,4 @@ consteval OsPath operator""_osp() {
   }
 }
 
-}  // namespace system_ospath_internal
+}  // namespace foundry::system_ospath_internal

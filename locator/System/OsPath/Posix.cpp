@@ -4,7 +4,7 @@
 
 #include "System/OsString/Posix.hpp"
 
-namespace system_ospath_posix {
+namespace foundry::system_ospath_posix {
 
 const platform::QuasiQuoter& pstr() {
   static const auto* const q = new platform::QuasiQuoter(locator::detail::pathQuoter<PosixPath>(
@@ -19,4 +19,4 @@ const platform::QuasiQuoter& pstr() {
   return *q;
 }
 
-}  // namespace system_ospath_posix
+}  // namespace foundry::system_ospath_posix

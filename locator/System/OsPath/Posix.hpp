@@ -4,7 +4,7 @@
 // System.OsPath.Posix.Internal; the facade only wraps and unwraps. The `_pstr` literal encodes
 // in strict UTF-8 and checks the POSIX rule (not empty, no NUL) when compiled.
 //
-//   namespace pp = system_ospath_posix;
+//   namespace pp = foundry::system_ospath_posix;
 //   using pp::operator""_pstr;
 //   pp::splitExtension(U"a/b.tar.gz"_pstr);              // {"a/b.tar", ".gz"}
 //   pp::makeRelative(U"/home"_pstr, U"/home/bob"_pstr);  // "bob"
@@ -20,6 +20,7 @@
 #include "System/OsPath/Posix/Internal.hpp"
 #include "System/OsString/Internal/Types.hpp"
 
+namespace foundry {
 namespace system_ospath_posix {
 
 // The POSIX path and its unit.
@@ -78,3 +79,4 @@ namespace system_osstring_internal_types_hidden {
   return system_ospath_posix::combine(a, b);
 }
 }  // namespace system_osstring_internal_types_hidden
+}  // namespace foundry

@@ -4,7 +4,7 @@
 
 #include "System/OsString/Windows.hpp"
 
-namespace system_ospath_windows {
+namespace foundry::system_ospath_windows {
 
 const platform::QuasiQuoter& pstr() {
   static const auto* const q = new platform::QuasiQuoter(locator::detail::pathQuoter<WindowsPath>(
@@ -21,4 +21,4 @@ const platform::QuasiQuoter& pstr() {
   return *q;
 }
 
-}  // namespace system_ospath_windows
+}  // namespace foundry::system_ospath_windows

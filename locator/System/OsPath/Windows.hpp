@@ -5,7 +5,7 @@
 // byte length fails where the rule reads its units ("Uneven number of bytes: ..."). The `_pstr`
 // literal encodes in strict UTF-16LE and checks the Windows rules when compiled.
 //
-//   namespace wp = system_ospath_windows;
+//   namespace wp = foundry::system_ospath_windows;
 //   using wp::operator""_pstr;
 //   wp::splitDrive(U"c:\\dir\\f"_pstr);             // {"c:\\", "dir\\f"}
 //   wp::equalLocator(U"D:\\X"_pstr, U"d:/x/"_pstr);  // true
@@ -22,6 +22,7 @@
 #include "System/OsPath/Windows/Internal.hpp"
 #include "System/OsString/Internal/Types.hpp"
 
+namespace foundry {
 namespace system_ospath_windows {
 
 // The Windows path and its unit.
@@ -76,3 +77,4 @@ namespace system_osstring_internal_types_hidden {
   return system_ospath_windows::combine(a, b);
 }
 }  // namespace system_osstring_internal_types_hidden
+}  // namespace foundry

@@ -9,7 +9,7 @@
 
 #include "System/OsString/Posix/Hidden.hpp"
 
-namespace system_osstring_posix {
+namespace foundry::system_osstring_posix {
 using system_osstring_internal_types_hidden::PosixString;
 using system_osstring_internal_types_hidden::PosixChar;
 using system_osstring_internal_types_hidden::PS;
@@ -29,4 +29,4 @@ using system_osstring_posix_hidden::toChar;
 using system_osstring_posix_hidden::unsafeFromChar;
 using system_osstring_posix_hidden::pstr;
 using system_osstring_posix_hidden::operator""_pstr;
-}  // namespace system_osstring_posix
+}  // namespace foundry::system_osstring_posix

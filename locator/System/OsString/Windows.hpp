@@ -9,7 +9,7 @@
 
 #include "System/OsString/Windows/Hidden.hpp"
 
-namespace system_osstring_windows {
+namespace foundry::system_osstring_windows {
 using system_osstring_internal_types_hidden::WindowsString;
 using system_osstring_internal_types_hidden::WindowsChar;
 using system_osstring_internal_types_hidden::WS;
@@ -29,4 +29,4 @@ using system_osstring_windows_hidden::toChar;
 using system_osstring_windows_hidden::unsafeFromChar;
 using system_osstring_windows_hidden::pstr;
 using system_osstring_windows_hidden::operator""_pstr;
-}  // namespace system_osstring_windows
+}  // namespace foundry::system_osstring_windows

@@ -4,6 +4,7 @@
 #include "System/OsPath/Posix.hpp"
 #include "System/OsPath/Windows.hpp"
 
+namespace foundry {
 namespace {
 using system_ospath::operator""_osp;
 const auto os = U""_osp;
@@ -16,3 +17,4 @@ const auto windows = [] {
   return U"c:\\dir\\nul.txt"_pstr;
 }();
 }  // namespace
+}  // namespace foundry

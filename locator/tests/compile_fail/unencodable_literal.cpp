@@ -4,6 +4,7 @@
 #include "System/OsString/Posix.hpp"
 #include "System/OsString/Windows.hpp"
 
+namespace foundry {
 namespace {
 using system_osstring::operator""_osstr;
 const auto os = U"a\xD800"_osstr;
@@ -16,3 +17,4 @@ const auto windows = [] {
   return U"\xDFFF"_pstr;
 }();
 }  // namespace
+}  // namespace foundry

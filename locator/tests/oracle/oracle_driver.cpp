@@ -13,6 +13,7 @@
 
 #include "System/OsPath/Encoding/Internal.hpp"
 
+namespace foundry {
 namespace e = system_ospath_encoding_internal;
 
 namespace {
@@ -60,8 +61,10 @@ std::size_t utf8Stop(std::vector<platform::Word8> b) {
   return static_cast<std::size_t>(in.bufL);
 }
 }  // namespace
+}  // namespace foundry
 
 int main() {
+  using namespace foundry;
   std::string op;
   std::string arg;
   while (std::cin >> op) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+namespace foundry {
 namespace data_digest_murmur32 {
 
 using platform::Word32;
@@ -53,3 +54,4 @@ void Show<data_digest_murmur32::Hash32>::showsPrec(int, data_digest_murmur32::Ha
 }
 
 }  // namespace platform
+}  // namespace foundry

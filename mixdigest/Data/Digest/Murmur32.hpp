@@ -4,7 +4,7 @@
 // each value contributes words through its `Hashable32` implementation (`hash32Add`), each word
 // is mixed in by one MurmurHash2 block step, and `hash32`/`hash32WithSeed` finalise the result.
 //
-//   namespace m32 = data_digest_murmur32;
+//   namespace m32 = foundry::data_digest_murmur32;
 //   m32::hash32(platform::Int{1});                          // Hash32 0x597162aa
 //   m32::hash32(std::pair{true, platform::String(U"ab")});  // tuples and lists add no tags
 //   m32::hash32WithSeed(m32::Hash32(0), m32::Word32{0});     // Hash32 0x0
@@ -32,6 +32,7 @@
 #include <platform/numeric/classes.hpp>
 #include <platform/numeric/integer.hpp>
 
+namespace foundry {
 namespace data_digest_murmur32 {
 
 // The running hash and the digest: one unsigned 32-bit word, ordered as that word.
@@ -218,3 +219,4 @@ struct Bounded<data_digest_murmur32::Hash32> {
 };
 
 }  // namespace platform
+}  // namespace foundry

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+namespace foundry {
 namespace data_digest_murmur64 {
 
 using platform::Word64;
@@ -53,3 +54,4 @@ void Show<data_digest_murmur64::Hash64>::showsPrec(int, data_digest_murmur64::Ha
 }
 
 }  // namespace platform
+}  // namespace foundry

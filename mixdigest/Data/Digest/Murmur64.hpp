@@ -6,7 +6,7 @@
 // the result. The step has the 32-bit step's shape, (h * m) ^ k, not MurmurHash64A's
 // (h ^ k) * m, so digests differ from that algorithm's on purpose.
 //
-//   namespace m64 = data_digest_murmur64;
+//   namespace m64 = foundry::data_digest_murmur64;
 //   m64::hash64(platform::Int{1});                          // Hash64 0xe3033a0823b9205a
 //   m64::hash64(std::pair{true, platform::String(U"ab")});  // tuples and lists add no tags
 //   m64::combine(m64::hash64Add(true), m64::hash64Add(Int{2}), m64::defaultSeed);
@@ -34,6 +34,7 @@
 #include <platform/numeric/classes.hpp>
 #include <platform/numeric/integer.hpp>
 
+namespace foundry {
 namespace data_digest_murmur64 {
 
 // The running hash and the digest: one unsigned 64-bit word, ordered as that word.
@@ -225,3 +226,4 @@ struct Bounded<data_digest_murmur64::Hash64> {
 };
 
 }  // namespace platform
+}  // namespace foundry

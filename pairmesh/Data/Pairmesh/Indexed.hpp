@@ -9,7 +9,7 @@
 
 #include "Data/Pairmesh/Internal.hpp"
 
-namespace data_pairmesh_indexed {
+namespace foundry::data_pairmesh_indexed {
 using data_pairmesh_internal::ialignWith;
 using data_pairmesh_internal::ialignWithDefault;
 using data_pairmesh_internal::Index_t;
@@ -23,4 +23,4 @@ using data_pairmesh_internal::izipWithDefault;
 using data_pairmesh_internal::PairmeshWithIndex;
 using data_pairmesh_internal::RepeatWithIndex;
 using data_pairmesh_internal::ZipWithIndex;
-}  // namespace data_pairmesh_indexed
+}  // namespace foundry::data_pairmesh_indexed

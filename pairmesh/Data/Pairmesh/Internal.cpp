@@ -2,7 +2,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace data_pairmesh_internal {
+namespace foundry::data_pairmesh_internal {
 
 namespace {
 // The call site of the internal error, in this module.
@@ -17,4 +17,4 @@ void detail::hashMergeFailed() {
   data_pairmesh_internal::oops(U"Align HashMap: merge");
 }
 
-}  // namespace data_pairmesh_internal
+}  // namespace foundry::data_pairmesh_internal

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace foundry::platform {
 
 BuildSignal BuildSignal::done(Word8* next) noexcept { return BuildSignal(Kind::Done, next); }
 
@@ -672,4 +672,4 @@ LazyByteString toLazyByteString(const Builder& b, AllocationStrategy strategy) {
   return Chunker::rest(makeCounted<Chunker>(b, strategy));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

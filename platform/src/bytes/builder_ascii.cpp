@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace platform {
+namespace foundry::platform {
 
 Word8* storeInt64Dec(Int64 v, Word8* p) noexcept {
   char* out = reinterpret_cast<char*>(p);
@@ -16,4 +16,4 @@ Word8* storeInt64DecBits(Word64 bits, Word8* p) { return storeInt64Dec(static_ca
 
 const BoundedWrite int64DecWrite{20, storeInt64DecBits};
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -6,7 +6,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 
@@ -52,4 +52,4 @@ void negativeSizeError(std::u32string_view caller) {
   error(std::move(msg));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -5,7 +5,7 @@
 #include <exception>
 #include <new>
 
-namespace platform {
+namespace foundry::platform {
 
 std::shared_ptr<Word8> ByteString::allocate(std::size_t n) {
   constexpr std::align_val_t kAlign{16};
@@ -273,4 +273,4 @@ std::strong_ordering operator<=>(const LazyByteString& a, const LazyByteString& 
   return compareLazy(a, b);
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

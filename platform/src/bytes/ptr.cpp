@@ -1,6 +1,6 @@
 #include <platform/bytes/ptr.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 void showAddress(std::uintptr_t a, String& out) {
   static constexpr char32_t digits[] = U"0123456789abcdef";
@@ -8,4 +8,4 @@ void showAddress(std::uintptr_t a, String& out) {
   for (int shift = 60; shift >= 0; shift -= 4) out += digits[(a >> shift) & 0xF];
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

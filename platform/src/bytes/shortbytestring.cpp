@@ -6,7 +6,7 @@
 #include <platform/bytes/bytestring.hpp>
 #include <platform/memory/pool.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 // An array: this header, then the bytes, in one pool block (small arrays come from the calling
@@ -100,4 +100,4 @@ ShortByteString operator+(const ShortByteString& a, const ShortByteString& b) {
   });
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -1,7 +1,7 @@
 #include <platform/control/io.hpp>
 #include <platform/control/mask.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 void Show<MaskingState>::showsPrec(int, MaskingState m, String& out) {
   switch (m) {
@@ -23,4 +23,4 @@ const MaskFrame maskFrames[3] = {MaskFrame(MaskingState::Unmasked),
                                  MaskFrame(MaskingState::MaskedUninterruptible)};
 }  // namespace detail::io
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -1,6 +1,6 @@
 #include <platform/control/detail/threaded.hpp>
 
-namespace platform::detail::threaded {
+namespace foundry::platform::detail::threaded {
 
 namespace {
 
@@ -242,4 +242,4 @@ void BindNode::stepThen(Run& run, const NodeRef& me, const Cont& next, const Con
   run.cur = thenNode(m_, ContRef{std::move(rest), kr});
 }
 
-}  // namespace platform::detail::threaded
+}  // namespace foundry::platform::detail::threaded

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 [[noreturn]] void programFault(const char* file, int line, const char* kind, const char* text) {
@@ -21,4 +21,4 @@ void unreachableReached(const char* why, const char* file, int line) {
   programFault(file, line, "unreachable", why);
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -1,6 +1,6 @@
 #include <platform/core/callsite.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 CallSiteStack::CallSiteStack(CallStack entries)
     : base_(std::make_shared<const CallStack>(std::move(entries))) {}
@@ -18,4 +18,4 @@ void CallSiteStack::spill() {
   n_ = 0;
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

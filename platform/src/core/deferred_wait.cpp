@@ -10,7 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 std::atomic<int> deferredWaiters{1};  // no process-wide barrier yet
 std::atomic<bool> asymmetricFences{false};
@@ -68,4 +68,4 @@ void wakeWord(const std::uint32_t* word) noexcept {
   errno = saved;
 }
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

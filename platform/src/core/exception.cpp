@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace platform {
+namespace foundry::platform {
 
 struct Exception::WhatCache {
   std::once_flag once;
@@ -385,4 +385,4 @@ void RecSelError::showsPrec(int, String& out) const {
 
 void recSelError(String field) { throw RecSelError(std::move(field)); }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -2,7 +2,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 void endlessList(std::string_view what) {
   String message;
@@ -15,4 +15,4 @@ void endlessListEnded() { error(U"LazyList.endlessFrom: the list ended"); }
 
 void endlessListLoop() { error(U"LazyList: an element depends on itself"); }
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

@@ -2,8 +2,8 @@
 
 #include <platform/core/exception.hpp>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 void fromJustNothing() { error(U"Maybe.fromJust: Nothing"); }
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

@@ -1,9 +1,9 @@
 #include <platform/core/nonempty.hpp>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 void nonEmptyFromEmpty(const SrcLoc& calledAt) {
   error(U"NonEmpty.fromList: empty list", CallStack{{U"fromList", calledAt}});
 }
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

@@ -1,6 +1,6 @@
 #include <platform/core/posix_types.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 void Show<POSIXTime>::showsPrec(int d, POSIXTime t, String& out) {
   constexpr Int128 perSecond = 1'000'000'000'000;
@@ -36,4 +36,4 @@ void Show<POSIXTime>::showsPrec(int d, POSIXTime t, String& out) {
   });
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -15,7 +15,7 @@
 #include <platform/core/chars.hpp>
 #include <platform/core/exception.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 bool isSpace(Char c) noexcept {
   return c == U' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 ||
@@ -2004,4 +2004,4 @@ ReadPrec<double> Read<double>::readPrec() { return floatingReadPrec<double>(); }
 
 ReadPrec<float> Read<float>::readPrec() { return floatingReadPrec<float>(); }
 
-}  // namespace platform
+}  // namespace foundry::platform

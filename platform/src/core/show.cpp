@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
-namespace platform {
+namespace foundry::platform {
 
 void showString(std::string_view s, String& out) { out += fromUtf8(s); }
 
@@ -194,4 +194,4 @@ void putStrLn(std::u32string_view s) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

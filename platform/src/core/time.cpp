@@ -4,7 +4,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 __extension__ using Word128 = unsigned __int128;
@@ -101,4 +101,4 @@ void Show<UTCTime>::showsPrec(int, const UTCTime& t, String& out) {
   out += U" UTC";
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -4,7 +4,7 @@
 
 #include <platform/core/detail/unicode_alnum_table.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 bool isAlphaNum(Char c) noexcept {
   const auto cp = static_cast<std::uint32_t>(c);
@@ -12,4 +12,4 @@ bool isAlphaNum(Char c) noexcept {
   return detail::inRuns(detail::kAlnumRuns, cp);
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -4,7 +4,7 @@
 
 #include <platform/core/detail/unicode_print_table.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 bool isPrint(Char c) noexcept {
   const auto cp = static_cast<std::uint32_t>(c);
@@ -12,4 +12,4 @@ bool isPrint(Char c) noexcept {
   return detail::inRuns(detail::kPrintRuns, cp);
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -1,6 +1,6 @@
 #include <platform/core/uri.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 String uriUnescape(std::u32string_view s) {
   String out;
@@ -9,4 +9,4 @@ String uriUnescape(std::u32string_view s) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

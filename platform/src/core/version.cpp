@@ -1,6 +1,6 @@
 #include <platform/core/version.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 String showVersion(const Version& v) {
   String out;
@@ -27,4 +27,4 @@ void Show<Version>::showsPrec(int d, const Version& v, String& out) {
   });
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

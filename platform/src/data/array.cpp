@@ -3,7 +3,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 void boxedNegativeRange() { error(U"Negative range size"); }
 
@@ -18,4 +18,4 @@ void badArrayIndex(Int k, Int n) {
   error(std::move(msg));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -2,7 +2,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 void indexError(std::u32string_view typeName, const String& shownIndex, const String& shownBounds) {
   String msg = U"Ix{";
@@ -17,4 +17,4 @@ void indexError(std::u32string_view typeName, const String& shownIndex, const St
 
 void hopelessIndexError() { error(U"Error in array index"); }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -4,7 +4,7 @@
 #include <platform/core/show.hpp>
 #include <platform/data/vector_stream.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 void vectorIndexError(Int i, Int n) {
   String msg = U"index out of bounds (";
@@ -39,4 +39,4 @@ void Show<Size>::showsPrec(int d, const Size& s, String& out) {
   }
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -1,6 +1,6 @@
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 constinit thread_local CountedQueue countedQueue;
 
@@ -11,4 +11,4 @@ void CountedQueue::drain() noexcept {
   }
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

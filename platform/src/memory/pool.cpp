@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 constinit thread_local PoolLists poolLists{};
 
@@ -55,4 +55,4 @@ void poolFreeNoRoom(void* p, std::size_t cls) noexcept {
   --l.room[cls];
 }
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 constinit thread_local ReleaseState releaseState;
 
@@ -28,4 +28,4 @@ void drainReleases() {
   releaseState.queued = false;
 }
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

@@ -1,6 +1,6 @@
 #include <platform/numeric/arith.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 void ArithException::showsPrec(int, String& out) const {
   switch (error_) {
@@ -27,4 +27,4 @@ void ArithException::showsPrec(int, String& out) const {
 
 void throwArith(ArithError e) { throw ArithException(e); }
 
-}  // namespace platform
+}  // namespace foundry::platform

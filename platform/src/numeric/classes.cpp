@@ -2,7 +2,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 void enumSuccError(std::u32string_view type) {
   String m = U"Enum.succ{";
@@ -51,4 +51,4 @@ void chrBadArgument(Int n) {
   error(std::move(m));
 }
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

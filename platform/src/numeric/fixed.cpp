@@ -1,6 +1,6 @@
 #include <platform/numeric/fixed.hpp>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 void showFixed(const Integer& m, Int resolution, String& out) {
   if (m.sign() < 0) out += U'-';
@@ -15,4 +15,4 @@ void showFixed(const Integer& m, Int resolution, String& out) {
   showString(digits, out);
 }
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

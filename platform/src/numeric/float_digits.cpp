@@ -5,7 +5,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 
@@ -61,4 +61,4 @@ FloatDigits digitsOf(F x) {
 FloatDigits floatToDigits(double x) { return digitsOf(x); }
 FloatDigits floatToDigits(float x) { return digitsOf(x); }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace foundry::platform {
 
 Int Hashable<Integer>::hashBig(Int salt, const Integer& x) {
   std::vector<Word8> bytes = x.magnitudeLE();
@@ -16,4 +16,4 @@ Int Hashable<Integer>::hashBig(Int salt, const Integer& x) {
   return Hashable<Int>::hashWithSalt(s, x.sign());
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

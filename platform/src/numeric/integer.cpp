@@ -11,7 +11,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/memory/pool.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 // Allocated from the per-thread pool. A number of at most two limbs made from a machine integer
@@ -440,4 +440,4 @@ void Show<Integer>::showsPrec(int d, const Integer& x, String& out) {
   showParen(d > 6 && x.sign() < 0, out, [&] { showString(x.toString(), out); });
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

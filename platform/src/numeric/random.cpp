@@ -7,7 +7,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 
@@ -85,4 +85,4 @@ StdGen initStdGen() {
   return StdGen(key);
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -1,6 +1,6 @@
 #include <platform/numeric/ratio.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 // n / d as a mantissa with two bits beyond `digits` plus a sticky bit, so that one rounding in
@@ -28,4 +28,4 @@ float rationalToFloat(const Integer& n, const Integer& d) {
   return toBinary<float>(n, d, 24, [](const Integer& m, Int e) { return encodeFloat(m, e); });
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

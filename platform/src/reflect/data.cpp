@@ -2,7 +2,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 
@@ -200,4 +200,4 @@ void detail::gunfoldForeignConstr(const Constr& c, const DataType& t) {
   error(U"gunfold: " + c.info().name + U" is not a constructor of " + dataTypeName(t));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -7,7 +7,7 @@
 
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 
@@ -313,4 +313,4 @@ class Printer {
 
 String pprint(const Type& t) { return Printer().run(t); }
 
-}  // namespace platform
+}  // namespace foundry::platform

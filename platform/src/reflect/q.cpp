@@ -1,7 +1,7 @@
 #include <platform/reflect/q.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 void QFailure::showsPrec(int, String& out) const { out += message_; }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 
@@ -287,4 +287,4 @@ Q<Dec> newtypeD(const Q<Cxt>& cxt, const Name& name, const std::vector<TyVarBndr
   }));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 // Makes trees from nodes: the shared constants of the nullary forms.
@@ -840,4 +840,4 @@ void Show<Con>::showsPrec(int d, const Con& c, String& out) { display(d, c, out)
 void Show<Dec>::showsPrec(int d, const Dec& x, String& out) { display(d, x, out); }
 void Show<Info>::showsPrec(int d, const Info& x, String& out) { display(d, x, out); }
 
-}  // namespace platform
+}  // namespace foundry::platform

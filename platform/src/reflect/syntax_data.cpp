@@ -4,7 +4,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::size_t chosenConstr(const Constr& c, std::size_t count) {
 
 }  // namespace detail
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -7,7 +7,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 
@@ -953,4 +953,4 @@ TyCon TypeableCon<Either>::tyCon() {
   return baseCon(U"Either", kindRepArrows({kindRepType(), kindRepType()}, kindRepType()));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -10,7 +10,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 
@@ -181,4 +181,4 @@ String getEnv(const String& name) {
   return *std::move(v);
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -25,6 +25,7 @@
 #include <platform/system/environment.hpp>
 #include <platform/system/thread.hpp>
 
+namespace foundry {
 namespace platform {
 
 namespace detail {
@@ -787,3 +788,4 @@ void flushStandardOutput() noexcept {
   }
 }
 }  // namespace platform::detail::forking
+}  // namespace foundry

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail::forking {
 
@@ -117,4 +117,4 @@ pid_t waitProcess(pid_t pid, int& status, int options) {
       interruptibleCall([&]() -> long { return ::waitpid(pid, &status, options); }));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

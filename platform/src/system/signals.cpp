@@ -10,6 +10,7 @@
 
 #include <platform/system/thread.hpp>
 
+namespace foundry {
 namespace platform {
 
 namespace {
@@ -190,3 +191,4 @@ void resetSignalsInChild() {
 }
 
 }  // namespace platform::detail::forking
+}  // namespace foundry

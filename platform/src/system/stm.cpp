@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+namespace foundry {
 namespace platform::detail::stm {
 
 void Spinner::yieldProcessor() noexcept { ::sched_yield(); }
@@ -345,3 +346,4 @@ void unlockTransactions() {
   forkers().unlock();
 }
 }  // namespace platform::detail::forking
+}  // namespace foundry

@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+namespace foundry {
 namespace platform {
 
 namespace detail::async {
@@ -810,3 +811,4 @@ void resetRuntimeInChild() {
 }
 
 }  // namespace platform::detail::forking
+}  // namespace foundry

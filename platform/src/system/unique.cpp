@@ -2,11 +2,11 @@
 
 #include <atomic>
 
-namespace platform {
+namespace foundry::platform {
 
 Unique newUnique() {
   static std::atomic<Word64> next{1};
   return Unique(next.fetch_add(1, std::memory_order_relaxed));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -4,7 +4,7 @@
 
 #include <platform/text/html_utf8.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 
@@ -56,4 +56,4 @@ LazyText toLazyTextWith(std::size_t firstChunkSize, const TextBuilder& b) {
       toLazyByteString(b.builder(), AllocationStrategy{firstChunkSize, defaultTextChunkSize}));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 
@@ -348,4 +348,4 @@ const TextEncoding& utf16leEncoding() {
   return *e;
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 std::atomic<std::shared_ptr<const TextEncoding>>& cell() {
@@ -21,4 +21,4 @@ void setFileSystemEncoding(TextEncoding e) {
   cell().store(std::make_shared<const TextEncoding>(std::move(e)), std::memory_order_release);
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 
@@ -157,4 +157,4 @@ void toByteStringIOWith(std::size_t bufferSize, const std::function<void(const B
   }
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -1,6 +1,6 @@
 #include <platform/text/lazytext.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 LazyText LazyText::deferred(std::function<LazyText()> thunk) {
   return LazyText(LazyByteString::deferred([f = std::move(thunk)] { return f().bytes_; }));
@@ -32,4 +32,4 @@ Int LazyText::length() const {
   return n;
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 
@@ -169,4 +169,4 @@ std::pair<Text, Text> breakOn(const Text& needle, const Text& t) {
   return {Text::unsafeFromUtf8(before), Text::unsafeFromUtf8(after)};
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

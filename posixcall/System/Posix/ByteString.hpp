@@ -7,7 +7,7 @@
 // System.Posix.DynamicLinker.ByteString, System.Posix.Semaphore, System.Posix.SharedMem, and of
 // the modules without paths (System.Posix.Signals, .Resource, .Unistd, .Time).
 //
-//   namespace px = system_posix_bytestring;
+//   namespace px = foundry::system_posix_bytestring;
 //   px::fileExist(platform::ByteString::fromString("/tmp"));   // true
 #pragma once
 
@@ -28,7 +28,7 @@
 #include "System/Posix/Time.hpp"
 #include "System/Posix/Unistd.hpp"
 
-namespace system_posix_bytestring {
+namespace foundry::system_posix_bytestring {
 using namespace system_posix_bytestring_locator;
 using namespace system_posix_directory_bytestring;
 using namespace system_posix_env_bytestring;
@@ -45,4 +45,4 @@ using namespace system_posix_resource;
 using namespace system_posix_unistd;
 using namespace system_posix_time;
 using namespace system_posix_dynamiclinker_bytestring;
-}  // namespace system_posix_bytestring
+}  // namespace foundry::system_posix_bytestring

@@ -6,7 +6,7 @@
 // System.Posix.Directory.Common. System.Posix.Directory.ByteString and
 // System.Posix.Directory.PosixPath are the same over byte paths.
 //
-//   namespace d = system_posix_directory;
+//   namespace d = foundry::system_posix_directory;
 //   d::createDirectory(U"/tmp/box", 0755);
 //   d::DirStream s = d::openDirStream(U"/tmp/box");
 //   d::readDirStreamMaybe(s);                            // U"." (or U"..": the C library's order)
@@ -24,7 +24,7 @@
 #include "System/Posix/Directory/Common.hpp"
 #include "System/Posix/Directory/detail/ops.hpp"
 
-namespace system_posix_directory {
+namespace foundry::system_posix_directory {
 
 using namespace system_posix_directory_common;
 // A path of characters.
@@ -39,4 +39,4 @@ using Locator = platform::String;
   return posixcall::detail::DirOps<posixcall::detail::CharFlavour>::readDirStreamMaybe(d);
 }
 
-}  // namespace system_posix_directory
+}  // namespace foundry::system_posix_directory

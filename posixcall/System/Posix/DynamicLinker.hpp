@@ -4,7 +4,7 @@
 // its brackets `withDL` and `withDL_`, beside everything of System.Posix.DynamicLinker.Common.
 // System.Posix.DynamicLinker.ByteString is the same over byte paths.
 //
-//   namespace dl = system_posix_dynamiclinker;
+//   namespace dl = foundry::system_posix_dynamiclinker;
 //   dl::withDL(U"libz.so.1", {dl::RTLD_NOW}, [](const dl::DL& h) {
 //     auto version = reinterpret_cast<const char* (*)()>(dl::dlsym(h, U"zlibVersion").get());
 //     return std::string(version());                      // "1.2.13"
@@ -25,7 +25,7 @@
 #include "System/Posix/DynamicLinker/Common.hpp"
 #include "System/Posix/DynamicLinker/detail/ops.hpp"
 
-namespace system_posix_dynamiclinker {
+namespace foundry::system_posix_dynamiclinker {
 
 using namespace system_posix_dynamiclinker_common;
 
@@ -33,4 +33,4 @@ using namespace system_posix_dynamiclinker_common;
 #define POSIXCALL_FLAVOUR posixcall::detail::CharFlavour
 #include "System/Posix/DynamicLinker/detail/rows.hpp"
 
-}  // namespace system_posix_dynamiclinker
+}  // namespace foundry::system_posix_dynamiclinker

@@ -5,7 +5,7 @@
 // one variable or all of them, setting, putting, unsetting and clearing. System.Posix.Env.ByteString
 // and System.Posix.Env.PosixString are the same over bytes, with the program's arguments too.
 //
-//   namespace e = system_posix_env;
+//   namespace e = foundry::system_posix_env;
 //   e::setEnv(U"GREETING", U"hello", true);
 //   e::getEnv(U"GREETING");                              // Just U"hello"
 //   e::getEnvDefault(U"NO_SUCH_VARIABLE", U"none");      // U"none"
@@ -25,10 +25,10 @@
 
 #include "System/Posix/Env/detail/ops.hpp"
 
-namespace system_posix_env {
+namespace foundry::system_posix_env {
 
 #define POSIXCALL_PATH platform::String
 #define POSIXCALL_FLAVOUR posixcall::detail::CharFlavour
 #include "System/Posix/Env/detail/rows.hpp"
 
-}  // namespace system_posix_env
+}  // namespace foundry::system_posix_env

@@ -6,7 +6,7 @@
 // location and the path, unchanged, as file name. The non-retrying raise for character paths is
 // the platform's `throwErrno` (platform/core/exception.hpp).
 //
-//   namespace e = system_posix_error;
+//   namespace e = foundry::system_posix_error;
 //   e::throwErrnoPathIfMinus1Retry(U"fileExist", U"/no/such", [] { return ::access("/no/such", 0); });
 //           // IOException "/no/such: fileExist: does not exist (No such file or directory)"
 //
@@ -19,7 +19,7 @@
 
 #include "System/Posix/detail/flavour.hpp"
 
-namespace system_posix_error {
+namespace foundry::system_posix_error {
 
 // A path of characters, encoded with the file-system encoding when it reaches the C library.
 using Locator = platform::String;
@@ -49,4 +49,4 @@ void throwErrnoPathIfMinus1Retry_(std::u32string_view location, const Locator& p
       posixcall::detail::IsMinus1{}, location, path, action));
 }
 
-}  // namespace system_posix_error
+}  // namespace foundry::system_posix_error

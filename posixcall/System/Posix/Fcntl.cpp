@@ -4,7 +4,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace system_posix_fcntl {
+namespace foundry::system_posix_fcntl {
 
 static_assert(POSIX_FADV_NORMAL == 0 && POSIX_FADV_RANDOM == 1 && POSIX_FADV_SEQUENTIAL == 2);
 static_assert(POSIX_FADV_WILLNEED == 3 && POSIX_FADV_DONTNEED == 4 && POSIX_FADV_NOREUSE == 5);
@@ -19,4 +19,4 @@ void fileAllocate(platform::Fd fd, platform::FileOffset offset, platform::FileOf
   if (r != 0) platform::throwErrnoWith(r, U"fileAllocate");
 }
 
-}  // namespace system_posix_fcntl
+}  // namespace foundry::system_posix_fcntl

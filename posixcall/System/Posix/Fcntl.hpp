@@ -6,7 +6,7 @@
 // number r raises the platform's I/O error record for r, located at the operation's name, with
 // no file name. An interruption comes back as EINTR and is raised like any other.
 //
-//   namespace c = system_posix_fcntl;
+//   namespace c = foundry::system_posix_fcntl;
 //   c::fileAdvise(fd, 0, 0, c::AdviceSequential);     // the whole file, read in order
 //   c::fileAllocate(platform::Fd{-1}, 0, 4096);
 //           // IOException "fileAllocate: invalid argument (Bad file descriptor)"
@@ -17,7 +17,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/posix_types.hpp>
 
-namespace system_posix_fcntl {
+namespace foundry::system_posix_fcntl {
 
 // The access pattern of a region, passed as Linux's POSIX_FADV_* number (in this order, 0 to
 // 5). Equality only.
@@ -36,4 +36,4 @@ void fileAdvise(platform::Fd fd, platform::FileOffset offset, platform::FileOffs
 // posix_fallocate(fd, offset, length). Location "fileAllocate".
 void fileAllocate(platform::Fd fd, platform::FileOffset offset, platform::FileOffset length);
 
-}  // namespace system_posix_fcntl
+}  // namespace foundry::system_posix_fcntl

@@ -8,7 +8,7 @@
 // the "checkForInteriorNuls" record before any call. A failure's file name is the path as given.
 // System.Posix.Files.ByteString and System.Posix.Files.PosixString are the same over byte paths.
 //
-//   namespace f = system_posix_files;
+//   namespace f = foundry::system_posix_files;
 //   f::fileExist(U"/etc/passwd");                        // true
 //   f::isDirectory(f::getFileStatus(U"/tmp"));           // true
 //   f::rename(U"/no/a", U"/no/b");
@@ -22,7 +22,7 @@
 #include "System/Posix/Files/Common.hpp"
 #include "System/Posix/Files/detail/ops.hpp"
 
-namespace system_posix_files {
+namespace foundry::system_posix_files {
 
 using namespace system_posix_files_common;
 // A path of characters.
@@ -32,4 +32,4 @@ using Locator = platform::String;
 #define POSIXCALL_FLAVOUR posixcall::detail::CharFlavour
 #include "System/Posix/Files/detail/rows.hpp"
 
-}  // namespace system_posix_files
+}  // namespace foundry::system_posix_files

@@ -5,7 +5,7 @@
 
 #include <platform/system/environment.hpp>
 
-namespace system_posix_io {
+namespace foundry::system_posix_io {
 
 std::pair<platform::String, platform::ByteCount> fdRead(Fd fd, platform::ByteCount n) {
   if (n == 0) return {platform::String(), 0};
@@ -21,4 +21,4 @@ platform::ByteCount fdWrite(Fd fd, const platform::String& s) {
   return fdWriteBuf(fd, reinterpret_cast<const platform::Word8*>(bytes.data()), bytes.size());
 }
 
-}  // namespace system_posix_io
+}  // namespace foundry::system_posix_io

@@ -6,7 +6,7 @@
 // failure is the errno record located at "openFdAt" with the path as given for file name.
 // System.Posix.IO.ByteString and System.Posix.IO.PosixString are the same over byte paths.
 //
-//   namespace io = system_posix_io;
+//   namespace io = foundry::system_posix_io;
 //   platform::Fd fd = io::createFile(U"/tmp/notes.txt", 0644);   // created or emptied
 //   io::fdWrite(fd, U"café");                            // 5: bytes, not characters
 //   io::openFd(U"/no/such", io::ReadOnly, io::defaultFileFlags);
@@ -24,7 +24,7 @@
 #include "System/Posix/IO/Common.hpp"
 #include "System/Posix/IO/detail/ops.hpp"
 
-namespace system_posix_io {
+namespace foundry::system_posix_io {
 
 using namespace system_posix_io_common;
 // A path of characters.
@@ -45,4 +45,4 @@ using posixcall::detail::isMinusOne;
 // bytes written, which may be short. Failure: the errno record located at "fdWriteBuf".
 platform::ByteCount fdWrite(Fd fd, const platform::String& s);
 
-}  // namespace system_posix_io
+}  // namespace foundry::system_posix_io

@@ -7,7 +7,7 @@
 // System.Posix.Process.PosixString, System.Posix.Semaphore, System.Posix.SharedMem, and of the
 // modules without paths (System.Posix.Signals, .Resource, .Unistd, .Time).
 //
-//   namespace px = system_posix_posixstring;
+//   namespace px = foundry::system_posix_posixstring;
 //   using system_osstring_posix::operator""_pstr;
 //   px::fileExist(U"/tmp"_pstr);                        // true
 #pragma once
@@ -28,7 +28,7 @@
 #include "System/Posix/Time.hpp"
 #include "System/Posix/Unistd.hpp"
 
-namespace system_posix_posixstring {
+namespace foundry::system_posix_posixstring {
 using namespace system_posix_posixpath_locator;
 using namespace system_posix_directory_posixpath;
 using namespace system_posix_env_posixstring;
@@ -44,4 +44,4 @@ using namespace system_posix_signals;
 using namespace system_posix_resource;
 using namespace system_posix_unistd;
 using namespace system_posix_time;
-}  // namespace system_posix_posixstring
+}  // namespace foundry::system_posix_posixstring

@@ -5,7 +5,7 @@
 // each string), beside everything of System.Posix.Process.Common. System.Posix.Process.ByteString
 // and System.Posix.Process.PosixString are the same over byte strings.
 //
-//   namespace pr = system_posix_process;
+//   namespace pr = foundry::system_posix_process;
 //   platform::ProcessID child = pr::forkProcess([] {
 //     pr::executeFile(U"/bin/sh", false, {U"-c", U"exit 7"}, std::nullopt);
 //   });
@@ -23,7 +23,7 @@
 #include "System/Posix/Process/Common.hpp"
 #include "System/Posix/Process/detail/ops.hpp"
 
-namespace system_posix_process {
+namespace foundry::system_posix_process {
 
 using namespace system_posix_process_common;
 
@@ -31,4 +31,4 @@ using namespace system_posix_process_common;
 #define POSIXCALL_FLAVOUR posixcall::detail::CharFlavour
 #include "System/Posix/Process/detail/rows.hpp"
 
-}  // namespace system_posix_process
+}  // namespace foundry::system_posix_process

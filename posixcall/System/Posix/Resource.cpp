@@ -6,6 +6,7 @@
 
 #include <platform/core/exception.hpp>
 
+namespace foundry {
 namespace system_posix_resource {
 
 namespace {
@@ -101,3 +102,4 @@ void Show<ResourceLimits>::showsPrec(int d, const ResourceLimits& l, String& out
 }
 
 }  // namespace platform
+}  // namespace foundry

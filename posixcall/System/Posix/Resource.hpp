@@ -3,7 +3,7 @@
 // The calling process's soft and hard limits on seven resources (getrlimit(2), setrlimit(2)),
 // each limit a number of any size or no limit at all.
 //
-//   namespace rs = system_posix_resource;
+//   namespace rs = foundry::system_posix_resource;
 //   rs::ResourceLimits l = rs::getResourceLimit(rs::ResourceOpenFiles);
 //   platform::show(l);
 //           // U"ResourceLimits {softLimit = ResourceLimit 1024, hardLimit = ResourceLimit 4096}"
@@ -26,6 +26,7 @@
 #include <platform/core/show.hpp>
 #include <platform/numeric/integer.hpp>
 
+namespace foundry {
 namespace system_posix_resource {
 
 // The resources, each a C constant: RLIMIT_CORE, RLIMIT_CPU, RLIMIT_DATA, RLIMIT_FSIZE,
@@ -114,3 +115,4 @@ struct Show<system_posix_resource::ResourceLimits> {
   static void showsPrec(int d, const system_posix_resource::ResourceLimits& l, String& out);
 };
 }  // namespace platform
+}  // namespace foundry

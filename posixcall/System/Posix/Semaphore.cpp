@@ -12,7 +12,7 @@
 
 #include "System/Posix/detail/names.hpp"
 
-namespace system_posix_semaphore {
+namespace foundry::system_posix_semaphore {
 
 namespace detail {
 struct SemAccess {
@@ -117,4 +117,4 @@ platform::Int semGetValue(const Semaphore& s) {
   return value;
 }
 
-}  // namespace system_posix_semaphore
+}  // namespace foundry::system_posix_semaphore

@@ -4,7 +4,7 @@
 // in three ways, try it, post it, read its value, and remove its name. A `Semaphore` closes
 // itself (sem_close) when its last copy goes; the name stays until `semUnlink`.
 //
-//   namespace s = system_posix_semaphore;
+//   namespace s = foundry::system_posix_semaphore;
 //   s::Semaphore sem = s::semOpen(U"/jobs", s::OpenSemFlags{true, false}, 0600, 0);
 //   s::semPost(sem);
 //   s::semGetValue(sem);                                // 1
@@ -26,7 +26,7 @@
 #include <platform/core/posix_types.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace system_posix_semaphore {
+namespace foundry::system_posix_semaphore {
 
 using platform::FileMode;
 
@@ -86,4 +86,4 @@ void semPost(const Semaphore& s);
 // The value (sem_getvalue, made again when interrupted). Location "semGetValue".
 [[nodiscard]] platform::Int semGetValue(const Semaphore& s);
 
-}  // namespace system_posix_semaphore
+}  // namespace foundry::system_posix_semaphore

@@ -9,7 +9,7 @@
 
 #include "System/Posix/detail/names.hpp"
 
-namespace system_posix_sharedmem {
+namespace foundry::system_posix_sharedmem {
 
 static_assert(O_RDONLY == 0 && O_RDWR == 2 && O_CREAT == 0x40 && O_EXCL == 0x80 && O_TRUNC == 0x200);
 
@@ -35,4 +35,4 @@ void shmUnlink(const platform::String& name) {
   }
 }
 
-}  // namespace system_posix_sharedmem
+}  // namespace foundry::system_posix_sharedmem

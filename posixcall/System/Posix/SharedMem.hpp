@@ -3,7 +3,7 @@
 // Named POSIX shared-memory objects: open (or create) one as a descriptor, for the descriptor
 // operations (size it, map it, close it), and remove its name.
 //
-//   namespace m = system_posix_sharedmem;
+//   namespace m = foundry::system_posix_sharedmem;
 //   platform::Fd fd = m::shmOpen(U"/cache", m::ShmOpenFlags{true, true, false, false}, 0600);
 //   ::ftruncate(fd.value, 4096);                        // then mmap it
 //   m::shmUnlink(U"/cache");
@@ -18,7 +18,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/posix_types.hpp>
 
-namespace system_posix_sharedmem {
+namespace foundry::system_posix_sharedmem {
 
 using platform::Fd;
 using platform::FileMode;
@@ -42,4 +42,4 @@ struct ShmOpenFlags {
 // shm_unlink. Location "shmUnlink".
 void shmUnlink(const platform::String& name);
 
-}  // namespace system_posix_sharedmem
+}  // namespace foundry::system_posix_sharedmem

@@ -11,7 +11,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/system/signals.hpp>
 
-namespace system_posix_signals {
+namespace foundry::system_posix_signals {
 
 using platform::Ref;
 
@@ -230,4 +230,4 @@ static_assert(SIGTTOU == sigTTOU && SIGURG == sigURG && SIGXCPU == sigXCPU && SI
 static_assert(SIGVTALRM == sigVTALRM && SIGPROF == sigPROF && SIGPOLL == sigPOLL &&
               SIGSYS == sigSYS);
 
-}  // namespace system_posix_signals
+}  // namespace foundry::system_posix_signals

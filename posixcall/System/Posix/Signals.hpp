@@ -5,7 +5,7 @@
 // installed through the runtime's signal table and run on lightweight threads of their own;
 // sending signals, waiting for one, the alarm clock and the stopped-child flag.
 //
-//   namespace sg = system_posix_signals;
+//   namespace sg = foundry::system_posix_signals;
 //   sg::SignalSet s = sg::addSignal(sg::sigUSR1, sg::emptySignalSet());
 //   sg::inSignalSet(sg::sigUSR1, s);                  // true
 //   sg::inSignalSet(sg::sigUSR1, sg::emptySignalSet());   // false: sets are never changed
@@ -36,7 +36,7 @@
 
 #include "System/Posix/Process/Internals.hpp"
 
-namespace system_posix_signals {
+namespace foundry::system_posix_signals {
 
 // A signal number (a C int).
 using Signal = int;
@@ -207,4 +207,4 @@ platform::Int scheduleAlarm(platform::Int seconds);
 bool setStoppedChildFlag(bool b);
 [[nodiscard]] bool queryStoppedChildFlag();
 
-}  // namespace system_posix_signals
+}  // namespace foundry::system_posix_signals

@@ -5,7 +5,7 @@
 // decoded with it). System.Posix.Temp.ByteString and System.Posix.Temp.PosixString are the same
 // over byte paths.
 //
-//   namespace t = system_posix_temp;
+//   namespace t = foundry::system_posix_temp;
 //   auto [path, h] = t::mkstemps(U"/tmp/report-", U".csv");   // U"/tmp/report-a1B2c3.csv"
 //   platform::hPutBuf(h, "x,y\n", 4);
 //   platform::hClose(h);
@@ -21,7 +21,7 @@
 
 #include "System/Posix/Temp/detail/ops.hpp"
 
-namespace system_posix_temp {
+namespace foundry::system_posix_temp {
 
 // A path of characters.
 using Locator = platform::String;
@@ -30,4 +30,4 @@ using Locator = platform::String;
 #define POSIXCALL_FLAVOUR posixcall::detail::CharFlavour
 #include "System/Posix/Temp/detail/rows.hpp"
 
-}  // namespace system_posix_temp
+}  // namespace foundry::system_posix_temp

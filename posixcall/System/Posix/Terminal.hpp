@@ -7,7 +7,7 @@
 // System.Posix.Terminal.ByteString and System.Posix.Terminal.PosixString give the names as
 // bytes.
 //
-//   namespace t = system_posix_terminal;
+//   namespace t = foundry::system_posix_terminal;
 //   auto [master, slave] = t::openPseudoTerminal();
 //   t::getSlaveTerminalName(master);                    // U"/dev/pts/3"
 //   t::getTerminalName(slave);                          // the same
@@ -23,7 +23,7 @@
 #include "System/Posix/Terminal/Common.hpp"
 #include "System/Posix/Terminal/detail/ops.hpp"
 
-namespace system_posix_terminal {
+namespace foundry::system_posix_terminal {
 
 using namespace system_posix_terminal_common;
 
@@ -31,4 +31,4 @@ using namespace system_posix_terminal_common;
 #define POSIXCALL_FLAVOUR posixcall::detail::CharFlavour
 #include "System/Posix/Terminal/detail/rows.hpp"
 
-}  // namespace system_posix_terminal
+}  // namespace foundry::system_posix_terminal

@@ -5,7 +5,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace system_posix_time {
+namespace foundry::system_posix_time {
 
 platform::EpochTime epochTime() {
   std::time_t t = ::time(nullptr);
@@ -13,4 +13,4 @@ platform::EpochTime epochTime() {
   return t;
 }
 
-}  // namespace system_posix_time
+}  // namespace foundry::system_posix_time

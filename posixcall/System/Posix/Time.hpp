@@ -9,9 +9,9 @@
 
 #include <platform/core/posix_types.hpp>
 
-namespace system_posix_time {
+namespace foundry::system_posix_time {
 
 // time(NULL). Failure: the errno record located at "epochTime".
 [[nodiscard]] platform::EpochTime epochTime();
 
-}  // namespace system_posix_time
+}  // namespace foundry::system_posix_time

@@ -11,7 +11,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/system/environment.hpp>
 
-namespace system_posix_unistd {
+namespace foundry::system_posix_unistd {
 
 SystemID getSystemID() {
   utsname u{};
@@ -66,4 +66,4 @@ void fileSynchroniseDataOnly(platform::Fd fd) {
 static_assert(_SC_ARG_MAX == 0 && _SC_CHILD_MAX == 1 && _SC_CLK_TCK == 2 && _SC_NGROUPS_MAX == 3);
 static_assert(_SC_OPEN_MAX == 4 && _SC_VERSION == 29 && _SC_SAVED_IDS == 8 && _SC_JOB_CONTROL == 7);
 
-}  // namespace system_posix_unistd
+}  // namespace foundry::system_posix_unistd

@@ -3,7 +3,7 @@
 // The system's identity (uname), sleeping, a handful of system variables (sysconf) and
 // flushing a file to stable storage.
 //
-//   namespace un = system_posix_unistd;
+//   namespace un = foundry::system_posix_unistd;
 //   un::getSystemID().systemName;                  // U"Linux"
 //   un::getSysVar(un::ClockTick);                  // 100: the tick rate of process times
 //   un::nanosleep(platform::Integer(1'500'000'000));   // 1.5 s, however often a signal comes
@@ -19,7 +19,7 @@
 #include <platform/core/posix_types.hpp>
 #include <platform/numeric/integer.hpp>
 
-namespace system_posix_unistd {
+namespace foundry::system_posix_unistd {
 
 // The system's identity: the fields of uname(2), decoded with the locale encoding (the domain
 // name is not read).
@@ -83,4 +83,4 @@ using enum SysVar;
 void fileSynchronise(platform::Fd fd);
 void fileSynchroniseDataOnly(platform::Fd fd);
 
-}  // namespace system_posix_unistd
+}  // namespace foundry::system_posix_unistd

@@ -2,7 +2,7 @@
 
 #include "System/Posix/detail/names.hpp"
 
-namespace system_posix_user {
+namespace foundry::system_posix_user {
 
 namespace {
 using platform::String;
@@ -44,4 +44,4 @@ GroupEntry getGroupEntryForName(const String& name) {
   return system_posix_user_bytestring::getGroupEntryForName(nameBytes(name, U"getGroupEntryForName"));
 }
 
-}  // namespace system_posix_user
+}  // namespace foundry::system_posix_user

@@ -8,7 +8,7 @@
 // record apart with its text fields as character strings, and accessors of the same names as
 // the fields giving character strings.
 //
-//   namespace u = system_posix_user;
+//   namespace u = foundry::system_posix_user;
 //   u::UserEntry root = u::getUserEntryForName(U"root");
 //   u::homeDirectory(root);                             // U"/root"
 //   auto [name, password, uid, gid, gecos, home, shell] = u::matchUserEntry(root);
@@ -28,7 +28,7 @@
 #include "System/Posix/User/ByteString.hpp"
 #include "System/Posix/User/Common.hpp"
 
-namespace system_posix_user {
+namespace foundry::system_posix_user {
 
 using platform::GroupID;
 using platform::UserID;
@@ -99,4 +99,4 @@ using system_posix_user_bytestring::setUserID;
 [[nodiscard]] UserEntry getUserEntryForName(const platform::String& name);
 [[nodiscard]] GroupEntry getGroupEntryForName(const platform::String& name);
 
-}  // namespace system_posix_user
+}  // namespace foundry::system_posix_user

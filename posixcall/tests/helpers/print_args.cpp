@@ -10,6 +10,7 @@
 #include "System/Posix/Env/PosixString.hpp"
 
 int main() {
+  using namespace foundry;
   std::vector<platform::ByteString> args = system_posix_env_bytestring::getArgs();
   std::vector<system_osstring_internal_types::PosixString> same = system_posix_env_posixstring::getArgs();
   if (same.size() != args.size()) return 2;

@@ -2,7 +2,7 @@
 
 #include "Data/Bifunctor/Swap.hpp"
 
-namespace platform {
+namespace foundry::platform {
 
 namespace {
 TyCon regroupInterface(String moduleName, String name) {
@@ -19,4 +19,4 @@ TyCon TypeableCon<data_bifunctor_swap::Swap>::tyCon() {
   return regroupInterface(U"Data.Bifunctor.Swap", U"Swap");
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -4,7 +4,7 @@
 // p (p a b) c to p a (p b c) and `unassoc` back. Its required interface is `platform::Bifunctor<P>`.
 // Implemented for pairs, `Either`, `Const` and `Tagged`.
 //
-//   namespace as = data_bifunctor_assoc;
+//   namespace as = foundry::data_bifunctor_assoc;
 //   as::assoc(std::pair{std::pair{1, 2}, 3});                          // (1, (2, 3))
 //   using E = platform::Either<platform::Either<int, char>, bool>;
 //   as::assoc(E(platform::Left(platform::Either<int, char>(platform::Right('b')))));   // Right (Left 'b')
@@ -20,6 +20,7 @@
 #include <platform/core/functors.hpp>
 #include <platform/reflect/typeable.hpp>
 
+namespace foundry {
 namespace data_bifunctor_assoc {
 
 template <class P>
@@ -116,3 +117,4 @@ struct TypeableCon<data_bifunctor_assoc::Assoc> {
   static TyCon tyCon();
 };
 }  // namespace platform
+}  // namespace foundry

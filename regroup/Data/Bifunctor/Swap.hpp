@@ -4,7 +4,7 @@
 // p b a. Implemented for pairs, `Either`, and the tuples of 3 to 7 components, where it exchanges
 // the last two components and keeps the others in place.
 //
-//   namespace sw = data_bifunctor_swap;
+//   namespace sw = foundry::data_bifunctor_swap;
 //   sw::swap(std::pair{1, 'a'});                     // ('a', 1)
 //   sw::swap(std::tuple{1, 2, 3});                   // (1, 3, 2)
 //   sw::swap(platform::Either<int, char>(platform::Left(5)));   // Right 5
@@ -19,6 +19,7 @@
 #include <platform/core/bifunctor.hpp>
 #include <platform/reflect/typeable.hpp>
 
+namespace foundry {
 namespace data_bifunctor_swap {
 
 template <class P>
@@ -75,3 +76,4 @@ struct TypeableCon<data_bifunctor_swap::Swap> {
   static TyCon tyCon();
 };
 }  // namespace platform
+}  // namespace foundry

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+namespace foundry {
 namespace system_process_common {
 
 using platform::String;
@@ -152,3 +153,4 @@ void Show<CreateProcess>::showsPrec(int d, const CreateProcess& c, String& out) 
 }
 
 }  // namespace platform
+}  // namespace foundry

@@ -5,7 +5,7 @@
 // (`ProcessHandle` over its state `ProcessHandle__`), the result of a spawn (`ProcRetHandles`),
 // and the moves between standard streams, the spawner's stream codes and the platform's handles.
 //
-//   namespace c = system_process_common;
+//   namespace c = foundry::system_process_common;
 //   c::CreateProcess cp = system_process::proc(U"ls", {U"-l"});
 //   cp.std_out = c::CreatePipe;
 //   platform::show(cp.cmdspec);                  // U"RawCommand \"ls\" [\"-l\"]"
@@ -29,6 +29,7 @@
 #include <platform/system/handle.hpp>
 #include <platform/system/mvar.hpp>
 
+namespace foundry {
 namespace system_process_common {
 
 // A path as the runners take it: a character string.
@@ -293,3 +294,4 @@ struct Show<system_process_common::CreateProcess> {
   static void showsPrec(int d, const system_process_common::CreateProcess& c, String& out);
 };
 }  // namespace platform
+}  // namespace foundry

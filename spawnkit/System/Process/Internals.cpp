@@ -1,6 +1,6 @@
 #include "System/Process/Internals.hpp"
 
-namespace system_process_internals {
+namespace foundry::system_process_internals {
 
 using Spawned = std::tuple<std::optional<platform::Handle>, std::optional<platform::Handle>,
                            std::optional<platform::Handle>, ProcessHandle>;
@@ -25,4 +25,4 @@ Spawned runGenProcess_(const platform::String& fun, const CreateProcess& cp,
   return createProcess_(fun, cp);
 }
 
-}  // namespace system_process_internals
+}  // namespace foundry::system_process_internals

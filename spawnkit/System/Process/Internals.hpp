@@ -4,7 +4,7 @@
 // `unwrapHandles`), pipes as handles or descriptors, the interrupt of a child's whole process
 // group, and shell quoting of one word; with the types and operations of System.Process.Common.
 //
-//   namespace i = system_process_internals;
+//   namespace i = foundry::system_process_internals;
 //   auto [r, w] = i::createPipe();                // (read handle, write handle)
 //   i::translate(U"a b");                         // U"'a b'"
 //   i::translate(U"-_.,/x1");                     // U"-_.,/x1"
@@ -21,7 +21,7 @@
 #include "System/Process/Common.hpp"
 #include "System/Process/Posix.hpp"
 
-namespace system_process_internals {
+namespace foundry::system_process_internals {
 
 using namespace system_process_common;
 
@@ -58,4 +58,4 @@ inline void interruptProcessGroupOf(const ProcessHandle& ph) {
   return system_process_posix::translateInternal(word);
 }
 
-}  // namespace system_process_internals
+}  // namespace foundry::system_process_internals

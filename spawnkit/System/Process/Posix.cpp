@@ -18,7 +18,7 @@
 #include "System/Posix/Signals.hpp"
 #include "cbits/runProcess.h"
 
-namespace system_process_posix {
+namespace foundry::system_process_posix {
 
 using platform::String;
 using system_process_common::CmdSpec;
@@ -226,12 +226,12 @@ ProcRetHandles createProcess_Internal(const String& fun, const CreateProcess& cp
         system_process_common::mbFd(fun, system_process_common::fd_stdout, cp.std_out);
     const int fdErr =
         system_process_common::mbFd(fun, system_process_common::fd_stderr, cp.std_err);
-    const int flags = (cp.close_fds ? RUN_PROCESS_IN_CLOSE_FDS : 0) |
-                      (cp.create_group ? RUN_PROCESS_IN_NEW_GROUP : 0) |
-                      (cp.detach_console ? RUN_PROCESS_DETACHED : 0) |
-                      (cp.new_session ? RUN_PROCESS_NEW_SESSION : 0) |
-                      (cp.create_new_console ? RUN_PROCESS_NEW_CONSOLE : 0) |
-                      (cp.delegate_ctlc ? RESET_INT_QUIT_HANDLERS : 0);
+    const int flags = (cp.close_fds ? FOUNDRY_RUN_PROCESS_IN_CLOSE_FDS : 0) |
+                      (cp.create_group ? FOUNDRY_RUN_PROCESS_IN_NEW_GROUP : 0) |
+                      (cp.detach_console ? FOUNDRY_RUN_PROCESS_DETACHED : 0) |
+                      (cp.new_session ? FOUNDRY_RUN_PROCESS_NEW_SESSION : 0) |
+                      (cp.create_new_console ? FOUNDRY_RUN_PROCESS_NEW_CONSOLE : 0) |
+                      (cp.delegate_ctlc ? FOUNDRY_RESET_INT_QUIT_HANDLERS : 0);
 
     if (cp.delegate_ctlc) startDelegateControlC();
     // Masked from the lock to the result: no asynchronous exception can come between a started
@@ -246,7 +246,7 @@ ProcRetHandles createProcess_Internal(const String& fun, const CreateProcess& cp
       }
       int pin = -1, pout = -1, perr = -1;
       const char* failed = nullptr;
-      int pid = ::runInteractiveProcess(argv.data(), cwd, envp, fdIn, fdOut, fdErr, &pin, &pout,
+      int pid = ::foundry_runInteractiveProcess(argv.data(), cwd, envp, fdIn, fdOut, fdErr, &pin, &pout,
                                         &perr, cp.child_group ? &group : nullptr,
                                         cp.child_user ? &user : nullptr, flags, &failed);
       int err = errno;
@@ -312,4 +312,4 @@ String translateInternal(const String& word) {
   return out;
 }
 
-}  // namespace system_process_posix
+}  // namespace foundry::system_process_posix

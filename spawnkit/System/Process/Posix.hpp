@@ -6,7 +6,7 @@
 // that lets a child take the interrupt and quit keys while the parent ignores them; and the
 // small services that System.Process.Internals offers: pipes, group interrupts, shell quoting.
 //
-//   namespace p = system_process_posix;
+//   namespace p = foundry::system_process_posix;
 //   p::translateInternal(U"it's");                 // U"'it'\\''s'"
 //   auto r = p::createProcess_Internal(U"createProcess", system_process::proc(U"true", {}));
 //   system_process::waitForProcess(r.procHandle);   // ExitSuccess
@@ -27,7 +27,7 @@
 
 #include "System/Process/Common.hpp"
 
-namespace system_process_posix {
+namespace foundry::system_process_posix {
 
 using system_process_common::CreateProcess;
 using system_process_common::ProcessHandle;
@@ -129,4 +129,4 @@ decltype(auto) withCEnvironment(
   return std::forward<F>(f)(s.array());
 }
 
-}  // namespace system_process_posix
+}  // namespace foundry::system_process_posix

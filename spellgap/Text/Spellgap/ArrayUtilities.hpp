@@ -25,7 +25,7 @@
 
 #include "Data/Array/Base.hpp"
 
-namespace text_spellgap_arrayutilities {
+namespace foundry::text_spellgap_arrayutilities {
 
 // A reader (index -> element) over the bounds fetched now with `getBounds`.
 template <class Ctx, class A>
@@ -70,4 +70,4 @@ data_array_base::STUArray<platform::StateOf<Ctx>, platform::Int, platform::Char>
   return a;
 }
 
-}  // namespace text_spellgap_arrayutilities
+}  // namespace foundry::text_spellgap_arrayutilities

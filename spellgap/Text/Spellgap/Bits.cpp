@@ -8,7 +8,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/numeric/arith.hpp>
 
-namespace text_spellgap_bits {
+namespace foundry::text_spellgap_bits {
 
 namespace {
 
@@ -200,4 +200,4 @@ Int restrictedDamerauLevenshteinDistance(std::u32string_view a, std::u32string_v
   return withLengths<true>(static_cast<Int>(a.size()), static_cast<Int>(b.size()), a, b);
 }
 
-}  // namespace text_spellgap_bits
+}  // namespace foundry::text_spellgap_bits

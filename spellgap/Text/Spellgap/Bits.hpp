@@ -22,7 +22,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace text_spellgap_bits {
+namespace foundry::text_spellgap_bits {
 
 [[nodiscard]] platform::Int levenshteinDistance(std::u32string_view a, std::u32string_view b);
 [[nodiscard]] platform::Int levenshteinDistanceWithLengths(platform::Int m, platform::Int n,
@@ -46,4 +46,4 @@ namespace text_spellgap_bits {
 [[nodiscard]] platform::Int restrictedDamerauLevenshteinDistancePrimeWide(
     platform::Int m, platform::Int n, std::u32string_view pattern, std::u32string_view text);
 
-}  // namespace text_spellgap_bits
+}  // namespace foundry::text_spellgap_bits

@@ -1,6 +1,6 @@
 #include "Text/Spellgap/EditCosts.hpp"
 
-namespace text_spellgap_editcosts {
+namespace foundry::text_spellgap_editcosts {
 
 const EditCosts& defaultEditCosts() {
   static const EditCosts unit(ConstantCost(1), ConstantCost(1), ConstantCost(1), ConstantCost(1));
@@ -31,4 +31,4 @@ bool isDefaultEditCosts(const EditCosts& e) {
          unit(transpositionCosts(e));
 }
 
-}  // namespace text_spellgap_editcosts
+}  // namespace foundry::text_spellgap_editcosts

@@ -24,7 +24,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/lazy.hpp>
 
-namespace text_spellgap_editcosts {
+namespace foundry::text_spellgap_editcosts {
 
 // The pair handed to a substitution or transposition cost: the first string's character first.
 using CharPair = std::pair<platform::Char, platform::Char>;
@@ -136,4 +136,4 @@ class EditCosts {
 // not forced); never calls a `VariableCost` function.
 [[nodiscard]] bool isDefaultEditCosts(const EditCosts& e);
 
-}  // namespace text_spellgap_editcosts
+}  // namespace foundry::text_spellgap_editcosts

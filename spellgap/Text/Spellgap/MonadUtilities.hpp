@@ -21,7 +21,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 
-namespace text_spellgap_monadutilities {
+namespace foundry::text_spellgap_monadutilities {
 
 // Runs action(i) for i = from, from + 1, ..., to in ascending order (nothing when from > to) and
 // yields unit. A loop up to the largest Int stops after running it.
@@ -57,4 +57,4 @@ auto foldMK(F f, A z, R&& list, Kont k) {
   return platform::bind(foldM<K>(std::move(f), std::move(z), std::forward<R>(list)), std::move(k));
 }
 
-}  // namespace text_spellgap_monadutilities
+}  // namespace foundry::text_spellgap_monadutilities

@@ -4,7 +4,7 @@
 
 #include "Text/Spellgap/detail/dp.hpp"
 
-namespace text_spellgap_stuarray {
+namespace foundry::text_spellgap_stuarray {
 
 using platform::Int;
 
@@ -31,4 +31,4 @@ Int restrictedDamerauLevenshteinDistance(const EditCosts& costs, std::u32string_
                                                          static_cast<Int>(t.size()), s, t);
 }
 
-}  // namespace text_spellgap_stuarray
+}  // namespace foundry::text_spellgap_stuarray

@@ -22,7 +22,7 @@
 
 #include "Text/Spellgap/EditCosts.hpp"
 
-namespace text_spellgap_stuarray {
+namespace foundry::text_spellgap_stuarray {
 
 using text_spellgap_editcosts::EditCosts;
 
@@ -38,4 +38,4 @@ using text_spellgap_editcosts::EditCosts;
     const EditCosts& costs, platform::Int m, platform::Int n, std::u32string_view s,
     std::u32string_view t);
 
-}  // namespace text_spellgap_stuarray
+}  // namespace foundry::text_spellgap_stuarray

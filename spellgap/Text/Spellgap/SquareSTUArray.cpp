@@ -1,6 +1,6 @@
 #include "Text/Spellgap/SquareSTUArray.hpp"
 
-namespace text_spellgap_squarestuarray {
+namespace foundry::text_spellgap_squarestuarray {
 
 using platform::Int;
 
@@ -25,4 +25,4 @@ Int restrictedDamerauLevenshteinDistance(const EditCosts& costs, std::u32string_
                                                          static_cast<Int>(b.size()), a, b);
 }
 
-}  // namespace text_spellgap_squarestuarray
+}  // namespace foundry::text_spellgap_squarestuarray

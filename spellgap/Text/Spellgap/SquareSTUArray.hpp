@@ -32,7 +32,7 @@
 #include "Text/Spellgap/EditCosts.hpp"
 #include "Text/Spellgap/detail/dp.hpp"
 
-namespace text_spellgap_squarestuarray {
+namespace foundry::text_spellgap_squarestuarray {
 
 using text_spellgap_editcosts::EditCosts;
 
@@ -65,4 +65,4 @@ template <platform::STContext Ctx>
                                                                             b);
 }
 
-}  // namespace text_spellgap_squarestuarray
+}  // namespace foundry::text_spellgap_squarestuarray

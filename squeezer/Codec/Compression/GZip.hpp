@@ -14,7 +14,7 @@
 
 #include "Codec/Compression/Zlib/Internal.hpp"
 
-namespace codec_compression_gzip {
+namespace foundry::codec_compression_gzip {
 
 using Operations =
     codec_compression_zlib_internal::FrontEnd<codec_compression_zlib_stream::Format::GZip>;
@@ -23,4 +23,4 @@ inline constexpr auto* compressWith = &Operations::compressWith;
 inline constexpr auto* decompress = &Operations::decompress;
 inline constexpr auto* decompressWith = &Operations::decompressWith;
 
-}  // namespace codec_compression_gzip
+}  // namespace foundry::codec_compression_gzip

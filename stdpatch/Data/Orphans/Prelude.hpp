@@ -2,7 +2,7 @@
 //
 // The complex-number accessors over any part type: `realPart` and `imagPart`.
 //
-//   namespace op = data_orphans_prelude;
+//   namespace op = foundry::data_orphans_prelude;
 //   op::realPart(platform::Complex<double>{1.5, -2});   // 1.5
 //   op::imagPart(platform::Complex<double>{1.5, -2});   // -2.0
 #pragma once
@@ -10,7 +10,7 @@
 #include <platform/core/lazy.hpp>
 #include <platform/numeric/complex.hpp>
 
-namespace data_orphans_prelude {
+namespace foundry::data_orphans_prelude {
 
 // The real part; a deferred number is computed first.
 template <class Z>
@@ -23,4 +23,4 @@ const auto& imagPart(const Z& z) {
   return platform::whnf(z).imagPart;
 }
 
-}  // namespace data_orphans_prelude
+}  // namespace foundry::data_orphans_prelude

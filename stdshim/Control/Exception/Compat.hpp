@@ -7,7 +7,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/numeric/arith.hpp>
 
-namespace control_exception_compat {
+namespace foundry::control_exception_compat {
 
 using platform::ArithError;
 using platform::ArithException;
@@ -22,4 +22,4 @@ using platform::SomeException;
 using platform::throwArith;
 using platform::userError;
 
-}  // namespace control_exception_compat
+}  // namespace foundry::control_exception_compat

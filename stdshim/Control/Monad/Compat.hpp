@@ -5,7 +5,7 @@
 
 #include <platform/core/monad.hpp>
 
-namespace control_monad_compat {
+namespace foundry::control_monad_compat {
 
 using platform::alt;
 using platform::Alternative;
@@ -30,4 +30,4 @@ using platform::some;
 using platform::then;
 using platform::thenLeft;
 
-}  // namespace control_monad_compat
+}  // namespace foundry::control_monad_compat

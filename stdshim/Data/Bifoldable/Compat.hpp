@@ -5,11 +5,11 @@
 
 #include <platform/core/bifoldable.hpp>
 
-namespace data_bifoldable_compat {
+namespace foundry::data_bifoldable_compat {
 
 using platform::Bifoldable;
 using platform::bifoldl;
 using platform::bifoldMap;
 using platform::bifoldr;
 
-}  // namespace data_bifoldable_compat
+}  // namespace foundry::data_bifoldable_compat

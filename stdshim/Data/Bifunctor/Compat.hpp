@@ -5,11 +5,11 @@
 
 #include <platform/core/bifunctor.hpp>
 
-namespace data_bifunctor_compat {
+namespace foundry::data_bifunctor_compat {
 
 using platform::Bifunctor;
 using platform::bimap;
 using platform::first;
 using platform::second;
 
-}  // namespace data_bifunctor_compat
+}  // namespace foundry::data_bifunctor_compat

@@ -5,7 +5,7 @@
 
 #include <platform/numeric/complex.hpp>
 
-namespace data_complex_compat {
+namespace foundry::data_complex_compat {
 
 using platform::cis;
 using platform::Complex;
@@ -15,4 +15,4 @@ using platform::mkPolar;
 using platform::phase;
 using platform::polar;
 
-}  // namespace data_complex_compat
+}  // namespace foundry::data_complex_compat

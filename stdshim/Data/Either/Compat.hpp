@@ -5,10 +5,10 @@
 
 #include <platform/core/base.hpp>
 
-namespace data_either_compat {
+namespace foundry::data_either_compat {
 
 using platform::Either;
 using platform::Left;
 using platform::Right;
 
-}  // namespace data_either_compat
+}  // namespace foundry::data_either_compat

@@ -3,7 +3,7 @@
 // `unzip`: a container of pairs taken apart into the container of first components and the
 // container of second components, each by the container's `fmap`.
 //
-//   namespace fc = data_functor_compat;
+//   namespace fc = foundry::data_functor_compat;
 //   auto [ns, cs] = fc::unzip(std::vector<std::pair<int, char>>{{1, 'a'}, {2, 'b'}});
 //   // ns == {1, 2}, cs == {'a', 'b'}
 #pragma once
@@ -12,7 +12,7 @@
 
 #include <platform/core/monad.hpp>
 
-namespace data_functor_compat {
+namespace foundry::data_functor_compat {
 
 // (fmap first xs, fmap second xs). Components that are deferred values stay unevaluated.
 template <class FP>
@@ -26,4 +26,4 @@ using platform::fmap;
 using platform::Functor;
 using platform::replace;
 
-}  // namespace data_functor_compat
+}  // namespace foundry::data_functor_compat

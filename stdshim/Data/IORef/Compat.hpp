@@ -5,7 +5,7 @@
 
 #include <platform/control/ref.hpp>
 
-namespace data_ioref_compat {
+namespace foundry::data_ioref_compat {
 
 using platform::atomicModifyIORef;
 using platform::atomicModifyIORefPrime;
@@ -17,4 +17,4 @@ using platform::newIORef;
 using platform::readIORef;
 using platform::writeIORef;
 
-}  // namespace data_ioref_compat
+}  // namespace foundry::data_ioref_compat

@@ -3,7 +3,7 @@
 // `atMaybe` (`!?`): the element at an index, if there is one; `unsnoc`: a list split into all
 // its elements but the last, and the last.
 //
-//   namespace lc = data_list_compat;
+//   namespace lc = foundry::data_list_compat;
 //   lc::atMaybe(std::vector<int>{10, 20, 30}, 1);    // Just 20
 //   lc::atMaybe(std::vector<int>{10, 20, 30}, -1);   // Nothing, the list not looked at
 //   lc::unsnoc(std::vector<int>{1, 2, 3});           // Just ({1, 2}, 3)
@@ -19,7 +19,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace data_list_compat {
+namespace foundry::data_list_compat {
 
 // The element at index n (from 0) of the range xs, walked from the front: `Nothing` when n is
 // negative (xs is not looked at) or xs has no element n. Works on endless ranges; the element is
@@ -48,4 +48,4 @@ auto unsnoc(R&& xs) -> platform::Maybe<
   return std::pair(std::move(init), std::move(last));
 }
 
-}  // namespace data_list_compat
+}  // namespace foundry::data_list_compat

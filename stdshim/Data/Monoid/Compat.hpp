@@ -6,7 +6,7 @@
 #include <platform/core/monoid.hpp>
 #include <platform/core/wrappers.hpp>
 
-namespace data_monoid_compat {
+namespace foundry::data_monoid_compat {
 
 using platform::All;
 using platform::Alt;
@@ -23,4 +23,4 @@ using platform::Product;
 using platform::Semigroup;
 using platform::Sum;
 
-}  // namespace data_monoid_compat
+}  // namespace foundry::data_monoid_compat

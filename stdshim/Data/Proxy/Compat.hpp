@@ -5,9 +5,9 @@
 
 #include <platform/core/functors.hpp>
 
-namespace data_proxy_compat {
+namespace foundry::data_proxy_compat {
 
 using platform::Proxy;
 using platform::ProxyK;
 
-}  // namespace data_proxy_compat
+}  // namespace foundry::data_proxy_compat

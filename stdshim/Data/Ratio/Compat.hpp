@@ -5,10 +5,10 @@
 
 #include <platform/numeric/ratio.hpp>
 
-namespace data_ratio_compat {
+namespace foundry::data_ratio_compat {
 
 using platform::Ratio;
 using platform::ratio;
 using platform::Rational;
 
-}  // namespace data_ratio_compat
+}  // namespace foundry::data_ratio_compat

@@ -5,7 +5,7 @@
 
 #include <platform/control/ref.hpp>
 
-namespace data_stref_compat {
+namespace foundry::data_stref_compat {
 
 using platform::modifySTRef;
 using platform::modifySTRefPrime;
@@ -14,4 +14,4 @@ using platform::readSTRef;
 using platform::STRef;
 using platform::writeSTRef;
 
-}  // namespace data_stref_compat
+}  // namespace foundry::data_stref_compat

@@ -6,7 +6,7 @@
 #include <platform/core/monoid.hpp>
 #include <platform/core/wrappers.hpp>
 
-namespace data_semigroup_compat {
+namespace foundry::data_semigroup_compat {
 
 using platform::All;
 using platform::Any;
@@ -24,4 +24,4 @@ using platform::WrappedMonoid;
 using platform::semigroup::First;
 using platform::semigroup::Last;
 
-}  // namespace data_semigroup_compat
+}  // namespace foundry::data_semigroup_compat

@@ -6,10 +6,10 @@
 #include <platform/core/base.hpp>
 #include <platform/core/show.hpp>
 
-namespace data_string_compat {
+namespace foundry::data_string_compat {
 
 using platform::fromUtf8;
 using platform::String;
 using platform::utf8;
 
-}  // namespace data_string_compat
+}  // namespace foundry::data_string_compat

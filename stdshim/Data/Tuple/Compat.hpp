@@ -5,9 +5,9 @@
 
 #include <platform/core/functors.hpp>
 
-namespace data_tuple_compat {
+namespace foundry::data_tuple_compat {
 
 using platform::Solo;
 using platform::SoloK;
 
-}  // namespace data_tuple_compat
+}  // namespace foundry::data_tuple_compat

@@ -3,7 +3,7 @@
 // Deciding the equality of two reflected types: `decT` (the homogeneous proof `Refl`) and `hdecT`
 // (the proof `HRefl` between types of possibly different kinds), each a proof or a refutation.
 //
-//   namespace tc = data_typeable_compat;
+//   namespace tc = foundry::data_typeable_compat;
 //   tc::decT<Int, Int>().isRight();    // true: Right Refl
 //   tc::hdecT<Int, Word>().isLeft();   // true: a refutation
 #pragma once
@@ -14,7 +14,7 @@
 
 #include "Type/Reflection/Compat.hpp"
 
-namespace data_typeable_compat {
+namespace foundry::data_typeable_compat {
 
 using type_reflection_compat::Refutation;
 
@@ -32,4 +32,4 @@ template <platform::IsTypeable A, platform::IsTypeable B>
   return platform::Left(Refutation<platform::TypeEq<A, B>>(d.fromLeft().text()));
 }
 
-}  // namespace data_typeable_compat
+}  // namespace foundry::data_typeable_compat

@@ -5,10 +5,10 @@
 
 #include <platform/core/version.hpp>
 
-namespace data_version_compat {
+namespace foundry::data_version_compat {
 
 using platform::makeVersion;
 using platform::showVersion;
 using platform::Version;
 
-}  // namespace data_version_compat
+}  // namespace foundry::data_version_compat

@@ -5,8 +5,8 @@
 
 #include <platform/core/base.hpp>
 
-namespace data_void_compat {
+namespace foundry::data_void_compat {
 
 using platform::Void;
 
-}  // namespace data_void_compat
+}  // namespace foundry::data_void_compat

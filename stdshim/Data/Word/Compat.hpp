@@ -5,7 +5,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace data_word_compat {
+namespace foundry::data_word_compat {
 
 using platform::Word;
 using platform::Word16;
@@ -13,4 +13,4 @@ using platform::Word32;
 using platform::Word64;
 using platform::Word8;
 
-}  // namespace data_word_compat
+}  // namespace foundry::data_word_compat

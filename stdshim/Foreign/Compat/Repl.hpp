@@ -5,7 +5,7 @@
 
 #include "Foreign/Compat.hpp"
 
-namespace foreign_compat_repl {
+namespace foundry::foreign_compat_repl {
 
 using foreign_compat::alignment;
 using foreign_compat::alignPtr;
@@ -35,4 +35,4 @@ using foreign_compat::sizeOf;
 using foreign_compat::StablePtr;
 using foreign_compat::Storable;
 
-}  // namespace foreign_compat_repl
+}  // namespace foundry::foreign_compat_repl

@@ -5,9 +5,9 @@
 
 #include "Numeric/Compat.hpp"
 
-namespace numeric_compat_repl {
+namespace foundry::numeric_compat_repl {
 
 using numeric_compat::fromIntegral;
 using numeric_compat::realToFrac;
 
-}  // namespace numeric_compat_repl
+}  // namespace foundry::numeric_compat_repl

@@ -5,8 +5,8 @@
 
 #include <platform/numeric/integer.hpp>
 
-namespace numeric_natural_compat {
+namespace foundry::numeric_natural_compat {
 
 using platform::Natural;
 
-}  // namespace numeric_natural_compat
+}  // namespace foundry::numeric_natural_compat

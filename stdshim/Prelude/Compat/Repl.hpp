@@ -5,7 +5,7 @@
 
 #include "Prelude/Compat.hpp"
 
-namespace prelude_compat_repl {
+namespace foundry::prelude_compat_repl {
 
 using prelude_compat::abs;
 using prelude_compat::acos;
@@ -122,4 +122,4 @@ using prelude_compat::truncate;
 using prelude_compat::Unit;
 using prelude_compat::Word;
 
-}  // namespace prelude_compat_repl
+}  // namespace foundry::prelude_compat_repl

@@ -5,10 +5,10 @@
 
 #include <platform/system/exit.hpp>
 
-namespace system_exit_compat {
+namespace foundry::system_exit_compat {
 
 using platform::ExitCode;
 using platform::ExitFailure;
 using platform::ExitSuccess;
 
-}  // namespace system_exit_compat
+}  // namespace foundry::system_exit_compat

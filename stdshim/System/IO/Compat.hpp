@@ -5,7 +5,7 @@
 
 #include <platform/system/handle.hpp>
 
-namespace system_io_compat {
+namespace foundry::system_io_compat {
 
 using platform::Handle;
 using platform::hClose;
@@ -26,4 +26,4 @@ using platform::stdin_;
 using platform::stdout_;
 using platform::withBinaryFile;
 
-}  // namespace system_io_compat
+}  // namespace foundry::system_io_compat

@@ -5,7 +5,7 @@
 
 #include <platform/core/read.hpp>
 
-namespace text_read_compat {
+namespace foundry::text_read_compat {
 
 using platform::choice;
 using platform::lexP;
@@ -23,4 +23,4 @@ using platform::reads;
 using platform::readsPrec;
 using platform::step;
 
-}  // namespace text_read_compat
+}  // namespace foundry::text_read_compat

@@ -1,6 +1,6 @@
 #include "Type/Reflection/Compat.hpp"
 
-namespace type_reflection_compat::detail {
+namespace foundry::type_reflection_compat::detail {
 
 platform::String impossibleProof(const platform::SomeTypeRep& a, const platform::SomeTypeRep& b) {
   platform::String out = U"decTypeRep: Impossible equality proof ";
@@ -10,4 +10,4 @@ platform::String impossibleProof(const platform::SomeTypeRep& a, const platform:
   return out;
 }
 
-}  // namespace type_reflection_compat::detail
+}  // namespace foundry::type_reflection_compat::detail

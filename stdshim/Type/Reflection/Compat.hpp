@@ -3,7 +3,7 @@
 // Deciding the equality of two type representations: `sameTypeRep` (by their fingerprints) and
 // `decTypeRep` (a proof that the types are equal, or a refutation of it).
 //
-//   namespace tr = type_reflection_compat;
+//   namespace tr = foundry::type_reflection_compat;
 //   tr::sameTypeRep(platform::typeRep<Int>(), platform::typeRep<Word>());   // false
 //   auto d = tr::decTypeRep(platform::typeRep<Int>(), platform::typeRep<Int>());   // Right HRefl
 //
@@ -19,7 +19,7 @@
 #include <platform/reflect/equality.hpp>
 #include <platform/reflect/typeable.hpp>
 
-namespace type_reflection_compat {
+namespace foundry::type_reflection_compat {
 
 // The refutation of the proposition P (a type-equality proof type).
 template <class P>
@@ -54,4 +54,4 @@ decTypeRep(const platform::TypeRep<A>& a, const platform::TypeRep<B>& b) {
   return platform::Left(Refutation<platform::HTypeEq<A, B>>(detail::impossibleProof(a, b)));
 }
 
-}  // namespace type_reflection_compat
+}  // namespace foundry::type_reflection_compat

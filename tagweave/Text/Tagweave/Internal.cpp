@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+namespace foundry {
 namespace text_tagweave_internal {
 
 using platform::Unit;
@@ -656,3 +657,4 @@ text_tagweave_internal::Attribute Semigroup<text_tagweave_internal::Attribute>::
 }
 
 }  // namespace platform
+}  // namespace foundry

@@ -8,7 +8,7 @@
 // comments, names, attribute values and attributes from strings, texts and bytes; `contents`,
 // `external` and `null` work on whole trees.
 //
-//   namespace ti = text_tagweave_internal;
+//   namespace ti = foundry::text_tagweave_internal;
 //   using M = ti::MarkupM<platform::Unit>;
 //   M p = M::Parent(ti::StaticString(U"p"), ti::StaticString(U"<p"), ti::StaticString(U"</p>"),
 //                   ti::string(U"a < b"));
@@ -49,6 +49,7 @@
 
 #include "Text/Tagweave/detail/nodes.hpp"
 
+namespace foundry {
 namespace text_tagweave_internal {
 
 namespace detail {
@@ -1020,3 +1021,4 @@ struct Monoid<text_tagweave_internal::Attribute> {
 };
 
 }  // namespace platform
+}  // namespace foundry

@@ -6,14 +6,14 @@
 // `withAsyncUsing`, `rawForkIO`, `rawForkOn`, `forkRepeat`, `concurrentlyPrime`, `catchAll`,
 // `tryAll`, `cancelMany`).
 //
-//   namespace ca = control_concurrent_async;
+//   namespace ca = foundry::control_concurrent_async;
 //   ca::withAsync([] { return 6 * 7; }, [](const ca::Async<int>& a) { return ca::wait(a); });  // 42
 //   ca::concurrently([] { return 1; }, [] { return 2; });                                      // (1, 2)
 #pragma once
 
 #include "Control/Concurrent/Async/Internal.hpp"
 
-namespace control_concurrent_async {
+namespace foundry::control_concurrent_async {
 
 using control_concurrent_async_internal::Async;
 using control_concurrent_async_internal::AsyncCancelled;
@@ -87,4 +87,4 @@ using control_concurrent_async_internal::ConcurrentlyEK;
 using control_concurrent_async_internal::ConcurrentlyEK2;
 using control_concurrent_async_internal::ConcurrentlyK;
 
-}  // namespace control_concurrent_async
+}  // namespace foundry::control_concurrent_async

@@ -5,7 +5,7 @@
 
 #include <platform/system/thread.hpp>
 
-namespace system_console_ansi {
+namespace foundry::system_console_ansi {
 
 namespace {
 
@@ -270,4 +270,4 @@ std::optional<Colour16> getLayerColor(platform::ColorLayer layer) {
 
 std::optional<bool> hSupportsANSIWithoutEmulation(const Handle& h) { return hSupportsANSI(h); }
 
-}  // namespace system_console_ansi
+}  // namespace foundry::system_console_ansi

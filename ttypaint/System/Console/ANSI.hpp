@@ -6,7 +6,7 @@
 // large the screen is and what colour a layer has, reading the reply from standard input; and the
 // tests of ANSI support.
 //
-//   namespace ansi = system_console_ansi;
+//   namespace ansi = foundry::system_console_ansi;
 //   if (ansi::hSupportsANSI(platform::stdout_())) {
 //     ansi::setSGR({platform::SgrIntensity{platform::TextWeight::BoldWeight}});
 //     platform::hPutStr(platform::stdout_(), U"bold");
@@ -32,7 +32,7 @@
 #include "System/Console/ANSI/Codes.hpp"
 #include "System/Console/ANSI/Internal.hpp"
 
-namespace system_console_ansi {
+namespace foundry::system_console_ansi {
 
 using namespace system_console_ansi_codes;
 using system_console_ansi_internal::getReportedCursorPosition;
@@ -138,4 +138,4 @@ void discardPendingInput();
 // `hSupportsANSI`, always present (the older form).
 [[nodiscard]] std::optional<bool> hSupportsANSIWithoutEmulation(const Handle& h);
 
-}  // namespace system_console_ansi
+}  // namespace foundry::system_console_ansi

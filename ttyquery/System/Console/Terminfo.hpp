@@ -3,7 +3,7 @@
 // The terminal capability database in one module: the names of System.Console.Terminfo.Base,
 // .Cursor, .Color, .Edit, .Effects and .Keys together.
 //
-//   namespace ti = system_console_terminfo;
+//   namespace ti = foundry::system_console_terminfo;
 //   ti::Terminal t = ti::setupTermFromEnv();
 //   auto bold = ti::getCapability(t, ti::withBold<ti::TermOutput>());
 //   if (bold) ti::runTermOutput(t, (*bold)(ti::termText(U"done\n")));
@@ -16,7 +16,7 @@
 #include "System/Console/Terminfo/Effects.hpp"
 #include "System/Console/Terminfo/Keys.hpp"
 
-namespace system_console_terminfo {
+namespace foundry::system_console_terminfo {
 
 using system_console_terminfo_base::Capability;
 using system_console_terminfo_base::getCapability;
@@ -132,4 +132,4 @@ using system_console_terminfo_keys::keyPageUp;
 using system_console_terminfo_keys::keyRight;
 using system_console_terminfo_keys::keyUp;
 
-}  // namespace system_console_terminfo
+}  // namespace foundry::system_console_terminfo

@@ -4,7 +4,7 @@
 
 #include "Codec/Binary/detail/foldr.hpp"
 
-namespace codec_binary_unibytes {
+namespace foundry::codec_binary_unibytes {
 
 using platform::Char;
 using platform::Word8;
@@ -29,4 +29,4 @@ bool failurePassesOn() noexcept {
 
 }  // namespace detail
 
-}  // namespace codec_binary_unibytes
+}  // namespace foundry::codec_binary_unibytes

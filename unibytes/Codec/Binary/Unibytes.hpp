@@ -7,7 +7,7 @@
 // and six-byte forms are one U+FFFD here, one per byte there). Malformed input never fails: it
 // reads as U+FFFD.
 //
-//   namespace cbu = codec_binary_unibytes;
+//   namespace cbu = foundry::codec_binary_unibytes;
 //   cbu::encodeChar(U'\u20AC');                                  // {0xE2, 0x82, 0xAC}
 //   auto s = platform::collect<platform::String>(cbu::decode(std::vector<platform::Word8>{
 //       0xC3, 0xA9, 0xE2, 0x41}));                               // U"\u00E9\uFFFDA"
@@ -32,7 +32,7 @@
 
 #include "Codec/Binary/detail/utf8.hpp"
 
-namespace codec_binary_unibytes {
+namespace foundry::codec_binary_unibytes {
 
 // The 1 to 4 UTF-8 bytes of c (surrogates as three bytes, like any other value).
 [[nodiscard]] std::vector<platform::Word8> encodeChar(platform::Char c);
@@ -186,4 +186,4 @@ platform::String utf8Encode(const R& chars) {
   return platform::collect<platform::String>(encodeString(chars));
 }
 
-}  // namespace codec_binary_unibytes
+}  // namespace foundry::codec_binary_unibytes

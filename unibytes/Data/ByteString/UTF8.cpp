@@ -1,6 +1,6 @@
 #include "Data/ByteString/UTF8.hpp"
 
-namespace data_bytestring_utf8 {
+namespace foundry::data_bytestring_utf8 {
 
 using platform::ByteString;
 using platform::Char;
@@ -44,4 +44,4 @@ ByteString fromChar(Char c) {
   return ByteString::copy(buf, static_cast<std::size_t>(n));
 }
 
-}  // namespace data_bytestring_utf8
+}  // namespace foundry::data_bytestring_utf8

@@ -6,7 +6,7 @@
 // byte count (the byte-string rules, which the generic and lazy modules follow too), so every
 // byte belongs to exactly one character. Every part returned is a view of the input.
 //
-//   namespace bsu = data_bytestring_utf8;
+//   namespace bsu = foundry::data_bytestring_utf8;
 //   auto b = platform::ByteString::pack({0xC3, 0xA9, 0x21});
 //   bsu::decode(b);                        // (U'\u00E9', 2)
 //   bsu::splitAt(1, b);                    // ({C3 A9}, {21}), views of b
@@ -34,7 +34,7 @@
 #include "Codec/Binary/detail/foldr.hpp"
 #include "Codec/Binary/detail/utf8.hpp"
 
-namespace data_bytestring_utf8 {
+namespace foundry::data_bytestring_utf8 {
 
 // U+FFFD, the character of every malformed sequence.
 inline constexpr platform::Char replacement_char = U'\uFFFD';
@@ -281,4 +281,4 @@ platform::ByteString fromString(R&& chars) {
   }
 }
 
-}  // namespace data_bytestring_utf8
+}  // namespace foundry::data_bytestring_utf8

@@ -7,7 +7,7 @@
 // representation's own. Equality and ordering compare the bytes; the display is the decoded
 // text as a string literal.
 //
-//   namespace su = data_string_utf8;
+//   namespace su = foundry::data_string_utf8;
 //   auto t = su::fromString<platform::ByteString>(platform::String(U"h\u00E9!"));
 //   su::length(t);                                              // 3
 //   su::toRep(su::take(2, t));                                  // {68 C3 A9}
@@ -30,6 +30,7 @@
 
 #include "Codec/Binary/UTF8/Generic.hpp"
 
+namespace foundry {
 namespace data_string_utf8 {
 
 using codec_binary_utf8_generic::Count;
@@ -192,3 +193,4 @@ struct platform::Show<data_string_utf8::UTF8<R>> {
     showStringLiteral(collect<platform::String>(data_string_utf8::toString(s)), out);
   }
 };
+}  // namespace foundry

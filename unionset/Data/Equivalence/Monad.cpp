@@ -1,6 +1,6 @@
 #include "Data/Equivalence/Monad.hpp"
 
-namespace data_equivalence_monad::detail {
+namespace foundry::data_equivalence_monad::detail {
 
 namespace {
 constexpr platform::SrcLoc failLoc{"unionset", "Data.Equivalence.Monad",
@@ -9,4 +9,4 @@ constexpr platform::SrcLoc failLoc{"unionset", "Data.Equivalence.Monad",
 
 void failError(const platform::String& message) { platform::error(message, failLoc); }
 
-}  // namespace data_equivalence_monad::detail
+}  // namespace foundry::data_equivalence_monad::detail

@@ -4,7 +4,7 @@
 // classes, with defaults), the transformer `EquivT`, which carries one union-find store
 // (Data.Equivalence.STT) through a computation of an inner tag MK, and its runners.
 //
-//   namespace dem = data_equivalence_monad;
+//   namespace dem = foundry::data_equivalence_monad;
 //   auto classesOf = dem::runEquivM<int>([](int x) { return std::vector<int>{x}; },
 //       [](std::vector<int> a, const std::vector<int>& b) { a.insert(a.end(), b.begin(), b.end()); return a; },
 //       [](auto k) { using K = decltype(k);
@@ -45,6 +45,7 @@
 #include "Control/Monad/Writer/Class.hpp"
 #include "Data/Equivalence/STT.hpp"
 
+namespace foundry {
 namespace data_equivalence_monad {
 
 using data_equivalence_stt::Class;
@@ -515,3 +516,4 @@ struct control_monad_error_class::MonadError<data_equivalence_monad::EquivTK<S, 
         }));
   }
 };
+}  // namespace foundry

@@ -2,7 +2,7 @@
 
 #include <platform/core/patfail.hpp>
 
-namespace data_equivalence_stt::detail {
+namespace foundry::data_equivalence_stt::detail {
 
 namespace {
 constexpr platform::SrcLoc equateEntryLoc{"unionset", "Data.Equivalence.STT",
@@ -15,4 +15,4 @@ void removeEntryNode() {
   throw platform::PatternMatchFail(U"src/Data/Equivalence/STT:370:22-44|case");
 }
 
-}  // namespace data_equivalence_stt::detail
+}  // namespace foundry::data_equivalence_stt::detail

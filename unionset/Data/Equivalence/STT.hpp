@@ -45,7 +45,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/lazy.hpp>
 
-namespace data_equivalence_stt {
+namespace foundry::data_equivalence_stt {
 
 namespace detail {
 
@@ -622,4 +622,4 @@ bool removeClass(Ctx st, const Equiv<S, D, V>& eq, const V& x) {
   return true;
 }
 
-}  // namespace data_equivalence_stt
+}  // namespace foundry::data_equivalence_stt

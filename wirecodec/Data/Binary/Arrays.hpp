@@ -32,7 +32,7 @@
 #include "Data/Array/Base.hpp"
 #include "Data/Binary/Class.hpp"
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 
 // The failure of bounds whose range reaches far beyond the elements that follow them.
 inline constexpr const char32_t* kArrayTooLarge = U"array range size too large";
@@ -146,4 +146,4 @@ struct Binary<data_array_base::UArray<I, E>> {
   }
 };
 
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-namespace data_binary_builder {
+namespace foundry::data_binary_builder {
 
 using platform::ByteString;
 using platform::Char;
@@ -98,4 +98,4 @@ Builder fromShortByteString(const ShortByteString& s) { return platform::shortBy
 
 Builder putStringUtf8(const String& s) { return platform::primMapListBounded(detail::charUtf8, s); }
 
-}  // namespace data_binary_builder
+}  // namespace foundry::data_binary_builder

@@ -6,7 +6,7 @@
 // constant record (room, store), so it costs one room test and one store when it runs. Combine
 // builders with `append`; run them with `platform::toLazyByteString`.
 //
-//   namespace bb = data_binary_builder;
+//   namespace bb = foundry::data_binary_builder;
 //   auto b = bb::append(bb::putWord16be(258), bb::singleton(0xFF));
 //   platform::toLazyByteString(b).toStrict().unpack();               // {0x01, 0x02, 0xFF}
 //   platform::toLazyByteString(bb::putInt16le(-2)).toStrict().unpack();   // {0xFE, 0xFF}
@@ -25,7 +25,7 @@
 #include <platform/bytes/bytestring.hpp>
 #include <platform/core/base.hpp>
 
-namespace data_binary_builder {
+namespace foundry::data_binary_builder {
 
 using platform::Builder;
 
@@ -148,4 +148,4 @@ template <std::ranges::input_range R>
   return platform::primMapListBounded(detail::charUtf8, std::forward<R>(chars));
 }
 
-}  // namespace data_binary_builder
+}  // namespace foundry::data_binary_builder

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+namespace foundry {
 namespace data_binary_class {
 
 namespace gi = data_binary_get_internal;
@@ -230,3 +231,4 @@ Get<platform::ShortByteString> Binary<platform::ShortByteString>::get() {
 }
 
 }  // namespace data_binary_class
+}  // namespace foundry

@@ -8,7 +8,7 @@
 // numbers, containers, wrappers, type representations; and the helpers of the `Integer` form
 // (`integerToBytes`, `roll`, `getByteList`, `integerZero`) that other libraries call.
 //
-//   namespace dbc = data_binary_class;
+//   namespace dbc = foundry::data_binary_class;
 //   auto bytes = data_binary_put::runPut(dbc::put(std::pair<platform::Int, bool>{1, true}));
 //   // 00 00 00 00 00 00 00 01 01
 //   data_binary_get::runGet(dbc::get<std::vector<platform::Int>>(), bytes8ZeroBytes);   // {}
@@ -65,7 +65,7 @@
 #include "Data/Binary/Get/Internal.hpp"
 #include "Data/Binary/Put.hpp"
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 
 using data_binary_get::Get;
 using data_binary_put::Put;
@@ -1491,7 +1491,7 @@ Builder integerBuilder(const Integer& n);
 Builder naturalBuilder(const Natural& n);
 }  // namespace detail
 
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class
 
 #include "Data/Binary/detail/numbers.hpp"
 #include "Data/Binary/detail/wrappers.hpp"

@@ -4,7 +4,7 @@
 // exactly the bits of the IEEE 754 representation, NaN payloads and the sign of zero included.
 // No value is converted numerically.
 //
-//   namespace fc = data_binary_floatcast;
+//   namespace fc = foundry::data_binary_floatcast;
 //   fc::floatToWord(1.0f);                   // 0x3F800000
 //   fc::doubleToWord(-0.0);                  // 0x8000000000000000
 //   fc::wordToFloat(0x7FC00001u);            // a NaN whose payload is 1 past the quiet bit
@@ -15,7 +15,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace data_binary_floatcast {
+namespace foundry::data_binary_floatcast {
 
 // The bits of a single-precision float as a 32-bit word.
 [[nodiscard]] constexpr platform::Word32 floatToWord(platform::Float x) noexcept {
@@ -34,4 +34,4 @@ namespace data_binary_floatcast {
   return std::bit_cast<platform::Double>(w);
 }
 
-}  // namespace data_binary_floatcast
+}  // namespace foundry::data_binary_floatcast

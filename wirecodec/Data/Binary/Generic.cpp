@@ -2,7 +2,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace data_binary_generic::detail {
+namespace foundry::data_binary_generic::detail {
 
 platform::Builder codeBuilder(Word64 code, int width) {
   switch (width) {
@@ -32,4 +32,4 @@ Get<Word64> codeGet(int width) {
   }
 }
 
-}  // namespace data_binary_generic::detail
+}  // namespace foundry::data_binary_generic::detail

@@ -39,6 +39,7 @@
 
 #include "Data/Binary/Class.hpp"
 
+namespace foundry {
 namespace data_binary_generic {
 
 using data_binary_class::Binary;
@@ -301,3 +302,4 @@ template <class T>
 struct Binary<T> : data_binary_generic::GenericBinary<T> {};
 
 }  // namespace data_binary_class
+}  // namespace foundry

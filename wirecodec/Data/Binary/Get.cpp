@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-namespace data_binary_get {
+namespace foundry::data_binary_get {
 
 namespace gi = data_binary_get_internal;
 using platform::ByteString;
@@ -196,4 +196,4 @@ Get<Unit> skip(Int n) {
       [](const std::vector<ByteString>& cs) { return gi::failOnEOF<Unit>(cs); });
 }
 
-}  // namespace data_binary_get
+}  // namespace foundry::data_binary_get

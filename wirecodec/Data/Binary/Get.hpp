@@ -5,7 +5,7 @@
 // `pushEndOfInput` feed it; `runGet`, `runGetOrFail` and `runGetState` run it over a whole lazy
 // byte string. Here too are the fixed-width number readers and the byte-string readers.
 //
-//   namespace g = data_binary_get;
+//   namespace g = foundry::data_binary_get;
 //   auto pair = g::bindG(g::getWord16be(), [](platform::Word16 a) {
 //     return g::fmapG([a](platform::Word8 b) { return a + b; }, g::getWord8());
 //   });
@@ -44,7 +44,7 @@
 
 #include "Data/Binary/Get/Internal.hpp"
 
-namespace data_binary_get {
+namespace foundry::data_binary_get {
 
 using data_binary_get_internal::Get;
 using data_binary_get_internal::GetK;
@@ -367,4 +367,4 @@ Get<platform::LazyByteString> getRemainingLazyByteString();
 // Drops n bytes (nothing for n <= 0).
 Get<platform::Unit> skip(platform::Int n);
 
-}  // namespace data_binary_get
+}  // namespace foundry::data_binary_get

@@ -4,7 +4,7 @@
 #include "Data/Binary/Class.hpp"
 #include "Data/Binary/FloatCast.hpp"
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 
 namespace gi = data_binary_get_internal;
 
@@ -184,4 +184,4 @@ Get<float> Binary<float>::get() {
   });
 }
 
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class

@@ -1,6 +1,6 @@
 #include "Data/Binary/Put.hpp"
 
-namespace data_binary_put {
+namespace foundry::data_binary_put {
 
 using platform::Builder;
 using platform::ByteString;
@@ -52,4 +52,4 @@ Put putShortByteString(const ShortByteString& s) {
 
 Put putStringUtf8(const String& s) { return detail::put(data_binary_builder::putStringUtf8(s)); }
 
-}  // namespace data_binary_put
+}  // namespace foundry::data_binary_put

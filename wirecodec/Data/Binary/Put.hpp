@@ -6,7 +6,7 @@
 // `platform::mconcat`, ...), and `runPut` turns the combined output into a lazy byte string
 // produced chunk by chunk as it is consumed. Results are never evaluated by the encoder.
 //
-//   namespace dbp = data_binary_put;
+//   namespace dbp = foundry::data_binary_put;
 //   dbp::Put p = platform::then(dbp::putWord16be(258), dbp::putCharUtf8(U'\u00E9'));
 //   dbp::runPut(p).toStrict().unpack();                       // {0x01, 0x02, 0xC3, 0xA9}
 //   auto [r, bytes] = dbp::runPutM(platform::fmap([](platform::Unit) { return 7; }, p));
@@ -35,6 +35,7 @@
 #include "Data/Binary/Builder.hpp"
 #include "Data/Binary/FloatCast.hpp"
 
+namespace foundry {
 namespace data_binary_put {
 
 namespace detail {
@@ -533,3 +534,4 @@ struct Monoid<data_binary_put::Put> {
 };
 
 }  // namespace platform
+}  // namespace foundry

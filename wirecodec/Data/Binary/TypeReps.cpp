@@ -1,7 +1,7 @@
 // The wire forms of type representations (Data.Binary.Class).
 #include "Data/Binary/detail/typerep_forms.hpp"
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 
 namespace gi = data_binary_get_internal;
 using gi::bindG;
@@ -89,4 +89,4 @@ String detail::typeMismatch(const SomeTypeRep& found, const SomeTypeRep& expecte
          U"\n    Expected type:     " + display(expected) + U"\n";
 }
 
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class

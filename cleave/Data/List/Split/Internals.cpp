@@ -2,6 +2,7 @@
 
 #include <platform/core/exception.hpp>
 
+namespace foundry {
 namespace platform {
 
 void Show<data_list_split_internals::DelimPolicy>::showsPrec(
@@ -53,3 +54,4 @@ namespace data_list_split_internals::detail {
 void divvyStepNotPositive() { platform::error(U"divvy: step must be positive"); }
 
 }  // namespace data_list_split_internals::detail
+}  // namespace foundry

@@ -9,7 +9,7 @@
 // lengths instead. The chunk-level steps of the engine (`splitInternal`, `postProcess` and its
 // six steps) are offered as well.
 //
-//   namespace dls = data_list_split_internals;
+//   namespace dls = foundry::data_list_split_internals;
 //   std::string_view line = "a,b,,c";
 //   for (auto f : dls::splitOn(",", line)) use(f.view());  // "a" "b" "" "c", views of line
 //   dls::split(dls::condense(dls::oneOf(U" ,")), U"a, b")    // "a" ", " "b"
@@ -51,6 +51,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/show.hpp>
 
+namespace foundry {
 namespace data_list_split_internals {
 
 using platform::Int;
@@ -419,6 +420,7 @@ struct Show<data_list_split_internals::Chunk<A>> {
 };
 
 }  // namespace platform
+}  // namespace foundry
 
 #include "Data/List/Split/detail/chunks.hpp"
 #include "Data/List/Split/detail/counting.hpp"

@@ -10,7 +10,7 @@
 
 #include "Data/detail/scientific_layout.hpp"
 
-namespace data_bytestring_builder_scientific {
+namespace foundry::data_bytestring_builder_scientific {
 
 namespace {
 
@@ -99,4 +99,4 @@ platform::Builder scientificBuilder(const data_scientific::Scientific& s) {
   return formatScientificBuilder(platform::FloatFormat::Generic, std::nullopt, s);
 }
 
-}  // namespace data_bytestring_builder_scientific
+}  // namespace foundry::data_bytestring_builder_scientific

@@ -4,7 +4,7 @@
 // fixed or generic form, optionally rounded half to even to a number of decimals. The text is
 // the one `data_scientific::formatScientific` returns for the same arguments.
 //
-//   namespace bbs = data_bytestring_builder_scientific;
+//   namespace bbs = foundry::data_bytestring_builder_scientific;
 //   auto x = data_scientific::scientific(12345, -2);
 //   platform::toLazyByteString(bbs::scientificBuilder(x)).toStrict().toString();   // "123.45"
 //   platform::toLazyByteString(bbs::formatScientificBuilder(
@@ -24,7 +24,7 @@
 
 #include "Data/Scientific/detail/core.hpp"
 
-namespace data_bytestring_builder_scientific {
+namespace foundry::data_bytestring_builder_scientific {
 
 // The text of s in the given format, with at most (exponent form: at least one, fixed form: at
 // least none) that many decimals when `decimals` is given; "-" first for a negative number.
@@ -34,4 +34,4 @@ namespace data_bytestring_builder_scientific {
 // `formatScientificBuilder` in the generic form without decimals.
 [[nodiscard]] platform::Builder scientificBuilder(const data_scientific::Scientific& s);
 
-}  // namespace data_bytestring_builder_scientific
+}  // namespace foundry::data_bytestring_builder_scientific

@@ -22,6 +22,7 @@
 #include "Control/Fullforce.hpp"
 #include "Utils.hpp"
 
+namespace foundry {
 namespace data_scientific {
 
 // ---- The value --------------------------------------------------------------------------------
@@ -498,3 +499,4 @@ struct NFData<data_scientific::Scientific> {
   static void rnf(const data_scientific::Scientific&) {}
 };
 }  // namespace control_fullforce
+}  // namespace foundry

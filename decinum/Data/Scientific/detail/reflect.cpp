@@ -1,6 +1,6 @@
 #include "Data/Scientific.hpp"
 
-namespace data_scientific::detail {
+namespace foundry::data_scientific::detail {
 
 namespace {
 
@@ -33,4 +33,4 @@ const platform::Name& scientificConName() {
   return *n;
 }
 
-}  // namespace data_scientific::detail
+}  // namespace foundry::data_scientific::detail

@@ -27,6 +27,7 @@
 
 #include "Data/Scientific/detail/core.hpp"
 
+namespace foundry {
 namespace data_scientific::detail {
 
 // The data type "Data.Scientific.Scientific" and its one constructor "Scientific" (number 1,
@@ -199,3 +200,4 @@ struct Lift<data_scientific::Scientific> {
 };
 
 }  // namespace platform
+}  // namespace foundry

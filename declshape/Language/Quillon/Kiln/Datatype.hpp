@@ -14,7 +14,7 @@
 //   records of the data types that names belong to (`reifyDatatype`);
 // - data reflection of the records (`platform::Data`), for generic traversals.
 //
-//   namespace ds = language_quillon_kiln_datatype;
+//   namespace ds = foundry::language_quillon_kiln_datatype;
 //   platform::Name a = platform::mkName(U"a");
 //   platform::Type maybeA = platform::AppT(platform::ConT(platform::mkName(U"Maybe")), platform::VarT(a));
 //   ds::freeVariables(maybeA);                                   // [a]
@@ -56,6 +56,7 @@
 
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 
+namespace foundry {
 namespace language_quillon_kiln_datatype::detail {
 
 // The seven record types, for their data reflection.
@@ -219,3 +220,4 @@ struct Data<language_quillon_kiln_datatype::DatatypeInfo> {
 };
 
 }  // namespace platform
+}  // namespace foundry

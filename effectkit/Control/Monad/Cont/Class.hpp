@@ -4,7 +4,7 @@
 // (`callCC`), with `label`, `label_` and `liftCallCC`. Implemented by `ContT` and passed through
 // every other transformer but `SelectT`.
 //
-//   namespace c = control_monad_cont_class;
+//   namespace c = foundry::control_monad_cont_class;
 //   using K = platform::StateTK<int, platform::ContTK<platform::Unit, platform::IdentityK>>;
 //   auto m = c::callCC<K, int>([](auto escape) {
 //     return platform::then(platform::StateTK<int, platform::ContTK<platform::Unit, platform::IdentityK>>::put(1),
@@ -38,7 +38,7 @@
 #include <platform/core/monoid.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace control_monad_cont_class {
+namespace foundry::control_monad_cont_class {
 
 template <class K>
 struct MonadCont;
@@ -350,14 +350,14 @@ struct MonadCont<platform::AccumTK<W, MK>> {
   }
 };
 
-}  // namespace control_monad_cont_class
+}  // namespace foundry::control_monad_cont_class
 
 // ---- Type reflection --------------------------------------------------------------------------
 // `MonadCont` reflects as "MonadCont" in module Control.Monad.Cont.Class of effectkit, of kind
 // (Type -> Type) -> Constraint: the computation.
 #include "Control/Monad/detail/Reflection.hpp"
 
-namespace platform {
+namespace foundry::platform {
 template <>
 struct TypeableCon<control_monad_cont_class::MonadCont> {
   static TyCon tyCon() {
@@ -365,4 +365,4 @@ struct TypeableCon<control_monad_cont_class::MonadCont> {
                                           {effectkit_detail::computationKind()});
   }
 };
-}  // namespace platform
+}  // namespace foundry::platform

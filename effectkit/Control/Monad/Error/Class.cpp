@@ -1,7 +1,7 @@
 #include "Control/Monad/Error/Class.hpp"
 
-namespace control_monad_error_class {
+namespace foundry::control_monad_error_class {
 
 template struct MonadError<platform::ExceptTK<platform::String, platform::IdentityK>>;
 
-}  // namespace control_monad_error_class
+}  // namespace foundry::control_monad_error_class

@@ -7,7 +7,7 @@
 // transformer but `ContT` and `SelectT`; with `liftEither`, `tryError`, `withError`, `handleError`,
 // `mapError` and `modifyError`.
 //
-//   namespace e = control_monad_error_class;
+//   namespace e = foundry::control_monad_error_class;
 //   using K = platform::StateTK<int, platform::EitherK<platform::String>>;
 //   auto failing = platform::then(platform::StateTK<int, platform::EitherK<platform::String>>::put(9),
 //                                 e::throwError<K, int>(platform::String(U"bad")));
@@ -39,7 +39,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 
-namespace control_monad_error_class {
+namespace foundry::control_monad_error_class {
 
 template <class K>
 struct MonadError;
@@ -342,14 +342,14 @@ struct MonadError<platform::AccumTK<W, MK>> : detail::LiftedThrow<platform::Accu
 
 extern template struct MonadError<platform::ExceptTK<platform::String, platform::IdentityK>>;
 
-}  // namespace control_monad_error_class
+}  // namespace foundry::control_monad_error_class
 
 // ---- Type reflection --------------------------------------------------------------------------
 // `MonadError` reflects as "MonadError" in module Control.Monad.Error.Class of effectkit, of kind
 // Type -> (Type -> Type) -> Constraint: the error type, then the computation.
 #include "Control/Monad/detail/Reflection.hpp"
 
-namespace platform {
+namespace foundry::platform {
 template <>
 struct TypeableCon<control_monad_error_class::MonadError> {
   static TyCon tyCon() {
@@ -357,4 +357,4 @@ struct TypeableCon<control_monad_error_class::MonadError> {
                                           {kindRepType(), effectkit_detail::computationKind()});
   }
 };
-}  // namespace platform
+}  // namespace foundry::platform

@@ -23,7 +23,7 @@
 #include "Control/Monad/State/Class.hpp"
 #include "Control/Monad/Writer/Class.hpp"
 
-namespace control_monad_rws_class {
+namespace foundry::control_monad_rws_class {
 
 template <class K>
 struct MonadRWS;
@@ -64,7 +64,7 @@ template <class MK>
   requires IsMonadRWS<MK>
 struct MonadRWS<platform::MaybeTK<MK>> : detail::Bundle<platform::MaybeTK<MK>> {};
 
-}  // namespace control_monad_rws_class
+}  // namespace foundry::control_monad_rws_class
 
 // ---- Type reflection --------------------------------------------------------------------------
 // `MonadRWS` reflects as "MonadRWS" in module Control.Monad.RWS.Class of effectkit, of kind
@@ -72,7 +72,7 @@ struct MonadRWS<platform::MaybeTK<MK>> : detail::Bundle<platform::MaybeTK<MK>> {
 // the computation.
 #include "Control/Monad/detail/Reflection.hpp"
 
-namespace platform {
+namespace foundry::platform {
 template <>
 struct TypeableCon<control_monad_rws_class::MonadRWS> {
   static TyCon tyCon() {
@@ -81,4 +81,4 @@ struct TypeableCon<control_monad_rws_class::MonadRWS> {
         {kindRepType(), kindRepType(), kindRepType(), effectkit_detail::computationKind()});
   }
 };
-}  // namespace platform
+}  // namespace foundry::platform

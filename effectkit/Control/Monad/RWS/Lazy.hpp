@@ -6,7 +6,7 @@
 // nothing of its own; the transformer, its run functions and the lifting operations are the
 // platform's.
 //
-//   namespace rw = control_monad_rws_lazy;
+//   namespace rw = foundry::control_monad_rws_lazy;
 //   using K = platform::RWSTK<int, platform::String, int, platform::IdentityK>;
 //   platform::runIdentity(platform::runRWST(platform::then(rw::tell<K>(U"x"), rw::get<K>()), 0, 5));   // (5, 5, U"x")
 #pragma once
@@ -15,7 +15,7 @@
 
 #include "Control/Monad/RWS/Class.hpp"
 
-namespace control_monad_rws_lazy {
+namespace foundry::control_monad_rws_lazy {
 
 using control_monad_reader_class::ask;
 using control_monad_reader_class::asks;
@@ -42,4 +42,4 @@ using control_monad_writer_class::pass;
 using control_monad_writer_class::tell;
 using control_monad_writer_class::writer;
 
-}  // namespace control_monad_rws_lazy
+}  // namespace foundry::control_monad_rws_lazy

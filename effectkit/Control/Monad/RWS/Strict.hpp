@@ -4,11 +4,13 @@
 // platform's strict `StrictRWST` (transformers/rws.hpp): it offers exactly the names of
 // Control.Monad.RWS.Lazy, the interfaces being the same for every form.
 //
-//   namespace rw = control_monad_rws_strict;
+//   namespace rw = foundry::control_monad_rws_strict;
 //   using K = platform::StrictRWSTK<int, platform::String, int, platform::IdentityK>;
 //   platform::runIdentity(platform::runRWST(platform::then(rw::tell<K>(U"x"), rw::get<K>()), 0, 5));   // (5, 5, U"x")
 #pragma once
 
 #include "Control/Monad/RWS/Lazy.hpp"
 
+namespace foundry {
 namespace control_monad_rws_strict = control_monad_rws_lazy;
+}  // namespace foundry

@@ -1,8 +1,8 @@
 #include "Control/Monad/Reader/Class.hpp"
 
-namespace control_monad_reader_class {
+namespace foundry::control_monad_reader_class {
 
 template struct MonadReader<platform::ReaderTK<platform::Int, platform::IdentityK>>;
 template struct MonadReader<platform::ReaderTK<platform::String, platform::IOK>>;
 
-}  // namespace control_monad_reader_class
+}  // namespace foundry::control_monad_reader_class

@@ -6,7 +6,7 @@
 // name. Implemented for plain functions (`platform::FunctionK`), `ReaderT` and the three `RWST`
 // forms, and passed through every other transformer of the platform.
 //
-//   namespace r = control_monad_reader_class;
+//   namespace r = foundry::control_monad_reader_class;
 //   using K = platform::StateTK<int, platform::ReaderTK<int, platform::IdentityK>>;
 //   auto m = r::local([](int e) { return e * 10; }, r::asks<K>([](int e) { return e + 1; }));
 //   platform::runIdentity(platform::runReaderT(platform::evalStateT(m, 0), 4));   // 41
@@ -35,7 +35,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 
-namespace control_monad_reader_class {
+namespace foundry::control_monad_reader_class {
 
 template <class K>
 struct MonadReader;
@@ -300,14 +300,14 @@ struct MonadReader<platform::AccumTK<W, MK>> : detail::LiftedReader<platform::Ac
 extern template struct MonadReader<platform::ReaderTK<platform::Int, platform::IdentityK>>;
 extern template struct MonadReader<platform::ReaderTK<platform::String, platform::IOK>>;
 
-}  // namespace control_monad_reader_class
+}  // namespace foundry::control_monad_reader_class
 
 // ---- Type reflection --------------------------------------------------------------------------
 // `MonadReader` reflects as "MonadReader" in module Control.Monad.Reader.Class of effectkit, of
 // kind Type -> (Type -> Type) -> Constraint: the environment type, then the computation.
 #include "Control/Monad/detail/Reflection.hpp"
 
-namespace platform {
+namespace foundry::platform {
 template <>
 struct TypeableCon<control_monad_reader_class::MonadReader> {
   static TyCon tyCon() {
@@ -315,4 +315,4 @@ struct TypeableCon<control_monad_reader_class::MonadReader> {
                                           {kindRepType(), effectkit_detail::computationKind()});
   }
 };
-}  // namespace platform
+}  // namespace foundry::platform

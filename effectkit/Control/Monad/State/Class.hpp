@@ -6,7 +6,7 @@
 // `RWST` forms) and passed through every other transformer of the platform, so code written against
 // it runs over any stack with a state layer inside.
 //
-//   namespace s = control_monad_state_class;
+//   namespace s = foundry::control_monad_state_class;
 //   template <class K> auto tick() { return s::modify<K>([](platform::Int n) { return n + 1; }); }
 //   using K = platform::ReaderTK<int, platform::StrictStateTK<platform::Int, platform::IdentityK>>;
 //   platform::runIdentity(platform::execStateT(platform::runReaderT(tick<K>(), 0), 41));   // 42
@@ -39,7 +39,7 @@
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
 
-namespace control_monad_state_class {
+namespace foundry::control_monad_state_class {
 
 template <class K>
 struct MonadState;
@@ -229,14 +229,14 @@ extern template struct MonadState<platform::StrictStateTK<platform::Int, platfor
 extern template struct MonadState<platform::StateTK<platform::Int, platform::IdentityK>>;
 extern template struct MonadState<platform::StrictStateTK<platform::Word64, platform::IdentityK>>;
 
-}  // namespace control_monad_state_class
+}  // namespace foundry::control_monad_state_class
 
 // ---- Type reflection --------------------------------------------------------------------------
 // `MonadState` reflects as "MonadState" in module Control.Monad.State.Class of effectkit, of kind
 // Type -> (Type -> Type) -> Constraint: the state type, then the computation.
 #include "Control/Monad/detail/Reflection.hpp"
 
-namespace platform {
+namespace foundry::platform {
 template <>
 struct TypeableCon<control_monad_state_class::MonadState> {
   static TyCon tyCon() {
@@ -244,4 +244,4 @@ struct TypeableCon<control_monad_state_class::MonadState> {
                                           {kindRepType(), effectkit_detail::computationKind()});
   }
 };
-}  // namespace platform
+}  // namespace foundry::platform

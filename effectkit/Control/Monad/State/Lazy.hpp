@@ -5,7 +5,7 @@
 // nothing of its own; the transformer, its run functions and the lifting operations are the
 // platform's.
 //
-//   namespace st = control_monad_state_lazy;
+//   namespace st = foundry::control_monad_state_lazy;
 //   using K = platform::StateTK<int, platform::IdentityK>;
 //   platform::runIdentity(platform::execStateT(st::modify<K>([](int s) { return s + 1; }), 1));   // 2
 #pragma once
@@ -14,7 +14,7 @@
 
 #include "Control/Monad/State/Class.hpp"
 
-namespace control_monad_state_lazy {
+namespace foundry::control_monad_state_lazy {
 
 using control_monad_state_class::get;
 using control_monad_state_class::gets;
@@ -25,4 +25,4 @@ using control_monad_state_class::MonadState;
 using control_monad_state_class::put;
 using control_monad_state_class::state;
 
-}  // namespace control_monad_state_lazy
+}  // namespace foundry::control_monad_state_lazy

@@ -6,7 +6,7 @@
 // `censor`. Implemented for the pair `std::pair<W, A>` (log first), the three `WriterT` forms and
 // the three `RWST` forms, and passed through every other transformer but `ContT` and `SelectT`.
 //
-//   namespace w = control_monad_writer_class;
+//   namespace w = foundry::control_monad_writer_class;
 //   using K = platform::MaybeTK<platform::WriterTK<platform::String, platform::IdentityK>>;
 //   auto m = w::listen(platform::then(w::tell<K>(U"ab"), w::tell<K>(U"c")));
 //   platform::runIdentity(platform::runWriterT(platform::runMaybeT(m)));   // (Just (unit, "abc"), "abc")
@@ -35,7 +35,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 
-namespace control_monad_writer_class {
+namespace foundry::control_monad_writer_class {
 
 template <class K>
 struct MonadWriter;
@@ -344,14 +344,14 @@ template <class V, class MK>
 struct MonadWriter<platform::AccumTK<V, MK>>
     : detail::ThreadedWriter<platform::AccumTK<V, MK>, V, MK> {};
 
-}  // namespace control_monad_writer_class
+}  // namespace foundry::control_monad_writer_class
 
 // ---- Type reflection --------------------------------------------------------------------------
 // `MonadWriter` reflects as "MonadWriter" in module Control.Monad.Writer.Class of effectkit, of
 // kind Type -> (Type -> Type) -> Constraint: the log type, then the computation.
 #include "Control/Monad/detail/Reflection.hpp"
 
-namespace platform {
+namespace foundry::platform {
 template <>
 struct TypeableCon<control_monad_writer_class::MonadWriter> {
   static TyCon tyCon() {
@@ -359,4 +359,4 @@ struct TypeableCon<control_monad_writer_class::MonadWriter> {
                                           {kindRepType(), effectkit_detail::computationKind()});
   }
 };
-}  // namespace platform
+}  // namespace foundry::platform

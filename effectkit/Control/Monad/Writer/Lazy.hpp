@@ -5,7 +5,7 @@
 // defines nothing of its own; the transformer, its run functions and the lifting operations are
 // the platform's.
 //
-//   namespace wr = control_monad_writer_lazy;
+//   namespace wr = foundry::control_monad_writer_lazy;
 //   using K = platform::WriterTK<platform::String, platform::IdentityK>;
 //   platform::runIdentity(platform::execWriterT(wr::tell<K>(U"ab")));   // U"ab"
 #pragma once
@@ -14,7 +14,7 @@
 
 #include "Control/Monad/Writer/Class.hpp"
 
-namespace control_monad_writer_lazy {
+namespace foundry::control_monad_writer_lazy {
 
 using control_monad_writer_class::censor;
 using control_monad_writer_class::IsMonadWriter;
@@ -25,4 +25,4 @@ using control_monad_writer_class::pass;
 using control_monad_writer_class::tell;
 using control_monad_writer_class::writer;
 
-}  // namespace control_monad_writer_lazy
+}  // namespace foundry::control_monad_writer_lazy

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace effectkit_detail {
+namespace foundry::effectkit_detail {
 
 using platform::KindRep;
 using platform::kindRepType;
@@ -35,4 +35,4 @@ platform::TyCon liftingDataCon(const platform::TyCon& wrapper) {
                                    platform::KindRepFun(std::move(wrapped), std::move(result)));
 }
 
-}  // namespace effectkit_detail
+}  // namespace foundry::effectkit_detail

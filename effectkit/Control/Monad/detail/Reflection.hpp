@@ -9,7 +9,7 @@
 #include <platform/core/base.hpp>
 #include <platform/reflect/typeable.hpp>
 
-namespace effectkit_detail {
+namespace foundry::effectkit_detail {
 
 // The kind of a computation: Type -> Type.
 [[nodiscard]] const platform::KindRep& computationKind();
@@ -25,4 +25,4 @@ namespace effectkit_detail {
 // where W is `wrapper`.
 [[nodiscard]] platform::TyCon liftingDataCon(const platform::TyCon& wrapper);
 
-}  // namespace effectkit_detail
+}  // namespace foundry::effectkit_detail

@@ -1,5 +1,6 @@
 #include "Control/Monad/Catch/Pure.hpp"
 
+namespace foundry {
 namespace control_monad_catch_pure::detail {
 
 SomeException failure(const platform::String& message) {
@@ -24,3 +25,4 @@ platform::TyCon platform::TypeableCon<control_monad_catch_pure::CatchT>::tyCon()
   return mkTyCon(U"faultflow", U"Control.Monad.Catch.Pure", U"CatchT", 0,
                  kindRepArrows({KindRepFun(kindRepType(), kindRepType()), kindRepType()}, kindRepType()));
 }
+}  // namespace foundry

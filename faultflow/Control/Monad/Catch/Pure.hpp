@@ -6,7 +6,7 @@
 // over any other computation it adds a failure channel on top of that computation's effects,
 // which it neither undoes nor intercepts.
 //
-//   namespace p = control_monad_catch_pure;
+//   namespace p = foundry::control_monad_catch_pure;
 //   using K = p::CatchTK<platform::IdentityK>;
 //   platform::CallSiteStack cs;
 //   auto m = control_monad_catch::catchM<platform::IOException>(
@@ -42,6 +42,7 @@
 #include "Control/Monad/State/Class.hpp"
 #include "Control/Monad/Writer/Class.hpp"
 
+namespace foundry {
 namespace control_monad_catch_pure {
 
 using platform::SomeException;
@@ -441,3 +442,4 @@ struct platform::MonadFix<control_monad_catch_pure::CatchTK<MK>> {
         }));
   }
 };
+}  // namespace foundry

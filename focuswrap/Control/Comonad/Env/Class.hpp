@@ -26,7 +26,7 @@
 #include "Control/Comonad/Trans/Store.hpp"
 #include "Control/Comonad/Trans/Traced/detail/core.hpp"
 
-namespace control_comonad_env_class {
+namespace foundry::control_comonad_env_class {
 
 template <class WK>
 struct ComonadEnv;
@@ -91,4 +91,4 @@ template <class M, class WK>
   requires IsComonadEnv<WK> && platform::IsMonoid<M>
 struct ComonadEnv<control_comonad_trans_traced::TracedTK<M, WK>> : detail::AskLowered<WK> {};
 
-}  // namespace control_comonad_env_class
+}  // namespace foundry::control_comonad_env_class

@@ -16,7 +16,7 @@
 #include <platform/control/transformers/identity.hpp>
 #include <platform/core/monad.hpp>
 
-namespace control_comonad_hoist_class {
+namespace foundry::control_comonad_hoist_class {
 
 template <class TT>
 struct ComonadHoist;
@@ -39,4 +39,4 @@ struct ComonadHoist<platform::IdentityTT> {
   }
 };
 
-}  // namespace control_comonad_hoist_class
+}  // namespace foundry::control_comonad_hoist_class

@@ -32,7 +32,7 @@
 #include "Control/Comonad/Trans/Store.hpp"
 #include "Control/Comonad/Trans/Traced/detail/core.hpp"
 
-namespace control_comonad_store_class {
+namespace foundry::control_comonad_store_class {
 
 template <class WK>
 struct ComonadStore;
@@ -161,4 +161,4 @@ template <class M, class WK>
   requires IsComonadStore<WK> && platform::IsMonoid<M>
 struct ComonadStore<control_comonad_trans_traced::TracedTK<M, WK>> : detail::StoreLowered<WK> {};
 
-}  // namespace control_comonad_store_class
+}  // namespace foundry::control_comonad_store_class

@@ -28,7 +28,7 @@
 #include "Control/Comonad/Trans/Store.hpp"
 #include "Control/Comonad/Trans/Traced/detail/core.hpp"
 
-namespace control_comonad_traced_class {
+namespace foundry::control_comonad_traced_class {
 
 template <class WK>
 struct ComonadTraced;
@@ -87,4 +87,4 @@ template <class WK>
   requires IsComonadTraced<WK>
 struct ComonadTraced<platform::IdentityTK<WK>> : detail::TraceLowered<WK> {};
 
-}  // namespace control_comonad_traced_class
+}  // namespace foundry::control_comonad_traced_class

@@ -12,7 +12,7 @@
 #include <platform/control/transformers/identity.hpp>
 #include <platform/core/monad.hpp>
 
-namespace control_comonad_trans_class {
+namespace foundry::control_comonad_trans_class {
 
 template <class TT>
 struct ComonadTrans;
@@ -34,4 +34,4 @@ struct ComonadTrans<platform::IdentityTT> {
   }
 };
 
-}  // namespace control_comonad_trans_class
+}  // namespace foundry::control_comonad_trans_class

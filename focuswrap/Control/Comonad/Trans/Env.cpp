@@ -2,6 +2,7 @@
 
 #include <platform/core/exception.hpp>
 
+namespace foundry {
 namespace control_comonad_trans_env {
 
 namespace {
@@ -36,3 +37,4 @@ TyCon TypeableCon<control_comonad_trans_env::EnvT>::tyCon() {
 }
 
 }  // namespace platform
+}  // namespace foundry

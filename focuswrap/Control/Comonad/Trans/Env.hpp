@@ -41,6 +41,7 @@
 
 #include "Control/Comonad/Trans/Env/detail/core.hpp"
 
+namespace foundry {
 namespace control_comonad_trans_env {
 
 // The data type "Control.Comonad.Trans.Env.EnvT" and its constructor "EnvT"; built once, shared.
@@ -108,3 +109,4 @@ struct Data<control_comonad_trans_env::EnvT<E, WK, A>> {
 };
 
 }  // namespace platform
+}  // namespace foundry

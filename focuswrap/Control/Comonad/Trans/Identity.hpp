@@ -12,10 +12,10 @@
 
 #include "Control/Comonad.hpp"
 
-namespace control_comonad_trans_identity {
+namespace foundry::control_comonad_trans_identity {
 // The platform's transformer is part of this module.
 using platform::IdentityT;
 using platform::IdentityTK;
 using platform::IdentityTT;
 using platform::runIdentityT;
-}  // namespace control_comonad_trans_identity
+}  // namespace foundry::control_comonad_trans_identity

@@ -39,6 +39,7 @@
 #include "Control/Comonad/Trans/Class.hpp"
 #include "Control/Comonad/detail/chained.hpp"
 
+namespace foundry {
 namespace control_comonad_trans_store {
 
 template <class S, class WK, class A>
@@ -350,3 +351,4 @@ struct control_comonad_hoist_class::ComonadHoist<control_comonad_trans_store::St
     return control_comonad_trans_store::StoreT<S, platform::KindOf_t<decltype(v)>, A>(v, x.heldPosition());
   }
 };
+}  // namespace foundry

@@ -35,6 +35,7 @@
 #include "WithIndex.hpp"
 
 // imap f x: at trace value t and w's index i, f of the pair (t, i) and of x's value at t.
+namespace foundry {
 template <class M, class WK>
   requires withindex::IsFunctorWithIndex<WK>
 struct withindex::FunctorWithIndex<control_comonad_trans_traced::TracedTK<M, WK>> {
@@ -52,3 +53,4 @@ struct withindex::FunctorWithIndex<control_comonad_trans_traced::TracedTK<M, WK>
         x.runTracedT)};
   }
 };
+}  // namespace foundry

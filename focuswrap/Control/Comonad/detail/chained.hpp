@@ -11,7 +11,7 @@
 
 #include <platform/memory/counted.hpp>
 
-namespace control_comonad::detail {
+namespace foundry::control_comonad::detail {
 
 // A value of T that is given, or computed when first forced: a step applied to another such value
 // (`then`), or a thunk (`later`). Forcing the last of a chain of steps of any length computes the
@@ -167,4 +167,4 @@ class Chained {
   platform::Ref<Node> node_;
 };
 
-}  // namespace control_comonad::detail
+}  // namespace foundry::control_comonad::detail

@@ -15,6 +15,7 @@
 
 #include "Control/Comonad/detail/core.hpp"
 
+namespace foundry {
 namespace control_comonad {
 
 // The arrow of the comonad WK from A to B: a function that reads a whole structure of A values
@@ -267,3 +268,4 @@ struct ArrowLoop<control_comonad::CokleisliK2<WK>> {
 };
 
 }  // namespace platform
+}  // namespace foundry

@@ -23,7 +23,7 @@
 #include <platform/data/tree.hpp>
 #include <platform/memory/shared_function.hpp>
 
-namespace control_comonad {
+namespace foundry::control_comonad {
 
 // ---- The interfaces ---------------------------------------------------------------------------
 
@@ -661,4 +661,4 @@ struct ComonadApply<platform::IdentityTK<WK>> {
   }
 };
 
-}  // namespace control_comonad
+}  // namespace foundry::control_comonad

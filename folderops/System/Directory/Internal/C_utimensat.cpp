@@ -7,7 +7,7 @@
 
 #include "System/Posix/Files/Common.hpp"
 
-namespace system_directory_internal_c_utimensat {
+namespace foundry::system_directory_internal_c_utimensat {
 
 static_assert(sizeof(CTimeSpec) == sizeof(struct timespec) && alignof(CTimeSpec) == 8);
 static_assert(offsetof(struct timespec, tv_sec) == 0 && offsetof(struct timespec, tv_nsec) == 8);
@@ -25,4 +25,4 @@ int c_utimensat(int dirfd, const char* path, const CTimeSpec* times, int flags) 
   return ::utimensat(dirfd, path, ts, flags);
 }
 
-}  // namespace system_directory_internal_c_utimensat
+}  // namespace foundry::system_directory_internal_c_utimensat

@@ -5,7 +5,7 @@
 // 0 and nanoseconds at 8), the value `utimeOmit` that leaves a time unchanged, the conversion
 // from a POSIX time, and the raw call.
 //
-//   namespace u = system_directory_internal_c_utimensat;
+//   namespace u = foundry::system_directory_internal_c_utimensat;
 //   u::CTimeSpec t = u::toCTimeSpec(platform::POSIXTime::fromSecondsAndNanoseconds(-2, 750000000));
 //   t.seconds;                                      // -2
 //   t.nanoseconds;                                  // 750000000
@@ -18,6 +18,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/posix_types.hpp>
 
+namespace foundry {
 namespace system_directory_internal_c_utimensat {
 
 // struct timespec: seconds (time_t) and nanoseconds (long), in this order.
@@ -45,3 +46,4 @@ template <>
 struct Storable<system_directory_internal_c_utimensat::CTimeSpec>
     : BitwiseStorable<system_directory_internal_c_utimensat::CTimeSpec> {};
 }  // namespace platform
+}  // namespace foundry

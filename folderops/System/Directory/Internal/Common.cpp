@@ -14,6 +14,7 @@
 #include "System/OsPath/Posix/Internal.hpp"
 #include "System/OsString/Posix.hpp"
 
+namespace foundry {
 namespace system_directory_internal_common {
 
 namespace {
@@ -435,3 +436,4 @@ FOLDEROPS_ENUM_BODY(c::XdgDirectoryList)
 #undef FOLDEROPS_ENUM_BODY
 
 }  // namespace platform
+}  // namespace foundry

@@ -5,7 +5,7 @@
 // raises and run its clean-up steps, the byte copy between handles, and the lexical path
 // simplification (`simplifyPosix`, `simplifyWindows` and their building blocks).
 //
-//   namespace c = system_directory_internal_common;
+//   namespace c = foundry::system_directory_internal_common;
 //   platform::show(c::Permissions{true, false, false, true});
 //       // "Permissions {readable = True, writable = False, executable = False, searchable = True}"
 //   c::fileTypeIsLink(c::DirectoryLink);                   // true
@@ -38,6 +38,7 @@
 
 #include "System/OsString/Internal/Types.hpp"
 
+namespace foundry {
 namespace platform {
 template <class T>
 struct Read;
@@ -412,3 +413,4 @@ struct Bounded<system_directory_internal_common::XdgDirectoryList> {
 };
 
 }  // namespace platform
+}  // namespace foundry

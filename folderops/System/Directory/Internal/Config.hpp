@@ -4,13 +4,13 @@
 // the executable searches add to the name they look for. Empty on this platform, so a search
 // looks for the name as it is.
 //
-//   namespace c = system_directory_internal_config;
+//   namespace c = foundry::system_directory_internal_config;
 //   c::exeExtension();                                 // the empty OsString
 #pragma once
 
 #include "System/Directory/Internal/Common.hpp"
 
-namespace system_directory_internal_config {
+namespace foundry::system_directory_internal_config {
 
 // The executable-file extension: the empty string, made from "" with `os` on first use and kept
 // for the life of the process.
@@ -19,4 +19,4 @@ namespace system_directory_internal_config {
   return e;
 }
 
-}  // namespace system_directory_internal_config
+}  // namespace foundry::system_directory_internal_config

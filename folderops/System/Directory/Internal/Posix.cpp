@@ -24,7 +24,7 @@
 #include "System/Posix/PosixPath/Locator.hpp"
 #include "System/Posix/User/ByteString.hpp"
 
-namespace system_directory_internal_posix {
+namespace foundry::system_directory_internal_posix {
 
 namespace {
 namespace files = system_posix_files_posixstring;
@@ -625,4 +625,4 @@ void throwErrnoPath(int err, std::u32string_view location, const OsPath& path) {
 
 }  // namespace detail
 
-}  // namespace system_directory_internal_posix
+}  // namespace foundry::system_directory_internal_posix

@@ -8,7 +8,7 @@
 // contents, realpath(3), the rename and remove primitives; the environment, the home and
 // well-known directories and the PATH search.
 //
-//   namespace b = system_directory_internal_posix;
+//   namespace b = foundry::system_directory_internal_posix;
 //   auto st = b::getSymbolicLinkMetadata(U"/tmp"_osp);
 //   b::fileTypeFromMetadata(st);                         // Directory
 //   b::getAccessPermissions(U"/bin/sh"_osp);             // {true, false, true, false} as nobody
@@ -44,7 +44,7 @@
 #include "System/Posix/Files/Common.hpp"
 #include "System/Posix/IO/Common.hpp"
 
-namespace system_directory_internal_posix {
+namespace foundry::system_directory_internal_posix {
 
 using system_directory_internal_common::FileType;
 using system_directory_internal_common::OsPath;
@@ -346,4 +346,4 @@ decltype(auto) withRealpath(const char* path, F&& action) {
   return std::forward<F>(action)(static_cast<const char*>(buffer));
 }
 
-}  // namespace system_directory_internal_posix
+}  // namespace foundry::system_directory_internal_posix

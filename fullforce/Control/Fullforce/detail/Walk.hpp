@@ -37,7 +37,7 @@
 #include <platform/core/lazy.hpp>
 #include <platform/reflect/generic.hpp>
 
-namespace control_fullforce::detail {
+namespace foundry::control_fullforce::detail {
 
 using platform::Word64;
 
@@ -433,4 +433,4 @@ void genericStep(const T& x, const void* ctx, Stack& s) {
   }
 }
 
-}  // namespace control_fullforce::detail
+}  // namespace foundry::control_fullforce::detail

@@ -24,6 +24,7 @@
 
 #include "Data/Array/Base.hpp"
 
+namespace foundry {
 namespace data_array_io_internals {
 
 template <class I, class E>
@@ -135,3 +136,4 @@ struct FastCopy<data_array_io_internals::IOUArray<I, E>, UArray<I, E>> : std::tr
 }  // namespace detail
 
 }  // namespace data_array_base
+}  // namespace foundry

@@ -11,4 +11,6 @@
 
 #include "Data/Array/IO.hpp"
 
+namespace foundry {
 namespace data_array_io_safe = data_array_io::safe;
+}  // namespace foundry

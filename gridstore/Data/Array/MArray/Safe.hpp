@@ -14,4 +14,6 @@
 
 #include "Data/Array/MArray.hpp"
 
+namespace foundry {
 namespace data_array_marray_safe = data_array_marray::safe;
+}  // namespace foundry

@@ -13,4 +13,6 @@
 
 #include "Data/Array/ST.hpp"
 
+namespace foundry {
 namespace data_array_st_safe = data_array_st::safe;
+}  // namespace foundry

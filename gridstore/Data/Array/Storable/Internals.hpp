@@ -29,6 +29,7 @@
 
 #include "Data/Array/Base.hpp"
 
+namespace foundry {
 namespace data_array_storable_internals {
 
 template <class I, class E>
@@ -140,3 +141,4 @@ struct MArray<data_array_storable_internals::StorableArrayK, E,
 };
 
 }  // namespace data_array_base
+}  // namespace foundry

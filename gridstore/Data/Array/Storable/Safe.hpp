@@ -12,4 +12,6 @@
 
 #include "Data/Array/Storable.hpp"
 
+namespace foundry {
 namespace data_array_storable_safe = data_array_storable::safe;
+}  // namespace foundry

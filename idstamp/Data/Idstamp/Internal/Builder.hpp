@@ -7,7 +7,7 @@
 // applies c to the bytes of x and gives what c gives after them (`/-/`). Feeds chain left to
 // right: `feed(feed(c, a), b)` hands c the bytes of a, then those of b.
 //
-//   namespace b = data_idstamp_internal_builder;
+//   namespace b = foundry::data_idstamp_internal_builder;
 //   auto sum = b::consumer<3>([](std::array<platform::Word8, 3> x) { return x[0] + x[1] + x[2]; });
 //   b::feed(b::feed(sum, platform::Word16{0x0102}), platform::Word8{3});   // 6
 //   b::feed(b::consumer<4>(f), platform::Int{-1});                          // f of FF FF FF FF
@@ -22,7 +22,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace data_idstamp_internal_builder {
+namespace foundry::data_idstamp_internal_builder {
 
 // The consumer of N bytes that gives f(bytes) after the last one; bytes holds those received
 // so far (the first K).
@@ -104,4 +104,4 @@ struct ByteSource<platform::Word64> : detail::UnsignedSource<platform::Word64, 8
 template <>
 struct ByteSource<platform::Int> : detail::UnsignedSource<platform::Int, 4> {};
 
-}  // namespace data_idstamp_internal_builder
+}  // namespace foundry::data_idstamp_internal_builder

@@ -33,6 +33,7 @@
 
 #include "WithIndex.hpp"
 
+namespace foundry {
 namespace data_functor_withindex_instances {}  // the implementations are specialisations below
 
 namespace withindex {
@@ -258,3 +259,4 @@ template <>
 struct TraversableWithIndex<platform::SoloK> : detail::UnitRecord<detail::SoloShape> {};
 
 }  // namespace withindex
+}  // namespace foundry

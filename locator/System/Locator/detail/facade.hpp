@@ -10,7 +10,7 @@
 
 #include <platform/bytes/bytestring.hpp>
 
-namespace locator::detail {
+namespace foundry::locator::detail {
 
 template <class Wrap>
 auto wrapAll(Wrap w, platform::ShortByteString&& s) {
@@ -38,4 +38,4 @@ auto wrapAll(Wrap w, std::optional<platform::ShortByteString>&& x) {
   return std::optional<P>(w(std::move(*x)));
 }
 
-}  // namespace locator::detail
+}  // namespace foundry::locator::detail

@@ -6,7 +6,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/show.hpp>
 
-namespace locator::detail {
+namespace foundry::locator::detail {
 
 void unevenBytes(std::size_t bytes) {
   const std::string n = std::to_string(bytes);
@@ -20,4 +20,4 @@ platform::String notValidMessage(const platform::String& units) {
   return m;
 }
 
-}  // namespace locator::detail
+}  // namespace foundry::locator::detail

@@ -19,7 +19,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/unicode_case.hpp>
 
-namespace locator::detail {
+namespace foundry::locator::detail {
 
 // The bytes of an ASCII text, one a unit or two (little-endian 16-bit units), as static arrays.
 template <char... Cs>
@@ -263,4 +263,4 @@ struct ConstStore {
   }
 };
 
-}  // namespace locator::detail
+}  // namespace foundry::locator::detail

@@ -17,7 +17,7 @@
 #include "System/OsPath/Encoding/Internal/Hidden.hpp"
 #include "System/OsString/detail/Literal.hpp"
 
-namespace locator::detail {
+namespace foundry::locator::detail {
 
 using ConstBytes = Rules<ByteFamily<ConstStore>>;
 using ConstUnits = Rules<Word16Family<ConstStore>>;
@@ -70,4 +70,4 @@ platform::QuasiQuoter pathQuoter(Encode encode, Valid valid, Units units) {
   return q;
 }
 
-}  // namespace locator::detail
+}  // namespace foundry::locator::detail

@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-namespace locator::detail {
+namespace foundry::locator::detail {
 
 template <class F>
 struct Rules {
@@ -852,4 +852,4 @@ struct Rules {
   }
 };
 
-}  // namespace locator::detail
+}  // namespace foundry::locator::detail

@@ -11,7 +11,7 @@
 #include "System/Locator/detail/families.hpp"
 #include "System/OsPath/Data/ByteString/Short/Internal.hpp"
 
-namespace locator::detail {
+namespace foundry::locator::detail {
 
 struct ShortStore {
   using type = platform::ShortByteString;
@@ -35,4 +35,4 @@ struct ShortStore {
   }
 };
 
-}  // namespace locator::detail
+}  // namespace foundry::locator::detail

@@ -9,7 +9,7 @@
 
 #include "System/OsPath/Encoding/Internal/Hidden.hpp"
 
-namespace system_ospath_encoding_internal {
+namespace foundry::system_ospath_encoding_internal {
 using system_ospath_encoding_internal_hidden::charsToCWchars;
 using system_ospath_encoding_internal_hidden::CStringLen;
 using system_ospath_encoding_internal_hidden::cWcharsToChars;
@@ -42,4 +42,4 @@ using system_ospath_encoding_internal_hidden::utf16le_b_encode;
 using system_ospath_encoding_internal_hidden::withLocatorPosix;
 using system_ospath_encoding_internal_hidden::withLocatorWin;
 using system_ospath_encoding_internal_hidden::wNUL;
-}  // namespace system_ospath_encoding_internal
+}  // namespace foundry::system_ospath_encoding_internal

@@ -23,7 +23,7 @@
 #include "System/Locator/detail/rules.hpp"
 #include "System/Locator/detail/short_store.hpp"
 
-namespace system_ospath_posix_internal {
+namespace foundry::system_ospath_posix_internal {
 
 namespace detail {
 using Bytes = platform::ShortByteString;
@@ -47,4 +47,4 @@ inline constexpr platform::Word8 _underscore = 0x5F;
   return detail::R::isRelativeDrive(x);
 }
 
-}  // namespace system_ospath_posix_internal
+}  // namespace foundry::system_ospath_posix_internal

@@ -1,10 +1,10 @@
 #include "System/OsPath/Windows/Internal.hpp"
 
-namespace system_ospath_windows_internal {
+namespace foundry::system_ospath_windows_internal {
 
 const std::vector<platform::ShortByteString>& badElements() {
   static const std::vector<platform::ShortByteString> names = detail::R::badElements();
   return names;
 }
 
-}  // namespace system_ospath_windows_internal
+}  // namespace foundry::system_ospath_windows_internal

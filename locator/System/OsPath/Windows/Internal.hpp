@@ -27,7 +27,7 @@
 #include "System/Locator/detail/rules.hpp"
 #include "System/Locator/detail/short_store.hpp"
 
-namespace system_ospath_windows_internal {
+namespace foundry::system_ospath_windows_internal {
 
 namespace detail {
 using R = locator::detail::Rules<locator::detail::Word16Family<locator::detail::ShortStore>>;
@@ -86,4 +86,4 @@ readDriveShareName(const platform::ShortByteString& name) {
 // CLOCK$, COM1 to COM9, LPT1 to LPT9.
 [[nodiscard]] const std::vector<platform::ShortByteString>& badElements();
 
-}  // namespace system_ospath_windows_internal
+}  // namespace foundry::system_ospath_windows_internal

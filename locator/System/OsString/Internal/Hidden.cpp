@@ -2,6 +2,7 @@
 
 #include "System/OsString/detail/Quoter.hpp"
 
+namespace foundry {
 namespace system_osstring_internal_hidden {
 
 using detail::t::OsString;
@@ -46,3 +47,4 @@ const platform::QuasiQuoter& osstr() {
   return *q;
 }
 }  // namespace system_osstring_internal_hidden
+}  // namespace foundry

@@ -5,7 +5,7 @@
 // `encodeWith` and `decodeWith` take is not used. Offered by System.OsString.Internal and
 // System.OsString.
 //
-//   namespace os = system_osstring;
+//   namespace os = foundry::system_osstring;
 //   using os::operator""_osstr;
 //   os::OsString p = U"/tmp/caf\u00e9"_osstr;            // strict UTF-8, a constant
 //   os::decodeUtf(p);                                     // U"/tmp/caf\u00e9"
@@ -21,7 +21,7 @@
 
 #include "System/OsString/Posix/Hidden.hpp"
 
-namespace system_osstring_internal_hidden {
+namespace foundry::system_osstring_internal_hidden {
 
 namespace detail {
 namespace t = system_osstring_internal_types_hidden;
@@ -90,4 +90,4 @@ consteval detail::t::OsString operator""_osstr() {
       system_osstring_detail::Utf8Bytes<T>::bytes.data(), system_osstring_detail::Utf8Bytes<T>::bytes.size())}};
 }
 
-}  // namespace system_osstring_internal_hidden
+}  // namespace foundry::system_osstring_internal_hidden

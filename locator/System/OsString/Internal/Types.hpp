@@ -3,14 +3,14 @@
 // The native string types and their units; no code of its own (the definitions are in
 // System.OsString.Internal.Types.Hidden, whose header documents them).
 //
-//   namespace t = system_osstring_internal_types;
+//   namespace t = foundry::system_osstring_internal_types;
 //   t::WS(platform::ShortByteString::pack({0x00, 0x01})) < t::WS(platform::ShortByteString::pack({0xFF, 0x00}));
 //                                                       // true: byte-wise order
 #pragma once
 
 #include "System/OsString/Internal/Types/Hidden.hpp"
 
-namespace system_osstring_internal_types {
+namespace foundry::system_osstring_internal_types {
 using system_osstring_internal_types_hidden::getOsChar;
 using system_osstring_internal_types_hidden::getOsString;
 using system_osstring_internal_types_hidden::getPosixChar;
@@ -32,4 +32,4 @@ using system_osstring_internal_types_hidden::WindowsChar;
 using system_osstring_internal_types_hidden::WindowsString;
 using system_osstring_internal_types_hidden::WS;
 using system_osstring_internal_types_hidden::WW;
-}  // namespace system_osstring_internal_types
+}  // namespace foundry::system_osstring_internal_types

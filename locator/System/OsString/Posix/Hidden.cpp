@@ -2,6 +2,7 @@
 
 #include "System/OsString/detail/Quoter.hpp"
 
+namespace foundry {
 namespace system_osstring_posix_hidden {
 
 using detail::t::PosixString;
@@ -54,3 +55,4 @@ const platform::QuasiQuoter& pstr() {
   return *q;
 }
 }  // namespace system_osstring_posix_hidden
+}  // namespace foundry

@@ -4,7 +4,7 @@
 // caller's codec or with the file-system encoding; from raw bytes; packing and unpacking its
 // bytes; single units; and the literal `U"..."_pstr`. Offered by System.OsString.Posix.
 //
-//   namespace p = system_osstring_posix;
+//   namespace p = foundry::system_osstring_posix;
 //   using p::operator""_pstr;
 //   p::PosixString s = U"caf\u00e9"_pstr;                 // bytes 63 61 66 C3 A9, a constant
 //   p::decodeUtf(s);                                      // U"caf\u00e9"
@@ -36,7 +36,7 @@
 #include "System/OsString/Internal/Types/Hidden.hpp"
 #include "System/OsString/detail/Literal.hpp"
 
-namespace system_osstring_posix_hidden {
+namespace foundry::system_osstring_posix_hidden {
 
 namespace detail {
 namespace t = system_osstring_internal_types_hidden;
@@ -131,4 +131,4 @@ consteval detail::t::PosixString operator""_pstr() {
       system_osstring_detail::Utf8Bytes<T>::bytes.data(), system_osstring_detail::Utf8Bytes<T>::bytes.size())};
 }
 
-}  // namespace system_osstring_posix_hidden
+}  // namespace foundry::system_osstring_posix_hidden

@@ -2,6 +2,7 @@
 
 #include "System/OsString/detail/Quoter.hpp"
 
+namespace foundry {
 namespace system_osstring_windows_hidden {
 
 using detail::t::WindowsString;
@@ -67,3 +68,4 @@ const platform::QuasiQuoter& pstr() {
   return *q;
 }
 }  // namespace system_osstring_windows_hidden
+}  // namespace foundry

@@ -5,7 +5,7 @@
 // packing and unpacking its units; single units; and the literal `U"..."_pstr`. Offered by
 // System.OsString.Windows.
 //
-//   namespace w = system_osstring_windows;
+//   namespace w = foundry::system_osstring_windows;
 //   using w::operator""_pstr;
 //   w::WindowsString s = U"\U0001F600"_pstr;            // bytes 3D D8 00 DE
 //   w::unpack(s);                                       // {0xD83D, 0xDE00} as WindowsChar
@@ -33,7 +33,7 @@
 #include "System/OsString/Internal/Types/Hidden.hpp"
 #include "System/OsString/detail/Literal.hpp"
 
-namespace system_osstring_windows_hidden {
+namespace foundry::system_osstring_windows_hidden {
 
 namespace detail {
 namespace t = system_osstring_internal_types_hidden;
@@ -134,4 +134,4 @@ consteval detail::t::WindowsString operator""_pstr() {
       system_osstring_detail::Utf16leBytes<T>::bytes.size())};
 }
 
-}  // namespace system_osstring_windows_hidden
+}  // namespace foundry::system_osstring_windows_hidden

@@ -9,7 +9,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace system_osstring_detail {
+namespace foundry::system_osstring_detail {
 
 // The characters of a `U"..."` literal, its terminating NUL left out.
 template <std::size_t N>
@@ -96,4 +96,4 @@ struct Utf16leBytes {
   }();
 };
 
-}  // namespace system_osstring_detail
+}  // namespace foundry::system_osstring_detail

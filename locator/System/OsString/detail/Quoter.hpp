@@ -10,7 +10,7 @@
 
 #include "System/OsPath/Encoding/Internal/Hidden.hpp"
 
-namespace system_osstring_detail {
+namespace foundry::system_osstring_detail {
 
 // A literal constructor whose expression entry converts the text with `convert` (giving the
 // value or the failure) and lifts the value.
@@ -39,4 +39,4 @@ platform::QuasiQuoter expressionOnly(Convert convert) {
   return q;
 }
 
-}  // namespace system_osstring_detail
+}  // namespace foundry::system_osstring_detail

@@ -20,7 +20,7 @@
 
 #include "Data/Functor/WithIndex.hpp"
 
-namespace data_pairmesh_internal {
+namespace foundry::data_pairmesh_internal {
 
 // ---- The interfaces ------------------------------------------------------------------------
 
@@ -376,4 +376,4 @@ auto unzipDefault(const FP& x) {
                    platform::Functor<K>::fmap([](const auto& p) { return p.second; }, x));
 }
 
-}  // namespace data_pairmesh_internal
+}  // namespace foundry::data_pairmesh_internal

@@ -17,7 +17,7 @@
 #include "Data/Pairmesh/detail/core.hpp"
 #include "Data/Pairmesh/detail/lists.hpp"
 
-namespace data_pairmesh_internal {
+namespace foundry::data_pairmesh_internal {
 
 // ---- Maybe --------------------------------------------------------------------------------------------
 
@@ -551,4 +551,4 @@ struct Unzip<platform::TreeK> {
   }
 };
 
-}  // namespace data_pairmesh_internal
+}  // namespace foundry::data_pairmesh_internal

@@ -12,7 +12,7 @@
 
 #include "Data/Pairmesh/detail/core.hpp"
 
-namespace data_pairmesh_internal {
+namespace foundry::data_pairmesh_internal {
 
 // A `Repeat` whose `repeat` gives a value of the container type itself (not an endless view):
 // what a product, a composition or `Zippy` can hold.
@@ -247,4 +247,4 @@ struct Unzip<platform::ComposeK<F, G>> {
   }
 };
 
-}  // namespace data_pairmesh_internal
+}  // namespace foundry::data_pairmesh_internal

@@ -18,7 +18,7 @@
 #include "Data/Pairmesh/detail/lists.hpp"
 #include "WithIndex.hpp"
 
-namespace data_pairmesh_internal {
+namespace foundry::data_pairmesh_internal {
 
 namespace detail {
 template <class F, class I, class... X>
@@ -377,4 +377,4 @@ struct RepeatWithIndex<platform::ComposeK<F, G>> {
   }
 };
 
-}  // namespace data_pairmesh_internal
+}  // namespace foundry::data_pairmesh_internal

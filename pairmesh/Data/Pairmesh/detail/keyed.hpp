@@ -18,7 +18,7 @@
 #include "Data/Pairmesh/detail/core.hpp"
 #include "WithIndex.hpp"
 
-namespace data_pairmesh_internal {
+namespace foundry::data_pairmesh_internal {
 
 namespace detail {
 
@@ -295,4 +295,4 @@ struct ZipWithIndex<platform::HashMapK<Key>> {
   }
 };
 
-}  // namespace data_pairmesh_internal
+}  // namespace foundry::data_pairmesh_internal

@@ -22,7 +22,7 @@
 
 #include "Data/Pairmesh/detail/core.hpp"
 
-namespace data_pairmesh_internal {
+namespace foundry::data_pairmesh_internal {
 
 namespace detail {
 
@@ -560,4 +560,4 @@ struct Unzip<platform::NonEmptyK> {
   }
 };
 
-}  // namespace data_pairmesh_internal
+}  // namespace foundry::data_pairmesh_internal

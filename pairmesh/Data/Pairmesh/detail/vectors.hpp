@@ -18,7 +18,7 @@
 #include "Data/Functor/WithIndex/Instances.hpp"
 #include "Data/Pairmesh/detail/core.hpp"
 
-namespace data_pairmesh_internal {
+namespace foundry::data_pairmesh_internal {
 
 // ---- alignVectorWith ---------------------------------------------------------------------------------------
 
@@ -324,4 +324,4 @@ struct Zip<platform::BundleK<MK, VK>> {
   }
 };
 
-}  // namespace data_pairmesh_internal
+}  // namespace foundry::data_pairmesh_internal

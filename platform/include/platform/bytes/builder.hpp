@@ -37,7 +37,7 @@
 #include <platform/core/monoid.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // A bounded write: `room` free bytes are needed (and at most that many written) to store one
 // value; `store(v, p)` stores the value held in v at p and returns the position after it. The
@@ -439,4 +439,4 @@ Builder concatBuilders(R&& range, Project project) {
   }
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

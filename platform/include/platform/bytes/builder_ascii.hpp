@@ -11,7 +11,7 @@
 #include <platform/bytes/builder.hpp>
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The bounded-write record of `int64Dec`: room 20, the value as its 64-bit pattern.
 extern const BoundedWrite int64DecWrite;
@@ -24,4 +24,4 @@ Word8* storeInt64Dec(Int64 v, Word8* p) noexcept;
   return primBounded(int64DecWrite, static_cast<Word64>(v));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -41,7 +41,7 @@
 #include <platform/core/base.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 class Builder;
 class BuildSignal;
@@ -180,4 +180,4 @@ class BuildDriver {
   ~BuildDriver() = default;
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

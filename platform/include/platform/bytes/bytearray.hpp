@@ -25,7 +25,7 @@
 #include <platform/core/base.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 
@@ -139,4 +139,4 @@ decltype(auto) keepAlive(const T& x, F&& action) {
 // The platform's failure for a negative allocation size: "<caller>: negative size" (ErrorCall).
 [[noreturn]] void negativeSizeError(std::u32string_view caller);
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -39,7 +39,7 @@
 #include <platform/core/show.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The program error of an operation that needs a non-empty container: an `ErrorCall` with the
 // text "<function>: empty <container>" ("tail: empty ByteString") and the given call stack.
@@ -568,4 +568,4 @@ struct Show<ShortByteString> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

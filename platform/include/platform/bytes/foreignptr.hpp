@@ -26,7 +26,7 @@
 #include <platform/core/base.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // A finalizer: a C function called with the address the foreign pointer was made from.
 template <class T>
@@ -143,4 +143,4 @@ void finalizeForeignPtr(const ForeignPtr<T>& fp) noexcept {
   fp.owner_->runFinalizers();
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

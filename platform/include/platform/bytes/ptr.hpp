@@ -24,7 +24,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // A data address. T may be void.
 template <class T>
@@ -201,4 +201,4 @@ struct Show<FunPtr<F>> {
   static void showsPrec(int, FunPtr<F> f, String& out) { showAddress(f.address(), out); }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -28,7 +28,7 @@
 #include <platform/bytes/ptr.hpp>
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class T>
 struct Storable;
@@ -167,4 +167,4 @@ struct Storable<bool> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

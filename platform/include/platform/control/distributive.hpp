@@ -23,7 +23,7 @@
 #include <platform/core/functors.hpp>
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class K>
 struct Distributive;
@@ -108,4 +108,4 @@ struct Distributive<FunctionK<R>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

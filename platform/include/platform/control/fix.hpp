@@ -17,7 +17,7 @@
 #include <platform/control/io.hpp>
 #include <platform/core/foldable.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <>
 struct MonadFix<IdentityK> {
@@ -43,4 +43,4 @@ struct MonadFix<IOK> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

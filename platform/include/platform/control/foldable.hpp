@@ -16,7 +16,7 @@
 #include <platform/core/foldable.hpp>
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <>
 struct Foldable<IdentityK> {
@@ -53,4 +53,4 @@ struct Traversable<IdentityTK<MK>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

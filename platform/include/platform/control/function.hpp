@@ -16,7 +16,7 @@
 
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The tag of functions from R; R is the parameter type as written (`const Env&` stays so).
 template <class R>
@@ -53,4 +53,4 @@ struct Monad<FunctionK<R>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

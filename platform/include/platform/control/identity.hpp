@@ -15,7 +15,7 @@
 
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class A>
 struct Identity {
@@ -60,4 +60,4 @@ struct Monad<IdentityK> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

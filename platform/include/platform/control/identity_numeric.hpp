@@ -11,7 +11,7 @@
 #include <platform/control/identity.hpp>
 #include <platform/numeric/classes.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <IsEnum A>
 struct Enum<Identity<A>> {
@@ -153,4 +153,4 @@ struct RealFloat<Identity<A>> {
   static I atan2(const I& y, const I& x) { return {RealFloat<A>::atan2(y.value, x.value)}; }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

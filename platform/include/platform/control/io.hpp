@@ -32,7 +32,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail::io {
 struct Node;
@@ -418,4 +418,4 @@ struct MonadIO<K> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

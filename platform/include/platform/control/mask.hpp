@@ -22,7 +22,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 enum class MaskingState { Unmasked, MaskedInterruptible, MaskedUninterruptible };
 
@@ -74,4 +74,4 @@ decltype(auto) withMaskingStateDirect(MaskingState s, F&& f) {
   return std::forward<F>(f)();
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -19,7 +19,7 @@
 #include <platform/core/base.hpp>
 #include <platform/numeric/random.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <IsRandomGen G>
 class IOGenM {
@@ -61,4 +61,4 @@ struct StatefulGen<IOGenM<G>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -27,7 +27,7 @@
 #include <platform/core/bifunctor.hpp>
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 template <class A>
@@ -150,4 +150,4 @@ struct KindOf2<STRef<S, A>> {
   using second = A;
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

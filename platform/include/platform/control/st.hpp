@@ -28,7 +28,7 @@
 
 #include <platform/core/lazy.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The state tag of the I/O computation.
 struct RealWorld {};
@@ -110,4 +110,4 @@ auto runLazyST(F f) {
   }
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

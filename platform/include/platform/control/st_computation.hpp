@@ -38,7 +38,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail::st {
 // Marks the constructor from an action of the engine, which only the platform's own code uses:
@@ -165,4 +165,4 @@ struct Applicative<LazySTK<S>> : detail::st::EngineMonad<LazySTK<S>> {};
 template <class S>
 struct Monad<LazySTK<S>> : detail::st::EngineMonad<LazySTK<S>> {};
 
-}  // namespace platform
+}  // namespace foundry::platform

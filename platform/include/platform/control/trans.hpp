@@ -13,7 +13,7 @@
 
 #include <type_traits>
 
-namespace platform {
+namespace foundry::platform {
 
 // The lifting interface of a transformer tag TT: `static auto lift(const MA&)` gives the
 // computation of `TT::on<KindOf_t<MA>>` with the same value.
@@ -49,4 +49,4 @@ concept IsTrampolined = Trampolined<K>::value;
 template <class K>
 struct Suspension;
 
-}  // namespace platform
+}  // namespace foundry::platform

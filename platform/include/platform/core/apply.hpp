@@ -19,7 +19,7 @@
 
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class K>
 struct Apply;
@@ -70,4 +70,4 @@ auto thenLeftF(const FA& fa, const FB& fb) {
   }
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -25,7 +25,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/bifunctor.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class K2>
 struct Category;
@@ -230,4 +230,4 @@ struct ArrowChoice<FunctionK2> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -17,7 +17,7 @@
 #include <utility>
 #include <variant>
 
-namespace platform {
+namespace foundry::platform {
 
 using Int = std::int64_t;
 using Word = std::uint64_t;
@@ -139,9 +139,9 @@ class Either {
 // Reports that control reached a point it never reaches, with its position and why, and aborts.
 [[noreturn]] void unreachableReached(const char* why, const char* file, int line);
 
-}  // namespace platform
+}  // namespace foundry::platform
 
 #define PLATFORM_ASSERT(cond) \
-  ((cond) ? (void)0 : ::platform::assertionFailure(#cond, __FILE__, __LINE__))
+  ((cond) ? (void)0 : ::foundry::platform::assertionFailure(#cond, __FILE__, __LINE__))
 // Marks a point control never reaches; `why` is a string literal.
-#define PLATFORM_UNREACHABLE(why) ::platform::unreachableReached(why, __FILE__, __LINE__)
+#define PLATFORM_UNREACHABLE(why) ::foundry::platform::unreachableReached(why, __FILE__, __LINE__)

@@ -30,7 +30,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class K2>
 struct Bifoldable;
@@ -142,4 +142,4 @@ struct Bifoldable<TupleK2<Xs...>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

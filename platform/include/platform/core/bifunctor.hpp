@@ -23,7 +23,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/wrappers.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The two-parameter tag and the parameters of a constructed type: `KindOf2<Either<L, R>>` has
 // `type = EitherK2`, `first = L`, `second = R`.
@@ -195,4 +195,4 @@ struct Bifunctor<TupleK2<Xs...>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

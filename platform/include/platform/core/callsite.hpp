@@ -21,7 +21,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // One entry: the name of the operation called and the site it was called at.
 struct CallSite {
@@ -68,4 +68,4 @@ class CallSiteStack {
   bool frozen_ = false;
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -7,10 +7,10 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The Unicode white-space test: the space separators (general category Zs) and the controls tab,
 // line feed, vertical tab, form feed and carriage return.
 [[nodiscard]] bool isSpace(Char c) noexcept;
 
-}  // namespace platform
+}  // namespace foundry::platform

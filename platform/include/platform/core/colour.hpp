@@ -17,7 +17,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // Three components, red first.
 template <class A>
@@ -88,4 +88,4 @@ template <std::unsigned_integral W, std::floating_point A>
   return {scale(s.channelRed), scale(s.channelGreen), scale(s.channelBlue)};
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

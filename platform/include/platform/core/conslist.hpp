@@ -23,7 +23,7 @@
 #include <platform/core/base.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class A>
 class ConsList {
@@ -64,4 +64,4 @@ class ConsList {
   std::size_t size_ = 0;
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

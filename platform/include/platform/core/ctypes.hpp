@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace platform {
+namespace foundry::platform {
 
 using CChar = char;
 using CSChar = signed char;
@@ -49,4 +49,4 @@ using CFile = std::FILE;
 using CFpos = std::fpos_t;
 using CJmpBuf = std::jmp_buf;
 
-}  // namespace platform
+}  // namespace foundry::platform

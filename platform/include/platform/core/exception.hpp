@@ -23,7 +23,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The root of the platform's exceptions. `what()` is the UTF-8 of `displayException()`.
 class Exception : public std::exception {
@@ -228,4 +228,4 @@ class RecSelError : public Exception {
 // Raises the record-selector failure for the named field.
 [[noreturn]] void recSelError(String field);
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -33,7 +33,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class K>
 struct Foldable;
@@ -354,4 +354,4 @@ struct FixCell {
 };
 }  // namespace detail
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -22,7 +22,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/nonempty.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // ---- Containers of no element ----------------------------------------------------------------
 
@@ -273,4 +273,4 @@ struct Traversable<ReverseK<FK>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

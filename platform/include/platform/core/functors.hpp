@@ -33,7 +33,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // ---- Proxy ------------------------------------------------------------------------------------
 
@@ -472,4 +472,4 @@ struct Show<Solo<A>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -22,7 +22,7 @@
 #include <platform/core/detail/deferred_wait.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class T>
 class Lazy {
@@ -138,4 +138,4 @@ auto defer(F thunk) {
   return Lazy<std::invoke_result_t<F&>>(std::move(thunk));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

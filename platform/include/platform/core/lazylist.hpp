@@ -52,7 +52,7 @@
 #include <platform/core/show.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 // Raises ErrorCall "<what>: endless list".
@@ -343,4 +343,4 @@ struct Show<LazyList<A>> {
   static void showsPrec(int, const LazyList<A>& xs, String& out) { showList<A>(xs.vector("show"), out); }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 // Holds a callable so that the holder is move-assignable even when the callable (a lambda with
@@ -118,4 +118,4 @@ template <class C, std::ranges::input_range R>
   return out;
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

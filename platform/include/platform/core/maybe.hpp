@@ -11,7 +11,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 [[noreturn]] void fromJustNothing();
@@ -29,4 +29,4 @@ template <class A>
   return std::move(*m);
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -30,7 +30,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monoid.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The tag and element type of a constructed type: `KindOf<std::optional<A>>` has
 // `type = MaybeK` and `value = A`.
@@ -409,4 +409,4 @@ struct Monad<PairK<W>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -19,7 +19,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class T>
 struct Semigroup;
@@ -192,4 +192,4 @@ struct Monoid<std::pair<A, B>> {
   static std::pair<A, B> mempty() { return {platform::mempty<A>(), platform::mempty<B>()}; }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -28,7 +28,7 @@
 #include <platform/core/show.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 // Raises ErrorCall "NonEmpty.fromList: empty list", called as "fromList" at calledAt.
@@ -169,4 +169,4 @@ struct Show<NonEmpty<T>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -10,7 +10,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 class PatternMatchFail : public Exception {
  public:
@@ -22,4 +22,4 @@ class PatternMatchFail : public Exception {
   String text_;
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -19,7 +19,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // mode_t: the permission bits (low twelve) and the file-type bits (mask 0o170000).
 using FileMode = Word32;
@@ -91,4 +91,4 @@ struct Show<POSIXTime> {
   static void showsPrec(int d, POSIXTime t, String& out);
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

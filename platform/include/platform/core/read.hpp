@@ -58,7 +58,7 @@
 #include <platform/core/show.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // ---- Lexemes ----------------------------------------------------------------------------------
 
@@ -1033,4 +1033,4 @@ ReadPrec<std::tuple<Ts...>> Read<std::tuple<Ts...>>::readPrec() {
                           detail::makerOf<T, Ts...>([](Ts... xs) { return T(std::move(xs)...); })));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

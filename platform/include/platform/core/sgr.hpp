@@ -16,7 +16,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/colour.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The layer a colour applies to: the text, its background, or its underline.
 enum class ColorLayer { ForegroundLayer, BackgroundLayer, UnderlineLayer };
@@ -85,4 +85,4 @@ struct SGR : std::variant<SgrReset, SgrIntensity, SgrItalic, SgrUnderline, SgrBl
   using variant::variant;
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

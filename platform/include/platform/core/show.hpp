@@ -24,7 +24,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The display interface; specialise with `static void showsPrec(int d, const T&, String& out)`,
 // and optionally `show` and `showList`.
@@ -221,4 +221,4 @@ struct Show<Either<L, R>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

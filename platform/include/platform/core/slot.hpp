@@ -19,7 +19,7 @@
 
 #include <platform/core/lazy.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class A>
 class Slot {
@@ -63,4 +63,4 @@ class Slot {
   std::variant<A, Lazy<A>> v_;
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

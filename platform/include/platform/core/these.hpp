@@ -28,7 +28,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class A, class B>
 class These {
@@ -164,4 +164,4 @@ struct Show<These<A, B>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

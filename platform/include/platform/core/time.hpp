@@ -20,7 +20,7 @@
 #include <platform/core/posix_types.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // A calendar day by its Modified Julian Day number. Shown as "2023-11-14" (the proleptic
 // Gregorian calendar; the year has at least four digits, a year before 1 is 0 or negative).
@@ -79,4 +79,4 @@ struct Show<UTCTime> {
   static void showsPrec(int d, const UTCTime& t, String& out);
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -16,7 +16,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // A string literal usable as a template argument (UTF-8).
 template <std::size_t N>
@@ -52,11 +52,13 @@ template <Word64 N>
 template <FixedString S>
 [[nodiscard]] String symbolVal(SSymbol<S>);
 
-}  // namespace platform
+}  // namespace foundry::platform
 
 #include <platform/core/show.hpp>
 
+namespace foundry {
 template <platform::FixedString S>
 platform::String platform::symbolVal(SSymbol<S>) {
   return fromUtf8(S.view());
 }
+}  // namespace foundry

@@ -12,8 +12,8 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 [[nodiscard]] bool isAlphaNum(Char c) noexcept;
 
-}  // namespace platform
+}  // namespace foundry::platform

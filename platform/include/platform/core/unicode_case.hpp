@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 template <std::size_t N>
@@ -47,4 +47,4 @@ constexpr char32_t caseLookup(const CaseRun (&runs)[N], char32_t c) noexcept {
   return detail::caseLookup(detail::kLowerRuns, c);
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

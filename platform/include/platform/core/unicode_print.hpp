@@ -14,8 +14,8 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 [[nodiscard]] bool isPrint(Char c) noexcept;
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -21,7 +21,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 [[nodiscard]] constexpr bool isUnreserved(Char c) noexcept {
   return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') ||
@@ -187,4 +187,4 @@ template <class Keep>
   return out;
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -13,7 +13,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 struct Version {
   std::vector<Int> versionBranch;
@@ -36,4 +36,4 @@ struct Show<Version> {
   static void showsPrec(int d, const Version& v, String& out);
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -24,7 +24,7 @@
 #include <platform/core/monoid.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // ---- The wrappers -----------------------------------------------------------------------------
 
@@ -344,4 +344,4 @@ struct Show<Arg<A, B>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -33,7 +33,7 @@
 #include <platform/data/ix.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The failure of making a boxed array over bounds whose range size is negative:
 // "Negative range size" (ErrorCall).
@@ -309,4 +309,4 @@ struct Traversable<ArrayOfK<I>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

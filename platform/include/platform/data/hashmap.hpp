@@ -50,7 +50,7 @@
 #include <platform/memory/pool.hpp>
 #include <platform/numeric/hashable.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail::hamt {
 template <class K, class V>
@@ -1345,4 +1345,4 @@ struct Hashable<HashMap<K, V>> {
   static Int hash(const HashMap<K, V>& m) { return hashWithSalt(defaultSalt, m); }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

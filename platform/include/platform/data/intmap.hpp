@@ -38,7 +38,7 @@
 #include <platform/core/monoid.hpp>
 #include <platform/data/map.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class V>
 class IntMap {
@@ -184,4 +184,4 @@ class IntSet {
   std::set<Int> s_;
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

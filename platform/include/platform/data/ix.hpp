@@ -40,7 +40,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class T>
 struct Ix;
@@ -395,4 +395,4 @@ template <IsIx... Ts>
 struct Ix<std::tuple<Ts...>>
     : detail::ProductIxOf<std::tuple<Ts...>, std::index_sequence_for<Ts...>>::type {};
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -52,7 +52,7 @@
 #include <platform/memory/counted.hpp>
 #include <platform/numeric/hashable.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class K, class V>
 class Map;
@@ -1106,4 +1106,4 @@ struct Hashable<Map<K, V>> {
   static Int hash(const Map<K, V>& m) { return hashWithSalt(defaultSalt, m); }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

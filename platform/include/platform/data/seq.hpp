@@ -28,7 +28,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class A>
 class Seq {
@@ -158,4 +158,4 @@ struct Traversable<SeqK> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

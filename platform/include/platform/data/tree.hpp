@@ -32,7 +32,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class A>
 class Tree {
@@ -277,4 +277,4 @@ struct Traversable<TreeK> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

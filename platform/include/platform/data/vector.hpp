@@ -53,7 +53,7 @@
 #include <platform/memory/counted.hpp>
 #include <platform/numeric/hashable.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class A>
 class Vector;
@@ -722,4 +722,4 @@ struct Hashable<Vector<A>> {
   static Int hash(const Vector<A>& v) { return hashWithSalt(defaultSalt, v); }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

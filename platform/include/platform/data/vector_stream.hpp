@@ -33,7 +33,7 @@
 #include <platform/core/show.hpp>
 #include <platform/data/vector.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // ---- Size hints -------------------------------------------------------------------------------
 
@@ -362,4 +362,4 @@ struct VectorInterface<VectorK> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

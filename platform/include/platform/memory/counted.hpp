@@ -33,7 +33,7 @@
 
 #include <platform/memory/pool.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The base of counted nodes. A node is immutable once built and shared through `Ref`.
 class Counted {
@@ -202,4 +202,4 @@ template <class Node, class... Args>
   }
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

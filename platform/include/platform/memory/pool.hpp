@@ -16,7 +16,7 @@
 #include <new>
 #include <utility>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 
@@ -100,4 +100,4 @@ auto makePooled(Args&&... args) {
   return std::allocate_shared<T>(PoolAllocator<T>(), std::forward<Args>(args)...);
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -12,7 +12,7 @@
 #include <memory>
 #include <utility>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 struct ReleaseState {
@@ -42,4 +42,4 @@ void releaseIteratively(std::shared_ptr<T>&& p) {
   st.draining = false;
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

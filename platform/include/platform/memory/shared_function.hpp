@@ -19,7 +19,7 @@
 
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class Sig>
 class SharedFunction;
@@ -52,4 +52,4 @@ class SharedFunction<R(Args...)> {
   Ref<Callable> callable_;
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

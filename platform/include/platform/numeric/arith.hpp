@@ -9,7 +9,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 enum class ArithError {
   Overflow,              // "arithmetic overflow"
@@ -35,4 +35,4 @@ class ArithException : public Exception {
 
 [[noreturn]] void throwArith(ArithError e);
 
-}  // namespace platform
+}  // namespace foundry::platform

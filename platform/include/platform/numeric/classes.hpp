@@ -41,7 +41,7 @@
 #include <platform/numeric/integer.hpp>
 #include <platform/numeric/ratio.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class T>
 struct Enum;
@@ -1032,4 +1032,4 @@ struct RealFrac<Ratio<A>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -17,7 +17,7 @@
 #include <platform/core/show.hpp>
 #include <platform/numeric/classes.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class A>
 struct Complex {
@@ -146,4 +146,4 @@ struct Floating<Complex<A>> {
   static C log1mexp(const C& x) { return log1p(Num<C>::negate(exp(x))); }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -22,7 +22,7 @@
 #include <platform/numeric/integer.hpp>
 #include <platform/numeric/ratio.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 struct E0 {
   static constexpr Int resolution = 1;
@@ -157,4 +157,4 @@ struct RealFrac<Fixed<Res>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -11,7 +11,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The digits d1 ... dn as one integer (d1 is not 0 and, for n > 1, neither is dn), their count n
 // (at most 17) and the exponent.
@@ -27,4 +27,4 @@ struct FloatDigits {
 [[nodiscard]] FloatDigits floatToDigits(double x);
 [[nodiscard]] FloatDigits floatToDigits(float x);
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -22,7 +22,7 @@
 #include <platform/core/base.hpp>
 #include <platform/numeric/integer.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class T>
 struct Hashable;
@@ -94,4 +94,4 @@ struct Hashable<Integer> {
   static Int hashBig(Int salt, const Integer& x);
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -30,7 +30,7 @@
 #include <platform/core/show.hpp>
 #include <platform/numeric/arith.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail {
 struct BigInt;  // a GMP number with a reference count (integer.cpp)
@@ -261,4 +261,4 @@ struct Show<Natural> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -11,7 +11,7 @@
 #include <platform/core/base.hpp>
 #include <platform/numeric/classes.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // x^n with about 2 log2(n) multiplications of T; x^0 is `fromInteger` 1.
 template <IsNum T>
@@ -29,4 +29,4 @@ template <IsNum T>
   return result;
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -33,7 +33,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // ---- ChaCha20 ---------------------------------------------------------------------------------
 
@@ -211,4 +211,4 @@ template <IsRandom T, IsRandomGen G>
   return Random<T>::randomRs(range, g);
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

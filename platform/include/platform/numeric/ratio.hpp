@@ -22,7 +22,7 @@
 #include <platform/numeric/arith.hpp>
 #include <platform/numeric/integer.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class A>
 class Ratio {
@@ -126,4 +126,4 @@ struct Show<Ratio<A>> {
 [[nodiscard]] double rationalToDouble(const Integer& n, const Integer& d);
 [[nodiscard]] float rationalToFloat(const Integer& n, const Integer& d);
 
-}  // namespace platform
+}  // namespace foundry::platform

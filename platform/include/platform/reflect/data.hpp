@@ -49,7 +49,7 @@
 #include <platform/numeric/integer.hpp>
 #include <platform/reflect/typeable.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // ---- Descriptions -----------------------------------------------------------------------------
 
@@ -703,4 +703,4 @@ Of<K, T> gmapMo(const F& f, const T& x) {
   }
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -18,7 +18,7 @@
 #include <platform/core/show.hpp>
 #include <platform/reflect/typeable.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class A, class B>
 class TypeEq;
@@ -146,4 +146,4 @@ struct KindOf2<HTypeEq<A, B>> {
   using second = B;
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

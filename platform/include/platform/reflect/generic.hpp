@@ -36,7 +36,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class T>
 struct Generic;
@@ -225,7 +225,7 @@ template <class T>
   requires detail::HasRecordDeclaration<T>
 struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_identity<T>{}))> {};
 
-}  // namespace platform
+}  // namespace foundry::platform
 
 // The record T with its data members, in declaration order (none for a record without fields).
 #define PLATFORM_GENERIC(T, ...)                                               \
@@ -235,7 +235,7 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
       (void)platformRecord;                                                    \
       return ::std::tie(__VA_ARGS__);                                          \
     };                                                                         \
-    return ::platform::detail::RecordInfo<T, decltype(tie)>{#T, #__VA_ARGS__}; \
+    return ::foundry::platform::detail::RecordInfo<T, decltype(tie)>{#T, #__VA_ARGS__}; \
   }                                                                            \
   static_assert(true)
 
@@ -243,8 +243,8 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
 #define PLATFORM_GENERIC_SUM(T)                                                                  \
   [[maybe_unused]] constexpr auto platformGenericOf(::std::type_identity<T>) {                   \
     return []<class... Alts>(::std::type_identity<::std::variant<Alts...>>) {                    \
-      return ::platform::detail::SumInfo<T, Alts...>{#T};                                        \
-    }(::std::type_identity<decltype(::platform::detail::variantBaseOf(::std::declval<T>()))>{}); \
+      return ::foundry::platform::detail::SumInfo<T, Alts...>{#T};                                        \
+    }(::std::type_identity<decltype(::foundry::platform::detail::variantBaseOf(::std::declval<T>()))>{}); \
   }                                                                                              \
   static_assert(true)
 
@@ -253,14 +253,14 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
 #define PLATFORM_GENERIC_ENUM(T, Count)                                            \
   [[maybe_unused]] constexpr auto platformGenericOf(::std::type_identity<T>) {     \
     static_assert(::std::is_enum_v<T>);                                            \
-    return ::platform::detail::EnumInfo<T, static_cast<::std::size_t>(Count)>{#T}; \
+    return ::foundry::platform::detail::EnumInfo<T, static_cast<::std::size_t>(Count)>{#T}; \
   }                                                                                \
   static_assert(true)
 
 // The type T without constructors (a class no value of which can be made).
 #define PLATFORM_GENERIC_EMPTY(T)                                              \
   [[maybe_unused]] constexpr auto platformGenericOf(::std::type_identity<T>) { \
-    return ::platform::detail::EmptyInfo<T>{#T};                               \
+    return ::foundry::platform::detail::EmptyInfo<T>{#T};                               \
   }                                                                            \
   static_assert(true)
 
@@ -276,7 +276,7 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
       (void)platformRecord;                                                              \
       return ::std::tie(__VA_ARGS__);                                                    \
     };                                                                                   \
-    return ::platform::detail::RecordInfo<PLATFORM_GENERIC_UNPAREN Type, decltype(tie)>{ \
+    return ::foundry::platform::detail::RecordInfo<PLATFORM_GENERIC_UNPAREN Type, decltype(tie)>{ \
         #Type, #__VA_ARGS__};                                                            \
   }                                                                                      \
   static_assert(true)

@@ -24,7 +24,7 @@
 #include <platform/core/foldable.hpp>
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 namespace generic {
 
 template <class P>
@@ -376,4 +376,4 @@ struct Traversable<generic::SumK<FK, GK>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

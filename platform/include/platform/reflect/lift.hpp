@@ -42,7 +42,7 @@
 #include <platform/reflect/quasi.hpp>
 #include <platform/reflect/syntax.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // ---- Quotation computations -------------------------------------------------------------------
 
@@ -279,4 +279,4 @@ Of<K, Exp> Lift<std::vector<T>>::lift(const std::vector<T>& xs) {
   });
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

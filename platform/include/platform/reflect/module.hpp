@@ -9,7 +9,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // A package and a module of it.
 struct Module {
@@ -18,4 +18,4 @@ struct Module {
   friend bool operator==(const Module&, const Module&) = default;
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

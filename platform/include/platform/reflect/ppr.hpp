@@ -21,9 +21,9 @@
 #include <platform/core/base.hpp>
 #include <platform/reflect/syntax.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The type as source syntax.
 [[nodiscard]] String pprint(const Type& t);
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -21,7 +21,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The failure that `fail` ends a `Q` computation with; its display is the message.
 class QFailure : public Exception {
@@ -99,4 +99,4 @@ Either<String, A> runQ(const Q<A>& q) {
   }
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -52,7 +52,7 @@
 #include <platform/reflect/q.hpp>
 #include <platform/reflect/syntax.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // ---- What the compiler's other services speak of ----------------------------------------------
 
@@ -368,4 +368,4 @@ Q<A> Quasi<QK>::qRecover(const Q<A>& handler, const Q<A>& body) {
   }));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

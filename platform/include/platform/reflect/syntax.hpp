@@ -46,7 +46,7 @@
 #include <platform/memory/counted.hpp>
 #include <platform/numeric/integer.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // ---- Names ------------------------------------------------------------------------------------
 
@@ -1040,4 +1040,4 @@ inline const Pat::Form& Pat::form() const noexcept { return node_->form; }
 inline const Con::Form& Con::form() const noexcept { return node_->form; }
 inline const Dec::Form& Dec::form() const noexcept { return node_->form; }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -41,7 +41,7 @@
 #include <platform/reflect/syntax.hpp>
 #include <platform/reflect/typeable.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // ---- Type reflection --------------------------------------------------------------------------
 
@@ -284,4 +284,4 @@ struct Data<Type> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

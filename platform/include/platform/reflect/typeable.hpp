@@ -41,7 +41,7 @@
 #include <platform/memory/counted.hpp>
 #include <platform/reflect/module.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // ---- Fingerprints -----------------------------------------------------------------------------
 
@@ -559,4 +559,4 @@ struct Typeable<R(A, As...)> {
   static SomeTypeRep typeRep() { return detail::curried<R, A, As...>(); }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -17,7 +17,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The locale (foreign) text encoding. On this platform it is UTF-8 in every locale; a byte that
 // does not decode becomes the character U+DC00 plus the byte (U+DC80 to U+DCFF), and encoding
@@ -42,4 +42,4 @@ void localeDecodeAppend(std::string_view bytes, String& out);
 // not reach. Empty when the loader passed none.
 [[nodiscard]] std::span<char* const> getProgArgv() noexcept;
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -13,7 +13,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 class ExitCode {
  public:
@@ -52,4 +52,4 @@ struct Show<ExitCode> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

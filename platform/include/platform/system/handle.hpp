@@ -29,7 +29,7 @@
 #include <platform/core/show.hpp>
 #include <platform/memory/counted.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // How a file is opened: `ReadMode` (must exist), `WriteMode` (created or truncated),
 // `AppendMode` (created; every write goes to the end), `ReadWriteMode` (created, not truncated).
@@ -261,4 +261,4 @@ void withHandleFd(const Handle& h, std::u32string_view location, F&& f) {
   withHandleFdCall(h, location, call, &f);
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

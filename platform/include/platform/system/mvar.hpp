@@ -26,7 +26,7 @@
 #include <platform/core/base.hpp>
 #include <platform/system/thread.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail::async {
 // A queue of waiters, oldest first, linked through the waiters themselves (each lives on its
@@ -319,4 +319,4 @@ auto modifyMVarMasked(const MVar<A>& m, F f) {
   });
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -28,7 +28,7 @@
 #include <platform/core/base.hpp>
 #include <platform/system/thread.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail::forking {
 pid_t forkWith(async::Body body);
@@ -51,4 +51,4 @@ template <class F>
 // or -1 with errno set.
 pid_t waitProcess(pid_t pid, int& status, int options);
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -40,7 +40,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The `siginfo_t` of one delivery, as the C library lays it out (128 bytes).
 struct SignalDelivery {
@@ -89,4 +89,4 @@ int installSignal(int sig, int code, const sigset_t* mask);
 // handler for SIGCHLD is installed). Read and written without a lock.
 [[nodiscard]] std::atomic<Word64>& nocldstop() noexcept;
 
-}  // namespace platform
+}  // namespace foundry::platform

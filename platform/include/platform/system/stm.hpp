@@ -46,7 +46,7 @@
 #include <platform/memory/counted.hpp>
 #include <platform/system/thread.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail::stm {
 
@@ -713,4 +713,4 @@ STM<A> catchSTM(const STM<A>& m, H h) {
   });
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -59,7 +59,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 namespace detail::async {
 struct ThreadRec;
@@ -336,4 +336,4 @@ bool markServiceThread(bool on);
 bool deadlockedLocked(const ThreadRec& t);
 }  // namespace detail::async
 
-}  // namespace platform
+}  // namespace foundry::platform

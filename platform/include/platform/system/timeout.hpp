@@ -23,7 +23,7 @@
 #include <platform/core/base.hpp>
 #include <platform/system/thread.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The exception by which a time limit interrupts its action; shown as "<<timeout>>".
 class Timeout : public SomeAsyncException {
@@ -84,4 +84,4 @@ auto timeout(Int microseconds, F&& f) {
   }
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

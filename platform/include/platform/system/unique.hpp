@@ -18,7 +18,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 class Unique {
  public:
@@ -66,4 +66,4 @@ struct KindOf<StableName<A>> {
   using value = A;
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

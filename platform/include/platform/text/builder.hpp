@@ -24,7 +24,7 @@
 #include <platform/text/lazytext.hpp>
 #include <platform/text/text.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 class TextBuilder {
  public:
@@ -70,4 +70,4 @@ inline constexpr std::size_t defaultTextChunkSize = 16384;
 // `toLazyText` with a first buffer of `firstChunkSize` bytes.
 [[nodiscard]] LazyText toLazyTextWith(std::size_t firstChunkSize, const TextBuilder& b);
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -34,7 +34,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // Why a step stopped.
 enum class CodingProgress {
@@ -147,4 +147,4 @@ CodingProgress utf16leEncode(CodecBuffer<Char>& in, CodecBuffer<Word8>& out);
     std::function<CodingProgress(CodecBuffer<Char>&, CodecBuffer<Word8>&)> encode,
     std::span<const Word8> substitute);
 
-}  // namespace platform
+}  // namespace foundry::platform

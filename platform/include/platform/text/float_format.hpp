@@ -7,8 +7,8 @@
 //   platform::FloatFormat f = platform::FloatFormat::Fixed;
 #pragma once
 
-namespace platform {
+namespace foundry::platform {
 
 enum class FloatFormat { Exponent, Fixed, Generic };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -15,11 +15,11 @@
 
 #include <platform/text/codec.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The current file-system encoding.
 [[nodiscard]] std::shared_ptr<const TextEncoding> getFileSystemEncoding();
 // Makes e the file-system encoding for every later read.
 void setFileSystemEncoding(TextEncoding e);
 
-}  // namespace platform
+}  // namespace foundry::platform

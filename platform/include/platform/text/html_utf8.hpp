@@ -28,7 +28,7 @@
 #include <platform/core/base.hpp>
 #include <platform/text/text.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // Stores the UTF-8 form of the code point c at p (1 to 4 bytes; a surrogate takes the
 // three-byte form like any other code point below U+10000) and returns the position after it.
@@ -125,4 +125,4 @@ inline Word8* storeCharUtf8HtmlEscaped(Word64 c, Word8* p) noexcept {
   }
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -28,7 +28,7 @@
 #include <platform/core/show.hpp>
 #include <platform/text/text.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 class LazyTextChunks;
 
@@ -136,4 +136,4 @@ struct Monoid<LazyText> {
   static LazyText mempty() { return {}; }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

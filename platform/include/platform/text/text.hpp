@@ -28,7 +28,7 @@
 #include <platform/core/monoid.hpp>
 #include <platform/core/show.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 // The failure of strict UTF-8 decoding: the first byte of the ill-formed (or cut-off) sequence
 // and its offset in the input. Displayed as
@@ -167,4 +167,4 @@ struct Monoid<Text> {
   static Text mempty() { return {}; }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

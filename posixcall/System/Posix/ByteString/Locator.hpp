@@ -6,7 +6,7 @@
 // helper says so, and raise the platform's I/O error record with the operation's name and the
 // path when it fails. System.Posix.PosixPath.Locator is the same over `PosixString`.
 //
-//   namespace l = system_posix_bytestring_locator;
+//   namespace l = foundry::system_posix_bytestring_locator;
 //   l::RawLocator p = platform::ByteString::fromString("/no/such");
 //   l::throwErrnoPathIfMinus1Retry(U"getFileStatus", p, [&] {
 //     return l::withLocator(p, [](const char* c) { return ::access(c, F_OK); });
@@ -25,7 +25,7 @@
 
 #include "System/Posix/detail/flavour.hpp"
 
-namespace system_posix_bytestring_locator {
+namespace foundry::system_posix_bytestring_locator {
 
 // A path of bytes, taken as they are.
 using RawLocator = platform::ByteString;
@@ -34,4 +34,4 @@ using RawLocator = platform::ByteString;
 #define POSIXCALL_FLAVOUR posixcall::detail::BytesFlavour
 #include "System/Posix/detail/locator_rows.hpp"
 
-}  // namespace system_posix_bytestring_locator
+}  // namespace foundry::system_posix_bytestring_locator

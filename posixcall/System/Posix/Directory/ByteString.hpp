@@ -5,7 +5,7 @@
 // are (a NUL byte raises the "checkForInteriorNuls" record before any call), failures naming the
 // path in its message form, and names read as new byte strings, byte for byte.
 //
-//   namespace d = system_posix_directory_bytestring;
+//   namespace d = foundry::system_posix_directory_bytestring;
 //   d::DirStream s = d::openDirStream(platform::ByteString::fromString("/tmp"));
 //   while (auto name = d::readDirStreamMaybe(s)) { /* *name: the entry's bytes */ }
 //   d::closeDirStream(s);
@@ -20,7 +20,7 @@
 #include "System/Posix/Directory/Common.hpp"
 #include "System/Posix/Directory/detail/ops.hpp"
 
-namespace system_posix_directory_bytestring {
+namespace foundry::system_posix_directory_bytestring {
 
 using namespace system_posix_directory_common;
 using system_posix_bytestring_locator::RawLocator;
@@ -34,4 +34,4 @@ using system_posix_bytestring_locator::RawLocator;
   return posixcall::detail::DirOps<posixcall::detail::BytesFlavour>::readDirStreamMaybe(d);
 }
 
-}  // namespace system_posix_directory_bytestring
+}  // namespace foundry::system_posix_directory_bytestring

@@ -10,7 +10,7 @@
 
 #include "System/Posix/detail/flavour.hpp"
 
-namespace system_posix_directory_common {
+namespace foundry::system_posix_directory_common {
 
 void closeDirStream(DirStream d) {
   if (int err = posixcall::detail::errnoOf([&] { return ::closedir(d.ptr); })) {
@@ -54,4 +54,4 @@ DirStream unsafeOpenDirStreamFd(Fd fd) {
   return DirStream{d};
 }
 
-}  // namespace system_posix_directory_common
+}  // namespace foundry::system_posix_directory_common

@@ -6,7 +6,7 @@
 // `unsafeOpenDirStreamFd`). System.Posix.Directory, System.Posix.Directory.ByteString and
 // System.Posix.Directory.PosixPath offer all of it beside their path operations and reads.
 //
-//   namespace c = system_posix_directory_common;
+//   namespace c = foundry::system_posix_directory_common;
 //   c::DirStream d = c::unsafeOpenDirStreamFd(fd);       // d owns fd now
 //   c::DirStreamOffset here = c::tellDirStream(d);
 //   c::seekDirStream(d, here);                           // back to the same entry
@@ -24,7 +24,7 @@
 
 #include "cbits/posix_helpers.h"
 
-namespace system_posix_directory_common {
+namespace foundry::system_posix_directory_common {
 
 using platform::Fd;
 using platform::FileMode;
@@ -66,4 +66,4 @@ void changeWorkingDirectoryFd(Fd fd);
 // fails it is closed before the errno record, located at "openDirStreamFd", is raised.
 [[nodiscard]] DirStream unsafeOpenDirStreamFd(Fd fd);
 
-}  // namespace system_posix_directory_common
+}  // namespace foundry::system_posix_directory_common

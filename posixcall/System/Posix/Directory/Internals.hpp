@@ -3,16 +3,16 @@
 // The representation of directory streams, with no code of its own: the stream and position
 // types of System.Posix.Directory.Common and the C library's opaque stream and entry types.
 //
-//   namespace d = system_posix_directory_internals;
+//   namespace d = foundry::system_posix_directory_internals;
 //   d::DirStream s{dir};                                 // over a stream from opendir(3)
 //   d::CDir* raw = s.ptr;
 #pragma once
 
 #include "System/Posix/Directory/Common.hpp"
 
-namespace system_posix_directory_internals {
+namespace foundry::system_posix_directory_internals {
 using system_posix_directory_common::CDir;
 using system_posix_directory_common::CDirent;
 using system_posix_directory_common::DirStream;
 using system_posix_directory_common::DirStreamOffset;
-}  // namespace system_posix_directory_internals
+}  // namespace foundry::system_posix_directory_internals

@@ -7,7 +7,7 @@
 // here: the empty name ends the stream. Directory operations create, remove and list directories
 // and read the working directory through this module.
 //
-//   namespace d = system_posix_directory_posixpath;
+//   namespace d = foundry::system_posix_directory_posixpath;
 //   using system_osstring_posix::operator""_pstr;
 //   d::DirStream s = d::openDirStream(U"/tmp"_pstr);
 //   for (auto name = d::readDirStream(s); !name.getPosixString.empty(); name = d::readDirStream(s)) {}
@@ -22,7 +22,7 @@
 #include "System/Posix/Directory/detail/ops.hpp"
 #include "System/Posix/PosixPath/Locator.hpp"
 
-namespace system_posix_directory_posixpath {
+namespace foundry::system_posix_directory_posixpath {
 
 using namespace system_posix_directory_common;
 using system_posix_posixpath_locator::PosixPath;
@@ -31,4 +31,4 @@ using system_posix_posixpath_locator::PosixPath;
 #define POSIXCALL_FLAVOUR posixcall::detail::PosixFlavour
 #include "System/Posix/Directory/detail/rows.hpp"
 
-}  // namespace system_posix_directory_posixpath
+}  // namespace foundry::system_posix_directory_posixpath

@@ -4,7 +4,7 @@
 // "checkForInteriorNuls" record before any call): `dlopen`, `withDL` and `withDL_`, beside
 // everything of System.Posix.DynamicLinker.Common.
 //
-//   namespace dl = system_posix_dynamiclinker_bytestring;
+//   namespace dl = foundry::system_posix_dynamiclinker_bytestring;
 //   dl::DL h = dl::dlopen(platform::ByteString::fromString("libz.so.1"), {dl::RTLD_LAZY});
 //   dl::dlclose(h);
 //
@@ -21,7 +21,7 @@
 #include "System/Posix/DynamicLinker/Common.hpp"
 #include "System/Posix/DynamicLinker/detail/ops.hpp"
 
-namespace system_posix_dynamiclinker_bytestring {
+namespace foundry::system_posix_dynamiclinker_bytestring {
 
 using namespace system_posix_dynamiclinker_common;
 
@@ -29,4 +29,4 @@ using namespace system_posix_dynamiclinker_common;
 #define POSIXCALL_FLAVOUR posixcall::detail::BytesFlavour
 #include "System/Posix/DynamicLinker/detail/rows.hpp"
 
-}  // namespace system_posix_dynamiclinker_bytestring
+}  // namespace foundry::system_posix_dynamiclinker_bytestring

@@ -7,7 +7,7 @@
 #include <platform/core/show.hpp>
 #include <platform/system/environment.hpp>
 
-namespace system_posix_dynamiclinker_common {
+namespace foundry::system_posix_dynamiclinker_common {
 
 namespace {
 platform::String textOf(const char* e) {
@@ -54,4 +54,4 @@ void dlclose(const DL& dl) {
   platform::error(std::move(m));
 }
 
-}  // namespace system_posix_dynamiclinker_common
+}  // namespace foundry::system_posix_dynamiclinker_common

@@ -3,7 +3,7 @@
 // What both faces of the dynamic linker share: the `Module` handle, the linker's error text,
 // raising it, and looking up and closing through a `DL` handle.
 //
-//   namespace dc = system_posix_dynamiclinker_common;
+//   namespace dc = foundry::system_posix_dynamiclinker_common;
 //   platform::FunPtr<void()> f = dc::dlsym(dc::DL(dc::Default{}), U"getpid");   // the C library's
 //   dc::dlsym(dc::DL(dc::Default{}), U"no_such_symbol");
 //           // IOException "user error (dlsym: ...: undefined symbol: no_such_symbol)"
@@ -22,7 +22,7 @@
 
 #include "System/Posix/DynamicLinker/Prim.hpp"
 
-namespace system_posix_dynamiclinker_common {
+namespace foundry::system_posix_dynamiclinker_common {
 
 using namespace system_posix_dynamiclinker_prim;
 
@@ -62,4 +62,4 @@ auto throwDLErrorIf(std::u32string_view location, P&& pred, A&& action) {
 // handle's display ("dlclose: invalid argumentDefault").
 void dlclose(const DL& dl);
 
-}  // namespace system_posix_dynamiclinker_common
+}  // namespace foundry::system_posix_dynamiclinker_common

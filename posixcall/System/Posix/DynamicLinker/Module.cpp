@@ -2,7 +2,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace system_posix_dynamiclinker_module::detail {
+namespace foundry::system_posix_dynamiclinker_module::detail {
 
 platform::String modulePath(const std::optional<platform::String>& dir,
                             const platform::String& file) {
@@ -17,4 +17,4 @@ platform::String modulePath(const std::optional<platform::String>& dir,
   return p;
 }
 
-}  // namespace system_posix_dynamiclinker_module::detail
+}  // namespace foundry::system_posix_dynamiclinker_module::detail

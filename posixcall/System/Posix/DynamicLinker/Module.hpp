@@ -3,7 +3,7 @@
 // The dynamic linker as `Module` values over character paths: open, look up, close, read the
 // linker's error text, and `withModule`, which opens a file in a directory for an action.
 //
-//   namespace dm = system_posix_dynamiclinker_module;
+//   namespace dm = foundry::system_posix_dynamiclinker_module;
 //   dm::withModule(U"/usr/lib/x86_64-linux-gnu", U"libz.so.1", {dm::RTLD_NOW},
 //                  [](dm::Module m) { return dm::moduleSymbol(m, U"zlibVersion"); });
 //
@@ -23,7 +23,7 @@
 #include "System/Posix/DynamicLinker/Common.hpp"
 #include "System/Posix/DynamicLinker/detail/ops.hpp"
 
-namespace system_posix_dynamiclinker_module {
+namespace foundry::system_posix_dynamiclinker_module {
 
 using namespace system_posix_dynamiclinker_common;
 
@@ -75,4 +75,4 @@ void withModule_(const std::optional<platform::String>& dir, const platform::Str
   withModule(dir, file, flags, [&](const Module& m) { static_cast<void>(action(m)); });
 }
 
-}  // namespace system_posix_dynamiclinker_module
+}  // namespace foundry::system_posix_dynamiclinker_module

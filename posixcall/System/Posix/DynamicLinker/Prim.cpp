@@ -2,9 +2,11 @@
 // before this library's header is read.
 #include <dlfcn.h>
 
+namespace foundry {
 namespace {
 constexpr int kLazy = RTLD_LAZY, kNow = RTLD_NOW, kGlobal = RTLD_GLOBAL, kLocal = RTLD_LOCAL;
 }
+}  // namespace foundry
 #undef RTLD_LAZY
 #undef RTLD_NOW
 #undef RTLD_GLOBAL
@@ -16,6 +18,7 @@ constexpr int kLazy = RTLD_LAZY, kNow = RTLD_NOW, kGlobal = RTLD_GLOBAL, kLocal 
 
 #include "cbits/posix_helpers.h"
 
+namespace foundry {
 namespace system_posix_dynamiclinker_prim {
 
 static_assert(rtldValue(RTLD_LAZY) == kLazy && rtldValue(RTLD_NOW) == kNow);
@@ -26,9 +29,9 @@ void* packDL(const DL& dl) noexcept {
     case 0:
       return nullptr;
     case 1:
-      return posix_rtld_next();
+      return foundry_posix_rtld_next();
     case 2:
-      return posix_rtld_default();
+      return foundry_posix_rtld_default();
     default:
       return std::get<DLHandle>(dl).handle.get();
   }
@@ -81,3 +84,4 @@ void Show<DL>::showsPrec(int d, const DL& dl, String& out) {
 }
 
 }  // namespace platform
+}  // namespace foundry

@@ -3,7 +3,7 @@
 // The dynamic linker's vocabulary: the open flags `RTLDFlags`, the handle `DL` with the special
 // handles, their C values, and the raw calls, which check nothing.
 //
-//   namespace dp = system_posix_dynamiclinker_prim;
+//   namespace dp = foundry::system_posix_dynamiclinker_prim;
 //   dp::packRTLDFlags(std::vector{dp::RTLD_NOW, dp::RTLD_GLOBAL});   // 258
 //   dp::packDL(dp::DL(dp::Next{}));                                  // RTLD_NEXT, every bit set
 //   platform::show(dp::DL(dp::Default{}));                           // U"Default"
@@ -20,6 +20,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/show.hpp>
 
+namespace foundry {
 namespace platform {
 template <class T>
 struct Read;
@@ -98,3 +99,4 @@ struct Show<system_posix_dynamiclinker_prim::DL> {
   static void showsPrec(int d, const system_posix_dynamiclinker_prim::DL& dl, String& out);
 };
 }  // namespace platform
+}  // namespace foundry

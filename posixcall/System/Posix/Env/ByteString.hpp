@@ -3,7 +3,7 @@
 // The process environment over byte strings, taken and given byte for byte, and the program's
 // arguments: the operations of System.Posix.Env with bytes in place of characters.
 //
-//   namespace e = system_posix_env_bytestring;
+//   namespace e = foundry::system_posix_env_bytestring;
 //   using platform::ByteString;
 //   e::setEnv(ByteString::fromString("GREETING"), ByteString::fromString("hello"), true);
 //   e::getEnv(ByteString::fromString("GREETING"));      // Just "hello"
@@ -23,7 +23,7 @@
 
 #include "System/Posix/Env/detail/ops.hpp"
 
-namespace system_posix_env_bytestring {
+namespace foundry::system_posix_env_bytestring {
 
 #define POSIXCALL_PATH platform::ByteString
 #define POSIXCALL_FLAVOUR posixcall::detail::BytesFlavour
@@ -35,4 +35,4 @@ namespace system_posix_env_bytestring {
   return posixcall::detail::EnvOps<posixcall::detail::BytesFlavour>::getArgs();
 }
 
-}  // namespace system_posix_env_bytestring
+}  // namespace foundry::system_posix_env_bytestring

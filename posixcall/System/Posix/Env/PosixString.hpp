@@ -4,7 +4,7 @@
 // program's arguments: the operations of System.Posix.Env with bytes in place of characters.
 // Directory operations read variables (HOME, TMPDIR, XDG_*) through this module's `getEnv`.
 //
-//   namespace e = system_posix_env_posixstring;
+//   namespace e = foundry::system_posix_env_posixstring;
 //   using system_osstring_posix::operator""_pstr;
 //   e::getEnv(U"HOME"_pstr);                             // Just "/root", say; nothing when unset
 //   e::getArgs();                                        // the arguments after the program name
@@ -23,7 +23,7 @@
 #include "System/OsString/Internal/Types.hpp"
 #include "System/Posix/Env/detail/ops.hpp"
 
-namespace system_posix_env_posixstring {
+namespace foundry::system_posix_env_posixstring {
 
 #define POSIXCALL_PATH system_osstring_internal_types::PosixString
 #define POSIXCALL_FLAVOUR posixcall::detail::PosixFlavour
@@ -35,4 +35,4 @@ namespace system_posix_env_posixstring {
   return posixcall::detail::EnvOps<posixcall::detail::PosixFlavour>::getArgs();
 }
 
-}  // namespace system_posix_env_posixstring
+}  // namespace foundry::system_posix_env_posixstring

@@ -6,7 +6,7 @@
 // "checkForInteriorNuls" record before any call), failures naming the path in its message form
 // (System.Posix.ByteString.Locator), and `readSymbolicLink` giving a new byte string.
 //
-//   namespace f = system_posix_files_bytestring;
+//   namespace f = foundry::system_posix_files_bytestring;
 //   f::fileExist(platform::ByteString::fromString("/etc/passwd"));   // true
 //   f::removeLink(platform::ByteString::fromString("keep\0.tmp", 9));
 //           // IOException "keep\NUL.tmp: checkForInteriorNuls: invalid argument (...)"
@@ -20,7 +20,7 @@
 #include "System/Posix/Files/Common.hpp"
 #include "System/Posix/Files/detail/ops.hpp"
 
-namespace system_posix_files_bytestring {
+namespace foundry::system_posix_files_bytestring {
 
 using namespace system_posix_files_common;
 using system_posix_bytestring_locator::RawLocator;
@@ -29,4 +29,4 @@ using system_posix_bytestring_locator::RawLocator;
 #define POSIXCALL_FLAVOUR posixcall::detail::BytesFlavour
 #include "System/Posix/Files/detail/rows.hpp"
 
-}  // namespace system_posix_files_bytestring
+}  // namespace foundry::system_posix_files_bytestring

@@ -14,6 +14,7 @@
 #include <platform/numeric/arith.hpp>
 #include <platform/numeric/classes.hpp>
 
+namespace foundry {
 namespace system_posix_files_common {
 
 // The record layout the accessors read is the C library's own.
@@ -255,3 +256,4 @@ template struct Read<system_posix_files_common::StatxFlags>;
 template struct Read<system_posix_files_common::CAttributes>;
 
 }  // namespace platform
+}  // namespace foundry

@@ -9,7 +9,7 @@
 // System.Posix.Files, System.Posix.Files.ByteString and System.Posix.Files.PosixString offer all
 // of it beside their path operations.
 //
-//   namespace c = system_posix_files_common;
+//   namespace c = foundry::system_posix_files_common;
 //   c::FileStatus st = c::getFdStatus(platform::Fd{0});
 //   c::isCharacterDevice(st);                            // true on a terminal
 //   c::intersectFileModes(c::accessModes, c::stdFileMode);   // 0o666
@@ -35,6 +35,7 @@
 #include <platform/core/show.hpp>
 #include <platform/memory/counted.hpp>
 
+namespace foundry {
 namespace platform {
 template <class T>
 struct Read;
@@ -482,3 +483,4 @@ struct Read<system_posix_files_common::detail::CNumber<Tag, Rep>> {
   static ReadPrec<system_posix_files_common::detail::CNumber<Tag, Rep>> readPrec();
 };
 }  // namespace platform
+}  // namespace foundry

@@ -7,7 +7,7 @@
 // (System.Posix.PosixPath.Locator), and `readSymbolicLink` giving a new `PosixString`. Directory
 // operations build on this flavour: its argument orders, location texts and retries are theirs.
 //
-//   namespace f = system_posix_files_posixstring;
+//   namespace f = foundry::system_posix_files_posixstring;
 //   using system_osstring_posix::operator""_pstr;
 //   f::fileMode(f::getFileStatus(U"/tmp"_pstr)) & f::fileTypeModes;   // directoryMode
 //
@@ -19,7 +19,7 @@
 #include "System/Posix/Files/detail/ops.hpp"
 #include "System/Posix/PosixPath/Locator.hpp"
 
-namespace system_posix_files_posixstring {
+namespace foundry::system_posix_files_posixstring {
 
 using namespace system_posix_files_common;
 using system_posix_posixpath_locator::PosixPath;
@@ -28,4 +28,4 @@ using system_posix_posixpath_locator::PosixPath;
 #define POSIXCALL_FLAVOUR posixcall::detail::PosixFlavour
 #include "System/Posix/Files/detail/rows.hpp"
 
-}  // namespace system_posix_files_posixstring
+}  // namespace foundry::system_posix_files_posixstring

@@ -5,7 +5,7 @@
 
 #include <platform/bytes/bytearray.hpp>
 
-namespace system_posix_io_bytestring {
+namespace foundry::system_posix_io_bytestring {
 
 platform::ByteString fdRead(Fd fd, platform::ByteCount n) {
   if (n == 0) return {};
@@ -23,4 +23,4 @@ platform::ByteCount fdWrite(Fd fd, const platform::ByteString& s) {
   return fdWriteBuf(fd, s.data(), s.size());
 }
 
-}  // namespace system_posix_io_bytestring
+}  // namespace foundry::system_posix_io_bytestring

@@ -6,7 +6,7 @@
 // the "checkForInteriorNuls" record before any call) and failures naming the path in its message
 // form, and the string reads and writes over bytes, without a copy.
 //
-//   namespace io = system_posix_io_bytestring;
+//   namespace io = foundry::system_posix_io_bytestring;
 //   platform::Fd fd = io::openFd(platform::ByteString::fromString("/etc/hostname"), io::ReadOnly,
 //                                io::defaultFileFlags);
 //   io::fdRead(fd, 4096);                                // the first line of the file
@@ -23,7 +23,7 @@
 #include "System/Posix/IO/Common.hpp"
 #include "System/Posix/IO/detail/ops.hpp"
 
-namespace system_posix_io_bytestring {
+namespace foundry::system_posix_io_bytestring {
 
 using namespace system_posix_io_common;
 using system_posix_bytestring_locator::isMinusOne;
@@ -44,4 +44,4 @@ using system_posix_bytestring_locator::RawLocator;
 // written, which may be short. Failure: the errno record located at "fdWriteBuf".
 platform::ByteCount fdWrite(Fd fd, const platform::ByteString& s);
 
-}  // namespace system_posix_io_bytestring
+}  // namespace foundry::system_posix_io_bytestring

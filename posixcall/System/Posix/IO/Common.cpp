@@ -12,6 +12,7 @@
 
 #include "System/Posix/detail/flavour.hpp"
 
+namespace foundry {
 namespace system_posix_io_common {
 
 static_assert(O_RDONLY == 0 && O_WRONLY == 1 && O_RDWR == 2 && AT_FDCWD == -100);
@@ -245,3 +246,4 @@ ReadPrec<OpenFileFlags> Read<OpenFileFlags>::readPrec() {
 }
 
 }  // namespace platform
+}  // namespace foundry

@@ -8,7 +8,7 @@
 // platform's handles. System.Posix.IO, System.Posix.IO.ByteString and System.Posix.IO.PosixString
 // offer all of it beside their open operations (and the first two their string reads and writes).
 //
-//   namespace c = system_posix_io_common;
+//   namespace c = foundry::system_posix_io_common;
 //   auto [r, w] = c::createPipe();                       // (read end, write end)
 //   c::fdWriteBuf(w, reinterpret_cast<const platform::Word8*>("hi"), 2);   // 2
 //   c::closeFd(r);
@@ -34,6 +34,7 @@
 #include <platform/core/show.hpp>
 #include <platform/system/handle.hpp>
 
+namespace foundry {
 namespace platform {
 template <class T>
 struct Read;
@@ -224,3 +225,4 @@ struct Read<system_posix_io_common::OpenFileFlags> {
   static ReadPrec<system_posix_io_common::OpenFileFlags> readPrec();
 };
 }  // namespace platform
+}  // namespace foundry

@@ -6,7 +6,7 @@
 // path in its message form. Directory operations open their files with `openat_` and report
 // through this module's location "openFdAt" and predicate `isMinusOne`.
 //
-//   namespace io = system_posix_io_posixstring;
+//   namespace io = foundry::system_posix_io_posixstring;
 //   using system_osstring_posix::operator""_pstr;
 //   platform::Fd fd = io::openFd(U"/etc/hostname"_pstr, io::ReadOnly, io::defaultFileFlags);
 //
@@ -20,7 +20,7 @@
 #include "System/Posix/IO/detail/ops.hpp"
 #include "System/Posix/PosixPath/Locator.hpp"
 
-namespace system_posix_io_posixstring {
+namespace foundry::system_posix_io_posixstring {
 
 using namespace system_posix_io_common;
 using system_posix_posixpath_locator::isMinusOne;
@@ -30,4 +30,4 @@ using system_posix_posixpath_locator::PosixPath;
 #define POSIXCALL_FLAVOUR posixcall::detail::PosixFlavour
 #include "System/Posix/IO/detail/rows.hpp"
 
-}  // namespace system_posix_io_posixstring
+}  // namespace foundry::system_posix_io_posixstring

@@ -7,7 +7,7 @@
 // platform's I/O error record with the operation's name and the path when it fails. The same as
 // System.Posix.ByteString.Locator over byte strings.
 //
-//   namespace l = system_posix_posixpath_locator;
+//   namespace l = foundry::system_posix_posixpath_locator;
 //   l::PosixPath p{platform::ShortByteString::pack({'a', 0, 'b'})};
 //   l::withLocator(p, [](const char*) { return 0; });
 //           // IOException "a\NULb: checkForInteriorNuls: invalid argument (POSIX locators must
@@ -26,7 +26,7 @@
 #include "System/OsString/Internal/Types.hpp"
 #include "System/Posix/detail/flavour.hpp"
 
-namespace system_posix_posixpath_locator {
+namespace foundry::system_posix_posixpath_locator {
 
 // A path of bytes: a `PosixString` under the path name.
 using PosixPath = system_osstring_internal_types::PosixString;
@@ -35,4 +35,4 @@ using PosixPath = system_osstring_internal_types::PosixString;
 #define POSIXCALL_FLAVOUR posixcall::detail::PosixFlavour
 #include "System/Posix/detail/locator_rows.hpp"
 
-}  // namespace system_posix_posixpath_locator
+}  // namespace foundry::system_posix_posixpath_locator

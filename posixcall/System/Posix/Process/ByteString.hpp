@@ -5,7 +5,7 @@
 // "checkForInteriorNuls" record before the exec), beside everything of
 // System.Posix.Process.Common.
 //
-//   namespace pr = system_posix_process_bytestring;
+//   namespace pr = foundry::system_posix_process_bytestring;
 //   auto b = [](const char* s) { return platform::ByteString::fromString(s); };
 //   pr::executeFile(b("env"), true, {}, pr::Environment{{b("A"), b("1")}});   // runs env(1)
 //
@@ -21,7 +21,7 @@
 #include "System/Posix/Process/Common.hpp"
 #include "System/Posix/Process/detail/ops.hpp"
 
-namespace system_posix_process_bytestring {
+namespace foundry::system_posix_process_bytestring {
 
 using namespace system_posix_process_common;
 
@@ -29,4 +29,4 @@ using namespace system_posix_process_common;
 #define POSIXCALL_FLAVOUR posixcall::detail::BytesFlavour
 #include "System/Posix/Process/detail/rows.hpp"
 
-}  // namespace system_posix_process_bytestring
+}  // namespace foundry::system_posix_process_bytestring

@@ -12,7 +12,7 @@
 
 #include "cbits/posix_helpers.h"
 
-namespace system_posix_process_common {
+namespace foundry::system_posix_process_common {
 
 using platform::ProcessGroupID;
 using platform::ProcessID;
@@ -124,7 +124,7 @@ ProcessTimes getProcessTimes() {
 }
 
 platform::CClock clocksPerSec() {
-  static const platform::CClock rate = posix_clocks_per_second();
+  static const platform::CClock rate = foundry_posix_clocks_per_second();
   return rate;
 }
 
@@ -172,4 +172,4 @@ void nice(platform::Int increment) {
 static_assert(PRIO_PROCESS == 0 && PRIO_PGRP == 1 && PRIO_USER == 2);
 static_assert(WNOHANG == 1 && WUNTRACED == 2);
 
-}  // namespace system_posix_process_common
+}  // namespace foundry::system_posix_process_common

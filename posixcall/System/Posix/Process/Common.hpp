@@ -5,7 +5,7 @@
 // process times and scheduling priorities. System.Posix.Process, System.Posix.Process.ByteString
 // and System.Posix.Process.PosixString offer all of it.
 //
-//   namespace pc = system_posix_process_common;
+//   namespace pc = foundry::system_posix_process_common;
 //   platform::ProcessID me = pc::getProcessID();
 //   pc::getProcessGroupIDOf(0) == pc::getProcessGroupID();   // true: 0 is the caller
 //   auto child = pc::forkProcess([] { pc::exitImmediately(platform::ExitFailure(3)); });
@@ -34,7 +34,7 @@
 
 #include "System/Posix/Process/Internals.hpp"
 
-namespace system_posix_process_common {
+namespace foundry::system_posix_process_common {
 
 using system_posix_process_internals::Exited;
 using system_posix_process_internals::ProcessStatus;
@@ -175,4 +175,4 @@ platform::ProcessID forkProcessWithUnmask(F f) {
   return forkProcess([f = std::move(f)]() mutable { static_cast<void>(f(platform::Unmask{})); });
 }
 
-}  // namespace system_posix_process_common
+}  // namespace foundry::system_posix_process_common

@@ -9,6 +9,7 @@
 
 #include "cbits/posix_helpers.h"
 
+namespace foundry {
 namespace system_posix_process_internals {
 
 ProcessStatus decipherWaitStatus(int status) {
@@ -23,7 +24,7 @@ ProcessStatus decipherWaitStatus(int status) {
 }
 
 int c_execvpe(const char* path, char* const argv[], char* const envp[]) {
-  return posix_execvpe(path, argv, envp);
+  return foundry_posix_execvpe(path, argv, envp);
 }
 
 namespace detail {
@@ -67,3 +68,4 @@ void Show<system_posix_process_internals::ProcessStatus>::showsPrec(
 }
 
 }  // namespace platform
+}  // namespace foundry

@@ -4,7 +4,7 @@
 // the two low-level pieces of executing a program: stopping the runtime's interval timer and the
 // searching exec with an explicit environment.
 //
-//   namespace pi = system_posix_process_internals;
+//   namespace pi = foundry::system_posix_process_internals;
 //   pi::decipherWaitStatus(3 << 8);              // Exited{ExitFailure 3}
 //   pi::decipherWaitStatus(0x80 | 11);           // Terminated{11, true}: core dumped
 //   platform::show(pi::ProcessStatus(pi::Stopped{19}));   // U"Stopped 19"
@@ -20,6 +20,7 @@
 #include <platform/core/show.hpp>
 #include <platform/system/exit.hpp>
 
+namespace foundry {
 namespace system_posix_process_internals {
 
 // A signal number (System.Posix.Signals's `Signal`).
@@ -90,3 +91,4 @@ struct Show<system_posix_process_internals::ProcessStatus> {
   static void showsPrec(int d, const system_posix_process_internals::ProcessStatus& s, String& out);
 };
 }  // namespace platform
+}  // namespace foundry

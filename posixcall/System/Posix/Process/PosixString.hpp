@@ -4,7 +4,7 @@
 // System.Posix.Process.ByteString, with its strings, arguments and environment entries held as
 // platform short byte strings, beside everything of System.Posix.Process.Common.
 //
-//   namespace pr = system_posix_process_posixstring;
+//   namespace pr = foundry::system_posix_process_posixstring;
 //   pr::executeFile(path, false, {arg}, std::nullopt);
 //
 // Thread-safety: every operation may run on any number of threads at once.
@@ -18,7 +18,7 @@
 #include "System/Posix/Process/Common.hpp"
 #include "System/Posix/Process/detail/ops.hpp"
 
-namespace system_posix_process_posixstring {
+namespace foundry::system_posix_process_posixstring {
 
 using namespace system_posix_process_common;
 
@@ -26,4 +26,4 @@ using namespace system_posix_process_common;
 #define POSIXCALL_FLAVOUR posixcall::detail::PosixFlavour
 #include "System/Posix/Process/detail/rows.hpp"
 
-}  // namespace system_posix_process_posixstring
+}  // namespace foundry::system_posix_process_posixstring

@@ -9,9 +9,9 @@
 
 #include "System/Posix/Signals.hpp"
 
-namespace system_posix_signals_exts {
+namespace foundry::system_posix_signals_exts {
 using namespace system_posix_signals;
 
 inline constexpr Signal sigWINCH = 28, windowChange = 28;
 inline constexpr Signal sigINFO = -1, infoEvent = -1;
-}  // namespace system_posix_signals_exts
+}  // namespace foundry::system_posix_signals_exts

@@ -4,7 +4,7 @@
 // System.Posix.Temp with the bytes of the prefix and suffix handed to the C library as they are
 // and the name made given back byte for byte.
 //
-//   namespace t = system_posix_temp_bytestring;
+//   namespace t = foundry::system_posix_temp_bytestring;
 //   platform::ByteString dir = t::mkdtemp(platform::ByteString::fromString("/tmp/work-"));
 //
 // Thread-safety: every operation may run on any number of threads at once.
@@ -18,7 +18,7 @@
 #include "System/Posix/ByteString/Locator.hpp"
 #include "System/Posix/Temp/detail/ops.hpp"
 
-namespace system_posix_temp_bytestring {
+namespace foundry::system_posix_temp_bytestring {
 
 using system_posix_bytestring_locator::RawLocator;
 
@@ -26,4 +26,4 @@ using system_posix_bytestring_locator::RawLocator;
 #define POSIXCALL_FLAVOUR posixcall::detail::BytesFlavour
 #include "System/Posix/Temp/detail/rows.hpp"
 
-}  // namespace system_posix_temp_bytestring
+}  // namespace foundry::system_posix_temp_bytestring

@@ -4,7 +4,7 @@
 // bytes of the prefix and suffix handed to the C library as they are and the name made given
 // back byte for byte.
 //
-//   namespace t = system_posix_temp_posixstring;
+//   namespace t = foundry::system_posix_temp_posixstring;
 //   using system_osstring_posix::operator""_pstr;
 //   auto [path, h] = t::mkstemp(U"/tmp/scratch-"_pstr);
 //
@@ -19,7 +19,7 @@
 #include "System/Posix/PosixPath/Locator.hpp"
 #include "System/Posix/Temp/detail/ops.hpp"
 
-namespace system_posix_temp_posixstring {
+namespace foundry::system_posix_temp_posixstring {
 
 using system_posix_posixpath_locator::PosixPath;
 
@@ -27,4 +27,4 @@ using system_posix_posixpath_locator::PosixPath;
 #define POSIXCALL_FLAVOUR posixcall::detail::PosixFlavour
 #include "System/Posix/Temp/detail/rows.hpp"
 
-}  // namespace system_posix_temp_posixstring
+}  // namespace foundry::system_posix_temp_posixstring

@@ -4,7 +4,7 @@
 // up to the NUL (a name not valid in the file-system encoding comes back as it is), beside
 // `openPseudoTerminal` and everything of System.Posix.Terminal.Common.
 //
-//   namespace t = system_posix_terminal_bytestring;
+//   namespace t = foundry::system_posix_terminal_bytestring;
 //   t::getControllingTerminalName();                    // "/dev/tty"
 //
 // Thread-safety: every operation may run on any number of threads at once.
@@ -17,7 +17,7 @@
 #include "System/Posix/Terminal/Common.hpp"
 #include "System/Posix/Terminal/detail/ops.hpp"
 
-namespace system_posix_terminal_bytestring {
+namespace foundry::system_posix_terminal_bytestring {
 
 using namespace system_posix_terminal_common;
 
@@ -25,4 +25,4 @@ using namespace system_posix_terminal_common;
 #define POSIXCALL_FLAVOUR posixcall::detail::BytesFlavour
 #include "System/Posix/Terminal/detail/rows.hpp"
 
-}  // namespace system_posix_terminal_bytestring
+}  // namespace foundry::system_posix_terminal_bytestring

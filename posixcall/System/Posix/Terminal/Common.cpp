@@ -10,6 +10,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/numeric/classes.hpp>
 
+namespace foundry {
 namespace system_posix_terminal_common {
 
 // The record layout and constants are the C library's own.
@@ -161,3 +162,4 @@ BaudRate Num<BaudRate>::fromInteger(const Integer& n) { return BaudRate(Num<Word
 Rational Real<BaudRate>::toRational(BaudRate x) { return Real<Word32>::toRational(x.value()); }
 
 }  // namespace platform
+}  // namespace foundry

@@ -9,7 +9,7 @@
 // terminal. System.Posix.Terminal, .ByteString and .PosixString offer all of it beside the
 // terminal names and `openPseudoTerminal`.
 //
-//   namespace t = system_posix_terminal_common;
+//   namespace t = foundry::system_posix_terminal_common;
 //   t::TerminalAttributes a = t::getTerminalAttributes(fd);
 //   t::TerminalAttributes raw = t::withMinInput(t::withoutMode(t::withoutMode(a, t::ProcessInput),
 //                                                              t::EnableEcho), 1);
@@ -36,6 +36,7 @@
 #include <platform/core/show.hpp>
 #include <platform/memory/counted.hpp>
 
+namespace foundry {
 namespace platform {
 template <class T>
 struct Enum;
@@ -370,3 +371,4 @@ struct Real<system_posix_terminal_common::BaudRate> {
   static Ratio<Integer> toRational(system_posix_terminal_common::BaudRate x);
 };
 }  // namespace platform
+}  // namespace foundry

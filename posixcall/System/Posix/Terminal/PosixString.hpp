@@ -4,7 +4,7 @@
 // bytes), copies of the C library's bytes up to the NUL, beside `openPseudoTerminal` and
 // everything of System.Posix.Terminal.Common.
 //
-//   namespace t = system_posix_terminal_posixstring;
+//   namespace t = foundry::system_posix_terminal_posixstring;
 //   auto [master, slave] = t::openPseudoTerminal();
 //   t::getSlaveTerminalName(master);                    // "/dev/pts/3" as a PosixString
 //
@@ -17,11 +17,11 @@
 #include "System/Posix/Terminal/Common.hpp"
 #include "System/Posix/Terminal/detail/ops.hpp"
 
-namespace system_posix_terminal_posixstring {
+namespace foundry::system_posix_terminal_posixstring {
 
 using namespace system_posix_terminal_common;
 #define POSIXCALL_PATH system_osstring_internal_types::PosixString
 #define POSIXCALL_FLAVOUR posixcall::detail::PosixFlavour
 #include "System/Posix/Terminal/detail/rows.hpp"
 
-}  // namespace system_posix_terminal_posixstring
+}  // namespace foundry::system_posix_terminal_posixstring

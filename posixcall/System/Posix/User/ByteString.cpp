@@ -14,6 +14,7 @@
 #include "System/Posix/User/detail/lookup.hpp"
 #include "System/Posix/detail/names.hpp"
 
+namespace foundry {
 namespace posixcall::detail {
 
 void throwLookupErrno(int err, std::u32string_view location) {
@@ -172,3 +173,4 @@ std::vector<GroupEntry> getAllGroupEntries() {
 }
 
 }  // namespace system_posix_user_bytestring
+}  // namespace foundry

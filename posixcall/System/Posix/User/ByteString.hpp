@@ -7,7 +7,7 @@
 // System.Posix.User.Common (the records with their byte-string fields) is here too.
 // System.Posix.User is the same with character-string names.
 //
-//   namespace u = system_posix_user_bytestring;
+//   namespace u = foundry::system_posix_user_bytestring;
 //   u::UserEntry root = u::getUserEntryForID(0);
 //   root.userName;                                      // "root"
 //   u::getGroupEntryForName(platform::ByteString::fromString("no-such-group"));
@@ -31,7 +31,7 @@
 
 #include "System/Posix/User/Common.hpp"
 
-namespace system_posix_user_bytestring {
+namespace foundry::system_posix_user_bytestring {
 
 using namespace system_posix_user_common;
 
@@ -79,4 +79,4 @@ void setGroups(const std::vector<GroupID>& groups);
 [[nodiscard]] std::vector<UserEntry> getAllUserEntries();
 [[nodiscard]] std::vector<GroupEntry> getAllGroupEntries();
 
-}  // namespace system_posix_user_bytestring
+}  // namespace foundry::system_posix_user_bytestring

@@ -9,6 +9,7 @@
 
 #include <platform/core/read.hpp>
 
+namespace foundry {
 namespace system_posix_user_common {
 
 static_assert(sizeof(uid_t) == sizeof(UserID) && sizeof(gid_t) == sizeof(GroupID));
@@ -202,3 +203,4 @@ ReadPrec<GroupEntry> Read<GroupEntry>::readPrec() {
 }
 
 }  // namespace platform
+}  // namespace foundry

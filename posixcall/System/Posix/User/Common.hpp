@@ -7,7 +7,7 @@
 // share: the starting buffer sizes and the two process-wide locks that serialise whole walks of
 // each database.
 //
-//   namespace c = system_posix_user_common;
+//   namespace c = foundry::system_posix_user_common;
 //   c::UserEntry e(platform::ByteString::fromString("root"), ...);
 //   platform::show(e);   // U"UserEntry {userName = \"root\", userPassword = \"x\", userID = 0, ...}"
 //   c::withDatabaseLock(c::GETALL, c::pwlock(), [] { /* a walk of the user database */ });
@@ -35,6 +35,7 @@
 #include <platform/system/mvar.hpp>
 #include <platform/system/thread.hpp>
 
+namespace foundry {
 namespace platform {
 template <class T>
 struct Read;
@@ -201,3 +202,4 @@ struct Read<system_posix_user_common::GroupEntry> {
   static ReadPrec<system_posix_user_common::GroupEntry> readPrec();
 };
 }  // namespace platform
+}  // namespace foundry

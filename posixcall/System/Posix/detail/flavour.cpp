@@ -7,7 +7,7 @@
 
 #include "System/OsPath/Encoding/Internal/Hidden.hpp"
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 namespace {
 namespace enc = system_ospath_encoding_internal_hidden;
@@ -129,4 +129,4 @@ CharFlavour::Path CharFlavour::join(const Path& a, std::string_view mid, const P
   return out;
 }
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

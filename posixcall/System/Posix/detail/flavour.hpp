@@ -30,7 +30,7 @@
 
 #include "System/OsString/Internal/Types.hpp"
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 // A NUL-terminated copy of a path: on the stack up to 511 bytes, on the heap beyond. It does not
 // move while it lives.
@@ -249,4 +249,4 @@ void errnoTwoPathsIfMinus1_(std::u32string_view location, const typename Fl::Pat
   }
 }
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -5,7 +5,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 namespace {
 [[noreturn]] void invalidName(std::u32string_view location, std::optional<platform::String> filename) {
@@ -32,4 +32,4 @@ void marshalName(const platform::ByteString& name, std::u32string_view location,
   c.assign(name.data(), name.size());
 }
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

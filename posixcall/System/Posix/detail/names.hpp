@@ -16,7 +16,7 @@
 
 #include "System/Posix/detail/flavour.hpp"
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 // The NUL-terminated bytes of the name in c. Failure: the errno record of EINVAL located at
 // `location`, with `filename` as file name when given.
@@ -24,4 +24,4 @@ void marshalName(const platform::String& name, std::u32string_view location,
                  const std::optional<platform::String>& filename, CPath& c);
 void marshalName(const platform::ByteString& name, std::u32string_view location, CPath& c);
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace text_spellgap_detail {
+namespace foundry::text_spellgap_detail {
 
 void negativeRangeSize() {
   platform::error(U"Negative range size", data_array_base::negativeRangeSizeLoc);
@@ -19,4 +19,4 @@ void scaleOverflow8Wide(U128 count) {
                   data_array_base::safeScaleLoc);
 }
 
-}  // namespace text_spellgap_detail
+}  // namespace foundry::text_spellgap_detail

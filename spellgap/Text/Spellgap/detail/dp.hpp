@@ -16,7 +16,7 @@
 #include "Data/Array/Base.hpp"
 #include "Text/Spellgap/EditCosts.hpp"
 
-namespace text_spellgap_detail {
+namespace foundry::text_spellgap_detail {
 
 using platform::Char;
 using platform::Int;
@@ -285,4 +285,4 @@ Int rowDamerau(const text_spellgap_editcosts::EditCosts& e, Int m, Int n, std::u
   return F[m];
 }
 
-}  // namespace text_spellgap_detail
+}  // namespace foundry::text_spellgap_detail

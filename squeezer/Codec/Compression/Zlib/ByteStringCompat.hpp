@@ -16,7 +16,7 @@
 
 #include "Codec/Compression/Zlib/Stream.hpp"
 
-namespace codec_compression_zlib_bytestringcompat {
+namespace foundry::codec_compression_zlib_bytestringcompat {
 
 using codec_compression_zlib_stream::Buffer;
 
@@ -34,4 +34,4 @@ decltype(auto) withBS(const platform::ByteString& bytes, K&& k) {
   return std::forward<K>(k)(std::move(handle), bytes.length());
 }
 
-}  // namespace codec_compression_zlib_bytestringcompat
+}  // namespace foundry::codec_compression_zlib_bytestringcompat

@@ -5,6 +5,7 @@
 
 #include "Codec/Compression/Zlib/ByteStringCompat.hpp"
 
+namespace foundry {
 namespace codec_compression_zlib_internal {
 
 using platform::ByteString;
@@ -534,3 +535,4 @@ void platform::Show<czi::DecompressParams>::showsPrec(int d, const czi::Decompre
     out += p.decompressAllMembers ? U"True}" : U"False}";
   });
 }
+}  // namespace foundry

@@ -51,6 +51,7 @@
 
 #include "Codec/Compression/Zlib/Stream.hpp"
 
+namespace foundry {
 namespace codec_compression_zlib_internal {
 
 using codec_compression_zlib_stream::CompressionLevel;
@@ -586,3 +587,4 @@ struct platform::Show<codec_compression_zlib_internal::DecompressParams> {
   static void showsPrec(int d, const codec_compression_zlib_internal::DecompressParams& p,
                         platform::String& out);
 };
+}  // namespace foundry

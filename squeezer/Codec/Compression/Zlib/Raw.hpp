@@ -14,7 +14,7 @@
 
 #include "Codec/Compression/Zlib/Internal.hpp"
 
-namespace codec_compression_zlib_raw {
+namespace foundry::codec_compression_zlib_raw {
 
 using Operations =
     codec_compression_zlib_internal::FrontEnd<codec_compression_zlib_stream::Format::Raw>;
@@ -23,4 +23,4 @@ inline constexpr auto* compressWith = &Operations::compressWith;
 inline constexpr auto* decompress = &Operations::decompress;
 inline constexpr auto* decompressWith = &Operations::decompressWith;
 
-}  // namespace codec_compression_zlib_raw
+}  // namespace foundry::codec_compression_zlib_raw

@@ -14,6 +14,7 @@
 
 #include "cbits/zlib_end.hpp"
 
+namespace foundry {
 namespace codec_compression_zlib_stream {
 
 using platform::ByteString;
@@ -333,7 +334,7 @@ void Stream::inflateInit(Format format, WindowBits bits) {
   Int32 w = fromWindowBits(format, bits);
   int r = ::inflateInit2_(rec(s_), w, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
   failIfError(r);
-  s_.stream->addFinalizer(&squeezer_inflate_end);
+  s_.stream->addFinalizer(&foundry_squeezer_inflate_end);
 }
 
 void Stream::deflateInit(Format format, CompressionLevel level, Method, WindowBits bits,
@@ -347,7 +348,7 @@ void Stream::deflateInit(Format format, CompressionLevel level, Method, WindowBi
                           static_cast<int>(memLevel.value), static_cast<int>(strategy),
                           ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
   failIfError(r);
-  s_.stream->addFinalizer(&squeezer_deflate_end);
+  s_.stream->addFinalizer(&foundry_squeezer_deflate_end);
 }
 
 Status Stream::deflateSetDictionary(const ByteString& dictionary) {
@@ -437,3 +438,4 @@ platform::ReadPrec<czs::DictionaryHash> platform::Read<czs::DictionaryHash>::rea
   return platform::parens(platform::readConstructor<czs::DictionaryHash, Word64>(
       U"DictHash", [](Word64 w) { return czs::DictHash(w); }));
 }
+}  // namespace foundry

@@ -42,6 +42,7 @@
 // zlib's stream record, named but not defined here.
 struct z_stream_s;
 
+namespace foundry {
 namespace codec_compression_zlib_stream {
 
 // ---- Parameter types --------------------------------------------------------------------------
@@ -569,3 +570,4 @@ template <>
 struct platform::Read<codec_compression_zlib_stream::DictionaryHash> {
   static ReadPrec<codec_compression_zlib_stream::DictionaryHash> readPrec();
 };
+}  // namespace foundry

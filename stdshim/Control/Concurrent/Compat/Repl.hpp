@@ -5,4 +5,6 @@
 
 #include "Control/Concurrent/Compat.hpp"
 
+namespace foundry {
 namespace control_concurrent_compat_repl {}  // namespace control_concurrent_compat_repl
+}  // namespace foundry

@@ -3,4 +3,6 @@
 // Stands for Control.Concurrent.MVar, which the platform does not offer yet: no names.
 #pragma once
 
+namespace foundry {
 namespace control_concurrent_mvar_compat {}  // namespace control_concurrent_mvar_compat
+}  // namespace foundry

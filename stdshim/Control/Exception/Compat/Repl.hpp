@@ -5,7 +5,7 @@
 
 #include "Control/Exception/Compat.hpp"
 
-namespace control_exception_compat_repl {
+namespace foundry::control_exception_compat_repl {
 
 using control_exception_compat::ArithError;
 using control_exception_compat::ArithException;
@@ -20,4 +20,4 @@ using control_exception_compat::SomeException;
 using control_exception_compat::throwArith;
 using control_exception_compat::userError;
 
-}  // namespace control_exception_compat_repl
+}  // namespace foundry::control_exception_compat_repl

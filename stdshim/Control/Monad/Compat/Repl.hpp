@@ -5,7 +5,7 @@
 
 #include "Control/Monad/Compat.hpp"
 
-namespace control_monad_compat_repl {
+namespace foundry::control_monad_compat_repl {
 
 using control_monad_compat::alt;
 using control_monad_compat::Alternative;
@@ -30,4 +30,4 @@ using control_monad_compat::some;
 using control_monad_compat::then;
 using control_monad_compat::thenLeft;
 
-}  // namespace control_monad_compat_repl
+}  // namespace foundry::control_monad_compat_repl

@@ -5,9 +5,9 @@
 
 #include <platform/core/monad.hpp>
 
-namespace control_monad_fail_compat {
+namespace foundry::control_monad_fail_compat {
 
 using platform::fail;
 using platform::MonadFail;
 
-}  // namespace control_monad_fail_compat
+}  // namespace foundry::control_monad_fail_compat

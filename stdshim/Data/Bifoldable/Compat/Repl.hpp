@@ -5,11 +5,11 @@
 
 #include "Data/Bifoldable/Compat.hpp"
 
-namespace data_bifoldable_compat_repl {
+namespace foundry::data_bifoldable_compat_repl {
 
 using data_bifoldable_compat::Bifoldable;
 using data_bifoldable_compat::bifoldl;
 using data_bifoldable_compat::bifoldMap;
 using data_bifoldable_compat::bifoldr;
 
-}  // namespace data_bifoldable_compat_repl
+}  // namespace foundry::data_bifoldable_compat_repl

@@ -5,4 +5,6 @@
 
 #include "Data/Bifoldable1/Compat.hpp"
 
+namespace foundry {
 namespace data_bifoldable1_compat_repl {}  // namespace data_bifoldable1_compat_repl
+}  // namespace foundry

@@ -5,11 +5,11 @@
 
 #include "Data/Bifunctor/Compat.hpp"
 
-namespace data_bifunctor_compat_repl {
+namespace foundry::data_bifunctor_compat_repl {
 
 using data_bifunctor_compat::Bifunctor;
 using data_bifunctor_compat::bimap;
 using data_bifunctor_compat::first;
 using data_bifunctor_compat::second;
 
-}  // namespace data_bifunctor_compat_repl
+}  // namespace foundry::data_bifunctor_compat_repl

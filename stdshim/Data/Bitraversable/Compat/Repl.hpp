@@ -5,4 +5,6 @@
 
 #include "Data/Bitraversable/Compat.hpp"
 
+namespace foundry {
 namespace data_bitraversable_compat_repl {}  // namespace data_bitraversable_compat_repl
+}  // namespace foundry

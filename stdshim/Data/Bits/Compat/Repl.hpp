@@ -5,4 +5,6 @@
 
 #include "Data/Bits/Compat.hpp"
 
+namespace foundry {
 namespace data_bits_compat_repl {}  // namespace data_bits_compat_repl
+}  // namespace foundry

@@ -5,4 +5,6 @@
 
 #include "Data/Bool/Compat.hpp"
 
+namespace foundry {
 namespace data_bool_compat_repl {}  // namespace data_bool_compat_repl
+}  // namespace foundry

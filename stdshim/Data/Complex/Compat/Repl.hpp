@@ -5,7 +5,7 @@
 
 #include "Data/Complex/Compat.hpp"
 
-namespace data_complex_compat_repl {
+namespace foundry::data_complex_compat_repl {
 
 using data_complex_compat::cis;
 using data_complex_compat::Complex;
@@ -15,4 +15,4 @@ using data_complex_compat::mkPolar;
 using data_complex_compat::phase;
 using data_complex_compat::polar;
 
-}  // namespace data_complex_compat_repl
+}  // namespace foundry::data_complex_compat_repl

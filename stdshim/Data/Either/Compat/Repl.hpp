@@ -5,10 +5,10 @@
 
 #include "Data/Either/Compat.hpp"
 
-namespace data_either_compat_repl {
+namespace foundry::data_either_compat_repl {
 
 using data_either_compat::Either;
 using data_either_compat::Left;
 using data_either_compat::Right;
 
-}  // namespace data_either_compat_repl
+}  // namespace foundry::data_either_compat_repl

@@ -5,4 +5,6 @@
 
 #include "Data/Foldable/Compat.hpp"
 
+namespace foundry {
 namespace data_foldable_compat_repl {}  // namespace data_foldable_compat_repl
+}  // namespace foundry

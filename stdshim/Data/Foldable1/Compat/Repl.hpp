@@ -5,4 +5,6 @@
 
 #include "Data/Foldable1/Compat.hpp"
 
+namespace foundry {
 namespace data_foldable1_compat_repl {}  // namespace data_foldable1_compat_repl
+}  // namespace foundry

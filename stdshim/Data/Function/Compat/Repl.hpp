@@ -5,4 +5,6 @@
 
 #include "Data/Function/Compat.hpp"
 
+namespace foundry {
 namespace data_function_compat_repl {}  // namespace data_function_compat_repl
+}  // namespace foundry

@@ -5,11 +5,11 @@
 
 #include "Data/Functor/Compat.hpp"
 
-namespace data_functor_compat_repl {
+namespace foundry::data_functor_compat_repl {
 
 using data_functor_compat::fmap;
 using data_functor_compat::Functor;
 using data_functor_compat::replace;
 using data_functor_compat::unzip;
 
-}  // namespace data_functor_compat_repl
+}  // namespace foundry::data_functor_compat_repl

@@ -5,9 +5,9 @@
 
 #include <platform/core/functors.hpp>
 
-namespace data_functor_compose_compat {
+namespace foundry::data_functor_compose_compat {
 
 using platform::Compose;
 using platform::ComposeK;
 
-}  // namespace data_functor_compose_compat
+}  // namespace foundry::data_functor_compose_compat

@@ -5,9 +5,9 @@
 
 #include <platform/core/functors.hpp>
 
-namespace data_functor_const_compat {
+namespace foundry::data_functor_const_compat {
 
 using platform::Const;
 using platform::ConstK;
 
-}  // namespace data_functor_const_compat
+}  // namespace foundry::data_functor_const_compat

@@ -5,10 +5,10 @@
 
 #include <platform/control/identity.hpp>
 
-namespace data_functor_identity_compat {
+namespace foundry::data_functor_identity_compat {
 
 using platform::Identity;
 using platform::IdentityK;
 using platform::runIdentity;
 
-}  // namespace data_functor_identity_compat
+}  // namespace foundry::data_functor_identity_compat

@@ -5,9 +5,9 @@
 
 #include <platform/core/functors.hpp>
 
-namespace data_functor_product_compat {
+namespace foundry::data_functor_product_compat {
 
 using platform::ProductK;
 using platform::functor::Product;
 
-}  // namespace data_functor_product_compat
+}  // namespace foundry::data_functor_product_compat

@@ -5,9 +5,9 @@
 
 #include <platform/core/functors.hpp>
 
-namespace data_functor_sum_compat {
+namespace foundry::data_functor_sum_compat {
 
 using platform::SumK;
 using platform::functor::Sum;
 
-}  // namespace data_functor_sum_compat
+}  // namespace foundry::data_functor_sum_compat

@@ -5,7 +5,7 @@
 
 #include "Data/IORef/Compat.hpp"
 
-namespace data_ioref_compat_repl {
+namespace foundry::data_ioref_compat_repl {
 
 using data_ioref_compat::atomicModifyIORef;
 using data_ioref_compat::atomicModifyIORefPrime;
@@ -17,4 +17,4 @@ using data_ioref_compat::newIORef;
 using data_ioref_compat::readIORef;
 using data_ioref_compat::writeIORef;
 
-}  // namespace data_ioref_compat_repl
+}  // namespace foundry::data_ioref_compat_repl

@@ -5,9 +5,9 @@
 
 #include "Data/List/Compat.hpp"
 
-namespace data_list_compat_repl {
+namespace foundry::data_list_compat_repl {
 
 using data_list_compat::atMaybe;
 using data_list_compat::unsnoc;
 
-}  // namespace data_list_compat_repl
+}  // namespace foundry::data_list_compat_repl

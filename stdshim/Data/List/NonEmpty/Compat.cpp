@@ -1,10 +1,10 @@
 #include "Data/List/NonEmpty/Compat.hpp"
 
-namespace data_list_nonempty_compat::detail {
+namespace foundry::data_list_nonempty_compat::detail {
 
 constexpr platform::SrcLoc permutations1FromList{
     "stdshim", "Data.List.NonEmpty.Compat", "src/Data/List/NonEmpty/Compat", 204, 20, 204, 28};
 constexpr platform::SrcLoc sortOnFromList{
     "stdshim", "Data.List.NonEmpty.Compat", "src/Data/List/NonEmpty/Compat", 244, 10, 244, 18};
 
-}  // namespace data_list_nonempty_compat::detail
+}  // namespace foundry::data_list_nonempty_compat::detail

@@ -4,7 +4,7 @@
 // order (the argument itself first, then by interleaving, as below); `sortOn`: a non-empty list
 // sorted by a key computed once per element, stably.
 //
-//   namespace ne = data_list_nonempty_compat;
+//   namespace ne = foundry::data_list_nonempty_compat;
 //   for (const auto& p : ne::permutations(std::vector<int>{1, 2, 3})) { ... }
 //   // [1,2,3] [2,1,3] [3,2,1] [2,3,1] [3,1,2] [1,3,2]
 //   ne::sortOn([](int x) { return -x; }, platform::NonEmpty<int>(1, {3, 2}));   // 3 :| [2,1]
@@ -29,7 +29,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/nonempty.hpp>
 
-namespace data_list_nonempty_compat {
+namespace foundry::data_list_nonempty_compat {
 
 namespace detail {
 // The call sites of the list-to-non-empty conversions: never failing, as every permutation and
@@ -207,4 +207,4 @@ template <class F, class T>
   return platform::NonEmpty<T>::fromList(std::move(out), detail::sortOnFromList);
 }
 
-}  // namespace data_list_nonempty_compat
+}  // namespace foundry::data_list_nonempty_compat

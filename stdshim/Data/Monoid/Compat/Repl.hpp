@@ -5,7 +5,7 @@
 
 #include "Data/Monoid/Compat.hpp"
 
-namespace data_monoid_compat_repl {
+namespace foundry::data_monoid_compat_repl {
 
 using data_monoid_compat::All;
 using data_monoid_compat::Alt;
@@ -22,4 +22,4 @@ using data_monoid_compat::Product;
 using data_monoid_compat::Semigroup;
 using data_monoid_compat::Sum;
 
-}  // namespace data_monoid_compat_repl
+}  // namespace foundry::data_monoid_compat_repl

@@ -5,9 +5,9 @@
 
 #include "Data/Proxy/Compat.hpp"
 
-namespace data_proxy_compat_repl {
+namespace foundry::data_proxy_compat_repl {
 
 using data_proxy_compat::Proxy;
 using data_proxy_compat::ProxyK;
 
-}  // namespace data_proxy_compat_repl
+}  // namespace foundry::data_proxy_compat_repl

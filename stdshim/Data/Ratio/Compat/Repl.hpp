@@ -5,10 +5,10 @@
 
 #include "Data/Ratio/Compat.hpp"
 
-namespace data_ratio_compat_repl {
+namespace foundry::data_ratio_compat_repl {
 
 using data_ratio_compat::Ratio;
 using data_ratio_compat::ratio;
 using data_ratio_compat::Rational;
 
-}  // namespace data_ratio_compat_repl
+}  // namespace foundry::data_ratio_compat_repl

@@ -5,7 +5,7 @@
 
 #include "Data/STRef/Compat.hpp"
 
-namespace data_stref_compat_repl {
+namespace foundry::data_stref_compat_repl {
 
 using data_stref_compat::modifySTRef;
 using data_stref_compat::modifySTRefPrime;
@@ -14,4 +14,4 @@ using data_stref_compat::readSTRef;
 using data_stref_compat::STRef;
 using data_stref_compat::writeSTRef;
 
-}  // namespace data_stref_compat_repl
+}  // namespace foundry::data_stref_compat_repl

@@ -5,7 +5,7 @@
 
 #include "Data/Semigroup/Compat.hpp"
 
-namespace data_semigroup_compat_repl {
+namespace foundry::data_semigroup_compat_repl {
 
 using data_semigroup_compat::All;
 using data_semigroup_compat::Any;
@@ -23,4 +23,4 @@ using data_semigroup_compat::stimes;
 using data_semigroup_compat::Sum;
 using data_semigroup_compat::WrappedMonoid;
 
-}  // namespace data_semigroup_compat_repl
+}  // namespace foundry::data_semigroup_compat_repl

@@ -5,10 +5,10 @@
 
 #include "Data/String/Compat.hpp"
 
-namespace data_string_compat_repl {
+namespace foundry::data_string_compat_repl {
 
 using data_string_compat::fromUtf8;
 using data_string_compat::String;
 using data_string_compat::utf8;
 
-}  // namespace data_string_compat_repl
+}  // namespace foundry::data_string_compat_repl

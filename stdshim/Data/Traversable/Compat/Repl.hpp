@@ -5,4 +5,6 @@
 
 #include "Data/Traversable/Compat.hpp"
 
+namespace foundry {
 namespace data_traversable_compat_repl {}  // namespace data_traversable_compat_repl
+}  // namespace foundry

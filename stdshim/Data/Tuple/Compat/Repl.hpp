@@ -5,9 +5,9 @@
 
 #include "Data/Tuple/Compat.hpp"
 
-namespace data_tuple_compat_repl {
+namespace foundry::data_tuple_compat_repl {
 
 using data_tuple_compat::Solo;
 using data_tuple_compat::SoloK;
 
-}  // namespace data_tuple_compat_repl
+}  // namespace foundry::data_tuple_compat_repl

@@ -5,7 +5,7 @@
 
 #include <platform/reflect/equality.hpp>
 
-namespace data_type_equality_compat {
+namespace foundry::data_type_equality_compat {
 
 using platform::castWith;
 using platform::HRefl;
@@ -14,4 +14,4 @@ using platform::Refl;
 using platform::sym;
 using platform::TypeEq;
 
-}  // namespace data_type_equality_compat
+}  // namespace foundry::data_type_equality_compat

@@ -5,10 +5,10 @@
 
 #include "Data/Typeable/Compat.hpp"
 
-namespace data_typeable_compat_repl {
+namespace foundry::data_typeable_compat_repl {
 
 using data_typeable_compat::decT;
 using data_typeable_compat::hdecT;
 using data_typeable_compat::Refutation;
 
-}  // namespace data_typeable_compat_repl
+}  // namespace foundry::data_typeable_compat_repl

@@ -5,10 +5,10 @@
 
 #include "Data/Version/Compat.hpp"
 
-namespace data_version_compat_repl {
+namespace foundry::data_version_compat_repl {
 
 using data_version_compat::makeVersion;
 using data_version_compat::showVersion;
 using data_version_compat::Version;
 
-}  // namespace data_version_compat_repl
+}  // namespace foundry::data_version_compat_repl

@@ -5,8 +5,8 @@
 
 #include "Data/Void/Compat.hpp"
 
-namespace data_void_compat_repl {
+namespace foundry::data_void_compat_repl {
 
 using data_void_compat::Void;
 
-}  // namespace data_void_compat_repl
+}  // namespace foundry::data_void_compat_repl

@@ -5,7 +5,7 @@
 
 #include "Data/Word/Compat.hpp"
 
-namespace data_word_compat_repl {
+namespace foundry::data_word_compat_repl {
 
 using data_word_compat::Word;
 using data_word_compat::Word16;
@@ -13,4 +13,4 @@ using data_word_compat::Word32;
 using data_word_compat::Word64;
 using data_word_compat::Word8;
 
-}  // namespace data_word_compat_repl
+}  // namespace foundry::data_word_compat_repl

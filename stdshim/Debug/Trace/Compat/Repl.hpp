@@ -5,4 +5,6 @@
 
 #include "Debug/Trace/Compat.hpp"
 
+namespace foundry {
 namespace debug_trace_compat_repl {}  // namespace debug_trace_compat_repl
+}  // namespace foundry

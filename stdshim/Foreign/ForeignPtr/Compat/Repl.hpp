@@ -5,7 +5,7 @@
 
 #include "Foreign/ForeignPtr/Compat.hpp"
 
-namespace foreign_foreignptr_compat_repl {
+namespace foundry::foreign_foreignptr_compat_repl {
 
 using foreign_foreignptr_compat::castForeignPtr;
 using foreign_foreignptr_compat::ForeignPtr;
@@ -14,4 +14,4 @@ using foreign_foreignptr_compat::newForeignPtr;
 using foreign_foreignptr_compat::newForeignPtr_;
 using foreign_foreignptr_compat::plusForeignPtr;
 
-}  // namespace foreign_foreignptr_compat_repl
+}  // namespace foundry::foreign_foreignptr_compat_repl

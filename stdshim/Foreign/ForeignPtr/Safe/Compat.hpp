@@ -5,7 +5,7 @@
 
 #include <platform/bytes/foreignptr.hpp>
 
-namespace foreign_foreignptr_safe_compat {
+namespace foundry::foreign_foreignptr_safe_compat {
 
 using platform::castForeignPtr;
 using platform::ForeignPtr;
@@ -14,4 +14,4 @@ using platform::newForeignPtr;
 using platform::newForeignPtr_;
 using platform::plusForeignPtr;
 
-}  // namespace foreign_foreignptr_safe_compat
+}  // namespace foundry::foreign_foreignptr_safe_compat

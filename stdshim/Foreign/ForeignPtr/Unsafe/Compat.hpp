@@ -5,8 +5,8 @@
 
 #include <platform/bytes/foreignptr.hpp>
 
-namespace foreign_foreignptr_unsafe_compat {
+namespace foundry::foreign_foreignptr_unsafe_compat {
 
 using platform::unsafeForeignPtrToPtr;
 
-}  // namespace foreign_foreignptr_unsafe_compat
+}  // namespace foundry::foreign_foreignptr_unsafe_compat

@@ -5,4 +5,6 @@
 
 #include "Foreign/Marshal/Compat.hpp"
 
+namespace foundry {
 namespace foreign_marshal_compat_repl {}  // namespace foreign_marshal_compat_repl
+}  // namespace foundry

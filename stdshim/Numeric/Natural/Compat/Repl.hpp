@@ -5,8 +5,8 @@
 
 #include "Numeric/Natural/Compat.hpp"
 
-namespace numeric_natural_compat_repl {
+namespace foundry::numeric_natural_compat_repl {
 
 using numeric_natural_compat::Natural;
 
-}  // namespace numeric_natural_compat_repl
+}  // namespace foundry::numeric_natural_compat_repl

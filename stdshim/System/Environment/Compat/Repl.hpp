@@ -5,4 +5,6 @@
 
 #include "System/Environment/Compat.hpp"
 
+namespace foundry {
 namespace system_environment_compat_repl {}  // namespace system_environment_compat_repl
+}  // namespace foundry

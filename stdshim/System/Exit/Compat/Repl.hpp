@@ -5,10 +5,10 @@
 
 #include "System/Exit/Compat.hpp"
 
-namespace system_exit_compat_repl {
+namespace foundry::system_exit_compat_repl {
 
 using system_exit_compat::ExitCode;
 using system_exit_compat::ExitFailure;
 using system_exit_compat::ExitSuccess;
 
-}  // namespace system_exit_compat_repl
+}  // namespace foundry::system_exit_compat_repl

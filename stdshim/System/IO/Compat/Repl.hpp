@@ -5,7 +5,7 @@
 
 #include "System/IO/Compat.hpp"
 
-namespace system_io_compat_repl {
+namespace foundry::system_io_compat_repl {
 
 using system_io_compat::Handle;
 using system_io_compat::hClose;
@@ -26,4 +26,4 @@ using system_io_compat::stdin_;
 using system_io_compat::stdout_;
 using system_io_compat::withBinaryFile;
 
-}  // namespace system_io_compat_repl
+}  // namespace foundry::system_io_compat_repl

@@ -5,7 +5,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace system_io_error_compat {
+namespace foundry::system_io_error_compat {
 
 using platform::errnoToIOError;
 using platform::errnoToIOErrorType;
@@ -15,4 +15,4 @@ using platform::IOException;
 using platform::throwErrno;
 using platform::userError;
 
-}  // namespace system_io_error_compat
+}  // namespace foundry::system_io_error_compat

@@ -5,7 +5,7 @@
 
 #include "Text/Read/Compat.hpp"
 
-namespace text_read_compat_repl {
+namespace foundry::text_read_compat_repl {
 
 using text_read_compat::choice;
 using text_read_compat::lexP;
@@ -23,4 +23,4 @@ using text_read_compat::reads;
 using text_read_compat::readsPrec;
 using text_read_compat::step;
 
-}  // namespace text_read_compat_repl
+}  // namespace foundry::text_read_compat_repl

@@ -5,10 +5,10 @@
 
 #include <platform/core/read.hpp>
 
-namespace text_read_lex_compat {
+namespace foundry::text_read_lex_compat {
 
 using platform::expectP;
 using platform::Lexeme;
 using platform::lexP;
 
-}  // namespace text_read_lex_compat
+}  // namespace foundry::text_read_lex_compat

@@ -5,10 +5,10 @@
 
 #include "Type/Reflection/Compat.hpp"
 
-namespace type_reflection_compat_repl {
+namespace foundry::type_reflection_compat_repl {
 
 using type_reflection_compat::decTypeRep;
 using type_reflection_compat::Refutation;
 using type_reflection_compat::sameTypeRep;
 
-}  // namespace type_reflection_compat_repl
+}  // namespace foundry::type_reflection_compat_repl

@@ -2,7 +2,7 @@
 
 #include "Text/Tagweave/Renderer/detail/walk.hpp"
 
-namespace text_tagweave_renderer_pretty {
+namespace foundry::text_tagweave_renderer_pretty {
 
 namespace ti = text_tagweave_internal::detail;
 
@@ -12,4 +12,4 @@ platform::String detail::render(const ti::NodeRef& root) {
   return out;
 }
 
-}  // namespace text_tagweave_renderer_pretty
+}  // namespace foundry::text_tagweave_renderer_pretty

@@ -4,7 +4,7 @@
 // and comment on a line of its own, indented by four spaces per level of element nesting, every
 // line ending in a line feed. Otherwise the characters are those of the String renderer.
 //
-//   namespace ti = text_tagweave_internal;
+//   namespace ti = foundry::text_tagweave_internal;
 //   using M = ti::MarkupM<platform::Unit>;
 //   M div = M::Parent(ti::StaticString(U"div"), ti::StaticString(U"<div"),
 //                     ti::StaticString(U"</div>"), ti::string(U"x"));
@@ -17,7 +17,7 @@
 
 #include "Text/Tagweave/Internal.hpp"
 
-namespace text_tagweave_renderer_pretty {
+namespace foundry::text_tagweave_renderer_pretty {
 
 namespace detail {
 [[nodiscard]] platform::String render(const text_tagweave_internal::detail::NodeRef& root);
@@ -34,4 +34,4 @@ template <class A>
   return renderMarkup(t);
 }
 
-}  // namespace text_tagweave_renderer_pretty
+}  // namespace foundry::text_tagweave_renderer_pretty

@@ -2,7 +2,7 @@
 
 #include "Text/Tagweave/Renderer/detail/walk.hpp"
 
-namespace text_tagweave_renderer_string {
+namespace foundry::text_tagweave_renderer_string {
 
 namespace ti = text_tagweave_internal::detail;
 
@@ -28,4 +28,4 @@ platform::String escapeMarkupEntities(const platform::String& s, const platform:
   return out;
 }
 
-}  // namespace text_tagweave_renderer_string
+}  // namespace foundry::text_tagweave_renderer_string

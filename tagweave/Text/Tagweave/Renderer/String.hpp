@@ -6,8 +6,8 @@
 // a byte at a time as the characters of those codes; script content (`External`) is written as
 // it is, or dropped whole where it would close its element early ("</").
 //
-//   namespace ti = text_tagweave_internal;
-//   namespace sr = text_tagweave_renderer_string;
+//   namespace ti = foundry::text_tagweave_internal;
+//   namespace sr = foundry::text_tagweave_renderer_string;
 //   sr::renderMarkup(ti::string(U"a<b"));                          // U"a&lt;b"
 //   sr::escapeMarkupEntities(U"\"x'", U"!");                       // U"&quot;x&#39;!"
 //   sr::fromChoiceString(ti::ChoiceString::External(ti::ChoiceString(U"</")));   // U""
@@ -19,7 +19,7 @@
 
 #include "Text/Tagweave/Internal.hpp"
 
-namespace text_tagweave_renderer_string {
+namespace foundry::text_tagweave_renderer_string {
 
 namespace detail {
 [[nodiscard]] platform::String render(const text_tagweave_internal::detail::NodeRef& root);
@@ -43,4 +43,4 @@ template <class A>
 [[nodiscard]] platform::String escapeMarkupEntities(const platform::String& s,
                                                     const platform::String& rest = {});
 
-}  // namespace text_tagweave_renderer_string
+}  // namespace foundry::text_tagweave_renderer_string

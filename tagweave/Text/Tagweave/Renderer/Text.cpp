@@ -2,7 +2,7 @@
 
 #include "Text/Tagweave/Renderer/detail/walk.hpp"
 
-namespace text_tagweave_renderer_text {
+namespace foundry::text_tagweave_renderer_text {
 
 namespace ti = text_tagweave_internal::detail;
 
@@ -29,4 +29,4 @@ platform::TextBuilder fromChoiceString(const Decoder& d,
       ti::walkBuilder<ti::Target::Text>(ti::Access::node(c), std::make_shared<const Decoder>(d)));
 }
 
-}  // namespace text_tagweave_renderer_text
+}  // namespace foundry::text_tagweave_renderer_text

@@ -6,8 +6,8 @@
 // caller's in the `...With` forms, strict UTF-8 decoding in the others, applied anew at each
 // write), and surrogate code points of character strings are written as U+FFFD.
 //
-//   namespace ti = text_tagweave_internal;
-//   namespace tr = text_tagweave_renderer_text;
+//   namespace ti = foundry::text_tagweave_internal;
+//   namespace tr = foundry::text_tagweave_renderer_text;
 //   tr::renderMarkup(ti::string(U"a<b")).toStrict();       // "a&lt;b"
 //   tr::renderMarkup(ti::unsafeByteString(platform::ByteString::pack({0xC3, 0xA9})));   // "é"
 //   tr::renderMarkup(ti::unsafeByteString(platform::ByteString::pack({0xFF}))).toStrict();
@@ -28,7 +28,7 @@
 
 #include "Text/Tagweave/Internal.hpp"
 
-namespace text_tagweave_renderer_text {
+namespace foundry::text_tagweave_renderer_text {
 
 // A byte-string decoder: the text of a byte-string payload.
 using Decoder = std::function<platform::Text(const platform::ByteString&)>;
@@ -96,4 +96,4 @@ template <class A>
   return renderMarkup(t);
 }
 
-}  // namespace text_tagweave_renderer_text
+}  // namespace foundry::text_tagweave_renderer_text

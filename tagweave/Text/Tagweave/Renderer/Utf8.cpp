@@ -2,7 +2,7 @@
 
 #include "Text/Tagweave/Renderer/detail/walk.hpp"
 
-namespace text_tagweave_renderer_utf8 {
+namespace foundry::text_tagweave_renderer_utf8 {
 
 namespace ti = text_tagweave_internal::detail;
 
@@ -10,4 +10,4 @@ platform::Builder detail::render(const ti::NodeRef& root) {
   return ti::walkBuilder<ti::Target::Utf8>(root, nullptr);
 }
 
-}  // namespace text_tagweave_renderer_utf8
+}  // namespace foundry::text_tagweave_renderer_utf8

@@ -7,8 +7,8 @@
 // with 4), literals copied from their UTF-8 form, and byte strings written unchanged, those over
 // 8160 bytes as chunks of their own.
 //
-//   namespace ti = text_tagweave_internal;
-//   namespace ur = text_tagweave_renderer_utf8;
+//   namespace ti = foundry::text_tagweave_internal;
+//   namespace ur = foundry::text_tagweave_renderer_utf8;
 //   ur::renderMarkup(ti::string(U"\u00e9<")).toStrict().toString();   // "\xc3\xa9&lt;"
 //   ur::renderMarkupToByteStringIO([](const platform::ByteString& b) { /* write b */ },
 //                                  ti::string(U"x"));
@@ -26,7 +26,7 @@
 
 #include "Text/Tagweave/Internal.hpp"
 
-namespace text_tagweave_renderer_utf8 {
+namespace foundry::text_tagweave_renderer_utf8 {
 
 namespace detail {
 [[nodiscard]] platform::Builder render(const text_tagweave_internal::detail::NodeRef& root);
@@ -66,4 +66,4 @@ void renderHtmlToByteStringIO(const std::function<void(const platform::ByteStrin
   renderMarkupToByteStringIO(io, t);
 }
 
-}  // namespace text_tagweave_renderer_utf8
+}  // namespace foundry::text_tagweave_renderer_utf8

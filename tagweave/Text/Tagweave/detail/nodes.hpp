@@ -20,7 +20,7 @@
 #include <platform/memory/counted.hpp>
 #include <platform/text/text.hpp>
 
-namespace text_tagweave_internal {
+namespace foundry::text_tagweave_internal {
 
 class StaticString;
 class ChoiceString;
@@ -172,4 +172,4 @@ using BoxRef = Ref<ValueBox>;
 using ChoiceRef = Ref<ChoiceNode>;
 
 }  // namespace detail
-}  // namespace text_tagweave_internal
+}  // namespace foundry::text_tagweave_internal

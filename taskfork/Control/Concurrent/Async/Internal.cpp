@@ -1,6 +1,6 @@
 #include "Control/Concurrent/Async/Internal.hpp"
 
-namespace control_concurrent_async_internal {
+namespace foundry::control_concurrent_async_internal {
 
 void AsyncCancelled::showsPrec(int, platform::String& out) const { out += U"AsyncCancelled"; }
 
@@ -36,4 +36,4 @@ const platform::SomeException& waitAnyCatchEmpty() {
 
 }  // namespace detail
 
-}  // namespace control_concurrent_async_internal
+}  // namespace foundry::control_concurrent_async_internal

@@ -6,7 +6,7 @@
 // or run together; an action runs per element of a container; and combining `Concurrently` or
 // `ConcurrentlyE` wrappers runs their operands at the same time.
 //
-//   namespace ca = control_concurrent_async_internal;
+//   namespace ca = foundry::control_concurrent_async_internal;
 //   auto a = ca::async([] { return 6 * 7; });
 //   ca::wait(a);                                                      // 42
 //   ca::race([] { platform::threadDelay(1'000'000); return 1; },
@@ -55,6 +55,7 @@
 #include <platform/system/stm.hpp>
 #include <platform/system/thread.hpp>
 
+namespace foundry {
 namespace control_concurrent_async_internal {
 
 // A task's outcome: `Left` the exception it ended with, or `Right` its value.
@@ -784,5 +785,6 @@ template <class F>
 platform::Unit replicateConcurrently_(platform::Int n, F action);
 
 }  // namespace control_concurrent_async_internal
+}  // namespace foundry
 
 #include "Control/Concurrent/Async/detail/concurrent.hpp"

@@ -5,7 +5,7 @@
 #include <platform/core/show.hpp>
 #include <platform/core/unicode_print.hpp>
 
-namespace system_console_ansi_codes {
+namespace foundry::system_console_ansi_codes {
 
 namespace {
 
@@ -276,4 +276,4 @@ String setSGRCode(const std::vector<platform::SGR>& commands) {
   return out;
 }
 
-}  // namespace system_console_ansi_codes
+}  // namespace foundry::system_console_ansi_codes

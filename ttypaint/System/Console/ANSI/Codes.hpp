@@ -6,7 +6,7 @@
 // function is pure and validates nothing: counts, texts, URIs and parameters go in as given, and
 // only the window title is filtered.
 //
-//   namespace ac = system_console_ansi_codes;
+//   namespace ac = foundry::system_console_ansi_codes;
 //   ac::cursorUpCode(3);                                          // U"\x1B[3A"
 //   ac::setCursorPositionCode(0, 0);                              // U"\x1B[1;1H" (from 0)
 //   ac::setSGRCode({platform::SgrReset{},
@@ -25,7 +25,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/sgr.hpp>
 
-namespace system_console_ansi_codes {
+namespace foundry::system_console_ansi_codes {
 
 using platform::Int;
 using platform::String;
@@ -109,4 +109,4 @@ template <class P, class F>
 // The colour's ordinal, black 0 to white 7.
 [[nodiscard]] Int colorToCode(platform::BasicColor c);
 
-}  // namespace system_console_ansi_codes
+}  // namespace foundry::system_console_ansi_codes

@@ -6,7 +6,7 @@
 #include <platform/system/environment.hpp>
 #include <platform/system/timeout.hpp>
 
-namespace system_console_ansi_internal {
+namespace foundry::system_console_ansi_internal {
 
 namespace {
 
@@ -111,4 +111,4 @@ bool hSupportsANSIColor(const platform::Handle& h) {
   return insideEmacs() && !isNotDumb();
 }
 
-}  // namespace system_console_ansi_internal
+}  // namespace foundry::system_console_ansi_internal

@@ -5,7 +5,7 @@
 // terminal and from the environment's TERM and INSIDE_EMACS (each read once per process, on first
 // use).
 //
-//   namespace ai = system_console_ansi_internal;
+//   namespace ai = foundry::system_console_ansi_internal;
 //   ai::hSupportsANSI(platform::stdout_());        // a writable terminal, and TERM not "dumb"
 //   ai::getReport(U"\x1B[", {U"R"});                // the reply on standard input, or U""
 #pragma once
@@ -17,7 +17,7 @@
 #include <platform/core/sgr.hpp>
 #include <platform/system/handle.hpp>
 
-namespace system_console_ansi_internal {
+namespace foundry::system_console_ansi_internal {
 
 using platform::String;
 
@@ -55,4 +55,4 @@ namespace detail {
                                 const std::function<platform::Char()>& next);
 }  // namespace detail
 
-}  // namespace system_console_ansi_internal
+}  // namespace foundry::system_console_ansi_internal

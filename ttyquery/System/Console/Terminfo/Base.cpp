@@ -10,7 +10,7 @@
 #include <platform/numeric/classes.hpp>
 #include <platform/system/environment.hpp>
 
-namespace system_console_terminfo_base {
+namespace foundry::system_console_terminfo_base {
 
 namespace {
 
@@ -299,4 +299,4 @@ void hRunTermOutput(const platform::Handle& h, const Terminal& t, const TermOutp
 
 void runTermOutput(const Terminal& t, const TermOutput& o) { hRunTermOutput(platform::stdout_(), t, o); }
 
-}  // namespace system_console_terminfo_base
+}  // namespace foundry::system_console_terminfo_base

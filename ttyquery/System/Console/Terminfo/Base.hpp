@@ -7,7 +7,7 @@
 // `getCapability`. `TermOutput` is terminal output built from commands and text, written with
 // its padding by `runTermOutput`.
 //
-//   namespace tb = system_console_terminfo_base;
+//   namespace tb = foundry::system_console_terminfo_base;
 //   tb::Terminal t = tb::setupTerm(U"xterm-256color");
 //   tb::getCapability(t, tb::tiGetNum(U"colors"));                   // Just 256
 //   auto cup = tb::getCapability(t, tb::tiGetOutput1<std::function<platform::String(
@@ -42,6 +42,7 @@
 #include <platform/memory/counted.hpp>
 #include <platform/system/handle.hpp>
 
+namespace foundry {
 namespace system_console_terminfo_base {
 
 using platform::Int;
@@ -398,3 +399,4 @@ template <>
 struct MonadPlus<CapabilityK> {};
 
 }  // namespace platform
+}  // namespace foundry

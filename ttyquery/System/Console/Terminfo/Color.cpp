@@ -1,5 +1,6 @@
 #include "System/Console/Terminfo/Color.hpp"
 
+namespace foundry {
 namespace system_console_terminfo_color {
 
 namespace base = system_console_terminfo_base;
@@ -35,3 +36,4 @@ void platform::Show<system_console_terminfo_color::Color>::showsPrec(
   platform::showsPrec(11, c.number, out);
   if (d >= 11) out += U')';
 }
+}  // namespace foundry

@@ -4,8 +4,8 @@
 // capabilities ("setaf", "setab") are preferred and the older ones ("setf", "setb"), which number
 // some colours differently, are the fall-back; each colour is numbered for the one found.
 //
-//   namespace tb = system_console_terminfo_base;
-//   namespace tc = system_console_terminfo_color;
+//   namespace tb = foundry::system_console_terminfo_base;
+//   namespace tc = foundry::system_console_terminfo_color;
 //   tb::Terminal t = tb::setupTerm(U"xterm-256color");
 //   auto fg = *tb::getCapability(t, tc::setForegroundColor<platform::String>());
 //   fg(tc::Red);                                        // U"\x1B[31m" ("setaf" with 1)
@@ -19,6 +19,7 @@
 
 #include "System/Console/Terminfo/Base.hpp"
 
+namespace foundry {
 namespace system_console_terminfo_color {
 
 using platform::Int;
@@ -149,3 +150,4 @@ template <>
 struct platform::Show<system_console_terminfo_color::Color> {
   static void showsPrec(int d, const system_console_terminfo_color::Color& c, String& out);
 };
+}  // namespace foundry

@@ -1,6 +1,6 @@
 #include "System/Console/Terminfo/Cursor.hpp"
 
-namespace system_console_terminfo_cursor {
+namespace foundry::system_console_terminfo_cursor {
 
 namespace base = system_console_terminfo_base;
 
@@ -14,4 +14,4 @@ base::Capability<bool> wraparoundGlitch() { return base::tiGetFlag(U"xenl"); }
 SYSTEM_CONSOLE_TERMINFO_CURSOR_TABLES(template, base::TermOutput)
 SYSTEM_CONSOLE_TERMINFO_CURSOR_TABLES(template, platform::String)
 
-}  // namespace system_console_terminfo_cursor
+}  // namespace foundry::system_console_terminfo_cursor

@@ -6,8 +6,8 @@
 // siblings choose between the single-step and the counted command; `newline` falls back from
 // "nel" to "cr" with "ind" or "cud1".
 //
-//   namespace tb = system_console_terminfo_base;
-//   namespace tc = system_console_terminfo_cursor;
+//   namespace tb = foundry::system_console_terminfo_base;
+//   namespace tc = foundry::system_console_terminfo_cursor;
 //   tb::Terminal t = tb::setupTerm(U"vt100");
 //   tb::getCapability(t, tc::termColumns());                                   // Just 80
 //   auto cup = *tb::getCapability(t, tc::cursorAddress<platform::String>());
@@ -19,7 +19,7 @@
 
 #include "System/Console/Terminfo/Base.hpp"
 
-namespace system_console_terminfo_cursor {
+namespace foundry::system_console_terminfo_cursor {
 
 using platform::Int;
 using platform::String;
@@ -225,4 +225,4 @@ detail::Cap<std::function<S(Point)>> cursorAddress() {
 SYSTEM_CONSOLE_TERMINFO_CURSOR_TABLES(extern template, system_console_terminfo_base::TermOutput)
 SYSTEM_CONSOLE_TERMINFO_CURSOR_TABLES(extern template, platform::String)
 
-}  // namespace system_console_terminfo_cursor
+}  // namespace foundry::system_console_terminfo_cursor

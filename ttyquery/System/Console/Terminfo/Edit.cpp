@@ -1,6 +1,6 @@
 #include "System/Console/Terminfo/Edit.hpp"
 
-namespace system_console_terminfo_edit {
+namespace foundry::system_console_terminfo_edit {
 
 namespace base = system_console_terminfo_base;
 
@@ -18,4 +18,4 @@ base::Capability<Lines> linesCommand(const char32_t* name) {
 base::Capability<Lines> clearScreen() { return linesCommand(U"clear"); }
 base::Capability<Lines> clearEOS() { return linesCommand(U"ed"); }
 
-}  // namespace system_console_terminfo_edit
+}  // namespace foundry::system_console_terminfo_edit

@@ -3,8 +3,8 @@
 // Clearing the screen or part of it. `clearScreen` and `clearEOS` take the number of lines
 // affected, from which the library computes proportional padding.
 //
-//   namespace tb = system_console_terminfo_base;
-//   namespace te = system_console_terminfo_edit;
+//   namespace tb = foundry::system_console_terminfo_base;
+//   namespace te = foundry::system_console_terminfo_edit;
 //   tb::Terminal t = tb::setupTerm(U"xterm-256color");
 //   auto clear = *tb::getCapability(t, te::clearScreen());
 //   tb::runTermOutput(t, clear(24));                                 // "clear", for 24 lines
@@ -15,7 +15,7 @@
 
 #include "System/Console/Terminfo/Base.hpp"
 
-namespace system_console_terminfo_edit {
+namespace foundry::system_console_terminfo_edit {
 
 // "clear" and "ed" as commands of the given lines affected.
 [[nodiscard]] system_console_terminfo_base::Capability<
@@ -35,4 +35,4 @@ template <system_console_terminfo_base::TermStr S>
   return system_console_terminfo_base::tiGetOutput1<S>(U"el1");
 }
 
-}  // namespace system_console_terminfo_edit
+}  // namespace foundry::system_console_terminfo_edit

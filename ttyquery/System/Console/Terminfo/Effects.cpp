@@ -1,6 +1,6 @@
 #include "System/Console/Terminfo/Effects.hpp"
 
-namespace system_console_terminfo_effects {
+namespace foundry::system_console_terminfo_effects {
 
 namespace base = system_console_terminfo_base;
 
@@ -15,4 +15,4 @@ detail::Cap<base::TermOutput> visualBell() {
 SYSTEM_CONSOLE_TERMINFO_EFFECTS_TABLES(template, base::TermOutput)
 SYSTEM_CONSOLE_TERMINFO_EFFECTS_TABLES(template, platform::String)
 
-}  // namespace system_console_terminfo_effects
+}  // namespace foundry::system_console_terminfo_effects

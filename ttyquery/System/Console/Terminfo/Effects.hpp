@@ -5,8 +5,8 @@
 // one, else the single commands in turn), turned off together (`allAttributesOff`), wrapped
 // around text (`withBold`, ...), and the bells.
 //
-//   namespace tb = system_console_terminfo_base;
-//   namespace tf = system_console_terminfo_effects;
+//   namespace tb = foundry::system_console_terminfo_base;
+//   namespace tf = foundry::system_console_terminfo_effects;
 //   tb::Terminal t = tb::setupTerm(U"vt100");
 //   auto bold = *tb::getCapability(t, tf::withBold<platform::String>());
 //   bold(U"loud");                                    // "bold", "loud", then "sgr0"
@@ -19,7 +19,7 @@
 
 #include "System/Console/Terminfo/Base.hpp"
 
-namespace system_console_terminfo_effects {
+namespace foundry::system_console_terminfo_effects {
 
 // The attributes to switch on. No equality, ordering or display form.
 struct Attributes {
@@ -207,4 +207,4 @@ detail::Cap<std::function<S(Attributes, S)>> withAttributes() {
 SYSTEM_CONSOLE_TERMINFO_EFFECTS_TABLES(extern template, system_console_terminfo_base::TermOutput)
 SYSTEM_CONSOLE_TERMINFO_EFFECTS_TABLES(extern template, platform::String)
 
-}  // namespace system_console_terminfo_effects
+}  // namespace foundry::system_console_terminfo_effects

@@ -1,6 +1,6 @@
 #include "System/Console/Terminfo/Keys.hpp"
 
-namespace system_console_terminfo_keys {
+namespace foundry::system_console_terminfo_keys {
 
 namespace base = system_console_terminfo_base;
 using Key = base::Capability<platform::String>;
@@ -23,4 +23,4 @@ Key functionKey(platform::Int n) {
   return base::tiGetOutput1<platform::String>(name);
 }
 
-}  // namespace system_console_terminfo_keys
+}  // namespace foundry::system_console_terminfo_keys

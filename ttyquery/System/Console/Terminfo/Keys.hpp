@@ -3,8 +3,8 @@
 // The keypad's transmit mode, and the strings the terminal sends for its special keys, so that an
 // application reading the keyboard can recognise them. A key whose text holds padding is absent.
 //
-//   namespace tb = system_console_terminfo_base;
-//   namespace tk = system_console_terminfo_keys;
+//   namespace tb = foundry::system_console_terminfo_base;
+//   namespace tk = foundry::system_console_terminfo_keys;
 //   tb::Terminal t = tb::setupTerm(U"xterm-256color");
 //   tb::getCapability(t, tk::keyUp());             // Just "\x1BOA"
 //   tb::getCapability(t, tk::functionKey(1));      // Just "\x1BOP" ("kf1")
@@ -13,7 +13,7 @@
 
 #include "System/Console/Terminfo/Base.hpp"
 
-namespace system_console_terminfo_keys {
+namespace foundry::system_console_terminfo_keys {
 
 // "smkx" and "rmkx".
 template <system_console_terminfo_base::TermStr S>
@@ -40,4 +40,4 @@ template <system_console_terminfo_base::TermStr S>
 // "kf" and n in decimal ("kf0", "kf12"); a negative n names no capability.
 [[nodiscard]] system_console_terminfo_base::Capability<platform::String> functionKey(platform::Int n);
 
-}  // namespace system_console_terminfo_keys
+}  // namespace foundry::system_console_terminfo_keys

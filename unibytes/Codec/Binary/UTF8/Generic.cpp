@@ -1,6 +1,6 @@
 #include "Codec/Binary/UTF8/Generic.hpp"
 
-namespace codec_binary_utf8_generic {
+namespace foundry::codec_binary_utf8_generic {
 
 using platform::ByteString;
 using platform::Int64;
@@ -74,4 +74,4 @@ LazyByteString UTF8Bytes<LazyByteString>::tail(const LazyByteString& b) {
   return b.tail();
 }
 
-}  // namespace codec_binary_utf8_generic
+}  // namespace foundry::codec_binary_utf8_generic

@@ -7,7 +7,7 @@
 // lazy byte strings; for those three each operation runs the fixed copy of its module (the
 // strict one walks one buffer), and any other container runs the algorithms over its interface.
 //
-//   namespace gen = codec_binary_utf8_generic;
+//   namespace gen = foundry::codec_binary_utf8_generic;
 //   std::vector<platform::Word8> v{0xC3, 0xA9, 0x21};
 //   gen::decode(v);                                    // (U'\u00E9', 2)
 //   gen::splitAt(1, v);                                // ({C3 A9}, {21})
@@ -46,7 +46,7 @@
 #include "Data/ByteString/Lazy/UTF8.hpp"
 #include "Data/ByteString/UTF8.hpp"
 
-namespace codec_binary_utf8_generic {
+namespace foundry::codec_binary_utf8_generic {
 
 // A byte container for the character operations; specialise it (see above).
 template <class B>
@@ -510,4 +510,4 @@ auto linesPrime(const B& b) {
   }
 }
 
-}  // namespace codec_binary_utf8_generic
+}  // namespace foundry::codec_binary_utf8_generic

@@ -34,7 +34,7 @@
 
 #include "Codec/Binary/detail/utf8.hpp"
 
-namespace codec_binary_unibytes::detail {
+namespace foundry::codec_binary_unibytes::detail {
 
 // Forces of a fold's rest running on this thread, one inside another.
 inline constinit thread_local int foldrNesting = 0;
@@ -186,4 +186,4 @@ B lazyFoldr(F&& f, B z, typename Walk::Pos start) {
                                                    std::move(start));
 }
 
-}  // namespace codec_binary_unibytes::detail
+}  // namespace foundry::codec_binary_unibytes::detail

@@ -13,7 +13,7 @@
 
 #include <platform/core/base.hpp>
 
-namespace codec_binary_unibytes::detail {
+namespace foundry::codec_binary_unibytes::detail {
 
 using platform::Char;
 using platform::Word32;
@@ -217,4 +217,4 @@ template <class U, class Next>
   return {ok ? static_cast<Char>(v) : kReplacement, ok, std::nullopt};
 }
 
-}  // namespace codec_binary_unibytes::detail
+}  // namespace foundry::codec_binary_unibytes::detail

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace data_bytestring_lazy_utf8 {
+namespace foundry::data_bytestring_lazy_utf8 {
 
 using platform::ByteString;
 using platform::Char;
@@ -158,4 +158,4 @@ Int length(const LazyByteString& s) { return length_loop(0, s); }
 detail::Lines<false> lines(const LazyByteString& s) { return detail::Lines<false>(s); }
 detail::Lines<true> linesPrime(const LazyByteString& s) { return detail::Lines<true>(s); }
 
-}  // namespace data_bytestring_lazy_utf8
+}  // namespace foundry::data_bytestring_lazy_utf8

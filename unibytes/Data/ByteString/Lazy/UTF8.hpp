@@ -7,7 +7,7 @@
 // one. Cuts (`splitAt`, `take`, `drop`, `span`, `lines`) are made on the given input with the
 // platform's lazy cuts, so their parts share its chunks.
 //
-//   namespace lu = data_bytestring_lazy_utf8;
+//   namespace lu = foundry::data_bytestring_lazy_utf8;
 //   auto s = platform::LazyByteString::fromChunks({platform::ByteString::pack({0xE2}),
 //                                                   platform::ByteString::pack({0x82, 0xAC, 0x78})});
 //   lu::decode(s);                         // (U'\u20AC', 3)
@@ -38,7 +38,7 @@
 #include "Codec/Binary/detail/foldr.hpp"
 #include "Codec/Binary/detail/utf8.hpp"
 
-namespace data_bytestring_lazy_utf8 {
+namespace foundry::data_bytestring_lazy_utf8 {
 
 // U+FFFD, the character of every malformed sequence.
 inline constexpr platform::Char replacement_char = U'\uFFFD';
@@ -402,4 +402,4 @@ platform::LazyByteString fromString(R&& chars) {
   return packChunks(32, std::forward<R>(chars));
 }
 
-}  // namespace data_bytestring_lazy_utf8
+}  // namespace foundry::data_bytestring_lazy_utf8

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-namespace data_binary_get_internal {
+namespace foundry::data_binary_get_internal {
 
 using platform::ByteString;
 using platform::Either;
@@ -651,4 +651,4 @@ Get<ByteString> detail::takeOrGather(Int n, Get<ByteString> gather) {
   });
 }
 
-}  // namespace data_binary_get_internal
+}  // namespace foundry::data_binary_get_internal

@@ -8,7 +8,7 @@
 // `withInputChunks` with the n-byte readers built on it, and the combinators that shape how a
 // decoder consumes its input (`isolate`, `lookAhead`, `label`, `remaining`, ...).
 //
-//   namespace gi = data_binary_get_internal;
+//   namespace gi = foundry::data_binary_get_internal;
 //   auto sum2 = gi::readN(2, [](const platform::ByteString& b) { return b[0] + b[1]; });
 //   auto d = gi::runGetIncremental(sum2);                       // Partial: waits for input
 //   d = d.partial().k(platform::ByteString::pack({1}));         // Partial: one byte short
@@ -47,6 +47,7 @@
 #include <platform/memory/release.hpp>
 #include <platform/memory/shared_function.hpp>
 
+namespace foundry {
 namespace data_binary_get_internal {
 
 // ---- The internal decoder ---------------------------------------------------------------------
@@ -1337,3 +1338,4 @@ struct platform::Show<data_binary_get_internal::Decoder<A>> {
     }
   }
 };
+}  // namespace foundry

@@ -6,7 +6,7 @@
 #include <platform/data/seq.hpp>
 #include <platform/data/tree.hpp>
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 
 // The entries in ascending signed key order, each key in 8 bytes then its value. Read as a list
 // and built as `IntMap::fromDistinctAscList` builds (a broken order: see there).
@@ -82,4 +82,4 @@ struct Binary<platform::Tree<A>> {
   }
 };
 
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class

@@ -3,7 +3,7 @@
 
 #include <span>
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 
 namespace gi = data_binary_get_internal;
 using gi::bindG;
@@ -219,4 +219,4 @@ Get<std::vector<Word8>> getByteList(Int64 c, std::vector<Word8> acc) {
       detail::magnitudeBytes(c));
 }
 
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class

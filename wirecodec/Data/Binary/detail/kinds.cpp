@@ -1,7 +1,7 @@
 // The wire forms of type constructors and kinds (Data.Binary.Class).
 #include "Data/Binary/detail/typerep_forms.hpp"
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 
 namespace gi = data_binary_get_internal;
 using gi::bindG;
@@ -97,4 +97,4 @@ Get<KindRep> Binary<KindRep>::get() {
   });
 }
 
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class

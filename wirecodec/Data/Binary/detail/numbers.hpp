@@ -6,7 +6,7 @@
 #include <platform/numeric/fixed.hpp>
 #include <platform/numeric/ratio.hpp>
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 
 namespace detail {
 
@@ -155,4 +155,4 @@ struct Binary<platform::Fixed<Res>> {
   }
 };
 
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class

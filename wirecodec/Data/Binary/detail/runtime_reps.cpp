@@ -1,7 +1,7 @@
 // The wire forms of runtime representations, type-literal sorts and vector shapes.
 #include "Data/Binary/detail/typerep_forms.hpp"
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 
 namespace gi = data_binary_get_internal;
 using gi::bindG;
@@ -108,4 +108,4 @@ Get<platform::VecElem> Binary<platform::VecElem>::get() {
 }
 
 
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class

@@ -9,7 +9,7 @@
 
 #include "Data/Binary/Class.hpp"
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 
 using platform::KindRep;
 using platform::RuntimeRep;
@@ -80,4 +80,4 @@ inline constexpr std::array<std::pair<RuntimeRep::Tag, Word8>, 13> kPrimTags{{
 
 }  // namespace detail::typerep_forms
 
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class

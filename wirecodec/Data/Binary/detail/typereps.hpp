@@ -4,7 +4,7 @@
 
 #include <platform/reflect/typeable.hpp>
 
-namespace data_binary_class {
+namespace foundry::data_binary_class {
 
 // Package, module and name as strings, the number of kind arguments, the kind.
 template <>
@@ -113,4 +113,4 @@ struct Binary<platform::TypeRep<A>> {
   }
 };
 
-}  // namespace data_binary_class
+}  // namespace foundry::data_binary_class

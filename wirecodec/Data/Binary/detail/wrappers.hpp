@@ -8,6 +8,7 @@
 #include <platform/core/wrappers.hpp>
 #include <platform/reflect/typeable.hpp>
 
+namespace foundry {
 namespace data_binary_class {
 
 namespace detail {
@@ -164,3 +165,4 @@ struct Binary<platform::ShortByteString> {
 };
 
 }  // namespace data_binary_class
+}  // namespace foundry

@@ -15,7 +15,7 @@
 
 #include "Data/List/Split/detail/input.hpp"
 
-namespace data_list_split_internals {
+namespace foundry::data_list_split_internals {
 
 namespace detail {
 
@@ -286,4 +286,4 @@ auto postProcess(const Splitter<A>& s, R&& chunks) {
                                       doCondense(s.condensePolicy, std::forward<R>(chunks)))))));
 }
 
-}  // namespace data_list_split_internals
+}  // namespace foundry::data_list_split_internals

@@ -19,7 +19,7 @@
 
 #include "Data/List/Split/detail/input.hpp"
 
-namespace data_list_split_internals {
+namespace foundry::data_list_split_internals {
 
 namespace detail {
 
@@ -391,4 +391,4 @@ auto divvy(Int n, Int m, R&& input) {
   }
 }
 
-}  // namespace data_list_split_internals
+}  // namespace foundry::data_list_split_internals

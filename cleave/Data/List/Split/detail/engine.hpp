@@ -24,7 +24,7 @@
 
 #include "Data/List/Split/detail/input.hpp"
 
-namespace data_list_split_internals {
+namespace foundry::data_list_split_internals {
 
 template <class A>
 bool ElementTest<A>::operator()(const A& x) const {
@@ -1276,4 +1276,4 @@ auto wordsBy(P p, R&& input) {
       std::forward<R>(input));
 }
 
-}  // namespace data_list_split_internals
+}  // namespace foundry::data_list_split_internals

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace data_list_split_internals::detail {
+namespace foundry::data_list_split_internals::detail {
 
 template <class T>
 inline constexpr bool isCharType =
@@ -155,4 +155,4 @@ class Reader {
   std::deque<value_type> buf_;
 };
 
-}  // namespace data_list_split_internals::detail
+}  // namespace foundry::data_list_split_internals::detail

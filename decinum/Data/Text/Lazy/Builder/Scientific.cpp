@@ -2,7 +2,7 @@
 
 #include "Data/ByteString/Builder/Scientific.hpp"
 
-namespace data_text_lazy_builder_scientific {
+namespace foundry::data_text_lazy_builder_scientific {
 
 platform::TextBuilder formatScientificBuilder(platform::FloatFormat format,
                                               std::optional<platform::Int> decimals,
@@ -16,4 +16,4 @@ platform::TextBuilder scientificBuilder(const data_scientific::Scientific& s) {
   return formatScientificBuilder(platform::FloatFormat::Generic, std::nullopt, s);
 }
 
-}  // namespace data_text_lazy_builder_scientific
+}  // namespace foundry::data_text_lazy_builder_scientific

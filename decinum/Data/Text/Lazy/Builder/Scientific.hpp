@@ -4,7 +4,7 @@
 // form, optionally rounded half to even to a number of decimals: the text that
 // `data_scientific::formatScientific` returns for the same arguments.
 //
-//   namespace tbs = data_text_lazy_builder_scientific;
+//   namespace tbs = foundry::data_text_lazy_builder_scientific;
 //   auto x = data_scientific::scientific(-5, -2);
 //   platform::toLazyText(tbs::scientificBuilder(x)).toStrict().unpack();             // U"-5.0e-2"
 //   platform::toLazyText(tbs::formatScientificBuilder(
@@ -23,7 +23,7 @@
 
 #include "Data/Scientific/detail/core.hpp"
 
-namespace data_text_lazy_builder_scientific {
+namespace foundry::data_text_lazy_builder_scientific {
 
 // The text of s in the given format, with that many decimals when given (see
 // `data_scientific::formatScientific`).
@@ -33,4 +33,4 @@ namespace data_text_lazy_builder_scientific {
 // `formatScientificBuilder` in the generic form without decimals.
 [[nodiscard]] platform::TextBuilder scientificBuilder(const data_scientific::Scientific& s);
 
-}  // namespace data_text_lazy_builder_scientific
+}  // namespace foundry::data_text_lazy_builder_scientific

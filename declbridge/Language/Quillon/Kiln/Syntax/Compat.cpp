@@ -2,7 +2,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace language_quillon_kiln_syntax_compat::detail {
+namespace foundry::language_quillon_kiln_syntax_compat::detail {
 
 namespace {
 constexpr platform::SrcLoc unsupportedLoc{"declbridge",
@@ -20,4 +20,4 @@ void unsupported(const char32_t* operation) {
       unsupportedLoc);
 }
 
-}  // namespace language_quillon_kiln_syntax_compat::detail
+}  // namespace foundry::language_quillon_kiln_syntax_compat::detail

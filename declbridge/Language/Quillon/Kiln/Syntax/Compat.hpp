@@ -7,7 +7,7 @@
 // (`unsafeQToQuote`); quotation helpers for any `Quote` computation; and splice helpers over the
 // platform's typed code `platform::Code` (called a splice here).
 //
-//   namespace qc = language_quillon_kiln_syntax_compat;
+//   namespace qc = foundry::language_quillon_kiln_syntax_compat;
 //   using platform::QK;
 //   auto splice = qc::liftTypedQuote<QK>(platform::Int(3));   // Code<QK, Int>
 //   platform::runQ(qc::fromCode(splice));                     // Right (TExp (LitE (IntegerL 3)))
@@ -45,6 +45,7 @@
 #include <platform/reflect/quasi.hpp>
 #include <platform/reflect/syntax.hpp>
 
+namespace foundry {
 namespace language_quillon_kiln_syntax_compat {
 
 // ---- IsCode -----------------------------------------------------------------------------------
@@ -392,3 +393,4 @@ struct Quasi<language_quillon_kiln_syntax_compat::QuoteToQuasiK<MK>> {
 };
 
 }  // namespace platform
+}  // namespace foundry

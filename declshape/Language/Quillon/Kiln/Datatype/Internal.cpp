@@ -1,6 +1,6 @@
 #include "Language/Quillon/Kiln/Datatype/Internal.hpp"
 
-namespace language_quillon_kiln_datatype_internal {
+namespace foundry::language_quillon_kiln_datatype_internal {
 
 // Never destroyed, so that they stay usable during static destruction.
 const platform::Name& eqTypeName() {
@@ -14,4 +14,4 @@ const platform::Name& starKindName() {
   return *name;
 }
 
-}  // namespace language_quillon_kiln_datatype_internal
+}  // namespace foundry::language_quillon_kiln_datatype_internal

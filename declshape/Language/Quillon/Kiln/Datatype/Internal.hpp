@@ -3,7 +3,7 @@
 // The names of the equality constraint operator and of the kind of ordinary types, as the
 // reflection writes them: global type-constructor names of package "corvex-prim".
 //
-//   namespace dsi = language_quillon_kiln_datatype_internal;
+//   namespace dsi = foundry::language_quillon_kiln_datatype_internal;
 //   platform::show(dsi::eqTypeName());      // U"Corvex.Types.~"
 //   platform::show(dsi::starKindName());    // U"Corvex.Prim.*"
 //
@@ -12,11 +12,11 @@
 
 #include <platform/reflect/syntax.hpp>
 
-namespace language_quillon_kiln_datatype_internal {
+namespace foundry::language_quillon_kiln_datatype_internal {
 
 // "~" of module "Corvex.Types".
 [[nodiscard]] const platform::Name& eqTypeName();
 // "*" of module "Corvex.Prim".
 [[nodiscard]] const platform::Name& starKindName();
 
-}  // namespace language_quillon_kiln_datatype_internal
+}  // namespace foundry::language_quillon_kiln_datatype_internal

@@ -1,6 +1,6 @@
 #include "Language/Quillon/Kiln/Datatype/TyVarBndr.hpp"
 
-namespace language_quillon_kiln_datatype_tyvarbndr {
+namespace foundry::language_quillon_kiln_datatype_tyvarbndr {
 
 using platform::Kind;
 using platform::Name;
@@ -30,4 +30,4 @@ TyVarBndr<Unit> kindedTVInvis(Name name, Kind kind) {
   return kindedTVReq(std::move(name), std::move(kind));
 }
 
-}  // namespace language_quillon_kiln_datatype_tyvarbndr
+}  // namespace foundry::language_quillon_kiln_datatype_tyvarbndr

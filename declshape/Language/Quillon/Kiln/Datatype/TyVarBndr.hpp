@@ -6,7 +6,7 @@
 // and monadic maps over a binder's name, flag and kind, the default flag of each flag type, and
 // the visibility of declaration binders.
 //
-//   namespace tv = language_quillon_kiln_datatype_tyvarbndr;
+//   namespace tv = foundry::language_quillon_kiln_datatype_tyvarbndr;
 //   auto b = tv::kindedTVSpecified(platform::mkName(U"a"), platform::StarT());
 //   tv::tvName(b);                                  // a
 //   tv::tvKind(tv::plainTVReq(platform::mkName(U"b")));   // StarT
@@ -28,7 +28,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/reflect/syntax.hpp>
 
-namespace language_quillon_kiln_datatype_tyvarbndr {
+namespace foundry::language_quillon_kiln_datatype_tyvarbndr {
 
 // ---- Flags and visibility ---------------------------------------------------------------------
 
@@ -252,4 +252,4 @@ template <class Flag, class FK>
   return Result(platform::pure<K>(b));
 }
 
-}  // namespace language_quillon_kiln_datatype_tyvarbndr
+}  // namespace foundry::language_quillon_kiln_datatype_tyvarbndr

@@ -2,7 +2,7 @@
 // Control/Monad/Catch.hpp; not to be included directly.
 #pragma once
 
-namespace control_monad_catch {
+namespace foundry::control_monad_catch {
 
 // ---- IO -------------------------------------------------------------------------------------
 
@@ -211,4 +211,4 @@ struct MonadMask<platform::EitherK<SomeException>> : detail::IdentityMasking {
   }
 };
 
-}  // namespace control_monad_catch
+}  // namespace foundry::control_monad_catch

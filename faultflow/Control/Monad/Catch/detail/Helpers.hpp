@@ -2,7 +2,7 @@
 // not to be included directly.
 #pragma once
 
-namespace control_monad_catch {
+namespace foundry::control_monad_catch {
 
 namespace detail {
 template <class M>
@@ -168,4 +168,4 @@ M onError(const CallSiteStack& cs, const M& p, const MH& h) {
                         [h](platform::Unit) { return h; }, [p](platform::Unit) { return p; });
 }
 
-}  // namespace control_monad_catch
+}  // namespace foundry::control_monad_catch

@@ -2,7 +2,7 @@
 // Control/Monad/Catch.hpp; not to be included directly.
 #pragma once
 
-namespace control_monad_catch {
+namespace foundry::control_monad_catch {
 
 namespace detail {
 
@@ -511,4 +511,4 @@ auto MonadMask<K>::generalBracket(const CallSiteStack& cs, const A0& acquire, Re
   }
 }
 
-}  // namespace control_monad_catch
+}  // namespace foundry::control_monad_catch

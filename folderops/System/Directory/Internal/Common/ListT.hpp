@@ -7,7 +7,7 @@
 // list is a description, not a cursor. The file searches build their hits as such a list, so
 // that the first-hit searches stop at the first hit.
 //
-//   namespace c = system_directory_internal_common;
+//   namespace c = foundry::system_directory_internal_common;
 //   using platform::IOK;
 //   auto l = c::listToListT<IOK>(std::vector<int>{1, 2, 3});
 //   c::listTToList(l)();                                  // {1, 2, 3}
@@ -28,7 +28,7 @@
 #include <platform/control/io.hpp>
 #include <platform/core/monad.hpp>
 
-namespace system_directory_internal_common {
+namespace foundry::system_directory_internal_common {
 
 // A list over computations of the kind MK: `unListT`, run, yields nothing at the end or the next
 // element and the rest.
@@ -118,4 +118,4 @@ template <class MK, class A>
       [l](const std::shared_ptr<std::vector<A>>& acc) { return detail::collectInto<MK, A>(acc, l); });
 }
 
-}  // namespace system_directory_internal_common
+}  // namespace foundry::system_directory_internal_common

@@ -12,7 +12,7 @@
 
 #include "Data/Array/Base/detail/core.hpp"
 
-namespace data_array_base {
+namespace foundry::data_array_base {
 
 // The boxed arrays are the platform's: this module gives their interface implementations and
 // offers the three types under its own names, as the array modules built on it do (Data.Array's
@@ -129,4 +129,4 @@ template <class S, class E>
 struct MArray<platform::STArrayK<S>, E, platform::LazySTThread<S>>
     : detail::BoxedMArray<S, E, platform::LazySTThread<S>> {};
 
-}  // namespace data_array_base
+}  // namespace foundry::data_array_base

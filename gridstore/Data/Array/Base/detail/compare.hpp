@@ -13,7 +13,7 @@
 #include "Data/Array/Base/detail/immutable.hpp"
 #include "Data/Array/Base/detail/unboxed.hpp"
 
-namespace data_array_base {
+namespace foundry::data_array_base {
 
 namespace detail {
 
@@ -138,4 +138,4 @@ template <class I, class E>
   return detail::cmp(x, y) == platform::Ordering::GT ? y : x;
 }
 
-}  // namespace data_array_base
+}  // namespace foundry::data_array_base

@@ -14,7 +14,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/data/ix.hpp>
 
-namespace data_array_base {
+namespace foundry::data_array_base {
 
 // ---- Fixed failures -----------------------------------------------------------------------------
 
@@ -243,4 +243,4 @@ struct FastCopy : std::false_type {};
 
 }  // namespace detail
 
-}  // namespace data_array_base
+}  // namespace foundry::data_array_base

@@ -17,7 +17,7 @@
 #include "Data/Array/Base/detail/core.hpp"
 #include "Data/Array/Base/detail/mutable.hpp"
 
-namespace data_array_base {
+namespace foundry::data_array_base {
 
 namespace detail {
 
@@ -239,4 +239,4 @@ template <class I2, class F, IsIArray A>
                              }));
 }
 
-}  // namespace data_array_base
+}  // namespace foundry::data_array_base

@@ -19,7 +19,7 @@
 #include "Data/Array/Base/detail/boxed.hpp"
 #include "Data/Array/Base/detail/core.hpp"
 
-namespace data_array_base {
+namespace foundry::data_array_base {
 
 namespace detail {
 
@@ -323,4 +323,4 @@ template <IsIArray A, class F, class R>
   }
 }
 
-}  // namespace data_array_base
+}  // namespace foundry::data_array_base

@@ -16,6 +16,7 @@
 #include "Data/Array/Base/detail/immutable.hpp"
 #include "Data/Array/Base/detail/unboxed.hpp"
 
+namespace foundry {
 namespace data_array_base {
 
 // Appends the text form of a: "array ", the bounds as a pair, " ", and the list of
@@ -108,3 +109,4 @@ struct platform::Read<data_array_base::UArray<I, E>> {
     return data_array_base::readIArray<data_array_base::UArray<I, E>>();
   }
 };
+}  // namespace foundry

@@ -24,6 +24,7 @@
 #include "Data/Array/Base/detail/immutable.hpp"
 #include "Data/Array/Base/detail/mutable.hpp"
 
+namespace foundry {
 namespace data_array_base {
 
 // ---- Records ------------------------------------------------------------------------------------
@@ -564,3 +565,4 @@ struct FastCopy<STUArray<S, I, E>, UArray<I, E>> : std::true_type {
 }  // namespace detail
 
 }  // namespace data_array_base
+}  // namespace foundry

@@ -30,6 +30,7 @@
 #include "Control/Monad/State/Class.hpp"
 #include "Data/Idstamp/Internal/Builder.hpp"
 
+namespace foundry {
 namespace data_idstamp_internal {
 
 // ---- The value --------------------------------------------------------------------------------
@@ -372,3 +373,4 @@ struct NFData<data_idstamp_internal::UUID> {
   static void rnf(const data_idstamp_internal::UUID&) {}
 };
 }  // namespace control_fullforce
+}  // namespace foundry

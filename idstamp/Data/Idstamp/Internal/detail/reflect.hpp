@@ -11,6 +11,7 @@
 
 #include "Data/Idstamp/Internal/detail/core.hpp"
 
+namespace foundry {
 namespace data_idstamp_internal {
 
 // ---- Reflection -------------------------------------------------------------------------------
@@ -83,3 +84,4 @@ struct Data<data_idstamp_internal::UUID> {
 };
 
 }  // namespace platform
+}  // namespace foundry

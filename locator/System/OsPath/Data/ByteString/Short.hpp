@@ -9,6 +9,6 @@
 
 #include "System/OsPath/Data/ByteString/Short/Hidden.hpp"
 
-namespace system_ospath_data_bytestring_short {
+namespace foundry::system_ospath_data_bytestring_short {
 using system_ospath_data_bytestring_short_hidden::uncons2;
-}  // namespace system_ospath_data_bytestring_short
+}  // namespace foundry::system_ospath_data_bytestring_short

@@ -8,6 +8,7 @@
 
 #include <platform/system/thread.hpp>
 
+namespace foundry {
 namespace system_ospath_encoding_internal_hidden {
 
 namespace {
@@ -363,3 +364,4 @@ TyCon Typeable<system_ospath_encoding_internal_hidden::EncodingException>::dataC
                          kindRepArrows({string, maybeWord8}, KindRepTyConApp(encodingExceptionCon(), {})));
 }
 }  // namespace platform
+}  // namespace foundry

@@ -8,7 +8,7 @@
 // (`withLocatorPosix` ...) and with UTF-16 for Windows (`withLocatorWin` ...). Offered by
 // System.OsPath.Encoding.Internal and System.OsPath.Encoding.
 //
-//   namespace e = system_ospath_encoding_internal;
+//   namespace e = foundry::system_ospath_encoding_internal;
 //   e::encodeWithTE(e::utf16le_b(), U"\U0001F600");     // Right: bytes 3D D8 00 DE
 //   e::encodeWithTE(e::ucs2le(), U"\U00010000");        // Left: "Cannot decode input: ..."
 //   e::decodeWithBasePosix(platform::ShortByteString::pack({0x61, 0xFF}));   // U"a\xDCFF"
@@ -41,6 +41,7 @@
 
 #include "System/OsPath/Data/ByteString/Short/Internal/Hidden.hpp"
 
+namespace foundry {
 namespace system_ospath_encoding_internal_hidden {
 
 // ---- EncodingException ----------------------------------------------------------------------
@@ -191,3 +192,4 @@ struct NFData<system_ospath_encoding_internal_hidden::EncodingException> {
   static void rnf(const system_ospath_encoding_internal_hidden::EncodingException&) {}
 };
 }  // namespace control_fullforce
+}  // namespace foundry

@@ -2,6 +2,7 @@
 
 #include "System/OsPath/Data/ByteString/Short/Internal/Hidden.hpp"
 
+namespace foundry {
 namespace system_osstring_internal_types_hidden {
 
 platform::String windowsUnitsToChars(const WindowsString& s) {
@@ -84,3 +85,4 @@ LOCATOR_TYPEABLE_DEF(OsChar, KindRepTyConApp(con<t::PosixChar>(), {}))
 #undef LOCATOR_TYPEABLE_DEF
 
 }  // namespace platform
+}  // namespace foundry

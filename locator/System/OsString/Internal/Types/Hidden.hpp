@@ -5,7 +5,7 @@
 // `PosixString`), and `PosixChar`, `WindowsChar`, `OsChar`. Each is a distinct record with one
 // field, holding exactly what it wraps. Offered by System.OsString.Internal.Types.
 //
-//   namespace t = system_osstring_internal_types;
+//   namespace t = foundry::system_osstring_internal_types;
 //   t::PosixString p = t::PS(platform::ShortByteString::pack({'/', 'a'}));
 //   platform::show(p);                                      // "\"/a\""
 //   platform::show(t::WW(0x41));                            // "65"
@@ -39,6 +39,7 @@
 #include <platform/reflect/typeable.hpp>
 
 
+namespace foundry {
 namespace system_osstring_internal_types_hidden {
 
 // Uninterpreted bytes of a POSIX string or path; every byte value is allowed, zero included.
@@ -309,3 +310,4 @@ struct NFData<system_osstring_internal_types_hidden::OsChar> {
   static void rnf(system_osstring_internal_types_hidden::OsChar) {}
 };
 }  // namespace control_fullforce
+}  // namespace foundry

@@ -21,7 +21,7 @@
 
 #include <platform/memory/pool.hpp>
 
-namespace platform::detail::threaded {
+namespace foundry::platform::detail::threaded {
 
 inline constexpr std::size_t kBoxRoom = 24;
 
@@ -170,4 +170,4 @@ class Box {
   const Ops* ops_ = nullptr;
 };
 
-}  // namespace platform::detail::threaded
+}  // namespace foundry::platform::detail::threaded

@@ -16,9 +16,9 @@
 
 // Marks a point control never reaches: reports the position and why, and aborts.
 #define FOUNDRY_CONTROL_UNREACHABLE(why) \
-  ::platform::assertionFailure("unreachable: " why, __FILE__, __LINE__)
+  ::foundry::platform::assertionFailure("unreachable: " why, __FILE__, __LINE__)
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 template <class K>
 struct Peel;
@@ -85,4 +85,4 @@ struct Peel<EitherK<L>> {
   }
 };
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

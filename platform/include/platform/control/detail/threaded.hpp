@@ -59,6 +59,7 @@
 #define FOUNDRY_THREADED_TYPED_LOOP 1
 #endif
 
+namespace foundry {
 namespace platform::detail::threaded {
 
 // ---- Environment scopes ------------------------------------------------------------------------
@@ -936,3 +937,4 @@ template <class MK>
 struct Trampolined<detail::threaded::DeferK<MK>> : std::true_type {};
 
 }  // namespace platform
+}  // namespace foundry

@@ -23,7 +23,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class W>
 struct AccumTT;
@@ -160,4 +160,4 @@ struct MonadTrans<AccumTT<W>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

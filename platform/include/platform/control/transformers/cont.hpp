@@ -27,7 +27,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class R, class MK, class A>
 class ContT;
@@ -145,4 +145,4 @@ Of<MK, R> evalContT(const ContT<R, MK, R>& m) {
   return runContT(m, [](const R& r) { return Applicative<MK>::pure(r); });
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -20,7 +20,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class E>
 struct ExceptTT;
@@ -225,4 +225,4 @@ struct MonadTrans<ExceptTT<E>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

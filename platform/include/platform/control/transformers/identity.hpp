@@ -18,7 +18,7 @@
 #include <platform/control/trans.hpp>
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 struct IdentityTT;
 
@@ -156,4 +156,4 @@ struct MonadTrans<IdentityTT> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -26,7 +26,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-namespace platform {
+namespace foundry::platform {
 
 struct MaybeTT;
 
@@ -163,6 +163,6 @@ struct MonadTrans<MaybeTT> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform
 
 #pragma GCC diagnostic pop

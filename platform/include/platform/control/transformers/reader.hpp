@@ -23,7 +23,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class R>
 struct ReaderTT;
@@ -179,4 +179,4 @@ struct MonadTrans<ReaderTT<R>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

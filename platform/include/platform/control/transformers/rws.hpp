@@ -27,7 +27,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class R, class W, class S>
 struct RWSTT;
@@ -421,4 +421,4 @@ auto execRWST(const M& m, const typename KindOf_t<M>::env_type& r,
       runRWST(m, r, std::move(s)));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -23,7 +23,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/memory/shared_function.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class R>
 struct SelectTT;
@@ -143,4 +143,4 @@ struct MonadTrans<SelectTT<R>> {
   }
 };
 
-}  // namespace platform
+}  // namespace foundry::platform

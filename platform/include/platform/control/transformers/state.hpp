@@ -24,7 +24,7 @@
 #include <platform/core/lazy.hpp>
 #include <platform/core/monad.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class S>
 struct StateTT;
@@ -241,4 +241,4 @@ M liftCatch(Catch catchInner, const M& m, H h) {
   });
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

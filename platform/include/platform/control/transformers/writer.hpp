@@ -28,7 +28,7 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 
-namespace platform {
+namespace foundry::platform {
 
 template <class W>
 struct WriterTT;
@@ -308,4 +308,4 @@ auto execWriterT(const M& m) {
   return Functor<MK>::fmap([](const auto& p) { return p.second; }, runWriterT(m));
 }
 
-}  // namespace platform
+}  // namespace foundry::platform

@@ -20,7 +20,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 // The number of threads waiting on some deferred value now, and one more while the process-wide
 // barrier is not at hand.
@@ -116,4 +116,4 @@ void awaitRunning(W&& w, const std::uint32_t* addr, std::uint32_t running, std::
   deferredWaiters.fetch_sub(1, std::memory_order_release);
 }
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

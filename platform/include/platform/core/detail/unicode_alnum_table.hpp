@@ -7,7 +7,7 @@
 
 #include <platform/core/detail/unicode_runs.hpp>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 inline constexpr UnicodeRun kAlnumRuns[] = {
     {0x30, 0x39}, {0x41, 0x5A}, {0x61, 0x7A}, {0xAA, 0xAA}, {0xB2, 0xB3},
@@ -162,4 +162,4 @@ inline constexpr UnicodeRun kAlnumRuns[] = {
     {0x30000, 0x3134A}, {0x31350, 0x323AF},
 };
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 // Code points first, first + step, ..., last map to themselves plus delta.
 struct CaseRun {
@@ -120,4 +120,4 @@ inline constexpr CaseRun kLowerRuns[] = {
     {0x16E40, 0x16E5F, 1, 32}, {0x1E900, 0x1E921, 1, 34},
 };
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

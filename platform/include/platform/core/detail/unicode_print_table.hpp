@@ -8,7 +8,7 @@
 
 #include <platform/core/detail/unicode_runs.hpp>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 inline constexpr UnicodeRun kPrintRuns[] = {
     {0x20, 0x7E}, {0xA0, 0xAC}, {0xAE, 0x377}, {0x37A, 0x37F}, {0x384, 0x38A},
@@ -156,4 +156,4 @@ inline constexpr UnicodeRun kPrintRuns[] = {
     {0xE0100, 0xE01EF},
 };
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

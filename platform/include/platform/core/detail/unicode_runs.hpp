@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <iterator>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 struct UnicodeRun {
   std::uint32_t first;
@@ -26,4 +26,4 @@ template <std::size_t N>
   return r != std::end(runs) && r->first <= cp;
 }
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

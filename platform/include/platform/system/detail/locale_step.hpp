@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace platform::detail {
+namespace foundry::platform::detail {
 
 // Decodes the character at the start of the n bytes at p (n >= 1) into c and yields its byte
 // count. A byte that starts no well-formed UTF-8 sequence, or whose sequence breaks off, yields
@@ -14,4 +14,4 @@ namespace platform::detail {
 // them.
 std::size_t localeDecodeStep(const unsigned char* p, std::size_t n, bool more, char32_t& c);
 
-}  // namespace platform::detail
+}  // namespace foundry::platform::detail

@@ -14,6 +14,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/system/thread.hpp>
 
+namespace foundry {
 namespace platform::detail::async {
 
 // One `throwTo` in flight: the exception and the thread that waits for its delivery (none for a
@@ -143,3 +144,4 @@ void resetSignalsInChild();
 void resetHandlesInChild();
 void flushStandardOutput() noexcept;
 }  // namespace platform::detail::forking
+}  // namespace foundry

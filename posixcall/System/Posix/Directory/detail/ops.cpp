@@ -8,7 +8,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 namespace {
 using system_posix_directory_common::DirStream;
@@ -54,7 +54,7 @@ DirStream DirOps<Fl>::openDirStream(const Path& path) {
 template <class Fl>
 platform::Maybe<typename Fl::Path> DirOps<Fl>::readDirStreamMaybe(DirStream d) {
   platform::Maybe<Path> name;
-  readEntry([&](struct ::dirent** slot) { return posix_readdir(d.ptr, slot); },
+  readEntry([&](struct ::dirent** slot) { return foundry_posix_readdir(d.ptr, slot); },
             [&](const char* s, std::size_t n) { name.emplace(Fl::fromBytes(s, n)); });
   return name;
 }
@@ -74,4 +74,4 @@ template struct DirOps<CharFlavour>;
 template struct DirOps<BytesFlavour>;
 template struct DirOps<PosixFlavour>;
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

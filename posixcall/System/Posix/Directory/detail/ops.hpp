@@ -2,7 +2,7 @@
 //
 // Not to be included directly (the three Directory modules include it): the path operations and
 // the reads of System.Posix.Directory over a path flavour, compiled once per flavour in ops.cpp,
-// and the read loop over posix_readdir. The flavour modules forward to them (rows.hpp).
+// and the read loop over foundry_posix_readdir. The flavour modules forward to them (rows.hpp).
 #pragma once
 
 #include <cerrno>
@@ -16,7 +16,7 @@
 #include "System/Posix/detail/flavour.hpp"
 #include "cbits/posix_helpers.h"
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 template <class Fl>
 struct DirOps {
@@ -38,7 +38,7 @@ extern template struct DirOps<CharFlavour>;
 extern template struct DirOps<BytesFlavour>;
 extern template struct DirOps<PosixFlavour>;
 
-// Reads one entry through read(&slot), which answers as posix_readdir does: take(name, length)
+// Reads one entry through read(&slot), which answers as foundry_posix_readdir does: take(name, length)
 // on the entry's name and true, or false at the end of the stream. A read interrupted by a
 // signal is made again. A positive answer is the read's error number, whatever errno holds; -1
 // is judged by errno (0: the end). The entry is freed on every exit, also when take raises.
@@ -52,9 +52,9 @@ bool readEntry(Read&& read, Take&& take) {
       if (entry == nullptr) return false;
       struct Free {
         struct ::dirent* e;
-        ~Free() { posix_free_dirent(e); }
+        ~Free() { foundry_posix_free_dirent(e); }
       } owned{entry};
-      const char* name = posix_d_name(entry);
+      const char* name = foundry_posix_d_name(entry);
       take(name, std::strlen(name));
       return true;
     }
@@ -65,4 +65,4 @@ bool readEntry(Read&& read, Take&& take) {
   }
 }
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -3,7 +3,7 @@
 // `moduleOpen` over a byte path (a NUL byte raises the "checkForInteriorNuls" record before the
 // call), beside everything of System.Posix.DynamicLinker.Common.
 //
-//   namespace dm = system_posix_dynamiclinker_module_bytestring;
+//   namespace dm = foundry::system_posix_dynamiclinker_module_bytestring;
 //   dm::Module m = dm::moduleOpen(platform::ByteString::fromString("libz.so.1"), {dm::RTLD_NOW});
 //
 // Thread-safety: may run on any number of threads.
@@ -16,7 +16,7 @@
 #include "System/Posix/DynamicLinker/Common.hpp"
 #include "System/Posix/DynamicLinker/detail/ops.hpp"
 
-namespace system_posix_dynamiclinker_module_bytestring {
+namespace foundry::system_posix_dynamiclinker_module_bytestring {
 
 using namespace system_posix_dynamiclinker_common;
 
@@ -27,4 +27,4 @@ using namespace system_posix_dynamiclinker_common;
       posixcall::detail::LinkOps<posixcall::detail::BytesFlavour>::open(path, flags))};
 }
 
-}  // namespace system_posix_dynamiclinker_module_bytestring
+}  // namespace foundry::system_posix_dynamiclinker_module_bytestring

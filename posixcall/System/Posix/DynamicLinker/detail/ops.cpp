@@ -1,6 +1,6 @@
 #include "System/Posix/DynamicLinker/detail/ops.hpp"
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 template <class Fl>
 void* LinkOps<Fl>::open(const Path& path,
@@ -15,4 +15,4 @@ void* LinkOps<Fl>::open(const Path& path,
 template struct LinkOps<CharFlavour>;
 template struct LinkOps<BytesFlavour>;
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -9,7 +9,7 @@
 #include "System/Posix/DynamicLinker/Common.hpp"
 #include "System/Posix/detail/flavour.hpp"
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 template <class Fl>
 struct LinkOps {
@@ -22,4 +22,4 @@ struct LinkOps {
 extern template struct LinkOps<CharFlavour>;
 extern template struct LinkOps<BytesFlavour>;
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

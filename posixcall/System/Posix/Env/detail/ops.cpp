@@ -25,13 +25,14 @@
 #endif
 #endif
 
+namespace foundry {
 namespace system_posix_env_internal {
 
-char** getCEnviron() noexcept { return posix_get_environ(); }
+char** getCEnviron() noexcept { return foundry_posix_get_environ(); }
 
 std::vector<const char*> getEnvironmentPrim() {
   std::vector<const char*> out;
-  char** env = posix_get_environ();
+  char** env = foundry_posix_get_environ();
   if (env == nullptr) return out;
   std::size_t n = 0;
   while (env[n] != nullptr) ++n;
@@ -201,3 +202,4 @@ template struct EnvOps<BytesFlavour>;
 template struct EnvOps<PosixFlavour>;
 
 }  // namespace posixcall::detail
+}  // namespace foundry

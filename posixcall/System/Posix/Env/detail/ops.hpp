@@ -13,7 +13,7 @@
 
 #include "System/Posix/detail/flavour.hpp"
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 template <class Fl>
 struct EnvOps {
@@ -38,4 +38,4 @@ extern template struct EnvOps<PosixFlavour>;
 // clearenv(3), its result ignored: the same in every flavour.
 void clearEnv() noexcept;
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <memory>
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 namespace {
 namespace common = system_posix_files_common;
@@ -234,4 +234,4 @@ template struct FileOps<CharFlavour>;
 template struct FileOps<BytesFlavour>;
 template struct FileOps<PosixFlavour>;
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -13,7 +13,7 @@
 #include "System/Posix/Files/Common.hpp"
 #include "System/Posix/detail/flavour.hpp"
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 template <class Fl>
 struct FileOps {
@@ -56,4 +56,4 @@ extern template struct FileOps<CharFlavour>;
 extern template struct FileOps<BytesFlavour>;
 extern template struct FileOps<PosixFlavour>;
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -3,7 +3,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/system/thread.hpp>
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 // The open may block (a FIFO waiting for its other end, a device): it is an interruptible call,
 // so that an asynchronous exception reaches a thread waiting in it.
@@ -32,4 +32,4 @@ template struct OpenOps<CharFlavour>;
 template struct OpenOps<BytesFlavour>;
 template struct OpenOps<PosixFlavour>;
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -11,7 +11,7 @@
 #include "System/Posix/IO/Common.hpp"
 #include "System/Posix/detail/flavour.hpp"
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 template <class Fl>
 struct OpenOps {
@@ -37,4 +37,4 @@ extern template struct OpenOps<PosixFlavour>;
   return f;
 }
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -8,7 +8,7 @@
 
 #include "System/Posix/Process/Internals.hpp"
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 namespace {
 
@@ -98,4 +98,4 @@ template struct ExecOps<CharFlavour>;
 template struct ExecOps<BytesFlavour>;
 template struct ExecOps<PosixFlavour>;
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -10,7 +10,7 @@
 
 #include "System/Posix/detail/flavour.hpp"
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 template <class Fl>
 struct ExecOps {
@@ -24,4 +24,4 @@ extern template struct ExecOps<CharFlavour>;
 extern template struct ExecOps<BytesFlavour>;
 extern template struct ExecOps<PosixFlavour>;
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -7,7 +7,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 namespace {
 constexpr std::string_view kPlaceholders = "XXXXXX";
@@ -74,4 +74,4 @@ template struct TempOps<CharFlavour>;
 template struct TempOps<BytesFlavour>;
 template struct TempOps<PosixFlavour>;
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

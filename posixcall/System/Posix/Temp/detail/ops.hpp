@@ -11,7 +11,7 @@
 
 #include "System/Posix/detail/flavour.hpp"
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 template <class Fl>
 struct TempOps {
@@ -25,4 +25,4 @@ extern template struct TempOps<CharFlavour>;
 extern template struct TempOps<BytesFlavour>;
 extern template struct TempOps<PosixFlavour>;
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -11,7 +11,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 namespace {
 // A name read by a reentrant call into a buffer of our own (the static buffers of ttyname and
@@ -61,4 +61,4 @@ template struct TerminalOps<CharFlavour>;
 template struct TerminalOps<BytesFlavour>;
 template struct TerminalOps<PosixFlavour>;
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -11,7 +11,7 @@
 
 #include "System/Posix/detail/flavour.hpp"
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 template <class Fl>
 struct TerminalOps {
@@ -28,4 +28,4 @@ extern template struct TerminalOps<PosixFlavour>;
 // openpty with no name, settings or window size: (master, slave). Location "openPty".
 std::pair<platform::Fd, platform::Fd> openPty();
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -13,7 +13,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/exception.hpp>
 
-namespace posixcall::detail {
+namespace foundry::posixcall::detail {
 
 // The largest string buffer a look-up tries: an entry that needs more (a C library answering
 // ERANGE at this size) is reported as ERANGE rather than grown without bound.
@@ -52,4 +52,4 @@ auto lookupEntry(std::u32string_view location, std::u32string_view subject, std:
   throwNoSuch(location, subject);
 }
 
-}  // namespace posixcall::detail
+}  // namespace foundry::posixcall::detail

@@ -5,4 +5,6 @@
 
 #include "Control/Concurrent/MVar/Compat.hpp"
 
+namespace foundry {
 namespace control_concurrent_mvar_compat_repl {}  // namespace control_concurrent_mvar_compat_repl
+}  // namespace foundry

@@ -5,9 +5,9 @@
 
 #include "Control/Monad/Fail/Compat.hpp"
 
-namespace control_monad_fail_compat_repl {
+namespace foundry::control_monad_fail_compat_repl {
 
 using control_monad_fail_compat::fail;
 using control_monad_fail_compat::MonadFail;
 
-}  // namespace control_monad_fail_compat_repl
+}  // namespace foundry::control_monad_fail_compat_repl

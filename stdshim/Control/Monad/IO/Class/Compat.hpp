@@ -5,9 +5,9 @@
 
 #include <platform/control/trans.hpp>
 
-namespace control_monad_io_class_compat {
+namespace foundry::control_monad_io_class_compat {
 
 using platform::liftIO;
 using platform::MonadIO;
 
-}  // namespace control_monad_io_class_compat
+}  // namespace foundry::control_monad_io_class_compat

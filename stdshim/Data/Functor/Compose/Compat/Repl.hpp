@@ -5,9 +5,9 @@
 
 #include "Data/Functor/Compose/Compat.hpp"
 
-namespace data_functor_compose_compat_repl {
+namespace foundry::data_functor_compose_compat_repl {
 
 using data_functor_compose_compat::Compose;
 using data_functor_compose_compat::ComposeK;
 
-}  // namespace data_functor_compose_compat_repl
+}  // namespace foundry::data_functor_compose_compat_repl

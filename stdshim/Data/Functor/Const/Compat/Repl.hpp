@@ -5,9 +5,9 @@
 
 #include "Data/Functor/Const/Compat.hpp"
 
-namespace data_functor_const_compat_repl {
+namespace foundry::data_functor_const_compat_repl {
 
 using data_functor_const_compat::Const;
 using data_functor_const_compat::ConstK;
 
-}  // namespace data_functor_const_compat_repl
+}  // namespace foundry::data_functor_const_compat_repl

@@ -5,5 +5,5 @@
 
 #include "Data/Functor/Contravariant/Compat.hpp"
 
-namespace data_functor_contravariant_compat_repl {
-}  // namespace data_functor_contravariant_compat_repl
+namespace foundry::data_functor_contravariant_compat_repl {
+}  // namespace foundry::data_functor_contravariant_compat_repl

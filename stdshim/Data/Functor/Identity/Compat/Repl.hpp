@@ -5,10 +5,10 @@
 
 #include "Data/Functor/Identity/Compat.hpp"
 
-namespace data_functor_identity_compat_repl {
+namespace foundry::data_functor_identity_compat_repl {
 
 using data_functor_identity_compat::Identity;
 using data_functor_identity_compat::IdentityK;
 using data_functor_identity_compat::runIdentity;
 
-}  // namespace data_functor_identity_compat_repl
+}  // namespace foundry::data_functor_identity_compat_repl

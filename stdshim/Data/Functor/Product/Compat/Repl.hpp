@@ -5,9 +5,9 @@
 
 #include "Data/Functor/Product/Compat.hpp"
 
-namespace data_functor_product_compat_repl {
+namespace foundry::data_functor_product_compat_repl {
 
 using data_functor_product_compat::Product;
 using data_functor_product_compat::ProductK;
 
-}  // namespace data_functor_product_compat_repl
+}  // namespace foundry::data_functor_product_compat_repl

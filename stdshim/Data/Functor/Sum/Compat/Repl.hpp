@@ -5,9 +5,9 @@
 
 #include "Data/Functor/Sum/Compat.hpp"
 
-namespace data_functor_sum_compat_repl {
+namespace foundry::data_functor_sum_compat_repl {
 
 using data_functor_sum_compat::Sum;
 using data_functor_sum_compat::SumK;
 
-}  // namespace data_functor_sum_compat_repl
+}  // namespace foundry::data_functor_sum_compat_repl

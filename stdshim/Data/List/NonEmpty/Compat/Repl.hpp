@@ -5,7 +5,7 @@
 
 #include "Data/List/NonEmpty/Compat.hpp"
 
-namespace data_list_nonempty_compat_repl {
+namespace foundry::data_list_nonempty_compat_repl {
 
 using data_list_nonempty_compat::permutations;
 using data_list_nonempty_compat::Permutations;
@@ -13,4 +13,4 @@ using data_list_nonempty_compat::permutations1;
 using data_list_nonempty_compat::Permutations1;
 using data_list_nonempty_compat::sortOn;
 
-}  // namespace data_list_nonempty_compat_repl
+}  // namespace foundry::data_list_nonempty_compat_repl

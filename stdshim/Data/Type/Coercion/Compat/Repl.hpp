@@ -5,4 +5,6 @@
 
 #include "Data/Type/Coercion/Compat.hpp"
 
+namespace foundry {
 namespace data_type_coercion_compat_repl {}  // namespace data_type_coercion_compat_repl
+}  // namespace foundry

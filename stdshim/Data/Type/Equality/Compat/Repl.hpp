@@ -5,7 +5,7 @@
 
 #include "Data/Type/Equality/Compat.hpp"
 
-namespace data_type_equality_compat_repl {
+namespace foundry::data_type_equality_compat_repl {
 
 using data_type_equality_compat::castWith;
 using data_type_equality_compat::HRefl;
@@ -14,4 +14,4 @@ using data_type_equality_compat::Refl;
 using data_type_equality_compat::sym;
 using data_type_equality_compat::TypeEq;
 
-}  // namespace data_type_equality_compat_repl
+}  // namespace foundry::data_type_equality_compat_repl

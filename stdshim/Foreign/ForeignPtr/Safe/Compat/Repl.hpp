@@ -5,7 +5,7 @@
 
 #include "Foreign/ForeignPtr/Safe/Compat.hpp"
 
-namespace foreign_foreignptr_safe_compat_repl {
+namespace foundry::foreign_foreignptr_safe_compat_repl {
 
 using foreign_foreignptr_safe_compat::castForeignPtr;
 using foreign_foreignptr_safe_compat::ForeignPtr;
@@ -14,4 +14,4 @@ using foreign_foreignptr_safe_compat::newForeignPtr;
 using foreign_foreignptr_safe_compat::newForeignPtr_;
 using foreign_foreignptr_safe_compat::plusForeignPtr;
 
-}  // namespace foreign_foreignptr_safe_compat_repl
+}  // namespace foundry::foreign_foreignptr_safe_compat_repl

@@ -5,8 +5,8 @@
 
 #include "Foreign/ForeignPtr/Unsafe/Compat.hpp"
 
-namespace foreign_foreignptr_unsafe_compat_repl {
+namespace foundry::foreign_foreignptr_unsafe_compat_repl {
 
 using foreign_foreignptr_unsafe_compat::unsafeForeignPtrToPtr;
 
-}  // namespace foreign_foreignptr_unsafe_compat_repl
+}  // namespace foundry::foreign_foreignptr_unsafe_compat_repl

@@ -5,4 +5,6 @@
 
 #include "Foreign/Marshal/Alloc/Compat.hpp"
 
+namespace foundry {
 namespace foreign_marshal_alloc_compat_repl {}  // namespace foreign_marshal_alloc_compat_repl
+}  // namespace foundry

@@ -5,4 +5,6 @@
 
 #include "Foreign/Marshal/Array/Compat.hpp"
 
+namespace foundry {
 namespace foreign_marshal_array_compat_repl {}  // namespace foreign_marshal_array_compat_repl
+}  // namespace foundry

@@ -5,4 +5,6 @@
 
 #include "Foreign/Marshal/Safe/Compat.hpp"
 
+namespace foundry {
 namespace foreign_marshal_safe_compat_repl {}  // namespace foreign_marshal_safe_compat_repl
+}  // namespace foundry

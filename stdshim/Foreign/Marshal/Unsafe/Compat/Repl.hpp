@@ -5,4 +5,6 @@
 
 #include "Foreign/Marshal/Unsafe/Compat.hpp"
 
+namespace foundry {
 namespace foreign_marshal_unsafe_compat_repl {}  // namespace foreign_marshal_unsafe_compat_repl
+}  // namespace foundry

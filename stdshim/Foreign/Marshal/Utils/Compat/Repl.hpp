@@ -5,4 +5,6 @@
 
 #include "Foreign/Marshal/Utils/Compat.hpp"
 
+namespace foundry {
 namespace foreign_marshal_utils_compat_repl {}  // namespace foreign_marshal_utils_compat_repl
+}  // namespace foundry

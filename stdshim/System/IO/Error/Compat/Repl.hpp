@@ -5,7 +5,7 @@
 
 #include "System/IO/Error/Compat.hpp"
 
-namespace system_io_error_compat_repl {
+namespace foundry::system_io_error_compat_repl {
 
 using system_io_error_compat::errnoToIOError;
 using system_io_error_compat::errnoToIOErrorType;
@@ -15,4 +15,4 @@ using system_io_error_compat::IOException;
 using system_io_error_compat::throwErrno;
 using system_io_error_compat::userError;
 
-}  // namespace system_io_error_compat_repl
+}  // namespace foundry::system_io_error_compat_repl

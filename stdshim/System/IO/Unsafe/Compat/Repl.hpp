@@ -5,4 +5,6 @@
 
 #include "System/IO/Unsafe/Compat.hpp"
 
+namespace foundry {
 namespace system_io_unsafe_compat_repl {}  // namespace system_io_unsafe_compat_repl
+}  // namespace foundry

@@ -5,10 +5,10 @@
 
 #include "Text/Read/Lex/Compat.hpp"
 
-namespace text_read_lex_compat_repl {
+namespace foundry::text_read_lex_compat_repl {
 
 using text_read_lex_compat::expectP;
 using text_read_lex_compat::Lexeme;
 using text_read_lex_compat::lexP;
 
-}  // namespace text_read_lex_compat_repl
+}  // namespace foundry::text_read_lex_compat_repl

@@ -41,7 +41,7 @@
 
 #include "Text/Tagweave/Internal.hpp"
 
-namespace text_tagweave_internal::detail {
+namespace foundry::text_tagweave_internal::detail {
 
 using platform::Char;
 using platform::Word8;
@@ -906,4 +906,4 @@ platform::Builder walkBuilder(Root root, std::shared_ptr<const Decoder> decoder)
   });
 }
 
-}  // namespace text_tagweave_internal::detail
+}  // namespace foundry::text_tagweave_internal::detail

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+namespace foundry {
 namespace control_concurrent_async_internal {
 
 // ---- Concurrent running ------------------------------------------------------------------------
@@ -448,3 +449,4 @@ struct platform::Monoid<control_concurrent_async_internal::ConcurrentlyE<E, A>> 
     return control_concurrent_async_internal::detail::foldRight(xs, mempty());
   }
 };
+}  // namespace foundry

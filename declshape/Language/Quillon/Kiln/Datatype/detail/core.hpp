@@ -18,6 +18,7 @@
 #include <platform/reflect/q.hpp>
 #include <platform/reflect/syntax.hpp>
 
+namespace foundry {
 namespace platform {
 // Registered below; callers of `read` and `typeRep` include read.hpp and typeable.hpp.
 template <class A>
@@ -582,3 +583,4 @@ struct Typeable<language_quillon_kiln_datatype::DatatypeInfo> {
 };
 
 }  // namespace platform
+}  // namespace foundry

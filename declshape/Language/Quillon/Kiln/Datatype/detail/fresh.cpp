@@ -10,7 +10,7 @@
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "Language/Quillon/Kiln/Datatype/TyVarBndr.hpp"
 
-namespace language_quillon_kiln_datatype {
+namespace foundry::language_quillon_kiln_datatype {
 
 using platform::Name;
 using platform::Q;
@@ -232,4 +232,4 @@ std::vector<Type> bindersAsTypes(const std::vector<TyVarBndr<Flag>>& bs) {
 template std::vector<Type> bindersAsTypes(const std::vector<TyVarBndr<platform::Unit>>&);
 template std::vector<Type> bindersAsTypes(const std::vector<TyVarBndr<platform::Specificity>>&);
 
-}  // namespace language_quillon_kiln_datatype
+}  // namespace foundry::language_quillon_kiln_datatype

@@ -9,7 +9,7 @@
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "Language/Quillon/Kiln/Datatype/detail/walk.hpp"
 
-namespace language_quillon_kiln_datatype {
+namespace foundry::language_quillon_kiln_datatype {
 
 using platform::FixityDirection;
 using platform::Name;
@@ -226,4 +226,4 @@ platform::Q<Type> resolveInfixT(const Type& t) {
   return platform::Q<Type>(platform::IO<Type>([t] { return InfixWalk().run(t); }));
 }
 
-}  // namespace language_quillon_kiln_datatype
+}  // namespace foundry::language_quillon_kiln_datatype

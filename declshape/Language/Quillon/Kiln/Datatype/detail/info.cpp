@@ -8,6 +8,7 @@
 
 #include "Language/Quillon/Kiln/Datatype.hpp"
 
+namespace foundry {
 namespace language_quillon_kiln_datatype {
 
 const std::vector<platform::Name>& ConstructorVariant::recordFields() const {
@@ -244,3 +245,4 @@ DataType Data<ds::DatatypeInfo>::dataTypeOf(const T&) {
 }
 
 }  // namespace platform
+}  // namespace foundry

@@ -12,7 +12,7 @@
 #include "Language/Quillon/Kiln/Datatype/TyVarBndr.hpp"
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 
-namespace language_quillon_kiln_datatype {
+namespace foundry::language_quillon_kiln_datatype {
 
 using platform::Con;
 using platform::Cxt;
@@ -408,4 +408,4 @@ Q<std::vector<ConstructorInfo>> normalizeCon(const Name& typeName, const Binders
       [=] { return normalizeConFor(false, typeName, params, instTypes, con); }));
 }
 
-}  // namespace language_quillon_kiln_datatype
+}  // namespace foundry::language_quillon_kiln_datatype

@@ -10,7 +10,7 @@
 #include "Language/Quillon/Kiln/Datatype/TyVarBndr.hpp"
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 
-namespace language_quillon_kiln_datatype {
+namespace foundry::language_quillon_kiln_datatype {
 
 using platform::Dec;
 using platform::Info;
@@ -176,4 +176,4 @@ ConstructorInfo lookupByRecordName(const Name& name, const DatatypeInfo& info) {
                   name.nameBase());
 }
 
-}  // namespace language_quillon_kiln_datatype
+}  // namespace foundry::language_quillon_kiln_datatype

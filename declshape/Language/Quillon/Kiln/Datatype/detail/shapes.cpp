@@ -9,7 +9,7 @@
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "Language/Quillon/Kiln/Datatype/Internal.hpp"
 
-namespace language_quillon_kiln_datatype {
+namespace foundry::language_quillon_kiln_datatype {
 
 using platform::Name;
 using platform::Q;
@@ -157,4 +157,4 @@ std::optional<Q<platform::Dec>> pragLineDCompat(platform::Int line, const platfo
   return platform::pure<platform::QK>(platform::PragmaD(platform::LineP(line, file)));
 }
 
-}  // namespace language_quillon_kiln_datatype
+}  // namespace foundry::language_quillon_kiln_datatype

@@ -10,7 +10,7 @@
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "Language/Quillon/Kiln/Datatype/detail/walk.hpp"
 
-namespace language_quillon_kiln_datatype {
+namespace foundry::language_quillon_kiln_datatype {
 
 using platform::Name;
 using platform::Type;
@@ -694,4 +694,4 @@ Substitution renamingSubstitution(const Renaming& m) {
   return s;
 }
 
-}  // namespace language_quillon_kiln_datatype
+}  // namespace foundry::language_quillon_kiln_datatype

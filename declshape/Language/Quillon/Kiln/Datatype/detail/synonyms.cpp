@@ -13,7 +13,7 @@
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 #include "Language/Quillon/Kiln/Datatype/detail/walk.hpp"
 
-namespace language_quillon_kiln_datatype {
+namespace foundry::language_quillon_kiln_datatype {
 
 using platform::Name;
 using platform::Type;
@@ -323,4 +323,4 @@ platform::Q<platform::Pred> resolvePredSynonyms(const platform::Pred& p) {
   return resolveTypeSynonyms(p);
 }
 
-}  // namespace language_quillon_kiln_datatype
+}  // namespace foundry::language_quillon_kiln_datatype

@@ -6,7 +6,7 @@
 
 #include "Language/Quillon/Kiln/Datatype/detail/core.hpp"
 
-namespace language_quillon_kiln_datatype {
+namespace foundry::language_quillon_kiln_datatype {
 
 using platform::Name;
 using platform::Type;
@@ -115,4 +115,4 @@ platform::Q<Substitution> unifyTypes(const std::vector<Type>& ts) {
   }));
 }
 
-}  // namespace language_quillon_kiln_datatype
+}  // namespace foundry::language_quillon_kiln_datatype

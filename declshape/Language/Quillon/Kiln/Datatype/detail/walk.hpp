@@ -5,7 +5,7 @@
 
 #include <platform/reflect/syntax.hpp>
 
-namespace language_quillon_kiln_datatype::detail {
+namespace foundry::language_quillon_kiln_datatype::detail {
 
 // Appends t's subtrees in walking order: a quantifier's binder kinds (of its kinded binders), its
 // context, its body; an application's function, then argument; a signature's type, then kind;
@@ -19,4 +19,4 @@ void childrenOf(const platform::Type& t, std::vector<const platform::Type*>& out
 platform::Type rebuilt(const platform::Type& t, const platform::Type* kids,
                        const std::vector<std::optional<platform::Name>>* names = nullptr);
 
-}  // namespace language_quillon_kiln_datatype::detail
+}  // namespace foundry::language_quillon_kiln_datatype::detail

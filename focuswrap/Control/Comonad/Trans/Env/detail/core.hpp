@@ -18,6 +18,7 @@
 #include "Control/Comonad/Trans/Class.hpp"
 #include "Control/Comonad/detail/chained.hpp"
 
+namespace foundry {
 namespace control_comonad_trans_env {
 
 // An environment of type E beside a structure of the comonad WK holding A values. The
@@ -323,3 +324,4 @@ struct control_comonad_hoist_class::ComonadHoist<control_comonad_trans_env::EnvT
     return control_comonad_trans_env::EnvT<E, platform::KindOf_t<decltype(v)>, A>(x.heldEnvironment(), v);
   }
 };
+}  // namespace foundry

@@ -17,6 +17,7 @@
 #include "Control/Comonad/Hoist/Class.hpp"
 #include "Control/Comonad/Trans/Class.hpp"
 
+namespace foundry {
 namespace control_comonad_trans_traced {
 
 // A structure of the comonad WK holding functions from trace values of type M to A values: the
@@ -323,3 +324,4 @@ struct control_comonad_hoist_class::ComonadHoist<control_comonad_trans_traced::T
     return control_comonad_trans_traced::TracedT<M, platform::KindOf_t<decltype(v)>, A>{v};
   }
 };
+}  // namespace foundry

@@ -1,6 +1,6 @@
 #include "System/OsPath/Data/ByteString/Short/Hidden.hpp"
 
-namespace system_ospath_data_bytestring_short_hidden {
+namespace foundry::system_ospath_data_bytestring_short_hidden {
 
 std::optional<std::tuple<platform::Word8, platform::Word8, platform::ShortByteString>> uncons2(
     const platform::ShortByteString& s) {
@@ -8,4 +8,4 @@ std::optional<std::tuple<platform::Word8, platform::Word8, platform::ShortByteSt
   return std::tuple(s[0], s[1], platform::ShortByteString(s.data() + 2, s.size() - 2));
 }
 
-}  // namespace system_ospath_data_bytestring_short_hidden
+}  // namespace foundry::system_ospath_data_bytestring_short_hidden

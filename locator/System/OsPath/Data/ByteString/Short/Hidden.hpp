@@ -2,7 +2,7 @@
 //
 // The byte-level `uncons2` of short byte strings. Offered by System.OsPath.Data.ByteString.Short.
 //
-//   namespace s = system_ospath_data_bytestring_short;
+//   namespace s = foundry::system_ospath_data_bytestring_short;
 //   s::uncons2(platform::ShortByteString::pack({1, 2, 3, 4}));   // (1, 2, bytes 3 4)
 //   s::uncons2(platform::ShortByteString::pack({1}));            // nullopt
 #pragma once
@@ -13,10 +13,10 @@
 #include <platform/bytes/bytestring.hpp>
 #include <platform/core/base.hpp>
 
-namespace system_ospath_data_bytestring_short_hidden {
+namespace foundry::system_ospath_data_bytestring_short_hidden {
 
 // Nothing for fewer than 2 bytes, else (first byte, second byte, the bytes after them).
 [[nodiscard]] std::optional<std::tuple<platform::Word8, platform::Word8, platform::ShortByteString>>
 uncons2(const platform::ShortByteString& s);
 
-}  // namespace system_ospath_data_bytestring_short_hidden
+}  // namespace foundry::system_ospath_data_bytestring_short_hidden

@@ -3,13 +3,13 @@
 // The byte-array primitives of the 16-bit unit strings; no code of its own (the definitions are
 // in System.OsPath.Data.ByteString.Short.Internal.Hidden, whose header documents them).
 //
-//   namespace si = system_ospath_data_bytestring_short_internal;
+//   namespace si = foundry::system_ospath_data_bytestring_short_internal;
 //   si::packWord16Rev({0x41, 0x3D0});            // bytes D0 03 41 00
 #pragma once
 
 #include "System/OsPath/Data/ByteString/Short/Internal/Hidden.hpp"
 
-namespace system_ospath_data_bytestring_short_internal {
+namespace foundry::system_ospath_data_bytestring_short_internal {
 using system_ospath_data_bytestring_short_internal_hidden::_nul;
 using system_ospath_data_bytestring_short_internal_hidden::asBA;
 using system_ospath_data_bytestring_short_internal_hidden::assertEven;
@@ -51,4 +51,4 @@ using system_ospath_data_bytestring_short_internal_hidden::useAsCWString;
 using system_ospath_data_bytestring_short_internal_hidden::useAsCWStringLen;
 using system_ospath_data_bytestring_short_internal_hidden::word16ToChar;
 using system_ospath_data_bytestring_short_internal_hidden::writeWord16Array;
-}  // namespace system_ospath_data_bytestring_short_internal
+}  // namespace foundry::system_ospath_data_bytestring_short_internal

@@ -4,7 +4,7 @@
 // its own (the definitions are in System.OsPath.Data.ByteString.Short.Word16.Hidden, whose
 // header documents them).
 //
-//   namespace w = system_ospath_data_bytestring_short_word16;
+//   namespace w = foundry::system_ospath_data_bytestring_short_word16;
 //   w::reverse(w::pack({0x0102, 0x0304}));        // bytes 04 03 02 01
 //   w::take(1, platform::ShortByteString::pack({1, 2, 3}));   // ErrorCall "Uneven number of
 //                                                 //   bytes: 3. This is not a Word16 bytestream."
@@ -12,7 +12,7 @@
 
 #include "System/OsPath/Data/ByteString/Short/Word16/Hidden.hpp"
 
-namespace system_ospath_data_bytestring_short_word16 {
+namespace foundry::system_ospath_data_bytestring_short_word16 {
 using system_ospath_data_bytestring_short_word16_hidden::all;
 using system_ospath_data_bytestring_short_word16_hidden::any;
 using system_ospath_data_bytestring_short_word16_hidden::atMaybe;
@@ -70,4 +70,4 @@ using system_ospath_data_bytestring_short_word16_hidden::unfoldr;
 using system_ospath_data_bytestring_short_word16_hidden::unfoldrN;
 using system_ospath_data_bytestring_short_word16_hidden::unpack;
 using system_ospath_data_bytestring_short_word16_hidden::unsnoc;
-}  // namespace system_ospath_data_bytestring_short_word16
+}  // namespace foundry::system_ospath_data_bytestring_short_word16

@@ -5,9 +5,9 @@
 
 #include "Control/Monad/IO/Class/Compat.hpp"
 
-namespace control_monad_io_class_compat_repl {
+namespace foundry::control_monad_io_class_compat_repl {
 
 using control_monad_io_class_compat::liftIO;
 using control_monad_io_class_compat::MonadIO;
 
-}  // namespace control_monad_io_class_compat_repl
+}  // namespace foundry::control_monad_io_class_compat_repl

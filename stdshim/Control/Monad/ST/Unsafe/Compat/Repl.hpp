@@ -5,4 +5,6 @@
 
 #include "Control/Monad/ST/Unsafe/Compat.hpp"
 
+namespace foundry {
 namespace control_monad_st_unsafe_compat_repl {}  // namespace control_monad_st_unsafe_compat_repl
+}  // namespace foundry

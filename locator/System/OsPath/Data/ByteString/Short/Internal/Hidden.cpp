@@ -7,6 +7,7 @@
 #include <platform/core/chars.hpp>
 #include <platform/core/show.hpp>
 
+namespace foundry {
 namespace system_ospath_data_bytestring_short_internal_hidden {
 
 namespace {
@@ -143,3 +144,4 @@ TyCon TypeableCon<system_ospath_data_bytestring_short_internal_hidden::MBA>::dat
                          KindRepFun(mutableArray, KindRepTyConApp(tyCon(), {s})));
 }
 }  // namespace platform
+}  // namespace foundry

@@ -5,7 +5,7 @@
 // unit lists, the even-length check and the module's error texts, and wide strings (16-bit units
 // in raw memory). Offered by System.OsPath.Data.ByteString.Short.Internal.
 //
-//   namespace si = system_ospath_data_bytestring_short_internal;
+//   namespace si = foundry::system_ospath_data_bytestring_short_internal;
 //   auto s = si::packWord16(std::vector<platform::Word16>{0x41, 0x3D0});   // bytes 41 00 D0 03
 //   si::unpackWord16(s);                                                  // {0x41, 0x3D0}
 //   si::indexWord16Array(si::asBA(s), 2);                                 // 0x3D0
@@ -42,6 +42,7 @@
 #include <platform/core/exception.hpp>
 #include <platform/reflect/typeable.hpp>
 
+namespace foundry {
 namespace system_ospath_data_bytestring_short_internal_hidden {
 
 // ---- Arrays ---------------------------------------------------------------------------------
@@ -397,3 +398,4 @@ struct TypeableCon<system_ospath_data_bytestring_short_internal_hidden::MBA> {
   static TyCon dataCon();
 };
 }  // namespace platform
+}  // namespace foundry

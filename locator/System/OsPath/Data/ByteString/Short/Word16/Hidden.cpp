@@ -8,7 +8,7 @@
 
 #include <platform/core/exception.hpp>
 
-namespace system_ospath_data_bytestring_short_word16_hidden {
+namespace foundry::system_ospath_data_bytestring_short_word16_hidden {
 
 namespace {
 namespace si = system_ospath_data_bytestring_short_internal_hidden;
@@ -283,4 +283,4 @@ Int count(Word16 w, const ShortByteString& s) {
   return c;
 }
 
-}  // namespace system_ospath_data_bytestring_short_word16_hidden
+}  // namespace foundry::system_ospath_data_bytestring_short_word16_hidden

@@ -5,7 +5,7 @@
 // reversing, filtering, splitting, substring search, membership and index search, and folds.
 // Offered by System.OsPath.Data.ByteString.Short.Word16.
 //
-//   namespace w = system_ospath_data_bytestring_short_word16;
+//   namespace w = foundry::system_ospath_data_bytestring_short_word16;
 //   auto s = w::pack({0x61, 0x5C, 0x62});             // "a\b" as units
 //   w::split(0x5C, s);                                // {[0x61], [0x62]}
 //   w::break_([](platform::Word16 u) { return u == 0x5C; }, s);   // ([0x61], [0x5C, 0x62])
@@ -41,7 +41,7 @@
 
 #include "System/OsPath/Data/ByteString/Short/Internal/Hidden.hpp"
 
-namespace system_ospath_data_bytestring_short_word16_hidden {
+namespace foundry::system_ospath_data_bytestring_short_word16_hidden {
 
 namespace detail {
 namespace si = system_ospath_data_bytestring_short_internal_hidden;
@@ -492,4 +492,4 @@ template <class F>
   return z;
 }
 
-}  // namespace system_ospath_data_bytestring_short_word16_hidden
+}  // namespace foundry::system_ospath_data_bytestring_short_word16_hidden

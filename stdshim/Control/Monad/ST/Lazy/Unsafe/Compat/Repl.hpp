@@ -5,5 +5,5 @@
 
 #include "Control/Monad/ST/Lazy/Unsafe/Compat.hpp"
 
-namespace control_monad_st_lazy_unsafe_compat_repl {
-}  // namespace control_monad_st_lazy_unsafe_compat_repl
+namespace foundry::control_monad_st_lazy_unsafe_compat_repl {
+}  // namespace foundry::control_monad_st_lazy_unsafe_compat_repl
