@@ -3,9 +3,11 @@
 # ./build.sh test       check the include discipline (tools/check-layers); build and run every
 #                       test, in the release preset (with the examples) and then in the
 #                       sanitize preset; the concurrency tests of the platform and faultflow in
-#                       the tsan preset (ThreadSanitizer); run every fuzzer (fuzz preset);
-#                       install the release build and build and run examples/consumer against
-#                       the installed package
+#                       the tsan preset (ThreadSanitizer); check that the libraries export
+#                       nothing outside namespace foundry (tools/check-symbols); run every
+#                       fuzzer (fuzz preset); install the release build, compile each library's
+#                       installed headers beside the POSIX headers (tools/check-headers), and
+#                       build and run examples/consumer against the installed package
 # ./build.sh coverage   line and branch coverage per library (tools/coverage; not part of test)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -66,6 +68,7 @@ check_install() {
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' RETURN
   cmake --install build/release --prefix "$tmp/prefix" >/dev/null
+  tools/check-headers "$tmp/prefix" -j "$jobs"
   cp -r examples/consumer "$tmp/consumer"
   cmake -S "$tmp/consumer" -B "$tmp/consumer/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/null
@@ -99,6 +102,8 @@ case "$mode" in
       build_preset "$preset"
       ctest --preset "$preset" -j "$jobs"
     done
+    stage "symbols"
+    tools/check-symbols build/release
     stage "fuzz"
     build_preset fuzz
     tools/fuzz build/fuzz

@@ -8,21 +8,20 @@
 #include "Data/Binary/Get.hpp"
 #include "Data/Binary/Put.hpp"
 
-namespace foundry {
-namespace g = data_binary_get;
-namespace p = data_binary_put;
-using platform::Int;
-using platform::Word32;
-}  // namespace foundry
+namespace g = foundry::data_binary_get;
+namespace p = foundry::data_binary_put;
+namespace fp = foundry::platform;
+namespace ua = foundry::data_array_unboxed;
+using foundry::platform::Int;
+using foundry::platform::Word32;
 
 int main() {
-  using namespace foundry;
   std::vector<Word32> row{3, 1, 4, 1, 5};
   std::vector<p::Put> puts;
   for (Word32 x : row) puts.push_back(p::putWord32le(x));
-  platform::ByteString wire = p::runPut(platform::mconcat(puts)).toStrict();
+  fp::ByteString wire = p::runPut(fp::mconcat(puts)).toStrict();
 
-  auto decoder = g::runGetIncremental(platform::many(g::getWord32le()));
+  auto decoder = g::runGetIncremental(fp::many(g::getWord32le()));
   for (std::size_t i = 0; i < wire.size(); i += 3) {
     decoder = g::pushChunk(decoder, wire.drop(static_cast<Int>(i)).take(3));
   }
@@ -33,10 +32,10 @@ int main() {
   }
 
   std::vector<Int> elems(row.begin(), row.end());
-  auto a = data_array_unboxed::listArray<data_array_unboxed::UArray<Int, Int>>(
+  auto a = ua::listArray<ua::UArray<Int, Int>>(
       std::pair<Int, Int>{0, static_cast<Int>(elems.size()) - 1}, elems);
-  platform::String text = platform::show(a);
-  std::printf("%s\n", platform::utf8(text).c_str());
+  fp::String text = fp::show(a);
+  std::printf("%s\n", fp::utf8(text).c_str());
   if (text != U"array (0,4) [(0,3),(1,1),(2,4),(3,1),(4,5)]") return 1;
   return 0;
 }

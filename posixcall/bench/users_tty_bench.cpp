@@ -12,7 +12,6 @@
 #include "System/Posix/User/ByteString.hpp"
 #include "bench_compare.hpp"
 
-// After the posixcall headers: <termios.h> makes the speed constants' names macros.
 #include <pwd.h>
 #include <termios.h>
 #include <unistd.h>

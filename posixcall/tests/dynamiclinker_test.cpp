@@ -60,20 +60,20 @@ std::string callVersion(platform::FunPtr<void()> f) {
 
 TEST(DynamicLinker, OpensLibzAndCallsZlibVersion) {
   std::string want = python("import zlib; print(zlib.ZLIB_RUNTIME_VERSION)");
-  dl::DL h = dl::dlopen(U"libz.so.1", {dl::RTLD_NOW});
+  dl::DL h = dl::dlopen(U"libz.so.1", {dl::RTLD_NOW_});
   EXPECT_EQ(callVersion(dl::dlsym(h, U"zlibVersion")), want);
   dl::dlclose(h);
   dlb::DL hb =
-      dlb::dlopen(platform::ByteString::fromString("libz.so.1"), {dlb::RTLD_LAZY, dlb::RTLD_LOCAL});
+      dlb::dlopen(platform::ByteString::fromString("libz.so.1"), {dlb::RTLD_LAZY_, dlb::RTLD_LOCAL_});
   EXPECT_EQ(callVersion(dlb::dlsym(hb, U"zlibVersion")), want);
   dlb::dlclose(hb);
-  EXPECT_EQ(dl::withDL(U"libz.so.1", {dl::RTLD_NOW, dl::RTLD_GLOBAL},
+  EXPECT_EQ(dl::withDL(U"libz.so.1", {dl::RTLD_NOW_, dl::RTLD_GLOBAL_},
                        [](const dl::DL& d) { return callVersion(dl::dlsym(d, U"zlibVersion")); }),
             want);
-  dm::Module m = dm::moduleOpen(U"libz.so.1", {dm::RTLD_NOW});
+  dm::Module m = dm::moduleOpen(U"libz.so.1", {dm::RTLD_NOW_});
   EXPECT_EQ(callVersion(dm::moduleSymbol(m, U"zlibVersion")), want);
   dm::moduleClose(m);
-  dm::Module mb = dmb::moduleOpen(platform::ByteString::fromString("libz.so.1"), {dm::RTLD_NOW});
+  dm::Module mb = dmb::moduleOpen(platform::ByteString::fromString("libz.so.1"), {dm::RTLD_NOW_});
   EXPECT_EQ(callVersion(dm::moduleSymbol(mb, U"zlibVersion")), want);
   dm::moduleClose(mb);
 }
@@ -81,20 +81,20 @@ TEST(DynamicLinker, OpensLibzAndCallsZlibVersion) {
 TEST(DynamicLinker, MissingLibraryGivesTheLinkersText) {
   std::string text =
       python("import ctypes\ntry: ctypes.CDLL('/no/such.so')\nexcept OSError as e: print(e)");
-  EXPECT_EQ(userErrorOf([] { (void)dl::dlopen(U"/no/such.so", {dl::RTLD_LAZY}); }),
+  EXPECT_EQ(userErrorOf([] { (void)dl::dlopen(U"/no/such.so", {dl::RTLD_LAZY_}); }),
             "dlopen: " + text);
   EXPECT_EQ(userErrorOf([] {
-              (void)dlb::dlopen(platform::ByteString::fromString("/no/such.so"), {dl::RTLD_NOW});
+              (void)dlb::dlopen(platform::ByteString::fromString("/no/such.so"), {dl::RTLD_NOW_});
             }),
             "dlopen: " + text);
-  EXPECT_EQ(userErrorOf([] { (void)dm::moduleOpen(U"/no/such.so", {dl::RTLD_LAZY}); }),
+  EXPECT_EQ(userErrorOf([] { (void)dm::moduleOpen(U"/no/such.so", {dl::RTLD_LAZY_}); }),
             "dlopen: " + text);
   EXPECT_EQ(userErrorOf([] {
               (void)dmb::moduleOpen(platform::ByteString::fromString("/no/such.so"),
-                                    {dl::RTLD_LAZY});
+                                    {dl::RTLD_LAZY_});
             }),
             "dlopen: " + text);
-  // The linker refuses a mode with neither RTLD_LAZY nor RTLD_NOW.
+  // The linker refuses a mode with neither RTLD_LAZY_ nor RTLD_NOW_.
   EXPECT_NE(userErrorOf([] { (void)dl::dlopen(U"libz.so.1", {}); }).find("invalid mode"),
             std::string::npos);
   // A NUL in the path is refused before the linker sees a shorter path.
@@ -118,7 +118,7 @@ TEST(DynamicLinker, SymbolsAreJudgedByTheLinkersTextAfterClearingIt) {
       << missing;
   // Mended: a symbol at the null address is found, not a failure whose text the linker does not
   // have; and a text left by an earlier failure is not taken for the look-up's.
-  dl::DL fixture = dl::dlopen(String(kFixture, kFixture + std::strlen(kFixture)), {dl::RTLD_NOW});
+  dl::DL fixture = dl::dlopen(String(kFixture, kFixture + std::strlen(kFixture)), {dl::RTLD_NOW_});
   EXPECT_EQ(dl::c_dlopen("/no/such.so", 1), nullptr);  // its text stays unread
   EXPECT_EQ(dl::dlsym(fixture, U"foundry_posixcall_null_symbol"), platform::nullFunPtr<void()>());
   EXPECT_EQ(reinterpret_cast<int (*)()>(dl::dlsym(fixture, U"foundry_posixcall_fixture_marker").get())(),
@@ -167,21 +167,21 @@ TEST(DynamicLinker, ClosingTheSpecialHandlesIsAProgramError) {
 TEST(DynamicLinker, WithDLClosesOnEveryExitWithModuleOnlyOnSuccess) {
   String fixture(kFixture, kFixture + std::strlen(kFixture));
   ASSERT_FALSE(mapped(kFixture));
-  EXPECT_THROW(dl::withDL(fixture, {dl::RTLD_NOW},
+  EXPECT_THROW(dl::withDL(fixture, {dl::RTLD_NOW_},
                           [](const dl::DL&) -> int {
                             EXPECT_TRUE(mapped(kFixture));
                             throw platform::ErrorCall(U"inside");
                           }),
                platform::ErrorCall);
   EXPECT_FALSE(mapped(kFixture));
-  dl::withDL_(fixture, {dl::RTLD_NOW},
+  dl::withDL_(fixture, {dl::RTLD_NOW_},
               [](const dl::DL& d) { return dl::dlsym(d, U"foundry_posixcall_fixture_marker"); });
   EXPECT_FALSE(mapped(kFixture));
   // withModule leaves the module open when its action raises.
   std::string dir = std::string(kFixture).substr(0, std::string(kFixture).rfind('/'));
   std::string file = std::string(kFixture).substr(dir.size() + 1);
   dm::Module kept{};
-  EXPECT_THROW(dm::withModule(platform::fromUtf8(dir), platform::fromUtf8(file), {dm::RTLD_NOW},
+  EXPECT_THROW(dm::withModule(platform::fromUtf8(dir), platform::fromUtf8(file), {dm::RTLD_NOW_},
                               [&](const dm::Module& m) -> int {
                                 kept = m;
                                 throw platform::ErrorCall(U"inside");
@@ -190,7 +190,7 @@ TEST(DynamicLinker, WithDLClosesOnEveryExitWithModuleOnlyOnSuccess) {
   EXPECT_TRUE(mapped(kFixture));
   dm::moduleClose(kept);
   EXPECT_FALSE(mapped(kFixture));
-  EXPECT_EQ(dm::withModule(platform::fromUtf8(dir + "/"), platform::fromUtf8(file), {dm::RTLD_LAZY},
+  EXPECT_EQ(dm::withModule(platform::fromUtf8(dir + "/"), platform::fromUtf8(file), {dm::RTLD_LAZY_},
                            [](const dm::Module& m) {
                              return reinterpret_cast<int (*)()>(
                                  dm::moduleSymbol(m, U"foundry_posixcall_fixture_marker").get())();
@@ -202,7 +202,7 @@ TEST(DynamicLinker, WithDLClosesOnEveryExitWithModuleOnlyOnSuccess) {
 TEST(DynamicLinker, ModulePaths) {
   auto opened = [](std::optional<String> dir) {
     return userErrorOf(
-        [&] { dm::withModule_(dir, U"x.so", {dm::RTLD_LAZY}, [](const dm::Module&) {}); });
+        [&] { dm::withModule_(dir, U"x.so", {dm::RTLD_LAZY_}, [](const dm::Module&) {}); });
   };
   EXPECT_NE(opened(U"/usr/lib").find("/usr/lib/x.so"), std::string::npos);
   EXPECT_NE(opened(U"/usr/lib/").find("/usr/lib/x.so"), std::string::npos);
@@ -216,24 +216,24 @@ TEST(DynamicLinker, ModulePaths) {
 
 TEST(DynamicLinkerPrim, FlagsAndHandlesInTheirForms) {
   namespace dp = system_posix_dynamiclinker_prim;
-  EXPECT_EQ(dp::packRTLDFlags(std::vector{dp::RTLD_NOW, dp::RTLD_GLOBAL}), 258);
-  EXPECT_EQ(dp::packRTLDFlags(std::vector{dp::RTLD_LAZY, dp::RTLD_LOCAL}), 1);
+  EXPECT_EQ(dp::packRTLDFlags(std::vector{dp::RTLD_NOW_, dp::RTLD_GLOBAL_}), 258);
+  EXPECT_EQ(dp::packRTLDFlags(std::vector{dp::RTLD_LAZY_, dp::RTLD_LOCAL_}), 1);
   EXPECT_EQ(dp::packRTLDFlags(std::vector<dp::RTLDFlags>{}), 0);
   EXPECT_EQ(dp::packDL(dp::Null{}), nullptr);
   EXPECT_EQ(dp::packDL(dp::Default{}), nullptr);
   EXPECT_EQ(reinterpret_cast<std::intptr_t>(dp::packDL(dp::Next{})), -1);
   int x = 0;
   EXPECT_EQ(dp::packDL(dp::DLHandle{platform::Ptr<void>(&x)}), &x);
-  for (auto [f, name] : {std::pair{dp::RTLD_LAZY, "RTLD_LAZY"},
-                         {dp::RTLD_NOW, "RTLD_NOW"},
-                         {dp::RTLD_GLOBAL, "RTLD_GLOBAL"},
-                         {dp::RTLD_LOCAL, "RTLD_LOCAL"}}) {
+  for (auto [f, name] : {std::pair{dp::RTLD_LAZY_, "RTLD_LAZY"},
+                         {dp::RTLD_NOW_, "RTLD_NOW"},
+                         {dp::RTLD_GLOBAL_, "RTLD_GLOBAL"},
+                         {dp::RTLD_LOCAL_, "RTLD_LOCAL"}}) {
     EXPECT_EQ(platform::utf8(platform::show(f)), name);
     EXPECT_EQ(platform::readMaybe<dp::RTLDFlags>(platform::fromUtf8(name)), std::optional(f));
   }
-  EXPECT_EQ(platform::readMaybe<dp::RTLDFlags>(U" ( (RTLD_NOW) ) "), std::optional(dp::RTLD_NOW));
+  EXPECT_EQ(platform::readMaybe<dp::RTLDFlags>(U" ( (RTLD_NOW) ) "), std::optional(dp::RTLD_NOW_));
   EXPECT_EQ(platform::readMaybe<std::vector<dp::RTLDFlags>>(U"[RTLD_NOW,(RTLD_GLOBAL)]"),
-            std::optional(std::vector{dp::RTLD_NOW, dp::RTLD_GLOBAL}));
+            std::optional(std::vector{dp::RTLD_NOW_, dp::RTLD_GLOBAL_}));
   EXPECT_EQ(platform::readMaybe<dp::RTLDFlags>(U"RTLD_NOWX"), std::nullopt);
   auto shown = [](const dp::DL& d, int p) {
     String out;

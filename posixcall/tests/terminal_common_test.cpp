@@ -135,42 +135,42 @@ TEST(Speeds, SetOnTheCopyAndReadBack) {
   Pty pty;
   const TerminalAttributes a = t::getTerminalAttributes(pty.slave);
   t::BaudRate in = t::inputSpeed(a), out = t::outputSpeed(a);
-  EXPECT_EQ(t::inputSpeed(t::withInputSpeed(a, t::B1200)), t::B1200);
-  TerminalAttributes x = t::withOutputSpeed(a, t::B115200);
-  EXPECT_EQ(t::outputSpeed(x), t::B115200);
+  EXPECT_EQ(t::inputSpeed(t::withInputSpeed(a, t::B1200_)), t::B1200_);
+  TerminalAttributes x = t::withOutputSpeed(a, t::B115200_);
+  EXPECT_EQ(t::outputSpeed(x), t::B115200_);
   EXPECT_EQ(t::inputSpeed(a), in);
   EXPECT_EQ(t::outputSpeed(a), out);
   // This C library keeps one line speed (the input speed reads the output speed's bits), so
   // the later change is the one that holds.
-  TerminalAttributes both = t::withOutputSpeed(t::withInputSpeed(a, t::B1200), t::B115200);
-  EXPECT_EQ(t::outputSpeed(both), t::B115200);
-  EXPECT_EQ(t::inputSpeed(both), t::B115200);
+  TerminalAttributes both = t::withOutputSpeed(t::withInputSpeed(a, t::B1200_), t::B115200_);
+  EXPECT_EQ(t::outputSpeed(both), t::B115200_);
+  EXPECT_EQ(t::inputSpeed(both), t::B115200_);
   // A code the C library refuses leaves the copy as it was, and nothing is raised.
   TerminalAttributes refused = t::withOutputSpeed(x, t::BaudRate(12345));
-  EXPECT_EQ(t::outputSpeed(refused), t::B115200);
+  EXPECT_EQ(t::outputSpeed(refused), t::B115200_);
   EXPECT_EQ(bytesOf(refused), bytesOf(x));
 }
 
 TEST(BaudRate, DisplaysItsCode) {
-  EXPECT_EQ(platform::show(t::B0), U"BaudRate 0");
-  EXPECT_EQ(platform::show(t::B9600), U"BaudRate 13");
-  EXPECT_EQ(platform::show(t::B4000000), U"BaudRate 4111");
+  EXPECT_EQ(platform::show(t::B0_), U"BaudRate 0");
+  EXPECT_EQ(platform::show(t::B9600_), U"BaudRate 13");
+  EXPECT_EQ(platform::show(t::B4000000_), U"BaudRate 4111");
   EXPECT_EQ(platform::show(t::BaudRate(4096)), U"BaudRate 4096");
   platform::String at11;
-  platform::showsPrec(11, t::B9600, at11);
+  platform::showsPrec(11, t::B9600_, at11);
   EXPECT_EQ(at11, U"(BaudRate 13)");
-  EXPECT_EQ(platform::show(std::vector<t::BaudRate>{t::B50, t::B75}), U"[BaudRate 1,BaudRate 2]");
+  EXPECT_EQ(platform::show(std::vector<t::BaudRate>{t::B50_, t::B75_}), U"[BaudRate 1,BaudRate 2]");
 }
 
 TEST(BaudRate, TheCodesOperations) {
   // The constants are the C library's codes.
   const std::vector<std::pair<t::BaudRate, platform::Word32>> codes = {
-      {t::B0, 0},          {t::B50, 1},         {t::B75, 2},         {t::B110, 3},        {t::B134, 4},
-      {t::B150, 5},        {t::B200, 6},        {t::B300, 7},        {t::B600, 8},        {t::B1200, 9},
-      {t::B1800, 10},      {t::B2400, 11},      {t::B4800, 12},      {t::B9600, 13},      {t::B19200, 14},
-      {t::B38400, 15},     {t::B57600, 4097},   {t::B115200, 4098},  {t::B230400, 4099},  {t::B460800, 4100},
-      {t::B576000, 4102},  {t::B921600, 4103},  {t::B1000000, 4104}, {t::B1152000, 4105}, {t::B1500000, 4106},
-      {t::B2000000, 4107}, {t::B2500000, 4108}, {t::B3000000, 4109}, {t::B3500000, 4110}, {t::B4000000, 4111},
+      {t::B0_, 0},          {t::B50_, 1},         {t::B75_, 2},         {t::B110_, 3},        {t::B134_, 4},
+      {t::B150_, 5},        {t::B200_, 6},        {t::B300_, 7},        {t::B600_, 8},        {t::B1200_, 9},
+      {t::B1800_, 10},      {t::B2400_, 11},      {t::B4800_, 12},      {t::B9600_, 13},      {t::B19200_, 14},
+      {t::B38400_, 15},     {t::B57600_, 4097},   {t::B115200_, 4098},  {t::B230400_, 4099},  {t::B460800_, 4100},
+      {t::B576000_, 4102},  {t::B921600_, 4103},  {t::B1000000_, 4104}, {t::B1152000_, 4105}, {t::B1500000_, 4106},
+      {t::B2000000_, 4107}, {t::B2500000_, 4108}, {t::B3000000_, 4109}, {t::B3500000_, 4110}, {t::B4000000_, 4111},
   };
   for (auto [rate, code] : codes) {
     EXPECT_EQ(rate.value(), code);
@@ -179,17 +179,17 @@ TEST(BaudRate, TheCodesOperations) {
   // A code outside the table matches no constant.
   for (auto [rate, code] : codes) EXPECT_NE(t::BaudRate(4096), rate);
   // Order and arithmetic are the code's.
-  EXPECT_GT(t::B57600, t::B38400);
-  EXPECT_EQ(t::B9600 + t::B50, t::B19200);
-  EXPECT_EQ(t::B0 - t::B50, t::BaudRate(4294967295u));
-  EXPECT_EQ(platform::succ(t::B9600), t::B19200);
-  EXPECT_EQ(platform::pred(t::B57600), t::BaudRate(4096));
-  EXPECT_EQ(platform::fromEnum(t::B38400), 15);
-  EXPECT_EQ(platform::toEnum<t::BaudRate>(13), t::B9600);
-  EXPECT_EQ(platform::enumFromTo(t::B50, t::B134).toList(), (std::vector<t::BaudRate>{t::B50, t::B75, t::B110, t::B134}));
-  EXPECT_EQ(platform::toRational(t::B57600), platform::Rational(platform::Integer(4097)));
-  EXPECT_EQ(platform::fromInteger<t::BaudRate>(platform::Integer(4294967297)), t::B50);
-  EXPECT_THROW_TEXT(platform::pred(t::B0), platform::ErrorCall,
+  EXPECT_GT(t::B57600_, t::B38400_);
+  EXPECT_EQ(t::B9600_ + t::B50_, t::B19200_);
+  EXPECT_EQ(t::B0_ - t::B50_, t::BaudRate(4294967295u));
+  EXPECT_EQ(platform::succ(t::B9600_), t::B19200_);
+  EXPECT_EQ(platform::pred(t::B57600_), t::BaudRate(4096));
+  EXPECT_EQ(platform::fromEnum(t::B38400_), 15);
+  EXPECT_EQ(platform::toEnum<t::BaudRate>(13), t::B9600_);
+  EXPECT_EQ(platform::enumFromTo(t::B50_, t::B134_).toList(), (std::vector<t::BaudRate>{t::B50_, t::B75_, t::B110_, t::B134_}));
+  EXPECT_EQ(platform::toRational(t::B57600_), platform::Rational(platform::Integer(4097)));
+  EXPECT_EQ(platform::fromInteger<t::BaudRate>(platform::Integer(4294967297)), t::B50_);
+  EXPECT_THROW_TEXT(platform::pred(t::B0_), platform::ErrorCall,
                     U"Enum.pred{Word32}: tried to take `pred' of minBound");
   EXPECT_THROW_TEXT(platform::toEnum<t::BaudRate>(-1), platform::ErrorCall,
                     U"Enum.toEnum{Word32}: tag (-1) is outside of bounds (0,4294967295)");

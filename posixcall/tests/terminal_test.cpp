@@ -113,7 +113,7 @@ TEST(SetTerminalAttributes, RawModeSpeedsAndCharactersAsSttySeesThem) {
   raw = t::withTime(t::withMinInput(raw, 1), 5);
   raw = t::withCC(t::withCC(raw, {t::Interrupt, U'\x18'}), {t::Kill, U'\x0b'});
   raw = t::withoutCC(raw, t::Quit);
-  raw = t::withOutputSpeed(t::withInputSpeed(raw, t::B9600), t::B9600);
+  raw = t::withOutputSpeed(t::withInputSpeed(raw, t::B9600_), t::B9600_);
   t::setTerminalAttributes(pty.slave, raw, t::WhenFlushed);
 
   t::TerminalAttributes back = t::getTerminalAttributes(pty.slave);
@@ -125,7 +125,7 @@ TEST(SetTerminalAttributes, RawModeSpeedsAndCharactersAsSttySeesThem) {
   EXPECT_EQ(t::inputTime(back), 5);
   EXPECT_EQ(t::controlChar(back, t::Interrupt), platform::Maybe<platform::Char>(U'\x18'));
   EXPECT_EQ(t::controlChar(back, t::Quit), std::nullopt);
-  EXPECT_EQ(t::outputSpeed(back), t::B9600);
+  EXPECT_EQ(t::outputSpeed(back), t::B9600_);
 
   std::map<std::string, std::string> stty = sttySettings(pty.slaveName);
   for (const char* off : {"icanon", "echo", "isig", "iexten", "icrnl", "ixon", "opost", "brkint"})
@@ -163,7 +163,7 @@ TEST(SetTerminalAttributes, RawModeSpeedsAndCharactersAsSttySeesThem) {
   // Set by stty, read by the value.
   ASSERT_TRUE(posix_fixture::commandOutput("stty -F " + pty.slaveName + " 19200 eof ^B -cstopb").has_value());
   t::TerminalAttributes bySttY = t::getTerminalAttributes(pty.slave);
-  EXPECT_EQ(t::outputSpeed(bySttY), t::B19200);
+  EXPECT_EQ(t::outputSpeed(bySttY), t::B19200_);
   EXPECT_EQ(t::controlChar(bySttY, t::EndOfFile), platform::Maybe<platform::Char>(U'\x02'));
   EXPECT_FALSE(t::terminalMode(t::TwoStopBits, bySttY));
   // The value read first is as it was.

@@ -1,6 +1,5 @@
 // The terminal tests' shared pieces: a pseudo-terminal pair closed at the end of the test, reads
-// and writes with a time limit, and what stty(1) reports of a terminal's settings. No test file
-// includes <termios.h>: its macros would take the speed constants' names.
+// and writes with a time limit, and what stty(1) reports of a terminal's settings.
 #pragma once
 
 #include <gtest/gtest.h>

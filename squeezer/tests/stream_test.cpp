@@ -213,7 +213,7 @@ TEST(StreamState, FreshStreamQueries) {
 
 TEST(StreamState, OutputAccountingAcrossAStep) {
   Stream z(mkState());
-  z.deflateInit(Format::Raw, CompressionLevel(0), Method::Deflated, WindowBits(15), MemoryLevel(8),
+  z.deflateInit_(Format::Raw, CompressionLevel(0), Method::Deflated, WindowBits(15), MemoryLevel(8),
                 CompressionStrategy::DefaultStrategy);
   Buffer out = bufferOf(110);
   z.pushOutputBuffer(out, 10, 100);
@@ -242,7 +242,7 @@ TEST(StreamState, RemainingInputIsAViewOfTheChunk) {
   // A zlib stream followed by extra bytes: inflate stops at the end of the stream.
   auto data = ByteString::fromString(std::string("\x78\x01\x03\x00\x00\x00\x00\x01", 8) + "XYZ");
   Stream z(mkState());
-  z.inflateInit(Format::Zlib, WindowBits(15));
+  z.inflateInit_(Format::Zlib, WindowBits(15));
   z.pushOutputBuffer(bufferOf(16), 0, 16);
   withBS(data, [&](Buffer b, Int n) { z.pushInputBuffer(b, 0, n); });
   EXPECT_EQ(z.inflate(Flush::NoFlush).tag, Status::Tag::StreamEnd);
@@ -259,7 +259,7 @@ TEST(StreamState, FinaliseRunsTheEndRoutineOnce) {
   {
     Stream z(mkState());
     z.finalise();  // never initialised: nothing attached
-    z.inflateInit(Format::Zlib, WindowBits(15));
+    z.inflateInit_(Format::Zlib, WindowBits(15));
     z.state().stream->addFinalizer(&countEnd);
     z.finalise();
     z.finalise();
@@ -268,7 +268,7 @@ TEST(StreamState, FinaliseRunsTheEndRoutineOnce) {
   EXPECT_EQ(ends.load(), 1);  // nor again when the record goes
   {
     Stream z(mkState());
-    z.deflateInit(Format::GZip, CompressionLevel(6), Method::Deflated, WindowBits(15),
+    z.deflateInit_(Format::GZip, CompressionLevel(6), Method::Deflated, WindowBits(15),
                   MemoryLevel(8), CompressionStrategy::DefaultStrategy);
     z.state().stream->addFinalizer(&countEnd);
   }
@@ -278,7 +278,7 @@ TEST(StreamState, FinaliseRunsTheEndRoutineOnce) {
 TEST(StreamState, FailEndsTheStreamBeforeRaising) {
   ends = 0;
   Stream z(mkState());
-  z.inflateInit(Format::Zlib, WindowBits(15));
+  z.inflateInit_(Format::Zlib, WindowBits(15));
   z.state().stream->addFinalizer(&countEnd);
   try {
     z.fail(U"data error");
@@ -317,7 +317,7 @@ TEST(DeflateInit, ChecksInOrderBeforeCallingZlib) {
     SCOPED_TRACE(platform::utf8(c.text));
     Stream z(mkState());
     EXPECT_THROW_TEXT(
-        z.deflateInit(Format::Zlib, CompressionLevel(c.level), Method::Deflated, WindowBits(c.bits),
+        z.deflateInit_(Format::Zlib, CompressionLevel(c.level), Method::Deflated, WindowBits(c.bits),
                       MemoryLevel(c.mem), CompressionStrategy::DefaultStrategy),
         ErrorCall, c.text);
     ends = 0;
@@ -333,23 +333,23 @@ TEST(CheckFormatSupported, OldZlibRefusesGzipOnly) {
   auto previous = detail::setVersionSource(&oldVersion);
   for (Format f : {Format::GZip, Format::GZipOrZlib}) {
     Stream z(mkState());
-    EXPECT_THROW_TEXT(z.inflateInit(f, WindowBits(15)), IOException,
+    EXPECT_THROW_TEXT(z.inflateInit_(f, WindowBits(15)), IOException,
                       U"user error (Codec.Compression.Zlib: version 1.1.x of the zlib C library "
                       U"does not support the 'gzip' format via the in-memory api, only the 'raw' "
                       U"and  'zlib' formats.)");
     Stream d(mkState());
-    EXPECT_THROW(d.deflateInit(f, CompressionLevel(6), Method::Deflated, WindowBits(15),
+    EXPECT_THROW(d.deflateInit_(f, CompressionLevel(6), Method::Deflated, WindowBits(15),
                                MemoryLevel(8), CompressionStrategy::DefaultStrategy),
                  IOException);
   }
   for (Format f : {Format::Zlib, Format::Raw}) {
     Stream z(mkState());
-    EXPECT_NO_THROW(z.inflateInit(f, WindowBits(15)));
+    EXPECT_NO_THROW(z.inflateInit_(f, WindowBits(15)));
   }
   detail::setVersionSource(&newerVersion);
   for (Format f : enumFrom(Format::GZip)) {
     Stream z(mkState());
-    EXPECT_NO_THROW(z.inflateInit(f, WindowBits(15)));
+    EXPECT_NO_THROW(z.inflateInit_(f, WindowBits(15)));
   }
   detail::setVersionSource(previous);
 }
@@ -382,7 +382,7 @@ TEST(FailIfError, TheResultCodeTable) {
 
 TEST(Inflate, ZlibsMessageReplacesTheFixedText) {
   Stream z(mkState());
-  z.inflateInit(Format::Zlib, WindowBits(15));
+  z.inflateInit_(Format::Zlib, WindowBits(15));
   z.pushOutputBuffer(bufferOf(8), 0, 8);
   auto junk = ByteString::fromString("\x01\x02\x03");
   withBS(junk, [&](Buffer b, Int n) { z.pushInputBuffer(b, 0, n); });
@@ -410,7 +410,7 @@ TEST(Inflate, NeedDictCarriesTheExpectedHash) {
   deflateEnd(&c);
 
   Stream z(mkState());
-  z.inflateInit(Format::Zlib, WindowBits(15));
+  z.inflateInit_(Format::Zlib, WindowBits(15));
   z.pushOutputBuffer(bufferOf(64), 0, 64);
   auto data = ByteString::copy(out, static_cast<std::size_t>(n));
   withBS(data, [&](Buffer b, Int len) { z.pushInputBuffer(b, 0, len); });
@@ -431,7 +431,7 @@ TEST(Inflate, NeedDictCarriesTheExpectedHash) {
 
 TEST(DeflateSetDictionary, RejectedDictionaryIsAStatus) {
   Stream z(mkState());
-  z.deflateInit(Format::GZip, CompressionLevel(6), Method::Deflated, WindowBits(15), MemoryLevel(8),
+  z.deflateInit_(Format::GZip, CompressionLevel(6), Method::Deflated, WindowBits(15), MemoryLevel(8),
                 CompressionStrategy::DefaultStrategy);
   Status st = z.deflateSetDictionary(ByteString::fromString("dict"));
   EXPECT_EQ(st.tag, Status::Tag::Error);  // zlib refuses a dictionary for gzip
@@ -441,7 +441,7 @@ TEST(DeflateSetDictionary, RejectedDictionaryIsAStatus) {
 
 TEST(Deflate, StepsOnAFullBufferAndErrorsKeepTheAccounting) {
   Stream z(mkState());
-  z.deflateInit(Format::Zlib, CompressionLevel(0), Method::Deflated, WindowBits(15), MemoryLevel(8),
+  z.deflateInit_(Format::Zlib, CompressionLevel(0), Method::Deflated, WindowBits(15), MemoryLevel(8),
                 CompressionStrategy::DefaultStrategy);
   Buffer out = bufferOf(4);
   z.pushOutputBuffer(out, 0, 4);

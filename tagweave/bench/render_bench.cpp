@@ -128,9 +128,10 @@ struct Escaped {
   std::string_view s;
 };
 }  // namespace
+}  // namespace foundry
 template <>
-struct fmt::formatter<Escaped> : fmt::formatter<std::string_view> {
-  auto format(const Escaped& e, fmt::format_context& ctx) const {
+struct fmt::formatter<foundry::Escaped> : fmt::formatter<std::string_view> {
+  auto format(const foundry::Escaped& e, fmt::format_context& ctx) const {
     auto out = ctx.out();
     for (char c : e.s) {
       switch (c) {
@@ -156,6 +157,7 @@ struct fmt::formatter<Escaped> : fmt::formatter<std::string_view> {
     return out;
   }
 };
+namespace foundry {
 namespace {
 std::string withFmt() {
   fmt::memory_buffer buf;

@@ -5,11 +5,11 @@
 // System.Posix.DynamicLinker.ByteString is the same over byte paths.
 //
 //   namespace dl = foundry::system_posix_dynamiclinker;
-//   dl::withDL(U"libz.so.1", {dl::RTLD_NOW}, [](const dl::DL& h) {
+//   dl::withDL(U"libz.so.1", {dl::RTLD_NOW_}, [](const dl::DL& h) {
 //     auto version = reinterpret_cast<const char* (*)()>(dl::dlsym(h, U"zlibVersion").get());
 //     return std::string(version());                      // "1.2.13"
 //   });                                                   // closed again, whatever happened
-//   dl::dlopen(U"/no/such.so", {dl::RTLD_LAZY});
+//   dl::dlopen(U"/no/such.so", {dl::RTLD_LAZY_});
 //           // IOException "user error (dlopen: /no/such.so: cannot open shared object file: ...)"
 //
 // Thread-safety: every operation may run on any number of threads.

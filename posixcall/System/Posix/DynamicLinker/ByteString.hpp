@@ -5,7 +5,7 @@
 // everything of System.Posix.DynamicLinker.Common.
 //
 //   namespace dl = foundry::system_posix_dynamiclinker_bytestring;
-//   dl::DL h = dl::dlopen(platform::ByteString::fromString("libz.so.1"), {dl::RTLD_LAZY});
+//   dl::DL h = dl::dlopen(platform::ByteString::fromString("libz.so.1"), {dl::RTLD_LAZY_});
 //   dl::dlclose(h);
 //
 // Thread-safety: every operation may run on any number of threads.

@@ -4,7 +4,7 @@
 // linker's error text, and `withModule`, which opens a file in a directory for an action.
 //
 //   namespace dm = foundry::system_posix_dynamiclinker_module;
-//   dm::withModule(U"/usr/lib/x86_64-linux-gnu", U"libz.so.1", {dm::RTLD_NOW},
+//   dm::withModule(U"/usr/lib/x86_64-linux-gnu", U"libz.so.1", {dm::RTLD_NOW_},
 //                  [](dm::Module m) { return dm::moduleSymbol(m, U"zlibVersion"); });
 //
 // A linker failure is the user error "dlopen: ...", "dlsym: ..." or "dlclose: ..." as in

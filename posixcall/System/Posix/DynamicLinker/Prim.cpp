@@ -1,16 +1,6 @@
-// <dlfcn.h> defines the flags' names as macros: its values are taken first and the macros go
-// before this library's header is read.
+// The flags' names end in `_`, so <dlfcn.h>, which defines the plain names as macros, may come
+// before this library's header.
 #include <dlfcn.h>
-
-namespace foundry {
-namespace {
-constexpr int kLazy = RTLD_LAZY, kNow = RTLD_NOW, kGlobal = RTLD_GLOBAL, kLocal = RTLD_LOCAL;
-}
-}  // namespace foundry
-#undef RTLD_LAZY
-#undef RTLD_NOW
-#undef RTLD_GLOBAL
-#undef RTLD_LOCAL
 
 #include "System/Posix/DynamicLinker/Prim.hpp"
 
@@ -21,8 +11,8 @@ constexpr int kLazy = RTLD_LAZY, kNow = RTLD_NOW, kGlobal = RTLD_GLOBAL, kLocal 
 namespace foundry {
 namespace system_posix_dynamiclinker_prim {
 
-static_assert(rtldValue(RTLD_LAZY) == kLazy && rtldValue(RTLD_NOW) == kNow);
-static_assert(rtldValue(RTLD_GLOBAL) == kGlobal && rtldValue(RTLD_LOCAL) == kLocal);
+static_assert(rtldValue(RTLD_LAZY_) == RTLD_LAZY && rtldValue(RTLD_NOW_) == RTLD_NOW);
+static_assert(rtldValue(RTLD_GLOBAL_) == RTLD_GLOBAL && rtldValue(RTLD_LOCAL_) == RTLD_LOCAL);
 
 void* packDL(const DL& dl) noexcept {
   switch (dl.index()) {
@@ -57,10 +47,10 @@ void Show<RTLDFlags>::showsPrec(int, RTLDFlags f, String& out) {
 
 ReadPrec<RTLDFlags> Read<RTLDFlags>::readPrec() {
   return parens(
-      choice(readConstructor<RTLDFlags>(U"RTLD_LAZY", [] { return RTLDFlags::RTLD_LAZY; }),
-             readConstructor<RTLDFlags>(U"RTLD_NOW", [] { return RTLDFlags::RTLD_NOW; }),
-             readConstructor<RTLDFlags>(U"RTLD_GLOBAL", [] { return RTLDFlags::RTLD_GLOBAL; }),
-             readConstructor<RTLDFlags>(U"RTLD_LOCAL", [] { return RTLDFlags::RTLD_LOCAL; })));
+      choice(readConstructor<RTLDFlags>(U"RTLD_LAZY", [] { return RTLDFlags::RTLD_LAZY_; }),
+             readConstructor<RTLDFlags>(U"RTLD_NOW", [] { return RTLDFlags::RTLD_NOW_; }),
+             readConstructor<RTLDFlags>(U"RTLD_GLOBAL", [] { return RTLDFlags::RTLD_GLOBAL_; }),
+             readConstructor<RTLDFlags>(U"RTLD_LOCAL", [] { return RTLDFlags::RTLD_LOCAL_; })));
 }
 
 void Show<DL>::showsPrec(int d, const DL& dl, String& out) {

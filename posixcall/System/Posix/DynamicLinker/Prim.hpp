@@ -4,12 +4,12 @@
 // handles, their C values, and the raw calls, which check nothing.
 //
 //   namespace dp = foundry::system_posix_dynamiclinker_prim;
-//   dp::packRTLDFlags(std::vector{dp::RTLD_NOW, dp::RTLD_GLOBAL});   // 258
+//   dp::packRTLDFlags(std::vector{dp::RTLD_NOW_, dp::RTLD_GLOBAL_});   // 258
 //   dp::packDL(dp::DL(dp::Next{}));                                  // RTLD_NEXT, every bit set
 //   platform::show(dp::DL(dp::Default{}));                           // U"Default"
 //
-// The flags keep the names that <dlfcn.h> defines as macros: a unit that includes that header
-// must include it after this one and not name the flags (or undefine the macros first).
+// The flags' names are <dlfcn.h>'s with `_` appended (`RTLD_NOW_`): that header defines the plain
+// names as macros, and may come before or after this one.
 //
 // Thread-safety: values are immutable; the raw calls are the C library's.
 #pragma once
@@ -31,26 +31,26 @@ class ReadPrec;
 namespace system_posix_dynamiclinker_prim {
 
 // How `dlopen` opens: RTLD_LAZY 1, RTLD_NOW 2, RTLD_GLOBAL 256, RTLD_LOCAL 0. Shown and read as
-// the name, in any number of parentheses.
-enum class RTLDFlags { RTLD_LAZY, RTLD_NOW, RTLD_GLOBAL, RTLD_LOCAL };
+// the name without its `_`, in any number of parentheses.
+enum class RTLDFlags { RTLD_LAZY_, RTLD_NOW_, RTLD_GLOBAL_, RTLD_LOCAL_ };
 using enum RTLDFlags;
 
 // The C value of one flag.
 [[nodiscard]] constexpr int rtldValue(RTLDFlags f) noexcept {
   switch (f) {
-    case RTLD_LAZY:
+    case RTLD_LAZY_:
       return 1;
-    case RTLD_NOW:
+    case RTLD_NOW_:
       return 2;
-    case RTLD_GLOBAL:
+    case RTLD_GLOBAL_:
       return 0x100;
-    case RTLD_LOCAL:
+    case RTLD_LOCAL_:
       return 0;
   }
   return 0;
 }
 
-// The flags ORed into one C int, from 0 (the empty list is 0; `RTLD_LOCAL` adds nothing).
+// The flags ORed into one C int, from 0 (the empty list is 0; `RTLD_LOCAL_` adds nothing).
 template <class R>
 [[nodiscard]] constexpr int packRTLDFlags(const R& flags) noexcept {
   int v = 0;

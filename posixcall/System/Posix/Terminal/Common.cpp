@@ -1,4 +1,3 @@
-// This header first: <termios.h> makes the speed constants' names macros.
 #include "System/Posix/Terminal/Common.hpp"
 
 #include <termios.h>

@@ -13,13 +13,13 @@
 //   t::TerminalAttributes a = t::getTerminalAttributes(fd);
 //   t::TerminalAttributes raw = t::withMinInput(t::withoutMode(t::withoutMode(a, t::ProcessInput),
 //                                                              t::EnableEcho), 1);
-//   t::setTerminalAttributes(fd, t::withInputSpeed(raw, t::B9600), t::Immediately);
+//   t::setTerminalAttributes(fd, t::withInputSpeed(raw, t::B9600_), t::Immediately);
 //   t::terminalMode(t::EnableEcho, raw);                // false (and still true of a)
-//   platform::show(t::B9600);                           // U"BaudRate 13"
+//   platform::show(t::B9600_);                          // U"BaudRate 13"
 //
 // The flag masks, control-character slots and speed codes are Linux x86-64's, fixed here. The
-// speed constants keep <termios.h>'s spellings (`B9600`), so that header, which makes them
-// macros, is not included here and must not come before this one.
+// speed constants are <termios.h>'s names with `_` appended (`B9600_`): that header defines the
+// plain names as macros, and may come before or after this one.
 //
 // Failures of the device calls are the platform's I/O error record for errno, located at the
 // operation's name, with no file name; none retries an interrupted call. Values are immutable
@@ -104,7 +104,7 @@ enum class ControlCharacter { EndOfFile, EndOfLine, Erase, Interrupt, Kill, Quit
 using enum ControlCharacter;
 
 // A line speed: the C library's speed code (speed_t), any code at all. Equality, order,
-// arithmetic, enumeration and `toRational` are the code's (so `B57600` > `B38400`: 4097 > 15).
+// arithmetic, enumeration and `toRational` are the code's (so `B57600_` > `B38400_`: 4097 > 15).
 // Shown "BaudRate 13", in parentheses at precedence 11 and above.
 class BaudRate {
  public:
@@ -124,36 +124,36 @@ class BaudRate {
   platform::Word32 code_ = 0;
 };
 
-inline constexpr BaudRate B0{0};
-inline constexpr BaudRate B50{1};
-inline constexpr BaudRate B75{2};
-inline constexpr BaudRate B110{3};
-inline constexpr BaudRate B134{4};
-inline constexpr BaudRate B150{5};
-inline constexpr BaudRate B200{6};
-inline constexpr BaudRate B300{7};
-inline constexpr BaudRate B600{8};
-inline constexpr BaudRate B1200{9};
-inline constexpr BaudRate B1800{10};
-inline constexpr BaudRate B2400{11};
-inline constexpr BaudRate B4800{12};
-inline constexpr BaudRate B9600{13};
-inline constexpr BaudRate B19200{14};
-inline constexpr BaudRate B38400{15};
-inline constexpr BaudRate B57600{0x1001};
-inline constexpr BaudRate B115200{0x1002};
-inline constexpr BaudRate B230400{0x1003};
-inline constexpr BaudRate B460800{0x1004};
-inline constexpr BaudRate B576000{0x1006};
-inline constexpr BaudRate B921600{0x1007};
-inline constexpr BaudRate B1000000{0x1008};
-inline constexpr BaudRate B1152000{0x1009};
-inline constexpr BaudRate B1500000{0x100a};
-inline constexpr BaudRate B2000000{0x100b};
-inline constexpr BaudRate B2500000{0x100c};
-inline constexpr BaudRate B3000000{0x100d};
-inline constexpr BaudRate B3500000{0x100e};
-inline constexpr BaudRate B4000000{0x100f};
+inline constexpr BaudRate B0_{0};
+inline constexpr BaudRate B50_{1};
+inline constexpr BaudRate B75_{2};
+inline constexpr BaudRate B110_{3};
+inline constexpr BaudRate B134_{4};
+inline constexpr BaudRate B150_{5};
+inline constexpr BaudRate B200_{6};
+inline constexpr BaudRate B300_{7};
+inline constexpr BaudRate B600_{8};
+inline constexpr BaudRate B1200_{9};
+inline constexpr BaudRate B1800_{10};
+inline constexpr BaudRate B2400_{11};
+inline constexpr BaudRate B4800_{12};
+inline constexpr BaudRate B9600_{13};
+inline constexpr BaudRate B19200_{14};
+inline constexpr BaudRate B38400_{15};
+inline constexpr BaudRate B57600_{0x1001};
+inline constexpr BaudRate B115200_{0x1002};
+inline constexpr BaudRate B230400_{0x1003};
+inline constexpr BaudRate B460800_{0x1004};
+inline constexpr BaudRate B576000_{0x1006};
+inline constexpr BaudRate B921600_{0x1007};
+inline constexpr BaudRate B1000000_{0x1008};
+inline constexpr BaudRate B1152000_{0x1009};
+inline constexpr BaudRate B1500000_{0x100a};
+inline constexpr BaudRate B2000000_{0x100b};
+inline constexpr BaudRate B2500000_{0x100c};
+inline constexpr BaudRate B3000000_{0x100d};
+inline constexpr BaudRate B3500000_{0x100e};
+inline constexpr BaudRate B4000000_{0x100f};
 
 // ---- TerminalAttributes -------------------------------------------------------------------
 

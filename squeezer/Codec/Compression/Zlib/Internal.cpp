@@ -423,7 +423,7 @@ LazyByteString consChunk(const ByteString& c, platform::Lazy<LazyByteString> res
 Z<CompressStream<StreamK>> compressStream(Format format, const CompressParams& params,
                                           const ByteString& chunk) {
   return ZC([format, params, chunk](Stream& z) {
-    z.deflateInit(format, params.compressLevel, params.compressMethod, params.compressWindowBits,
+    z.deflateInit_(format, params.compressLevel, params.compressMethod, params.compressWindowBits,
                   params.compressMemoryLevel, params.compressStrategy);
     if (params.compressDictionary &&
         codec_compression_zlib_stream::formatSupportsDictionary(format)) {
@@ -447,7 +447,7 @@ Z<DecompressStream<StreamK>> decompressStream(Format format, const DecompressPar
     if (restart) {
       z.inflateReset();
     } else {
-      z.inflateInit(format, params.decompressWindowBits);
+      z.inflateInit_(format, params.decompressWindowBits);
     }
     if (chunk.empty()) {
       if (outFull) pushNewBuffer(z, 1);

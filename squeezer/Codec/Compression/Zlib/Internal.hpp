@@ -287,7 +287,7 @@ platform::Of<K, A> foldDecompressStream(In input, Out output, End end, Err err,
 // first chunk arrives. The lazy form's steps run when first forced; the I/O form's when run.
 [[nodiscard]] CompressStream<LazySTK> compressST(Format format, const CompressParams& params);
 [[nodiscard]] CompressStream<platform::IOK> compressIO(Format format, const CompressParams& params);
-// The machine itself, on the stream layer: deflateInit, dictionary, then the first chunk.
+// The machine itself, on the stream layer: deflateInit_, dictionary, then the first chunk.
 [[nodiscard]] codec_compression_zlib_stream::Z<
     CompressStream<codec_compression_zlib_stream::StreamK>>
 compressStream(Format format, const CompressParams& params, const platform::ByteString& chunk);
@@ -299,7 +299,7 @@ compressStream(Format format, const CompressParams& params, const platform::Byte
 [[nodiscard]] DecompressStream<LazySTK> decompressST(Format format, const DecompressParams& params);
 [[nodiscard]] DecompressStream<platform::IOK> decompressIO(Format format,
                                                            const DecompressParams& params);
-// The machine itself, for one member: inflateInit (inflateReset when restart), then the chunk.
+// The machine itself, for one member: inflateInit_ (inflateReset when restart), then the chunk.
 [[nodiscard]] codec_compression_zlib_stream::Z<
     DecompressStream<codec_compression_zlib_stream::StreamK>>
 decompressStream(Format format, const DecompressParams& params, bool restart,

@@ -329,7 +329,7 @@ void Stream::checkFormatSupported(Format format) {
   }
 }
 
-void Stream::inflateInit(Format format, WindowBits bits) {
+void Stream::inflateInit_(Format format, WindowBits bits) {
   checkFormatSupported(format);
   Int32 w = fromWindowBits(format, bits);
   int r = ::inflateInit2_(rec(s_), w, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
@@ -337,7 +337,7 @@ void Stream::inflateInit(Format format, WindowBits bits) {
   s_.stream->addFinalizer(&foundry_squeezer_inflate_end);
 }
 
-void Stream::deflateInit(Format format, CompressionLevel level, Method, WindowBits bits,
+void Stream::deflateInit_(Format format, CompressionLevel level, Method, WindowBits bits,
                          MemoryLevel memLevel, CompressionStrategy strategy) {
   checkFormatSupported(format);
   if (level.value < 0 || level.value > 9)

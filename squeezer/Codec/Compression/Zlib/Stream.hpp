@@ -398,11 +398,12 @@ class Stream {
   void finalise() noexcept;
 
   // zlib's steps. Initialisations and `inflateReset` fail through `fail`; the dictionary
-  // operations and steps answer a Status and leave the stream unfailed.
+  // operations and steps answer a Status and leave the stream unfailed. `inflateInit_` and
+  // `deflateInit_` end in `_` because <zlib.h> defines the plain names as macros.
   void checkFormatSupported(Format format);
-  void inflateInit(Format format, WindowBits bits);
-  void deflateInit(Format format, CompressionLevel level, Method method, WindowBits bits,
-                   MemoryLevel memLevel, CompressionStrategy strategy);
+  void inflateInit_(Format format, WindowBits bits);
+  void deflateInit_(Format format, CompressionLevel level, Method method, WindowBits bits,
+                    MemoryLevel memLevel, CompressionStrategy strategy);
   [[nodiscard]] Status deflateSetDictionary(const platform::ByteString& dictionary);
   [[nodiscard]] Status inflateSetDictionary(const platform::ByteString& dictionary);
   [[nodiscard]] Status deflate(Flush flush);
