@@ -22,6 +22,10 @@
 // Thread-safety: no lock guards the current terminal; accesses from several threads at once
 // (set-up included) must be kept apart by the caller. A `Terminal` is immutable after set-up and
 // may be used from any thread.
+//
+// The terminal information library's own header, <term.h>, defines a macro for every
+// capability's name (`lines`, `columns`, `bell`, ...): it is included only inside this library's
+// one .cpp, never beside its headers, and an application using this module need not include it.
 #pragma once
 
 #include <functional>
