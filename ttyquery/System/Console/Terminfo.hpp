@@ -9,8 +9,8 @@
 //   if (bold) ti::runTermOutput(t, (*bold)(ti::termText(U"done\n")));
 //
 // The terminal information library's own header, <term.h>, defines a macro for every
-// capability's name (`lines`, `columns`, `bell`, ...): it is included only inside this library's
-// one .cpp, never beside its headers, and an application using this module need not include it.
+// capability's name (`lines`, `columns`, `bell`, ...): the library includes it in one .cpp only,
+// never beside its headers, and an application using this module need not include it.
 #pragma once
 
 #include "System/Console/Terminfo/Base.hpp"
