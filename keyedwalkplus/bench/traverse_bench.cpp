@@ -72,7 +72,9 @@ void itraverseWriterVectorRow(benchmark::State& state) {
 }
 BENCHMARK(itraverseWriterVectorRow)->Name("itraverse vector writer")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void itraverseHashMapRow(benchmark::State& state) {
+// A traversal of a map of n keys with Maybe, against a loop filling a vector of the same sums.
+template <class Traverse>
+void hashMapRow(benchmark::State& state, Traverse traverse) {
   auto xs = numbers(state);
   std::vector<std::pair<Int, Int>> pairs;
   for (Int x : xs) pairs.emplace_back(x, x);
@@ -80,7 +82,7 @@ void itraverseHashMapRow(benchmark::State& state) {
   bench::compare(
       state,
       [&] {
-        auto r = withindex::itraverse([](Int k, Int x) { return std::optional<Int>(k + x); }, m);
+        auto r = traverse([](Int k, Int x) { return std::optional<Int>(k + x); }, m);
         benchmark::DoNotOptimize(r->size());
       },
       [&] {
@@ -89,26 +91,16 @@ void itraverseHashMapRow(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
       });
 }
+
+void itraverseHashMapRow(benchmark::State& state) {
+  hashMapRow(state, [](auto f, const auto& m) { return withindex::itraverse(f, m); });
+}
 BENCHMARK(itraverseHashMapRow)->Name("itraverse HashMap Maybe")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The platform's own traversal of the same map with Maybe (one pass, building the map of the
 // values in the source's shape), against the same loop.
 void traverseWithKeyHashMapRow(benchmark::State& state) {
-  auto xs = numbers(state);
-  std::vector<std::pair<Int, Int>> pairs;
-  for (Int x : xs) pairs.emplace_back(x, x);
-  auto m = platform::HashMap<Int, Int>::fromList(pairs);
-  bench::compare(
-      state,
-      [&] {
-        auto r = platform::traverseWithKey([](Int k, Int x) { return std::optional<Int>(k + x); }, m);
-        benchmark::DoNotOptimize(r->size());
-      },
-      [&] {
-        std::vector<Int> out(pairs.size());
-        for (std::size_t i = 0; i < pairs.size(); ++i) out[i] = pairs[i].first + pairs[i].second;
-        benchmark::DoNotOptimize(out.data());
-      });
+  hashMapRow(state, [](auto f, const auto& m) { return platform::traverseWithKey(f, m); });
 }
 BENCHMARK(traverseWithKeyHashMapRow)->Name("traverseWithKey HashMap Maybe")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

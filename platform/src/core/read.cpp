@@ -396,15 +396,23 @@ void readFailed(std::size_t complete) { throw ErrorCall(readFailure(complete)); 
 
 void ParsedValue::drop(const Counted* box) noexcept { box->release(); }
 
-Got ParserNode::runOne(int d, View in, Parse& one, Parses& many) const {
-  std::size_t base = many.size();
-  run(d, in, many);
+namespace {
+// The parses that a runOne appended to many from base on, as its result: the one parse alone
+// when there is one.
+Got settle(Parses& many, std::size_t base, Parse& one) {
   std::size_t n = many.size() - base;
   if (n == 0) return Got::None;
   if (n > 1) return Got::Many;
   one = std::move(many.back());
   many.pop_back();
   return Got::One;
+}
+}  // namespace
+
+Got ParserNode::runOne(int d, View in, Parse& one, Parses& many) const {
+  std::size_t base = many.size();
+  run(d, in, many);
+  return settle(many, base, one);
 }
 
 unsigned ParserNode::firstLexemes() const {
@@ -452,16 +460,6 @@ class ScratchParses {
   Parses list_;
 };
 
-// The parses that a runOne appended to many from base on, as its result: the one parse alone
-// when there is one.
-Got settle(Parses& many, std::size_t base, Parse& one) {
-  std::size_t n = many.size() - base;
-  if (n == 0) return Got::None;
-  if (n > 1) return Got::Many;
-  one = std::move(many.back());
-  many.pop_back();
-  return Got::One;
-}
 
 // The parses of many from base on, moved out into found.
 void moveTail(Parses& many, std::size_t base, Parses& found) {
