@@ -8,12 +8,14 @@
 #include "Data/Binary/Get.hpp"
 #include "Data/Binary/Put.hpp"
 
+namespace {
 namespace g = foundry::data_binary_get;
 namespace p = foundry::data_binary_put;
 namespace fp = foundry::platform;
 namespace ua = foundry::data_array_unboxed;
 using foundry::platform::Int;
 using foundry::platform::Word32;
+}  // namespace
 
 int main() {
   std::vector<Word32> row{3, 1, 4, 1, 5};
