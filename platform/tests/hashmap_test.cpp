@@ -283,13 +283,23 @@ TEST(HashMap, TraverseWithMaybeStopsAtTheFirstNothing) {
   EXPECT_EQ(cs->lookup(Clash{77}), 154);
 }
 
-// The look-up's own computation of an `Int` key's hash agrees with the interface's.
+// An `Int` key hashes as the interface defines it (four steps over its 16-bit parts from the
+// default salt), on the short path below 2^32 and the whole one above: the map's order follows it.
 TEST(HashMap, IntKeysHashAsTheInterfaceHashesThem) {
+  auto defined = [](Int k) {
+    auto s = static_cast<platform::Word64>(platform::defaultSalt);
+    auto v = static_cast<platform::Word64>(k);
+    for (int shift = 48; shift >= 0; shift -= 16) s = (s * 0x100000001b3ULL) ^ ((v >> shift) & 0xFFFF);
+    return static_cast<Int>(s);
+  };
   for (Int k : {Int{0}, Int{1}, Int{-1}, Int{2}, Int{65535}, Int{65536}, Int{-65536}, Int{0x7fffffffffffffff},
                 Int{-0x7fffffffffffffff - 1}, Int{0x123456789abcdef}, Int{-0x123456789abcdef}, Int{1} << 32,
                 Int{1} << 48, (Int{1} << 47) + 12345, Int{0xffffffff}, Int{0xfffffffe}, Int{0x100000001},
                 Int{-0x100000000}, Int{0x7fff0000}, Int{0xabcd1234}})
-    EXPECT_EQ(platform::detail::hamt::intHash(k), static_cast<platform::Word64>(platform::hash(k))) << k;
+  {
+    EXPECT_EQ(platform::hash(k), defined(k)) << k;
+    EXPECT_EQ(platform::hashWithSalt(platform::defaultSalt, k), defined(k)) << k;
+  }
 }
 
 TEST(HashMap, UnionSharesAndCounts) {

@@ -350,6 +350,8 @@ namespace detail {
 // ---- Walking a tree by descriptors ----------------------------------------------------------------
 
 namespace {
+// How the walk opens a directory: never through a link, and close-on-exec like every descriptor
+// of ours.
 constexpr int kDirOpen = O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr long kFchmodat2 = 452;  // the system call's number on x86-64
 

@@ -233,35 +233,12 @@ inline std::uint32_t bitCount(std::uint32_t x) noexcept {
 }
 inline std::uint32_t indexIn(std::uint32_t map, std::uint32_t bit) noexcept { return bitCount(map & (bit - 1)); }
 
-// `platform::hash` of an `Int` (the interface's four 16-bit steps from the default salt), the
-// steps written out: compiled as a loop they were as much work as the rest of a look-up. For a
-// key below 2^32 the two upper steps mix in zeros, so they are one constant.
-inline Word64 intHash(Int k) noexcept {
-  constexpr Word64 p = 0x100000001b3ULL;
-  constexpr Word64 first = static_cast<Word64>(defaultSalt) * p;
-  auto v = static_cast<Word64>(k);
-  Word64 s;
-  if ((v >> 32) == 0) {
-    s = (first * p * p) ^ (v >> 16);
-  } else {
-    s = first ^ (v >> 48);
-    s = (s * p) ^ ((v >> 32) & 0xFFFFu);
-    s = (s * p) ^ ((v >> 16) & 0xFFFFu);
-  }
-  return (s * p) ^ (v & 0xFFFFu);
-}
-
 // The key's hash, mixed so that every bit depends on every bit of it (the interface's hashes of
 // nearby integers differ mostly in their low bits): a bijection, so keys collide here exactly
 // when their hashes are equal.
 template <class K>
 [[gnu::always_inline]] inline Word64 hashOf(const K& k) {
-  Word64 x;
-  if constexpr (std::is_same_v<K, Int>) {
-    x = intHash(k);
-  } else {
-    x = static_cast<Word64>(platform::hash(k));
-  }
+  auto x = static_cast<Word64>(platform::hash(k));
   x ^= x >> 31;
   x *= 0x7fb5d329728ea185ULL;
   x ^= x >> 27;

@@ -43,14 +43,27 @@ template <IsHashable T>
 
 template <>
 struct Hashable<Int> {
+  // Four steps over the value's 16-bit parts, high to low: s = s * p ^ part. Written out: as a
+  // loop they cost as much as the rest of a hash map's look-up.
   static constexpr Int hashWithSalt(Int salt, Int x) noexcept {
     auto s = static_cast<Word64>(salt);
     auto v = static_cast<Word64>(x);
-    for (int shift = 48; shift >= 0; shift -= 16)
-      s = (s * 0x100000001b3ULL) ^ ((v >> shift) & 0xFFFF);
-    return static_cast<Int>(s);
+    s = (s * kPrime) ^ (v >> 48);
+    s = (s * kPrime) ^ ((v >> 32) & 0xFFFF);
+    s = (s * kPrime) ^ ((v >> 16) & 0xFFFF);
+    return static_cast<Int>((s * kPrime) ^ (v & 0xFFFF));
   }
-  static constexpr Int hash(Int x) noexcept { return hashWithSalt(defaultSalt, x); }
+  // From the default salt. A value below 2^32 mixes zeros in its two upper steps, so they are
+  // one constant.
+  static constexpr Int hash(Int x) noexcept {
+    auto v = static_cast<Word64>(x);
+    if ((v >> 32) != 0) return hashWithSalt(defaultSalt, x);
+    constexpr Word64 upper = static_cast<Word64>(defaultSalt) * kPrime * kPrime;
+    return static_cast<Int>((((upper * kPrime) ^ (v >> 16)) * kPrime) ^ (v & 0xFFFF));
+  }
+
+ private:
+  static constexpr Word64 kPrime = 0x100000001b3ULL;
 };
 
 // The other machine integers (and `Char`, `bool`) hash as the `Int` of their value.
@@ -60,7 +73,7 @@ struct Hashable<T> {
   static constexpr Int hashWithSalt(Int salt, T x) noexcept {
     return Hashable<Int>::hashWithSalt(salt, static_cast<Int>(x));
   }
-  static constexpr Int hash(T x) noexcept { return hashWithSalt(defaultSalt, x); }
+  static constexpr Int hash(T x) noexcept { return Hashable<Int>::hash(static_cast<Int>(x)); }
 };
 
 // A string: its characters, then its length.
