@@ -5,6 +5,8 @@
 // a list of decimal digits, half to even, with the carry out of the leading digit; and `i2d`, a
 // digit's character.
 //
+//   namespace platform = foundry::platform;
+//   namespace utils = foundry::utils;
 //   utils::magnitude<platform::Integer>(3);        // 1000
 //   utils::magnitude<platform::Int8>(3);           // -24 (1000 wrapped to 8 bits)
 //   utils::roundTo(2, {1, 2, 5});                  // {0, {1, 2}}: an exact half goes to even

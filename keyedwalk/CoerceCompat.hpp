@@ -6,6 +6,8 @@
 // `platform::Any`, `platform::Identity`, `withindex::Traversed`, ...), which compile to nothing,
 // so the composition costs what g costs.
 //
+//   namespace platform = foundry::platform;
+//   namespace coercecompat = foundry::coercecompat;
 //   auto any = coercecompat::coerceAfter([](bool b) { return platform::Any{b}; },
 //                                        [](int x) { return x > 2; });
 //   any(3).getAny;                          // true

@@ -4,7 +4,8 @@
 // platform's `Functor`, `Foldable`, `Traversable` and `Foldable1`: their functions receive the
 // element's index (a position, a key, a path, or a combination) before the element.
 //
-//   using namespace withindex;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::withindex;
 //   std::vector<char> xs{'a', 'b'};
 //   imap([](platform::Int i, char c) { return std::pair(i, c); }, xs);     // {(0,'a'), (1,'b')}
 //   ifoldr([](platform::Int i, char, platform::Int acc) { return i + acc; }, platform::Int{0}, xs);  // 1
@@ -27,6 +28,7 @@
 //   | Foldable1WithIndex     | platform::Foldable1, FoldableWithIndex        | ifoldMap1, ifoldMap1Prime, ifoldrMap1,      |
 //   |                        |                                               | ifoldlMap1Prime, ifoldlMap1, ifoldrMap1Prime |
 //
+//   namespace withindex = foundry::withindex;
 //   template <> struct withindex::FunctorWithIndex<MyK> {
 //     using index_type = platform::Int;
 //     template <class F, class A> static auto imap(F f, const My<A>& c);   // optional

@@ -8,6 +8,8 @@
 // bounded and floating conversions) decide far-out values from the exponent and the coefficient's
 // digit count, without building the power of ten.
 //
+//   namespace platform = foundry::platform;
+//   namespace data_scientific = foundry::data_scientific;
 //   using data_scientific::scientific;
 //   scientific(1, -1) + scientific(2, -1) == scientific(3, -1);            // true: 0.1 + 0.2 == 0.3
 //   data_scientific::fromRational(platform::ratio<platform::Integer>(1, 8));   // 125e-3

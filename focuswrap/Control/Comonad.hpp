@@ -5,7 +5,8 @@
 // `<@>` operation); their generic operations, their implementations for the platform's types, and
 // the co-Kleisli arrows built on them.
 //
-//   using namespace control_comonad;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::control_comonad;
 //   platform::NonEmpty<int> xs(1, {2, 3});
 //   extend([](const platform::NonEmpty<int>& s) { return int(s.size()); }, xs);   // 3 :| [2,1]
 //   extract(duplicate(xs)) == xs;                                                 // true

@@ -7,6 +7,8 @@
 // a generic representation (`PLATFORM_GENERIC`) gets `rnf` and `liftRnf` by default.
 //
 //   namespace ff = foundry::control_fullforce;
+//   namespace platform = foundry::platform;
+//   using platform::Int;
 //   std::vector<platform::Lazy<Int>> xs = ...;
 //   ff::rnf(xs);                        // forces every element, first to last
 //   auto y = ff::force(xs);             // the same value, fully evaluated

@@ -3,7 +3,8 @@
 // Immutable boxed arrays: the platform's `Array`, built from associations, lists or by
 // accumulation, indexed with bounds checks, listed, updated and remapped.
 //
-//   using namespace data_array;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_array;
 //   using platform::Int;
 //   using platform::String;
 //   using B = std::pair<Int, Int>;

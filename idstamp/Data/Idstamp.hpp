@@ -5,6 +5,7 @@
 // random generation) come with the type. The definitions are in Data.Idstamp.Internal.
 //
 //   namespace id = foundry::data_idstamp;
+//   namespace platform = foundry::platform;
 //   auto u = id::fromText(platform::Text::pack(U"6ba7b810-9dad-11d1-80b4-00c04fd430c8"));
 //   id::toWords(*u);                               // {0x6ba7b810, 0x9dad11d1, 0x80b400c0, 0x4fd430c8}
 //   id::toString(id::buildFromWords(4, 1, 2, 3, 4));   // "00000001-0000-4002-8000-000300000004"

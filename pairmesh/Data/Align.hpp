@@ -3,7 +3,7 @@
 // The plain alignment interfaces and their operations under their older module name: exactly
 // the names of Data.Pairmesh.
 //
-//   data_align::salign(std::vector<int>{1, 2}, std::vector<int>{10});   // 11, 2 (a view)
+//   foundry::data_align::salign(std::vector<int>{1, 2}, std::vector<int>{10});   // 11, 2 (a view)
 #pragma once
 
 #include "Data/Pairmesh.hpp"

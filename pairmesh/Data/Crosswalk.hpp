@@ -6,7 +6,7 @@
 // has something at p; `bicrosswalk` does the same for the two-sided `Either` and `These`. Over
 // lists of lists, `sequenceL` transposes without dropping the short rows' elements.
 //
-//   using namespace data_crosswalk;
+//   using namespace foundry::data_crosswalk;
 //   sequenceL(std::vector<std::vector<int>>{{1, 2}, {3}});           // {{1, 3}, {2}}
 //   crosswalk([](int x) { return std::vector<int>(x, x); }, std::vector<int>{1, 2});   // {{1, 2}, {2}}
 //   crosswalk([](int x) { return std::optional(x); }, std::optional<int>());           // Nothing

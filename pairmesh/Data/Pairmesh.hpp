@@ -3,6 +3,7 @@
 // The plain alignment interfaces and their operations (module Data.Pairmesh.Internal holds them
 // and every implementation; this module offers them by name).
 //
+//   namespace data_pairmesh = foundry::data_pairmesh;
 //   std::vector<int> xs{1, 2};
 //   auto a = data_pairmesh::align(xs, std::vector<char>{'x'});   // These 1 'x', This 2 (a view)
 //   data_pairmesh::zip(std::optional(1), std::optional('y'));      // Just (1, 'y')

@@ -5,13 +5,14 @@
 // that only one side holds are dropped, and `repeat` (where FK has one that gives a value of the
 // container type) supplies the neutral and pure values.
 //
-//   using data_zip::Zippy;
+//   namespace platform = foundry::platform;
+//   using foundry::data_zip::Zippy;
 //   using L = Zippy<platform::ListK, platform::Sum<int>>;
 //   platform::append(L{{{1}, {2}, {3}}}, L{{{10}, {20}}}).getZippy;   // {Sum 11, Sum 22}
 //   using M = Zippy<platform::MaybeK, int>;
-//   platform::pure<data_zip::ZippyK<platform::MaybeK>>(5).getZippy;   // Just 5
+//   platform::pure<foundry::data_zip::ZippyK<platform::MaybeK>>(5).getZippy;   // Just 5
 //   platform::show(Zippy<platform::ListK, int>{{1}});                   // U"Zippy {getZippy = [1]}"
-//   platform::pure<data_zip::ZippyK<platform::ListK>>(5).getZippy[1000];   // 5
+//   platform::pure<foundry::data_zip::ZippyK<platform::ListK>>(5).getZippy[1000];   // 5
 //
 // Implementations: `Semigroup` (FK with `Zip`, A with `Semigroup`): `append` zips with the
 // elements' `append`, left first; `sconcat` nests to the right; `stimes` is the platform's

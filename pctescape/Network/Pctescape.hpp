@@ -9,6 +9,7 @@
 // a "%" without two hexadecimal digits included; "+" is not a blank.
 //
 //   namespace np = foundry::network_pctescape;
+//   namespace platform = foundry::platform;
 //   np::encode(U"a b/\u00e9");                                  // U"a%20b%2F%C3%A9"
 //   np::decode(U"a%20b+c");                                     // U"a b+c"
 //   np::encodeByteString(platform::ByteString::fromString("\xc3\xa9"));   // "%C3%A9"

@@ -5,7 +5,7 @@
 // algorithm (Text.Spellgap.Bits); any other call takes the full matrix
 // (Text.Spellgap.SquareSTUArray).
 //
-//   using namespace text_spellgap;
+//   using namespace foundry::text_spellgap;
 //   levenshteinDistance(defaultEditCosts(), U"ab", U"ba");                    // 2
 //   restrictedDamerauLevenshteinDistance(defaultEditCosts(), U"ab", U"ba");   // 1
 //

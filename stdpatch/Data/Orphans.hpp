@@ -5,6 +5,8 @@
 // `Compose`, each operation the wrapped type's (the composite and its wrapped value are the same
 // value).
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int;
 //   platform::SNat<3>{} == platform::SNat<3>{};                        // true, always
 //   using C = platform::Compose<platform::IdentityK, platform::IdentityK, Int>;
 //   platform::plus(C{{{2}}}, C{{{3}}}).getCompose.value.value;        // 5

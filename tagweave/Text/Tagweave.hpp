@@ -7,6 +7,7 @@
 // strings, texts, lazy texts, text builders, characters, `bool`, the integer types and floats.
 //
 //   namespace tw = foundry::text_tagweave;
+//   namespace platform = foundry::platform;
 //   auto m = tw::toMarkup(platform::Int{-5});          // Content (String "-5")
 //   auto p = tw::preEscapedToMarkup(platform::String(U"<b>"));   // written as "<b>"
 //   auto v = tw::toValue(true);                        // String "True"

@@ -6,6 +6,7 @@
 // implementation writes, and a file holds exactly those bytes.
 //
 //   namespace db = foundry::data_binary;
+//   namespace platform = foundry::platform;
 //   platform::LazyByteString bytes = db::encode(std::map<platform::Int, platform::String>{{1, U"a"}});
 //   auto m = db::decode<std::map<platform::Int, platform::String>>(bytes);    // {{1, U"a"}}
 //   db::encodeFile(U"/tmp/v.bin", std::vector<double>{1.5});

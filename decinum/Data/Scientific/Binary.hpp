@@ -7,6 +7,8 @@
 // stored: nothing is normalised on either side.
 //
 //   namespace dbc = foundry::data_binary_class;
+//   namespace data_binary_put = foundry::data_binary_put;
+//   namespace data_scientific = foundry::data_scientific;
 //   data_binary_put::runPut(dbc::put(data_scientific::scientific(1234, -2)));
 //   // 00 00 00 04 D2 00 FF FF FF FE
 //

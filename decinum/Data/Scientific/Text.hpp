@@ -8,6 +8,7 @@
 // parse interface (`Read`) adds white space, parentheses and lists.
 //
 //   namespace ds = foundry::data_scientific;
+//   namespace platform = foundry::platform;
 //   ds::toDecimalDigits(ds::scientific(12345, -2));                          // {{1,2,3,4,5}, 3}
 //   ds::formatScientific(platform::FloatFormat::Fixed, 1, ds::scientific(125, -3));   // U"0.1"
 //   platform::show(ds::scientific(-5, 0));                                   // U"-5.0"

@@ -7,6 +7,7 @@
 // `MonadAccum` computation to lift them through it.
 //
 //   namespace a = foundry::control_monad_accum;
+//   namespace platform = foundry::platform;
 //   using K = platform::MaybeTK<platform::AccumTK<platform::String, platform::IdentityK>>;
 //   auto m = platform::then(a::add<K>(U"b"), a::looks<K>([](const platform::String& t) { return t.size(); }));
 //   platform::runIdentity(platform::runAccumT(platform::runMaybeT(m), U"a"));   // (Just 2, "b")

@@ -5,6 +5,7 @@
 // the transformer, its run functions and the lifting operations are the platform's.
 //
 //   namespace ct = foundry::control_monad_cont;
+//   namespace platform = foundry::platform;
 //   using K = platform::ContTK<int, platform::IdentityK>;
 //   platform::runIdentity(platform::evalContT(ct::callCC<K, int>([](auto k) { return k.template to<int>(4); })));   // 4
 #pragma once

@@ -6,6 +6,7 @@
 // platform's.
 //
 //   namespace ex = foundry::control_monad_except;
+//   namespace platform = foundry::platform;
 //   using K = platform::ExceptTK<int, platform::IdentityK>;
 //   platform::runIdentity(platform::runExceptT(ex::tryError(ex::throwError<K, char>(3))));   // Right (Left 3)
 #pragma once

@@ -5,6 +5,7 @@
 // own; the transformer, its run functions and the lifting operations are the platform's.
 //
 //   namespace rd = foundry::control_monad_reader;
+//   namespace platform = foundry::platform;
 //   using K = platform::ReaderTK<int, platform::IdentityK>;
 //   platform::runIdentity(platform::runReaderT(rd::asks<K>([](int e) { return e * 2; }), 21));   // 42
 #pragma once

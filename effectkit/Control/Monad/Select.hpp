@@ -7,6 +7,7 @@
 // wraps any transformer over a `MonadSelect` computation to lift it through it.
 //
 //   namespace s = foundry::control_monad_select;
+//   namespace platform = foundry::platform;
 //   using K = platform::StateTK<int, platform::SelectTK<int, platform::IdentityK>>;
 //   auto m = s::select<K, int>([](auto rank) { return rank(3) >= rank(4) ? 3 : 4; });
 //   auto r = platform::runSelectT(platform::runStateT(m, 7), [](const std::pair<int, int>& p) {

@@ -4,6 +4,7 @@
 // names of Control.Monad.State.Lazy.
 //
 //   namespace st = foundry::control_monad_state;
+//   namespace platform = foundry::platform;
 //   using K = platform::StateTK<int, platform::IdentityK>;
 //   platform::runIdentity(platform::execStateT(st::modify<K>([](int s) { return s + 1; }), 1));   // 2
 #pragma once

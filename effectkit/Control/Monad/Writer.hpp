@@ -4,6 +4,7 @@
 // names of Control.Monad.Writer.Lazy.
 //
 //   namespace wr = foundry::control_monad_writer;
+//   namespace platform = foundry::platform;
 //   using K = platform::WriterTK<platform::String, platform::IdentityK>;
 //   platform::runIdentity(platform::execWriterT(wr::tell<K>(U"ab")));   // U"ab"
 #pragma once

@@ -7,6 +7,7 @@
 // `catches`, ...). `catch` and `try` are C++ keywords: they are spelled `catchM` and `tryM`.
 //
 //   namespace c = foundry::control_monad_catch;
+//   namespace platform = foundry::platform;
 //   platform::CallSiteStack cs;
 //   auto m = c::bracket(cs, platform::io([] { return 1; }),
 //                       [](int) { return platform::io([] { std::puts("released"); }); },

@@ -4,7 +4,7 @@
 // `ask`, `asks`) and the environment transformer (`EnvT`, `Env`, `env`, `runEnv`, `runEnvT`,
 // `lowerEnvT`, `local`), with `lower` and `cohoist`.
 //
-//   using namespace control_comonad_env;
+//   using namespace foundry::control_comonad_env;
 //   ask(local([](int e) { return e + 1; }, env(1, 'v')));   // 2
 #pragma once
 

@@ -3,6 +3,7 @@
 // No code of its own: the names of Control.Comonad and the platform's identity wrapper, whose
 // comonad implementation Control.Comonad gives.
 //
+//   namespace control_comonad_identity = foundry::control_comonad_identity;
 //   control_comonad_identity::extract(control_comonad_identity::Identity<int>{4});   // 4
 #pragma once
 

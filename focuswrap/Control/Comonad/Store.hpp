@@ -4,7 +4,7 @@
 // `peek`, `peeks`, `seek`, `seeks`, `experiment`, `lowerPos`, `lowerPeek`) and the store
 // transformer (`StoreT`, `Store`, `store`, `runStore`, `runStoreT`), with `lower` and `cohoist`.
 //
-//   using namespace control_comonad_store;
+//   using namespace foundry::control_comonad_store;
 //   peek(2, store([](const int& i) { return i * i; }, 0));   // 4
 #pragma once
 

@@ -4,7 +4,8 @@
 // `trace`, `traces`) and the traced transformer (`TracedT`, `Traced`, `traced`, `runTraced`,
 // `runTracedT`, `listen`, `listens`, `censor`), with `lower` and `cohoist`.
 //
-//   using namespace control_comonad_traced;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::control_comonad_traced;
 //   trace(platform::String(U"ab"), traced<platform::String>([](const platform::String& s) { return s.size(); }));  // 2
 #pragma once
 

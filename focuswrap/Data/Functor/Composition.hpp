@@ -4,6 +4,8 @@
 // constructor tags and a type) and the nested structure f (g x) it holds. An implementation is
 // keyed on the wrapper's template and gives `decompose(c)` and `compose<F, G, X>(nested)`.
 //
+//   namespace platform = foundry::platform;
+//   namespace data_functor_composition = foundry::data_functor_composition;
 //   using platform::Compose; using platform::ListK; using platform::MaybeK;
 //   Compose<ListK, MaybeK, int> c{{platform::Just(1)}};
 //   data_functor_composition::decompose(c);                                // {Just 1}

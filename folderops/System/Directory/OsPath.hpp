@@ -8,7 +8,7 @@
 // the value types they take and give.
 //
 //   namespace d = foundry::system_directory_ospath;
-//   using system_ospath::operator""_osp;
+//   using foundry::system_ospath::operator""_osp;
 //   d::doesDirectoryExist(U"/tmp"_osp);                          // true
 //   d::Permissions p = d::getPermissions(U"notes.txt"_osp);
 //   d::setPermissions(U"notes.txt"_osp, d::setOwnerWritable(false, p));

@@ -7,7 +7,8 @@
 // each), their builders, byte copies and in-place conversions, and the equality, ordering and
 // text form of `UArray`.
 //
-//   using namespace data_array_base;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_array_base;
 //   using platform::Int;
 //   using B = std::pair<Int, Int>;
 //   auto a = listArray<UArray<Int, Int>>(B{0, 2}, std::vector<Int>{7, 8, 9});

@@ -4,7 +4,8 @@
 // operations on any immutable array type (building, indexing with and without failure, listing,
 // updating, accumulating and mapping over elements and indices).
 //
-//   using namespace data_array_iarray;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_array_iarray;
 //   using platform::Int;
 //   auto a = genArray<Array<Int, Int>>(std::pair<Int, Int>{0, 4}, [](Int i) { return i * i; });
 //   atMaybe(a, 3);                                            // Just 9

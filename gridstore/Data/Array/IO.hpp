@@ -5,7 +5,8 @@
 // `platform::ioContext`), `castIOUArray`, and the transfer of bytes between a file handle and an
 // `IOUArray` of bytes.
 //
-//   using namespace data_array_io;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_array_io;
 //   auto io = platform::ioContext;
 //   using Bytes = IOUArray<platform::Int, platform::Word8>;
 //   auto buf = newArray<Bytes>(io, {0, 4095}, platform::Word8{0});

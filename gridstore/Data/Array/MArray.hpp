@@ -4,7 +4,9 @@
 // mutable array (making, reading, writing, modifying, listing, mapping, freezing and thawing).
 // `unsafeFreeze` and `unsafeThaw` are offered too; like `freeze` and `thaw` they copy.
 //
-//   using namespace data_array_marray;
+//   namespace platform = foundry::platform;
+//   namespace data_array_io = foundry::data_array_io;
+//   using namespace foundry::data_array_marray;
 //   auto io = platform::ioContext;
 //   using A = data_array_io::IOUArray<platform::Int, platform::Int>;
 //   auto m = newListArray<A>(io, {1, 3}, std::vector<platform::Int>{4, 5, 6});

@@ -5,7 +5,8 @@
 // runners `runSTArray` and `runSTUArray`, which run a state-thread computation that makes an array
 // and give the immutable array over the same storage, without a copy.
 //
-//   using namespace data_array_st;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_array_st;
 //   using platform::Int;
 //   UArray<Int, Int> sq = runSTUArray([](auto st) {
 //     auto m = newArray<STUArray<platform::StateOf<decltype(st)>, Int, Int>>(st, {0, 3}, Int{0});

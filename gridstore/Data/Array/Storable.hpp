@@ -5,7 +5,8 @@
 // with `withStorableArray` and `touchStorableArray`, and `unsafeForeignPtrToStorableArray` over
 // memory the caller has.
 //
-//   using namespace data_array_storable;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_array_storable;
 //   auto io = platform::ioContext;
 //   using A = StorableArray<platform::Int, platform::Double>;
 //   auto a = newListArray<A>(io, {0, 2}, std::vector<platform::Double>{1, 2, 3});

@@ -4,7 +4,8 @@
 // one buffer, with everything of Data.Array.IArray. `UArray` compares with `==`, `<` and the rest,
 // and has a text form.
 //
-//   using namespace data_array_unboxed;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_array_unboxed;
 //   using platform::Int;
 //   using B = std::pair<Int, Int>;
 //   std::vector<std::pair<Int, Int>> ps{{1, 5}, {1, 7}, {0, 1}};

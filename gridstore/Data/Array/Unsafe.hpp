@@ -5,8 +5,9 @@
 // in their generic form, copy like `freeze` and `thaw`) and `unsafeForeignPtrToStorableArray`
 // (an array over memory the caller vouches for).
 //
-//   using namespace data_array_unsafe;
-//   auto bytes = castIOUArray<Word8>(words);                  // the same buffer, read as bytes
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_array_unsafe;
+//   auto bytes = castIOUArray<platform::Word8>(words);                  // the same buffer, read as bytes
 #pragma once
 
 #include "Data/Array/Base.hpp"

@@ -7,6 +7,7 @@
 // `Storable`, which stores the first three fields in the machine's byte order.
 //
 //   namespace u = foundry::data_idstamp_internal;
+//   namespace platform = foundry::platform;
 //   auto x = u::fromString(U"01234567-89ab-cdef-fedc-ba9876543210");   // Just the value
 //   u::toWords64(*x);                    // {0x0123456789abcdef, 0xfedcba9876543210}
 //   u::toASCIIBytes(u::nil);             // "00000000-0000-0000-0000-000000000000"

@@ -4,7 +4,8 @@
 // WithIndex), and the operations built on them, each working for every implementation through
 // its record's own operations (container order and index as the implementation defines them).
 //
-//   using namespace data_foldable_withindex;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_foldable_withindex;
 //   std::vector<int> xs{5, 6, 7};
 //   iany([](platform::Int i, int x) { return i == 1 && x == 6; }, xs);   // true: stops there
 //   ifind([](platform::Int, int x) { return x > 5; }, xs);               // Just (1, 6)

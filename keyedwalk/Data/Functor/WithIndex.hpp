@@ -3,6 +3,8 @@
 // Mapping with each element's index: the interface `FunctorWithIndex` and its operation `imap`
 // (module WithIndex holds them and every implementation; this module offers them by name).
 //
+//   namespace platform = foundry::platform;
+//   namespace data_functor_withindex = foundry::data_functor_withindex;
 //   std::vector<int> xs{10, 20};
 //   data_functor_withindex::imap([](platform::Int i, int x) { return x + i; }, xs);   // {10, 21}
 #pragma once

@@ -4,7 +4,8 @@
 // (from module WithIndex), and the operations built on them, each working for every
 // implementation through its record's `itraverse`.
 //
-//   using namespace data_traversable_withindex;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_traversable_withindex;
 //   std::vector<int> xs{1, 2, 3};
 //   imapAccumL([](platform::Int, int s, int x) { return std::pair(s + x, s); }, 0, xs);  // (6, {0, 1, 3})
 //   imapAccumR([](platform::Int, int s, int x) { return std::pair(s + x, s); }, 0, xs);  // (6, {5, 3, 0})

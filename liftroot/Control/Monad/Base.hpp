@@ -5,6 +5,7 @@
 // between. Each transformer row lifts through the layer below, then through its own `lift`.
 //
 //   namespace b = foundry::control_monad_base;
+//   namespace platform = foundry::platform;
 //   using K = platform::StateTK<int, platform::ReaderTK<char, platform::IOK>>;
 //   auto m = b::liftBase<K>(platform::io([] { return 5; }));          // StateT over ReaderT over IO
 //   b::Base<K>                                                       // platform::IOK

@@ -6,6 +6,7 @@
 // gives the same units as System.OsPath.Posix.Internal does over bytes. In search paths an empty
 // entry stands for "." (the current directory).
 //
+//   namespace system_locator_posix = foundry::system_locator_posix;
 //   system_locator_posix::splitFileName(U"/srv/notes.txt");          // ('/srv/', 'notes.txt')
 //   system_locator_posix::combine(U"/usr", U"bin");                  // U"/usr/bin"
 //   system_locator_posix::normalise(U"//a/./b/");                    // U"/a/b/"

@@ -3,6 +3,8 @@
 // The encoding failure, the 16-bit codecs and the file-system and UTF-16 conversions; no code of
 // its own (the definitions are in System.OsPath.Encoding.Internal.Hidden).
 //
+//   namespace platform = foundry::platform;
+//   namespace system_ospath_encoding = foundry::system_ospath_encoding;
 //   system_ospath_encoding::decodeWithBaseWindows(platform::ShortByteString::pack({0x41, 0}));   // U"A"
 #pragma once
 

@@ -5,6 +5,7 @@
 // (checked when the application is compiled).
 //
 //   namespace oi = foundry::system_ospath_internal;
+//   namespace platform = foundry::platform;
 //   using oi::operator""_osp;
 //   oi::OsPath p = oi::encodeUtf(U"/tmp/caf\u00e9");      // strict UTF-8
 //   oi::decodeUtf(p);                                     // U"/tmp/café"

@@ -3,6 +3,7 @@
 // The conversions of `PosixString` and its units; no code of its own (the definitions are in
 // System.OsString.Posix.Hidden, whose header documents them).
 //
+//   namespace system_osstring_posix = foundry::system_osstring_posix;
 //   using system_osstring_posix::operator""_pstr;
 //   system_osstring_posix::unpack(U"/a"_pstr);         // {47, 97}
 #pragma once

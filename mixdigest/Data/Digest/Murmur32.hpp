@@ -5,6 +5,7 @@
 // is mixed in by one MurmurHash2 block step, and `hash32`/`hash32WithSeed` finalise the result.
 //
 //   namespace m32 = foundry::data_digest_murmur32;
+//   namespace platform = foundry::platform;
 //   m32::hash32(platform::Int{1});                          // Hash32 0x597162aa
 //   m32::hash32(std::pair{true, platform::String(U"ab")});  // tuples and lists add no tags
 //   m32::hash32WithSeed(m32::Hash32(0), m32::Word32{0});     // Hash32 0x0

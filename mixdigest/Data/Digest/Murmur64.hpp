@@ -7,6 +7,8 @@
 // (h ^ k) * m, so digests differ from that algorithm's on purpose.
 //
 //   namespace m64 = foundry::data_digest_murmur64;
+//   namespace platform = foundry::platform;
+//   using platform::Int;
 //   m64::hash64(platform::Int{1});                          // Hash64 0xe3033a0823b9205a
 //   m64::hash64(std::pair{true, platform::String(U"ab")});  // tuples and lists add no tags
 //   m64::combine(m64::hash64Add(true), m64::hash64Add(Int{2}), m64::defaultSeed);

@@ -6,7 +6,8 @@
 // and unzipping take such results apart. The indexed forms pass each element's index (position,
 // key, argument) to the combining function.
 //
-//   using namespace data_pairmesh_internal;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_pairmesh_internal;
 //   std::vector<int> xs{1, 2, 3};
 //   std::vector<char> ys{'a'};
 //   platform::collect<std::vector<platform::These<int, char>>>(align(xs, ys));   // These 1 'a', This 2, This 3

@@ -8,6 +8,7 @@
 // the modules without paths (System.Posix.Signals, .Resource, .Unistd, .Time).
 //
 //   namespace px = foundry::system_posix_bytestring;
+//   namespace platform = foundry::platform;
 //   px::fileExist(platform::ByteString::fromString("/tmp"));   // true
 #pragma once
 

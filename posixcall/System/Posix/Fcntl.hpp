@@ -7,6 +7,7 @@
 // no file name. An interruption comes back as EINTR and is raised like any other.
 //
 //   namespace c = foundry::system_posix_fcntl;
+//   namespace platform = foundry::platform;
 //   c::fileAdvise(fd, 0, 0, c::AdviceSequential);     // the whole file, read in order
 //   c::fileAllocate(platform::Fd{-1}, 0, 4096);
 //           // IOException "fileAllocate: invalid argument (Bad file descriptor)"

@@ -7,6 +7,7 @@
 // System.Posix.IO.ByteString and System.Posix.IO.PosixString are the same over byte paths.
 //
 //   namespace io = foundry::system_posix_io;
+//   namespace platform = foundry::platform;
 //   platform::Fd fd = io::createFile(U"/tmp/notes.txt", 0644);   // created or emptied
 //   io::fdWrite(fd, U"café");                            // 5: bytes, not characters
 //   io::openFd(U"/no/such", io::ReadOnly, io::defaultFileFlags);

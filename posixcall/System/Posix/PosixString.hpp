@@ -8,6 +8,7 @@
 // modules without paths (System.Posix.Signals, .Resource, .Unistd, .Time).
 //
 //   namespace px = foundry::system_posix_posixstring;
+//   namespace system_osstring_posix = foundry::system_osstring_posix;
 //   using system_osstring_posix::operator""_pstr;
 //   px::fileExist(U"/tmp"_pstr);                        // true
 #pragma once

@@ -6,6 +6,7 @@
 // and System.Posix.Process.PosixString are the same over byte strings.
 //
 //   namespace pr = foundry::system_posix_process;
+//   namespace platform = foundry::platform;
 //   platform::ProcessID child = pr::forkProcess([] {
 //     pr::executeFile(U"/bin/sh", false, {U"-c", U"exit 7"}, std::nullopt);
 //   });

@@ -4,6 +4,7 @@
 // each limit a number of any size or no limit at all.
 //
 //   namespace rs = foundry::system_posix_resource;
+//   namespace platform = foundry::platform;
 //   rs::ResourceLimits l = rs::getResourceLimit(rs::ResourceOpenFiles);
 //   platform::show(l);
 //           // U"ResourceLimits {softLimit = ResourceLimit 1024, hardLimit = ResourceLimit 4096}"

@@ -4,6 +4,7 @@
 // operations (size it, map it, close it), and remove its name.
 //
 //   namespace m = foundry::system_posix_sharedmem;
+//   namespace platform = foundry::platform;
 //   platform::Fd fd = m::shmOpen(U"/cache", m::ShmOpenFlags{true, true, false, false}, 0600);
 //   ::ftruncate(fd.value, 4096);                        // then mmap it
 //   m::shmUnlink(U"/cache");

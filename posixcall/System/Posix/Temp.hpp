@@ -6,6 +6,7 @@
 // over byte paths.
 //
 //   namespace t = foundry::system_posix_temp;
+//   namespace platform = foundry::platform;
 //   auto [path, h] = t::mkstemps(U"/tmp/report-", U".csv");   // U"/tmp/report-a1B2c3.csv"
 //   platform::hPutBuf(h, "x,y\n", 4);
 //   platform::hClose(h);

@@ -4,6 +4,7 @@
 // flushing a file to stable storage.
 //
 //   namespace un = foundry::system_posix_unistd;
+//   namespace platform = foundry::platform;
 //   un::getSystemID().systemName;                  // U"Linux"
 //   un::getSysVar(un::ClockTick);                  // 100: the tick rate of process times
 //   un::nanosleep(platform::Integer(1'500'000'000));   // 1.5 s, however often a signal comes

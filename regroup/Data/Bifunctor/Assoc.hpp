@@ -5,6 +5,7 @@
 // Implemented for pairs, `Either`, `Const` and `Tagged`.
 //
 //   namespace as = foundry::data_bifunctor_assoc;
+//   namespace platform = foundry::platform;
 //   as::assoc(std::pair{std::pair{1, 2}, 3});                          // (1, (2, 3))
 //   using E = platform::Either<platform::Either<int, char>, bool>;
 //   as::assoc(E(platform::Left(platform::Either<int, char>(platform::Right('b')))));   // Right (Left 'b')

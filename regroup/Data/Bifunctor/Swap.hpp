@@ -5,6 +5,7 @@
 // the last two components and keeps the others in place.
 //
 //   namespace sw = foundry::data_bifunctor_swap;
+//   namespace platform = foundry::platform;
 //   sw::swap(std::pair{1, 'a'});                     // ('a', 1)
 //   sw::swap(std::tuple{1, 2, 3});                   // (1, 3, 2)
 //   sw::swap(platform::Either<int, char>(platform::Left(5)));   // Right 5

@@ -6,6 +6,8 @@
 // and the moves between standard streams, the spawner's stream codes and the platform's handles.
 //
 //   namespace c = foundry::system_process_common;
+//   namespace platform = foundry::platform;
+//   namespace system_process = foundry::system_process;
 //   c::CreateProcess cp = system_process::proc(U"ls", {U"-l"});
 //   cp.std_out = c::CreatePipe;
 //   platform::show(cp.cmdspec);                  // U"RawCommand \"ls\" [\"-l\"]"

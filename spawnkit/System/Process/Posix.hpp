@@ -7,6 +7,7 @@
 // small services that System.Process.Internals offers: pipes, group interrupts, shell quoting.
 //
 //   namespace p = foundry::system_process_posix;
+//   namespace system_process = foundry::system_process;
 //   p::translateInternal(U"it's");                 // U"'it'\\''s'"
 //   auto r = p::createProcess_Internal(U"createProcess", system_process::proc(U"true", {}));
 //   system_process::waitForProcess(r.procHandle);   // ExitSuccess

@@ -3,7 +3,8 @@
 // Element access to mutable arrays without a bounds check, and the copy of a character string
 // into an unboxed character array indexed from 1.
 //
-//   using namespace text_spellgap_arrayutilities;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::text_spellgap_arrayutilities;
 //   platform::runST([](auto st) {
 //     auto a = stringToArray(st, U"abc", 3);          // bounds (1, 3)
 //     auto rd = unsafeReadArrayPrime(st, a);           // bounds fetched once

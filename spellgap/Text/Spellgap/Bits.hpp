@@ -6,7 +6,7 @@
 // a time. Pattern and text of at most 64 characters run on one 64-bit word; above that, on
 // multi-word bit vectors.
 //
-//   using namespace text_spellgap_bits;
+//   using namespace foundry::text_spellgap_bits;
 //   levenshteinDistance(U"kitten", U"sitting");              // 3
 //   restrictedDamerauLevenshteinDistance(U"ab", U"ba");      // 1
 //   levenshteinDistanceWithLengths(2, 2, U"ab", U"ba");      // 2

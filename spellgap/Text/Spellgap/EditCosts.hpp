@@ -4,7 +4,8 @@
 // transposition of a pair of characters, each a constant or a function of the characters. Every
 // distance operation that honours costs takes an `EditCosts` first.
 //
-//   using namespace text_spellgap_editcosts;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::text_spellgap_editcosts;
 //   EditCosts c(ConstantCost(2), ConstantCost(3), VariableCost([](CharPair p) {
 //                 return p.first == U'a' ? platform::Int{1} : platform::Int{5}; }), ConstantCost(1));
 //   deletionCost(c, U'x');                   // 2

@@ -2,7 +2,8 @@
 //
 // Counted loops and folds inside any computation with the platform's `Monad` (tag K).
 //
-//   using namespace text_spellgap_monadutilities;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::text_spellgap_monadutilities;
 //   using platform::Identity;
 //   loopM_<platform::IdentityK>(1, 3, [&](platform::Int i) { seen.push_back(i);
 //                                       return Identity<platform::Unit>{}; });   // runs 1, 2, 3

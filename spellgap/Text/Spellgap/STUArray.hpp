@@ -5,7 +5,8 @@
 // distance) of the table in gridstore `STUArray`s, so that memory grows with the first string
 // alone: pass the shorter string first. Rows follow the second string, columns the first.
 //
-//   using namespace text_spellgap_stuarray;
+//   namespace text_spellgap_editcosts = foundry::text_spellgap_editcosts;
+//   using namespace foundry::text_spellgap_stuarray;
 //   using text_spellgap_editcosts::defaultEditCosts;
 //   levenshteinDistance(defaultEditCosts(), U"sunday", U"saturday");               // 3
 //   restrictedDamerauLevenshteinDistance(defaultEditCosts(), U"ca", U"abc");       // 3

@@ -5,7 +5,8 @@
 // `STUArray` of Int with the two strings in `STUArray`s of characters. Each distance comes plain,
 // with lengths, and as a state-thread operation (`...ST(st, ...)`, run in the caller's thread).
 //
-//   using namespace text_spellgap_squarestuarray;
+//   namespace text_spellgap_editcosts = foundry::text_spellgap_editcosts;
+//   using namespace foundry::text_spellgap_squarestuarray;
 //   using text_spellgap_editcosts::defaultEditCosts;
 //   levenshteinDistance(defaultEditCosts(), U"ab", U"ba");                   // 2
 //   restrictedDamerauLevenshteinDistance(defaultEditCosts(), U"ab", U"ba");  // 1

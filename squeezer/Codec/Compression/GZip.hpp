@@ -5,6 +5,8 @@
 // accepts this format only; corrupt, truncated or wrongly wrapped data raises
 // `codec_compression_zlib_internal::DecompressError` where the consumer reaches the fault.
 //
+//   namespace platform = foundry::platform;
+//   namespace codec_compression_gzip = foundry::codec_compression_gzip;
 //   auto z = codec_compression_gzip::compress(platform::LazyByteString::fromString("hello"));
 //   codec_compression_gzip::decompress(z).toStrict().toString();      // "hello"
 //   codec_compression_gzip::compressWith(params, input);              // given parameters

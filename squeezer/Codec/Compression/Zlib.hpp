@@ -5,6 +5,8 @@
 // accepts this format only; corrupt, truncated or wrongly wrapped data raises
 // `codec_compression_zlib_internal::DecompressError` where the consumer reaches the fault.
 //
+//   namespace platform = foundry::platform;
+//   namespace codec_compression_zlib = foundry::codec_compression_zlib;
 //   auto z = codec_compression_zlib::compress(platform::LazyByteString::fromString("hello"));
 //   codec_compression_zlib::decompress(z).toStrict().toString();      // "hello"
 //   codec_compression_zlib::compressWith(params, input);              // given parameters

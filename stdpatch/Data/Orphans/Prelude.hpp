@@ -3,6 +3,7 @@
 // The complex-number accessors over any part type: `realPart` and `imagPart`.
 //
 //   namespace op = foundry::data_orphans_prelude;
+//   namespace platform = foundry::platform;
 //   op::realPart(platform::Complex<double>{1.5, -2});   // 1.5
 //   op::imagPart(platform::Complex<double>{1.5, -2});   // -2.0
 #pragma once

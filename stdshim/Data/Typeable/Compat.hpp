@@ -4,6 +4,7 @@
 // (the proof `HRefl` between types of possibly different kinds), each a proof or a refutation.
 //
 //   namespace tc = foundry::data_typeable_compat;
+//   using foundry::platform::Int, foundry::platform::Word;
 //   tc::decT<Int, Int>().isRight();    // true: Right Refl
 //   tc::hdecT<Int, Word>().isLeft();   // true: a refutation
 #pragma once

@@ -4,6 +4,8 @@
 // `decTypeRep` (a proof that the types are equal, or a refutation of it).
 //
 //   namespace tr = foundry::type_reflection_compat;
+//   namespace platform = foundry::platform;
+//   using platform::Int, platform::Word;
 //   tr::sameTypeRep(platform::typeRep<Int>(), platform::typeRep<Word>());   // false
 //   auto d = tr::decTypeRep(platform::typeRep<Int>(), platform::typeRep<Int>());   // Right HRefl
 //

@@ -9,6 +9,8 @@
 // `external` and `null` work on whole trees.
 //
 //   namespace ti = foundry::text_tagweave_internal;
+//   namespace platform = foundry::platform;
+//   namespace text_tagweave_renderer_string = foundry::text_tagweave_renderer_string;
 //   using M = ti::MarkupM<platform::Unit>;
 //   M p = M::Parent(ti::StaticString(U"p"), ti::StaticString(U"<p"), ti::StaticString(U"</p>"),
 //                   ti::string(U"a < b"));

@@ -7,6 +7,7 @@
 // tests of ANSI support.
 //
 //   namespace ansi = foundry::system_console_ansi;
+//   namespace platform = foundry::platform;
 //   if (ansi::hSupportsANSI(platform::stdout_())) {
 //     ansi::setSGR({platform::SgrIntensity{platform::TextWeight::BoldWeight}});
 //     platform::hPutStr(platform::stdout_(), U"bold");

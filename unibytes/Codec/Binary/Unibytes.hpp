@@ -8,6 +8,7 @@
 // reads as U+FFFD.
 //
 //   namespace cbu = foundry::codec_binary_unibytes;
+//   namespace platform = foundry::platform;
 //   cbu::encodeChar(U'\u20AC');                                  // {0xE2, 0x82, 0xAC}
 //   auto s = platform::collect<platform::String>(cbu::decode(std::vector<platform::Word8>{
 //       0xC3, 0xA9, 0xE2, 0x41}));                               // U"\u00E9\uFFFDA"

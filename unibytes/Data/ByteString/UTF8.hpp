@@ -7,6 +7,7 @@
 // byte belongs to exactly one character. Every part returned is a view of the input.
 //
 //   namespace bsu = foundry::data_bytestring_utf8;
+//   namespace platform = foundry::platform;
 //   auto b = platform::ByteString::pack({0xC3, 0xA9, 0x21});
 //   bsu::decode(b);                        // (U'\u00E9', 2)
 //   bsu::splitAt(1, b);                    // ({C3 A9}, {21}), views of b

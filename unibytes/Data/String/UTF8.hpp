@@ -8,6 +8,7 @@
 // text as a string literal.
 //
 //   namespace su = foundry::data_string_utf8;
+//   namespace platform = foundry::platform;
 //   auto t = su::fromString<platform::ByteString>(platform::String(U"h\u00E9!"));
 //   su::length(t);                                              // 3
 //   su::toRep(su::take(2, t));                                  // {68 C3 A9}

@@ -5,6 +5,7 @@
 // (Data.Equivalence.STT) through a computation of an inner tag MK, and its runners.
 //
 //   namespace dem = foundry::data_equivalence_monad;
+//   namespace platform = foundry::platform;
 //   auto classesOf = dem::runEquivM<int>([](int x) { return std::vector<int>{x}; },
 //       [](std::vector<int> a, const std::vector<int>& b) { a.insert(a.end(), b.begin(), b.end()); return a; },
 //       [](auto k) { using K = decltype(k);

@@ -6,7 +6,8 @@
 // entry. Descriptors are deferred: `singleDesc` and `combDesc` are applied when a descriptor is
 // first demanded, once each, in constant stack however many merges made it.
 //
-//   using namespace data_equivalence_stt;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_equivalence_stt;
 //   platform::runST([](auto st) {
 //     auto eq = leastEquiv<int>(st, [](int x) { return std::to_string(x); },
 //                                   [](std::string a, std::string b) { return a + b; });

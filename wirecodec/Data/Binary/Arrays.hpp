@@ -1,6 +1,10 @@
 // Data.Binary.Class, the array forms (include this header to encode arrays; it includes
 // Class.hpp): the platform's boxed `Array<I, E>` and gridstore's unboxed `UArray<I, E>`.
 //
+//   namespace platform = foundry::platform;
+//   namespace data_array_base = foundry::data_array_base;
+//   namespace data_binary_class = foundry::data_binary_class;
+//   namespace data_binary_put = foundry::data_binary_put;
 //   using B = std::pair<platform::Int, platform::Int>;
 //   auto a = data_array_base::listArray<data_array_base::UArray<platform::Int, platform::Int>>(
 //       B{0, 2}, std::vector<platform::Int>{10, 20, 30});

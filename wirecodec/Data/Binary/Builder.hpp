@@ -7,6 +7,7 @@
 // builders with `append`; run them with `platform::toLazyByteString`.
 //
 //   namespace bb = foundry::data_binary_builder;
+//   namespace platform = foundry::platform;
 //   auto b = bb::append(bb::putWord16be(258), bb::singleton(0xFF));
 //   platform::toLazyByteString(b).toStrict().unpack();               // {0x01, 0x02, 0xFF}
 //   platform::toLazyByteString(bb::putInt16le(-2)).toStrict().unpack();   // {0xFE, 0xFF}

@@ -9,6 +9,9 @@
 // (`integerToBytes`, `roll`, `getByteList`, `integerZero`) that other libraries call.
 //
 //   namespace dbc = foundry::data_binary_class;
+//   namespace platform = foundry::platform;
+//   namespace data_binary_get = foundry::data_binary_get;
+//   namespace data_binary_put = foundry::data_binary_put;
 //   auto bytes = data_binary_put::runPut(dbc::put(std::pair<platform::Int, bool>{1, true}));
 //   // 00 00 00 00 00 00 00 01 01
 //   data_binary_get::runGet(dbc::get<std::vector<platform::Int>>(), bytes8ZeroBytes);   // {}

@@ -6,6 +6,7 @@
 // byte string. Here too are the fixed-width number readers and the byte-string readers.
 //
 //   namespace g = foundry::data_binary_get;
+//   namespace platform = foundry::platform;
 //   auto pair = g::bindG(g::getWord16be(), [](platform::Word16 a) {
 //     return g::fmapG([a](platform::Word8 b) { return a + b; }, g::getWord8());
 //   });

@@ -7,6 +7,7 @@
 // produced chunk by chunk as it is consumed. Results are never evaluated by the encoder.
 //
 //   namespace dbp = foundry::data_binary_put;
+//   namespace platform = foundry::platform;
 //   dbp::Put p = platform::then(dbp::putWord16be(258), dbp::putCharUtf8(U'\u00E9'));
 //   dbp::runPut(p).toStrict().unpack();                       // {0x01, 0x02, 0xC3, 0xA9}
 //   auto [r, bytes] = dbp::runPutM(platform::fmap([](platform::Unit) { return 7; }, p));

@@ -5,6 +5,8 @@
 // the one `data_scientific::formatScientific` returns for the same arguments.
 //
 //   namespace bbs = foundry::data_bytestring_builder_scientific;
+//   namespace platform = foundry::platform;
+//   namespace data_scientific = foundry::data_scientific;
 //   auto x = data_scientific::scientific(12345, -2);
 //   platform::toLazyByteString(bbs::scientificBuilder(x)).toStrict().toString();   // "123.45"
 //   platform::toLazyByteString(bbs::formatScientificBuilder(

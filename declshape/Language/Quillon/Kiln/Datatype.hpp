@@ -15,6 +15,7 @@
 // - data reflection of the records (`platform::Data`), for generic traversals.
 //
 //   namespace ds = foundry::language_quillon_kiln_datatype;
+//   namespace platform = foundry::platform;
 //   platform::Name a = platform::mkName(U"a");
 //   platform::Type maybeA = platform::AppT(platform::ConT(platform::mkName(U"Maybe")), platform::VarT(a));
 //   ds::freeVariables(maybeA);                                   // [a]

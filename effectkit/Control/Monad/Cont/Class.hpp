@@ -5,6 +5,7 @@
 // every other transformer but `SelectT`.
 //
 //   namespace c = foundry::control_monad_cont_class;
+//   namespace platform = foundry::platform;
 //   using K = platform::StateTK<int, platform::ContTK<platform::Unit, platform::IdentityK>>;
 //   auto m = c::callCC<K, int>([](auto escape) {
 //     return platform::then(platform::StateTK<int, platform::ContTK<platform::Unit, platform::IdentityK>>::put(1),

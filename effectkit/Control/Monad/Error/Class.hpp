@@ -8,6 +8,7 @@
 // `mapError` and `modifyError`.
 //
 //   namespace e = foundry::control_monad_error_class;
+//   namespace platform = foundry::platform;
 //   using K = platform::StateTK<int, platform::EitherK<platform::String>>;
 //   auto failing = platform::then(platform::StateTK<int, platform::EitherK<platform::String>>::put(9),
 //                                 e::throwError<K, int>(platform::String(U"bad")));

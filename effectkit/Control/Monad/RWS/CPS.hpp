@@ -5,6 +5,7 @@
 // Control.Monad.RWS.Lazy, the interfaces being the same for every form.
 //
 //   namespace rw = foundry::control_monad_rws_cps;
+//   namespace platform = foundry::platform;
 //   using K = platform::CPSRWSTK<int, platform::String, int, platform::IdentityK>;
 //   platform::runIdentity(platform::runRWST(platform::then(rw::tell<K>(U"x"), rw::get<K>()), 0, 5));   // (5, 5, U"x")
 #pragma once

@@ -5,6 +5,11 @@
 // `state`) and their types, so that code can ask for all three at once. Implemented for the three
 // `RWST` forms and passed through `ExceptT`, `IdentityT` and `MaybeT`.
 //
+//   namespace platform = foundry::platform;
+//   namespace control_monad_reader_class = foundry::control_monad_reader_class;
+//   namespace control_monad_rws_class = foundry::control_monad_rws_class;
+//   namespace control_monad_state_class = foundry::control_monad_state_class;
+//   namespace control_monad_writer_class = foundry::control_monad_writer_class;
 //   template <class K> requires control_monad_rws_class::IsMonadRWS<K>
 //   auto step() {   // reads, logs and counts in one computation
 //     return platform::bind(control_monad_reader_class::ask<K>(), [](int r) {

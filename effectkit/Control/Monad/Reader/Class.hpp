@@ -7,6 +7,7 @@
 // forms, and passed through every other transformer of the platform.
 //
 //   namespace r = foundry::control_monad_reader_class;
+//   namespace platform = foundry::platform;
 //   using K = platform::StateTK<int, platform::ReaderTK<int, platform::IdentityK>>;
 //   auto m = r::local([](int e) { return e * 10; }, r::asks<K>([](int e) { return e + 1; }));
 //   platform::runIdentity(platform::runReaderT(platform::evalStateT(m, 0), 4));   // 41

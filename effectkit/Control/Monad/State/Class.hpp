@@ -7,6 +7,7 @@
 // it runs over any stack with a state layer inside.
 //
 //   namespace s = foundry::control_monad_state_class;
+//   namespace platform = foundry::platform;
 //   template <class K> auto tick() { return s::modify<K>([](platform::Int n) { return n + 1; }); }
 //   using K = platform::ReaderTK<int, platform::StrictStateTK<platform::Int, platform::IdentityK>>;
 //   platform::runIdentity(platform::execStateT(platform::runReaderT(tick<K>(), 0), 41));   // 42

@@ -6,6 +6,7 @@
 // platform's.
 //
 //   namespace st = foundry::control_monad_state_lazy;
+//   namespace platform = foundry::platform;
 //   using K = platform::StateTK<int, platform::IdentityK>;
 //   platform::runIdentity(platform::execStateT(st::modify<K>([](int s) { return s + 1; }), 1));   // 2
 #pragma once

@@ -5,6 +5,7 @@
 // Control.Monad.State.Lazy, the interface being the same for both forms.
 //
 //   namespace st = foundry::control_monad_state_strict;
+//   namespace platform = foundry::platform;
 //   using K = platform::StrictStateTK<int, platform::IdentityK>;
 //   platform::runIdentity(platform::execStateT(st::modify<K>([](int s) { return s + 1; }), 1));   // 2
 #pragma once

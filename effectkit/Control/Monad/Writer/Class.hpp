@@ -7,6 +7,7 @@
 // the three `RWST` forms, and passed through every other transformer but `ContT` and `SelectT`.
 //
 //   namespace w = foundry::control_monad_writer_class;
+//   namespace platform = foundry::platform;
 //   using K = platform::MaybeTK<platform::WriterTK<platform::String, platform::IdentityK>>;
 //   auto m = w::listen(platform::then(w::tell<K>(U"ab"), w::tell<K>(U"c")));
 //   platform::runIdentity(platform::runWriterT(platform::runMaybeT(m)));   // (Just (unit, "abc"), "abc")

@@ -6,6 +6,7 @@
 // the platform's.
 //
 //   namespace wr = foundry::control_monad_writer_lazy;
+//   namespace platform = foundry::platform;
 //   using K = platform::WriterTK<platform::String, platform::IdentityK>;
 //   platform::runIdentity(platform::execWriterT(wr::tell<K>(U"ab")));   // U"ab"
 #pragma once

@@ -5,6 +5,7 @@
 // Control.Monad.Writer.Lazy, the interface being the same for every form.
 //
 //   namespace wr = foundry::control_monad_writer_strict;
+//   namespace platform = foundry::platform;
 //   using K = platform::StrictWriterTK<platform::String, platform::IdentityK>;
 //   platform::runIdentity(platform::execWriterT(wr::tell<K>(U"ab")));   // U"ab"
 #pragma once

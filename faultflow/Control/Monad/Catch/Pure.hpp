@@ -7,6 +7,8 @@
 // which it neither undoes nor intercepts.
 //
 //   namespace p = foundry::control_monad_catch_pure;
+//   namespace platform = foundry::platform;
+//   namespace control_monad_catch = foundry::control_monad_catch;
 //   using K = p::CatchTK<platform::IdentityK>;
 //   platform::CallSiteStack cs;
 //   auto m = control_monad_catch::catchM<platform::IOException>(

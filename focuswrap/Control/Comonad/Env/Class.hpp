@@ -4,9 +4,10 @@
 // around it. An implementation, keyed on the comonad's tag, names its environment type
 // (`env_type`) and gives `ask(w)`.
 //
+//   namespace control_comonad_env_class = foundry::control_comonad_env_class;
 //   using control_comonad_env_class::ask;
 //   ask(std::pair<char, int>('e', 1));                                               // 'e'
-//   ask(control_comonad_trans_env::env(7, 'v'));                                     // 7
+//   ask(foundry::control_comonad_trans_env::env(7, 'v'));                                     // 7
 //   control_comonad_env_class::asks([](char c) { return c == 'e'; }, std::pair<char, int>('e', 1));   // true
 //
 // Implementations: `EnvT` (its environment field), pairs and `Arg` (the first component), and,

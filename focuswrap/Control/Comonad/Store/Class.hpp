@@ -8,10 +8,11 @@
 // `duplicate`, `seeks f` peeks at f of the position of the `duplicate`, `experiment k x` maps the
 // peek of each position of k of `pos x`.
 //
-//   using namespace control_comonad_store_class;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::control_comonad_store_class;
 //   using platform::Int;
-//   auto s = control_comonad_trans_store::store([](const Int& i) { return i * 10; }, Int{1});
-//   control_comonad_trans_env::EnvT<char, control_comonad_trans_store::StoreTK<Int, platform::IdentityK>, Int> e('c', s);
+//   auto s = foundry::control_comonad_trans_store::store([](const Int& i) { return i * 10; }, Int{1});
+//   foundry::control_comonad_trans_env::EnvT<char, foundry::control_comonad_trans_store::StoreTK<Int, platform::IdentityK>, Int> e('c', s);
 //   pos(seek(Int{4}, e));                                         // 4, still an EnvT with 'c'
 //   peeks([](Int i) { return i + 1; }, e);                        // 20
 //
@@ -100,34 +101,34 @@ auto lowerPeek(const S& s, const X& x) {
 
 template <class S, class WK>
   requires control_comonad::IsComonad<WK>
-struct ComonadStore<control_comonad_trans_store::StoreTK<S, WK>> {
+struct ComonadStore<foundry::control_comonad_trans_store::StoreTK<S, WK>> {
   using pos_type = S;
   template <class A>
-  using StoreT = control_comonad_trans_store::StoreT<S, WK, A>;
+  using StoreT = foundry::control_comonad_trans_store::StoreT<S, WK, A>;
 
   template <class A>
   static S pos(const StoreT<A>& x) {
-    return control_comonad_trans_store::pos(x);
+    return foundry::control_comonad_trans_store::pos(x);
   }
   template <class A>
   static A peek(const S& s, const StoreT<A>& x) {
-    return control_comonad_trans_store::peek(s, x);
+    return foundry::control_comonad_trans_store::peek(s, x);
   }
   template <class F, class A>
   static A peeks(F f, const StoreT<A>& x) {
-    return control_comonad_trans_store::peeks(std::move(f), x);
+    return foundry::control_comonad_trans_store::peeks(std::move(f), x);
   }
   template <class A>
   static StoreT<A> seek(const S& s, const StoreT<A>& x) {
-    return control_comonad_trans_store::seek(s, x);
+    return foundry::control_comonad_trans_store::seek(s, x);
   }
   template <class F, class A>
   static StoreT<A> seeks(F f, const StoreT<A>& x) {
-    return control_comonad_trans_store::seeks(std::move(f), x);
+    return foundry::control_comonad_trans_store::seeks(std::move(f), x);
   }
   template <class F, class A>
   static auto experiment(F k, const StoreT<A>& x) {
-    return control_comonad_trans_store::experiment(std::move(k), x);
+    return foundry::control_comonad_trans_store::experiment(std::move(k), x);
   }
 };
 
@@ -156,7 +157,7 @@ template <class WK>
 struct ComonadStore<platform::IdentityTK<WK>> : detail::StoreLowered<WK> {};
 template <class E, class WK>
   requires IsComonadStore<WK>
-struct ComonadStore<control_comonad_trans_env::EnvTK<E, WK>> : detail::StoreLowered<WK> {};
+struct ComonadStore<foundry::control_comonad_trans_env::EnvTK<E, WK>> : detail::StoreLowered<WK> {};
 template <class M, class WK>
   requires IsComonadStore<WK> && platform::IsMonoid<M>
 struct ComonadStore<control_comonad_trans_traced::TracedTK<M, WK>> : detail::StoreLowered<WK> {};

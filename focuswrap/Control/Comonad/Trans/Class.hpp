@@ -5,6 +5,8 @@
 // computation transformers) and gives `static lower(x)`; the wrapped comonad's implementation
 // that the interface passes is found from x's type.
 //
+//   namespace platform = foundry::platform;
+//   namespace control_comonad_trans_class = foundry::control_comonad_trans_class;
 //   platform::IdentityT<platform::NonEmptyK, int> t(platform::NonEmpty<int>(1, {2}));
 //   control_comonad_trans_class::lower(t);                     // 1 :| [2]
 #pragma once

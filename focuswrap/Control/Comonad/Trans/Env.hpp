@@ -4,7 +4,9 @@
 // of the comonad WK; every comonad operation works on the structure and carries the environment
 // along. The plain environment comonad is `EnvT` over `Identity` (`Env`, `env`, `runEnv`).
 //
-//   using namespace control_comonad_trans_env;
+//   namespace platform = foundry::platform;
+//   namespace control_comonad = foundry::control_comonad;
+//   using namespace foundry::control_comonad_trans_env;
 //   auto x = env(platform::String(U"cfg"), 7);
 //   ask(local([](const platform::String& s) { return s + U"!"; }, x));   // U"cfg!"
 //   control_comonad::extract(x);                                         // 7

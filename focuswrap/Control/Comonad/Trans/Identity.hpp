@@ -4,6 +4,8 @@
 // Control.Comonad gives (its `lower` and `cohoist` are in Control.Comonad.Trans.Class and
 // Control.Comonad.Hoist.Class).
 //
+//   namespace platform = foundry::platform;
+//   namespace control_comonad = foundry::control_comonad;
 //   platform::IdentityT<platform::NonEmptyK, int> t(platform::NonEmpty<int>(3));
 //   control_comonad::extract(t);                               // 3
 #pragma once

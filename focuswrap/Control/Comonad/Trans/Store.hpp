@@ -6,7 +6,9 @@
 // `peeks`, `experiment` read other positions. The plain store comonad is `StoreT` over `Identity`
 // (`Store`, `store`, `runStore`).
 //
-//   using namespace control_comonad_trans_store;
+//   namespace platform = foundry::platform;
+//   namespace control_comonad = foundry::control_comonad;
+//   using namespace foundry::control_comonad_trans_store;
 //   auto s = store([](const platform::Int& i) { return i * i; }, platform::Int{3});
 //   control_comonad::extract(s);                              // 9
 //   peek(platform::Int{5}, s);                                // 25

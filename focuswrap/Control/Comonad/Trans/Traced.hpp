@@ -6,7 +6,9 @@
 // value with `mappend`. The plain traced comonad is `TracedT` over `Identity` (`Traced`,
 // `traced`, `runTraced`).
 //
-//   using namespace control_comonad_trans_traced;
+//   namespace platform = foundry::platform;
+//   namespace control_comonad = foundry::control_comonad;
+//   using namespace foundry::control_comonad_trans_traced;
 //   auto t = traced<platform::String>([](const platform::String& s) { return s.size(); });
 //   trace(platform::String(U"ab"), t);                                         // 2
 //   control_comonad::extract(t);                                              // 0

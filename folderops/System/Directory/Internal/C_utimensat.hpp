@@ -6,6 +6,7 @@
 // from a POSIX time, and the raw call.
 //
 //   namespace u = foundry::system_directory_internal_c_utimensat;
+//   namespace platform = foundry::platform;
 //   u::CTimeSpec t = u::toCTimeSpec(platform::POSIXTime::fromSecondsAndNanoseconds(-2, 750000000));
 //   t.seconds;                                      // -2
 //   t.nanoseconds;                                  // 750000000

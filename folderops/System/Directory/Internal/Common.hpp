@@ -6,6 +6,7 @@
 // simplification (`simplifyPosix`, `simplifyWindows` and their building blocks).
 //
 //   namespace c = foundry::system_directory_internal_common;
+//   namespace platform = foundry::platform;
 //   platform::show(c::Permissions{true, false, false, true});
 //       // "Permissions {readable = True, writable = False, executable = False, searchable = True}"
 //   c::fileTypeIsLink(c::DirectoryLink);                   // true

@@ -5,12 +5,14 @@
 // `STUArray` (taking `platform::ioContext`), except that `newArray_` leaves the new buffer
 // unfilled, like `unsafeNewArray_`. The conversions to and from `UArray` share or copy the buffer.
 //
-//   using namespace data_array_base;
-//   using data_array_io_internals::IOUArray;
+//   namespace platform = foundry::platform;
+//   using platform::Int, platform::Word8;
+//   using namespace foundry::data_array_base;
+//   using foundry::data_array_io_internals::IOUArray;
 //   auto io = platform::ioContext;
 //   auto m = newArray<IOUArray<Int, Word8>>(io, {0, 3}, Word8{1});
 //   writeArray(io, m, 2, Word8{9});
-//   UArray<Int, Word8> a = data_array_io_internals::unsafeFreezeIOUArray(m);
+//   UArray<Int, Word8> a = foundry::data_array_io_internals::unsafeFreezeIOUArray(m);
 //   at(a, 2);                                                // 9, the same buffer
 //
 // Thread-safety: any I/O code that holds an array may use it, from several threads too; nothing

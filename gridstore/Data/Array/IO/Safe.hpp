@@ -3,7 +3,8 @@
 // Data.Array.IO without the operations named `unsafe` and without `castIOUArray`: `IOArray`,
 // `IOUArray`, the checked `MArray` operations and the handle transfers.
 //
-//   using namespace data_array_io_safe;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_array_io_safe;
 //   auto io = platform::ioContext;
 //   auto m = newArray<IOUArray<platform::Int, platform::Word8>>(io, {0, 2}, platform::Word8{7});
 //   hPutArray(h, m, 3);                                       // writes 7 7 7

@@ -3,9 +3,10 @@
 // Data.Array.MArray without the operations named `unsafe`: the `MArray` interface and the generic
 // operations on mutable arrays that check their indices.
 //
-//   using namespace data_array_marray_safe;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_array_marray_safe;
 //   auto io = platform::ioContext;
-//   auto m = newArray<data_array_io_safe::IOArray<platform::Int, platform::Int>>(io, {0, 1},
+//   auto m = newArray<foundry::data_array_io_safe::IOArray<platform::Int, platform::Int>>(io, {0, 1},
 //                                                                             platform::Int{0});
 //   writeArray(io, m, 1, platform::Int{5});
 //   readArray(io, m, 1);                                     // 5

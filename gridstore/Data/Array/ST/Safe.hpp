@@ -3,7 +3,8 @@
 // Data.Array.ST without the operations named `unsafe` and without `castSTUArray`: `STArray`,
 // `STUArray`, the checked `MArray` operations and the runners, which are Data.Array.ST's own.
 //
-//   using namespace data_array_st_safe;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_array_st_safe;
 //   using platform::Int;
 //   Array<Int, Int> a = runSTArray([](auto st) {
 //     return newListArray<STArray<platform::StateOf<decltype(st)>, Int, Int>>(st, {0, 1},

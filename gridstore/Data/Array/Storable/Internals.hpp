@@ -6,8 +6,10 @@
 // storable element type can be held. Its `MArray` operations take `platform::ioContext`;
 // `newArray_` leaves the memory unfilled, like `unsafeNewArray_`.
 //
-//   using namespace data_array_base;
-//   using namespace data_array_storable_internals;
+//   namespace platform = foundry::platform;
+//   using platform::Int, platform::Int32;
+//   using namespace foundry::data_array_base;
+//   using namespace foundry::data_array_storable_internals;
 //   auto io = platform::ioContext;
 //   auto a = newArray<StorableArray<Int, Int32>>(io, {0, 2}, Int32{5});
 //   withStorableArray(a, [](platform::Ptr<Int32> p) { return p.get()[1] = 9; });

@@ -3,7 +3,8 @@
 // Data.Array.Storable without the operations named `unsafe`: `StorableArray`, the checked
 // `MArray` operations, `withStorableArray` and `touchStorableArray`.
 //
-//   using namespace data_array_storable_safe;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::data_array_storable_safe;
 //   auto io = platform::ioContext;
 //   using Bytes = StorableArray<platform::Int, platform::Word8>;
 //   auto a = newArray<Bytes>(io, {0, 15}, platform::Word8{0});

@@ -6,6 +6,8 @@
 // value). Including this header is all it takes: the implementations are reached through the
 // interfaces' front doors, and nothing else is offered.
 //
+//   namespace platform = foundry::platform;
+//   namespace withindex = foundry::withindex;
 //   #include "Data/Functor/WithIndex/Instances.hpp"
 //   auto v = platform::Vector<int>::fromList({10, 20, 30});
 //   auto w = withindex::imap([](platform::Int i, int x) { return x + int(i); }, v);   // nothing computed

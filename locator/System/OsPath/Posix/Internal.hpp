@@ -6,7 +6,7 @@
 // exactly its length, and an operation may return an argument itself. Directory operations call
 // this module directly.
 //
-//   using namespace system_ospath_posix_internal;
+//   using namespace foundry::system_ospath_posix_internal;
 //   splitDrive(bytes("//a"));            // ('//', 'a')
 //   normalise(bytes("/a/./b//"));        // "/a/b/"
 //   isRelativeDrive(bytes("c:x"));       // true

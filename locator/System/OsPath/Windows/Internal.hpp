@@ -11,7 +11,7 @@
 // such an argument, and only then (an emptiness test reads nothing, combine(a, empty) returns a
 // unread, addExtension(p, empty) returns p, stripExtension compares bytes).
 //
-//   using namespace system_ospath_windows_internal;
+//   using namespace foundry::system_ospath_windows_internal;
 //   splitDrive(units(u"\\\\srv\\x"));     // {u"\\\\srv\\", u"x"}
 //   toLower(0x00C9);                         // 0x00E9
 #pragma once

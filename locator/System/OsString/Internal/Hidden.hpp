@@ -6,6 +6,7 @@
 // System.OsString.
 //
 //   namespace os = foundry::system_osstring;
+//   namespace platform = foundry::platform;
 //   using os::operator""_osstr;
 //   os::OsString p = U"/tmp/caf\u00e9"_osstr;            // strict UTF-8, a constant
 //   os::decodeUtf(p);                                     // U"/tmp/caf\u00e9"

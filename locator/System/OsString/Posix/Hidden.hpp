@@ -5,6 +5,7 @@
 // bytes; single units; and the literal `U"..."_pstr`. Offered by System.OsString.Posix.
 //
 //   namespace p = foundry::system_osstring_posix;
+//   namespace platform = foundry::platform;
 //   using p::operator""_pstr;
 //   p::PosixString s = U"caf\u00e9"_pstr;                 // bytes 63 61 66 C3 A9, a constant
 //   p::decodeUtf(s);                                      // U"caf\u00e9"

@@ -6,6 +6,7 @@
 // System.OsString.Windows.
 //
 //   namespace w = foundry::system_osstring_windows;
+//   namespace platform = foundry::platform;
 //   using w::operator""_pstr;
 //   w::WindowsString s = U"\U0001F600"_pstr;            // bytes 3D D8 00 DE
 //   w::unpack(s);                                       // {0xD83D, 0xDE00} as WindowsChar

@@ -8,6 +8,7 @@
 // A builder is a function from the continuation step to a step (`runBuilder`), and
 // `toLazyByteString` runs one chunk by chunk, as far as the consumer of the chunks demands.
 //
+//   namespace platform = foundry::platform;
 //   using platform::Builder, platform::ByteString;
 //   Builder b = platform::append(platform::primBounded(byteWrite, 'a'),     // a record {1, store}
 //                                platform::byteStringCopy(ByteString::fromString("bc")));

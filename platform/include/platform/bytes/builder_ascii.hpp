@@ -5,6 +5,7 @@
 // one bounded write of 20 bytes (the longest text, "-9223372036854775808"), so its text is never
 // split between two buffers.
 //
+//   namespace platform = foundry::platform;
 //   platform::toLazyByteString(platform::int64Dec(-120)).toStrict().toString();   // "-120"
 #pragma once
 

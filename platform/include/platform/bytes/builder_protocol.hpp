@@ -16,6 +16,7 @@
 // runs again whenever it is on top, until it answers finished. `Builder::fromNode` makes the
 // builder of a node; `makeCounted` (counted.hpp) makes the node.
 //
+//   namespace platform = foundry::platform;
 //   struct Twice final : platform::BuilderNode {         // b's output, then b's output again
 //     explicit Twice(platform::Builder x) : b(std::move(x)) {}
 //     platform::BuildOutcome enter(platform::BuildDriver& d, platform::BufferRange&) const override {

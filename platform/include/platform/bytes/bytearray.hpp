@@ -7,6 +7,7 @@
 // in place change the handle's kind, not the block. No block ever moves; a pinned buffer is one
 // whose address is promised to foreign code.
 //
+//   namespace platform = foundry::platform;
 //   platform::MutableByteArray m = platform::newByteArray(16);
 //   m.size();                                          // 16
 //   m.data()[0] = 7;

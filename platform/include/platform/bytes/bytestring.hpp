@@ -5,6 +5,7 @@
 // a sequence of non-empty strict chunks produced on demand. `ShortByteString` is a compact
 // immutable array, shared when copied, filled in place when built.
 //
+//   namespace platform = foundry::platform;
 //   auto b = platform::ByteString::fromString("hello");
 //   auto t = b.drop(1).take(3);                  // "ell", same storage as b, offset 1
 //   t.sameStorage(b);                            // true

@@ -6,6 +6,8 @@
 // the most recently added first, and frees memory it allocated itself. `mallocForeignPtrBytes`
 // makes the memory: one pinned block with no finalizers.
 //
+//   namespace platform = foundry::platform;
+//   using platform::Word8;
 //   auto fp = platform::mallocForeignPtrBytes<Word8>(16);
 //   platform::withForeignPtr(fp, [](platform::Ptr<Word8> p) { p.get()[0] = 1; return 0; });
 //   auto q = platform::newForeignPtr(platform::FinalizerPtr<Word8>(&releaseBuffer),

@@ -5,6 +5,8 @@
 // and can pass through foreign code as one machine word until it is freed). Each is one 64-bit
 // word; the null one is the default. Addresses display as "0x" and 16 hexadecimal digits.
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int;
 //   Int xs[2] = {1, 2};
 //   platform::Ptr<Int> p(xs);
 //   platform::plusPtr<Int>(p, 8).get();                 // &xs[1]

@@ -6,6 +6,8 @@
 // on). Numbers, `Char` (4 bytes, the code point), `bool` (4 bytes, 0 or 1), `Ptr`, `FunPtr` and
 // `StablePtr` implement it, in the host's byte order; loads and stores need no alignment.
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int32, platform::Word8, platform::Word32, platform::Double;
 //   Word8 buf[8];
 //   platform::Ptr<Word32> p(reinterpret_cast<Word32*>(buf));
 //   platform::pokeElemOff(p, 1, Word32{7});

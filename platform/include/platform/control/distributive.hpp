@@ -4,6 +4,7 @@
 // f of g structures into a g of f structures (`distribute`), with `collect`, `distributeM` and
 // `collectM`; its implementations for `Identity` and functions (`FunctionK<R>`).
 //
+//   namespace platform = foundry::platform;
 //   std::vector<platform::Identity<int>> xs{{1}, {2}};
 //   platform::distribute(xs).value;                                   // {1, 2}
 //   std::vector<std::function<int(int)>> fs{[](int r) { return r; }, [](int r) { return -r; }};

@@ -3,6 +3,7 @@
 // Fixed points of `Identity` and `IO` computations (`MonadFix`, core/foldable.hpp): the body
 // receives the computation's own value, deferred, and may keep it without forcing it.
 //
+//   namespace platform = foundry::platform;
 //   struct Node { int v; platform::Lazy<Node> next; };
 //   auto m = platform::mfix<platform::IdentityK, Node>([](const platform::Lazy<Node>& self) {
 //     return platform::Identity<Node>{Node{1, self}};         // a node whose next is itself

@@ -4,6 +4,7 @@
 // `IdentityT<MK, A>` (the inner computation's elements, in its order, where MK is foldable or
 // traversable itself).
 //
+//   namespace platform = foundry::platform;
 //   platform::toList(platform::Identity<int>{3});                             // {3}
 //   platform::IdentityT<platform::ListK, int> t(std::vector<int>{1, 2});
 //   platform::toList(t);                                                      // {1, 2}

@@ -4,6 +4,7 @@
 // environment of type R. `pure` ignores the environment, `fmap` composes, and `bind` hands the same
 // environment to both steps.
 //
+//   namespace platform = foundry::platform;
 //   std::function<int(int)> twice = [](int r) { return 2 * r; };
 //   auto m = platform::bind(twice, [](int x) { return std::function<int(int)>([x](int r) { return x + r; }); });
 //   m(5);                                                     // 15

@@ -3,6 +3,7 @@
 // The identity computation: `Identity<A>` holds one value and sequencing is plain application. It
 // is the base of the pure transformer stacks (`StateT<S, IdentityK, A>`).
 //
+//   namespace platform = foundry::platform;
 //   using platform::Identity;
 //   auto m = platform::bind(Identity<int>{2}, [](int x) { return Identity<int>{x * 3}; });
 //   platform::runIdentity(m);                                             // 6

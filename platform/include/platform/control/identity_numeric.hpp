@@ -2,6 +2,8 @@
 //
 // The numeric interfaces of `Identity<A>`: each operation is A's, on the held value.
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int, platform::Int8;
 //   platform::plus(platform::Identity<Int>{2}, platform::Identity<Int>{3}).value;   // 5
 //   platform::maxBound<platform::Identity<Int8>>().value;                           // 127
 #pragma once

@@ -4,6 +4,7 @@
 // calling it, and every call runs the action anew. Sequencing (`bind`) builds a graph that a loop
 // runs with constant C++ stack depth, however long the chain of binds and however it nests.
 //
+//   namespace platform = foundry::platform;
 //   auto hello = platform::io([] { std::puts("hello"); });                  // IO<Unit>, not run
 //   auto n = platform::bind(hello, [](platform::Unit) { return platform::pure<platform::IOK>(42); });
 //   n();                                                                     // prints, gives 42

@@ -6,6 +6,7 @@
 // the thread unmasks. `MaskedInterruptible`: only at interruptible points. `MaskedUninterruptible`:
 // never; they wait until the thread unmasks.
 //
+//   namespace platform = foundry::platform;
 //   platform::getMaskingState();                                   // Unmasked
 //   platform::withMaskingStateDirect(platform::MaskingState::MaskedInterruptible, [] {
 //     platform::getMaskingState();                                 // MaskedInterruptible

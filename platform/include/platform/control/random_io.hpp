@@ -4,6 +4,7 @@
 // `uniformWord64` is an `IO` action that replaces the held generator by the one after the draw,
 // so `uniformM` of any `Uniform` type runs in I/O through it.
 //
+//   namespace platform = foundry::platform;
 //   auto h = platform::newIOGenM(platform::initStdGen());
 //   platform::Word64 w = platform::uniformWord64(h)();       // a fresh word each run
 //

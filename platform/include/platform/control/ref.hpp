@@ -4,6 +4,8 @@
 // with tag S). A reference is a shared cell; copies of the handle refer to the same cell, and two
 // handles are equal when they do.
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int;
 //   auto r = platform::newIORef(Int{1});
 //   platform::modifyIORef(r, [](Int x) { return x + 1; });
 //   platform::readIORef(r);                                        // 2

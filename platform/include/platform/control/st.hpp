@@ -7,6 +7,8 @@
 // its context is the constant `ioContext`, so an I/O operation that is keyed on a computation
 // takes `ioContext` where a state-thread one takes its `st`.
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int;
 //   Int n = platform::runST([](auto st) {
 //     using S = platform::StateOf<decltype(st)>;   // this thread's own state tag
 //     // ... make and use mutable values tagged S, passing st to each operation ...

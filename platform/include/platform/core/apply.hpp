@@ -8,6 +8,7 @@
 // and `liftF2` through `apF`, each calling the trait's own operation (a trait that gives neither
 // fails to compile), the sequencing operations through `liftF2`.
 //
+//   namespace platform = foundry::platform;
 //   template <> struct platform::Apply<MyK> { template <class F, class A, class B>
 //     static auto liftF2(F f, const My<A>& a, const My<B>& b); };
 //   platform::liftF2(std::plus<>(), x, y);          // My's own liftF2

@@ -6,6 +6,7 @@
 // `+++`, `fanin`: `|||`) and `ArrowLoop` (`loop`), with their implementations for plain
 // functions (`FunctionK2`: `std::function<B(A)>`) and `leftApp`, `left` through `app`.
 //
+//   namespace platform = foundry::platform;
 //   std::function<int(int)> inc = [](int x) { return x + 1; };
 //   auto both = platform::fanout(inc, platform::arr<platform::FunctionK2, int>([](int x) { return -x; }));
 //   both(3);                                                         // (4, -3)

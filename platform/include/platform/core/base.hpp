@@ -3,6 +3,8 @@
 // The platform's basic vocabulary: fixed-width numbers, characters and character strings, the unit,
 // empty and ordering types, optional values and the two-sided `Either`.
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int, platform::String;
 //   platform::Either<String, Int> e = platform::Right(Int{3});
 //   e.isRight();            // true
 //   e.fromRight();          // 3

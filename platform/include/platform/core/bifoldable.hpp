@@ -4,6 +4,7 @@
 // constructor (the tags of core/bifunctor.hpp), in the order the value holds them: f on the first
 // parameter's values, g on the second's.
 //
+//   namespace platform = foundry::platform;
 //   platform::bifoldr([](int a, int acc) { return a - acc; }, [](int b, int acc) { return b - acc; },
 //                     0, std::pair<int, int>{5, 2});                        // 5 - (2 - 0) = 3
 //   platform::bifoldl([](int acc, int a) { return acc - a; }, [](int acc, int b) { return acc - b; },

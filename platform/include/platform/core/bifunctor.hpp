@@ -5,6 +5,7 @@
 // `TaggedK2`, `ArgK2`, `TupleK2<Xs...>` for a tuple's last two components); `KindOf2` finds the
 // tag and the two parameters of a constructed type.
 //
+//   namespace platform = foundry::platform;
 //   auto p = platform::bimap([](int x) { return x + 1; }, [](char c) { return c == 'a'; },
 //                            std::pair<int, char>{1, 'a'});                  // (2, true)
 //   platform::second([](int x) { return -x; }, platform::Either<char, int>(platform::Right(3)));  // Right (-3)

@@ -5,6 +5,7 @@
 // entries are pointers to constant records, kept in the value until the stack is looked at
 // (`entries()`). A frozen stack receives no entries: a push leaves it unchanged.
 //
+//   namespace platform = foundry::platform;
 //   constexpr platform::CallSite here{U"throwM", {"faultflow", "Control.Monad.Catch",
 //                                                  "Control/Monad/Catch", 490, 21, 490, 27}};
 //   platform::CallSiteStack cs;                      // empty

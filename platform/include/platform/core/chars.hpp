@@ -2,6 +2,7 @@
 //
 // Character classes.
 //
+//   namespace platform = foundry::platform;
 //   platform::isSpace(U'\u3000');   // true: a space separator
 #pragma once
 

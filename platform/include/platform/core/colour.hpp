@@ -5,6 +5,7 @@
 // components in the order red, green, blue. `sRGB` and `sRGB24` make a colour from sRGB
 // components (from 0 to 1, or bytes), `toSRGB` and `toSRGBBounded` take it back to them.
 //
+//   namespace platform = foundry::platform;
 //   platform::Colour<float> orange = platform::sRGB24<float>(255, 128, 0);
 //   platform::toSRGBBounded<platform::Word8>(orange);   // RGB{255, 128, 0}
 //   platform::toSRGB(orange).channelGreen;              // 0.50196 (128 / 255)

@@ -6,6 +6,7 @@
 // builds its result through it and converts it to a vector once at the end. Copying one is a
 // reference-count increment; a long list is destroyed without nesting (memory/counted.hpp).
 //
+//   namespace platform = foundry::platform;
 //   using platform::ConsList;
 //   ConsList<int> xs = ConsList<int>().cons(3).cons(2).cons(1);   // [1, 2, 3]
 //   xs.toVector();                                                // {1, 2, 3}

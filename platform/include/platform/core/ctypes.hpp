@@ -4,6 +4,7 @@
 // a value passes to and from the C library unchanged. Several are the same C++ type on Linux
 // x86-64 (`CLong`, `CPtrdiff`, `CIntPtr`, `CTime` and `Int` are all `long`).
 //
+//   namespace platform = foundry::platform;
 //   platform::CInt n = ::abs(platform::CInt{-3});   // 3
 //   static_assert(sizeof(platform::CSize) == 8);
 #pragma once

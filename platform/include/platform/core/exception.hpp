@@ -5,6 +5,7 @@
 // `ErrorCall` is a program error with its message and call stack; `IOException` is the I/O error
 // record raised by every system-facing operation.
 //
+//   namespace platform = foundry::platform;
 //   constexpr platform::SrcLoc here{"wirecodec", "Data.Binary.Get", "Data/Binary/Get", 345, 5, 345, 10};
 //   platform::error(U"boom", platform::CallStack{{U"error", here}});   // throws ErrorCall
 //   platform::show(platform::ErrorCall(U"boom"));                     // U"boom"

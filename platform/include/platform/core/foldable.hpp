@@ -5,6 +5,7 @@
 // computations) and the function monoid `Endo`. Traits keyed on a tag, like core/monad.hpp; the
 // free functions are the front door.
 //
+//   namespace platform = foundry::platform;
 //   std::vector<int> xs{1, 2, 3};
 //   platform::foldr([](int x, int acc) { return x - acc; }, 0, xs);      // 1 - (2 - (3 - 0)) = 2
 //   platform::sum(xs);                                                    // 6

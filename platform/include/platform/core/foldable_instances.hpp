@@ -7,6 +7,7 @@
 // order: only its applicative runs backwards) and `Reverse` (the inner order reversed; its
 // traversal runs the effects last to first, each result staying at its element's place).
 //
+//   namespace platform = foundry::platform;
 //   platform::toList(platform::NonEmpty<int>(1, {2, 3}));                       // {1, 2, 3}
 //   using R = platform::Reverse<platform::ListK, int>;
 //   platform::toList(R{{1, 2, 3}});                                            // {3, 2, 1}

@@ -7,6 +7,7 @@
 // `functor::Sum<F, G, A>` (an F A or a G A). The functor product and sum live in `functor`, apart
 // from the monoid wrappers `Sum` and `Product` of core/wrappers.hpp.
 //
+//   namespace platform = foundry::platform;
 //   using platform::Compose; using platform::MaybeK; using platform::ListK;
 //   Compose<ListK, MaybeK, int> c{{platform::Just(1), platform::Nothing}};
 //   platform::fmap([](int x) { return x + 1; }, c).getCompose;   // {Just 2, Nothing}

@@ -3,6 +3,7 @@
 // Deferred values: `Lazy<T>` is computed at most once, on its first `force()`, and then shared by
 // every copy. A computation that throws keeps its failure, and every later force rethrows it.
 //
+//   namespace platform = foundry::platform;
 //   platform::Lazy<int> x([] { return 6 * 7; });   // nothing computed yet
 //   x.force();                                      // 42, computed now
 //   platform::Lazy<int> y = platform::Lazy<int>::ready(5);

@@ -5,6 +5,7 @@
 // every look at a position sees the same value, from any thread. `repeat` keeps its one value
 // only, so walking it allocates nothing however far the walk goes.
 //
+//   namespace platform = foundry::platform;
 //   using platform::LazyList;
 //   LazyList<int> xs{1, 2, 3};                            // finite: xs.vector() == {1, 2, 3}
 //   auto ones = LazyList<int>::repeat(1);                 // endless

@@ -6,6 +6,7 @@
 // work for what it read. `unfold` makes such a view from a step that yields the next element or
 // nothing at the end; `collect` builds a container from any input range.
 //
+//   namespace platform = foundry::platform;
 //   auto squares = platform::unfold<int>([i = 0]() mutable { ++i; return std::optional<int>(i * i); });
 //   for (int x : squares | std::views::take(3)) { ... }   // 1, 4, 9: three steps run
 //   auto v = platform::collect<std::vector<int>>(squares | std::views::take(2));   // {1, 4}

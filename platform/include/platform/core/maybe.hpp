@@ -2,6 +2,7 @@
 //
 // Taking the value out of an optional value.
 //
+//   namespace platform = foundry::platform;
 //   platform::fromJust(std::optional<int>(3));   // 3
 //   platform::fromJust(std::optional<int>());    // throws ErrorCall "Maybe.fromJust: Nothing"
 #pragma once

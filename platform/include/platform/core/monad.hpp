@@ -6,6 +6,7 @@
 // the element type of a constructed type. The free functions are the front door: they call the
 // trait and supply the defaults the trait leaves out.
 //
+//   namespace platform = foundry::platform;
 //   using platform::Maybe;
 //   auto m = platform::bind(Maybe<int>(3), [](int x) { return Maybe<int>(x + 1); });   // Just 4
 //   platform::fmap([](int x) { return x * 2; }, std::vector<int>{1, 2});             // {2, 4}

@@ -3,6 +3,7 @@
 // `Semigroup` (an associative `append`, the `<>` operation) and `Monoid` (with its unit `mempty`),
 // keyed on the value type, with their front doors and the platform's own implementations.
 //
+//   namespace platform = foundry::platform;
 //   platform::append(platform::String(U"ab"), platform::String(U"c"));   // U"abc"
 //   platform::mempty<std::vector<int>>();                               // {}
 //   platform::mconcat(std::vector<platform::String>{U"a", U"b"});       // U"ab"

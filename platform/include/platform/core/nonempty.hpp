@@ -3,6 +3,7 @@
 // `NonEmpty<T>`: a list with at least one element, its head followed by its tail (`x :| xs`). The
 // cells are shared: copying a list or taking a suffix of it (`suffix(i)`) copies no element.
 //
+//   namespace platform = foundry::platform;
 //   platform::NonEmpty<int> n(1, {2, 3});
 //   n.head();                                   // 1
 //   n.tail();                                   // {2, 3}

@@ -3,6 +3,7 @@
 // `PatternMatchFail`: the failure of a case analysis that met a constructor it does not handle.
 // Its display is the location text it was raised with ("src/M:370:22-44|case").
 //
+//   namespace platform = foundry::platform;
 //   throw platform::PatternMatchFail(U"src/Data/Equivalence/STT:370:22-44|case");
 #pragma once
 

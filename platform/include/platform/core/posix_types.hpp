@@ -6,6 +6,7 @@
 // numbers, user and group ids, process ids, file offsets, whole seconds since the epoch, and
 // `POSIXTime`, a time since 1970-01-01 00:00 UTC held exactly in whole picoseconds.
 //
+//   namespace platform = foundry::platform;
 //   platform::Fd fd{3};
 //   platform::show(fd);                                         // U"3"
 //   platform::FileMode m = 0644;                                // a mode_t

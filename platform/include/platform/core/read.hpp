@@ -7,6 +7,7 @@
 // `readConstructor` and `readRecord` read the forms "Name a b" and "Name {f = a, g = b}". The
 // front doors are `readsPrec`, `reads`, `read`, `readMaybe` and `readEither`.
 //
+//   namespace platform = foundry::platform;
 //   using platform::Int;
 //   platform::read<Int>(U" (-5) ");                                   // -5
 //   platform::reads<Int>(U"12 rest");                                 // {{12, U" rest"}}

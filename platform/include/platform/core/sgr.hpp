@@ -4,6 +4,7 @@
 // command, and the types of its payloads. Every order below is part of the definition: a
 // terminal library tells the alternatives apart by their declaration order.
 //
+//   namespace platform = foundry::platform;
 //   std::vector<platform::SGR> red{platform::SgrReset{},
 //                                  platform::SgrBasicColor{platform::ColorLayer::ForegroundLayer,
 //                                                          platform::ColorShade::NormalShade,

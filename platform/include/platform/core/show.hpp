@@ -5,6 +5,8 @@
 // `showList` the form of a list (the bracketed, comma-separated list, or a string literal for
 // characters).
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int;
 //   platform::show(Int{-5});                         // U"-5"
 //   platform::show(std::pair{Int{1}, Int{-2}});      // U"(1,-2)"
 //   platform::show(platform::Just(Int{-2}));         // U"Just (-2)"

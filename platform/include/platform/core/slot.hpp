@@ -5,6 +5,7 @@
 // so that a mapping or a combination of maps can defer each new value without deferring the
 // container's shape.
 //
+//   namespace platform = foundry::platform;
 //   platform::Slot<int> a(3);                                   // evaluated
 //   auto b = platform::Slot<int>::defer([] { return 6 * 7; });  // nothing computed yet
 //   b.isEvaluated();                                            // false

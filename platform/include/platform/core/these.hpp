@@ -4,6 +4,7 @@
 // alignment, which keeps what either side holds. Its two-argument constructor is the `These`
 // constructor; `This` and `That` are static functions.
 //
+//   namespace platform = foundry::platform;
 //   using T = platform::These<int, char>;
 //   T both(1, 'x');                       // These 1 'x'
 //   T::This(2).isThis();                  // true

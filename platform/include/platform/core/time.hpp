@@ -5,6 +5,7 @@
 // with a leap second runs one second longer). The conversions to and from `POSIXTime`
 // (core/posix_types.hpp) are exact: file times with nanoseconds go both ways unchanged.
 //
+//   namespace platform = foundry::platform;
 //   auto t = platform::posixSecondsToUTCTime(platform::POSIXTime::fromSecondsAndNanoseconds(
 //       1700000000, 250000000));
 //   platform::show(t);                                  // U"2023-11-14 22:13:20.25 UTC"

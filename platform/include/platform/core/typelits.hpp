@@ -5,6 +5,7 @@
 // written as a UTF-8 literal). Each type has exactly one value, the witness of its literal.
 // Equality and ordering of the witnesses are given by the stdpatch library (Data.Orphans).
 //
+//   namespace platform = foundry::platform;
 //   platform::SNat<42>::value;                    // 42
 //   platform::charVal(platform::SChar<U'x'>{});   // U'x'
 //   platform::symbolVal(platform::SSymbol<"hello">{});   // U"hello"

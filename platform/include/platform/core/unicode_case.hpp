@@ -4,6 +4,7 @@
 // expressions. A code point without a mapping, a surrogate and a value beyond U+10FFFF map to
 // themselves. The table is generated from the Unicode Character Database by tools/gen-unicode-case.
 //
+//   namespace platform = foundry::platform;
 //   static_assert(platform::toUpperSimple(U'a') == U'A');
 //   platform::toLowerSimple(U'\u00C9');     // U'\u00E9'
 //   platform::toUpperSimple(U'\u00DF');     // U'\u00DF': sharp s has no simple upper case

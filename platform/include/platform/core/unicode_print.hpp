@@ -6,6 +6,7 @@
 // code point. The table is generated from the Unicode Character Database by
 // tools/gen-unicode-print.
 //
+//   namespace platform = foundry::platform;
 //   platform::isPrint(U'a');        // true
 //   platform::isPrint(U' ');        // true
 //   platform::isPrint(U'\x1B');     // false: a control character

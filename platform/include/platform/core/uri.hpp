@@ -7,6 +7,7 @@
 // becoming U+FFFD, and copies every other character, a "%" without two hexadecimal digits
 // included. "+" means nothing special on either side.
 //
+//   namespace platform = foundry::platform;
 //   platform::uriEscape(platform::isUnreserved, U"a b/\u00e9");   // U"a%20b%2F%C3%A9"
 //   platform::uriUnescape(U"a%20b%C3%A9%FF%");                    // U"a b\u00e9\uFFFD%"
 //

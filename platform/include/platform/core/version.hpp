@@ -2,6 +2,7 @@
 //
 // `Version`: a software version, its branch (the version numbers) and its tags.
 //
+//   namespace platform = foundry::platform;
 //   platform::Version v{{1, 2, 3}, {U"beta"}};
 //   platform::showVersion(v);            // U"1.2.3-beta"
 //   platform::makeVersion({2, 0}) < v;   // false: branches compare first, number by number

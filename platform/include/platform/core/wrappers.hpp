@@ -7,6 +7,7 @@
 // values by `||` and `&&`), `Arg` (a key compared alone, with a payload), and `Down` (the
 // reversed order).
 //
+//   namespace platform = foundry::platform;
 //   platform::append(platform::Sum<int>{2}, platform::Sum<int>{3}).getSum;        // 5
 //   platform::mconcat(std::vector<platform::Any>{{false}, {true}}).getAny;       // true
 //   platform::append(platform::First<int>{platform::Nothing}, platform::First<int>{platform::Just(4)});  // First (Just 4)

@@ -8,6 +8,8 @@
 // place, sharing one storage (`unsafeFreeze`, `unsafeThaw`). Offsets are 0-based positions in
 // index order; the operations named `unsafe` take offsets that the caller has checked.
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int, platform::String;
 //   using B = std::pair<Int, Int>;
 //   std::vector<std::pair<Int, String>> ps{{0, U"x"}};
 //   auto a = platform::Array<Int, String>::unsafeArray(B{1, 3}, ps);

@@ -10,6 +10,7 @@
 // `unionWith`, `intersectionWith`), and their `...Strict` twins compute every value as the map is
 // built.
 //
+//   namespace platform = foundry::platform;
 //   using H = platform::HashMap<platform::String, int>;
 //   H h = H::fromList({{U"a", 1}, {U"b", 2}});
 //   h.insert(U"c", 3).size();                        // 3; h unchanged

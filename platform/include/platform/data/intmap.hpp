@@ -6,6 +6,7 @@
 // copying one is a reference count, and its values live in slots (core/slot.hpp), evaluated
 // unless an operation says it defers them. `IntSet` is held in a `std::set`.
 //
+//   namespace platform = foundry::platform;
 //   auto m = platform::IntMap<char>::fromList({{5, 'x'}, {-3, 'y'}});
 //   m.toList();                                   // {{-3, 'y'}, {5, 'x'}}
 //   platform::IntSet::fromAscList({1, 1, 2}).size();   // 2

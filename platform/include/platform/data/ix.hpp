@@ -7,6 +7,8 @@
 // `Unit`, pairs and tuples implement it; pairs and tuples are ordered row-major (the last
 // component varies fastest).
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int;
 //   platform::range(std::pair<Int, Int>{1, 3});                        // {1, 2, 3}
 //   platform::index(std::pair<Int, Int>{10, 20}, Int{12});             // 2
 //   platform::index(std::pair<Int, Int>{0, 4}, Int{7});

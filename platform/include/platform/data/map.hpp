@@ -7,6 +7,7 @@
 // (`map`, `mapWithKey`, `insertWith`, `adjust`, `unionWith`, `intersectionWith`, ...) store them
 // deferred, computed when first examined; keys and shape are always built at once.
 //
+//   namespace platform = foundry::platform;
 //   using M = platform::Map<int, char>;
 //   M m = M::fromList({{3, 'c'}, {1, 'a'}});
 //   m.insert(2, 'b').toList();                      // {{1,'a'}, {2,'b'}, {3,'c'}}; m unchanged

@@ -3,6 +3,7 @@
 // `Seq<A>`: a finite sequence, front (index 0) to back, that grows at the back (`snoc`). Held in
 // a `std::vector`.
 //
+//   namespace platform = foundry::platform;
 //   auto s = platform::Seq<int>().snoc(1).snoc(2);
 //   s.index(0);                  // 1
 //   s.size();                    // 2

@@ -4,6 +4,7 @@
 // share their nodes; copying one is a reference-count increment. Equality, `flatten`, `fmap` and
 // destruction run in constant stack depth, however deep the tree.
 //
+//   namespace platform = foundry::platform;
 //   using platform::Tree;
 //   Tree<int> t = Tree<int>::Node(1, {Tree<int>::Node(2), Tree<int>::Node(3)});
 //   t.rootLabel();                      // 1

@@ -8,6 +8,7 @@
 // vector's fresh slot, which raises ErrorCall "uninitialised vector element" when read). Reading
 // an evaluated slot costs one load and a test beside the element's own read.
 //
+//   namespace platform = foundry::platform;
 //   using V = platform::Vector<int>;
 //   V v = V::fromList({1, 2, 3});
 //   v[1];                                            // 2

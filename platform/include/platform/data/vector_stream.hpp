@@ -9,7 +9,7 @@
 // writes them into a mutable vector), the vector that already holds the elements when there is
 // one, and a size hint (`Size`: exactly, at most, or unknown).
 //
-//   using namespace platform;
+//   using namespace foundry::platform;
 //   auto s = streamOf<IdentityK>(Vector<int>::fromList({1, 2, 3}));
 //   auto t = streamZipWith([](int a, int b) { return a * b; }, s, s);   // 1, 4, 9
 //   auto b = bundle(Vector<int>::fromList({1, 2}));                    // size Exact 2

@@ -11,6 +11,7 @@
 // - a handle may be unowned (tagged in its low bit) for process-wide nodes, and copying it then
 //   never touches the count.
 //
+//   namespace platform = foundry::platform;
 //   struct Cell : platform::Counted {
 //     Cell(int v, platform::Ref<Cell> n) : value(v), next(std::move(n)) {}
 //     int value;

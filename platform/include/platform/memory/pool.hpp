@@ -6,6 +6,7 @@
 // joins that thread's lists, and a thread's lists go back to the system when it ends. Larger
 // requests go to operator new.
 //
+//   namespace platform = foundry::platform;
 //   auto node = std::allocate_shared<Node>(platform::PoolAllocator<Node>(), args...);
 //
 // Thread-safety: every operation touches only the calling thread's lists.

@@ -6,6 +6,7 @@
 // a release is already running on this thread it only queues the node, and the outermost call
 // destroys queued nodes one at a time, so stack depth stays constant.
 //
+//   namespace platform = foundry::platform;
 //   ~Handle() { platform::releaseIteratively(std::move(impl_)); }
 #pragma once
 

@@ -5,6 +5,7 @@
 // callable lives in a counted node made by `makeCounted` (counted.hpp), so a chain of callables
 // that capture one another is released link by link.
 //
+//   namespace platform = foundry::platform;
 //   platform::SharedFunction<int(int)> f([k = 3](int x) { return x + k; });
 //   auto g = f;          // same callable
 //   g(4);                // 7

@@ -3,6 +3,7 @@
 // `ArithException`: the platform's arithmetic failures, raised by the numbers and the numeric
 // interfaces.
 //
+//   namespace platform = foundry::platform;
 //   platform::throwArith(platform::ArithError::DivideByZero);   // throws; show gives U"divide by zero"
 #pragma once
 

@@ -10,6 +10,8 @@
 // `Char`, `bool`, `Ordering` and `Unit` (`Enum`, `Bounded`); `Fixed`, `Complex` and `Identity`
 // implement them in their own headers.
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int, platform::Integer;
 //   platform::plus(Int{2}, Int{3});                                  // 5
 //   platform::div(Int{-7}, Int{2});                                  // -4
 //   platform::succ(std::numeric_limits<Int>::max());  // throws "Enum.succ{Int}: tried to take `succ' of maxBound"

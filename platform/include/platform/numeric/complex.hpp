@@ -3,6 +3,7 @@
 // `Complex<A>`: a complex number, its real part and its imaginary part (`x :+ y`). The numeric
 // interfaces (`Num`, `Fractional`, `Floating`) are given over `Float` and `Double` parts.
 //
+//   namespace platform = foundry::platform;
 //   platform::Complex<double> z{1.5, -2.0};
 //   platform::show(z);                          // U"1.5 :+ (-2.0)"
 //   platform::magnitude(platform::Complex<double>{3, 4});   // 5.0

@@ -4,6 +4,7 @@
 // resolution of Res). The resolutions `E0` to `E12` give 1, 10, 100, 1000, 10^6, 10^9 and 10^12;
 // `Uni`, `Deci`, `Centi`, `Milli`, `Micro`, `Nano` and `Pico` name the fixed types.
 //
+//   namespace platform = foundry::platform;
 //   platform::Centi x = platform::Centi::fromScaled(platform::Integer(125));   // 1.25
 //   platform::show(x * platform::Centi::fromScaled(platform::Integer(200)));   // U"2.50"
 //   platform::show(platform::fromRational<platform::Milli>(platform::ratio(platform::Integer(-1), platform::Integer(3))));   // U"-0.334"

@@ -4,6 +4,7 @@
 // that reads back to exactly that value, with its decimal exponent (the value is
 // 0.d1 d2 ... dn x 10^exponent).
 //
+//   namespace platform = foundry::platform;
 //   platform::floatToDigits(0.1);        // {digits 1, count 1, exponent 0}
 //   platform::floatToDigits(123.456);    // {digits 123456, count 6, exponent 3}
 //   platform::floatToDigits(5e-324);     // {digits 5, count 1, exponent -323}

@@ -6,6 +6,8 @@
 // `Integer` that fits an `Int` hashes as that `Int`, a larger one by its 64-bit magnitude words,
 // least significant first, then its sign.
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int;
 //   platform::hashWithSalt(Int{1}, Int{2});                 // the mix of 0, 0, 0, 2 into 1
 //   platform::hash(platform::Integer(7)) == platform::hash(Int{7});   // true
 //

@@ -5,6 +5,7 @@
 // shared immutable GMP number. The magnitude converts to and from bytes in linear time
 // (`magnitudeLE`, `fromMagnitudeLE`).
 //
+//   namespace platform = foundry::platform;
 //   platform::Integer a = platform::Integer::fromString("123456789012345678901234567890");
 //   platform::show(a * a - 1);                              // U"15241578753238836750495351562536198787501905199875019052099"
 //   platform::div(platform::Integer(-7), platform::Integer(2));   // -4 (floor); quot gives -3

@@ -4,6 +4,8 @@
 // arithmetic of x's own type (its `Num` interface), so that a fixed-width type wraps as its
 // multiplication does.
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int8;
 //   platform::intPower(platform::Integer(10), 20);   // 100000000000000000000
 //   platform::intPower(Int8{3}, 5);                  // -13 (243 wrapped to 8 bits)
 #pragma once

@@ -5,6 +5,8 @@
 // words in order (each eight keystream bytes, least significant first). `mkStdGen(seed)` gives a
 // reproducible generator, `initStdGen()` one keyed from the operating system (`getrandom(2)`).
 //
+//   namespace platform = foundry::platform;
+//   using platform::Word64;
 //   auto g = platform::mkStdGen(42);
 //   auto [w, g1] = platform::genWord64(g);            // the first keystream word; g is unchanged
 //   auto [u, g2] = platform::random<Word64>(g1);      // through `Random`, where a type gives it

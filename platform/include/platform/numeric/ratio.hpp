@@ -3,6 +3,7 @@
 // `Ratio<A>`: a fraction of two integers of type A, kept reduced with a positive denominator;
 // `Rational` is `Ratio<Integer>`.
 //
+//   namespace platform = foundry::platform;
 //   platform::Rational r = platform::ratio(platform::Integer(6), platform::Integer(-4));
 //   r.numerator();                        // -3
 //   r.denominator();                      // 2

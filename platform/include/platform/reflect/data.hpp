@@ -5,6 +5,7 @@
 // field names, fixity, data type) and `DataType` a type (name, and an algebraic representation
 // with its constructors, an integral one, or none).
 //
+//   namespace platform = foundry::platform;
 //   using platform::Int;
 //   platform::showConstr(platform::toConstr(Int{-5}));                  // U"-5"
 //   platform::dataTypeName(platform::dataTypeOf(Int{1}));               // U"Platform.Base.Int"

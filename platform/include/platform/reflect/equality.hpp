@@ -6,6 +6,8 @@
 // (`String` and `std::vector<Char>`) is given only by the reflection's decision `eqTypeRep`.
 // Nothing else builds one.
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int;
 //   platform::TypeEq<Int, Int> p = platform::Refl<Int>();
 //   platform::castWith(p, Int{3});      // 3
 #pragma once

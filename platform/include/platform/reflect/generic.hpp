@@ -5,6 +5,8 @@
 // the constructor count and the index of the constructor a value holds known at run time. Generic
 // code (full evaluation, the binary encodings) walks a type through it.
 //
+//   namespace platform = foundry::platform;
+//   using platform::Int, platform::Double;
 //   struct Point { Int x; Double y; };  PLATFORM_GENERIC(Point, x, y);   // one constructor
 //   struct Empty {};                    PLATFORM_GENERIC(Empty);
 //   struct Shape : std::variant<Point, Empty> { using variant::variant; };

@@ -9,7 +9,7 @@
 //   G P, `unComp1`), `Product<F, G, P>` (`:*:`, an F P on the left and a G P on the right) and
 //   `Sum<F, G, P>` (`:+:`, an F P under `L1` or a G P under `R1`). F and G are constructor tags.
 //
-//   using namespace platform;
+//   using namespace foundry::platform;
 //   generic::Product<generic::Par1K, ListK, int> p{{1}, {2, 3}};
 //   toList(p);                                                    // {1, 2, 3}
 //   generic::Sum<generic::Par1K, ListK, int>::R1({4}).isR1();    // true

@@ -8,6 +8,7 @@
 // `liftString`), and literal constructors (`QuasiQuoter`: four functions from a literal's text
 // to trees).
 //
+//   namespace platform = foundry::platform;
 //   using platform::QK;
 //   platform::runQ(platform::lift<QK>(platform::Word64(~0ull)));      // Right (LitE (IntegerL 18446744073709551615))
 //   platform::lift<platform::IdentityK>(std::vector<platform::Word8>{1, 2}).value;

@@ -3,6 +3,7 @@
 // A module of a package, as type reflection (the module that defines a type constructor) and the
 // reflection computation's services (the module whose imports are asked for) name it.
 //
+//   namespace platform = foundry::platform;
 //   platform::Module m{U"platform", U"Platform.Base"};
 //   m.name;                                          // U"Platform.Base"
 #pragma once

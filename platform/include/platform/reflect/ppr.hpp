@@ -3,7 +3,7 @@
 // The pretty-printer of the compile-time model's types: a type as source syntax, the way a
 // message shows it to a reader (the display of syntax.hpp shows the constructor form instead).
 //
-//   using namespace platform;
+//   using namespace foundry::platform;
 //   Name f = mkName(U"f"), a = mkName(U"a");
 //   pprint(AppT(AppT(VarT(f), VarT(a)), AppT(ListT(), ConT(mkName(U"Int")))));   // U"f a [Int]"
 //   pprint(AppT(AppT(ArrowT(), VarT(a)), VarT(a)));                             // U"a -> a"

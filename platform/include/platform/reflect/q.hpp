@@ -3,6 +3,7 @@
 // The compile-time reflection model: its computation `Q<A>`. A `Q` computation runs with
 // `runQ`, which gives its value, or the message of the `fail` that ended it.
 //
+//   namespace platform = foundry::platform;
 //   auto q = platform::bind(platform::pure<platform::QK>(1), [](int x) {
 //     return x > 0 ? platform::MonadFail<platform::QK>::fail<int>(U"positive")
 //                  : platform::pure<platform::QK>(x);

@@ -7,6 +7,7 @@
 // reflection environment the computation runs in, and the declaration builders that run
 // computations of their parts.
 //
+//   namespace platform = foundry::platform;
 //   platform::ReflectionTable env;                       // an environment made of a table
 //   platform::Name t = platform::mkName(U"T");
 //   env.define(t, platform::TyConI(platform::TySynD(t, {}, platform::ConT(platform::mkName(U"Int")))));

@@ -5,6 +5,7 @@
 // about a name, as generated code is described before it is spliced. Trees are immutable values,
 // compared by structure and displayed in constructor form.
 //
+//   namespace platform = foundry::platform;
 //   using platform::AppE, platform::ConE, platform::LitE, platform::IntegerL;
 //   platform::Name con = platform::mkNameG_d(U"decinum", U"Data.Scientific", U"Scientific");
 //   platform::Exp e = AppE(AppE(ConE(con), LitE(IntegerL(150))), LitE(IntegerL(-2)));

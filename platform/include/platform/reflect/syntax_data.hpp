@@ -4,7 +4,7 @@
 // type-variable binders and types (syntax.hpp), so that generic traversals (data.hpp) walk
 // reflected trees and the records built from them.
 //
-//   using namespace platform;
+//   using namespace foundry::platform;
 //   Type t = AppT(ConT(mkName(U"Maybe")), VarT(mkName(U"a")));
 //   showConstr(toConstr(t));                                   // U"AppT"
 //   dataTypeName(dataTypeOf(t));                               // U"Platform.Syntax.Type"

@@ -7,6 +7,7 @@
 // are; each has a kind (itself a representation) and a display text. A `TyCon` names its package,
 // module and constructor and carries its kind as a `KindRep`.
 //
+//   namespace platform = foundry::platform;
 //   using platform::Int;
 //   platform::show(platform::typeRep<std::optional<Int>>());            // U"Maybe Int"
 //   platform::show(platform::typeRep<std::function<bool(Int, Int)>>()); // U"Int -> Int -> Bool"

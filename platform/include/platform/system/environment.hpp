@@ -4,6 +4,7 @@
 // names and values cross between characters and the environment's bytes, variable look-up, and
 // the program's argument vector.
 //
+//   namespace platform = foundry::platform;
 //   platform::lookupEnv(U"HOME");                 // std::optional<String>: the value, or nothing
 //   platform::getEnv(U"PATH");                    // the value; unset raises IOException
 //   platform::localeDecode("caf\xC3\xA9\xFF");    // U"café\xDCFF": undecodable bytes round-trip

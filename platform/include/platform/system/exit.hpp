@@ -2,6 +2,7 @@
 //
 // `ExitCode`: how a program ended, `ExitSuccess` or `ExitFailure` with a code.
 //
+//   namespace platform = foundry::platform;
 //   platform::ExitCode c = platform::ExitFailure(3);
 //   c.isSuccess();             // false
 //   c.code();                  // 3

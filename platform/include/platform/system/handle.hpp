@@ -6,6 +6,7 @@
 // a handle may be used from several threads. Failures raise `IOException` with the operation's
 // name as location and the handle's name ("<stdout>", or the path it was opened with) as handle.
 //
+//   namespace platform = foundry::platform;
 //   platform::Handle h = platform::openBinaryFile(U"/tmp/x", platform::IOMode::WriteMode);
 //   platform::hPutBuf(h, "abc", 3);
 //   platform::hClose(h);

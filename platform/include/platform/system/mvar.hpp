@@ -9,6 +9,7 @@
 // meets the exception at its next delivery point. A wait that no thread can ever end (a
 // deadlock, system/thread.hpp) raises `BlockedIndefinitelyOnMVar`.
 //
+//   namespace platform = foundry::platform;
 //   auto m = platform::newMVar(1);
 //   platform::modifyMVar_(m, [](int x) { return x + 1; });
 //   platform::takeMVar(m);                       // 2; m is empty now

@@ -4,6 +4,7 @@
 // runtime is reset to the forking thread alone, and waiting for a child as an interruptible
 // point.
 //
+//   namespace platform = foundry::platform;
 //   pid_t child = platform::forkProcess([] { platform::threadDelay(1000); });   // the child's id
 //   int status = 0;
 //   platform::waitProcess(child, status, 0);   // child; WIFEXITED(status), WEXITSTATUS(status) 0

@@ -6,6 +6,7 @@
 // runtime's C handler only writes the delivery's `siginfo_t` to a pipe, which the dispatcher
 // thread reads.
 //
+//   namespace platform = foundry::platform;
 //   auto seen = platform::newEmptyMVar<int>();                      // system/mvar.hpp
 //   platform::swapSignalHandler(SIGUSR1, std::make_shared<platform::SignalHandlerEntry>(
 //       platform::SignalHandlerEntry{[seen](const platform::SignalDelivery& d) {

@@ -6,6 +6,7 @@
 // runs a second branch when the first retries; `catchSTM` handles an exception of its body,
 // whose writes are then discarded.
 //
+//   namespace platform = foundry::platform;
 //   auto tv = platform::newTVarIO(0);
 //   platform::atomically(platform::modifyTVar(tv, [](int x) { return x + 1; }));
 //   platform::readTVarIO(tv);                                             // 1

@@ -6,6 +6,7 @@
 // standard error unless it is `ThreadKilled`. `throwTo` raises an exception in another thread at
 // that thread's next delivery point and returns once it was raised there.
 //
+//   namespace platform = foundry::platform;
 //   auto done = platform::newEmptyMVar<int>();               // system/mvar.hpp
 //   platform::ThreadId t = platform::forkIO([done] {
 //     try { platform::threadDelay(10'000'000); } catch (const platform::AsyncException&) {}

@@ -4,6 +4,7 @@
 // `StableName<A>` (a name for an object that stays the same while the object lives, made from its
 // address).
 //
+//   namespace platform = foundry::platform;
 //   auto u = platform::newUnique(), v = platform::newUnique();
 //   u == v;                                          // false
 //   platform::String s = U"x";

@@ -5,6 +5,7 @@
 // whose output is well-formed UTF-8 that never splits a character between two buffers, so every
 // buffer it fills is a chunk of whole characters.
 //
+//   namespace platform = foundry::platform;
 //   using platform::TextBuilder;
 //   TextBuilder b = platform::append(TextBuilder::fromText(platform::Text::pack(U"caf")),
 //                                    TextBuilder::singleton(U'\u00e9'));

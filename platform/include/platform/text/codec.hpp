@@ -9,6 +9,7 @@
 // codec's `CodingFailureMode`: raise, skip, substitute, or escape for round trip (a byte b of
 // 0x80 and above decodes to the character U+DC00 + b, which encodes back to b).
 //
+//   namespace platform = foundry::platform;
 //   platform::TextEncoding e = platform::utf8;          // strict: raise on a coding failure
 //   platform::TextDecoder d = e.mkTextDecoder();
 //   platform::Word8 in[] = {0xC3, 0xA9};

@@ -4,6 +4,7 @@
 // it: `Exponent` (one digit before the point and an exponent, "1.5e3"), `Fixed` (positional,
 // "1500.0") or `Generic` (one of the two, chosen by the size of the number).
 //
+//   namespace platform = foundry::platform;
 //   platform::FloatFormat f = platform::FloatFormat::Fixed;
 #pragma once
 

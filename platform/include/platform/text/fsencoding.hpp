@@ -4,6 +4,7 @@
 // escaping for round trip, so that every byte sequence decodes (an undecodable byte b to
 // U+DC00 + b) and encodes back to the same bytes.
 //
+//   namespace platform = foundry::platform;
 //   platform::getFileSystemEncoding()->textEncodingName;     // U"UTF-8//ROUNDTRIP"
 //   platform::setFileSystemEncoding(platform::utf8Encoding());   // strict from now on
 //

@@ -9,6 +9,7 @@
 //   | "  &  '   | &quot; &amp; &#39; |
 //   | <  >      | &lt; &gt;          |
 //
+//   namespace platform = foundry::platform;
 //   platform::Builder b = platform::fromHtmlEscapedText(platform::Text::pack(U"a<b & \u00e9"));
 //   platform::toLazyByteString(b).toStrict().toString();    // "a&lt;b &amp; \xc3\xa9"
 //   std::vector<platform::ByteString> out;

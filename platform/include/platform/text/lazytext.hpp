@@ -3,6 +3,7 @@
 // Lazy text: a sequence of non-empty strict text chunks produced on demand. It is a lazy byte
 // string whose chunks each hold whole characters, so its UTF-8 form is free.
 //
+//   namespace platform = foundry::platform;
 //   using platform::LazyText, platform::Text;
 //   auto l = LazyText::fromChunks({Text::pack(U"ab"), Text(), Text::pack(U"\u00e9")});
 //   l.toChunks().size();                  // 2: empty chunks are left out

@@ -5,6 +5,7 @@
 // makes a text of well-formed UTF-8 and raises `UnicodeException` on anything else;
 // `decodeLatin1` reads every byte as the character of that code.
 //
+//   namespace platform = foundry::platform;
 //   auto t = platform::Text::pack(U"caf\u00e9 <b>");
 //   t.length();                                      // 8 characters
 //   t.lengthBytes();                                 // 9 bytes

@@ -7,6 +7,7 @@
 // path when it fails. System.Posix.PosixPath.Locator is the same over `PosixString`.
 //
 //   namespace l = foundry::system_posix_bytestring_locator;
+//   namespace platform = foundry::platform;
 //   l::RawLocator p = platform::ByteString::fromString("/no/such");
 //   l::throwErrnoPathIfMinus1Retry(U"getFileStatus", p, [&] {
 //     return l::withLocator(p, [](const char* c) { return ::access(c, F_OK); });

@@ -6,6 +6,7 @@
 // path in its message form, and names read as new byte strings, byte for byte.
 //
 //   namespace d = foundry::system_posix_directory_bytestring;
+//   namespace platform = foundry::platform;
 //   d::DirStream s = d::openDirStream(platform::ByteString::fromString("/tmp"));
 //   while (auto name = d::readDirStreamMaybe(s)) { /* *name: the entry's bytes */ }
 //   d::closeDirStream(s);

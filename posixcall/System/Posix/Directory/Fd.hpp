@@ -4,6 +4,7 @@
 // System.Posix.Directory.Common that take one.
 //
 //   namespace d = foundry::system_posix_directory_fd;
+//   namespace system_posix_directory_common = foundry::system_posix_directory_common;
 //   d::changeWorkingDirectoryFd(fd);
 //   system_posix_directory_common::DirStream s = d::unsafeOpenDirStreamFd(fd);   // s owns fd
 #pragma once

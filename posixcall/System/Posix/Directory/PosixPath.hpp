@@ -8,6 +8,7 @@
 // and read the working directory through this module.
 //
 //   namespace d = foundry::system_posix_directory_posixpath;
+//   namespace system_osstring_posix = foundry::system_osstring_posix;
 //   using system_osstring_posix::operator""_pstr;
 //   d::DirStream s = d::openDirStream(U"/tmp"_pstr);
 //   for (auto name = d::readDirStream(s); !name.getPosixString.empty(); name = d::readDirStream(s)) {}

@@ -5,6 +5,7 @@
 // everything of System.Posix.DynamicLinker.Common.
 //
 //   namespace dl = foundry::system_posix_dynamiclinker_bytestring;
+//   namespace platform = foundry::platform;
 //   dl::DL h = dl::dlopen(platform::ByteString::fromString("libz.so.1"), {dl::RTLD_LAZY_});
 //   dl::dlclose(h);
 //

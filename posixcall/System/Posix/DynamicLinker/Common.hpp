@@ -4,6 +4,7 @@
 // raising it, and looking up and closing through a `DL` handle.
 //
 //   namespace dc = foundry::system_posix_dynamiclinker_common;
+//   namespace platform = foundry::platform;
 //   platform::FunPtr<void()> f = dc::dlsym(dc::DL(dc::Default{}), U"getpid");   // the C library's
 //   dc::dlsym(dc::DL(dc::Default{}), U"no_such_symbol");
 //           // IOException "user error (dlsym: ...: undefined symbol: no_such_symbol)"

@@ -4,6 +4,7 @@
 // handles, their C values, and the raw calls, which check nothing.
 //
 //   namespace dp = foundry::system_posix_dynamiclinker_prim;
+//   namespace platform = foundry::platform;
 //   dp::packRTLDFlags(std::vector{dp::RTLD_NOW_, dp::RTLD_GLOBAL_});   // 258
 //   dp::packDL(dp::DL(dp::Next{}));                                  // RTLD_NEXT, every bit set
 //   platform::show(dp::DL(dp::Default{}));                           // U"Default"

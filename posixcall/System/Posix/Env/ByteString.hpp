@@ -4,6 +4,7 @@
 // arguments: the operations of System.Posix.Env with bytes in place of characters.
 //
 //   namespace e = foundry::system_posix_env_bytestring;
+//   namespace platform = foundry::platform;
 //   using platform::ByteString;
 //   e::setEnv(ByteString::fromString("GREETING"), ByteString::fromString("hello"), true);
 //   e::getEnv(ByteString::fromString("GREETING"));      // Just "hello"

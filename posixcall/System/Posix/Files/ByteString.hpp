@@ -7,6 +7,7 @@
 // (System.Posix.ByteString.Locator), and `readSymbolicLink` giving a new byte string.
 //
 //   namespace f = foundry::system_posix_files_bytestring;
+//   namespace platform = foundry::platform;
 //   f::fileExist(platform::ByteString::fromString("/etc/passwd"));   // true
 //   f::removeLink(platform::ByteString::fromString("keep\0.tmp", 9));
 //           // IOException "keep\NUL.tmp: checkForInteriorNuls: invalid argument (...)"

@@ -10,6 +10,7 @@
 // of it beside their path operations.
 //
 //   namespace c = foundry::system_posix_files_common;
+//   namespace platform = foundry::platform;
 //   c::FileStatus st = c::getFdStatus(platform::Fd{0});
 //   c::isCharacterDevice(st);                            // true on a terminal
 //   c::intersectFileModes(c::accessModes, c::stdFileMode);   // 0o666

@@ -8,6 +8,7 @@
 // operations build on this flavour: its argument orders, location texts and retries are theirs.
 //
 //   namespace f = foundry::system_posix_files_posixstring;
+//   namespace system_osstring_posix = foundry::system_osstring_posix;
 //   using system_osstring_posix::operator""_pstr;
 //   f::fileMode(f::getFileStatus(U"/tmp"_pstr)) & f::fileTypeModes;   // directoryMode
 //

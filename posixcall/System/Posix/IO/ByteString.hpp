@@ -7,6 +7,7 @@
 // form, and the string reads and writes over bytes, without a copy.
 //
 //   namespace io = foundry::system_posix_io_bytestring;
+//   namespace platform = foundry::platform;
 //   platform::Fd fd = io::openFd(platform::ByteString::fromString("/etc/hostname"), io::ReadOnly,
 //                                io::defaultFileFlags);
 //   io::fdRead(fd, 4096);                                // the first line of the file

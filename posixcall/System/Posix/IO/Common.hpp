@@ -9,6 +9,7 @@
 // offer all of it beside their open operations (and the first two their string reads and writes).
 //
 //   namespace c = foundry::system_posix_io_common;
+//   namespace platform = foundry::platform;
 //   auto [r, w] = c::createPipe();                       // (read end, write end)
 //   c::fdWriteBuf(w, reinterpret_cast<const platform::Word8*>("hi"), 2);   // 2
 //   c::closeFd(r);

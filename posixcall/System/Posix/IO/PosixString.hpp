@@ -7,6 +7,8 @@
 // through this module's location "openFdAt" and predicate `isMinusOne`.
 //
 //   namespace io = foundry::system_posix_io_posixstring;
+//   namespace platform = foundry::platform;
+//   namespace system_osstring_posix = foundry::system_osstring_posix;
 //   using system_osstring_posix::operator""_pstr;
 //   platform::Fd fd = io::openFd(U"/etc/hostname"_pstr, io::ReadOnly, io::defaultFileFlags);
 //

@@ -8,6 +8,7 @@
 // System.Posix.ByteString.Locator over byte strings.
 //
 //   namespace l = foundry::system_posix_posixpath_locator;
+//   namespace platform = foundry::platform;
 //   l::PosixPath p{platform::ShortByteString::pack({'a', 0, 'b'})};
 //   l::withLocator(p, [](const char*) { return 0; });
 //           // IOException "a\NULb: checkForInteriorNuls: invalid argument (POSIX locators must

@@ -6,6 +6,7 @@
 // System.Posix.Process.Common.
 //
 //   namespace pr = foundry::system_posix_process_bytestring;
+//   namespace platform = foundry::platform;
 //   auto b = [](const char* s) { return platform::ByteString::fromString(s); };
 //   pr::executeFile(b("env"), true, {}, pr::Environment{{b("A"), b("1")}});   // runs env(1)
 //

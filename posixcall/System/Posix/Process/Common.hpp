@@ -6,6 +6,7 @@
 // and System.Posix.Process.PosixString offer all of it.
 //
 //   namespace pc = foundry::system_posix_process_common;
+//   namespace platform = foundry::platform;
 //   platform::ProcessID me = pc::getProcessID();
 //   pc::getProcessGroupIDOf(0) == pc::getProcessGroupID();   // true: 0 is the caller
 //   auto child = pc::forkProcess([] { pc::exitImmediately(platform::ExitFailure(3)); });

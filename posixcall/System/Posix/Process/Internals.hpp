@@ -5,6 +5,7 @@
 // searching exec with an explicit environment.
 //
 //   namespace pi = foundry::system_posix_process_internals;
+//   namespace platform = foundry::platform;
 //   pi::decipherWaitStatus(3 << 8);              // Exited{ExitFailure 3}
 //   pi::decipherWaitStatus(0x80 | 11);           // Terminated{11, true}: core dumped
 //   platform::show(pi::ProcessStatus(pi::Stopped{19}));   // U"Stopped 19"

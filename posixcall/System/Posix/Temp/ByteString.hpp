@@ -5,6 +5,7 @@
 // and the name made given back byte for byte.
 //
 //   namespace t = foundry::system_posix_temp_bytestring;
+//   namespace platform = foundry::platform;
 //   platform::ByteString dir = t::mkdtemp(platform::ByteString::fromString("/tmp/work-"));
 //
 // Thread-safety: every operation may run on any number of threads at once.

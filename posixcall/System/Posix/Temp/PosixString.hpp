@@ -5,6 +5,7 @@
 // back byte for byte.
 //
 //   namespace t = foundry::system_posix_temp_posixstring;
+//   namespace system_osstring_posix = foundry::system_osstring_posix;
 //   using system_osstring_posix::operator""_pstr;
 //   auto [path, h] = t::mkstemp(U"/tmp/scratch-"_pstr);
 //

@@ -10,6 +10,7 @@
 // terminal names and `openPseudoTerminal`.
 //
 //   namespace t = foundry::system_posix_terminal_common;
+//   namespace platform = foundry::platform;
 //   t::TerminalAttributes a = t::getTerminalAttributes(fd);
 //   t::TerminalAttributes raw = t::withMinInput(t::withoutMode(t::withoutMode(a, t::ProcessInput),
 //                                                              t::EnableEcho), 1);

@@ -8,6 +8,7 @@
 // System.Posix.User is the same with character-string names.
 //
 //   namespace u = foundry::system_posix_user_bytestring;
+//   namespace platform = foundry::platform;
 //   u::UserEntry root = u::getUserEntryForID(0);
 //   root.userName;                                      // "root"
 //   u::getGroupEntryForName(platform::ByteString::fromString("no-such-group"));

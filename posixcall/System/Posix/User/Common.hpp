@@ -8,6 +8,7 @@
 // each database.
 //
 //   namespace c = foundry::system_posix_user_common;
+//   namespace platform = foundry::platform;
 //   c::UserEntry e(platform::ByteString::fromString("root"), ...);
 //   platform::show(e);   // U"UserEntry {userName = \"root\", userPassword = \"x\", userID = 0, ...}"
 //   c::withDatabaseLock(c::GETALL, c::pwlock(), [] { /* a walk of the user database */ });

@@ -4,6 +4,9 @@
 // the stream layer. Neither copies: a byte string made from a buffer shares its memory and keeps
 // it allocated, and a byte string's buffer handle is its own storage.
 //
+//   namespace platform = foundry::platform;
+//   namespace codec_compression_zlib_bytestringcompat = foundry::codec_compression_zlib_bytestringcompat;
+//   using platform::Int, platform::Word8;
 //   auto buf = std::shared_ptr<const Word8>(platform::ByteString::allocate(8));
 //   auto b = codec_compression_zlib_bytestringcompat::mkBS(buf, 2, 4);   // bytes 2..5 of buf
 //   codec_compression_zlib_bytestringcompat::withBS(b, [](auto p, Int n) { return n; });  // 4

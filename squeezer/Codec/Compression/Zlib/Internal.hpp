@@ -9,7 +9,7 @@
 // drivers over lazy input (`foldCompressStreamWithInput`, `foldDecompressStreamWithInput`,
 // `toLimitedChunks`); and the whole-stream `compress` and `decompress`.
 //
-//   using namespace codec_compression_zlib_internal;
+//   using namespace foundry::codec_compression_zlib_internal;
 //   auto z = compress(Format::GZip, defaultCompressParams, LazyByteString::fromString("hello"));
 //   decompress(Format::GZip, defaultDecompressParams, z).toStrict();   // "hello"
 //   auto s = decompressIO(Format::Zlib, defaultDecompressParams);    // DecompressInputRequired

@@ -5,6 +5,8 @@
 // accepts this format only; corrupt, truncated or wrongly wrapped data raises
 // `codec_compression_zlib_internal::DecompressError` where the consumer reaches the fault.
 //
+//   namespace platform = foundry::platform;
+//   namespace codec_compression_zlib_raw = foundry::codec_compression_zlib_raw;
 //   auto z = codec_compression_zlib_raw::compress(platform::LazyByteString::fromString("hello"));
 //   codec_compression_zlib_raw::decompress(z).toStrict().toString();      // "hello"
 //   codec_compression_zlib_raw::compressWith(params, input);              // given parameters

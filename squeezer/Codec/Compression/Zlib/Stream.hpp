@@ -6,7 +6,8 @@
 // object `Stream` that owns the five State values while it runs, the buffer operations, and the
 // zlib steps (initialisation, dictionaries, deflate and inflate steps, reset, result codes).
 //
-//   using namespace codec_compression_zlib_stream;
+//   namespace platform = foundry::platform;
+//   using namespace foundry::codec_compression_zlib_stream;
 //   auto level = compressionLevel(9);                       // CompressionLevel 9
 //   platform::show(defaultWindowBits);                      // U"WindowBits 15"
 //   fromWindowBits(Format::GZip, defaultWindowBits);        // 31

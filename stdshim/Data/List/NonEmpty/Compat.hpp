@@ -5,6 +5,7 @@
 // sorted by a key computed once per element, stably.
 //
 //   namespace ne = foundry::data_list_nonempty_compat;
+//   namespace platform = foundry::platform;
 //   for (const auto& p : ne::permutations(std::vector<int>{1, 2, 3})) { ... }
 //   // [1,2,3] [2,1,3] [3,2,1] [2,3,1] [3,1,2] [1,3,2]
 //   ne::sortOn([](int x) { return -x; }, platform::NonEmpty<int>(1, {3, 2}));   // 3 :| [2,1]

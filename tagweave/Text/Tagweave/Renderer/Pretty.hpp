@@ -5,6 +5,8 @@
 // line ending in a line feed. Otherwise the characters are those of the String renderer.
 //
 //   namespace ti = foundry::text_tagweave_internal;
+//   namespace platform = foundry::platform;
+//   namespace text_tagweave_renderer_pretty = foundry::text_tagweave_renderer_pretty;
 //   using M = ti::MarkupM<platform::Unit>;
 //   M div = M::Parent(ti::StaticString(U"div"), ti::StaticString(U"<div"),
 //                     ti::StaticString(U"</div>"), ti::string(U"x"));

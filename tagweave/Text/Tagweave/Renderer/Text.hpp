@@ -8,6 +8,7 @@
 //
 //   namespace ti = foundry::text_tagweave_internal;
 //   namespace tr = foundry::text_tagweave_renderer_text;
+//   namespace platform = foundry::platform;
 //   tr::renderMarkup(ti::string(U"a<b")).toStrict();       // "a&lt;b"
 //   tr::renderMarkup(ti::unsafeByteString(platform::ByteString::pack({0xC3, 0xA9})));   // "é"
 //   tr::renderMarkup(ti::unsafeByteString(platform::ByteString::pack({0xFF}))).toStrict();

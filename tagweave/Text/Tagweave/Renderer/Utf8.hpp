@@ -9,6 +9,7 @@
 //
 //   namespace ti = foundry::text_tagweave_internal;
 //   namespace ur = foundry::text_tagweave_renderer_utf8;
+//   namespace platform = foundry::platform;
 //   ur::renderMarkup(ti::string(U"\u00e9<")).toStrict().toString();   // "\xc3\xa9&lt;"
 //   ur::renderMarkupToByteStringIO([](const platform::ByteString& b) { /* write b */ },
 //                                  ti::string(U"x"));

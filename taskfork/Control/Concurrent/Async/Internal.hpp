@@ -7,6 +7,7 @@
 // `ConcurrentlyE` wrappers runs their operands at the same time.
 //
 //   namespace ca = foundry::control_concurrent_async_internal;
+//   namespace platform = foundry::platform;
 //   auto a = ca::async([] { return 6 * 7; });
 //   ca::wait(a);                                                      // 42
 //   ca::race([] { platform::threadDelay(1'000'000); return 1; },

@@ -7,6 +7,7 @@
 // only the window title is filtered.
 //
 //   namespace ac = foundry::system_console_ansi_codes;
+//   namespace platform = foundry::platform;
 //   ac::cursorUpCode(3);                                          // U"\x1B[3A"
 //   ac::setCursorPositionCode(0, 0);                              // U"\x1B[1;1H" (from 0)
 //   ac::setSGRCode({platform::SgrReset{},

@@ -6,6 +6,7 @@
 // use).
 //
 //   namespace ai = foundry::system_console_ansi_internal;
+//   namespace platform = foundry::platform;
 //   ai::hSupportsANSI(platform::stdout_());        // a writable terminal, and TERM not "dumb"
 //   ai::getReport(U"\x1B[", {U"R"});                // the reply on standard input, or U""
 #pragma once

@@ -8,6 +8,7 @@
 // its padding by `runTermOutput`.
 //
 //   namespace tb = foundry::system_console_terminfo_base;
+//   namespace platform = foundry::platform;
 //   tb::Terminal t = tb::setupTerm(U"xterm-256color");
 //   tb::getCapability(t, tb::tiGetNum(U"colors"));                   // Just 256
 //   auto cup = tb::getCapability(t, tb::tiGetOutput1<std::function<platform::String(

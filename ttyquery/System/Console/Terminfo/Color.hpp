@@ -6,6 +6,7 @@
 //
 //   namespace tb = foundry::system_console_terminfo_base;
 //   namespace tc = foundry::system_console_terminfo_color;
+//   namespace platform = foundry::platform;
 //   tb::Terminal t = tb::setupTerm(U"xterm-256color");
 //   auto fg = *tb::getCapability(t, tc::setForegroundColor<platform::String>());
 //   fg(tc::Red);                                        // U"\x1B[31m" ("setaf" with 1)

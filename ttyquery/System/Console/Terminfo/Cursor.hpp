@@ -8,6 +8,7 @@
 //
 //   namespace tb = foundry::system_console_terminfo_base;
 //   namespace tc = foundry::system_console_terminfo_cursor;
+//   namespace platform = foundry::platform;
 //   tb::Terminal t = tb::setupTerm(U"vt100");
 //   tb::getCapability(t, tc::termColumns());                                   // Just 80
 //   auto cup = *tb::getCapability(t, tc::cursorAddress<platform::String>());

@@ -5,6 +5,7 @@
 //
 //   namespace tb = foundry::system_console_terminfo_base;
 //   namespace te = foundry::system_console_terminfo_edit;
+//   namespace platform = foundry::platform;
 //   tb::Terminal t = tb::setupTerm(U"xterm-256color");
 //   auto clear = *tb::getCapability(t, te::clearScreen());
 //   tb::runTermOutput(t, clear(24));                                 // "clear", for 24 lines

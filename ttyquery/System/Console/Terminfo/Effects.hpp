@@ -7,6 +7,7 @@
 //
 //   namespace tb = foundry::system_console_terminfo_base;
 //   namespace tf = foundry::system_console_terminfo_effects;
+//   namespace platform = foundry::platform;
 //   tb::Terminal t = tb::setupTerm(U"vt100");
 //   auto bold = *tb::getCapability(t, tf::withBold<platform::String>());
 //   bold(U"loud");                                    // "bold", "loud", then "sgr0"

@@ -8,6 +8,7 @@
 // strict one walks one buffer), and any other container runs the algorithms over its interface.
 //
 //   namespace gen = foundry::codec_binary_utf8_generic;
+//   namespace platform = foundry::platform;
 //   std::vector<platform::Word8> v{0xC3, 0xA9, 0x21};
 //   gen::decode(v);                                    // (U'\u00E9', 2)
 //   gen::splitAt(1, v);                                // ({C3 A9}, {21})

@@ -8,6 +8,7 @@
 // platform's lazy cuts, so their parts share its chunks.
 //
 //   namespace lu = foundry::data_bytestring_lazy_utf8;
+//   namespace platform = foundry::platform;
 //   auto s = platform::LazyByteString::fromChunks({platform::ByteString::pack({0xE2}),
 //                                                   platform::ByteString::pack({0x82, 0xAC, 0x78})});
 //   lu::decode(s);                         // (U'\u20AC', 3)

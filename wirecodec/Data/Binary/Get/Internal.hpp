@@ -9,6 +9,7 @@
 // decoder consumes its input (`isolate`, `lookAhead`, `label`, `remaining`, ...).
 //
 //   namespace gi = foundry::data_binary_get_internal;
+//   namespace platform = foundry::platform;
 //   auto sum2 = gi::readN(2, [](const platform::ByteString& b) { return b[0] + b[1]; });
 //   auto d = gi::runGetIncremental(sum2);                       // Partial: waits for input
 //   d = d.partial().k(platform::ByteString::pack({1}));         // Partial: one byte short

@@ -5,6 +5,8 @@
 // `data_scientific::formatScientific` returns for the same arguments.
 //
 //   namespace tbs = foundry::data_text_lazy_builder_scientific;
+//   namespace platform = foundry::platform;
+//   namespace data_scientific = foundry::data_scientific;
 //   auto x = data_scientific::scientific(-5, -2);
 //   platform::toLazyText(tbs::scientificBuilder(x)).toStrict().unpack();             // U"-5.0e-2"
 //   platform::toLazyText(tbs::formatScientificBuilder(

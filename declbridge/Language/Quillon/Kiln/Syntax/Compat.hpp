@@ -8,6 +8,7 @@
 // platform's typed code `platform::Code` (called a splice here).
 //
 //   namespace qc = foundry::language_quillon_kiln_syntax_compat;
+//   namespace platform = foundry::platform;
 //   using platform::QK;
 //   auto splice = qc::liftTypedQuote<QK>(platform::Int(3));   // Code<QK, Int>
 //   platform::runQ(qc::fromCode(splice));                     // Right (TExp (LitE (IntegerL 3)))

@@ -4,6 +4,7 @@
 // reflection writes them: global type-constructor names of package "corvex-prim".
 //
 //   namespace dsi = foundry::language_quillon_kiln_datatype_internal;
+//   namespace platform = foundry::platform;
 //   platform::show(dsi::eqTypeName());      // U"Corvex.Types.~"
 //   platform::show(dsi::starKindName());    // U"Corvex.Prim.*"
 //

@@ -7,6 +7,7 @@
 // the visibility of declaration binders.
 //
 //   namespace tv = foundry::language_quillon_kiln_datatype_tyvarbndr;
+//   namespace platform = foundry::platform;
 //   auto b = tv::kindedTVSpecified(platform::mkName(U"a"), platform::StarT());
 //   tv::tvName(b);                                  // a
 //   tv::tvKind(tv::plainTVReq(platform::mkName(U"b")));   // StarT

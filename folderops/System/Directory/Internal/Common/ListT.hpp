@@ -8,6 +8,7 @@
 // that the first-hit searches stop at the first hit.
 //
 //   namespace c = foundry::system_directory_internal_common;
+//   namespace platform = foundry::platform;
 //   using platform::IOK;
 //   auto l = c::listToListT<IOK>(std::vector<int>{1, 2, 3});
 //   c::listTToList(l)();                                  // {1, 2, 3}

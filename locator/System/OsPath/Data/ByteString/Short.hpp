@@ -3,6 +3,8 @@
 // Short byte strings: the byte-level `uncons2`; no code of its own (the definition is in
 // System.OsPath.Data.ByteString.Short.Hidden).
 //
+//   namespace platform = foundry::platform;
+//   namespace system_ospath_data_bytestring_short = foundry::system_ospath_data_bytestring_short;
 //   system_ospath_data_bytestring_short::uncons2(platform::ShortByteString::pack({7, 8}));
 //                                                // (7, 8, empty)
 #pragma once

@@ -9,6 +9,7 @@
 // System.OsPath.Encoding.Internal and System.OsPath.Encoding.
 //
 //   namespace e = foundry::system_ospath_encoding_internal;
+//   namespace platform = foundry::platform;
 //   e::encodeWithTE(e::utf16le_b(), U"\U0001F600");     // Right: bytes 3D D8 00 DE
 //   e::encodeWithTE(e::ucs2le(), U"\U00010000");        // Left: "Cannot decode input: ..."
 //   e::decodeWithBasePosix(platform::ShortByteString::pack({0x61, 0xFF}));   // U"a\xDCFF"

@@ -6,6 +6,7 @@
 // field, holding exactly what it wraps. Offered by System.OsString.Internal.Types.
 //
 //   namespace t = foundry::system_osstring_internal_types;
+//   namespace platform = foundry::platform;
 //   t::PosixString p = t::PS(platform::ShortByteString::pack({'/', 'a'}));
 //   platform::show(p);                                      // "\"/a\""
 //   platform::show(t::WW(0x41));                            // "65"

@@ -6,6 +6,7 @@
 // engine, which carries the total and the amount added so far through every step, so a chain of
 // binds of any length runs with constant C++ stack depth.
 //
+//   namespace platform = foundry::platform;
 //   using K = platform::AccumTK<platform::String, platform::IdentityK>;
 //   auto m = platform::then(K::add(U"ab"), K::look());
 //   platform::runIdentity(platform::runAccumT(m, U"x"));      // (U"xab", U"ab")

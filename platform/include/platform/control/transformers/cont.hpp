@@ -7,6 +7,7 @@
 // captures: pure steps, binds, lifted inner computations, `callCC` and escapes run in one loop with
 // constant C++ stack depth.
 //
+//   namespace platform = foundry::platform;
 //   using K = platform::ContTK<int, platform::IdentityK>;
 //   auto m = K::callCC<int>([](auto escape) {
 //     return platform::bind(escape(5), [](platform::Unit) { return platform::pure<K>(0); });

@@ -5,6 +5,7 @@
 // binds build on MK when MK is trampolined (`IO`, any transformer) and on MK's deferred form
 // otherwise, so a chain of binds of any length runs with constant C++ stack depth.
 //
+//   namespace platform = foundry::platform;
 //   using K = platform::ExceptTK<platform::String, platform::IdentityK>;
 //   auto bad = K::throwE<int>(platform::String(U"no"));
 //   auto ok = platform::catchE(bad, [](const platform::String& e) { return platform::pure<K>(int(e.size())); });

@@ -6,6 +6,7 @@
 // depth. Over a constructor that is no monad (a comonad such as `NonEmpty` or `Tree`) it holds the
 // inner structure itself.
 //
+//   namespace platform = foundry::platform;
 //   using K = platform::IdentityTK<platform::MaybeK>;
 //   auto m = platform::lift<platform::IdentityTT>(platform::Just(3));      // IdentityT<MaybeK, int>
 //   platform::runIdentityT(platform::fmap([](int x) { return x + 1; }, m));  // Just 4

@@ -5,6 +5,7 @@
 // any transformer) and on MK's deferred form otherwise, so a chain of binds of any length runs
 // with constant C++ stack depth.
 //
+//   namespace platform = foundry::platform;
 //   using K = platform::MaybeTK<platform::IdentityK>;
 //   auto none = K::nothing<int>();
 //   auto m = platform::bind(none, [](int x) { return platform::pure<K>(x + 1); });

@@ -9,6 +9,7 @@
 // computation it is a graph with no context of its own. Either way a chain of binds of any length
 // runs with constant C++ stack depth.
 //
+//   namespace platform = foundry::platform;
 //   using K = platform::ReaderTK<int, platform::IdentityK>;
 //   auto m = platform::bind(K::ask(), [](int r) { return K::reader([r](int e) { return r + e; }); });
 //   platform::runIdentity(platform::runReaderT(m, 4));                                          // 8

@@ -7,6 +7,7 @@
 // log written so far through every step, so a chain of binds of any length runs with constant C++
 // stack depth; they are separate types so that every interface has one implementation per form.
 //
+//   namespace platform = foundry::platform;
 //   using K = platform::RWSTK<int, platform::String, int, platform::IdentityK>;
 //   auto m = platform::bind(K::ask(), [](int r) {
 //     return platform::then(K::tell(U"seen"), K::modify([r](int s) { return s + r; }));

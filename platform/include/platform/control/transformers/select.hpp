@@ -7,6 +7,7 @@
 // bind only builds: a chain of binds of any length runs with constant C++ stack depth (a strategy
 // that calls its ranking function runs the rest of the computation in that call).
 //
+//   namespace platform = foundry::platform;
 //   using K = platform::SelectTK<int, platform::IdentityK>;
 //   auto best = K::select<int>([](auto rank) { return rank(1) > rank(2) ? 1 : 2; });
 //   platform::runIdentity(platform::runSelectT(best, [](int x) { return platform::Identity<int>{-x}; }));  // 1

@@ -6,6 +6,7 @@
 // chain of binds; on plain C++ values they behave alike (a pair is always evaluated), and they are
 // separate types so that every interface has one implementation per form.
 //
+//   namespace platform = foundry::platform;
 //   using K = platform::StrictStateTK<int, platform::IdentityK>;
 //   auto m = platform::bind(K::get(), [](int s) { return K::put(s + 1); });
 //   platform::runIdentity(platform::runStateT(m, 41));    // (unit, 42)

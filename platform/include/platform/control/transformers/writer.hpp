@@ -8,6 +8,7 @@
 // implementation per form; on plain C++ values they behave alike. The plain pair computation
 // (`PairK<W>`, log first) is in core/monad.hpp.
 //
+//   namespace platform = foundry::platform;
 //   using K = platform::CPSWriterTK<platform::String, platform::IdentityK>;
 //   auto m = platform::then(K::tell(U"ab"), K::tell(U"c"));
 //   platform::runIdentity(platform::execWriterT(m));                         // U"abc"

@@ -4,6 +4,7 @@
 // call), beside everything of System.Posix.DynamicLinker.Common.
 //
 //   namespace dm = foundry::system_posix_dynamiclinker_module_bytestring;
+//   namespace platform = foundry::platform;
 //   dm::Module m = dm::moduleOpen(platform::ByteString::fromString("libz.so.1"), {dm::RTLD_NOW_});
 //
 // Thread-safety: may run on any number of threads.

@@ -3,6 +3,7 @@
 // The byte-level `uncons2` of short byte strings. Offered by System.OsPath.Data.ByteString.Short.
 //
 //   namespace s = foundry::system_ospath_data_bytestring_short;
+//   namespace platform = foundry::platform;
 //   s::uncons2(platform::ShortByteString::pack({1, 2, 3, 4}));   // (1, 2, bytes 3 4)
 //   s::uncons2(platform::ShortByteString::pack({1}));            // nullopt
 #pragma once

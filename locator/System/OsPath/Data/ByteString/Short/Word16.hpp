@@ -5,6 +5,7 @@
 // header documents them).
 //
 //   namespace w = foundry::system_ospath_data_bytestring_short_word16;
+//   namespace platform = foundry::platform;
 //   w::reverse(w::pack({0x0102, 0x0304}));        // bytes 04 03 02 01
 //   w::take(1, platform::ShortByteString::pack({1, 2, 3}));   // ErrorCall "Uneven number of
 //                                                 //   bytes: 3. This is not a Word16 bytestream."

@@ -6,6 +6,7 @@
 // in raw memory). Offered by System.OsPath.Data.ByteString.Short.Internal.
 //
 //   namespace si = foundry::system_ospath_data_bytestring_short_internal;
+//   namespace platform = foundry::platform;
 //   auto s = si::packWord16(std::vector<platform::Word16>{0x41, 0x3D0});   // bytes 41 00 D0 03
 //   si::unpackWord16(s);                                                  // {0x41, 0x3D0}
 //   si::indexWord16Array(si::asBA(s), 2);                                 // 0x3D0

@@ -6,6 +6,7 @@
 // Offered by System.OsPath.Data.ByteString.Short.Word16.
 //
 //   namespace w = foundry::system_ospath_data_bytestring_short_word16;
+//   namespace platform = foundry::platform;
 //   auto s = w::pack({0x61, 0x5C, 0x62});             // "a\b" as units
 //   w::split(0x5C, s);                                // {[0x61], [0x62]}
 //   w::break_([](platform::Word16 u) { return u == 0x5C; }, s);   // ([0x61], [0x5C, 0x62])
