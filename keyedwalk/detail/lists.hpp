@@ -354,12 +354,12 @@ B ifoldrHeld(platform::Int o, F f, B z, const platform::LazyList<A>& xs, std::st
 }
 // itraverse over a held list from index o: an endless one is walked by an applicative whose
 // failure stops the walk (`Nothing`, `Left`, the empty list), which ends at the first failure;
-// any other would never end, so "<what>: endless list".
+// any other (`Identity` too, which never fails) would never end, so "<what>: endless list".
 template <class F, class A>
 auto itraverseHeld(platform::Int o, F& f, const platform::LazyList<A>& xs, std::string_view what) {
   using FB = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
   using AK = platform::KindOf_t<FB>;
-  if constexpr (Stoppable<AK>) {
+  if constexpr (MayFail<AK>) {
     if (xs.endless()) return itraverseListOff(o, [&f](platform::Int i, const A& a) { return f(i, a); }, xs);
   }
   return itraverseListOff(o, [&f](platform::Int i, const A& a) { return f(i, a); }, xs.vector(what));
