@@ -21,7 +21,12 @@
 
 #include "detail/core.hpp"
 
-namespace foundry::withindex {
+namespace foundry {
+namespace platform {
+class ShortByteString;
+}  // namespace platform
+
+namespace withindex {
 
 namespace detail {
 template <class R>
@@ -322,9 +327,21 @@ auto imapEndless(platform::Int off, F f, const platform::LazyList<A>& xs) {
       [off, f = std::move(f), xs](std::size_t i) { return f(off + static_cast<platform::Int>(i), xs[i]); });
 }
 
+// The monoids whose own `mconcat` reads every value it is given, never stopping early: the list
+// and string monoids, the short byte string's, and the right-nested one of `Traversed` and
+// `Sequenced`.
+template <class M>
+struct ReadsEveryValue : ListMonoid<M> {};
+template <>
+struct ReadsEveryValue<platform::ShortByteString> : std::true_type {};
+template <class AK, class X>
+struct ReadsEveryValue<Traversed<AK, platform::Lazy<X>>> : std::true_type {};
+template <class MK, class X>
+struct ReadsEveryValue<Sequenced<MK, platform::Lazy<X>>> : std::true_type {};
+
 // Whether a monoid has an `mconcat` of its own that may stop before the end of its input.
 template <class M, class R>
-concept MayStopEarly = !ListMonoid<M>::value && requires(R& r) { platform::Monoid<M>::mconcat(r); };
+concept MayStopEarly = !ReadsEveryValue<M>::value && requires(R& r) { platform::Monoid<M>::mconcat(r); };
 
 // ifoldMap over a held list from index o: a finite one's values right-nested; an endless one's
 // handed on demand to a monoid whose own mconcat may stop early, and otherwise (a combination
@@ -589,4 +606,5 @@ struct Foldable1WithIndex<platform::NonEmptyK> {
   }
 };
 
-}  // namespace foundry::withindex
+}  // namespace withindex
+}  // namespace foundry

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <platform/bytes/bytestring.hpp>
 #include <platform/control/identity.hpp>
 #include <platform/core/functors.hpp>
 #include <platform/core/lazy.hpp>
@@ -191,6 +192,78 @@ TEST(EndlessHeldLists, TraversalsThatCannotStopRaise) {
                                     platform::Reverse<platform::ZipListK, Int>{ones()});
        },
        U"itraverse: endless list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW_TEXT(c.run(), platform::ErrorCall, c.text);
+  }
+}
+
+// A monoid whose own mconcat reads every value it is given cannot end over an endless list
+// either: ifoldMap raises as it does for the list monoids (and a finite list combines as any).
+TEST(EndlessHeldLists, FoldsIntoMonoidsThatReadEveryValueRaise) {
+  auto byte = [](Int i, Int x) { return platform::ShortByteString::pack({platform::Word8(i), platform::Word8(x)}); };
+  EXPECT_EQ(withindex::ifoldMap(byte, platform::ZipList<Int>{{7, 9}}), platform::ShortByteString::pack({0, 7, 1, 9}));
+  EXPECT_EQ(withindex::ifoldMap(byte, platform::NonEmpty<Int>(7, {9})), platform::ShortByteString::pack({0, 7, 1, 9}));
+  auto bytes = [](Int) { return platform::ShortByteString(); };
+  using Tr = withindex::Traversed<platform::IdentityK, Lazy<Int>>;
+  auto traversed = [](Int x) { return Tr{platform::Identity<Lazy<Int>>{Lazy<Int>::ready(x)}}; };
+  using Sq = withindex::Sequenced<platform::IdentityK, Lazy<Int>>;
+  auto sequenced = [](Int x) { return Sq{platform::Identity<Lazy<Int>>{Lazy<Int>::ready(x)}}; };
+  EXPECT_THROW_TEXT(withindex::ifoldMap(boundedBy(bytes), zipThrees()), platform::ErrorCall, U"ifold: endless list");
+  EXPECT_THROW_TEXT(withindex::ifoldMap(boundedBy(bytes), neThrees()), platform::ErrorCall, U"NonEmpty: endless list");
+  EXPECT_THROW_TEXT(withindex::ifoldMap(boundedBy(traversed), zipThrees()), platform::ErrorCall,
+                    U"ifold: endless list");
+  EXPECT_THROW_TEXT(withindex::ifoldMap(boundedBy(sequenced), neThrees()), platform::ErrorCall,
+                    U"NonEmpty: endless list");
+}
+
+// The left folds, the strict right folds and the semigroup folds need the end: each raises
+// before it reads far (its functions raise "walked on" past 1000 calls).
+TEST(EndlessHeldLists, FoldsThatNeedTheEndRaise) {
+  auto calls = std::make_shared<int>(0);
+  auto count = [calls] {
+    if (++*calls > 1000) platform::error(U"walked on");
+  };
+  auto left = [count](Int i, Int acc, Int x) {
+    count();
+    return acc + i + x;
+  };
+  auto right = [count](Int i, Int x, Int acc) {
+    count();
+    return acc + i + x;
+  };
+  auto one = [count](Int, Int x) {
+    count();
+    return x;
+  };
+  auto sum = [count](Int, Int x) {
+    count();
+    return platform::Sum<Int>{x};
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    std::u32string text;
+  };
+  const std::vector<Case> cases{
+      {"ZipList ifoldl", [&] { (void)withindex::ifoldl(left, Int{0}, zipThrees()); }, U"ifold: endless list"},
+      {"ZipList ifoldl'", [&] { (void)withindex::ifoldlPrime(left, Int{0}, zipThrees()); }, U"ifold: endless list"},
+      {"ZipList ifoldr'", [&] { (void)withindex::ifoldrPrime(right, Int{0}, zipThrees()); }, U"ifold: endless list"},
+      {"ZipList ifoldMap'", [&] { (void)withindex::ifoldMapPrime(sum, zipThrees()); }, U"ifold: endless list"},
+      {"NonEmpty ifoldl", [&] { (void)withindex::ifoldl(left, Int{0}, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldl'", [&] { (void)withindex::ifoldlPrime(left, Int{0}, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldr'", [&] { (void)withindex::ifoldrPrime(right, Int{0}, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldMap'", [&] { (void)withindex::ifoldMapPrime(sum, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldMap1", [&] { (void)withindex::ifoldMap1(sum, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldMap1'", [&] { (void)withindex::ifoldMap1Prime(sum, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldrMap1, plain g", [&] { (void)withindex::ifoldrMap1(one, right, neThrees()); },
+       U"NonEmpty: endless list"},
+      {"NonEmpty ifoldrMap1'", [&] { (void)withindex::ifoldrMap1Prime(one, right, neThrees()); },
+       U"NonEmpty: endless list"},
+      {"NonEmpty ifoldlMap1", [&] { (void)withindex::ifoldlMap1(one, left, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldlMap1'", [&] { (void)withindex::ifoldlMap1Prime(one, left, neThrees()); },
+       U"NonEmpty: endless list"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
