@@ -21,7 +21,12 @@
 
 #include "detail/core.hpp"
 
-namespace foundry::withindex {
+namespace foundry {
+namespace platform {
+class ShortByteString;
+}  // namespace platform
+
+namespace withindex {
 
 namespace detail {
 template <class R>
@@ -322,9 +327,21 @@ auto imapEndless(platform::Int off, F f, const platform::LazyList<A>& xs) {
       [off, f = std::move(f), xs](std::size_t i) { return f(off + static_cast<platform::Int>(i), xs[i]); });
 }
 
+// The monoids whose own `mconcat` reads every value it is given, never stopping early: the list
+// and string monoids, the short byte string's, and the right-nested one of `Traversed` and
+// `Sequenced`.
+template <class M>
+struct ReadsEveryValue : ListMonoid<M> {};
+template <>
+struct ReadsEveryValue<platform::ShortByteString> : std::true_type {};
+template <class AK, class X>
+struct ReadsEveryValue<Traversed<AK, platform::Lazy<X>>> : std::true_type {};
+template <class MK, class X>
+struct ReadsEveryValue<Sequenced<MK, platform::Lazy<X>>> : std::true_type {};
+
 // Whether a monoid has an `mconcat` of its own that may stop before the end of its input.
 template <class M, class R>
-concept MayStopEarly = !ListMonoid<M>::value && requires(R& r) { platform::Monoid<M>::mconcat(r); };
+concept MayStopEarly = !ReadsEveryValue<M>::value && requires(R& r) { platform::Monoid<M>::mconcat(r); };
 
 // ifoldMap over a held list from index o: a finite one's values right-nested; an endless one's
 // handed on demand to a monoid whose own mconcat may stop early, and otherwise (a combination
@@ -354,12 +371,12 @@ B ifoldrHeld(platform::Int o, F f, B z, const platform::LazyList<A>& xs, std::st
 }
 // itraverse over a held list from index o: an endless one is walked by an applicative whose
 // failure stops the walk (`Nothing`, `Left`, the empty list), which ends at the first failure;
-// any other would never end, so "<what>: endless list".
+// any other (`Identity` too, which never fails) would never end, so "<what>: endless list".
 template <class F, class A>
 auto itraverseHeld(platform::Int o, F& f, const platform::LazyList<A>& xs, std::string_view what) {
   using FB = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
   using AK = platform::KindOf_t<FB>;
-  if constexpr (Stoppable<AK>) {
+  if constexpr (MayFail<AK>) {
     if (xs.endless()) return itraverseListOff(o, [&f](platform::Int i, const A& a) { return f(i, a); }, xs);
   }
   return itraverseListOff(o, [&f](platform::Int i, const A& a) { return f(i, a); }, xs.vector(what));
@@ -589,4 +606,5 @@ struct Foldable1WithIndex<platform::NonEmptyK> {
   }
 };
 
-}  // namespace foundry::withindex
+}  // namespace withindex
+}  // namespace foundry

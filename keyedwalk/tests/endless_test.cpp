@@ -5,16 +5,23 @@
 // the first failure.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include <platform/bytes/bytestring.hpp>
+#include <platform/control/identity.hpp>
+#include <platform/core/functors.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/lazylist.hpp>
 #include <platform/core/wrappers.hpp>
 
 #include "Data/Foldable/WithIndex.hpp"
 #include "Data/Foldable1/WithIndex.hpp"
+#include "Data/Traversable/WithIndex.hpp"
 #include "WithIndex.hpp"
 #include "expect_throw.hpp"
 
@@ -133,6 +140,149 @@ TEST(EndlessHeldLists, WhatNeedsTheEndRaises) {
   EXPECT_THROW_TEXT(withindex::ifoldr(plain, Int{0}, neThrees()), platform::ErrorCall, U"NonEmpty: endless list");
   EXPECT_THROW_TEXT(withindex::ifoldMap(piece, neThrees()), platform::ErrorCall, U"NonEmpty: endless list");
   EXPECT_THROW_TEXT(withindex::itraverse(writer, neThrees()), platform::ErrorCall, U"NonEmpty: endless list");
+}
+
+// An f for walks that must raise before they get far: past 1000 calls (a walk running on over an
+// endless list) it raises "walked on", so a regression fails at once instead of filling memory.
+template <class Wrap>
+auto boundedBy(Wrap wrap) {
+  return [wrap, calls = std::make_shared<int>(0)](const auto&, Int x) {
+    if (++*calls > 1000) platform::error(U"walked on");
+    return wrap(x);
+  };
+}
+
+// Identity never stops a walk: over an endless list (a repetition or a producer) every
+// traversal that would gather all the values raises, and so do its neighbours that may stop
+// (the list applicative) or gather everything anyway (the lazy state, Const).
+TEST(EndlessHeldLists, TraversalsThatCannotStopRaise) {
+  auto identity = [](Int x) { return platform::Identity<Int>{x}; };
+  auto constant = [](Int x) { return platform::Const<platform::Sum<Int>, Int>{platform::Sum<Int>{x}}; };
+  auto ones = [] { return platform::ZipList<Int>{LazyList<Int>::repeat(1)}; };
+  auto neOnes = [] { return platform::NonEmpty<Int>::withRest(1, LazyList<Int>::repeat(1)); };
+  auto count = [](Int, Int s, Int x) { return std::pair<Int, Int>(s + x, s); };
+  namespace tw = data_traversable_withindex;
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    std::u32string text;
+  };
+  const std::vector<Case> cases{
+      {"ZipList repeat, Identity", [&] { (void)withindex::itraverse(boundedBy(identity), ones()); },
+       U"itraverse: endless list"},
+      {"ZipList generate, Identity", [&] { (void)withindex::itraverse(boundedBy(identity), zipThrees()); },
+       U"itraverse: endless list"},
+      {"ZipList, ifor with Identity", [&] { (void)tw::ifor(ones(), boundedBy(identity)); },
+       U"itraverse: endless list"},
+      {"ZipList, imapM with Identity", [&] { (void)tw::imapM(boundedBy(identity), ones()); },
+       U"itraverse: endless list"},
+      {"ZipList, Const", [&] { (void)withindex::itraverse(boundedBy(constant), ones()); },
+       U"itraverse: endless list"},
+      {"ZipList, imapAccumL", [&] { (void)tw::imapAccumL(count, Int{0}, ones()); }, U"itraverse: endless list"},
+      {"ZipList, itraverse_ with Identity", [&] { (void)fw::itraverse_(boundedBy(identity), ones()); },
+       U"ifold: endless list"},
+      {"NonEmpty repeat, Identity", [&] { (void)withindex::itraverse(boundedBy(identity), neOnes()); },
+       U"NonEmpty: endless list"},
+      {"NonEmpty generate, Identity", [&] { (void)withindex::itraverse(boundedBy(identity), neThrees()); },
+       U"NonEmpty: endless list"},
+      {"NonEmpty, imapAccumL", [&] { (void)tw::imapAccumL(count, Int{0}, neOnes()); }, U"NonEmpty: endless list"},
+      {"Reverse of a ZipList, Identity",
+       [&] {
+         (void)withindex::itraverse(boundedBy(identity),
+                                    platform::Reverse<platform::ZipListK, Int>{ones()});
+       },
+       U"itraverse: endless list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW_TEXT(c.run(), platform::ErrorCall, c.text);
+  }
+}
+
+// A monoid whose own mconcat reads every value it is given cannot end over an endless list
+// either: ifoldMap raises as it does for the list monoids (and a finite list combines as any).
+TEST(EndlessHeldLists, FoldsIntoMonoidsThatReadEveryValueRaise) {
+  auto byte = [](Int i, Int x) { return platform::ShortByteString::pack({platform::Word8(i), platform::Word8(x)}); };
+  EXPECT_EQ(withindex::ifoldMap(byte, platform::ZipList<Int>{{7, 9}}), platform::ShortByteString::pack({0, 7, 1, 9}));
+  EXPECT_EQ(withindex::ifoldMap(byte, platform::NonEmpty<Int>(7, {9})), platform::ShortByteString::pack({0, 7, 1, 9}));
+  auto bytes = [](Int) { return platform::ShortByteString(); };
+  using Tr = withindex::Traversed<platform::IdentityK, Lazy<Int>>;
+  auto traversed = [](Int x) { return Tr{platform::Identity<Lazy<Int>>{Lazy<Int>::ready(x)}}; };
+  using Sq = withindex::Sequenced<platform::IdentityK, Lazy<Int>>;
+  auto sequenced = [](Int x) { return Sq{platform::Identity<Lazy<Int>>{Lazy<Int>::ready(x)}}; };
+  EXPECT_THROW_TEXT(withindex::ifoldMap(boundedBy(bytes), zipThrees()), platform::ErrorCall, U"ifold: endless list");
+  EXPECT_THROW_TEXT(withindex::ifoldMap(boundedBy(bytes), neThrees()), platform::ErrorCall, U"NonEmpty: endless list");
+  EXPECT_THROW_TEXT(withindex::ifoldMap(boundedBy(traversed), zipThrees()), platform::ErrorCall,
+                    U"ifold: endless list");
+  EXPECT_THROW_TEXT(withindex::ifoldMap(boundedBy(sequenced), neThrees()), platform::ErrorCall,
+                    U"NonEmpty: endless list");
+}
+
+// The left folds, the strict right folds and the semigroup folds need the end: each raises
+// before it reads far (its functions raise "walked on" past 1000 calls).
+TEST(EndlessHeldLists, FoldsThatNeedTheEndRaise) {
+  auto calls = std::make_shared<int>(0);
+  auto count = [calls] {
+    if (++*calls > 1000) platform::error(U"walked on");
+  };
+  auto left = [count](Int i, Int acc, Int x) {
+    count();
+    return acc + i + x;
+  };
+  auto right = [count](Int i, Int x, Int acc) {
+    count();
+    return acc + i + x;
+  };
+  auto one = [count](Int, Int x) {
+    count();
+    return x;
+  };
+  auto sum = [count](Int, Int x) {
+    count();
+    return platform::Sum<Int>{x};
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    std::u32string text;
+  };
+  const std::vector<Case> cases{
+      {"ZipList ifoldl", [&] { (void)withindex::ifoldl(left, Int{0}, zipThrees()); }, U"ifold: endless list"},
+      {"ZipList ifoldl'", [&] { (void)withindex::ifoldlPrime(left, Int{0}, zipThrees()); }, U"ifold: endless list"},
+      {"ZipList ifoldr'", [&] { (void)withindex::ifoldrPrime(right, Int{0}, zipThrees()); }, U"ifold: endless list"},
+      {"ZipList ifoldMap'", [&] { (void)withindex::ifoldMapPrime(sum, zipThrees()); }, U"ifold: endless list"},
+      {"NonEmpty ifoldl", [&] { (void)withindex::ifoldl(left, Int{0}, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldl'", [&] { (void)withindex::ifoldlPrime(left, Int{0}, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldr'", [&] { (void)withindex::ifoldrPrime(right, Int{0}, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldMap'", [&] { (void)withindex::ifoldMapPrime(sum, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldMap1", [&] { (void)withindex::ifoldMap1(sum, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldMap1'", [&] { (void)withindex::ifoldMap1Prime(sum, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldrMap1, plain g", [&] { (void)withindex::ifoldrMap1(one, right, neThrees()); },
+       U"NonEmpty: endless list"},
+      {"NonEmpty ifoldrMap1'", [&] { (void)withindex::ifoldrMap1Prime(one, right, neThrees()); },
+       U"NonEmpty: endless list"},
+      {"NonEmpty ifoldlMap1", [&] { (void)withindex::ifoldlMap1(one, left, neThrees()); }, U"NonEmpty: endless list"},
+      {"NonEmpty ifoldlMap1'", [&] { (void)withindex::ifoldlMap1Prime(one, left, neThrees()); },
+       U"NonEmpty: endless list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW_TEXT(c.run(), platform::ErrorCall, c.text);
+  }
+}
+
+TEST(EndlessTrees, TraversalsThatCannotStopRaise) {
+  auto identity = [](Int x) { return platform::Identity<Int>{x}; };
+  auto list = [](Int x) { return std::vector<Int>{x, x}; };
+  auto mixed = [] {
+    return platform::Tree<Int>::Node(1, {platform::Tree<Int>::Node(2), platform::Tree<Int>::repeat(3)});
+  };
+  EXPECT_THROW_TEXT(withindex::itraverse(boundedBy(identity), platform::Tree<Int>::repeat(7)), platform::ErrorCall,
+                    U"Tree: endless forest");
+  EXPECT_THROW_TEXT(withindex::itraverse(boundedBy(identity), mixed()), platform::ErrorCall, U"Tree: endless forest");
+  EXPECT_THROW_TEXT(withindex::itraverse(boundedBy(list), platform::Tree<Int>::repeat(7)), platform::ErrorCall,
+                    U"Tree: endless forest");
+  EXPECT_THROW_TEXT(fw::itraverse_(boundedBy(identity), mixed()), platform::ErrorCall, U"Tree: endless forest");
 }
 
 TEST(EndlessTrees, MappingTouchesNothingBelowTheRootUntilLookedAt) {

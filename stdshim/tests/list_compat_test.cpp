@@ -1,26 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <ranges>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <platform/core/functors.hpp>
 #include <platform/core/lazy.hpp>
+#include <platform/core/lazylist.hpp>
+#include <platform/core/list.hpp>
 #include <platform/core/nonempty.hpp>
 
 #include "Data/Functor/Compat.hpp"
 #include "Data/List/Compat.hpp"
 #include "Data/List/NonEmpty/Compat.hpp"
+#include "counting.hpp"
 #include "expect_throw.hpp"
 
 namespace foundry::list_compat_test {
@@ -29,6 +38,7 @@ namespace p = platform;
 namespace lc = data_list_compat;
 namespace ne = data_list_nonempty_compat;
 using p::Int;
+using p::LazyList;
 using p::NonEmpty;
 
 namespace {
@@ -120,6 +130,177 @@ TEST(Unsnoc, SplitsOffTheLastElement) {
   EXPECT_EQ(lc::unsnoc(std::vector<Int>{1, 2, 3}),
             p::Just(std::pair(std::vector<Int>{1, 2}, Int{3})));
   EXPECT_EQ(lc::unsnoc(std::vector<Int>{7}), p::Just(std::pair(std::vector<Int>{}, Int{7})));
+}
+
+// A range whose elements are computed when read, each counted in *read; the one at `failAt`
+// raises "third element" (elements from 1 on; without `failAt` the range is endless and raises
+// "read on" past 1000 elements, so that a walk running on fails at once).
+auto computed(int* read, std::optional<Int> failAt) {
+  auto each = [read, failAt](Int x) {
+    ++*read;
+    if (failAt && x == *failAt) p::error(U"third element");
+    if (*read > 1000) p::error(U"read on");
+    return x;
+  };
+  return std::views::iota(Int{1}) | std::views::take(failAt ? 5 : std::numeric_limits<Int>::max()) |
+         std::views::transform(each);
+}
+
+// Of a range read on demand, the first element is all that is looked at before the answer: a
+// failing or endless rest still gives Just, the failure showing when the split is used (and at
+// every use after).
+TEST(Unsnoc, OfARangeReadOnDemandLooksNoFurtherThanTheFirstElement) {
+  int read = 0;
+  auto failing = lc::unsnoc(computed(&read, Int{3}));
+  ASSERT_TRUE(failing.has_value());
+  EXPECT_EQ(read, 0);
+  EXPECT_THROW_TEXT(p::whnf(*failing), p::ErrorCall, U"third element");
+  EXPECT_THROW_TEXT(p::whnf(*failing), p::ErrorCall, U"third element");
+  read = 0;
+  auto endless = lc::unsnoc(computed(&read, std::nullopt));
+  EXPECT_TRUE(endless.has_value());
+  EXPECT_EQ(read, 0);
+  // The platform's lists on demand compute an element when it is compared with the end.
+  auto tens = lc::unsnoc(p::unfold<Int>([i = 0]() mutable -> std::optional<Int> {
+    if (++i == 3) p::error(U"third element");
+    return i * 10;
+  }));
+  ASSERT_TRUE(tens.has_value());
+  EXPECT_THROW_TEXT(p::whnf(*tens), p::ErrorCall, U"third element");
+  // A single-pass range is read once, when the split is used.
+  p::testing::CountingInput<Int> once(std::vector<Int>{1, 2, 3});
+  auto split = lc::unsnoc(once);
+  EXPECT_EQ(once.handedOut(), 0u);
+  ASSERT_TRUE(split.has_value());
+  EXPECT_EQ(p::whnf(*split), std::pair(std::vector<Int>{1, 2}, Int{3}));
+  EXPECT_EQ(once.handedOut(), 3u);
+}
+
+TEST(Unsnoc, OfAFiniteRangeReadOnDemandSplitsOffTheLast) {
+  using Split = std::pair<std::vector<Int>, Int>;
+  struct Case {
+    Int from, to;
+    std::optional<Split> expected;
+  };
+  for (const Case& c : std::vector<Case>{{1, 4, Split{{1, 2}, 3}}, {7, 8, Split{{}, 7}}, {1, 1, std::nullopt}}) {
+    SCOPED_TRACE(c.from);
+    auto got = lc::unsnoc(std::views::iota(c.from, c.to));
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (got) {
+      EXPECT_EQ(p::whnf(*got), *c.expected);
+    }
+  }
+}
+
+// Of a held list, the first element is made and the rest read as the split's parts are used:
+// the part before the last is on demand, one element behind the list (whether an element is the
+// last is known once the next is made), and the last of an endless list is never reached.
+TEST(Unsnoc, OfAHeldListReadsTheRestOnDemand) {
+  auto finite = lc::unsnoc(LazyList<Int>{1, 2, 3});
+  ASSERT_TRUE(finite.has_value());
+  EXPECT_EQ(finite->first, (LazyList<Int>{1, 2}));
+  EXPECT_EQ(p::whnf(finite->second), 3);
+  auto one = lc::unsnoc(LazyList<Int>{7});
+  ASSERT_TRUE(one.has_value());
+  EXPECT_TRUE(one->first.empty());
+  EXPECT_EQ(p::whnf(one->second), 7);
+  EXPECT_EQ(lc::unsnoc(LazyList<Int>{}), p::Nothing);
+
+  int made = 0;
+  auto failing = LazyList<Int>::generate([&made](std::size_t i) {
+    ++made;
+    if (i == 3) p::error(U"fourth element");
+    if (i > 1000) p::error(U"read on");
+    return static_cast<Int>(10 * i);
+  });
+  auto split = lc::unsnoc(failing);
+  ASSERT_TRUE(split.has_value());
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(split->first[0], 0);
+  EXPECT_EQ(split->first[1], 10);
+  EXPECT_EQ(made, 3);
+  EXPECT_THROW_TEXT(split->first[2], p::ErrorCall, U"fourth element");
+}
+
+long residentBytes() {
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Runs body in a forked child and gives its exit code: body's result (0 when every check held,
+// else the number of the first that failed), or 100 past 20 s or 512 MiB of memory more than the
+// child started with, so that a body running on over an endless list fails at once instead of
+// exhausting the machine.
+int inBoundedChild(int (*body)()) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::thread([limit = residentBytes() + (512L << 20)] {
+      for (int i = 0; i < 2000 && residentBytes() < limit; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::_Exit(100);
+    }).detach();
+    std::_Exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+template <class Use>
+bool raisesEndless(Use use) {
+  try {
+    (void)use();
+  } catch (const p::ErrorCall& e) {
+    return p::show(e) == U"unsnoc: endless list";
+  }
+  return false;
+}
+
+// What never ends raises when it is used: the last element of an endless list or range.
+int endlessUses() {
+  auto sevens = lc::unsnoc(LazyList<Int>::repeat(7));
+  if (!sevens || sevens->first[1000] != 7) return 1;
+  if (!raisesEndless([&] { return p::whnf(sevens->second); })) return 2;
+  auto squares = lc::unsnoc(LazyList<Int>::generate([](std::size_t i) { return static_cast<Int>(i * i); }));
+  if (!squares || squares->first[3] != 9) return 3;
+  if (!raisesEndless([&] { return p::whnf(squares->second); })) return 4;
+  auto naturals = lc::unsnoc(std::views::iota(Int{0}));
+  if (!naturals) return 5;
+  if (!raisesEndless([&] { return p::whnf(*naturals); })) return 6;
+  return 0;
+}
+
+TEST(Unsnoc, OfAnEndlessListRaisesWhenTheLastIsUsed) { EXPECT_EQ(inBoundedChild(endlessUses), 0); }
+
+// Of a held list (and so of a ZipList's and a NonEmpty's), each half is mapped on demand: the
+// list is not read when the pair is made, the positions read are made once for both halves, and
+// a failing position fails only where it is read.
+TEST(Unzip, MapsAHeldListsHalvesOnDemand) {
+  using P = std::pair<Int, char32_t>;
+  int made = 0;
+  auto xs = LazyList<P>::generate([&made](std::size_t i) {
+    ++made;
+    if (i == 3) p::error(U"fourth pair");
+    return P(static_cast<Int>(i), static_cast<char32_t>(U'a' + i));
+  });
+  auto [ns, cs] = data_functor_compat::unzip(xs);
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(ns.take(3), (std::vector<Int>{0, 1, 2}));
+  EXPECT_EQ(made, 3);
+  EXPECT_EQ(cs.take(2), (std::vector<char32_t>{U'a', U'b'}));
+  EXPECT_EQ(made, 3);
+  EXPECT_THROW_TEXT(ns[3], p::ErrorCall, U"fourth pair");
+  EXPECT_THROW_TEXT(cs[3], p::ErrorCall, U"fourth pair");
+  auto [zn, zc] = data_functor_compat::unzip(p::ZipList<P>{xs});
+  EXPECT_EQ(zn.getZipList[1], 1);
+  EXPECT_EQ(zc.getZipList[2], U'c');
+  auto [hn, hc] = data_functor_compat::unzip(NonEmpty<P>::withRest(P(9, U'z'), xs));
+  EXPECT_EQ(hn.head(), 9);
+  EXPECT_EQ(hc.rest()[2], U'c');
+  auto [rn, rc] = data_functor_compat::unzip(LazyList<P>::repeat(P(5, U'q')));
+  EXPECT_EQ(rn[1000], 5);
+  EXPECT_EQ(rc[1000], U'q');
 }
 
 TEST(Unzip, MapsEachComponentOut) {
