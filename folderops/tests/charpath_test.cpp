@@ -2,6 +2,7 @@
 // and before any call, results converted out; names that are not UTF-8 go through both ways.
 #include <gtest/gtest.h>
 
+#include <platform/system/handle.hpp>
 #include <platform/text/fsencoding.hpp>
 
 #include "System/Directory.hpp"
@@ -64,6 +65,28 @@ TEST(CharacterPaths, NamesOfAnyBytesGoBothWays) {
   d::removePathForcibly(base + U"/raw\xDCFF");
   EXPECT_FALSE(d::doesPathExist(base + U"/raw\xDCFF"));
   EXPECT_TRUE(d::isSymbolicLink(base) == d::pathIsSymbolicLink(base));
+}
+
+// A name the listing gives opens with the platform's handles and is removed by `removeFile`:
+// both sides read and write names through the one file-system encoding.
+TEST(CharacterPaths, ListedNamesOpenWithHandlesAndAreRemoved) {
+  TempDir dir;
+  const std::string names[] = {"caf\xE9", "x\xC0\xAF", "caf\xC3\xA9"};
+  for (const std::string& n : names) writeFile(dir / n, n);
+  const Locator base = loc(dir.str());
+  std::vector<Locator> listed = d::listDirectory(base);
+  std::sort(listed.begin(), listed.end());
+  ASSERT_EQ(listed, (std::vector<Locator>{U"caf\u00E9", U"caf\xDCE9", U"x\xDCC0\xDCAF"}));
+  for (const Locator& name : listed) {
+    SCOPED_TRACE(platform::utf8(name));
+    platform::Handle h = platform::openBinaryFile(base + U"/" + name, platform::IOMode::AppendMode);
+    platform::hPutBuf(h, "+", 1);
+    platform::hClose(h);
+  }
+  for (const std::string& n : names) EXPECT_EQ(readFile(dir / n), n + "+");
+  for (const Locator& name : listed) d::removeFile(base + U"/" + name);
+  EXPECT_EQ(folder_fixture::python("import os, sys\nprint(os.listdir(sys.argv[1]))", {dir.str()}),
+            std::optional<std::string>("[]\n"));
 }
 
 TEST(CharacterPaths, ConstantsAndEnvironment) {

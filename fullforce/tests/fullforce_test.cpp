@@ -55,6 +55,20 @@ TEST(Fullforce, EvaluatesTheFirstArgumentBeforeTheSecond) {
   EXPECT_TRUE(second.isEvaluated());
 }
 
+// The second argument is evaluated by fullforce itself, to its outermost constructor only: its
+// failure comes out of the call, and the pair it yields is left with its failing components.
+TEST(Fullforce, EvaluatesTheSecondArgumentToItsOutermostConstructor) {
+  EXPECT_EQ(failureOf([] { (void)ff::fullforce(ok(1), bad(U"second")); }), "second");
+  Lazy<Int> counted([] { return Int{8}; });
+  (void)ff::fullforce(std::vector<Lazy<Int>>{ok(1)}, counted);
+  EXPECT_TRUE(counted.isEvaluated());
+  auto pair = Lazy<std::pair<Lazy<Int>, Lazy<Int>>>(
+      [] { return std::make_pair(bad(U"first"), bad(U"second")); });
+  auto out = ff::fullforce(ok(1), pair);
+  EXPECT_TRUE(pair.isEvaluated());
+  EXPECT_FALSE(out.force().first.isEvaluated());
+}
+
 TEST(ApplyForced, NeverCallsTheFunctionWhenEvaluationFails) {
   bool called = false;
   auto ignore = [&](const auto&) {

@@ -2,13 +2,16 @@
 // re-encodes to the same bytes, and a failure names the first byte that no well-formed prefix
 // reaches. A reference decoder written from the definition of UTF-8 (the code point of a sequence
 // is computed, then rejected when overlong, a surrogate or above U+10FFFF) decides which inputs
-// are well formed and how many characters they hold.
+// are well formed and how many characters they hold. The file-system encoding reads any bytes
+// (well-formed ones as the strict decoder does) and encodes its reading back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
+#include <platform/text/fsencoding.hpp>
 #include <platform/text/text.hpp>
 
 #define FUZZ_CHECK(cond)                                                            \
@@ -50,8 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t ok = platform::validUtf8Prefix(data, size);
   FUZZ_CHECK(ok <= size);
   const auto [refOk, refChars] = referencePrefix(data, size);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const platform::String name = platform::decodeFilePath(bytes);
+  FUZZ_CHECK(platform::encodeFilePath(name) == bytes);
   try {
     platform::Text t = platform::decodeUtf8(b);
+    FUZZ_CHECK(name == t.unpack());
     FUZZ_CHECK(ok == size && refOk == size);
     FUZZ_CHECK(t.length() == static_cast<platform::Int>(refChars));
     platform::Text again = platform::Text::pack(t.unpack());

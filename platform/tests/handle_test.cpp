@@ -19,8 +19,10 @@
 
 #include <platform/bytes/bytestring.hpp>
 #include <platform/system/handle.hpp>
+#include <platform/text/fsencoding.hpp>
 
 #include "expect_throw.hpp"
+#include "names_on_disk.hpp"
 
 namespace foundry::handle_test {
 
@@ -374,6 +376,102 @@ TEST_F(HandleTest, TempFilesInADirectoryOfAnyBytes) {
                     IOException,
                     fromUtf8(dir_) + String(1, U'\0') +
                         U"x: openBinaryTempFile: invalid argument (path contains a NUL character)");
+}
+
+// A name in its two forms: the bytes the system stores and the characters the file-system
+// encoding reads them as. A byte that does not decode stands for itself as U+DC00 + byte (a
+// lone E9, the overlong C0 AF, a surrogate's three bytes); valid text is its characters.
+struct NameForms {
+  std::string bytes;
+  String chars;
+};
+const NameForms kNames[] = {
+    {"caf\xE9", U"caf\xDCE9"},
+    {"x\xC0\xAF", U"x\xDCC0\xDCAF"},
+    {"s\xED\xB3\xA9", U"s\xDCED\xDCB3\xDCA9"},
+    {"caf\xC3\xA9", U"caf\u00E9"},
+    {"\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u20AC\U0001F600"},
+};
+
+// Every call that opens or creates a file by name hands the system the name's bytes in the
+// file-system encoding, so a name read from a directory opens the file it names.
+TEST_F(HandleTest, NamesGoThroughTheFileSystemEncoding) {
+  for (const NameForms& n : kNames) {
+    SCOPED_TRACE(n.bytes);
+    const std::string onDisk = dir_ + "/" + n.bytes;
+    const String p = fromUtf8(dir_) + U"/" + n.chars;
+    // A file the system made by its bytes opens by its characters.
+    std::ofstream(onDisk, std::ios::binary) << "sys";
+    EXPECT_EQ(withBinaryFile(p, IOMode::ReadMode, [](const Handle& h) { return getString(h, 10); }),
+              "sys");
+    ASSERT_EQ(::unlink(onDisk.c_str()), 0);
+    // Each mode that creates makes the file of those bytes and no other.
+    for (IOMode mode : {IOMode::WriteMode, IOMode::AppendMode, IOMode::ReadWriteMode}) {
+      Handle h = openBinaryFile(p, mode);
+      EXPECT_EQ(h.name(), p);
+      putString(h, "ab");
+      hClose(h);
+      EXPECT_EQ(platform::testing::namesOnDisk(dir_), std::vector<std::string>{n.bytes});
+      std::ifstream in(onDisk, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "ab");
+      ASSERT_EQ(::unlink(onDisk.c_str()), 0);
+    }
+  }
+}
+
+// A temporary file in a directory named by characters, from a template of any characters: the
+// directory and the template reach the system in the file-system encoding, and the path given
+// back is the new name read with it, which opens again. The bytes form encodes its template so.
+TEST_F(HandleTest, TempFileNamesGoThroughTheFileSystemEncoding) {
+  for (const NameForms& n : kNames) {
+    SCOPED_TRACE(n.bytes);
+    const std::string sub = dir_ + "/" + n.bytes;
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    auto [p, h] = openBinaryTempFile(fromUtf8(dir_) + U"/" + n.chars, n.chars + U".t");
+    EXPECT_EQ(h.name(), p);
+    putString(h, "temp");
+    hClose(h);
+    auto made = platform::testing::namesOnDisk(sub);
+    ASSERT_TRUE(made.has_value());
+    ASSERT_EQ(made->size(), 1u);
+    const std::string name = made->front();
+    EXPECT_EQ(name.substr(0, n.bytes.size()), n.bytes);
+    EXPECT_EQ(name.size(), n.bytes.size() + 6 + 2);
+    EXPECT_EQ(name.substr(name.size() - 2), ".t");
+    const std::string unique = name.substr(n.bytes.size(), 6);  // ASCII letters and digits
+    EXPECT_EQ(p, fromUtf8(dir_) + U"/" + n.chars + U"/" + n.chars + fromUtf8(unique) + U".t");
+    EXPECT_EQ(withBinaryFile(p, IOMode::ReadMode, [](const Handle& r) { return getString(r, 10); }),
+              "temp");
+    ASSERT_EQ(::unlink((sub + "/" + name).c_str()), 0);
+
+    auto [pb, hb] = openBinaryTempFileBytes(ShortByteString(sub.data(), sub.size()), U"b" + n.chars);
+    hClose(hb);
+    made = platform::testing::namesOnDisk(sub);
+    ASSERT_TRUE(made.has_value());
+    ASSERT_EQ(made->size(), 1u);
+    EXPECT_EQ(made->front().substr(0, n.bytes.size() + 1), "b" + n.bytes);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pb.data()), pb.size()),
+              sub + "/" + made->front());
+    ASSERT_EQ(::unlink((sub + "/" + made->front()).c_str()), 0);
+  }
+}
+
+// The encoding in force when the call is made decides: under strict UTF-8 an escaped byte cannot
+// be encoded (its coding error, nothing created) while valid text still opens.
+TEST_F(HandleTest, NamesFollowTheCurrentFileSystemEncoding) {
+  struct Restore {
+    std::shared_ptr<const TextEncoding> saved = getFileSystemEncoding();
+    ~Restore() { setFileSystemEncoding(*saved); }
+  } restore;
+  setFileSystemEncoding(utf8Encoding());
+  const String d = fromUtf8(dir_);
+  EXPECT_THROW_TEXT(openBinaryFile(d + U"/caf\xDCE9", IOMode::WriteMode), IOException,
+                    U"recoverEncode: invalid argument (UTF-8: cannot encode character U+DCE9)");
+  EXPECT_THROW_TEXT(openBinaryTempFile(d, U"caf\xDCE9"), IOException,
+                    U"recoverEncode: invalid argument (UTF-8: cannot encode character U+DCE9)");
+  EXPECT_EQ(platform::testing::namesOnDisk(dir_), std::vector<std::string>{});
+  hClose(openBinaryFile(d + U"/caf\u00E9", IOMode::WriteMode));
+  EXPECT_EQ(platform::testing::namesOnDisk(dir_), std::vector<std::string>{"caf\xC3\xA9"});
 }
 
 TEST(StandardHandles, NamesAndDisplay) {

@@ -178,6 +178,47 @@ TEST(HashMap, EqualityIgnoresTheOrderOfCollidingKeys) {
   EXPECT_TRUE(a.delete_(Clash{5}).delete_(Clash{1}).valid());
 }
 
+// Keys whose hashes are equal keep the order in which they met: two (the pair node) and three
+// (a key joining a collision node), in several insertion orders, alone and beside other keys.
+TEST(HashMap, CollidingKeysKeepTheOrderInWhichTheyMet) {
+  using HC = platform::HashMap<Clash, Int>;
+  const std::vector<std::vector<Int>> orders = {{5, 9}, {9, 5}, {1, 5, 9}, {9, 1, 5}, {5, 9, 1, 13}};
+  auto collidingKeys = [](const HC& m) {
+    std::vector<Int> out;
+    for (const Clash& c : m.keys())
+      if (c.v % 4 == 1) out.push_back(c.v);
+    return out;
+  };
+  for (const std::vector<Int>& order : orders) {
+    HC alone, beside = HC().insert(Clash{2}, 2).insert(Clash{3}, 3);
+    for (Int k : order) {
+      alone = alone.insert(Clash{k}, k);
+      beside = beside.insert(Clash{k}, k);
+    }
+    EXPECT_EQ(collidingKeys(alone), order);
+    EXPECT_EQ(collidingKeys(beside), order);
+    // Replacing a value keeps the key where it stands.
+    EXPECT_EQ(collidingKeys(alone.insert(Clash{order.front()}, 0)), order);
+  }
+}
+
+// Displayed as an application: parenthesised at precedence 11 and above.
+TEST(HashMap, DisplayIsParenthesisedAsAnApplication) {
+  using HM = platform::HashMap<Int, Int>;
+  const HM m = HM::fromList({{1, 2}});
+  const std::pair<int, const char32_t*> cases[] = {{0, U"fromList [(1,2)]"},
+                                                    {10, U"fromList [(1,2)]"},
+                                                    {11, U"(fromList [(1,2)])"},
+                                                    {12, U"(fromList [(1,2)])"}};
+  for (const auto& [d, text] : cases) {
+    SCOPED_TRACE(d);
+    platform::String out;
+    platform::showsPrec(d, m, out);
+    EXPECT_EQ(out, text);
+  }
+  EXPECT_EQ(platform::show(std::optional<HM>(m)), U"Just (fromList [(1,2)])");
+}
+
 TEST(HashMap, DeferredAndValueEvaluatingCombinations) {
   using HM = platform::HashMap<Int, Int>;
   HM a = HM::fromList({{1, 1}, {2, 2}});

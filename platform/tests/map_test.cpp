@@ -3,6 +3,7 @@
 // the joins, and the interfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -251,6 +252,28 @@ TEST(Map, EqualityOrderingAndHashing) {
   EXPECT_EQ(a.lookupMin(), (std::pair<Int, Int>{1, 1}));
   EXPECT_EQ(a.lookupMax(), (std::pair<Int, Int>{2, 2}));
   EXPECT_FALSE(M().lookupMin().has_value());
+}
+
+// The least and greatest entries at every depth: maps of 1 to 300 keys, built ascending,
+// descending and from a shuffled order, so the extreme entry lies at every level of the tree.
+TEST(Map, LookupMinAndMaxReachTheBottomOfEveryShape) {
+  std::mt19937 gen(0x6d696e6d);
+  for (Int n = 1; n <= 300; ++n) {
+    std::vector<Int> keys;
+    for (Int k = 0; k < n; ++k) keys.push_back(3 * k + 7);
+    std::vector<Int> shuffled = keys;
+    std::shuffle(shuffled.begin(), shuffled.end(), gen);
+    M up, down, mixed;
+    for (Int k : keys) up = up.insert(k, -k);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) down = down.insert(*it, -*it);
+    for (Int k : shuffled) mixed = mixed.insert(k, -k);
+    const std::pair<Int, Int> least{7, -7}, greatest{3 * (n - 1) + 7, -(3 * (n - 1) + 7)};
+    for (const M* m : {&up, &down, &mixed}) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(m->lookupMin(), least);
+      EXPECT_EQ(m->lookupMax(), greatest);
+    }
+  }
 }
 
 TEST(Map, LargeMapsDieWithoutNesting) {

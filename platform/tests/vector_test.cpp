@@ -62,6 +62,22 @@ TEST(Vector, CheckedPositionsAndLengths) {
   EXPECT_TRUE(v.drop(10).null());
 }
 
+// A count below 0 takes nothing and drops nothing; one beyond the length takes or drops it all.
+TEST(Vector, TakeAndDropClampTheirCount) {
+  struct Case {
+    Int n;
+    std::vector<Int> taken, dropped;
+  };
+  const Case cases[] = {{-5, {}, {1, 2, 3}}, {-1, {}, {1, 2, 3}}, {0, {}, {1, 2, 3}},
+                        {1, {1}, {2, 3}},    {3, {1, 2, 3}, {}},  {4, {1, 2, 3}, {}}};
+  V v = V::fromList({0, 1, 2, 3, 4}).slice(1, 3);  // a slice: the counts are relative to it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(v.take(c.n).toList(), c.taken);
+    EXPECT_EQ(v.drop(c.n).toList(), c.dropped);
+  }
+}
+
 TEST(Vector, MutableVectorsReadWriteFreezeThaw) {
   using MV = platform::IOVector<Int>;
   MV m = MV::unsafeNew(3);

@@ -1,5 +1,7 @@
 // The whole-value calls: encode, decode, decodeOrFail and the file forms.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "class_fixture.hpp"
+#include "names_on_disk.hpp"
 
 namespace foundry::binary_test {
 
@@ -94,6 +97,40 @@ TEST(Files, FailuresAreValuesOrMessages) {
   }
   EXPECT_EQ(data_binary::decodeFile<Int>(path), 5);
   std::remove(narrow(path).c_str());
+}
+
+// The file forms hand the system the path's bytes in the file-system encoding: a name that is
+// not UTF-8 (a lone E9 read as U+DCE9, the overlong C0 AF) is written under its own bytes, and a
+// file the system made under them decodes by the name a directory listing gives.
+TEST(Files, NamesGoThroughTheFileSystemEncoding) {
+  std::string dir = ::testing::TempDir() + "wirecodec_names.XXXXXX";
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  struct Case {
+    std::string bytes;
+    String chars;
+  };
+  const Case cases[] = {{"caf\xE9", U"caf\xDCE9"},
+                        {"x\xC0\xAF", U"x\xDCC0\xDCAF"},
+                        {"caf\xC3\xA9", U"caf\u00E9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const String path = platform::fromUtf8(dir) + U"/" + c.chars;
+    data_binary::encodeFile(path, Int{42});
+    EXPECT_EQ(platform::testing::namesOnDisk(dir), std::vector<std::string>{c.bytes});
+    EXPECT_EQ(data_binary::decodeFile<Int>(path), 42);
+    std::remove((dir + "/" + c.bytes).c_str());
+    {
+      std::ofstream f(dir + "/" + c.bytes, std::ios::binary);
+      f.write("\0\0\0\0\0\0\0\x09", 8);
+    }
+    auto r = data_binary::decodeFileOrFail<Int>(path);
+    ASSERT_TRUE(r.isRight());
+    EXPECT_EQ(r.fromRight(), 9);
+    std::remove((dir + "/" + c.bytes).c_str());
+  }
+  EXPECT_EQ(platform::testing::namesOnDisk(dir), std::vector<std::string>{});
+  ASSERT_EQ(dir.rfind(::testing::TempDir(), 0), 0u);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <platform/system/detail/runtime.hpp>
 #include <platform/system/environment.hpp>
 #include <platform/system/thread.hpp>
+#include <platform/text/fsencoding.hpp>
 
 namespace foundry {
 namespace platform {
@@ -258,7 +259,7 @@ Handle openBinaryFile(const String& path, IOMode mode) {
       flags |= O_RDWR | O_CREAT, readable = writable = true;
       break;
   }
-  std::string bytes = utf8(path);
+  std::string bytes = encodeFilePath(path);
   int fd;
   do {
     fd = ::open(bytes.c_str(), flags, 0666);
@@ -275,9 +276,11 @@ Handle openBinaryFile(const String& path, IOMode mode) {
 
 namespace {
 // Creates the temporary file in the directory of these bytes (mkostemps, close-on-exec,
-// permissions 0600): the path's bytes and the handle. `display` is the directory as a failure names it.
+// permissions 0600): the path's bytes and the handle, named by nameOf(bytes). `display` is the
+// directory as a failure names it. The template's characters go through the file-system encoding.
 std::pair<std::string, Handle> makeTempFile(std::string_view dir, const String& display,
-                                            const String& templateName) {
+                                            const String& templateName,
+                                            String (*nameOf)(std::string_view)) {
   constexpr const char32_t* here = U"openBinaryTempFile";
   if (templateName.find(U'/') != String::npos) {
     throw IOException(std::nullopt, IOErrorType::InvalidArgument, here,
@@ -288,33 +291,34 @@ std::pair<std::string, Handle> makeTempFile(std::string_view dir, const String& 
                       U"path contains a NUL character", std::nullopt, display);
   }
   std::size_t dot = templateName.rfind(U'.');
-  String prefix = dot == String::npos ? templateName : templateName.substr(0, dot);
-  String suffix = dot == String::npos ? String() : templateName.substr(dot);
+  std::u32string_view name = templateName;
+  std::u32string_view prefix = dot == String::npos ? name : name.substr(0, dot);
+  std::u32string_view suffix = dot == String::npos ? std::u32string_view() : name.substr(dot);
   std::string bytes(dir);
   if (!bytes.empty() && bytes.back() != '/') bytes += '/';
-  bytes += utf8(prefix);
+  bytes += encodeFilePath(prefix);
   bytes += "XXXXXX";
-  std::string suffixBytes = utf8(suffix);
+  std::string suffixBytes = encodeFilePath(suffix);
   bytes += suffixBytes;
   int fd;
   do {
     fd = ::mkostemps(bytes.data(), static_cast<int>(suffixBytes.size()), O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throwErrno(here, display);
-  Handle h(makeImpl(fd, fromUtf8(bytes), true, true));
+  Handle h(makeImpl(fd, nameOf(bytes), true, true));
   return {std::move(bytes), std::move(h)};
 }
 }  // namespace
 
 std::pair<String, Handle> openBinaryTempFile(const String& dir, const String& templateName) {
-  auto [bytes, h] = makeTempFile(utf8(dir), dir, templateName);
-  return {fromUtf8(bytes), std::move(h)};
+  auto [bytes, h] = makeTempFile(encodeFilePath(dir), dir, templateName, decodeFilePath);
+  return {h.name(), std::move(h)};
 }
 
 std::pair<ShortByteString, Handle> openBinaryTempFileBytes(const ShortByteString& dir,
                                                            const String& templateName) {
   std::string_view d(reinterpret_cast<const char*>(dir.data()), dir.size());
-  auto [bytes, h] = makeTempFile(d, fromUtf8(d), templateName);
+  auto [bytes, h] = makeTempFile(d, fromUtf8(d), templateName, fromUtf8);
   return {ShortByteString(reinterpret_cast<const Word8*>(bytes.data()), bytes.size()), std::move(h)};
 }
 

@@ -77,7 +77,9 @@ struct Show<Handle> {
 };
 
 // Opens the file at path in binary mode, its descriptor close-on-exec (a handle is the runtime's
-// own object; no child inherits it). Opening is retried when a signal interrupts it.
+// own object; no child inherits it). The path's bytes are its file-system encoding
+// (`text/fsencoding.hpp`), so a name read from a directory opens ("caf\uDCE9" opens the file
+// whose name is the bytes "caf\xE9"). Opening is retried when a signal interrupts it.
 // Failure: the system's error with location "openBinaryFile" and the path as file name; a
 // directory gives kind inappropriate type, "is a directory"; a path holding a NUL character gives
 // kind invalid argument, "path contains a NUL character".
@@ -90,16 +92,18 @@ decltype(auto) withBinaryFile(const String& path, IOMode mode, F&& f);
 
 // Creates and opens (ReadWriteMode, permissions 0600, close-on-exec) a new file in dir, named
 // after the template with a unique part inserted before its extension ("t.bin" gives
-// "t123456.bin"); yields the path and the handle. Failure: location "openBinaryTempFile" and dir
-// as file name; a template holding "/" gives kind invalid argument, "template must not contain a
-// path separator".
+// "t123456.bin"); yields the path and the handle. The directory and the template go through the
+// file-system encoding, and the path yielded (the handle's name) is the new name's bytes decoded
+// with it, so it opens again. Failure: location "openBinaryTempFile" and dir as file name; a
+// template holding "/" gives kind invalid argument, "template must not contain a path separator";
+// a character the file-system encoding cannot encode, its coding error.
 [[nodiscard]] std::pair<String, Handle> openBinaryTempFile(const String& dir,
                                                            const String& templateName);
 // The same in a directory given by the bytes of its name, which need not be UTF-8 (a name as
-// the system stores it): yields the bytes of the new file's path and the handle. The handle's
-// name and a failure's file name are those bytes read as UTF-8, U+FFFD for a byte that does
-// not decode. A directory holding a NUL byte gives kind invalid argument, "path contains a NUL
-// character".
+// the system stores it), the template through the file-system encoding: yields the bytes of the
+// new file's path and the handle. The handle's name and a failure's file name are those bytes
+// read as UTF-8, U+FFFD for a byte that does not decode. A directory holding a NUL byte gives
+// kind invalid argument, "path contains a NUL character".
 [[nodiscard]] std::pair<ShortByteString, Handle> openBinaryTempFileBytes(const ShortByteString& dir,
                                                                          const String& templateName);
 
