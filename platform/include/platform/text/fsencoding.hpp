@@ -8,7 +8,7 @@
 //
 //   namespace platform = foundry::platform;
 //   platform::getFileSystemEncoding()->textEncodingName;     // U"UTF-8//ROUNDTRIP"
-//   platform::encodeFilePath(U"caf\uDCE9");                   // "caf\xE9"
+//   platform::encodeFilePath(U"caf" + platform::String(1, 0xDCE9));   // "caf\xE9"
 //   platform::decodeFilePath("x\xC0\xAF");                    // U"x\uDCC0\uDCAF"
 //   platform::setFileSystemEncoding(platform::utf8Encoding());   // strict from now on
 //
