@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <new>
+
+#include <platform/core/detail/deferred_wait.hpp>
+#include <platform/core/exception.hpp>
 
 namespace foundry::platform {
 
@@ -73,7 +77,10 @@ std::strong_ordering operator<=>(const ByteString& a, const ByteString& b) noexc
 // A lazy byte string is a chain of counted nodes, released link by link. Each node is evaluated
 // at most once: either it was built evaluated (a chunk and the rest), or it holds a thunk that
 // yields the lazy byte string standing at this position. Readers see a node as immutable; the
-// memo is filled by the thread that wins `state`.
+// memo is filled by the thread that wins `state`, which holds that thread's running word
+// (core/detail/deferred_wait.hpp) while the thunk runs. A thunk that needs its own node would wait
+// for itself: it gets ErrorCall "LazyByteString: a chunk depends on itself" instead, which then
+// is the node's failure unless the thunk catches it.
 struct LazyByteString::Node : Counted {
   explicit Node(ByteString c, LazyByteString r)
       : state(kDone), head(std::move(c)), rest(std::move(r)) {}
@@ -87,8 +94,10 @@ struct LazyByteString::Node : Counted {
 
   // One thread runs the thunk; others that arrive meanwhile wait for it.
   void evaluate() const {
-    int expected = kIdle;
-    if (!state.compare_exchange_strong(expected, kRunning, std::memory_order_acquire)) {
+    std::uint32_t expected = kIdle;
+    const std::uint32_t running = detail::runningWord();
+    if (!state.compare_exchange_strong(expected, running, std::memory_order_acquire)) {
+      if (expected != kDone && detail::runningHere(expected)) chunkLoop();
       while (expected != kDone) {
         state.wait(expected, std::memory_order_acquire);
         expected = state.load(std::memory_order_acquire);
@@ -120,8 +129,12 @@ struct LazyByteString::Node : Counted {
     state.notify_all();
   }
 
-  static constexpr int kIdle = 0, kRunning = 1, kDone = 2;
-  mutable std::atomic<int> state{kIdle};
+  // Raises ErrorCall "LazyByteString: a chunk depends on itself".
+  [[noreturn, gnu::cold]] static void chunkLoop() { error(U"LazyByteString: a chunk depends on itself"); }
+
+  // And the running words.
+  static constexpr std::uint32_t kIdle = 0, kDone = 1;
+  mutable std::atomic<std::uint32_t> state{kIdle};
   mutable std::function<LazyByteString()> thunk;
   mutable ByteString head;
   mutable LazyByteString rest;

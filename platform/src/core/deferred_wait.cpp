@@ -17,6 +17,16 @@ std::atomic<bool> asymmetricFences{false};
 #if defined(__SANITIZE_THREAD__)
 std::atomic<int> fenceWord{0};
 #endif
+[[gnu::tls_model("initial-exec")]] constinit thread_local std::uint32_t ownRunningWord = 0;
+
+std::uint32_t claimRunningWord() noexcept {
+  // Threads are numbered 1 to 2^30 - 1 in turn; thread t's word is kLeastRunningWord + 2t.
+  static std::atomic<std::uint32_t> made{0};
+  constexpr std::uint32_t kNumbers = (std::uint32_t{1} << 30) - 1;
+  std::uint32_t t = made.fetch_add(1, std::memory_order_relaxed) % kNumbers + 1;
+  ownRunningWord = kLeastRunningWord + 2 * t;
+  return ownRunningWord;
+}
 
 namespace {
 

@@ -17,6 +17,8 @@ void vectorIndexError(Int i, Int n) {
 
 void uninitialisedVectorElement() { error(U"uninitialised vector element"); }
 
+void detail::vec::elementLoop() { error(U"Vector: an element depends on itself"); }
+
 void negativeVectorLength(Int n) {
   String msg = U"negative vector length (";
   msg += show(n);

@@ -190,7 +190,8 @@ class LazyByteString {
     if (rest.isEmpty()) return LazyByteString(std::move(c));
     return chunkNode(std::move(c), std::move(rest));
   }
-  // A lazy byte string computed by `thunk` when first examined.
+  // A lazy byte string computed by `thunk` when first examined. A thunk that examines the string
+  // it is computing raises ErrorCall "LazyByteString: a chunk depends on itself" there.
   static LazyByteString deferred(std::function<LazyByteString()> thunk);
   // The chunks in order, empty ones left out; shares their storage.
   static LazyByteString fromChunks(const std::vector<ByteString>& chunks);

@@ -9,8 +9,11 @@
 //   platform::Lazy<int> y = platform::Lazy<int>::ready(5);
 //   platform::whnf(y);                              // 5
 //
+// A computation that forces its own value (directly or through other deferred values) would wait
+// for itself: that force raises ErrorCall "Lazy: a value depends on itself" instead, and unless
+// the computation catches it, it is the value's failure.
+//
 // Thread-safety: any number of threads may force the same value; one computes it, the others wait.
-// Forcing a value from inside its own computation is a program fault (it waits forever).
 #pragma once
 
 #include <atomic>
@@ -24,6 +27,11 @@
 #include <platform/memory/counted.hpp>
 
 namespace foundry::platform {
+
+namespace detail {
+// Raises ErrorCall "Lazy: a value depends on itself".
+[[noreturn]] void lazyLoop();
+}  // namespace detail
 
 template <class T>
 class Lazy {
@@ -72,23 +80,28 @@ class Lazy {
             return *value;
           case kFailed:
             std::rethrow_exception(failure);
-          case kIdle:
-            if (!state.compare_exchange_strong(st, kRunning, std::memory_order_acquire)) continue;
+          case kIdle: {
+            const std::uint32_t running = detail::runningWord();
+            if (!state.compare_exchange_strong(st, running, std::memory_order_acquire)) continue;
             try {
               compute();
-              detail::publish(state, detail::wordAddress(state), kDone, kRunningWaited);
+              detail::publish(state, detail::wordAddress(state), kDone, detail::marked(running));
             } catch (...) {
               failure = std::current_exception();
-              detail::publish(state, detail::wordAddress(state), kFailed, kRunningWaited);
+              detail::publish(state, detail::wordAddress(state), kFailed, detail::marked(running));
             }
             continue;
-          default:  // running: computed by another thread (or, a fault, by this one)
-            detail::awaitRunning(state, detail::wordAddress(state), kRunning, kRunningWaited);
+          }
+          default:  // running: computed by another thread, or by this one (it needs itself)
+            if (detail::runningHere(st)) detail::lazyLoop();
+            detail::awaitRunning(state, detail::wordAddress(state), detail::unmarked(st), detail::marked(st));
             continue;
         }
       }
     }
-    static constexpr std::uint32_t kIdle = 0, kRunning = 1, kRunningWaited = 2, kDone = 3, kFailed = 4;
+    // And the running words (core/detail/deferred_wait.hpp).
+    static constexpr std::uint32_t kIdle = 0, kDone = 1, kFailed = 2;
+    static_assert(kFailed < detail::kLeastRunningWord);
     mutable std::atomic<std::uint32_t> state{kIdle};
     mutable std::optional<T> value;
     mutable std::exception_ptr failure;

@@ -23,6 +23,10 @@
 // ErrorCall "index out of bounds (i,n)" (the position and the length) for a position outside the
 // vector; `operator[]` and the `unsafe` forms take positions the caller has checked.
 //
+// A generator that reads the element it is computing (directly or through other deferred values)
+// would wait for itself: that read raises ErrorCall "Vector: an element depends on itself"
+// instead, and unless the generator catches it, it is the element's failure.
+//
 // Thread-safety: a `Vector` is immutable and may be read from any thread; a deferred element is
 // computed once, by the first thread that examines it (the others wait for it). An `MVector` is
 // used by the computation that holds it; nothing here locks.
@@ -84,12 +88,18 @@ struct GeneratorOf : Generator<A> {
   G gen;
 };
 
-enum : std::uint32_t { kValue, kLazy, kPending, kRunning, kRunningWaited, kFailed, kEmpty };
+// And the running words of a slot being computed (core/detail/deferred_wait.hpp).
+enum : std::uint32_t { kValue, kLazy, kPending, kFailed, kEmpty };
+static_assert(kEmpty < detail::kLeastRunningWord, "a running word tells its slot's states apart");
+
+// Raises ErrorCall "Vector: an element depends on itself".
+[[noreturn]] void elementLoop();
 
 // One element slot is a state word and a cell: the word tells which member of the cell it holds.
 // A pending slot holds nothing until the block's generator has computed it, which the thread that
 // moves the state from pending to running does by a compare-and-swap, publishing the outcome with
-// a release store; every other reader waits for the outcome (core/detail/deferred_wait.hpp). A
+// a release store; every other reader waits for the outcome (core/detail/deferred_wait.hpp), and
+// a read by the computation itself raises "Vector: an element depends on itself". A
 // block keeps its state words apart from its cells: reads of an evaluated block touch its cells
 // alone. A word holds its state exclusive-or the block's `base`, the state every slot starts in,
 // so the block's words start zeroed (`calloc`) and a block built from values (base `kValue`)
@@ -173,19 +183,22 @@ struct Store : Counted {
   // and computes it here, the generator's call inside this one; the other cases are
   // `readOther`'s.
   [[gnu::noinline]] const A& readSlow(Int i, std::uint32_t w) const {
-    if (w == word(kPending) && state(i).compare_exchange_strong(w, word(kRunning), std::memory_order_acquire))
-      [[likely]]
-      return compute(i);
+    if (w == word(kPending)) [[likely]] {
+      const std::uint32_t running = detail::runningWord();
+      if (state(i).compare_exchange_strong(w, word(running), std::memory_order_acquire)) [[likely]]
+        return compute(i, running);
+    }
     return readOther(i);
   }
   [[gnu::noinline]] const A& readOther(Int i) const;
-  // Computes pending slot i, which the caller has moved to running, and publishes the outcome.
-  [[gnu::always_inline]] const A& compute(Int i) const {
+  // Computes pending slot i, which the caller has moved to its running word, and publishes the
+  // outcome.
+  [[gnu::always_inline]] const A& compute(Int i, std::uint32_t running) const {
     Cell<A>& c = cell(i);
     try {
       ::new (static_cast<void*>(&c.value)) A(gen->at(i));
     } catch (...) {
-      fail(i);
+      fail(i, running);
       throw;
     }
     // `detail::publish`, its waiters' side out of line.
@@ -193,14 +206,14 @@ struct Store : Counted {
       case detail::Stored::kAlone:
         return c.value;
       case detail::Stored::kWaitersBefore:
-        return exchangeValue(i);
+        return exchangeValue(i, running);
       case detail::Stored::kWaitersAfter:
         break;
     }
     return wake(i);
   }
-  [[gnu::noinline]] const A& exchangeValue(Int i) const noexcept {
-    detail::exchangeOutcome(state(i), states + i, word(kValue), word(kRunningWaited));
+  [[gnu::noinline]] const A& exchangeValue(Int i, std::uint32_t running) const noexcept {
+    detail::exchangeOutcome(state(i), states + i, word(kValue), word(detail::marked(running)));
     return cell(i).value;
   }
   [[gnu::noinline]] const A& wake(Int i) const noexcept {
@@ -208,10 +221,10 @@ struct Store : Counted {
     return cell(i).value;
   }
   // Keeps the failure being handled as slot i's outcome and publishes it.
-  [[gnu::noinline]] void fail(Int i) const noexcept {
+  [[gnu::noinline]] void fail(Int i, std::uint32_t running) const noexcept {
     ::new (static_cast<void*>(&cell(i).failure)) std::exception_ptr(std::current_exception());
     holdsOthers.store(true, std::memory_order_relaxed);
-    detail::publish(state(i), states + i, word(kFailed), word(kRunningWaited));
+    detail::publish(state(i), states + i, word(kFailed), word(detail::marked(running)));
   }
   [[nodiscard]] bool isEvaluated(Int i) const;
   // The slot as a deferred value (a ready one when it is evaluated), computing nothing.
@@ -288,12 +301,17 @@ const A& Store<A>::readOther(Int i) const {
         std::rethrow_exception(c.failure);
       case kEmpty:
         uninitialisedVectorElement();
-      case kPending:
-        if (!s.compare_exchange_strong(w, word(kRunning), std::memory_order_acquire)) continue;
-        return compute(i);
-      default:  // kRunning, kRunningWaited: computed by another thread
-        detail::awaitRunning(s, addr, word(kRunning), word(kRunningWaited));
+      case kPending: {
+        const std::uint32_t running = detail::runningWord();
+        if (!s.compare_exchange_strong(w, word(running), std::memory_order_acquire)) continue;
+        return compute(i, running);
+      }
+      default: {  // running: computed by another thread, or by this one (it needs itself)
+        const std::uint32_t running = w ^ base;
+        if (detail::runningHere(running)) elementLoop();
+        detail::awaitRunning(s, addr, word(detail::unmarked(running)), word(detail::marked(running)));
         continue;
+      }
     }
   }
 }

@@ -41,7 +41,8 @@ class LazyText {
   static LazyText chunk(const Text& c, LazyText rest) {
     return LazyText(LazyByteString::chunk(c.utf8(), std::move(rest.bytes_)));
   }
-  // A lazy text computed by `thunk` when first examined.
+  // A lazy text computed by `thunk` when first examined. A thunk that examines the text it is
+  // computing raises ErrorCall "LazyByteString: a chunk depends on itself" there.
   static LazyText deferred(std::function<LazyText()> thunk);
   // The chunks in order, empty ones left out; shares their storage.
   static LazyText fromChunks(const std::vector<Text>& chunks);

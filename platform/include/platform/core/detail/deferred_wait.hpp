@@ -15,6 +15,12 @@
 // the count holds one more, so that publishers always exchange the word (a read-modify-write of
 // the word the waiter marks, which needs no fence beside it), and the waiter's fence is a full
 // fence.
+//
+// A running word names the thread computing the value: it is that thread's own running word
+// (`runningWord`: even, `kLeastRunningWord` or more), plus one once a waiter has marked it; the
+// words below are each kind of value's other states. So a reader that finds a value running
+// tells at once whether the value's own computation is asking for it (`runningHere`): that read
+// would wait for itself, and raises instead.
 #pragma once
 
 #include <atomic>
@@ -52,6 +58,31 @@ void heavyFence() noexcept;
 void waitOnWord(const std::uint32_t* word, std::uint32_t value) noexcept;
 // Wakes every thread sleeping on the word at `word`.
 void wakeWord(const std::uint32_t* word) noexcept;
+
+// The least running word: the other states of a value are below it.
+inline constexpr std::uint32_t kLeastRunningWord = 8;
+// This thread's running word, 0 until the thread first claims a value (`claimRunningWord`). The
+// threads of the runtime's tasks are the system's, so a task's word is its thread's.
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local std::uint32_t ownRunningWord;
+// Gives this thread a running word of its own (kept in `ownRunningWord`): among the threads
+// alive, no two share one unless 2^30 threads were made meanwhile.
+[[gnu::noinline]] std::uint32_t claimRunningWord() noexcept;
+
+// The running word a thread stores when it claims a value.
+[[gnu::always_inline]] inline std::uint32_t runningWord() noexcept {
+  std::uint32_t w = ownRunningWord;
+  if (w == 0) [[unlikely]]
+    w = claimRunningWord();
+  return w;
+}
+// A running word (marked or not) as its claimer stored it, and marked by a waiter.
+constexpr std::uint32_t unmarked(std::uint32_t running) noexcept { return running & ~std::uint32_t{1}; }
+constexpr std::uint32_t marked(std::uint32_t running) noexcept { return running | 1; }
+// Whether a value found running (its word `running`, marked or not) is being computed by this
+// thread: reading it would wait for itself.
+[[gnu::always_inline]] inline bool runningHere(std::uint32_t running) noexcept {
+  return unmarked(running) == ownRunningWord;
+}
 
 // The address of an atomic word, for the system's wait and wake.
 inline const std::uint32_t* wordAddress(const std::atomic<std::uint32_t>& w) noexcept {
