@@ -6,8 +6,9 @@
 #                       the tsan preset (ThreadSanitizer); check that the libraries export
 #                       nothing outside namespace foundry (tools/check-symbols); run every
 #                       fuzzer (fuzz preset); install the release build, compile each library's
-#                       installed headers beside the POSIX headers (tools/check-headers), and
-#                       build and run examples/consumer against the installed package
+#                       installed headers beside the POSIX headers (tools/check-headers), check
+#                       that the macros they leave defined are FOUNDRY_ ones (tools/check-macros),
+#                       and build and run examples/consumer against the installed package
 # ./build.sh coverage   line and branch coverage per library (tools/coverage; not part of test)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -69,6 +70,7 @@ check_install() {
   trap 'rm -rf "$tmp"' RETURN
   cmake --install build/release --prefix "$tmp/prefix" >/dev/null
   tools/check-headers "$tmp/prefix" -j "$jobs"
+  tools/check-macros "$tmp/prefix" -j "$jobs"
   cp -r examples/consumer "$tmp/consumer"
   cmake -S "$tmp/consumer" -B "$tmp/consumer/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/null
