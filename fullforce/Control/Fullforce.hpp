@@ -680,7 +680,7 @@ namespace detail {
   template <>                    \
   struct Evaluated<__VA_ARGS__> : std::true_type {}
 #define FULLFORCE_EVALUATED_T(Params, ...)   \
-  template <FOUNDRY_GENERIC_UNPAREN Params> \
+  template <FOUNDRY_GENERIC_UNPAREN Params>  \
   struct Evaluated<__VA_ARGS__> : std::true_type {}
 FULLFORCE_EVALUATED(platform::Unit);
 FULLFORCE_EVALUATED(platform::Void);

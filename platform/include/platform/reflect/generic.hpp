@@ -228,7 +228,7 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
 }  // namespace foundry::platform
 
 // The record T with its data members, in declaration order (none for a record without fields).
-#define FOUNDRY_GENERIC(T, ...)                                               \
+#define FOUNDRY_GENERIC(T, ...)                                                \
   [[maybe_unused]] constexpr auto platformGenericOf(::std::type_identity<T>) { \
     constexpr auto tie = [](const auto& platformRecord) {                      \
       __VA_OPT__(const auto& [__VA_ARGS__] = platformRecord;)                  \
@@ -240,7 +240,7 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
   static_assert(true)
 
 // The sum T, a class derived from std::variant whose alternatives are its constructors' records.
-#define FOUNDRY_GENERIC_SUM(T)                                                                  \
+#define FOUNDRY_GENERIC_SUM(T)                                                                   \
   [[maybe_unused]] constexpr auto platformGenericOf(::std::type_identity<T>) {                   \
     return []<class... Alts>(::std::type_identity<::std::variant<Alts...>>) {                    \
       return ::foundry::platform::detail::SumInfo<T, Alts...>{#T};                                        \
@@ -250,7 +250,7 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
 
 // The enumeration T whose Count enumerators have the values 0 to Count - 1 in declaration order:
 // a sum of field-less constructors.
-#define FOUNDRY_GENERIC_ENUM(T, Count)                                            \
+#define FOUNDRY_GENERIC_ENUM(T, Count)                                             \
   [[maybe_unused]] constexpr auto platformGenericOf(::std::type_identity<T>) {     \
     static_assert(::std::is_enum_v<T>);                                            \
     return ::foundry::platform::detail::EnumInfo<T, static_cast<::std::size_t>(Count)>{#T}; \
@@ -258,7 +258,7 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
   static_assert(true)
 
 // The type T without constructors (a class no value of which can be made).
-#define FOUNDRY_GENERIC_EMPTY(T)                                              \
+#define FOUNDRY_GENERIC_EMPTY(T)                                               \
   [[maybe_unused]] constexpr auto platformGenericOf(::std::type_identity<T>) { \
     return ::foundry::platform::detail::EmptyInfo<T>{#T};                               \
   }                                                                            \
@@ -268,9 +268,9 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
 // A record that is a class template: Params and Type in parentheses,
 // `FOUNDRY_GENERIC_TEMPLATE((class A), (Box<A>), value)`.
 #define FOUNDRY_GENERIC_TEMPLATE(Params, Type, ...)                                     \
-  template <FOUNDRY_GENERIC_UNPAREN Params>                                             \
+  template <FOUNDRY_GENERIC_UNPAREN Params>                                              \
   [[maybe_unused]] constexpr auto platformGenericOf(                                     \
-      ::std::type_identity<FOUNDRY_GENERIC_UNPAREN Type>) {                             \
+      ::std::type_identity<FOUNDRY_GENERIC_UNPAREN Type>) {                              \
     constexpr auto tie = [](const auto& platformRecord) {                                \
       __VA_OPT__(const auto& [__VA_ARGS__] = platformRecord;)                            \
       (void)platformRecord;                                                              \

@@ -133,7 +133,7 @@ system_console_terminfo_base::Capability<std::function<S(Color, S)>> withBackgro
   return detail::withColor<S>(setBackgroundColor<S>());
 }
 
-#define FOUNDRY_TERMINFO_COLOR_TABLES(X, S)                                           \
+#define FOUNDRY_TERMINFO_COLOR_TABLES(X, S)                                                    \
   X system_console_terminfo_base::Capability<std::function<S(Color)>> setForegroundColor<S>(); \
   X system_console_terminfo_base::Capability<std::function<S(Color)>> setBackgroundColor<S>(); \
   X system_console_terminfo_base::Capability<std::function<S(Color, S)>>                     \

@@ -215,7 +215,7 @@ detail::Cap<std::function<S(Point)>> cursorAddress() {
   });
 }
 
-#define FOUNDRY_TERMINFO_CURSOR_TABLES(X, S)                       \
+#define FOUNDRY_TERMINFO_CURSOR_TABLES(X, S)                                      \
   X detail::Cap<S> newline<S>();                                                  \
   X detail::Cap<std::function<S(Int)>> moveDown<S>();                             \
   X detail::Cap<std::function<S(Int)>> moveUp<S>();                               \

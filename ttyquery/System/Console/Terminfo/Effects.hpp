@@ -197,7 +197,7 @@ detail::Cap<std::function<S(Attributes, S)>> withAttributes() {
   });
 }
 
-#define FOUNDRY_TERMINFO_EFFECTS_TABLES(X, S)                   \
+#define FOUNDRY_TERMINFO_EFFECTS_TABLES(X, S)                          \
   X detail::Cap<S> allAttributesOff<S>();                              \
   X detail::Cap<std::function<S(S)>> withStandout<S>();                \
   X detail::Cap<std::function<S(S)>> withUnderline<S>();               \
