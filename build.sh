@@ -6,8 +6,10 @@
 #                       the tsan preset (ThreadSanitizer); check that the libraries export
 #                       nothing outside namespace foundry (tools/check-symbols); run every
 #                       fuzzer (fuzz preset); install the release build, compile each library's
-#                       installed headers beside the POSIX headers (tools/check-headers), and
-#                       build and run examples/consumer against the installed package
+#                       installed headers beside the POSIX headers (tools/check-headers), check
+#                       that the macros they leave defined are FOUNDRY_ ones (tools/check-macros),
+#                       and build and run examples/consumer with g++ and clang++-19 against
+#                       the installed package moved to another prefix (CMake and pkg-config)
 # ./build.sh coverage   line and branch coverage per library (tools/coverage; not part of test)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -61,28 +63,102 @@ build_preset() {
 stage() { echo "== $1 ($(( $(date +%s) - started )) s)"; }
 started=$(date +%s)
 
-# Installs the release build into a temporary prefix, then builds and runs examples/consumer
-# against it, from a copy outside the source tree: only the installed package is in reach.
+# Installs the release build into a temporary prefix and checks its headers; then moves the
+# installed tree to another directory (the package names neither the build tree nor the prefix
+# it was installed to) and builds and runs examples/consumer against it, from a copy outside the
+# source tree, so that only the installed package is in reach: with g++ and with clang++-19 (a
+# user's compiler need not be the libraries'), through the CMake package and through pkg-config.
 check_install() {
   local tmp
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' RETURN
   cmake --install build/release --prefix "$tmp/prefix" >/dev/null
   tools/check-headers "$tmp/prefix" -j "$jobs"
+  tools/check-macros "$tmp/prefix" -j "$jobs"
+  check_package "$tmp/prefix" "$(realpath build/release)"
+  mkdir "$tmp/moved"
+  mv "$tmp/prefix" "$tmp/moved/prefix"
+  local prefix="$tmp/moved/prefix" cxx
+  if grep -rlF "$tmp/prefix" "$prefix"; then
+    echo "build.sh: the files above hold the prefix the package was installed to" >&2
+    return 1
+  fi
+  check_package_version "$prefix" "$tmp/version"
   cp -r examples/consumer "$tmp/consumer"
-  cmake -S "$tmp/consumer" -B "$tmp/consumer/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/null
-  cmake --build "$tmp/consumer/build" -j "$jobs"
-  "$tmp/consumer/build/consumer"
-  # The same program through the pkg-config files.
-  local pc
-  pc=$(PKG_CONFIG_PATH="$(dirname "$(find "$tmp/prefix" -name foundry-wirecodec.pc)")" \
+  local pc libdir
+  pc=$(PKG_CONFIG_PATH="$(dirname "$(find "$prefix" -name foundry-wirecodec.pc)")" \
        pkg-config --cflags --libs foundry-wirecodec foundry-gridstore)
-  # shellcheck disable=SC2086
-  g++ -O1 "$tmp/consumer/consumer.cpp" -o "$tmp/consumer-pc" $pc \
-      -Wl,-rpath,"$(dirname "$(find "$tmp/prefix" -name 'libplatform.so' | head -n 1)")"
-  "$tmp/consumer-pc" >/dev/null
-  echo "consumer: built and ran against the installed package (CMake and pkg-config)"
+  libdir=$(dirname "$(find "$prefix" -name 'libplatform.so' | head -n 1)")
+  for cxx in g++ clang++-19; do
+    cmake -S "$tmp/consumer" -B "$tmp/consumer/build-$cxx" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    cmake --build "$tmp/consumer/build-$cxx" -j "$jobs" >/dev/null
+    timeout 120 "$tmp/consumer/build-$cxx/consumer"
+    # The same program through the pkg-config files.
+    # shellcheck disable=SC2086
+    "$cxx" -O1 "$tmp/consumer/consumer.cpp" -o "$tmp/consumer-pc-$cxx" $pc -Wl,-rpath,"$libdir"
+    timeout 120 "$tmp/consumer-pc-$cxx" >/dev/null
+  done
+  echo "consumer: built with g++ and clang++-19 and ran against the installed package, moved" \
+       "to another prefix (CMake and pkg-config)"
+}
+
+# The installed package at $1 names no path of the build tree $2 in any file; its link interface
+# names targets only (ours, and Threads::Threads, which its configuration finds), no library of
+# the build machine by its path or bare name; each library's run path is $ORIGIN alone.
+check_package() {
+  local prefix=$1 build_dir=$2 stray lib
+  if grep -rlF "$build_dir" "$prefix"; then
+    echo "build.sh: the installed files above hold the build tree's path $build_dir" >&2
+    return 1
+  fi
+  stray=$(sed -n 's/^ *INTERFACE_LINK_LIBRARIES "\(.*\)"$/\1/p' \
+              "$(find "$prefix" -name foundry-targets.cmake)" | tr ';' '\n' | grep -v '::' || true)
+  if [ -n "$stray" ]; then
+    echo "build.sh: the installed package's link interface names libraries of the build" \
+         "machine:" $stray >&2
+    return 1
+  fi
+  for lib in $(find "$prefix" -name 'lib*.so.*.*.*'); do
+    if [ "$(readelf -d "$lib" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]$/\1/p')" != '$ORIGIN' ]; then
+      echo "build.sh: $lib: the run path is not \$ORIGIN alone" >&2
+      return 1
+    fi
+    # ccache shares objects between trees: a unit compiled in another tree names that one.
+    stray=$(readelf --debug-dump=info --dwarf-depth=1 "$lib" |
+            sed -n -E 's/.*DW_AT_comp_dir +: (\([^)]*\): )?//p' | grep -vx '\.' | sort -u || true)
+    if [ -n "$stray" ]; then
+      echo "build.sh: $lib: the line tables name the compilation directory" $stray >&2
+      return 1
+    fi
+  done
+}
+
+# The package at $1 accepts a request for its own major.minor version and refuses the next minor
+# one and the one before: while the major version is 0 the SONAME changes with the minor one.
+check_package_version() {
+  local prefix=$1 dir=$2 version major minor request outcome
+  version=$(sed -n 's/^project(foundry .*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  major=${version%%.*}
+  minor=${version#*.}
+  minor=${minor%%.*}
+  mkdir -p "$dir"
+  cat > "$dir/CMakeLists.txt" <<'END'
+cmake_minimum_required(VERSION 3.25)
+project(foundry_version LANGUAGES CXX)
+find_package(foundry ${REQUEST} CONFIG QUIET)
+message(STATUS "foundry ${REQUEST}: found=${foundry_FOUND}")
+END
+  for request in "$major.$minor" "$major.$minor.0" "$major.$((minor + 1))" \
+                 $([ "$minor" -gt 0 ] && echo "$major.$((minor - 1))"); do
+    outcome=$(cmake -S "$dir" -B "$dir/build" -U foundry_DIR -DREQUEST="$request" \
+                    -DCMAKE_PREFIX_PATH="$prefix" | sed -n 's/^-- foundry .*: found=//p')
+    case "$request" in
+      "$major.$minor"|"$major.$minor.0") [ "$outcome" = 1 ] || [ "$outcome" = TRUE ] ;;
+      *) [ "$outcome" = 0 ] || [ "$outcome" = FALSE ] ;;
+    esac || { echo "build.sh: find_package(foundry $request) of $version gives found=$outcome" >&2
+              return 1; }
+  done
 }
 
 case "$mode" in

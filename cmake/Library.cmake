@@ -1,9 +1,14 @@
 # One call per library, per test binary, per benchmark directory and per fuzz directory.
 #
-#   add_library_dir(NAME [DEPS lib...] [HEAVY src...])
+#   add_library_dir(NAME [DEPS lib...] [PRIVATE lib...] [HEAVY src...])
 #       builds lib<NAME>.so from every .cpp below the directory (tests/, bench/ and fuzz/ excepted);
 #       the include root is the directory; the target is also foundry::<NAME>, the name it has
-#       when installed; installs the library, its headers and its pkg-config file
+#       when installed; installs the library, its headers and its pkg-config file. DEPS are the
+#       libraries whose headers the library's public headers include: every user of the library
+#       links them too. PRIVATE are those only its sources use (a C library such as zlib, or one
+#       of ours that no public header names): the shared object alone links them, so the
+#       installed package does not name them (tests, benchmarks and fuzz targets that include
+#       their headers name them in their own DEPS)
 #   add_library_tests(NAME [DEPS lib...] [HEAVY src...] [PCH header...] [UNITY n [ALONE src...]]
 #                     [SHARDS n])
 #       builds <NAME>_tests from tests/*.cpp and registers it with ctest; PCH names headers of the
@@ -57,6 +62,9 @@ endif()
 
 function(foundry_target_options target)
   target_compile_options(${target} PRIVATE ${FOUNDRY_WARNINGS} ${FOUNDRY_COMPILER_HEAP})
+  # The line tables name the compilation directory as `.`, so that an installed library holds no
+  # path of the build tree.
+  target_compile_options(${target} PRIVATE "-fdebug-prefix-map=${PROJECT_BINARY_DIR}=.")
   if(FOUNDRY_SANITIZE)
     # The preset compiles at -Og (CMakePresets.json): the optimiser's passes over code carrying
     # UBSan's checks are most of a unit's time at -O1; -Og keeps every check for about half the
@@ -151,7 +159,7 @@ endfunction()
 # tree (below include/foundry/<name>/), its pkg-config file foundry-<name>.pc, and its place in
 # the CMake package foundry (foundry::<name>).
 function(foundry_install_library name header_root)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE" ${ARGN})
   set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION}
                                            SOVERSION ${FOUNDRY_SOVERSION}
                                            INSTALL_RPATH "$ORIGIN")
@@ -163,19 +171,28 @@ function(foundry_install_library name header_root)
           FILES_MATCHING PATTERN "*.hpp" PATTERN "*.h"
           PATTERN "tests" EXCLUDE PATTERN "bench" EXCLUDE PATTERN "fuzz" EXCLUDE)
 
-  # Our own libraries are required packages; a system library (zlib's `z`) is only linked by
-  # the shared object, so it is a private link flag, not a package of ours.
+  # Our own libraries are packages, required by every user where a public header needs them and
+  # privately otherwise; a system library (zlib's `z`) is only linked by the shared object, so it
+  # is a private link flag, not a package of ours.
   set(requires "")
+  set(requires_private "")
   set(private_libs "")
   foreach(dep ${ARG_DEPS})
-    if(dep MATCHES "^foundry::")
-      string(REGEX REPLACE "^foundry::" "" dep "${dep}")
-      list(APPEND requires "foundry-${dep}")
+    if(dep MATCHES "^foundry::(.*)$")
+      list(APPEND requires "foundry-${CMAKE_MATCH_1}")
+    else()
+      string(APPEND private_libs " -l${dep}")
+    endif()
+  endforeach()
+  foreach(dep ${ARG_PRIVATE})
+    if(dep MATCHES "^foundry::(.*)$")
+      list(APPEND requires_private "foundry-${CMAKE_MATCH_1}")
     else()
       string(APPEND private_libs " -l${dep}")
     endif()
   endforeach()
   list(JOIN requires ", " requires)
+  list(JOIN requires_private ", " requires_private)
   set(extra_flags "")
   if(name STREQUAL "platform")
     set(extra_flags " -pthread")
@@ -192,6 +209,7 @@ Name: foundry-${name}
 Description: foundry library ${name}
 Version: ${PROJECT_VERSION}
 Requires: ${requires}
+Requires.private: ${requires_private}
 Cflags: -std=c++20 -I\${includedir}${extra_flags}
 Libs: -L\${libdir} -l${name}${extra_flags}
 Libs.private:${private_libs}
@@ -202,7 +220,7 @@ Libs.private:${private_libs}
 endfunction()
 
 function(add_library_dir name)
-  cmake_parse_arguments(ARG "" "" "DEPS;HEAVY" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE;HEAVY" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   list(FILTER sources EXCLUDE REGEX "/(tests|bench|fuzz)/")
   foundry_split_heavy(light heavy "${CMAKE_CURRENT_SOURCE_DIR}" HEAVY ${ARG_HEAVY}
@@ -210,14 +228,15 @@ function(add_library_dir name)
   add_library(${name} SHARED ${light})
   add_library(foundry::${name} ALIAS ${name})
   target_include_directories(${name} PUBLIC "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>")
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE})
   foundry_target_options(${name})
   if(heavy)
     foundry_heavy_units(${name} SOURCES ${heavy} INCLUDES "${CMAKE_CURRENT_SOURCE_DIR}"
-                        LINKS ${ARG_DEPS})
+                        LINKS ${ARG_DEPS} ${ARG_PRIVATE})
     foundry_target_options(${name}_heavy)
   endif()
-  foundry_install_library(${name} "${CMAKE_CURRENT_SOURCE_DIR}" DEPS ${ARG_DEPS})
+  foundry_install_library(${name} "${CMAKE_CURRENT_SOURCE_DIR}" DEPS ${ARG_DEPS}
+                          PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # The precompiled shared test headers, built once by an object library of one empty unit. Its

@@ -17,15 +17,15 @@ struct Item {
   Int pence;
   friend bool operator==(const Item&, const Item&) = default;
 };
-PLATFORM_GENERIC(Item, name, pence);
+FOUNDRY_GENERIC(Item, name, pence);
 struct Closed {
   friend bool operator==(const Closed&, const Closed&) = default;
 };
-PLATFORM_GENERIC(Closed);
+FOUNDRY_GENERIC(Closed);
 struct Status : std::variant<Item, Closed> {
   using variant::variant;
 };
-PLATFORM_GENERIC_SUM(Status);
+FOUNDRY_GENERIC_SUM(Status);
 }  // namespace shop
 
 namespace {

@@ -23,7 +23,7 @@ struct Reading {
   Lazy<Int> humidity;
   Lazy<Int> pressure;
 };
-PLATFORM_GENERIC(Reading, celsius, humidity, pressure);
+FOUNDRY_GENERIC(Reading, celsius, humidity, pressure);
 }  // namespace app
 }  // namespace foundry
 

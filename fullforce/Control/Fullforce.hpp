@@ -4,7 +4,7 @@
 // (`platform::Lazy`) is left inside it. `NFData<T>` is the interface of plain types (`rnf`),
 // `NFData1<K>` and `NFData2<K>` those of type constructors of one and two parameters, keyed on
 // their constructor tags (`liftRnf`, `liftRnf2`). Every platform type implements them; a type with
-// a generic representation (`PLATFORM_GENERIC`) gets `rnf` and `liftRnf` by default.
+// a generic representation (`FOUNDRY_GENERIC`) gets `rnf` and `liftRnf` by default.
 //
 //   namespace ff = foundry::control_fullforce;
 //   namespace platform = foundry::platform;
@@ -682,7 +682,7 @@ namespace detail {
   template <>                    \
   struct Evaluated<__VA_ARGS__> : std::true_type {}
 #define FULLFORCE_EVALUATED_T(Params, ...)   \
-  template <PLATFORM_GENERIC_UNPAREN Params> \
+  template <FOUNDRY_GENERIC_UNPAREN Params>  \
   struct Evaluated<__VA_ARGS__> : std::true_type {}
 FULLFORCE_EVALUATED(platform::Unit);
 FULLFORCE_EVALUATED(platform::Void);

@@ -33,7 +33,7 @@ struct Record {
   Int plain;
   Lazy<Int> b;
 };
-PLATFORM_GENERIC(Record, a, plain, b);
+FOUNDRY_GENERIC(Record, a, plain, b);
 
 template <class Cell>
 void handLoop(const std::vector<Cell>& xs, auto&& each) {

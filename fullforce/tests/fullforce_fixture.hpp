@@ -41,13 +41,13 @@ struct Point {
   Lazy<Int> y;
   Lazy<Int> z;
 };
-PLATFORM_GENERIC(Point, x, y, z);
+FOUNDRY_GENERIC(Point, x, y, z);
 struct Origin {};
-PLATFORM_GENERIC(Origin);
+FOUNDRY_GENERIC(Origin);
 struct Shape : std::variant<Point, Origin> {
   using variant::variant;
 };
-PLATFORM_GENERIC_SUM(Shape);
+FOUNDRY_GENERIC_SUM(Shape);
 
 template <class A>
 struct Box {
@@ -56,7 +56,7 @@ struct Box {
   std::vector<A> more;
   std::optional<Lazy<A>> later;
 };
-PLATFORM_GENERIC_TEMPLATE((class A), (Box<A>), held, count, more, later);
+FOUNDRY_GENERIC_TEMPLATE((class A), (Box<A>), held, count, more, later);
 
 // A type with an implementation of its own.
 struct Opaque {

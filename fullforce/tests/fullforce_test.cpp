@@ -193,7 +193,7 @@ struct Chain {
   Int value;
   std::optional<Lazy<Chain>> next;
 };
-PLATFORM_GENERIC(Chain, value, next);
+FOUNDRY_GENERIC(Chain, value, next);
 
 TEST(Rnf, DeepAndLongValuesUseConstantStack) {
   constexpr Int n = 1'000'000;

@@ -320,7 +320,7 @@ struct Stops<platform::IdentityK> {
   }
   template <class T, class X>
   static platform::Identity<T> recast(const platform::Identity<X>&) {
-    PLATFORM_UNREACHABLE("an Identity computation does not fail");
+    FOUNDRY_UNREACHABLE("an Identity computation does not fail");
   }
   template <class X>
   static const X& value(const platform::Identity<X>& x) noexcept {

@@ -355,7 +355,7 @@ struct FunctorWithIndex<platform::generic::V1K> {
   using index_type = platform::Void;
   template <class F, class A>
   [[noreturn]] static platform::generic::V1<detail::VoidResult<F, A>> imap(F, const platform::generic::V1<A>&) {
-    PLATFORM_UNREACHABLE("a V1 value does not exist");
+    FOUNDRY_UNREACHABLE("a V1 value does not exist");
   }
 };
 template <>
@@ -363,11 +363,11 @@ struct FoldableWithIndex<platform::generic::V1K> {
   using index_type = platform::Void;
   template <class F, class A>
   [[noreturn]] static detail::VoidResult<F, A> ifoldMap(F, const platform::generic::V1<A>&) {
-    PLATFORM_UNREACHABLE("a V1 value does not exist");
+    FOUNDRY_UNREACHABLE("a V1 value does not exist");
   }
   template <class F, class B, class A>
   [[noreturn]] static B ifoldr(F, B, const platform::generic::V1<A>&) {
-    PLATFORM_UNREACHABLE("a V1 value does not exist");
+    FOUNDRY_UNREACHABLE("a V1 value does not exist");
   }
 };
 template <>
@@ -376,7 +376,7 @@ struct TraversableWithIndex<platform::generic::V1K> {
   [[noreturn]] static platform::Of<platform::KindOf_t<detail::VoidResult<F, A>>,
                                    platform::generic::V1<platform::ValueOf_t<detail::VoidResult<F, A>>>>
   itraverse(F, const platform::generic::V1<A>&) {
-    PLATFORM_UNREACHABLE("a V1 value does not exist");
+    FOUNDRY_UNREACHABLE("a V1 value does not exist");
   }
 };
 

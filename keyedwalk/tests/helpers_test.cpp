@@ -146,7 +146,7 @@ template <>
 struct Foldable<helpers_test::NaturalsK> {
   template <class F, class B, class A>
   [[noreturn]] static B foldr(F&&, B, const helpers_test::Naturals<A>&) {
-    PLATFORM_UNREACHABLE("an endless fold from the right");
+    FOUNDRY_UNREACHABLE("an endless fold from the right");
   }
 };
 }  // namespace platform

@@ -37,7 +37,7 @@ using Pairs = std::vector<std::pair<String, int>>;
 template <class I>
 String indexText(const I& i) {
   if constexpr (std::is_same_v<I, platform::Void>) {
-    PLATFORM_UNREACHABLE("no index of Void exists");
+    FOUNDRY_UNREACHABLE("no index of Void exists");
   } else {
     return platform::show(i);
   }

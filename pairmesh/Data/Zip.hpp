@@ -109,7 +109,7 @@ struct platform::Semigroup<data_zip::Zippy<FK, A>> {
   template <class R>
   static Z sconcat(const R& xs) {
     std::vector<Z> v(std::begin(xs), std::end(xs));
-    PLATFORM_ASSERT(!v.empty());
+    FOUNDRY_ASSERT(!v.empty());
     Z acc = v.back();
     for (std::size_t k = v.size() - 1; k-- > 0;) acc = append(v[k], acc);
     return acc;

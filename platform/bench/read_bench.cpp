@@ -63,7 +63,7 @@ std::pair<Int, Int> handNestedPair(const std::string& text) {
   Int b = std::strtoll(end + 1, &end, 10);
   p = end;
   while (*p == ')') ++p, --open;
-  PLATFORM_ASSERT(open == 0 && *p == '\0');
+  FOUNDRY_ASSERT(open == 0 && *p == '\0');
   return {a, b};
 }
 
@@ -101,7 +101,7 @@ void BM_ReadNestedConstructor(benchmark::State& state) {
       state, [&] { benchmark::DoNotOptimize(platform::read<M>(text)); },
       [&] {
         std::size_t at = bytes.find('J');
-        PLATFORM_ASSERT(bytes.compare(at, 5, "Just ") == 0);
+        FOUNDRY_ASSERT(bytes.compare(at, 5, "Just ") == 0);
         benchmark::DoNotOptimize(handNestedPair(bytes.substr(at + 5, inner.size())));
       });
   state.SetItemsProcessed(state.iterations() * state.range(0));

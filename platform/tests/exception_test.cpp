@@ -90,9 +90,9 @@ TEST(Lazy, ComputesOnceAndKeepsFailure) {
 TEST(ProgramFault, AssertAndUnreachableAbortWithFileAndLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   int zero = 0;
-  EXPECT_DEATH(PLATFORM_ASSERT(zero == 1),
+  EXPECT_DEATH(FOUNDRY_ASSERT(zero == 1),
                "exception_test.cpp:[0-9]+: assertion failed: zero == 1");
-  EXPECT_DEATH(PLATFORM_UNREACHABLE("no way here"),
+  EXPECT_DEATH(FOUNDRY_UNREACHABLE("no way here"),
                "exception_test.cpp:[0-9]+: unreachable: no way here");
 }
 

@@ -29,24 +29,24 @@ struct Point {
   Int x;
   double y;
 };
-PLATFORM_GENERIC(Point, x, y);
+FOUNDRY_GENERIC(Point, x, y);
 struct Empty {};
-PLATFORM_GENERIC(Empty);
+FOUNDRY_GENERIC(Empty);
 struct Shape : std::variant<Point, Empty> {
   using variant::variant;
 };
-PLATFORM_GENERIC_SUM(Shape);
+FOUNDRY_GENERIC_SUM(Shape);
 template <class A>
 struct Box {
   A value;
 };
-PLATFORM_GENERIC_TEMPLATE((class A), (Box<A>), value);
+FOUNDRY_GENERIC_TEMPLATE((class A), (Box<A>), value);
 enum class Colour { Red, Green, Blue };
-PLATFORM_GENERIC_ENUM(Colour, 3);
+FOUNDRY_GENERIC_ENUM(Colour, 3);
 struct Never {
   Never() = delete;
 };
-PLATFORM_GENERIC_EMPTY(Never);
+FOUNDRY_GENERIC_EMPTY(Never);
 }  // namespace shapes
 
 // A synthetic descriptor: a sum of 65537 field-less constructors, written by hand.

@@ -12,8 +12,8 @@
  *     foundry_posix_free_dirent(e);
  *   }
  */
-#ifndef POSIXCALL_POSIX_HELPERS_H
-#define POSIXCALL_POSIX_HELPERS_H
+#ifndef FOUNDRY_POSIXCALL_POSIX_HELPERS_H
+#define FOUNDRY_POSIXCALL_POSIX_HELPERS_H
 
 #ifdef __cplusplus
 extern "C" {

@@ -20,8 +20,8 @@
  * it has executed its program or failed) and makes only system calls, with every signal blocked
  * and every caught signal reset to its default until just before the exec.
  */
-#ifndef SPAWNKIT_RUNPROCESS_H
-#define SPAWNKIT_RUNPROCESS_H
+#ifndef FOUNDRY_SPAWNKIT_RUNPROCESS_H
+#define FOUNDRY_SPAWNKIT_RUNPROCESS_H
 
 #include <sys/types.h>
 

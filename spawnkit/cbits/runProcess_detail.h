@@ -9,8 +9,8 @@
  *   // the next spawn with a pipe fails with "dup2(child_end)", errno EBADF
  *   runprocess_detail::injectFault(runprocess_detail::Fault::None);
  */
-#ifndef SPAWNKIT_RUNPROCESS_DETAIL_H
-#define SPAWNKIT_RUNPROCESS_DETAIL_H
+#ifndef FOUNDRY_SPAWNKIT_RUNPROCESS_DETAIL_H
+#define FOUNDRY_SPAWNKIT_RUNPROCESS_DETAIL_H
 
 namespace foundry::runprocess_detail {
 

@@ -170,7 +170,7 @@ struct Tasks {
         return a;
       }
     }
-    PLATFORM_UNREACHABLE("a task state out of range");
+    FOUNDRY_UNREACHABLE("a task state out of range");
   }
 };
 

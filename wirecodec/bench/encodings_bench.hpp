@@ -48,7 +48,7 @@ struct Point {
   MSGPACK_DEFINE(x, y)
 #endif
 };
-PLATFORM_GENERIC(Point, x, y);
+FOUNDRY_GENERIC(Point, x, y);
 }  // namespace bapp
 
 namespace encodings {

@@ -21,25 +21,25 @@ struct Rec {
   Int a;
   platform::String b;
 };
-PLATFORM_GENERIC(Rec, a, b);
+FOUNDRY_GENERIC(Rec, a, b);
 struct None {};
-PLATFORM_GENERIC(None);
+FOUNDRY_GENERIC(None);
 struct Many {
   std::vector<std::optional<Int>> xs;
   double d;
 };
-PLATFORM_GENERIC(Many, xs, d);
+FOUNDRY_GENERIC(Many, xs, d);
 struct Sum : std::variant<Rec, None, Many> {
   using variant::variant;
 };
-PLATFORM_GENERIC_SUM(Sum);
+FOUNDRY_GENERIC_SUM(Sum);
 using platform::Unit;
 // A record whose form is empty (two fields, to keep the unit's compile time: ten cost 8 s).
 struct U2 {
   Unit a, b;
   friend bool operator==(const U2&, const U2&) = default;
 };
-PLATFORM_GENERIC(U2, a, b);
+FOUNDRY_GENERIC(U2, a, b);
 }  // namespace fz
 
 

@@ -17,43 +17,43 @@ struct Point {
   double y;
   friend bool operator==(const Point&, const Point&) = default;
 };
-PLATFORM_GENERIC(Point, x, y);
+FOUNDRY_GENERIC(Point, x, y);
 struct Empty {
   friend bool operator==(const Empty&, const Empty&) = default;
 };
-PLATFORM_GENERIC(Empty);
+FOUNDRY_GENERIC(Empty);
 struct Named {
   platform::String name;
   std::vector<Point> points;
   friend bool operator==(const Named&, const Named&) = default;
 };
-PLATFORM_GENERIC(Named, name, points);
+FOUNDRY_GENERIC(Named, name, points);
 struct Shape : std::variant<Point, Empty, Named> {
   using variant::variant;
 };
-PLATFORM_GENERIC_SUM(Shape);
+FOUNDRY_GENERIC_SUM(Shape);
 enum class Five { A, B, C, D, E };
-PLATFORM_GENERIC_ENUM(Five, 5);
+FOUNDRY_GENERIC_ENUM(Five, 5);
 struct Never {
   Never() = delete;
   friend bool operator==(const Never&, const Never&) = default;
 };
-PLATFORM_GENERIC_EMPTY(Never);
+FOUNDRY_GENERIC_EMPTY(Never);
 
 // Records whose form is empty, ten fields each: 10, 100 and 1000 bytes in memory.
 using platform::Unit;
 struct U10 {
   Unit a, b, c, d, e, f, g, h, i, j;
 };
-PLATFORM_GENERIC(U10, a, b, c, d, e, f, g, h, i, j);
+FOUNDRY_GENERIC(U10, a, b, c, d, e, f, g, h, i, j);
 struct U100 {
   U10 a, b, c, d, e, f, g, h, i, j;
 };
-PLATFORM_GENERIC(U100, a, b, c, d, e, f, g, h, i, j);
+FOUNDRY_GENERIC(U100, a, b, c, d, e, f, g, h, i, j);
 struct U1000 {
   U100 a, b, c, d, e, f, g, h, i, j;
 };
-PLATFORM_GENERIC(U1000, a, b, c, d, e, f, g, h, i, j);
+FOUNDRY_GENERIC(U1000, a, b, c, d, e, f, g, h, i, j);
 
 // A synthetic sum of field-less constructors whose count is known at run time only.
 struct Wide {

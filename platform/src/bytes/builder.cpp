@@ -107,7 +107,7 @@ class RunNode final : public AppendNode {
     Word8* start = h + 1;
     Word8* end = w.store(v, start);
     auto len = static_cast<std::size_t>(end - start);
-    PLATFORM_ASSERT(len <= w.room);
+    FOUNDRY_ASSERT(len <= w.room);
     if (len == 0 && w.room == 0) return true;  // writes nothing and asks for no room
     if (len != w.room) {
       // Shorter than its room: the room follows the header, the bytes move up one.
@@ -420,7 +420,7 @@ BuildSignal BuildInterpreter::go(BufferRange r) {
             continuation_ = nullptr;
             return BuildSignal::done(sig.next_);
           }
-          PLATFORM_ASSERT(sig.next_ >= c.next && sig.next_ <= c.end);
+          FOUNDRY_ASSERT(sig.next_ >= c.next && sig.next_ <= c.end);
           c.next = sig.next_;
           break;
         case BuildSignal::Kind::BufferFull:
@@ -449,7 +449,7 @@ BuildSignal BuildInterpreter::go(BufferRange r) {
         BuildOutcome o = t->run(*this, c);
         switch (o.kind) {
           case BuildOutcome::Kind::Finished:
-            PLATFORM_ASSERT(!stack_.empty() && stack_.back().word == cur.word);
+            FOUNDRY_ASSERT(!stack_.empty() && stack_.back().word == cur.word);
             stack_.pop_back();
             delete t;
             cur = pop();
@@ -499,7 +499,7 @@ BuildSignal BuildInterpreter::go(BufferRange r) {
             cur_ = pop();
             return BuildSignal::insertChunk(c.next, std::move(insert_), resumeStep());
           case BuildOutcome::Kind::BufferFull:
-            PLATFORM_UNREACHABLE("a node asked for room; only tasks may");
+            FOUNDRY_UNREACHABLE("a node asked for room; only tasks may");
         }
         break;
       }
@@ -613,7 +613,7 @@ class Chunker : public Counted {
     for (;;) {
       BuildSignal sig = step_(BufferRange{start_, end_});
       Word8* p = sig.next();
-      PLATFORM_ASSERT(buffer_ ? (p >= start_ && p <= end_) : p == nullptr);
+      FOUNDRY_ASSERT(buffer_ ? (p >= start_ && p <= end_) : p == nullptr);
       ByteString c = buffer_ ? ByteString(buffer_, start_, static_cast<std::size_t>(p - start_))
                              : ByteString();
       start_ = p;

@@ -9,7 +9,7 @@ void Show<MaskingState>::showsPrec(int, MaskingState m, String& out) {
     case MaskingState::MaskedInterruptible: out += U"MaskedInterruptible"; return;
     case MaskingState::MaskedUninterruptible: out += U"MaskedUninterruptible"; return;
   }
-  PLATFORM_UNREACHABLE("a masking state out of range");
+  FOUNDRY_UNREACHABLE("a masking state out of range");
 }
 
 namespace detail::async {

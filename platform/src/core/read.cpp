@@ -1275,7 +1275,7 @@ class ParenSession {
       cur = next->data();
       if ((run = containing(known, cur))) {
         // The walk met the first position of a run seen before: it extends that run.
-        PLATFORM_ASSERT(cur == run->pos.back());
+        FOUNDRY_ASSERT(cur == run->pos.back());
         break;
       }
     }

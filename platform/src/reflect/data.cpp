@@ -54,7 +54,7 @@ DataRep dataTypeRep(const DataType& t) {
     case Kind::Char:
       return CharRep{};
   }
-  PLATFORM_UNREACHABLE("a data type kind outside its three values");
+  FOUNDRY_UNREACHABLE("a data type kind outside its three values");
 }
 
 bool isAlgType(const DataType& t) { return t.node().kind == Kind::Alg; }

@@ -718,7 +718,7 @@ void Show<NameSpace>::showsPrec(int, NameSpace s, String& out) {
       out += U"TcClsName";
       return;
   }
-  PLATFORM_UNREACHABLE("a name space outside its three values");
+  FOUNDRY_UNREACHABLE("a name space outside its three values");
 }
 
 void Show<Name>::showsPrec(int, const Name& n, String& out) {
@@ -793,7 +793,7 @@ void Show<SourceUnpackedness>::showsPrec(int, SourceUnpackedness s, String& out)
       out += U"SourceUnpack";
       return;
   }
-  PLATFORM_UNREACHABLE("an unpackedness outside its three values");
+  FOUNDRY_UNREACHABLE("an unpackedness outside its three values");
 }
 void Show<SourceStrictness>::showsPrec(int, SourceStrictness s, String& out) {
   switch (s) {
@@ -807,7 +807,7 @@ void Show<SourceStrictness>::showsPrec(int, SourceStrictness s, String& out) {
       out += U"SourceStrict";
       return;
   }
-  PLATFORM_UNREACHABLE("a strictness outside its three values");
+  FOUNDRY_UNREACHABLE("a strictness outside its three values");
 }
 void Show<Bang>::showsPrec(int d, const Bang& b, String& out) { display(d, b, out); }
 void Show<FixityDirection>::showsPrec(int, FixityDirection f, String& out) {
@@ -822,7 +822,7 @@ void Show<FixityDirection>::showsPrec(int, FixityDirection f, String& out) {
       out += U"InfixN";
       return;
   }
-  PLATFORM_UNREACHABLE("a fixity direction outside its three values");
+  FOUNDRY_UNREACHABLE("a fixity direction outside its three values");
 }
 void Show<OperatorFixity>::showsPrec(int d, const OperatorFixity& f, String& out) {
   showParen(d > 10, out, [&] {

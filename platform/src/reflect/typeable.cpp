@@ -119,7 +119,7 @@ using detail::TypeRepNode;
 template <class T, class V>
 const T& part(const V& v) {
   const T* p = std::get_if<T>(&v);
-  PLATFORM_ASSERT(p != nullptr);
+  FOUNDRY_ASSERT(p != nullptr);
   return *p;
 }
 
@@ -222,7 +222,7 @@ VecElem vecElemFromPosition(Int pos) {
 // ---- RuntimeRep -------------------------------------------------------------------------------
 
 RuntimeRep::RuntimeRep(Tag primitive) : tag_(primitive), part1_(0), part2_(0) {
-  PLATFORM_ASSERT(primitive >= Tag::IntRep);
+  FOUNDRY_ASSERT(primitive >= Tag::IntRep);
 }
 RuntimeRep RuntimeRep::VecRep(VecCount count, VecElem elem) {
   return RuntimeRep(Tag::VecRep, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(elem),
@@ -239,11 +239,11 @@ RuntimeRep RuntimeRep::BoxedRep(Levity levity) {
 }
 
 VecCount RuntimeRep::vecCount() const {
-  PLATFORM_ASSERT(tag_ == Tag::VecRep);
+  FOUNDRY_ASSERT(tag_ == Tag::VecRep);
   return static_cast<VecCount>(part1_);
 }
 VecElem RuntimeRep::vecElem() const {
-  PLATFORM_ASSERT(tag_ == Tag::VecRep);
+  FOUNDRY_ASSERT(tag_ == Tag::VecRep);
   return static_cast<VecElem>(part2_);
 }
 namespace {
@@ -253,11 +253,11 @@ const std::vector<RuntimeRep>* partsOf(const Ref<Counted>& reps) {
 }  // namespace
 
 const std::vector<RuntimeRep>& RuntimeRep::reps() const {
-  PLATFORM_ASSERT(tag_ == Tag::TupleRep || tag_ == Tag::SumRep);
+  FOUNDRY_ASSERT(tag_ == Tag::TupleRep || tag_ == Tag::SumRep);
   return *partsOf(reps_);
 }
 Levity RuntimeRep::levity() const {
-  PLATFORM_ASSERT(tag_ == Tag::BoxedRep);
+  FOUNDRY_ASSERT(tag_ == Tag::BoxedRep);
   return static_cast<Levity>(part1_);
 }
 
@@ -580,7 +580,7 @@ const TyCon& listTyCon() {
   return c;
 }
 TyCon tupleTyCon(Int arity) {
-  PLATFORM_ASSERT(arity >= 2);
+  FOUNDRY_ASSERT(arity >= 2);
   String name = U"(";
   name.append(static_cast<std::size_t>(arity - 1), U',');
   name += U')';

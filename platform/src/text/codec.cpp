@@ -34,7 +34,7 @@ String modeSuffix(CodingFailureMode mode) {
     case CodingFailureMode::RoundtripFailure:
       return U"//ROUNDTRIP";
   }
-  PLATFORM_UNREACHABLE("a coding-failure mode");
+  FOUNDRY_UNREACHABLE("a coding-failure mode");
 }
 
 }  // namespace

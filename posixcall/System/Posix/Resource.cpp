@@ -28,7 +28,7 @@ __rlimit_resource_t cResource(Resource r) noexcept {
     case ResourceTotalMemory:
       return RLIMIT_AS;
   }
-  PLATFORM_UNREACHABLE("a Resource outside the enumeration");
+  FOUNDRY_UNREACHABLE("a Resource outside the enumeration");
 }
 
 // No limit and an unknown one are RLIM_INFINITY; a number its low 64 bits.

@@ -62,7 +62,7 @@ class ResourceLimit {
   [[nodiscard]] Kind kind() const noexcept { return kind_; }
   // The number of `ResourceLimit n` (a program fault on the others).
   [[nodiscard]] const platform::Integer& limit() const noexcept {
-    PLATFORM_ASSERT(kind_ == Kind::Limit);
+    FOUNDRY_ASSERT(kind_ == Kind::Limit);
     return n_;
   }
   friend bool operator==(const ResourceLimit& a, const ResourceLimit& b) noexcept {

@@ -510,31 +510,31 @@ ChoiceString::Kind ChoiceString::kind() const {
 }
 
 const StaticString& ChoiceString::staticString() const {
-  PLATFORM_ASSERT(kind() == Kind::Static);
+  FOUNDRY_ASSERT(kind() == Kind::Static);
   return static_cast<const detail::StaticChoice*>(resolved())->s;
 }
 const platform::String& ChoiceString::string() const {
-  PLATFORM_ASSERT(kind() == Kind::String);
+  FOUNDRY_ASSERT(kind() == Kind::String);
   return static_cast<const detail::StringChoice*>(resolved())->s;
 }
 const platform::Text& ChoiceString::text() const {
-  PLATFORM_ASSERT(kind() == Kind::Text);
+  FOUNDRY_ASSERT(kind() == Kind::Text);
   return static_cast<const detail::TextChoice*>(resolved())->t;
 }
 const platform::ByteString& ChoiceString::byteString() const {
-  PLATFORM_ASSERT(kind() == Kind::ByteString);
+  FOUNDRY_ASSERT(kind() == Kind::ByteString);
   return static_cast<const detail::BytesChoice*>(resolved())->b;
 }
 const ChoiceString& ChoiceString::inner() const {
-  PLATFORM_ASSERT(kind() == Kind::PreEscaped || kind() == Kind::External);
+  FOUNDRY_ASSERT(kind() == Kind::PreEscaped || kind() == Kind::External);
   return static_cast<const detail::WrapChoice*>(resolved())->x;
 }
 const ChoiceString& ChoiceString::first() const {
-  PLATFORM_ASSERT(kind() == Kind::AppendChoiceString);
+  FOUNDRY_ASSERT(kind() == Kind::AppendChoiceString);
   return static_cast<const detail::AppendChoice*>(resolved())->a;
 }
 const ChoiceString& ChoiceString::second() const {
-  PLATFORM_ASSERT(kind() == Kind::AppendChoiceString);
+  FOUNDRY_ASSERT(kind() == Kind::AppendChoiceString);
   return static_cast<const detail::AppendChoice*>(resolved())->b;
 }
 

@@ -963,7 +963,7 @@ struct Semigroup<text_tagweave_internal::ChoiceString> {
   template <class Range>
   static C sconcat(const Range& xs) {
     std::vector<C> items(std::begin(xs), std::end(xs));
-    PLATFORM_ASSERT(!items.empty());
+    FOUNDRY_ASSERT(!items.empty());
     C acc = items.back();
     for (std::size_t i = items.size() - 1; i-- > 0;)
       acc = C::AppendChoiceString(items[i], std::move(acc));

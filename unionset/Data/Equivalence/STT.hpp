@@ -531,7 +531,7 @@ Entry<S, D, V> equateEntry(Ctx, const Equiv<S, D, V>& eq, const Entry<S, D, V>& 
                            const Entry<S, D, V>& y) {
   if (x == y) return x;
   detail::Store<D, V>& s = *eq.entries;
-  PLATFORM_ASSERT(x.ref.store == &s && y.ref.store == &s);  // entries of this store
+  FOUNDRY_ASSERT(x.ref.store == &s && y.ref.store == &s);  // entries of this store
   const std::uint32_t a = x.ref.index, b = y.ref.index;
   if (!s.isRoot(a)) detail::equateEntryError();
   if (!s.isRoot(b)) detail::equateEntryError();

@@ -539,7 +539,7 @@ std::shared_ptr<Accumulator<Sink>> rebuild(const Get<T>& elem,
       const Word8* const end = p + e.bytes.size();
       for (std::size_t i = 0; i < e.count; ++i) {
         bool ok = Binary<T>::getInPlace(p, end, v);
-        PLATFORM_ASSERT(ok);
+        FOUNDRY_ASSERT(ok);
         acc->sink.add(std::move(*v));
         v.reset();
       }
@@ -547,7 +547,7 @@ std::shared_ptr<Accumulator<Sink>> rebuild(const Get<T>& elem,
       ByteString in = e.bytes;
       for (std::size_t i = 0; i < e.count; ++i) {
         bool ok = elem.node()->readInPlace(in, v);
-        PLATFORM_ASSERT(ok);
+        FOUNDRY_ASSERT(ok);
         acc->sink.add(std::move(*v));
         v.reset();
       }
@@ -743,7 +743,7 @@ struct FixedListGet : Get<typename Sink::Value>::Impl {
       std::memcpy(part, p, left);
       have = left;
     }
-    PLATFORM_ASSERT(have == 0);
+    FOUNDRY_ASSERT(have == 0);
     return std::move(sink).finish();
   }
 
@@ -805,7 +805,7 @@ struct FixedListGet : Get<typename Sink::Value>::Impl {
         static_cast<Int>(total - total % kWidth));
     return Get<V>([e, rest](ByteString, const Kont<V>&) -> Result {
       auto never = data_binary_get_internal::makeKont<T>([](ByteString, T) -> Result {
-        PLATFORM_UNREACHABLE("a fixed form read from fewer bytes than its width");
+        FOUNDRY_UNREACHABLE("a fixed form read from fewer bytes than its width");
       });
       Result r = data_binary_get_internal::detail::resolve(e.run(rest, *never));
       while (r.isPartial()) {
@@ -1078,7 +1078,7 @@ struct Binary<Unit> {
 template <>
 struct Binary<platform::Void> {
   static constexpr Int minBytes = 0;
-  static Put put(const platform::Void&) { PLATFORM_UNREACHABLE("a value of Void"); }
+  static Put put(const platform::Void&) { FOUNDRY_UNREACHABLE("a value of Void"); }
   static Get<platform::Void> get() { return data_binary_get_internal::emptyG<platform::Void>(); }
 };
 

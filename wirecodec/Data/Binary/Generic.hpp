@@ -8,10 +8,10 @@
 //
 //   namespace platform = foundry::platform;
 //   namespace data_binary = foundry::data_binary;
-//   struct Point { platform::Int x; double y; };  PLATFORM_GENERIC(Point, x, y);
-//   struct Empty {};                              PLATFORM_GENERIC(Empty);
+//   struct Point { platform::Int x; double y; };  FOUNDRY_GENERIC(Point, x, y);
+//   struct Empty {};                              FOUNDRY_GENERIC(Empty);
 //   struct Shape : std::variant<Point, Empty> { using variant::variant; };
-//   PLATFORM_GENERIC_SUM(Shape);
+//   FOUNDRY_GENERIC_SUM(Shape);
 //   data_binary::encode(Shape(Empty{}));          // 01: the code of the second constructor
 //   data_binary::encode(Point{7, 0.0});           // the 8 bytes of 7, then the 13 of 0.0
 //
@@ -25,7 +25,7 @@
 // enumeration is cast from the code), so that a count known only at run time needs no
 // alternative per constructor.
 //
-// A type without constructors (`PLATFORM_GENERIC_EMPTY`) writes nothing. Reading it consumes
+// A type without constructors (`FOUNDRY_GENERIC_EMPTY`) writes nothing. Reading it consumes
 // nothing; since no value of it can be made, the read fails there with "Prelude.undefined", the
 // text of the undefined value it stands for.
 #pragma once

@@ -376,7 +376,7 @@ class BindNode : public platform::BuilderNode,
       return platform::BuildOutcome::child(owner_.applied_.force().unPut.output);
     }
     void destroy() const noexcept override {
-      PLATFORM_UNREACHABLE("a bind's second half is owned by its bind");
+      FOUNDRY_UNREACHABLE("a bind's second half is owned by its bind");
     }
 
    private:

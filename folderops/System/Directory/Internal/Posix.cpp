@@ -324,7 +324,7 @@ namespace {
 // The kind's entry of a table in the enumeration's order.
 template <std::size_t N>
 const OsString& byKind(const OsString& (*const (&table)[N])(), int kind) {
-  PLATFORM_ASSERT(kind >= 0 && static_cast<std::size_t>(kind) < N);
+  FOUNDRY_ASSERT(kind >= 0 && static_cast<std::size_t>(kind) < N);
   return table[kind]();
 }
 }  // namespace

@@ -507,7 +507,7 @@ inline ShortByteString ShortByteString::Batch::copy(const void* p, std::size_t n
   if (n == 0) return ShortByteString();
   constexpr std::size_t kAlign = alignof(detail::BatchBlock);
   const std::size_t room = (sizeof(detail::BatchBlock) + n + kAlign - 1) & ~(kAlign - 1);
-  PLATFORM_ASSERT(unmade_ != 0 && room <= static_cast<std::size_t>(end_ - next_));
+  FOUNDRY_ASSERT(unmade_ != 0 && room <= static_cast<std::size_t>(end_ - next_));
   --unmade_;
   auto* block = new (next_) detail::BatchBlock(slab_);
   next_ += room;

@@ -173,7 +173,7 @@ template <class T>
 // The value behind a live handle; the handle must not be null or freed.
 template <class T>
 [[nodiscard]] const T& deRefStablePtr(StablePtr<T> s) {
-  PLATFORM_ASSERT(s.box_ != nullptr);
+  FOUNDRY_ASSERT(s.box_ != nullptr);
   return s.box_->value;
 }
 // Releases the value; the handle and its copies are dead afterwards.

@@ -133,8 +133,8 @@ class Either {
 // (where no text of the system's own is fixed for it): it prints the position and the fault to
 // standard error and aborts. It is not a failure channel: nothing catches it.
 //
-//   PLATFORM_ASSERT(next <= end);                    // "builder.cpp:223: assertion failed: next <= end"
-//   PLATFORM_UNREACHABLE("a reader runs in a scope"); // "io.hpp:12: unreachable: a reader runs in a scope"
+//   FOUNDRY_ASSERT(next <= end);                    // "builder.cpp:223: assertion failed: next <= end"
+//   FOUNDRY_UNREACHABLE("a reader runs in a scope"); // "io.hpp:12: unreachable: a reader runs in a scope"
 
 // Reports a broken internal invariant with its position and aborts.
 [[noreturn]] void assertionFailure(const char* expr, const char* file, int line);
@@ -143,7 +143,7 @@ class Either {
 
 }  // namespace foundry::platform
 
-#define PLATFORM_ASSERT(cond) \
+#define FOUNDRY_ASSERT(cond) \
   ((cond) ? (void)0 : ::foundry::platform::assertionFailure(#cond, __FILE__, __LINE__))
 // Marks a point control never reaches; `why` is a string literal.
-#define PLATFORM_UNREACHABLE(why) ::foundry::platform::unreachableReached(why, __FILE__, __LINE__)
+#define FOUNDRY_UNREACHABLE(why) ::foundry::platform::unreachableReached(why, __FILE__, __LINE__)

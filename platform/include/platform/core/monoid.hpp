@@ -92,7 +92,7 @@ T sconcat(const Range& xs) {
     return Semigroup<T>::sconcat(xs);
   } else {
     std::vector<T> v(std::begin(xs), std::end(xs));
-    PLATFORM_ASSERT(!v.empty());
+    FOUNDRY_ASSERT(!v.empty());
     T acc = v.back();
     for (std::size_t i = v.size() - 1; i-- > 0;) acc = append(v[i], acc);
     return acc;

@@ -83,7 +83,7 @@ class NonEmpty {
   // The elements from position i on (i < size()), sharing this list's cells: no element is
   // copied. Copies of a list share its cells too.
   [[nodiscard]] NonEmpty suffix(std::size_t i) const {
-    PLATFORM_ASSERT(i < size());
+    FOUNDRY_ASSERT(i < size());
     return NonEmpty(block_, start_ + i);
   }
   [[nodiscard]] std::vector<T> toList() const& {

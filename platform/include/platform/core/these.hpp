@@ -53,11 +53,11 @@ class These {
   // The left value of This and These, the right value of That and These; asking a That for its
   // left value (a This for its right one) is a program fault.
   [[nodiscard]] const A& here() const {
-    PLATFORM_ASSERT(hasHere());
+    FOUNDRY_ASSERT(hasHere());
     return v_.index() == 0 ? std::get<0>(v_) : std::get<2>(v_).first;
   }
   [[nodiscard]] const B& there() const {
-    PLATFORM_ASSERT(hasThere());
+    FOUNDRY_ASSERT(hasThere());
     return v_.index() == 1 ? std::get<1>(v_) : std::get<2>(v_).second;
   }
 

@@ -7,19 +7,19 @@
 //
 //   namespace platform = foundry::platform;
 //   using platform::Int, platform::Double;
-//   struct Point { Int x; Double y; };  PLATFORM_GENERIC(Point, x, y);   // one constructor
-//   struct Empty {};                    PLATFORM_GENERIC(Empty);
+//   struct Point { Int x; Double y; };  FOUNDRY_GENERIC(Point, x, y);   // one constructor
+//   struct Empty {};                    FOUNDRY_GENERIC(Empty);
 //   struct Shape : std::variant<Point, Empty> { using variant::variant; };
-//   PLATFORM_GENERIC_SUM(Shape);        // constructors in alternative order
+//   FOUNDRY_GENERIC_SUM(Shape);        // constructors in alternative order
 //   platform::Generic<Shape>::constructorIndex(Shape(Empty{}));       // 1
-//   enum class Colour { Red, Green };   PLATFORM_GENERIC_ENUM(Colour, 2);  // field-less constructors
-//   struct Never { Never() = delete; }; PLATFORM_GENERIC_EMPTY(Never);   // no constructors
+//   enum class Colour { Red, Green };   FOUNDRY_GENERIC_ENUM(Colour, 2);  // field-less constructors
+//   struct Never { Never() = delete; }; FOUNDRY_GENERIC_EMPTY(Never);   // no constructors
 //   std::get<1>(platform::Generic<Point>::fields(Point{1, 2.5}));       // 2.5
 //
 // A record lists every data member, in declaration order, under the names it is declared with:
 // the fields are bound positionally (a structured binding), so a wrong count does not compile and
 // the names are the record's field names. The macros stand in the record's own namespace; for a
-// class template use `PLATFORM_GENERIC_TEMPLATE((class A), (Box<A>), value)`.
+// class template use `FOUNDRY_GENERIC_TEMPLATE((class A), (Box<A>), value)`.
 //
 // A specialisation written by hand gives the same members (a synthetic descriptor, for example):
 // records `isSum = false`, `datatypeName`, `constructorCount()`, `constructorIndex(x)`,
@@ -71,7 +71,7 @@ constexpr std::array<std::string_view, N> splitFieldNames(std::string_view list)
   return out;
 }
 
-// The descriptor a PLATFORM_GENERIC declaration returns: Tie binds an object's fields.
+// The descriptor a FOUNDRY_GENERIC declaration returns: Tie binds an object's fields.
 template <class T, class Tie>
 struct RecordInfo {
   std::string_view name;
@@ -212,11 +212,11 @@ struct GenericFrom<T, EmptyInfo<T>, true> {
 
   static constexpr Word64 constructorCount() { return 0; }
   [[noreturn]] static Word64 constructorIndex(const T&) {
-    PLATFORM_UNREACHABLE("a value of a type without constructors");
+    FOUNDRY_UNREACHABLE("a value of a type without constructors");
   }
   template <class F>
   [[noreturn]] static void visit(const T&, F&&) {
-    PLATFORM_UNREACHABLE("a value of a type without constructors");
+    FOUNDRY_UNREACHABLE("a value of a type without constructors");
   }
 };
 
@@ -230,7 +230,7 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
 }  // namespace foundry::platform
 
 // The record T with its data members, in declaration order (none for a record without fields).
-#define PLATFORM_GENERIC(T, ...)                                               \
+#define FOUNDRY_GENERIC(T, ...)                                                \
   [[maybe_unused]] constexpr auto platformGenericOf(::std::type_identity<T>) { \
     constexpr auto tie = [](const auto& platformRecord) {                      \
       __VA_OPT__(const auto& [__VA_ARGS__] = platformRecord;)                  \
@@ -242,7 +242,7 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
   static_assert(true)
 
 // The sum T, a class derived from std::variant whose alternatives are its constructors' records.
-#define PLATFORM_GENERIC_SUM(T)                                                                  \
+#define FOUNDRY_GENERIC_SUM(T)                                                                   \
   [[maybe_unused]] constexpr auto platformGenericOf(::std::type_identity<T>) {                   \
     return []<class... Alts>(::std::type_identity<::std::variant<Alts...>>) {                    \
       return ::foundry::platform::detail::SumInfo<T, Alts...>{#T};                                        \
@@ -252,7 +252,7 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
 
 // The enumeration T whose Count enumerators have the values 0 to Count - 1 in declaration order:
 // a sum of field-less constructors.
-#define PLATFORM_GENERIC_ENUM(T, Count)                                            \
+#define FOUNDRY_GENERIC_ENUM(T, Count)                                             \
   [[maybe_unused]] constexpr auto platformGenericOf(::std::type_identity<T>) {     \
     static_assert(::std::is_enum_v<T>);                                            \
     return ::foundry::platform::detail::EnumInfo<T, static_cast<::std::size_t>(Count)>{#T}; \
@@ -260,25 +260,25 @@ struct Generic<T> : detail::GenericFrom<T, decltype(platformGenericOf(std::type_
   static_assert(true)
 
 // The type T without constructors (a class no value of which can be made).
-#define PLATFORM_GENERIC_EMPTY(T)                                              \
+#define FOUNDRY_GENERIC_EMPTY(T)                                               \
   [[maybe_unused]] constexpr auto platformGenericOf(::std::type_identity<T>) { \
     return ::foundry::platform::detail::EmptyInfo<T>{#T};                               \
   }                                                                            \
   static_assert(true)
 
-#define PLATFORM_GENERIC_UNPAREN(...) __VA_ARGS__
+#define FOUNDRY_GENERIC_UNPAREN(...) __VA_ARGS__
 // A record that is a class template: Params and Type in parentheses,
-// `PLATFORM_GENERIC_TEMPLATE((class A), (Box<A>), value)`.
-#define PLATFORM_GENERIC_TEMPLATE(Params, Type, ...)                                     \
-  template <PLATFORM_GENERIC_UNPAREN Params>                                             \
+// `FOUNDRY_GENERIC_TEMPLATE((class A), (Box<A>), value)`.
+#define FOUNDRY_GENERIC_TEMPLATE(Params, Type, ...)                                     \
+  template <FOUNDRY_GENERIC_UNPAREN Params>                                              \
   [[maybe_unused]] constexpr auto platformGenericOf(                                     \
-      ::std::type_identity<PLATFORM_GENERIC_UNPAREN Type>) {                             \
+      ::std::type_identity<FOUNDRY_GENERIC_UNPAREN Type>) {                              \
     constexpr auto tie = [](const auto& platformRecord) {                                \
       __VA_OPT__(const auto& [__VA_ARGS__] = platformRecord;)                            \
       (void)platformRecord;                                                              \
       return ::std::tie(__VA_ARGS__);                                                    \
     };                                                                                   \
-    return ::foundry::platform::detail::RecordInfo<PLATFORM_GENERIC_UNPAREN Type, decltype(tie)>{ \
+    return ::foundry::platform::detail::RecordInfo<FOUNDRY_GENERIC_UNPAREN Type, decltype(tie)>{ \
         #Type, #__VA_ARGS__};                                                            \
   }                                                                                      \
   static_assert(true)

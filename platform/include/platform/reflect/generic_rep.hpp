@@ -207,7 +207,7 @@ template <>
 struct Functor<generic::V1K> {
   template <class F, class P>
   [[noreturn]] static generic::V1<ResultOf<F, P>> fmap(F&&, const generic::V1<P>&) {
-    PLATFORM_UNREACHABLE("a V1 value does not exist");
+    FOUNDRY_UNREACHABLE("a V1 value does not exist");
   }
 };
 template <class FK, class GK>
@@ -302,7 +302,7 @@ template <>
 struct Foldable<generic::V1K> {
   template <class F, class B, class P>
   [[noreturn]] static B foldr(F&&, B, const generic::V1<P>&) {
-    PLATFORM_UNREACHABLE("a V1 value does not exist");
+    FOUNDRY_UNREACHABLE("a V1 value does not exist");
   }
 };
 template <>
@@ -310,7 +310,7 @@ struct Traversable<generic::V1K> {
   template <class AK, class F, class P>
   [[noreturn]] static Of<AK, generic::V1<ValueOf_t<std::invoke_result_t<F&, const P&>>>> traverse(
       F&&, const generic::V1<P>&) {
-    PLATFORM_UNREACHABLE("a V1 value does not exist");
+    FOUNDRY_UNREACHABLE("a V1 value does not exist");
   }
 };
 template <class FK, class GK>

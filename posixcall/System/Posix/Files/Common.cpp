@@ -115,7 +115,7 @@ platform::Int32 pathVarConst(PathVar v) {
     case SyncIOAvailable:
       return _PC_SYNC_IO;
   }
-  PLATFORM_UNREACHABLE("a PathVar outside the enumeration");
+  FOUNDRY_UNREACHABLE("a PathVar outside the enumeration");
 }
 static_assert(_PC_LINK_MAX == 0 && _PC_MAX_CANON == 1 && _PC_MAX_INPUT == 2 && _PC_NAME_MAX == 3);
 static_assert(_PC_PATH_MAX == 4 && _PC_PIPE_BUF == 5 && _PC_CHOWN_RESTRICTED == 6);

@@ -75,7 +75,7 @@ struct CompressParams {
   friend auto operator<=>(const CompressParams&, const CompressParams&) = default;
   friend bool operator==(const CompressParams&, const CompressParams&) = default;
 };
-PLATFORM_GENERIC(CompressParams, compressLevel, compressMethod, compressWindowBits,
+FOUNDRY_GENERIC(CompressParams, compressLevel, compressMethod, compressWindowBits,
                  compressMemoryLevel, compressStrategy, compressBufferSize, compressDictionary);
 
 struct DecompressParams {
@@ -86,7 +86,7 @@ struct DecompressParams {
   friend auto operator<=>(const DecompressParams&, const DecompressParams&) = default;
   friend bool operator==(const DecompressParams&, const DecompressParams&) = default;
 };
-PLATFORM_GENERIC(DecompressParams, decompressWindowBits, decompressBufferSize, decompressDictionary,
+FOUNDRY_GENERIC(DecompressParams, decompressWindowBits, decompressBufferSize, decompressDictionary,
                  decompressAllMembers);
 
 // Level 6, Deflated, window bits 15, memory level 8, DefaultStrategy, 16368 bytes, no dictionary.

@@ -51,7 +51,7 @@ namespace codec_compression_zlib_stream {
 // The stream format: gzip header and trailer, zlib header and Adler-32 trailer, bare deflate
 // data, or (for decompression) whichever of gzip and zlib the data starts with.
 enum class Format { GZip, Zlib, Raw, GZipOrZlib };
-PLATFORM_GENERIC_ENUM(Format, 4);
+FOUNDRY_GENERIC_ENUM(Format, 4);
 inline constexpr Format gzipFormat = Format::GZip;
 inline constexpr Format zlibFormat = Format::Zlib;
 inline constexpr Format rawFormat = Format::Raw;
@@ -59,7 +59,7 @@ inline constexpr Format gzipOrZlibFormat = Format::GZipOrZlib;
 
 // The compression method: deflate, zlib's method code 8.
 enum class Method { Deflated };
-PLATFORM_GENERIC_ENUM(Method, 1);
+FOUNDRY_GENERIC_ENUM(Method, 1);
 inline constexpr Method deflateMethod = Method::Deflated;
 
 // 0 stores without compressing, 1 is the fastest and 9 the strongest compression. The
@@ -69,7 +69,7 @@ struct CompressionLevel {
   constexpr explicit CompressionLevel(platform::Int n) noexcept : value(n) {}
   friend constexpr auto operator<=>(CompressionLevel, CompressionLevel) = default;
 };
-PLATFORM_GENERIC(CompressionLevel, value);
+FOUNDRY_GENERIC(CompressionLevel, value);
 inline constexpr CompressionLevel noCompression{0};
 inline constexpr CompressionLevel bestSpeed{1};
 inline constexpr CompressionLevel defaultCompression{6};
@@ -81,7 +81,7 @@ struct WindowBits {
   constexpr explicit WindowBits(platform::Int n) noexcept : value(n) {}
   friend constexpr auto operator<=>(WindowBits, WindowBits) = default;
 };
-PLATFORM_GENERIC(WindowBits, value);
+FOUNDRY_GENERIC(WindowBits, value);
 inline constexpr WindowBits defaultWindowBits{15};
 
 // How much memory zlib spends on its compression state, 1 (least) to 9 (most).
@@ -90,14 +90,14 @@ struct MemoryLevel {
   constexpr explicit MemoryLevel(platform::Int n) noexcept : value(n) {}
   friend constexpr auto operator<=>(MemoryLevel, MemoryLevel) = default;
 };
-PLATFORM_GENERIC(MemoryLevel, value);
+FOUNDRY_GENERIC(MemoryLevel, value);
 inline constexpr MemoryLevel minMemoryLevel{1};
 inline constexpr MemoryLevel defaultMemoryLevel{8};
 inline constexpr MemoryLevel maxMemoryLevel{9};
 
 // zlib's deflate strategies, codes 0 to 4 in this order.
 enum class CompressionStrategy { DefaultStrategy, Filtered, HuffmanOnly, RLE, Fixed };
-PLATFORM_GENERIC_ENUM(CompressionStrategy, 5);
+FOUNDRY_GENERIC_ENUM(CompressionStrategy, 5);
 inline constexpr CompressionStrategy defaultStrategy = CompressionStrategy::DefaultStrategy;
 inline constexpr CompressionStrategy filteredStrategy = CompressionStrategy::Filtered;
 inline constexpr CompressionStrategy huffmanOnlyStrategy = CompressionStrategy::HuffmanOnly;

@@ -17,8 +17,8 @@ Int colorInt(const Color& c) {
 
 base::Capability<Int> termColors() { return base::tiGetNum(U"colors"); }
 
-SYSTEM_CONSOLE_TERMINFO_COLOR_TABLES(template, base::TermOutput)
-SYSTEM_CONSOLE_TERMINFO_COLOR_TABLES(template, platform::String)
+FOUNDRY_TERMINFO_COLOR_TABLES(template, base::TermOutput)
+FOUNDRY_TERMINFO_COLOR_TABLES(template, platform::String)
 
 }  // namespace system_console_terminfo_color
 

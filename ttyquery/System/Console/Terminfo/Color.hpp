@@ -134,15 +134,15 @@ system_console_terminfo_base::Capability<std::function<S(Color, S)>> withBackgro
   return detail::withColor<S>(setBackgroundColor<S>());
 }
 
-#define SYSTEM_CONSOLE_TERMINFO_COLOR_TABLES(X, S)                                           \
+#define FOUNDRY_TERMINFO_COLOR_TABLES(X, S)                                                    \
   X system_console_terminfo_base::Capability<std::function<S(Color)>> setForegroundColor<S>(); \
   X system_console_terminfo_base::Capability<std::function<S(Color)>> setBackgroundColor<S>(); \
   X system_console_terminfo_base::Capability<std::function<S(Color, S)>>                     \
       withForegroundColor<S>();                                                              \
   X system_console_terminfo_base::Capability<std::function<S(Color, S)>>                     \
       withBackgroundColor<S>();
-SYSTEM_CONSOLE_TERMINFO_COLOR_TABLES(extern template, system_console_terminfo_base::TermOutput)
-SYSTEM_CONSOLE_TERMINFO_COLOR_TABLES(extern template, platform::String)
+FOUNDRY_TERMINFO_COLOR_TABLES(extern template, system_console_terminfo_base::TermOutput)
+FOUNDRY_TERMINFO_COLOR_TABLES(extern template, platform::String)
 
 }  // namespace system_console_terminfo_color
 

@@ -11,7 +11,7 @@ base::Capability<bool> autoRightMargin() { return base::tiGetFlag(U"am"); }
 base::Capability<bool> autoLeftMargin() { return base::tiGetFlag(U"bw"); }
 base::Capability<bool> wraparoundGlitch() { return base::tiGetFlag(U"xenl"); }
 
-SYSTEM_CONSOLE_TERMINFO_CURSOR_TABLES(template, base::TermOutput)
-SYSTEM_CONSOLE_TERMINFO_CURSOR_TABLES(template, platform::String)
+FOUNDRY_TERMINFO_CURSOR_TABLES(template, base::TermOutput)
+FOUNDRY_TERMINFO_CURSOR_TABLES(template, platform::String)
 
 }  // namespace foundry::system_console_terminfo_cursor

@@ -216,14 +216,14 @@ detail::Cap<std::function<S(Point)>> cursorAddress() {
   });
 }
 
-#define SYSTEM_CONSOLE_TERMINFO_CURSOR_TABLES(X, S)                       \
+#define FOUNDRY_TERMINFO_CURSOR_TABLES(X, S)                                      \
   X detail::Cap<S> newline<S>();                                                  \
   X detail::Cap<std::function<S(Int)>> moveDown<S>();                             \
   X detail::Cap<std::function<S(Int)>> moveUp<S>();                               \
   X detail::Cap<std::function<S(Int)>> moveLeft<S>();                             \
   X detail::Cap<std::function<S(Int)>> moveRight<S>();                            \
   X detail::Cap<std::function<S(Point)>> cursorAddress<S>();
-SYSTEM_CONSOLE_TERMINFO_CURSOR_TABLES(extern template, system_console_terminfo_base::TermOutput)
-SYSTEM_CONSOLE_TERMINFO_CURSOR_TABLES(extern template, platform::String)
+FOUNDRY_TERMINFO_CURSOR_TABLES(extern template, system_console_terminfo_base::TermOutput)
+FOUNDRY_TERMINFO_CURSOR_TABLES(extern template, platform::String)
 
 }  // namespace foundry::system_console_terminfo_cursor

@@ -12,7 +12,7 @@ detail::Cap<base::TermOutput> visualBell() {
   });
 }
 
-SYSTEM_CONSOLE_TERMINFO_EFFECTS_TABLES(template, base::TermOutput)
-SYSTEM_CONSOLE_TERMINFO_EFFECTS_TABLES(template, platform::String)
+FOUNDRY_TERMINFO_EFFECTS_TABLES(template, base::TermOutput)
+FOUNDRY_TERMINFO_EFFECTS_TABLES(template, platform::String)
 
 }  // namespace foundry::system_console_terminfo_effects

@@ -198,14 +198,14 @@ detail::Cap<std::function<S(Attributes, S)>> withAttributes() {
   });
 }
 
-#define SYSTEM_CONSOLE_TERMINFO_EFFECTS_TABLES(X, S)                   \
+#define FOUNDRY_TERMINFO_EFFECTS_TABLES(X, S)                          \
   X detail::Cap<S> allAttributesOff<S>();                              \
   X detail::Cap<std::function<S(S)>> withStandout<S>();                \
   X detail::Cap<std::function<S(S)>> withUnderline<S>();               \
   X detail::Cap<std::function<S(S)>> withBold<S>();                    \
   X detail::Cap<std::function<S(Attributes)>> setAttributes<S>();      \
   X detail::Cap<std::function<S(Attributes, S)>> withAttributes<S>();
-SYSTEM_CONSOLE_TERMINFO_EFFECTS_TABLES(extern template, system_console_terminfo_base::TermOutput)
-SYSTEM_CONSOLE_TERMINFO_EFFECTS_TABLES(extern template, platform::String)
+FOUNDRY_TERMINFO_EFFECTS_TABLES(extern template, system_console_terminfo_base::TermOutput)
+FOUNDRY_TERMINFO_EFFECTS_TABLES(extern template, platform::String)
 
 }  // namespace foundry::system_console_terminfo_effects

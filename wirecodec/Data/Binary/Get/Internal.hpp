@@ -684,7 +684,7 @@ Decoder<B> fmapDecoder(F f, const Decoder<A>& d) {
       return Decoder<B>::bounce([f, next] { return fmapDecoder(f, next()); });
     }
   }
-  PLATFORM_ASSERT(false);
+  FOUNDRY_ASSERT(false);
   return Decoder<B>::Fail({}, {});
 }
 

@@ -56,7 +56,7 @@ Put Binary<KindRep>::put(const KindRep& k) {
       return detail::fromBuilder(cat({byte(5), byte(static_cast<Word8>(k.litSort())),
                                       data_binary_put::execPut(Binary<String>::put(k.litText()))}));
   }
-  PLATFORM_UNREACHABLE("a KindRep of no form");
+  FOUNDRY_UNREACHABLE("a KindRep of no form");
 }
 
 Get<KindRep> Binary<KindRep>::get() {

@@ -55,7 +55,7 @@ Put Binary<RuntimeRep>::put(const RuntimeRep& r) {
       for (const auto& [t, wire] : kPrimTags)
         if (t == r.tag()) return detail::fromBuilder(byte(wire));
   }
-  PLATFORM_UNREACHABLE("a RuntimeRep of no form");
+  FOUNDRY_UNREACHABLE("a RuntimeRep of no form");
 }
 
 Get<RuntimeRep> Binary<RuntimeRep>::get() {

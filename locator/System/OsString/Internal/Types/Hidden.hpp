@@ -123,12 +123,12 @@ struct OsChar {
   return OsString{a.getOsString + b.getOsString};
 }
 
-PLATFORM_GENERIC(PosixString, getPosixString);
-PLATFORM_GENERIC(WindowsString, getWindowsString);
-PLATFORM_GENERIC(OsString, getOsString);
-PLATFORM_GENERIC(PosixChar, getPosixChar);
-PLATFORM_GENERIC(WindowsChar, getWindowsChar);
-PLATFORM_GENERIC(OsChar, getOsChar);
+FOUNDRY_GENERIC(PosixString, getPosixString);
+FOUNDRY_GENERIC(WindowsString, getWindowsString);
+FOUNDRY_GENERIC(OsString, getOsString);
+FOUNDRY_GENERIC(PosixChar, getPosixChar);
+FOUNDRY_GENERIC(WindowsChar, getWindowsChar);
+FOUNDRY_GENERIC(OsChar, getOsChar);
 
 }  // namespace system_osstring_internal_types_hidden
 

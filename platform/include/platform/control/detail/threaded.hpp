@@ -654,7 +654,7 @@ template <class A, class X, class C, class MK, class F>
 struct FinishNode : Node {
   explicit FinishNode(F g) : f(std::move(g)) {}
   void stepThen(Run& run, const NodeRef&, const Cont& k, const ContOwner& own) const override {
-    PLATFORM_ASSERT((run.innerType == &typeTag<Of<MK, std::pair<A, C>>>));
+    FOUNDRY_ASSERT((run.innerType == &typeTag<Of<MK, std::pair<A, C>>>));
     Rest<X> rest{own.retain(k), run.env};
     run.inner.set(Of<MK, std::pair<A, C>>(f(rest, std::as_const(run.c.get<C>()))));
     run.status = Status::Inner;

@@ -72,7 +72,7 @@ common::ExtendedFileStatus FileOps<Fl>::getExtendedFileStatus(platform::Maybe<pl
                                                               common::StatxFlags flags,
                                                               common::StatxMask mask) {
   withPath<Fl>(path, [&](const char* c) { common::getExtendedFileStatus_(dir, c, flags, mask); });
-  PLATFORM_UNREACHABLE("the extended status request always raises");
+  FOUNDRY_UNREACHABLE("the extended status request always raises");
 }
 
 // The answer of access(2) for the mode: true, false for the errno values `isFalse` names, or

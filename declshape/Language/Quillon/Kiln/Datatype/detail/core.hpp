@@ -36,14 +36,14 @@ namespace language_quillon_kiln_datatype {
 
 // The unpacking annotation of a field: none, explicitly not unpacked, unpacked.
 enum class Unpackedness { UnspecifiedUnpackedness, NoUnpack, Unpack };
-PLATFORM_GENERIC_ENUM(Unpackedness, 3);
+FOUNDRY_GENERIC_ENUM(Unpackedness, 3);
 // The strictness annotation of a field: none, explicitly lazy, strict.
 enum class Strictness { UnspecifiedStrictness, Lazy, Strict };
-PLATFORM_GENERIC_ENUM(Strictness, 3);
+FOUNDRY_GENERIC_ENUM(Strictness, 3);
 // The declaration a data type came from: data, newtype, data instance, newtype instance, or a
 // declaration whose constructors exist only at the type level.
 enum class DatatypeVariant { Datatype, Newtype, DataInstance, NewtypeInstance, TypeData };
-PLATFORM_GENERIC_ENUM(DatatypeVariant, 5);
+FOUNDRY_GENERIC_ENUM(DatatypeVariant, 5);
 
 // The annotations of one field; ordered by unpackedness, then strictness.
 struct FieldStrictness {
@@ -52,7 +52,7 @@ struct FieldStrictness {
   friend bool operator==(const FieldStrictness&, const FieldStrictness&) = default;
   friend auto operator<=>(const FieldStrictness&, const FieldStrictness&) = default;
 };
-PLATFORM_GENERIC(FieldStrictness, fieldUnpackedness, fieldStrictness);
+FOUNDRY_GENERIC(FieldStrictness, fieldUnpackedness, fieldStrictness);
 
 inline constexpr FieldStrictness isStrictAnnot{Unpackedness::UnspecifiedUnpackedness,
                                                Strictness::Strict};
@@ -103,7 +103,7 @@ struct ConstructorInfo {
   ConstructorVariant constructorVariant;
   friend bool operator==(const ConstructorInfo&, const ConstructorInfo&) = default;
 };
-PLATFORM_GENERIC(ConstructorInfo, constructorName, constructorVars, constructorContext,
+FOUNDRY_GENERIC(ConstructorInfo, constructorName, constructorVars, constructorContext,
                  constructorFields, constructorStrictness, constructorVariant);
 
 // One normalised data type: the declaration's context, the type constructor (the family's for an
@@ -118,7 +118,7 @@ struct DatatypeInfo {
   std::vector<ConstructorInfo> datatypeCons;
   friend bool operator==(const DatatypeInfo&, const DatatypeInfo&) = default;
 };
-PLATFORM_GENERIC(DatatypeInfo, datatypeContext, datatypeName, datatypeVars, datatypeInstTypes,
+FOUNDRY_GENERIC(DatatypeInfo, datatypeContext, datatypeName, datatypeVars, datatypeInstTypes,
                  datatypeVariant, datatypeCons);
 
 // ---- Type shapes ------------------------------------------------------------------------------

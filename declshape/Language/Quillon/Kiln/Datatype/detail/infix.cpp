@@ -25,7 +25,7 @@ platform::String showFixityDirection(FixityDirection d) {
     case FixityDirection::InfixN:
       return U"infix";
   }
-  PLATFORM_UNREACHABLE("a fixity direction outside its three values");
+  FOUNDRY_UNREACHABLE("a fixity direction outside its three values");
 }
 
 platform::String showFixity(const OperatorFixity& f) {
@@ -68,7 +68,7 @@ Type operatorApplication(const Operator& o, Type left, Type right) {
   m += showFixity(incoming.fixity);
   m += U"] in the same infix type expression";
   platform::MonadFail<platform::QK>::fail<platform::Unit>(m).io()();
-  PLATFORM_UNREACHABLE("a failure of the computation returned");
+  FOUNDRY_UNREACHABLE("a failure of the computation returned");
 }
 
 // Whether the entry on top of the stack takes its right operand before the incoming operator

@@ -98,7 +98,7 @@ void Show<ds::ConstructorVariant>::showsPrec(int d, const ds::ConstructorVariant
       });
       return;
   }
-  PLATFORM_UNREACHABLE("a constructor variant outside its three forms");
+  FOUNDRY_UNREACHABLE("a constructor variant outside its three forms");
 }
 void Show<ds::FieldStrictness>::showsPrec(int d, const ds::FieldStrictness& x, String& out) {
   RecordText(d, U"FieldStrictness", out)

@@ -267,7 +267,7 @@ std::vector<ConstructorInfo> normalizeConFor(bool isReified, const Name& typeNam
                                 types, strictness, [&v](const Name&) { return v; });
         } else {
           static_assert(std::is_same_v<F, Con::Forall>);
-          PLATFORM_UNREACHABLE("a quantified constructor inside the loop over them");
+          FOUNDRY_UNREACHABLE("a quantified constructor inside the loop over them");
         }
       },
       cur->form());

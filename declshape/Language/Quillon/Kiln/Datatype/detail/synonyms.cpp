@@ -239,7 +239,7 @@ class SynonymWalk {
     Name op = std::visit(
         [](const auto& x) -> Name {
           if constexpr (requires { x.op; }) return x.op;
-          else PLATFORM_UNREACHABLE("an operator head without an operator");
+          else FOUNDRY_UNREACHABLE("an operator head without an operator");
         },
         a.original.form());
     // A settled application takes its operands as the operator's first two arguments; one in an
@@ -280,7 +280,7 @@ class SynonymWalk {
           using F = std::decay_t<decltype(x)>;
           if constexpr (std::is_same_v<F, Type::Con>) return &x.name;
           else if constexpr (std::is_same_v<F, Type::Infix> || std::is_same_v<F, Type::UInfix>) return &x.op;
-          else PLATFORM_UNREACHABLE("a synonym head without a name");
+          else FOUNDRY_UNREACHABLE("a synonym head without a name");
         },
         e.head.form());
     if (origin != nullptr) {
