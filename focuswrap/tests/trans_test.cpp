@@ -1,9 +1,15 @@
 // The transformer interfaces (lower, cohoist, Composition) and the environment, store and traced
 // transformers' own operations and implementations.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <platform/control/distributive.hpp>
@@ -13,6 +19,9 @@
 #include <platform/core/functors.hpp>
 #include <platform/core/nonempty.hpp>
 #include <platform/core/wrappers.hpp>
+#include <platform/system/mvar.hpp>
+#include <platform/system/process.hpp>
+#include <platform/system/thread.hpp>
 
 #include "Control/Comonad.hpp"
 #include "Control/Comonad/Hoist/Class.hpp"
@@ -201,6 +210,47 @@ TEST(StoreT, AFailingSeekFailsEveryPositionAfterIt) {
   EXPECT_THROW_TEXT(ts::pos(t), platform::ErrorCall, U"no such place");
   EXPECT_THROW_TEXT(cw::extract(t), platform::ErrorCall, U"no such place");
   EXPECT_EQ(ts::pos(ts::seek(Int{1}, t)), 1);
+}
+
+// A position whose computation needs that same position (a knot tied through the store being
+// built) fails at once instead of waiting for itself, and keeps the failure; each case runs in a
+// forked child that an alarm ends, so that a wait for itself fails the test rather than hanging it.
+TEST(StoreT, APositionThatNeedsItselfFailsAtOnce) {
+  auto knot = [] {
+    using S = decltype(squares());
+    auto held = std::make_shared<std::optional<S>>();
+    held->emplace(ts::seeks([p = held.get()](const Int& q) { return ts::pos(**p) + q; }, squares()));
+    for (int read = 0; read < 2; ++read) {
+      try {
+        (void)ts::pos(**held);
+        ::_exit(1);
+      } catch (const platform::ErrorCall& e) {
+        if (e.show() != U"Control.Comonad: a value depends on itself") ::_exit(2);
+      }
+    }
+  };
+  std::vector<std::pair<const char*, std::function<void()>>> cases{
+      {"on the forking thread", knot},
+      {"on a std::thread", [knot] { std::thread(knot).join(); }},
+      {"on a runtime thread", [knot] {
+         auto done = platform::newEmptyMVar<platform::Unit>();
+         platform::forkIO([knot, done] {
+           knot();
+           platform::putMVar(done, platform::unit);
+         });
+         platform::takeMVar(done);
+       }}};
+  for (const auto& [where, body] : cases) {
+    SCOPED_TRACE(where);
+    pid_t child = platform::forkProcess([body = body] {
+      ::alarm(5);
+      body();
+    });
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
 }
 
 TEST(StoreT, DuplicateKeepsThePositionAndPeeksAreMoves) {

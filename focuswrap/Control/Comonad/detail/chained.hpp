@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -13,11 +14,18 @@
 
 namespace foundry::control_comonad::detail {
 
+// Raises ErrorCall "Control.Comonad: a value depends on itself".
+[[noreturn]] void chainedLoop();
+
 // A value of T that is given, or computed when first forced: a step applied to another such value
 // (`then`), or a thunk (`later`). Forcing the last of a chain of steps of any length computes the
 // chain from its first unforced link in a loop, in constant stack; each link is computed once, and
 // drops its step and its predecessor once computed. A failure of a step is every later link's
 // failure too, rethrown on every force.
+//
+// A link whose computation forces that same link (through a knot the caller tied) would wait for
+// itself: that force raises ErrorCall "Control.Comonad: a value depends on itself" instead, which
+// becomes the link's failure unless the computation catches it.
 //
 // Thread-safety: any number of threads may force values of one chain; each link is computed by one
 // of them, the others wait for it.
@@ -62,6 +70,8 @@ class Chained {
     static constexpr int kIdle = 0, kRunning = 1, kDone = 2;
     mutable std::atomic<int> state{kIdle};
     mutable std::atomic<bool> done{false};
+    // The thread that claimed the node, set right after the claim.
+    mutable std::atomic<std::thread::id> owner{};
     mutable std::optional<T> value;
     mutable std::exception_ptr failure;
     // A step's predecessor; read only by the thread that has claimed the node.
@@ -74,6 +84,9 @@ class Chained {
     }
     void waitDone() const {
       int s = state.load(std::memory_order_acquire);
+      // Only this thread writes its own id, before it computes: a thread that sees it here is
+      // forcing a link inside that link's own computation.
+      if (s != kDone && owner.load(std::memory_order_relaxed) == std::this_thread::get_id()) chainedLoop();
       while (s != kDone) {
         state.wait(s, std::memory_order_acquire);
         s = state.load(std::memory_order_acquire);
@@ -140,6 +153,7 @@ class Chained {
           cur->waitDone();
           break;
         }
+        cur->owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
         claimed.push_back(cur);
         const Node* p = cur->prev.get();
         cur = (p != nullptr && !p->done.load(std::memory_order_acquire)) ? p : nullptr;
