@@ -113,9 +113,9 @@ TEST(SeqSnoc, TwoElementsSnocedOntoOneVersionMakeTwoSequences) {
   Seq<std::string> three = Seq<std::string>().snoc("a").snoc("b").snoc("c");
   const Row rows[] = {
       {"empty", Seq<std::string>()},
-      {"three snocs", three},
+      {"a version a longer one has outgrown", three},
       {"a list", Seq<std::string>::fromList({"a", "b", "c"})},
-      {"an older version of a longer one", three.snoc("d").snoc("e").snoc("f").snoc("g")},
+      {"the longest version", three.snoc("d").snoc("e").snoc("f").snoc("g")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.base);
