@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -94,22 +95,22 @@ struct FoldableWithIndex<platform::SeqK> {
   }
   template <class F, class B, class A>
   static B ifoldl(F f, B z, const platform::Seq<A>& s) {
-    return detail::ifoldlFrom<false>(0, f, std::move(z), s.toList());
+    return detail::ifoldlFrom<false>(0, f, std::move(z), s);
   }
   // The defaults' values: z and mempty handed to the first step unevaluated.
   template <class F, class B, class A>
   static B ifoldlPrime(F f, B z, const platform::Seq<A>& s) {
-    return detail::ifoldlFrom<true>(0, f, std::move(z), s.toList());
+    return detail::ifoldlFrom<true>(0, f, std::move(z), s);
   }
   template <class F, class B, class A>
   static B ifoldrPrime(F f, B z, const platform::Seq<A>& s) {
-    return detail::ifoldrStrictFrom<F, B, A>(0, f, std::move(z), s.toList());
+    return detail::ifoldrStrictFrom<F, B, A>(0, f, std::move(z), std::span<const A>(s.begin(), s.size()));
   }
   template <class F, class A>
   static auto ifoldMapPrime(F f, const platform::Seq<A>& s) {
     using M = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
     auto step = [&f](platform::Int i, M acc, const A& a) { return platform::mappend(acc, f(i, a)); };
-    return detail::ifoldlFrom<true>(0, step, platform::mempty<M>(), s.toList());
+    return detail::ifoldlFrom<true>(0, step, platform::mempty<M>(), s);
   }
 };
 namespace detail {

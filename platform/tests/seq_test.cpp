@@ -1,0 +1,178 @@
+// Growing a Seq at the back: every version stays as it was, whichever versions grow later and in
+// whatever order, and growing a version one element at a time copies each element a bounded
+// number of times (amortised constant work a snoc), in either spelling.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <platform/data/seq.hpp>
+
+namespace foundry::seq_test {
+
+using platform::Int;
+using platform::Seq;
+
+std::vector<Int> upTo(Int n) {
+  std::vector<Int> xs;
+  for (Int i = 0; i < n; ++i) xs.push_back(i);
+  return xs;
+}
+
+// An element that counts its copies and the instances alive, and whose copy or move raises
+// when it is marked so.
+struct Tally {
+  struct Counts {
+    std::size_t copies = 0;
+    long alive = 0;
+  };
+  Tally(int v, Counts* c) : value(v), counts(c) { ++counts->alive; }
+  Tally(const Tally& o) : value(o.value), counts(o.counts), failCopy(o.failCopy), failMove(o.failMove) {
+    if (failCopy) throw std::runtime_error("copy refused");
+    ++counts->copies;
+    ++counts->alive;
+  }
+  Tally(Tally&& o) : value(o.value), counts(o.counts), failCopy(o.failCopy), failMove(o.failMove) {
+    if (failMove) throw std::runtime_error("move refused");
+    ++counts->alive;
+  }
+  Tally& operator=(const Tally&) = delete;
+  ~Tally() { --counts->alive; }
+  int value;
+  Counts* counts;
+  bool failCopy = false;
+  bool failMove = false;
+};
+
+// Runs f, which must raise the element's refusal.
+template <class F>
+void expectRefusal(F f, const char* text) {
+  try {
+    f();
+    ADD_FAILURE() << "expected " << text;
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), text);
+  }
+}
+
+std::vector<int> valuesOf(const Seq<Tally>& s) {
+  std::vector<int> out;
+  for (const Tally& t : s) out.push_back(t.value);
+  return out;
+}
+
+TEST(SeqSnoc, GrowingOneAtATimeCopiesEachElementAFewTimes) {
+  // Before, the persistent spelling copied the whole sequence at every snoc: n^2 / 2 copies.
+  constexpr int n = 4000;
+  struct Row {
+    const char* spelling;
+    bool moved;
+  };
+  for (Row row : {Row{"s = s.snoc(x)", false}, Row{"s = std::move(s).snoc(x)", true}}) {
+    SCOPED_TRACE(row.spelling);
+    Tally::Counts counts;
+    {
+      Seq<Tally> s;
+      for (int i = 0; i < n; ++i) s = row.moved ? std::move(s).snoc(Tally(i, &counts)) : s.snoc(Tally(i, &counts));
+      ASSERT_EQ(s.size(), static_cast<std::size_t>(n));
+      EXPECT_EQ(s.index(n - 1).value, n - 1);
+      EXPECT_LE(counts.copies, static_cast<std::size_t>(4 * n));
+    }
+    EXPECT_EQ(counts.alive, 0);
+  }
+}
+
+TEST(SeqSnoc, EveryVersionStaysAsItWas) {
+  constexpr Int n = 300;
+  std::vector<Seq<Int>> versions{Seq<Int>()};
+  for (Int i = 0; i < n; ++i) versions.push_back(versions.back().snoc(i));
+  // Grow older and newer versions, each by several elements, in an order that is neither.
+  std::vector<std::pair<Int, Seq<Int>>> grown;
+  for (Int k : {Int{0}, n, Int{17}, n - 1, Int{128}, Int{17}, Int{0}, n}) {
+    Seq<Int> g = versions[static_cast<std::size_t>(k)];
+    for (Int j = 0; j < 40; ++j) g = g.snoc(1000 * (k + 1) + j);
+    grown.emplace_back(k, g);
+  }
+  for (std::size_t k = 0; k < versions.size(); ++k)
+    ASSERT_EQ(versions[k].toList(), upTo(static_cast<Int>(k))) << "version " << k;
+  for (const auto& [k, g] : grown) {
+    std::vector<Int> expected = upTo(k);
+    for (Int j = 0; j < 40; ++j) expected.push_back(1000 * (k + 1) + j);
+    EXPECT_EQ(g.toList(), expected) << "grown from version " << k;
+  }
+}
+
+TEST(SeqSnoc, TwoElementsSnocedOntoOneVersionMakeTwoSequences) {
+  struct Row {
+    const char* base;
+    Seq<std::string> s;
+  };
+  Seq<std::string> three = Seq<std::string>().snoc("a").snoc("b").snoc("c");
+  const Row rows[] = {
+      {"empty", Seq<std::string>()},
+      {"a version a longer one has outgrown", three},
+      {"a list", Seq<std::string>::fromList({"a", "b", "c"})},
+      {"the longest version", three.snoc("d").snoc("e").snoc("f").snoc("g")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.base);
+    std::vector<std::string> before = row.s.toList();
+    Seq<std::string> x = row.s.snoc("x");
+    Seq<std::string> y = row.s.snoc("y");
+    Seq<std::string> xx = x.snoc("xx");
+    std::vector<std::string> expectX = before, expectY = before, expectXX = before;
+    expectX.push_back("x");
+    expectY.push_back("y");
+    expectXX.insert(expectXX.end(), {"x", "xx"});
+    EXPECT_EQ(row.s.toList(), before);
+    EXPECT_EQ(x.toList(), expectX);
+    EXPECT_EQ(y.toList(), expectY);
+    EXPECT_EQ(xx.toList(), expectXX);
+    EXPECT_NE(x, y);
+    EXPECT_EQ(x, Seq<std::string>::fromList(expectX));
+  }
+}
+
+TEST(SeqSnoc, AMovedVersionGrowsAfterALongerOneIsGone) {
+  Tally::Counts counts;
+  {
+    Seq<Tally> s = Seq<Tally>().snoc(Tally(1, &counts)).snoc(Tally(2, &counts));
+    { Seq<Tally> longer = s.snoc(Tally(3, &counts)).snoc(Tally(4, &counts)); }
+    Seq<Tally> t = std::move(s).snoc(Tally(5, &counts));
+    EXPECT_EQ(valuesOf(t), (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(counts.alive, 3);  // the longer version's elements are gone with it
+    Seq<Tally> kept = t;
+    Seq<Tally> u = std::move(t).snoc(Tally(6, &counts));
+    EXPECT_EQ(valuesOf(kept), (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(valuesOf(u), (std::vector<int>{1, 2, 5, 6}));
+  }
+  EXPECT_EQ(counts.alive, 0);
+}
+
+TEST(SeqSnoc, AFailedSnocLeavesEveryVersionAsItWas) {
+  Tally::Counts counts;
+  {
+    Seq<Tally> s = Seq<Tally>().snoc(Tally(1, &counts)).snoc(Tally(2, &counts));
+    // The new element's move into its place raises; the place is free for the next snoc.
+    Tally refusing(9, &counts);
+    refusing.failMove = true;
+    expectRefusal([&] { (void)s.snoc(refusing); }, "move refused");
+    EXPECT_EQ(valuesOf(s), (std::vector<int>{1, 2}));
+    EXPECT_EQ(valuesOf(s.snoc(Tally(3, &counts))), (std::vector<int>{1, 2, 3}));
+    // A version that a longer one has outgrown copies its elements to grow, and the copy raises
+    // half way.
+    Tally uncopiable(5, &counts);
+    uncopiable.failCopy = true;
+    Seq<Tally> marked = Seq<Tally>().snoc(Tally(4, &counts)).snoc(std::move(uncopiable));
+    Seq<Tally> longer = marked.snoc(Tally(6, &counts));
+    expectRefusal([&] { (void)marked.snoc(Tally(7, &counts)); }, "copy refused");
+    EXPECT_EQ(valuesOf(marked), (std::vector<int>{4, 5}));
+    EXPECT_EQ(valuesOf(longer), (std::vector<int>{4, 5, 6}));
+  }
+  EXPECT_EQ(counts.alive, 0);
+}
+
+}  // namespace foundry::seq_test

@@ -1,0 +1,96 @@
+// Threads and tasks growing shared versions of one Seq at once: one of them extends the shared
+// elements in place, the others copy, and every thread gets its own sequence while the versions
+// it started from stay as they were.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <platform/data/seq.hpp>
+#include <platform/system/mvar.hpp>
+#include <platform/system/thread.hpp>
+
+namespace foundry::thread_seq_test {
+
+using platform::Seq;
+using Strings = Seq<std::string>;
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kRounds = 40;
+#else
+constexpr int kRounds = 400;
+#endif
+constexpr int kThreads = 4;  // and as many tasks
+constexpr int kGrowth = 64;
+constexpr std::size_t kBase = 50, kMid = 25;
+
+// Long enough to live on the heap, so that a torn or doubly built element shows.
+std::string element(int worker, int j) {
+  return "element " + std::to_string(j) + " of worker " + std::to_string(worker);
+}
+std::vector<std::string> baseElements(std::size_t n) {
+  std::vector<std::string> xs;
+  for (std::size_t i = 0; i < n; ++i) xs.push_back("shared element " + std::to_string(i));
+  return xs;
+}
+
+// Worker w grows the base (even w) or its older version (odd w) by kGrowth elements of its own,
+// each snoc onto the version it made before, and snocs onto the base once more on the way.
+Strings grow(int w, const Strings& base, const Strings& mid, Strings& again) {
+  Strings mine = w % 2 == 0 ? base : mid;
+  for (int j = 0; j < kGrowth; ++j) {
+    mine = mine.snoc(element(w, j));
+    if (j == kGrowth / 2) again = base.snoc(element(w, -1));
+  }
+  return mine;
+}
+
+TEST(ThreadSeq, ThreadsAndTasksGrowingSharedVersionsEachGetTheirOwn) {
+  const std::vector<std::string> baseXs = baseElements(kBase), midXs = baseElements(kMid);
+  for (int round = 0; round < kRounds; ++round) {
+    // The base ends its elements' block, with room behind it; the older version does not.
+    Strings built;
+    Strings mid;
+    for (const std::string& x : baseXs) {
+      if (built.size() == kMid) mid = built;
+      built = built.snoc(x);
+    }
+    const Strings base = built;
+    built = Strings();
+    std::vector<Strings> results(2 * kThreads), agains(2 * kThreads);
+    std::latch start(2 * kThreads);
+    std::vector<platform::MVar<bool>> done;
+    for (int t = 0; t < kThreads; ++t) done.push_back(platform::newEmptyMVar<bool>());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      int w = 2 * t;
+      threads.emplace_back([&, w] {
+        start.arrive_and_wait();
+        results[w] = grow(w, base, mid, agains[w]);
+      });
+      platform::forkIO([&, w, box = done[static_cast<std::size_t>(t)]] {
+        start.arrive_and_wait();
+        results[w + 1] = grow(w + 1, base, mid, agains[w + 1]);
+        platform::putMVar(box, true);
+      });
+    }
+    for (auto& th : threads) th.join();
+    for (auto& box : done) platform::takeMVar(box);
+
+    ASSERT_EQ(base.toList(), baseXs) << "round " << round;
+    ASSERT_EQ(mid.toList(), midXs) << "round " << round;
+    for (int w = 0; w < 2 * kThreads; ++w) {
+      std::vector<std::string> expected = w % 2 == 0 ? baseXs : midXs;
+      for (int j = 0; j < kGrowth; ++j) expected.push_back(element(w, j));
+      ASSERT_EQ(results[w].toList(), expected) << "round " << round << ", worker " << w;
+      std::vector<std::string> again = baseXs;
+      again.push_back(element(w, -1));
+      ASSERT_EQ(agains[w].toList(), again) << "round " << round << ", worker " << w;
+    }
+  }
+}
+
+}  // namespace foundry::thread_seq_test
