@@ -14,6 +14,7 @@
 //   auto st = b::getSymbolicLinkMetadata(U"/tmp"_osp);
 //   b::fileTypeFromMetadata(st);                         // Directory
 //   b::getAccessPermissions(U"/bin/sh"_osp);             // {true, false, true, false} as nobody
+//   auto t = foundry::platform::POSIXTime::fromSeconds(0);   // the epoch
 //   b::setTimes(U"notes.txt"_osp, std::nullopt, t);      // modification time only
 //   b::realPath(U"/usr/bin/../lib"_osp);                 // "/usr/lib"
 //   b::getPath();                                        // PATH's entries, "" as "."
