@@ -69,6 +69,7 @@ check_install() {
   trap 'rm -rf "$tmp"' RETURN
   cmake --install build/release --prefix "$tmp/prefix" >/dev/null
   tools/check-headers "$tmp/prefix" -j "$jobs"
+  tools/check-examples "$tmp/prefix" -j "$jobs"
   cp -r examples/consumer "$tmp/consumer"
   cmake -S "$tmp/consumer" -B "$tmp/consumer/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/null
