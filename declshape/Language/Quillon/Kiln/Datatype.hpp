@@ -14,6 +14,7 @@
 //   records of the data types that names belong to (`reifyDatatype`);
 // - data reflection of the records (`platform::Data`), for generic traversals.
 //
+//   #include <platform/reflect/quasi.hpp>
 //   namespace ds = foundry::language_quillon_kiln_datatype;
 //   namespace platform = foundry::platform;
 //   using platform::AppT, platform::ConT, platform::VarT, platform::mkName;
@@ -24,8 +25,11 @@
 //                                                                // AppT (ConT Maybe) ListT
 //   platform::runQ(ds::unifyTypes({maybeA, AppT(ConT(mkName(U"Maybe")), platform::StarT())}));
 //                                                                // Right {a: StarT}
-//   platform::runQ(env, ds::resolveTypeSynonyms(ConT(mkName(U"String"))));
-//                               // Right (AppT ListT (ConT Char)), env holding type String = [Char]
+//   platform::ReflectionTable env;                               // type String = [Char]
+//   platform::Name str = mkName(U"String");
+//   env.define(str, platform::TyConI(platform::TySynD(str, {}, AppT(platform::ListT(),
+//                                                                   ConT(mkName(U"Char"))))));
+//   platform::runQ(env, ds::resolveTypeSynonyms(ConT(str)));     // Right (AppT ListT (ConT Char))
 //
 // Declaration index: records (`Unpackedness`, `Strictness`, `DatatypeVariant`,
 // `ConstructorVariant`, `FieldStrictness`, `ConstructorInfo`, `DatatypeInfo`); shapes
