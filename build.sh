@@ -75,6 +75,7 @@ check_install() {
   cmake --install build/release --prefix "$tmp/prefix" >/dev/null
   tools/check-headers "$tmp/prefix" -j "$jobs"
   tools/check-macros "$tmp/prefix" -j "$jobs"
+  tools/check-examples "$tmp/prefix" -j "$jobs"
   check_package "$tmp/prefix" "$(realpath build/release)"
   mkdir "$tmp/moved"
   mv "$tmp/prefix" "$tmp/moved/prefix"

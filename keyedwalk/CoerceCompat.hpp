@@ -6,6 +6,7 @@
 // `platform::Any`, `platform::Identity`, `withindex::Traversed`, ...), which compile to nothing,
 // so the composition costs what g costs.
 //
+//   #include <platform/core/wrappers.hpp>
 //   namespace platform = foundry::platform;
 //   namespace coercecompat = foundry::coercecompat;
 //   auto any = coercecompat::coerceAfter([](bool b) { return platform::Any{b}; },

@@ -7,11 +7,12 @@
 //   namespace platform = foundry::platform;
 //   using namespace foundry::withindex;
 //   std::vector<char> xs{'a', 'b'};
-//   imap([](platform::Int i, char c) { return std::pair(i, c); }, xs);     // {(0,'a'), (1,'b')}
-//   ifoldr([](platform::Int i, char, platform::Int acc) { return i + acc; }, platform::Int{0}, xs);  // 1
+//   using platform::Int;
+//   imap([](Int i, char c) { return std::pair(i, c); }, xs);               // {(0,'a'), (1,'b')}
+//   ifoldr([](Int i, char, Int acc) { return i + acc; }, Int{0}, xs);      // 1
 //   auto m = platform::Map<platform::String, int>::fromList({{U"x", 1}});
 //   ifoldMap([](const platform::String& k, int) { return k; }, m);         // U"x"
-//   itraverse([](platform::Int i, char c) { return platform::Just(c + i); }, xs);   // Just {'a', 'c'}
+//   itraverse([](Int i, char c) { return platform::Just(char(c + i)); }, xs);   // Just {'a', 'c'}
 //
 // Interfaces. An implementation is a specialisation of the interface's trait for the container's
 // tag (`platform::KindOf`; arrays by `platform::ArrayOfK<I>`): `FunctorWithIndex<K>`,

@@ -9,13 +9,13 @@
 // digit count, without building the power of ten.
 //
 //   namespace platform = foundry::platform;
-//   namespace data_scientific = foundry::data_scientific;
-//   using data_scientific::scientific;
+//   namespace sci = foundry::data_scientific;
+//   using sci::scientific;
 //   scientific(1, -1) + scientific(2, -1) == scientific(3, -1);            // true: 0.1 + 0.2 == 0.3
-//   data_scientific::fromRational(platform::ratio<platform::Integer>(1, 8));   // 125e-3
+//   sci::fromRational(platform::ratio<platform::Integer>(1, 8));          // 125e-3
 //   platform::round<platform::Integer>(scientific(25, -1));               // 2 (ties to even)
-//   data_scientific::toBoundedInteger<platform::Int>(scientific(1, 1000000000));   // nullopt, at once
-//   data_scientific::toRealFloat<double>(scientific(15, -1));             // 1.5
+//   sci::toBoundedInteger<platform::Int>(scientific(1, 1000000000));      // nullopt, at once
+//   sci::toRealFloat<double>(scientific(15, -1));                         // 1.5
 //
 // Exponent sums and differences that leave the 64-bit range wrap (they are outside the supported
 // range). Powers of ten come from `utils::magnitude`, which refuses to build 10^e for e above

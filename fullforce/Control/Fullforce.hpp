@@ -9,11 +9,11 @@
 //   namespace ff = foundry::control_fullforce;
 //   namespace platform = foundry::platform;
 //   using platform::Int;
-//   std::vector<platform::Lazy<Int>> xs = ...;
+//   std::vector<platform::Lazy<Int>> xs{platform::Lazy<Int>([] { return Int(6 * 7); })};
 //   ff::rnf(xs);                        // forces every element, first to last
 //   auto y = ff::force(xs);             // the same value, fully evaluated
-//   Int n = ff::applyForced([](const auto& v) { return Int(v.size()); }, xs);   // `$!!`
-//   ff::fullforce(xs, other);           // fully evaluates xs, then evaluates and returns other
+//   Int n = ff::applyForced([](const auto& v) { return Int(v.size()); }, xs);   // `$!!`: 1
+//   ff::fullforce(xs, y);               // fully evaluates xs, then evaluates and returns y
 //
 // Order: components are evaluated left to right (tuple components, record fields in declaration
 // order, a list's element before the rest of the list, an array's bounds before its elements, a

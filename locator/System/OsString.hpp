@@ -4,9 +4,9 @@
 // codec, the file-system encoding), bytes and units, and the literal `U"..."_osstr`; no code of
 // its own (the definitions are in System.OsString.Internal.Hidden, whose header documents them).
 //
-//   namespace system_osstring = foundry::system_osstring;
-//   using system_osstring::operator""_osstr;
-//   system_osstring::decodeFS(U"/tmp"_osstr);          // U"/tmp"
+//   namespace osstring = foundry::system_osstring;
+//   using osstring::operator""_osstr;
+//   osstring::decodeFS(U"/tmp"_osstr);                 // U"/tmp"
 #pragma once
 
 #include "System/OsString/Internal/Hidden.hpp"

@@ -4,7 +4,7 @@
 // steps: descriptions, builders, setters, `split`, the ready-made and the counting splitters.
 //
 //   namespace dls = foundry::data_list_split;
-//   dls::splitOn(",", std::string_view("a,b"))   // "a" "b"
+//   dls::splitOn(",", std::string_view("a,b"));  // "a" "b"
 #pragma once
 
 #include "Data/List/Split/Internals.hpp"

@@ -7,9 +7,9 @@
 // stored: nothing is normalised on either side.
 //
 //   namespace dbc = foundry::data_binary_class;
-//   namespace data_binary_put = foundry::data_binary_put;
+//   namespace binary_put = foundry::data_binary_put;
 //   namespace data_scientific = foundry::data_scientific;
-//   data_binary_put::runPut(dbc::put(data_scientific::scientific(1234, -2)));
+//   binary_put::runPut(dbc::put(data_scientific::scientific(1234, -2)));
 //   // 00 00 00 04 D2 00 FF FF FF FE
 //
 // The reader takes more than the writer makes, as the Integer form does: any tag but 00 is the

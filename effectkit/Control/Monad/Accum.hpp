@@ -9,7 +9,8 @@
 //   namespace a = foundry::control_monad_accum;
 //   namespace platform = foundry::platform;
 //   using K = platform::MaybeTK<platform::AccumTK<platform::String, platform::IdentityK>>;
-//   auto m = platform::then(a::add<K>(U"b"), a::looks<K>([](const platform::String& t) { return t.size(); }));
+//   auto size = [](const platform::String& t) { return t.size(); };
+//   auto m = platform::then(a::add<K>(U"b"), a::looks<K>(size));
 //   platform::runIdentity(platform::runAccumT(platform::runMaybeT(m), U"a"));   // (Just 2, "b")
 //
 // Implementing it: specialise `MonadAccum<K>` with `using accum_type = W;` and `accum`, or both

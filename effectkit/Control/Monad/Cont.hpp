@@ -7,7 +7,8 @@
 //   namespace ct = foundry::control_monad_cont;
 //   namespace platform = foundry::platform;
 //   using K = platform::ContTK<int, platform::IdentityK>;
-//   platform::runIdentity(platform::evalContT(ct::callCC<K, int>([](auto k) { return k.template to<int>(4); })));   // 4
+//   auto m = ct::callCC<K, int>([](auto k) { return k.template to<int>(4); });
+//   platform::runIdentity(platform::evalContT(m));   // 4
 #pragma once
 
 #include <platform/control/transformers/cont.hpp>

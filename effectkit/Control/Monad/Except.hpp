@@ -8,7 +8,8 @@
 //   namespace ex = foundry::control_monad_except;
 //   namespace platform = foundry::platform;
 //   using K = platform::ExceptTK<int, platform::IdentityK>;
-//   platform::runIdentity(platform::runExceptT(ex::tryError(ex::throwError<K, char>(3))));   // Right (Left 3)
+//   auto m = ex::tryError(ex::throwError<K, char>(3));
+//   platform::runIdentity(platform::runExceptT(m));   // Right (Left 3)
 #pragma once
 
 #include <platform/control/transformers/except.hpp>

@@ -3,8 +3,8 @@
 // No code of its own: the names of Control.Comonad and the platform's identity wrapper, whose
 // comonad implementation Control.Comonad gives.
 //
-//   namespace control_comonad_identity = foundry::control_comonad_identity;
-//   control_comonad_identity::extract(control_comonad_identity::Identity<int>{4});   // 4
+//   namespace comonad_identity = foundry::control_comonad_identity;
+//   comonad_identity::extract(comonad_identity::Identity<int>{4});                   // 4
 #pragma once
 
 #include <platform/control/identity.hpp>

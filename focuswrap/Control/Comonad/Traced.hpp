@@ -6,7 +6,8 @@
 //
 //   namespace platform = foundry::platform;
 //   using namespace foundry::control_comonad_traced;
-//   trace(platform::String(U"ab"), traced<platform::String>([](const platform::String& s) { return s.size(); }));  // 2
+//   auto len = traced<platform::String>([](const platform::String& s) { return s.size(); });
+//   trace(platform::String(U"ab"), len);   // 2
 #pragma once
 
 #include "Control/Comonad.hpp"

@@ -5,11 +5,11 @@
 // keyed on the wrapper's template and gives `decompose(c)` and `compose<F, G, X>(nested)`.
 //
 //   namespace platform = foundry::platform;
-//   namespace data_functor_composition = foundry::data_functor_composition;
+//   namespace composition = foundry::data_functor_composition;
 //   using platform::Compose; using platform::ListK; using platform::MaybeK;
 //   Compose<ListK, MaybeK, int> c{{platform::Just(1)}};
-//   data_functor_composition::decompose(c);                                // {Just 1}
-//   data_functor_composition::compose<Compose>(std::vector<std::optional<int>>{});   // Compose {}
+//   composition::decompose(c);                                             // {Just 1}
+//   composition::compose<Compose>(std::vector<std::optional<int>>{});      // Compose {}
 #pragma once
 
 #include <platform/core/functors.hpp>

@@ -7,6 +7,7 @@
 // and temporary directories; finding files and executables along directory lists and PATH; and
 // the value types they take and give.
 //
+//   #include "System/OsPath.hpp"
 //   namespace d = foundry::system_directory_ospath;
 //   using foundry::system_ospath::operator""_osp;
 //   d::doesDirectoryExist(U"/tmp"_osp);                          // true

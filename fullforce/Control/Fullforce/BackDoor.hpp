@@ -4,6 +4,9 @@
 // implementations from a type's generic representation.
 //
 //   namespace bd = foundry::control_fullforce_backdoor;
+//   struct Point { int x, y; };
+//   FOUNDRY_GENERIC(Point, x, y);
+//   Point point{1, 2};
 //   bd::grnf(bd::RnfArgs<bd::Zero, Point>{}, point);   // the default rnf of a generic record
 #pragma once
 

@@ -10,8 +10,8 @@
 //   auto io = platform::ioContext;
 //   using Bytes = IOUArray<platform::Int, platform::Word8>;
 //   auto buf = newArray<Bytes>(io, {0, 4095}, platform::Word8{0});
-//   platform::Int got = hGetArray(h, buf, 4096);            // bytes read into elements 0..got-1
-//   hPutArray(out, buf, got);                                // and written out again
+//   platform::Int got = hGetArray(platform::stdin_(), buf, 4096);   // bytes read into 0..got-1
+//   hPutArray(platform::stdout_(), buf, got);                        // and written out again
 //
 // Data.Array.IO.Safe is the inline namespace `safe`: these names less `castIOUArray` and the
 // `unsafe` ones.

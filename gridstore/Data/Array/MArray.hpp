@@ -4,11 +4,11 @@
 // mutable array (making, reading, writing, modifying, listing, mapping, freezing and thawing).
 // `unsafeFreeze` and `unsafeThaw` are offered too; like `freeze` and `thaw` they copy.
 //
+//   #include "Data/Array/IO.hpp"
 //   namespace platform = foundry::platform;
-//   namespace data_array_io = foundry::data_array_io;
 //   using namespace foundry::data_array_marray;
 //   auto io = platform::ioContext;
-//   using A = data_array_io::IOUArray<platform::Int, platform::Int>;
+//   using A = foundry::data_array_io::IOUArray<platform::Int, platform::Int>;
 //   auto m = newListArray<A>(io, {1, 3}, std::vector<platform::Int>{4, 5, 6});
 //   modifyArray(io, m, 2, [](platform::Int x) { return x * 10; });
 //   getElems(io, m);                                         // {4, 50, 6}

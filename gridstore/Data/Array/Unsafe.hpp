@@ -5,9 +5,12 @@
 // in their generic form, copy like `freeze` and `thaw`) and `unsafeForeignPtrToStorableArray`
 // (an array over memory the caller vouches for).
 //
+//   #include "Data/Array/IO.hpp"
 //   namespace platform = foundry::platform;
-//   using namespace foundry::data_array_unsafe;
-//   auto bytes = castIOUArray<platform::Word8>(words);                  // the same buffer, read as bytes
+//   namespace dai = foundry::data_array_io;
+//   using Words = dai::IOUArray<platform::Int, platform::Word32>;
+//   auto words = dai::newArray<Words>(platform::ioContext, {0, 3}, platform::Word32{1});
+//   auto bytes = foundry::data_array_unsafe::castIOUArray<platform::Word8>(words);  // same buffer
 #pragma once
 
 #include "Data/Array/Base.hpp"

@@ -10,7 +10,8 @@
 //   iany([](platform::Int i, int x) { return i == 1 && x == 6; }, xs);   // true: stops there
 //   ifind([](platform::Int, int x) { return x > 5; }, xs);               // Just (1, 6)
 //   itoList(platform::IntMap<char>::fromList({{3, 'c'}, {-1, 'a'}}));   // {(-1,'a'), (3,'c')}
-//   ifoldlM([](platform::Int i, int acc, int x) { return platform::Just(acc + int(i) * x); }, 0, xs);  // Just 20
+//   auto step = [](platform::Int i, int acc, int x) { return platform::Just(acc + int(i) * x); };
+//   ifoldlM(step, 0, xs);                                                 // Just 20
 //
 // The searches (`iany`, `iall`, `inone`, `ifind`) and `iconcatMap` go through the record's
 // right fold with a deferred rest, forced by a loop: they stop at the first deciding element,

@@ -5,9 +5,9 @@
 // `NonEmpty` implementation; this module offers them by name).
 //
 //   namespace platform = foundry::platform;
-//   namespace data_foldable1_withindex = foundry::data_foldable1_withindex;
+//   namespace withindex = foundry::data_foldable1_withindex;
 //   platform::NonEmpty<int> xs(1, {2, 3});
-//   data_foldable1_withindex::ifoldlMap1Prime([](platform::Int, int x) { return x; },
+//   withindex::ifoldlMap1Prime([](platform::Int, int x) { return x; },
 //       [](platform::Int i, int acc, int x) { return acc + int(i) * x; }, xs);   // 1 + 2 + 6 = 9
 #pragma once
 

@@ -4,9 +4,9 @@
 // (module WithIndex holds them and every implementation; this module offers them by name).
 //
 //   namespace platform = foundry::platform;
-//   namespace data_functor_withindex = foundry::data_functor_withindex;
+//   namespace withindex = foundry::data_functor_withindex;
 //   std::vector<int> xs{10, 20};
-//   data_functor_withindex::imap([](platform::Int i, int x) { return x + i; }, xs);   // {10, 21}
+//   withindex::imap([](platform::Int i, int x) { return x + i; }, xs);                // {10, 21}
 #pragma once
 
 #include "../../WithIndex.hpp"  // the module WithIndex (a plain "WithIndex.hpp" is this file)

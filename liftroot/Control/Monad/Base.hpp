@@ -8,12 +8,13 @@
 //   namespace platform = foundry::platform;
 //   using K = platform::StateTK<int, platform::ReaderTK<char, platform::IOK>>;
 //   auto m = b::liftBase<K>(platform::io([] { return 5; }));          // StateT over ReaderT over IO
-//   b::Base<K>                                                       // platform::IOK
+//   using Below = b::Base<K>;                                        // platform::IOK
 //   b::liftBaseDefault<platform::MaybeTT, K>(platform::io([] { return 1; }));   // MaybeT over K
 //
 // The rows: `IO`, `STM`, both state-thread forms (`ST`, `LazyST`), `Maybe`, `Either`, lists,
-// reader functions and `Identity` are their own bases (lifting is the identity); `IdentityT`, `MaybeT`, `ExceptT`, `ReaderT`, `StateT`,
-// `WriterT` and `RWST` (every form), `AccumT`, `ContT` and `SelectT` lift through themselves.
+// reader functions and `Identity` are their own bases (lifting is the identity); `IdentityT`,
+// `MaybeT`, `ExceptT`, `ReaderT`, `StateT`, `WriterT` and `RWST` (every form), `AccumT`, `ContT`
+// and `SelectT` lift through themselves.
 // Stateless; everything may be used from any thread.
 #pragma once
 

@@ -6,12 +6,12 @@
 // gives the same units as System.OsPath.Posix.Internal does over bytes. In search paths an empty
 // entry stands for "." (the current directory).
 //
-//   namespace system_locator_posix = foundry::system_locator_posix;
-//   system_locator_posix::splitFileName(U"/srv/notes.txt");          // ('/srv/', 'notes.txt')
-//   system_locator_posix::combine(U"/usr", U"bin");                  // U"/usr/bin"
-//   system_locator_posix::normalise(U"//a/./b/");                    // U"/a/b/"
-//   system_locator_posix::makeRelative(U"/home", U"/home/bob/x");    // U"bob/x"
-//   system_locator_posix::splitSearchPath(U"/bin::/usr/bin");        // ('/bin', '.', '/usr/bin')
+//   namespace locator_posix = foundry::system_locator_posix;
+//   locator_posix::splitFileName(U"/srv/notes.txt");                 // ('/srv/', 'notes.txt')
+//   locator_posix::combine(U"/usr", U"bin");                         // U"/usr/bin"
+//   locator_posix::normalise(U"//a/./b/");                           // U"/a/b/"
+//   locator_posix::makeRelative(U"/home", U"/home/bob/x");           // U"bob/x"
+//   locator_posix::splitSearchPath(U"/bin::/usr/bin");               // ('/bin', '.', '/usr/bin')
 #pragma once
 
 #include <array>

@@ -8,11 +8,11 @@
 // Basic Multilingual Plane excepted). In search paths empty entries are dropped and one pair of
 // enclosing quotation marks is removed.
 //
-//   namespace system_locator_windows = foundry::system_locator_windows;
-//   system_locator_windows::splitDrive(U"c:\\dir\\f");                 // {U"c:\\", U"dir\\f"}
-//   system_locator_windows::normalise(U"d:/file/bob\\");              // U"D:\\file\\bob\\"
-//   system_locator_windows::equalLocator(U"D:\\X", U"d:/x/");          // true
-//   system_locator_windows::isValid(U"c:\\nul.txt");                   // false: a reserved name
+//   namespace windows = foundry::system_locator_windows;
+//   windows::splitDrive(U"c:\\dir\\f");                                // {U"c:\\", U"dir\\f"}
+//   windows::normalise(U"d:/file/bob\\");                              // U"D:\\file\\bob\\"
+//   windows::equalLocator(U"D:\\X", U"d:/x/");                         // true
+//   windows::isValid(U"c:\\nul.txt");                                  // false: a reserved name
 #pragma once
 
 #include <array>

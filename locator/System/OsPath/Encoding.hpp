@@ -4,8 +4,8 @@
 // its own (the definitions are in System.OsPath.Encoding.Internal.Hidden).
 //
 //   namespace platform = foundry::platform;
-//   namespace system_ospath_encoding = foundry::system_ospath_encoding;
-//   system_ospath_encoding::decodeWithBaseWindows(platform::ShortByteString::pack({0x41, 0}));   // U"A"
+//   namespace ospath_encoding = foundry::system_ospath_encoding;
+//   ospath_encoding::decodeWithBaseWindows(platform::ShortByteString::pack({0x41, 0}));          // U"A"
 #pragma once
 
 #include "System/OsPath/Encoding/Internal/Hidden.hpp"

@@ -9,7 +9,7 @@
 //   using wp::operator""_pstr;
 //   wp::splitDrive(U"c:\\dir\\f"_pstr);             // {"c:\\", "dir\\f"}
 //   wp::equalLocator(U"D:\\X"_pstr, U"d:/x/"_pstr);  // true
-//   U"c:\\nul.txt"_pstr;                            // does not compile: a reserved name
+//   // U"c:\\nul.txt"_pstr does not compile: a reserved name
 #pragma once
 
 #include <array>

@@ -3,8 +3,8 @@
 // The conversions of `OsString` and its units; no code of its own (the definitions are in
 // System.OsString.Internal.Hidden, whose header documents them).
 //
-//   namespace system_osstring_internal = foundry::system_osstring_internal;
-//   system_osstring_internal::encodeFS(U"a\xDCFF");   // the bytes 61 FF
+//   namespace osstring_internal = foundry::system_osstring_internal;
+//   osstring_internal::encodeFS(U"a\xDCFF");          // the bytes 61 FF
 #pragma once
 
 #include "System/OsString/Internal/Hidden.hpp"

@@ -3,9 +3,9 @@
 // The conversions of `PosixString` and its units; no code of its own (the definitions are in
 // System.OsString.Posix.Hidden, whose header documents them).
 //
-//   namespace system_osstring_posix = foundry::system_osstring_posix;
-//   using system_osstring_posix::operator""_pstr;
-//   system_osstring_posix::unpack(U"/a"_pstr);         // {47, 97}
+//   namespace posix = foundry::system_osstring_posix;
+//   using posix::operator""_pstr;
+//   posix::unpack(U"/a"_pstr);                         // {47, 97}
 #pragma once
 
 #include "System/OsString/Posix/Hidden.hpp"

@@ -3,9 +3,9 @@
 // The conversions of `WindowsString` and its units; no code of its own (the definitions are in
 // System.OsString.Windows.Hidden, whose header documents them).
 //
-//   namespace system_osstring_windows = foundry::system_osstring_windows;
-//   using system_osstring_windows::operator""_pstr;
-//   system_osstring_windows::decodeUtf(U"C:\\x"_pstr);   // U"C:\\x"
+//   namespace windows = foundry::system_osstring_windows;
+//   using windows::operator""_pstr;
+//   windows::decodeUtf(U"C:\\x"_pstr);                   // U"C:\\x"
 #pragma once
 
 #include "System/OsString/Windows/Hidden.hpp"

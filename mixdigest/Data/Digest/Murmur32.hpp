@@ -8,7 +8,7 @@
 //   namespace platform = foundry::platform;
 //   m32::hash32(platform::Int{1});                          // Hash32 0x597162aa
 //   m32::hash32(std::pair{true, platform::String(U"ab")});  // tuples and lists add no tags
-//   m32::hash32WithSeed(m32::Hash32(0), m32::Word32{0});     // Hash32 0x0
+//   m32::hash32WithSeed(m32::Hash32(0), platform::Word32{0});     // Hash32 0x0
 //
 // The adding operations take the value first and the running hash second; given only the value
 // they return the step as a function object. Lists (`std::vector`, `String`, any input range, read

@@ -4,9 +4,9 @@
 // them and every implementation; this module offers them by name).
 //
 //   namespace platform = foundry::platform;
-//   namespace data_pairmesh_indexed = foundry::data_pairmesh_indexed;
+//   namespace pairmesh_indexed = foundry::data_pairmesh_indexed;
 //   auto m = platform::Map<int, char>::fromList({{1, 'a'}});
-//   data_pairmesh_indexed::izipWith([](int k, char a, char b) { return k + (a == b); }, m, m);   // {1: 2}
+//   pairmesh_indexed::izipWith([](int k, char a, char b) { return k + (a == b); }, m, m);        // {1: 2}
 #pragma once
 
 #include "Data/Pairmesh/Internal.hpp"

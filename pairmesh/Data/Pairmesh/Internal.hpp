@@ -10,9 +10,11 @@
 //   using namespace foundry::data_pairmesh_internal;
 //   std::vector<int> xs{1, 2, 3};
 //   std::vector<char> ys{'a'};
-//   platform::collect<std::vector<platform::These<int, char>>>(align(xs, ys));   // These 1 'a', This 2, This 3
+//   platform::collect<std::vector<platform::These<int, char>>>(align(xs, ys));
+//                                                 // These 1 'a', This 2, This 3
 //   platform::collect<std::vector<std::pair<int, char>>>(zip(xs, ys));           // (1, 'a')
-//   auto m = align(platform::Map<int, char>::fromList({{1, 'a'}}), platform::Map<int, int>::fromList({{2, 7}}));
+//   auto m = align(platform::Map<int, char>::fromList({{1, 'a'}}),
+//                  platform::Map<int, int>::fromList({{2, 7}}));
 //   m.toList();                                            // {1: This 'a', 2: That 7}
 //   unalign(std::optional(platform::These<int, char>(1, 'x')));   // (Just 1, Just 'x')
 //

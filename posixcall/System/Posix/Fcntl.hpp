@@ -6,8 +6,10 @@
 // number r raises the platform's I/O error record for r, located at the operation's name, with
 // no file name. An interruption comes back as EINTR and is raised like any other.
 //
+//   #include "System/Posix/IO.hpp"
 //   namespace c = foundry::system_posix_fcntl;
 //   namespace platform = foundry::platform;
+//   platform::Fd fd = foundry::system_posix_io::createFile(U"/tmp/notes.txt", 0644);
 //   c::fileAdvise(fd, 0, 0, c::AdviceSequential);     // the whole file, read in order
 //   c::fileAllocate(platform::Fd{-1}, 0, 4096);
 //           // IOException "fileAllocate: invalid argument (Bad file descriptor)"

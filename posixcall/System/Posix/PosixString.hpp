@@ -7,9 +7,9 @@
 // System.Posix.Process.PosixString, System.Posix.Semaphore, System.Posix.SharedMem, and of the
 // modules without paths (System.Posix.Signals, .Resource, .Unistd, .Time).
 //
+//   #include "System/OsString/Posix.hpp"
 //   namespace px = foundry::system_posix_posixstring;
-//   namespace system_osstring_posix = foundry::system_osstring_posix;
-//   using system_osstring_posix::operator""_pstr;
+//   using foundry::system_osstring_posix::operator""_pstr;
 //   px::fileExist(U"/tmp"_pstr);                        // true
 #pragma once
 

@@ -3,6 +3,7 @@
 // Named POSIX shared-memory objects: open (or create) one as a descriptor, for the descriptor
 // operations (size it, map it, close it), and remove its name.
 //
+//   #include <unistd.h>
 //   namespace m = foundry::system_posix_sharedmem;
 //   namespace platform = foundry::platform;
 //   platform::Fd fd = m::shmOpen(U"/cache", m::ShmOpenFlags{true, true, false, false}, 0600);

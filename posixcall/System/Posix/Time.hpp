@@ -2,8 +2,8 @@
 //
 // The current time in whole seconds since 1970-01-01 00:00 UTC.
 //
-//   namespace system_posix_time = foundry::system_posix_time;
-//   system_posix_time::epochTime();   // 1767225600 on the first day of 2026
+//   namespace posix_time = foundry::system_posix_time;
+//   posix_time::epochTime();          // 1767225600 on the first day of 2026
 //
 // Thread-safety: may run on any number of threads.
 #pragma once

@@ -5,10 +5,10 @@
 // (`ProcessHandle` over its state `ProcessHandle__`), the result of a spawn (`ProcRetHandles`),
 // and the moves between standard streams, the spawner's stream codes and the platform's handles.
 //
+//   #include "System/Process.hpp"
 //   namespace c = foundry::system_process_common;
 //   namespace platform = foundry::platform;
-//   namespace system_process = foundry::system_process;
-//   c::CreateProcess cp = system_process::proc(U"ls", {U"-l"});
+//   c::CreateProcess cp = foundry::system_process::proc(U"ls", {U"-l"});
 //   cp.std_out = c::CreatePipe;
 //   platform::show(cp.cmdspec);                  // U"RawCommand \"ls\" [\"-l\"]"
 //   c::mbFd(U"createProcess", c::fd_stdout, cp.std_out);   // -1: a pipe is made

@@ -6,12 +6,13 @@
 // that lets a child take the interrupt and quit keys while the parent ignores them; and the
 // small services that System.Process.Internals offers: pipes, group interrupts, shell quoting.
 //
+//   #include "System/Process.hpp"
 //   namespace p = foundry::system_process_posix;
-//   namespace system_process = foundry::system_process;
+//   namespace sp = foundry::system_process;
 //   p::translateInternal(U"it's");                 // U"'it'\\''s'"
-//   auto r = p::createProcess_Internal(U"createProcess", system_process::proc(U"true", {}));
-//   system_process::waitForProcess(r.procHandle);   // ExitSuccess
-//   p::createProcess_Internal(U"createProcess", system_process::proc(U"/no/such", {}));
+//   auto r = p::createProcess_Internal(U"createProcess", sp::proc(U"true", {}));
+//   sp::waitForProcess(r.procHandle);              // ExitSuccess
+//   p::createProcess_Internal(U"createProcess", sp::proc(U"/no/such", {}));
 //       // IOException "/no/such: createProcess: exec: does not exist (No such file or directory)"
 #pragma once
 

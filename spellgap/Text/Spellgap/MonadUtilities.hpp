@@ -2,9 +2,11 @@
 //
 // Counted loops and folds inside any computation with the platform's `Monad` (tag K).
 //
+//   #include <platform/control/identity.hpp>
 //   namespace platform = foundry::platform;
 //   using namespace foundry::text_spellgap_monadutilities;
 //   using platform::Identity;
+//   std::vector<platform::Int> seen;
 //   loopM_<platform::IdentityK>(1, 3, [&](platform::Int i) { seen.push_back(i);
 //                                       return Identity<platform::Unit>{}; });   // runs 1, 2, 3
 //   foldM<platform::IdentityK>([](int a, int x) { return Identity<int>{a + x}; }, 0,

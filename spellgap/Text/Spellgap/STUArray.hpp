@@ -5,9 +5,9 @@
 // distance) of the table in gridstore `STUArray`s, so that memory grows with the first string
 // alone: pass the shorter string first. Rows follow the second string, columns the first.
 //
-//   namespace text_spellgap_editcosts = foundry::text_spellgap_editcosts;
+//   namespace editcosts = foundry::text_spellgap_editcosts;
 //   using namespace foundry::text_spellgap_stuarray;
-//   using text_spellgap_editcosts::defaultEditCosts;
+//   using editcosts::defaultEditCosts;
 //   levenshteinDistance(defaultEditCosts(), U"sunday", U"saturday");               // 3
 //   restrictedDamerauLevenshteinDistance(defaultEditCosts(), U"ca", U"abc");       // 3
 //

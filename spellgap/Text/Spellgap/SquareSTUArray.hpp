@@ -5,9 +5,9 @@
 // `STUArray` of Int with the two strings in `STUArray`s of characters. Each distance comes plain,
 // with lengths, and as a state-thread operation (`...ST(st, ...)`, run in the caller's thread).
 //
-//   namespace text_spellgap_editcosts = foundry::text_spellgap_editcosts;
+//   namespace editcosts = foundry::text_spellgap_editcosts;
 //   using namespace foundry::text_spellgap_squarestuarray;
-//   using text_spellgap_editcosts::defaultEditCosts;
+//   using editcosts::defaultEditCosts;
 //   levenshteinDistance(defaultEditCosts(), U"ab", U"ba");                   // 2
 //   restrictedDamerauLevenshteinDistance(defaultEditCosts(), U"ab", U"ba");  // 1
 //

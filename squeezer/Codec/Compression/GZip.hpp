@@ -1,15 +1,17 @@
 // Codec.Compression.GZip
 //
-// Whole-stream compression and decompression of lazy byte strings in the gzip format (RFC 1952). The results are
-// produced on demand: input is read only as far as the consumed output needs. Decompression
-// accepts this format only; corrupt, truncated or wrongly wrapped data raises
+// Whole-stream compression and decompression of lazy byte strings in the gzip format (RFC 1952).
+// The results are produced on demand: input is read only as far as the consumed output needs.
+// Decompression accepts this format only; corrupt, truncated or wrongly wrapped data raises
 // `codec_compression_zlib_internal::DecompressError` where the consumer reaches the fault.
 //
 //   namespace platform = foundry::platform;
-//   namespace codec_compression_gzip = foundry::codec_compression_gzip;
-//   auto z = codec_compression_gzip::compress(platform::LazyByteString::fromString("hello"));
-//   codec_compression_gzip::decompress(z).toStrict().toString();      // "hello"
-//   codec_compression_gzip::compressWith(params, input);              // given parameters
+//   namespace gz = foundry::codec_compression_gzip;
+//   namespace zi = foundry::codec_compression_zlib_internal;
+//   auto input = platform::LazyByteString::fromString("hello");
+//   auto z = gz::compress(input);
+//   gz::decompress(z).toStrict().toString();                   // "hello"
+//   gz::compressWith(zi::defaultCompressParams, input);        // given parameters
 //
 // Thread-safety: the operations are pure; each call owns its native stream.
 #pragma once

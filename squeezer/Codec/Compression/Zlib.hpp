@@ -1,15 +1,17 @@
 // Codec.Compression.Zlib
 //
-// Whole-stream compression and decompression of lazy byte strings in the zlib format (RFC 1950). The results are
-// produced on demand: input is read only as far as the consumed output needs. Decompression
-// accepts this format only; corrupt, truncated or wrongly wrapped data raises
+// Whole-stream compression and decompression of lazy byte strings in the zlib format (RFC 1950).
+// The results are produced on demand: input is read only as far as the consumed output needs.
+// Decompression accepts this format only; corrupt, truncated or wrongly wrapped data raises
 // `codec_compression_zlib_internal::DecompressError` where the consumer reaches the fault.
 //
 //   namespace platform = foundry::platform;
-//   namespace codec_compression_zlib = foundry::codec_compression_zlib;
-//   auto z = codec_compression_zlib::compress(platform::LazyByteString::fromString("hello"));
-//   codec_compression_zlib::decompress(z).toStrict().toString();      // "hello"
-//   codec_compression_zlib::compressWith(params, input);              // given parameters
+//   namespace zl = foundry::codec_compression_zlib;
+//   namespace zi = foundry::codec_compression_zlib_internal;
+//   auto input = platform::LazyByteString::fromString("hello");
+//   auto z = zl::compress(input);
+//   zl::decompress(z).toStrict().toString();                   // "hello"
+//   zl::compressWith(zi::defaultCompressParams, input);        // given parameters
 //
 // Thread-safety: the operations are pure; each call owns its native stream.
 #pragma once

@@ -8,14 +8,15 @@
 // comments, names, attribute values and attributes from strings, texts and bytes; `contents`,
 // `external` and `null` work on whole trees.
 //
+//   #include "Text/Tagweave/Renderer/String.hpp"
 //   namespace ti = foundry::text_tagweave_internal;
 //   namespace platform = foundry::platform;
-//   namespace text_tagweave_renderer_string = foundry::text_tagweave_renderer_string;
 //   using M = ti::MarkupM<platform::Unit>;
 //   M p = M::Parent(ti::StaticString(U"p"), ti::StaticString(U"<p"), ti::StaticString(U"</p>"),
 //                   ti::string(U"a < b"));
-//   M q = ti::attach(p, ti::attribute(ti::Tag(U"id"), ti::Tag(U" id=\""), ti::AttributeValue(U"x")));
-//   text_tagweave_renderer_string::renderMarkup(q);      // U"<p id=\"x\">a &lt; b</p>"
+//   auto id = ti::attribute(ti::Tag(U"id"), ti::Tag(U" id=\""), ti::AttributeValue(U"x"));
+//   M q = ti::attach(p, id);
+//   foundry::text_tagweave_renderer_string::renderMarkup(q);   // U"<p id=\"x\">a &lt; b</p>"
 //   ti::null(q);                                        // false: it holds an element
 //
 // The alternatives of `ChoiceString` and `MarkupM` are static functions of their type

@@ -6,8 +6,10 @@
 //
 //   namespace dem = foundry::data_equivalence_monad;
 //   namespace platform = foundry::platform;
-//   auto classesOf = dem::runEquivM<int>([](int x) { return std::vector<int>{x}; },
-//       [](std::vector<int> a, const std::vector<int>& b) { a.insert(a.end(), b.begin(), b.end()); return a; },
+//   auto join = [](std::vector<int> a, const std::vector<int>& b) {
+//     a.insert(a.end(), b.begin(), b.end());
+//     return a; };
+//   auto classesOf = dem::runEquivM<int>([](int x) { return std::vector<int>{x}; }, join,
 //       [](auto k) { using K = decltype(k);
 //         return platform::then(dem::equate<K>(1, 2), dem::classDesc<K>(2)); });
 //   classesOf.force();                                                  // {1, 2}

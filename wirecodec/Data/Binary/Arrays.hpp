@@ -2,13 +2,13 @@
 // Class.hpp): the platform's boxed `Array<I, E>` and gridstore's unboxed `UArray<I, E>`.
 //
 //   namespace platform = foundry::platform;
-//   namespace data_array_base = foundry::data_array_base;
-//   namespace data_binary_class = foundry::data_binary_class;
-//   namespace data_binary_put = foundry::data_binary_put;
+//   namespace array_base = foundry::data_array_base;
+//   namespace binary_class = foundry::data_binary_class;
+//   namespace binary_put = foundry::data_binary_put;
 //   using B = std::pair<platform::Int, platform::Int>;
-//   auto a = data_array_base::listArray<data_array_base::UArray<platform::Int, platform::Int>>(
+//   auto a = array_base::listArray<array_base::UArray<platform::Int, platform::Int>>(
 //       B{0, 2}, std::vector<platform::Int>{10, 20, 30});
-//   data_binary_put::runPut(data_binary_class::put(a));
+//   binary_put::runPut(binary_class::put(a));
 //   // 0, 2, the count 3, then 10, 20 and 30: each in 8 bytes, 48 in all
 //
 // Both kinds have the same bytes: the lower bound, the upper bound (each in the index type's

@@ -10,11 +10,12 @@
 //
 //   namespace dbc = foundry::data_binary_class;
 //   namespace platform = foundry::platform;
-//   namespace data_binary_get = foundry::data_binary_get;
-//   namespace data_binary_put = foundry::data_binary_put;
-//   auto bytes = data_binary_put::runPut(dbc::put(std::pair<platform::Int, bool>{1, true}));
+//   namespace dbg = foundry::data_binary_get;
+//   namespace dbp = foundry::data_binary_put;
+//   auto bytes = dbp::runPut(dbc::put(std::pair<platform::Int, bool>{1, true}));
 //   // 00 00 00 00 00 00 00 01 01
-//   data_binary_get::runGet(dbc::get<std::vector<platform::Int>>(), bytes8ZeroBytes);   // {}
+//   auto zeros = platform::LazyByteString::fromString(std::string(8, '\0'));   // a count of 0
+//   dbg::runGet(dbc::get<std::vector<platform::Int>>(), zeros);   // {}
 //
 // A type implements the interface by specialising `Binary<T>` with `static Put put(const T&)` and
 // `static Get<T> get()`; `putList` is optional (the front door `putList` falls back to

@@ -6,6 +6,7 @@
 // No name, count or length is written. Every type with a `Generic` and no `Binary` of its own
 // gets this form (Data.Binary.Class includes this header).
 //
+//   #include "Data/Binary.hpp"
 //   namespace platform = foundry::platform;
 //   namespace data_binary = foundry::data_binary;
 //   struct Point { platform::Int x; double y; };  FOUNDRY_GENERIC(Point, x, y);

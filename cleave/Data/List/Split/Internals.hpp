@@ -11,10 +11,11 @@
 //
 //   namespace dls = foundry::data_list_split_internals;
 //   std::string_view line = "a,b,,c";
-//   for (auto f : dls::splitOn(",", line)) use(f.view());  // "a" "b" "" "c", views of line
-//   dls::split(dls::condense(dls::oneOf(U" ,")), U"a, b")    // "a" ", " "b"
-//   dls::wordsBy([](char c) { return c == ' '; }, "  x y ")  // "x" "y"
-//   dls::chunksOf(2, std::vector{1, 2, 3})                   // {1, 2} {3}
+//   std::vector<std::string_view> fields;
+//   for (auto f : dls::splitOn(",", line)) fields.push_back(f.view());  // "a" "b" "" "c", views
+//   dls::split(dls::condense(dls::oneOf(U" ,")), U"a, b");    // "a" ", " "b"
+//   dls::wordsBy([](char c) { return c == ' '; }, "  x y ");  // "x" "y"
+//   dls::chunksOf(2, std::vector{1, 2, 3});                   // {1, 2} {3}
 //
 // Results are lazy: a split is an input range of fields (a forward range over a forward input),
 // worked out as it is read. A field is a range over a contiguous run of the input, and it yields

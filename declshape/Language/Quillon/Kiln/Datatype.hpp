@@ -14,18 +14,22 @@
 //   records of the data types that names belong to (`reifyDatatype`);
 // - data reflection of the records (`platform::Data`), for generic traversals.
 //
+//   #include <platform/reflect/quasi.hpp>
 //   namespace ds = foundry::language_quillon_kiln_datatype;
 //   namespace platform = foundry::platform;
-//   platform::Name a = platform::mkName(U"a");
-//   platform::Type maybeA = platform::AppT(platform::ConT(platform::mkName(U"Maybe")), platform::VarT(a));
+//   using platform::AppT, platform::ConT, platform::VarT, platform::mkName;
+//   platform::Name a = mkName(U"a");
+//   platform::Type maybeA = AppT(ConT(mkName(U"Maybe")), VarT(a));
 //   ds::freeVariables(maybeA);                                   // [a]
 //   ds::applySubstitution(ds::Substitution{{a, platform::ListT()}}, maybeA);
 //                                                                // AppT (ConT Maybe) ListT
-//   platform::runQ(ds::unifyTypes({maybeA, platform::AppT(platform::ConT(platform::mkName(U"Maybe")),
-//                                                         platform::StarT())}));
+//   platform::runQ(ds::unifyTypes({maybeA, AppT(ConT(mkName(U"Maybe")), platform::StarT())}));
 //                                                                // Right {a: StarT}
-//   platform::runQ(env, ds::resolveTypeSynonyms(platform::ConT(platform::mkName(U"String"))));
-//                                     // Right (AppT ListT (ConT Char)), env holding type String = [Char]
+//   platform::ReflectionTable env;                               // type String = [Char]
+//   platform::Name str = mkName(U"String");
+//   env.define(str, platform::TyConI(platform::TySynD(str, {}, AppT(platform::ListT(),
+//                                                                   ConT(mkName(U"Char"))))));
+//   platform::runQ(env, ds::resolveTypeSynonyms(ConT(str)));     // Right (AppT ListT (ConT Char))
 //
 // Declaration index: records (`Unpackedness`, `Strictness`, `DatatypeVariant`,
 // `ConstructorVariant`, `FieldStrictness`, `ConstructorInfo`, `DatatypeInfo`); shapes

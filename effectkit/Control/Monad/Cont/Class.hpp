@@ -8,8 +8,8 @@
 //   namespace platform = foundry::platform;
 //   using K = platform::StateTK<int, platform::ContTK<platform::Unit, platform::IdentityK>>;
 //   auto m = c::callCC<K, int>([](auto escape) {
-//     return platform::then(platform::StateTK<int, platform::ContTK<platform::Unit, platform::IdentityK>>::put(1),
-//                           platform::bind(escape(7), [](platform::Unit) { return platform::pure<K>(0); }));
+//     auto rest = [](platform::Unit) { return platform::pure<K>(0); };
+//     return platform::then(K::put(1), platform::bind(escape(7), rest));
 //   });
 //   // run from state 0: the value is 7 and the state 1, which the jump keeps
 //

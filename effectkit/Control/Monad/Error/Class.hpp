@@ -10,10 +10,10 @@
 //   namespace e = foundry::control_monad_error_class;
 //   namespace platform = foundry::platform;
 //   using K = platform::StateTK<int, platform::EitherK<platform::String>>;
-//   auto failing = platform::then(platform::StateTK<int, platform::EitherK<platform::String>>::put(9),
-//                                 e::throwError<K, int>(platform::String(U"bad")));
-//   auto m = e::catchError(failing, [](const platform::String& s) { return platform::pure<K>(int(s.size())); });
-//   platform::runStateT(m, 1);                           // Right (3, 1): the handler starts from state 1
+//   auto failing = platform::then(K::put(9), e::throwError<K, int>(platform::String(U"bad")));
+//   auto size = [](const platform::String& s) { return platform::pure<K>(int(s.size())); };
+//   auto m = e::catchError(failing, size);
+//   platform::runStateT(m, 1);                           // Right (3, 1): the handler starts at 1
 //   platform::runStateT(e::tryError(failing), 1);        // Right (Left "bad", 1)
 //
 // Implementing it: specialise `MonadError<K>` with `using error_type = E;`,

@@ -6,15 +6,15 @@
 // `RWST` forms and passed through `ExceptT`, `IdentityT` and `MaybeT`.
 //
 //   namespace platform = foundry::platform;
-//   namespace control_monad_reader_class = foundry::control_monad_reader_class;
-//   namespace control_monad_rws_class = foundry::control_monad_rws_class;
-//   namespace control_monad_state_class = foundry::control_monad_state_class;
-//   namespace control_monad_writer_class = foundry::control_monad_writer_class;
-//   template <class K> requires control_monad_rws_class::IsMonadRWS<K>
+//   namespace reader_class = foundry::control_monad_reader_class;
+//   namespace rws_class = foundry::control_monad_rws_class;
+//   namespace state_class = foundry::control_monad_state_class;
+//   namespace writer_class = foundry::control_monad_writer_class;
+//   template <class K> requires rws_class::IsMonadRWS<K>
 //   auto step() {   // reads, logs and counts in one computation
-//     return platform::bind(control_monad_reader_class::ask<K>(), [](int r) {
-//       return platform::then(control_monad_writer_class::tell<K>(U"step"),
-//                             control_monad_state_class::modify<K>([r](int s) { return s + r; }));
+//     return platform::bind(reader_class::ask<K>(), [](int r) {
+//       return platform::then(writer_class::tell<K>(U"step"),
+//                             state_class::modify<K>([r](int s) { return s + r; }));
 //     });
 //   }
 #pragma once

@@ -9,7 +9,8 @@
 //   namespace rw = foundry::control_monad_rws_lazy;
 //   namespace platform = foundry::platform;
 //   using K = platform::RWSTK<int, platform::String, int, platform::IdentityK>;
-//   platform::runIdentity(platform::runRWST(platform::then(rw::tell<K>(U"x"), rw::get<K>()), 0, 5));   // (5, 5, U"x")
+//   auto m = platform::then(rw::tell<K>(U"x"), rw::get<K>());
+//   platform::runIdentity(platform::runRWST(m, 0, 5));   // (5, 5, U"x")
 #pragma once
 
 #include <platform/control/transformers/rws.hpp>

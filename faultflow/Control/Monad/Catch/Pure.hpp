@@ -8,11 +8,11 @@
 //
 //   namespace p = foundry::control_monad_catch_pure;
 //   namespace platform = foundry::platform;
-//   namespace control_monad_catch = foundry::control_monad_catch;
+//   namespace monad_catch = foundry::control_monad_catch;
 //   using K = p::CatchTK<platform::IdentityK>;
 //   platform::CallSiteStack cs;
-//   auto m = control_monad_catch::catchM<platform::IOException>(
-//       cs, control_monad_catch::throwM<K, int>(cs, platform::userError(U"x")),
+//   auto m = monad_catch::catchM<platform::IOException>(
+//       cs, monad_catch::throwM<K, int>(cs, platform::userError(U"x")),
 //       [](const platform::IOException&) { return platform::pure<K>(1); });
 //   p::runCatch(m);                                   // Right 1
 //

@@ -4,11 +4,11 @@
 // around it. An implementation, keyed on the comonad's tag, names its environment type
 // (`env_type`) and gives `ask(w)`.
 //
-//   namespace control_comonad_env_class = foundry::control_comonad_env_class;
-//   using control_comonad_env_class::ask;
+//   namespace env_class = foundry::control_comonad_env_class;
+//   using env_class::ask;
 //   ask(std::pair<char, int>('e', 1));                                               // 'e'
 //   ask(foundry::control_comonad_trans_env::env(7, 'v'));                                     // 7
-//   control_comonad_env_class::asks([](char c) { return c == 'e'; }, std::pair<char, int>('e', 1));   // true
+//   env_class::asks([](char c) { return c == 'e'; }, std::pair<char, int>('e', 1));  // true
 //
 // Implementations: `EnvT` (its environment field), pairs and `Arg` (the first component), and,
 // passing `ask` down to the structure that `lower` gives, `StoreT`, `TracedT` (Monoid M) and

@@ -6,11 +6,13 @@
 // type: a generic lambda or a function object with a template call operator). The two comonad
 // implementations the interface passes are not needed.
 //
+//   #include <platform/core/nonempty.hpp>
+//   #include <platform/data/tree.hpp>
 //   namespace platform = foundry::platform;
-//   namespace control_comonad_hoist_class = foundry::control_comonad_hoist_class;
+//   namespace hoist = foundry::control_comonad_hoist_class;
 //   platform::IdentityT<platform::NonEmptyK, int> t(platform::NonEmpty<int>(1, {2}));
 //   auto toTree = [](const auto& ne) { return platform::Tree<int>::Node(ne.head()); };
-//   platform::runIdentityT(control_comonad_hoist_class::cohoist(toTree, t)).rootLabel();   // 1
+//   platform::runIdentityT(hoist::cohoist(toTree, t)).rootLabel();   // 1
 #pragma once
 
 #include <type_traits>

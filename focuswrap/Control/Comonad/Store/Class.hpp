@@ -11,8 +11,10 @@
 //   namespace platform = foundry::platform;
 //   using namespace foundry::control_comonad_store_class;
 //   using platform::Int;
-//   auto s = foundry::control_comonad_trans_store::store([](const Int& i) { return i * 10; }, Int{1});
-//   foundry::control_comonad_trans_env::EnvT<char, foundry::control_comonad_trans_store::StoreTK<Int, platform::IdentityK>, Int> e('c', s);
+//   namespace ts = foundry::control_comonad_trans_store;
+//   namespace te = foundry::control_comonad_trans_env;
+//   auto s = ts::store([](const Int& i) { return i * 10; }, Int{1});
+//   te::EnvT<char, ts::StoreTK<Int, platform::IdentityK>, Int> e('c', s);
 //   pos(seek(Int{4}, e));                                         // 4, still an EnvT with 'c'
 //   peeks([](Int i) { return i + 1; }, e);                        // 20
 //

@@ -5,10 +5,10 @@
 // comonad's tag, names its monoid (`monoid_type`) and gives `trace(m, w)`.
 //
 //   namespace platform = foundry::platform;
-//   namespace control_comonad_traced_class = foundry::control_comonad_traced_class;
+//   namespace traced_class = foundry::control_comonad_traced_class;
 //   std::function<std::size_t(platform::String)> len = [](platform::String s) { return s.size(); };
-//   control_comonad_traced_class::trace(platform::String(U"abc"), len);             // 3
-//   control_comonad_traced_class::traces([](std::size_t n) { return platform::String(n + 1, U'x'); }, len);  // 1
+//   traced_class::trace(platform::String(U"abc"), len);                             // 3
+//   traced_class::traces([](std::size_t n) { return platform::String(n + 1, U'x'); }, len);   // 1
 //
 // Implementations: `TracedT` (Monoid M: the current function at m), functions from a monoid
 // (plain application), and, passing `trace` down to the structure that `lower` gives, `StoreT`,

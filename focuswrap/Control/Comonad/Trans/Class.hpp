@@ -5,10 +5,11 @@
 // computation transformers) and gives `static lower(x)`; the wrapped comonad's implementation
 // that the interface passes is found from x's type.
 //
+//   #include <platform/core/nonempty.hpp>
 //   namespace platform = foundry::platform;
-//   namespace control_comonad_trans_class = foundry::control_comonad_trans_class;
+//   namespace trans = foundry::control_comonad_trans_class;
 //   platform::IdentityT<platform::NonEmptyK, int> t(platform::NonEmpty<int>(1, {2}));
-//   control_comonad_trans_class::lower(t);                     // 1 :| [2]
+//   trans::lower(t);                                           // 1 :| [2]
 #pragma once
 
 #include <platform/control/transformers/identity.hpp>

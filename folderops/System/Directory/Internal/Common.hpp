@@ -5,8 +5,10 @@
 // raises and run its clean-up steps, the byte copy between handles, and the lexical path
 // simplification (`simplifyPosix`, `simplifyWindows` and their building blocks).
 //
+//   #include "System/OsPath.hpp"
 //   namespace c = foundry::system_directory_internal_common;
 //   namespace platform = foundry::platform;
+//   using foundry::system_ospath::operator""_osp;
 //   platform::show(c::Permissions{true, false, false, true});
 //       // "Permissions {readable = True, writable = False, executable = False, searchable = True}"
 //   c::fileTypeIsLink(c::DirectoryLink);                   // true

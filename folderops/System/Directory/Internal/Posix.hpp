@@ -8,11 +8,14 @@
 // contents, realpath(3), the rename and remove primitives; the environment, the home and
 // well-known directories and the PATH search.
 //
+//   #include "System/OsPath.hpp"
 //   namespace b = foundry::system_directory_internal_posix;
+//   using foundry::system_ospath::operator""_osp;
 //   auto st = b::getSymbolicLinkMetadata(U"/tmp"_osp);
 //   b::fileTypeFromMetadata(st);                         // Directory
 //   b::getAccessPermissions(U"/bin/sh"_osp);             // {true, false, true, false} as nobody
-//   b::setTimes(p, std::nullopt, t);                     // modification time only
+//   auto t = foundry::platform::POSIXTime::fromSeconds(0);   // the epoch
+//   b::setTimes(U"notes.txt"_osp, std::nullopt, t);      // modification time only
 //   b::realPath(U"/usr/bin/../lib"_osp);                 // "/usr/lib"
 //   b::getPath();                                        // PATH's entries, "" as "."
 //

@@ -7,7 +7,7 @@
 //   using namespace foundry::data_array_io_safe;
 //   auto io = platform::ioContext;
 //   auto m = newArray<IOUArray<platform::Int, platform::Word8>>(io, {0, 2}, platform::Word8{7});
-//   hPutArray(h, m, 3);                                       // writes 7 7 7
+//   hPutArray(platform::stdout_(), m, 3);                     // writes 7 7 7
 #pragma once
 
 #include "Data/Array/IO.hpp"

@@ -8,7 +8,7 @@
 //   auto io = platform::ioContext;
 //   using Bytes = StorableArray<platform::Int, platform::Word8>;
 //   auto a = newArray<Bytes>(io, {0, 15}, platform::Word8{0});
-//   withStorableArray(a, [](platform::Ptr<platform::Word8> p) { return fill(p.get(), 16); });
+//   withStorableArray(a, [](platform::Ptr<platform::Word8> p) { return p.get()[15]; });   // 0
 #pragma once
 
 #include "Data/Array/Storable.hpp"

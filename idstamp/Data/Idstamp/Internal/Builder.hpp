@@ -8,10 +8,10 @@
 // right: `feed(feed(c, a), b)` hands c the bytes of a, then those of b.
 //
 //   namespace b = foundry::data_idstamp_internal_builder;
-//   namespace platform = foundry::platform;
-//   auto sum = b::consumer<3>([](std::array<platform::Word8, 3> x) { return x[0] + x[1] + x[2]; });
-//   b::feed(b::feed(sum, platform::Word16{0x0102}), platform::Word8{3});   // 6
-//   b::feed(b::consumer<4>(f), platform::Int{-1});                          // f of FF FF FF FF
+//   using foundry::platform::Int, foundry::platform::Word8, foundry::platform::Word16;
+//   auto sum = b::consumer<3>([](std::array<Word8, 3> x) { return x[0] + x[1] + x[2]; });
+//   b::feed(b::feed(sum, Word16{0x0102}), Word8{3});                       // 6
+//   b::feed(b::consumer<4>([](std::array<Word8, 4> x) { return x; }), Int{-1});   // FF FF FF FF
 //
 // Feeding a value of `Int` hands over its low 32 bits as four bytes; `ThreeByte`
 // (Data.Idstamp.Internal) hands over three.

@@ -12,7 +12,8 @@
 //   auto v = platform::Vector<int>::fromList({10, 20, 30});
 //   auto w = withindex::imap([](platform::Int i, int x) { return x + int(i); }, v);   // nothing computed
 //   w[2];                                                                              // 32: computed now
-//   withindex::ifoldr([](platform::Int i, int, platform::Int acc) { return i + acc; }, platform::Int{0}, v);  // 3
+//   auto sum = [](platform::Int i, int, platform::Int acc) { return i + acc; };
+//   withindex::ifoldr(sum, platform::Int{0}, v);   // 3
 //
 // A vector's imap allocates one block of the input's length whose slots are deferred, each
 // computed (f at its position and element) when first examined. Its itraverse runs

@@ -4,8 +4,8 @@
 // path strings; no code of its own (the definitions are in System.OsPath.Encoding.Internal.Hidden,
 // whose header documents them).
 //
-//   namespace system_ospath_encoding_internal = foundry::system_ospath_encoding_internal;
-//   system_ospath_encoding_internal::charsToCWchars(U"\U00010000");   // {0xD800, 0xDC00}
+//   namespace encoding_internal = foundry::system_ospath_encoding_internal;
+//   encoding_internal::charsToCWchars(U"\U00010000");                 // {0xD800, 0xDC00}
 #pragma once
 
 #include "System/OsPath/Encoding/Internal/Hidden.hpp"

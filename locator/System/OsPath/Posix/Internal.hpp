@@ -6,7 +6,9 @@
 // exactly its length, and an operation may return an argument itself. Directory operations call
 // this module directly.
 //
+//   namespace platform = foundry::platform;
 //   using namespace foundry::system_ospath_posix_internal;
+//   auto bytes = [](std::string_view s) { return platform::ShortByteString(s.data(), s.size()); };
 //   splitDrive(bytes("//a"));            // ('//', 'a')
 //   normalise(bytes("/a/./b//"));        // "/a/b/"
 //   isRelativeDrive(bytes("c:x"));       // true

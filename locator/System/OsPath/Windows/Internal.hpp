@@ -11,7 +11,10 @@
 // such an argument, and only then (an emptiness test reads nothing, combine(a, empty) returns a
 // unread, addExtension(p, empty) returns p, stripExtension compares bytes).
 //
+//   namespace platform = foundry::platform;
 //   using namespace foundry::system_ospath_windows_internal;
+//   auto units = [](std::u16string_view s) {   // the units' bytes, low byte first on x86-64
+//     return platform::ShortByteString(s.data(), 2 * s.size()); };
 //   splitDrive(units(u"\\\\srv\\x"));     // {u"\\\\srv\\", u"x"}
 //   toLower(0x00C9);                         // 0x00E9
 #pragma once

@@ -5,6 +5,7 @@
 // `encodeWith` and `decodeWith` take is not used. Offered by System.OsString.Internal and
 // System.OsString.
 //
+//   #include "System/OsString.hpp"
 //   namespace os = foundry::system_osstring;
 //   namespace platform = foundry::platform;
 //   using os::operator""_osstr;

@@ -5,7 +5,8 @@
 //
 //   namespace t = foundry::system_osstring_internal_types;
 //   namespace platform = foundry::platform;
-//   t::WS(platform::ShortByteString::pack({0x00, 0x01})) < t::WS(platform::ShortByteString::pack({0xFF, 0x00}));
+//   using platform::ShortByteString;
+//   t::WS(ShortByteString::pack({0x00, 0x01})) < t::WS(ShortByteString::pack({0xFF, 0x00}));
 //                                                       // true: byte-wise order
 #pragma once
 

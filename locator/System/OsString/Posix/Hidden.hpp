@@ -4,6 +4,7 @@
 // caller's codec or with the file-system encoding; from raw bytes; packing and unpacking its
 // bytes; single units; and the literal `U"..."_pstr`. Offered by System.OsString.Posix.
 //
+//   #include "System/OsString/Posix.hpp"
 //   namespace p = foundry::system_osstring_posix;
 //   namespace platform = foundry::platform;
 //   using p::operator""_pstr;

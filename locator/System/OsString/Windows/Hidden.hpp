@@ -5,6 +5,7 @@
 // packing and unpacking its units; single units; and the literal `U"..."_pstr`. Offered by
 // System.OsString.Windows.
 //
+//   #include "System/OsString/Windows.hpp"
 //   namespace w = foundry::system_osstring_windows;
 //   namespace platform = foundry::platform;
 //   using w::operator""_pstr;

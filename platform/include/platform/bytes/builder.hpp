@@ -9,8 +9,9 @@
 // `toLazyByteString` runs one chunk by chunk, as far as the consumer of the chunks demands.
 //
 //   namespace platform = foundry::platform;
-//   using platform::Builder, platform::ByteString;
-//   Builder b = platform::append(platform::primBounded(byteWrite, 'a'),     // a record {1, store}
+//   using platform::Builder, platform::ByteString, platform::Word8, platform::Word64;
+//   const platform::BoundedWrite oneByte{1, [](Word64 v, Word8* p) { *p = Word8(v); return p + 1; }};
+//   Builder b = platform::append(platform::primBounded(oneByte, 'a'),
 //                                platform::byteStringCopy(ByteString::fromString("bc")));
 //   platform::toLazyByteString(b).toStrict().toString();                   // "abc"
 //   platform::toLazyByteString(b, {2, 2}).toChunks().size();               // 2: "ab" and "c"

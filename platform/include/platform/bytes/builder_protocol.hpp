@@ -16,8 +16,9 @@
 // runs again whenever it is on top, until it answers finished. `Builder::fromNode` makes the
 // builder of a node; `makeCounted` (counted.hpp) makes the node.
 //
+//   #include <platform/bytes/builder.hpp>
 //   namespace platform = foundry::platform;
-//   struct Twice final : platform::BuilderNode {         // b's output, then b's output again
+//   struct Twice : platform::BuilderNode {               // b's output, then b's output again
 //     explicit Twice(platform::Builder x) : b(std::move(x)) {}
 //     platform::BuildOutcome enter(platform::BuildDriver& d, platform::BufferRange&) const override {
 //       d.push(b);                                       // runs after the child below
@@ -25,7 +26,8 @@
 //     }
 //     platform::Builder b;
 //   };
-//   auto twice = platform::Builder::fromNode(platform::makeCounted<Twice>(someBuilder));
+//   platform::Builder ab = platform::byteStringCopy(platform::ByteString::fromString("ab"));
+//   auto twice = platform::Builder::fromNode(platform::makeCounted<Twice>(ab));   // "abab"
 //
 // What a node refers to stays alive while the builder runs (the running builder owns the node);
 // the driver keeps references to builders without owning them, so a node hands it only builders

@@ -10,9 +10,10 @@
 //   using platform::Word8;
 //   auto fp = platform::mallocForeignPtrBytes<Word8>(16);
 //   platform::withForeignPtr(fp, [](platform::Ptr<Word8> p) { p.get()[0] = 1; return 0; });
-//   auto q = platform::newForeignPtr(platform::FinalizerPtr<Word8>(&releaseBuffer),
-//                                    platform::Ptr<Word8>(buffer));  // releaseBuffer(buffer) runs
-//                                                                    // when q's last copy goes
+//   Word8* buffer = new Word8[64];
+//   auto q = platform::newForeignPtr(platform::FinalizerPtr<Word8>(+[](Word8* p) { delete[] p; }),
+//                                    platform::Ptr<Word8>(buffer));  // deletes buffer when q's
+//                                                                    // last copy goes
 //
 // Thread-safety: copies may be made and dropped from any thread; the finalizers run in the
 // thread that drops the last copy, and must not throw.

@@ -6,7 +6,8 @@
 //
 //   namespace platform = foundry::platform;
 //   std::function<int(int)> twice = [](int r) { return 2 * r; };
-//   auto m = platform::bind(twice, [](int x) { return std::function<int(int)>([x](int r) { return x + r; }); });
+//   auto plus = [](int x) { return std::function<int(int)>([x](int r) { return x + r; }); };
+//   auto m = platform::bind(twice, plus);
 //   m(5);                                                     // 15
 //   platform::pure<platform::FunctionK<int>>(7)(123);         // 7
 #pragma once

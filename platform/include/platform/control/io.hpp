@@ -9,7 +9,8 @@
 //   auto n = platform::bind(hello, [](platform::Unit) { return platform::pure<platform::IOK>(42); });
 //   n();                                                                     // prints, gives 42
 //   auto e = platform::ioError<int>(platform::userError(U"no"));             // throws when run
-//   platform::catchException(e, [](const platform::SomeException&) { return platform::pure<platform::IOK>(0); })();  // 0
+//   auto zero = [](const platform::SomeException&) { return platform::pure<platform::IOK>(0); };
+//   platform::catchException(e, zero)();                                     // 0
 //
 // Asynchronous exceptions (control/mask.hpp) arrive at each step of a run while the thread is
 // unmasked; a handler of `catchException` runs masked (interruptibly, or as masked as the thread

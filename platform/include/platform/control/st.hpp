@@ -8,13 +8,12 @@
 // takes `ioContext` where a state-thread one takes its `st`.
 //
 //   namespace platform = foundry::platform;
-//   using platform::Int;
-//   Int n = platform::runST([](auto st) {
+//   int n = platform::runST([](auto st) {
 //     using S = platform::StateOf<decltype(st)>;   // this thread's own state tag
 //     // ... make and use mutable values tagged S, passing st to each operation ...
-//     return Int{42};
+//     return 42;
 //   });                                                                        // 42
-//   platform::Lazy<Int> later = platform::runLazyST([](auto) { return Int{7}; }); // not run yet
+//   platform::Lazy<int> later = platform::runLazyST([](auto) { return 7; });   // not run yet
 //   later.force();                                                             // 7, runs now
 //
 // The state tag keeps the mutable values of different threads apart in their types; as nothing

@@ -6,6 +6,7 @@
 // shared, immutable description; sequencing (`bind`) builds a graph that the `IO` engine's loop
 // runs with constant C++ stack depth, however long the chain of binds and however it nests.
 //
+//   #include <platform/control/ref.hpp>
 //   namespace platform = foundry::platform;
 //   using platform::Int;
 //   Int n = platform::runST([](auto st) {

@@ -6,6 +6,7 @@
 // of t. Every tag of a transformed computation names `inner` (MK) and `trans` (TT). The lifting of
 // `IO` actions (`MonadIO`, `liftIO`) is in io.hpp.
 //
+//   #include <platform/control/transformers/state.hpp>
 //   namespace platform = foundry::platform;
 //   using K = platform::StateTK<int, platform::MaybeK>;
 //   auto m = platform::lift<platform::StateTT<int>>(platform::Just(5));   // StateT<int, MaybeK, int>

@@ -8,8 +8,10 @@
 //   namespace platform = foundry::platform;
 //   auto p = platform::bimap([](int x) { return x + 1; }, [](char c) { return c == 'a'; },
 //                            std::pair<int, char>{1, 'a'});                  // (2, true)
-//   platform::second([](int x) { return -x; }, platform::Either<char, int>(platform::Right(3)));  // Right (-3)
-//   platform::first([](int x) { return x * 2; }, std::tuple<char, int, int>{'x', 1, 2});          // ('x', 2, 2)
+//   platform::second([](int x) { return -x; }, platform::Either<char, int>(platform::Right(3)));
+//                                                                             // Right (-3)
+//   platform::first([](int x) { return x * 2; }, std::tuple<char, int, int>{'x', 1, 2});
+//                                                                             // ('x', 2, 2)
 //
 // Implementing it: specialise `KindOf2` for the constructed type and `Bifunctor<K2>` with `bimap`;
 // `first` and `second` default to `bimap` with the identity on the other side.

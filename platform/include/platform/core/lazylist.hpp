@@ -12,7 +12,7 @@
 //   auto squares = LazyList<int>::generate([](std::size_t i) { return int(i * i); });
 //   squares.take(4);                                      // {0, 1, 4, 9}
 //   squares.drop(2)[0];                                   // 4, sharing squares' elements
-//   for (int x : squares | std::views::take(3)) { ... }   // a forward range
+//   for (int x : squares | std::views::take(3)) std::printf("%d ", x);   // a forward range
 //   ones.vector();                                        // throws ErrorCall "LazyList: endless list"
 //
 // What needs every element (`vector`, a comparison of two endless lists, display)

@@ -7,9 +7,11 @@
 // nothing at the end; `collect` builds a container from any input range.
 //
 //   namespace platform = foundry::platform;
-//   auto squares = platform::unfold<int>([i = 0]() mutable { ++i; return std::optional<int>(i * i); });
-//   for (int x : squares | std::views::take(3)) { ... }   // 1, 4, 9: three steps run
-//   auto v = platform::collect<std::vector<int>>(squares | std::views::take(2));   // {1, 4}
+//   auto step = [i = 0]() mutable { ++i; return std::optional<int>(i * i); };
+//   for (int x : platform::unfold<int>(step) | std::views::take(3)) std::printf("%d ", x);
+//                                                         // 1 4 9: three steps run
+//   auto two = platform::unfold<int>(step) | std::views::take(2);
+//   auto v = platform::collect<std::vector<int>>(two);    // {1, 4}
 //
 // A view holds its state itself: iterating it advances that state (it is single-pass), and the
 // view must stay in place while it is iterated.

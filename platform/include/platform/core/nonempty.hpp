@@ -10,7 +10,8 @@
 //   n.toList();                                 // {1, 2, 3}
 //   n.suffix(1);                                // 2 :| [3], sharing n's cells
 //   platform::show(n);                          // U"1 :| [2,3]"
-//   platform::NonEmpty<int>::fromList({}, site);   // throws ErrorCall "NonEmpty.fromList: empty list"
+//   platform::NonEmpty<int>::fromList({}, platform::SrcLoc{});   // throws ErrorCall
+//                                                                // "NonEmpty.fromList: empty list"
 //   auto ones = platform::NonEmpty<int>::withRest(1, platform::LazyList<int>::repeat(1));
 //   ones.rest()[99];                            // 1: the rest may be endless (core/lazylist.hpp)
 #pragma once

@@ -17,6 +17,7 @@
 //
 // A constructor form, read at precedence 10 inside optional parentheses as `Show` writes it:
 //
+//   struct Box { platform::Int n; };
 //   template <> struct platform::Read<Box> {
 //     static platform::ReadPrec<Box> readPrec() {
 //       return platform::parens(

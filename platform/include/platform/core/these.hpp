@@ -5,12 +5,12 @@
 // constructor; `This` and `That` are static functions.
 //
 //   namespace platform = foundry::platform;
-//   using T = platform::These<int, char>;
-//   T both(1, 'x');                       // These 1 'x'
+//   using T = platform::These<int, platform::Char>;
+//   T both(1, U'x');                       // These 1 'x'
 //   T::This(2).isThis();                  // true
 //   both.here();                          // 1 (the left value of This and These)
-//   platform::show(T::That('y'));         // U"That 'y'"
-//   platform::fmap([](char c) { return c == 'x'; }, both);   // These 1 True: the right side maps
+//   platform::show(T::That(U'y'));         // U"That 'y'"
+//   platform::fmap([](platform::Char c) { return c == U'x'; }, both);   // These 1 True: the right side maps
 //
 // `Functor`, `Foldable` (tag `TheseK<A>`) act on the right value; `Bifunctor` and `Bifoldable`
 // (tag `TheseK2`) on both. Values compare by constructor first (This < That < These), then by

@@ -10,7 +10,8 @@
 //   namespace platform = foundry::platform;
 //   platform::append(platform::Sum<int>{2}, platform::Sum<int>{3}).getSum;        // 5
 //   platform::mconcat(std::vector<platform::Any>{{false}, {true}}).getAny;       // true
-//   platform::append(platform::First<int>{platform::Nothing}, platform::First<int>{platform::Just(4)});  // First (Just 4)
+//   platform::append(platform::First<int>{platform::Nothing}, platform::First<int>{platform::Just(4)});
+//                                                                                // First (Just 4)
 //   platform::Arg<int, char>{1, 'a'} == platform::Arg<int, char>{1, 'b'};       // true: keys only
 //   platform::Down<int>{1} < platform::Down<int>{0};                            // true
 //   platform::show(platform::Sum<int>{1});                                      // U"Sum {getSum = 1}"

@@ -19,7 +19,8 @@
 // `indexRange` walks the same indices as `range` one at a time, without listing them first, so
 // that a walk can stop early and bounds of any width cost nothing until they are walked:
 //
-//   for (bool i : platform::indexRange(std::pair<bool, bool>{false, true})) use(i);  // false, true
+//   for (bool i : platform::indexRange(std::pair<bool, bool>{false, true}))
+//     std::puts(i ? "true" : "false");                                // false, true
 //
 // Implementing it for a type T: specialise `Ix<T>` with `range`, `inRange` and at least one of
 // `index` and `unsafeIndex`; `rangeSize` and `unsafeRangeSize` have defaults; `nextIndex(b, i)`

@@ -8,11 +8,12 @@
 // deferred, computed when first examined; keys and shape are always built at once.
 //
 //   namespace platform = foundry::platform;
-//   using M = platform::Map<int, char>;
-//   M m = M::fromList({{3, 'c'}, {1, 'a'}});
-//   m.insert(2, 'b').toList();                      // {{1,'a'}, {2,'b'}, {3,'c'}}; m unchanged
+//   using M = platform::Map<int, platform::Char>;
+//   M m = M::fromList({{3, U'c'}, {1, U'a'}});
+//   m.insert(2, U'b').toList();                      // {{1,'a'}, {2,'b'}, {3,'c'}}; m unchanged
 //   m.lookup(3);                                    // Just 'c'
-//   platform::unionWith([](char a, char) { return a; }, m, M::singleton(5, 'e')).size();  // 3
+//   auto left = [](platform::Char a, platform::Char) { return a; };
+//   platform::unionWith(left, m, M::singleton(5, U'e')).size();   // 3
 //   auto [lo, hi] = m.split(2);                     // {1:'a'} and {3:'c'}
 //   platform::show(m);                              // U"fromList [(1,'a'),(3,'c')]"
 //

@@ -7,7 +7,8 @@
 // requests go to operator new.
 //
 //   namespace platform = foundry::platform;
-//   auto node = std::allocate_shared<Node>(platform::PoolAllocator<Node>(), args...);
+//   struct Cell { int head; std::shared_ptr<Cell> tail; };
+//   auto cell = std::allocate_shared<Cell>(platform::PoolAllocator<Cell>(), Cell{1, nullptr});
 //
 // Thread-safety: every operation touches only the calling thread's lists.
 #pragma once

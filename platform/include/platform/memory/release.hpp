@@ -7,7 +7,11 @@
 // destroys queued nodes one at a time, so stack depth stays constant.
 //
 //   namespace platform = foundry::platform;
-//   ~Handle() { platform::releaseIteratively(std::move(impl_)); }
+//   struct Cell {
+//     int head;
+//     std::shared_ptr<Cell> tail;
+//     ~Cell() { platform::releaseIteratively(std::move(tail)); }   // no nesting however long
+//   };
 #pragma once
 
 #include <memory>

@@ -14,7 +14,8 @@
 //   using platform::Int, platform::Integer;
 //   platform::plus(Int{2}, Int{3});                                  // 5
 //   platform::div(Int{-7}, Int{2});                                  // -4
-//   platform::succ(std::numeric_limits<Int>::max());  // throws "Enum.succ{Int}: tried to take `succ' of maxBound"
+//   platform::succ(std::numeric_limits<Int>::max());
+//       // throws "Enum.succ{Int}: tried to take `succ' of maxBound"
 //   platform::round<Integer>(2.5);                                  // 2 (ties to even)
 //   platform::enumFromThenTo(Int{1}, Int{3}, Int{9}).toList();       // {1, 3, 5, 7, 9}
 //   platform::toRational(0.75);                                      // 3 % 4

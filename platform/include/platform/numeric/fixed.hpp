@@ -7,7 +7,8 @@
 //   namespace platform = foundry::platform;
 //   platform::Centi x = platform::Centi::fromScaled(platform::Integer(125));   // 1.25
 //   platform::show(x * platform::Centi::fromScaled(platform::Integer(200)));   // U"2.50"
-//   platform::show(platform::fromRational<platform::Milli>(platform::ratio(platform::Integer(-1), platform::Integer(3))));   // U"-0.334"
+//   auto third = platform::ratio(platform::Integer(-1), platform::Integer(3));
+//   platform::show(platform::fromRational<platform::Milli>(third));           // U"-0.334"
 //
 // Multiplication and division round towards negative infinity; division by zero raises
 // ArithException "divide by zero".

@@ -7,7 +7,8 @@
 //
 //   namespace platform = foundry::platform;
 //   platform::Integer a = platform::Integer::fromString("123456789012345678901234567890");
-//   platform::show(a * a - 1);                              // U"15241578753238836750495351562536198787501905199875019052099"
+//   platform::show(a * a - 1);
+//       // U"15241578753238836750495351562536198787501905199875019052099"
 //   platform::div(platform::Integer(-7), platform::Integer(2));   // -4 (floor); quot gives -3
 //   platform::Integer(1) << 64;                             // 18446744073709551616
 //   platform::Natural(3) - platform::Natural(5);            // throws ArithException "arithmetic underflow"

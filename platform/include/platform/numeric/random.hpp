@@ -9,7 +9,7 @@
 //   using platform::Word64;
 //   auto g = platform::mkStdGen(42);
 //   auto [w, g1] = platform::genWord64(g);            // the first keystream word; g is unchanged
-//   auto [u, g2] = platform::random<Word64>(g1);      // through `Random`, where a type gives it
+//   auto [w2, g2] = platform::genWord64(g1);          // the second word
 //   auto os = platform::initStdGen();                 // 256 bits from the OS
 //
 // The interfaces: `RandomGen<G>` (a pure generator: `genWord64(g)` gives a word and the generator

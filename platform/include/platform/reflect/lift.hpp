@@ -10,7 +10,8 @@
 //
 //   namespace platform = foundry::platform;
 //   using platform::QK;
-//   platform::runQ(platform::lift<QK>(platform::Word64(~0ull)));      // Right (LitE (IntegerL 18446744073709551615))
+//   platform::runQ(platform::lift<QK>(platform::Word64(~0ull)));
+//                                      // Right (LitE (IntegerL 18446744073709551615))
 //   platform::lift<platform::IdentityK>(std::vector<platform::Word8>{1, 2}).value;
 //                                                  // ListE [LitE (IntegerL 1),LitE (IntegerL 2)]
 //   auto code = platform::liftTyped<QK>(platform::Int(-2));             // Code<QK, Int>

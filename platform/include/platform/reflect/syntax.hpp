@@ -9,10 +9,11 @@
 //   using platform::AppE, platform::ConE, platform::LitE, platform::IntegerL;
 //   platform::Name con = platform::mkNameG_d(U"decinum", U"Data.Scientific", U"Scientific");
 //   platform::Exp e = AppE(AppE(ConE(con), LitE(IntegerL(150))), LitE(IntegerL(-2)));
-//   platform::show(e);
-//       // U"AppE (AppE (ConE Data.Scientific.Scientific) (LitE (IntegerL 150))) (LitE (IntegerL (-2)))"
-//   platform::Type t = platform::ForallT({platform::PlainTV(a, platform::Specificity::SpecifiedSpec)},
-//                                        {}, platform::AppT(platform::ListT(), platform::VarT(a)));
+//   platform::show(e);   // U"AppE (AppE (ConE Data.Scientific.Scientific) (LitE (IntegerL 150)))
+//                        //   (LitE (IntegerL (-2)))"
+//   platform::Name a = platform::mkName(U"a");
+//   auto va = platform::PlainTV(a, platform::Specificity::SpecifiedSpec);
+//   platform::Type t = platform::ForallT({va}, {}, platform::AppT(platform::ListT(), platform::VarT(a)));
 //   platform::show(t);      // U"ForallT [PlainTV a SpecifiedSpec] [] (AppT ListT (VarT a))"
 //
 // Names. A name is an occurrence name (its base text) with a flavour: plain (`mkName`, resolved

@@ -6,8 +6,9 @@
 // runtime's C handler only writes the delivery's `siginfo_t` to a pipe, which the dispatcher
 // thread reads.
 //
+//   #include <platform/system/mvar.hpp>
 //   namespace platform = foundry::platform;
-//   auto seen = platform::newEmptyMVar<int>();                      // system/mvar.hpp
+//   auto seen = platform::newEmptyMVar<int>();
 //   platform::swapSignalHandler(SIGUSR1, std::make_shared<platform::SignalHandlerEntry>(
 //       platform::SignalHandlerEntry{[seen](const platform::SignalDelivery& d) {
 //         platform::putMVar(seen, d.signo());

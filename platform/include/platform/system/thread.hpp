@@ -6,8 +6,9 @@
 // standard error unless it is `ThreadKilled`. `throwTo` raises an exception in another thread at
 // that thread's next delivery point and returns once it was raised there.
 //
+//   #include <platform/system/mvar.hpp>
 //   namespace platform = foundry::platform;
-//   auto done = platform::newEmptyMVar<int>();               // system/mvar.hpp
+//   auto done = platform::newEmptyMVar<int>();
 //   platform::ThreadId t = platform::forkIO([done] {
 //     try { platform::threadDelay(10'000'000); } catch (const platform::AsyncException&) {}
 //     platform::putMVar(done, 1);

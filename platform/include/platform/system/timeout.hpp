@@ -6,6 +6,7 @@
 // `timeout` itself. A negative limit waits for as long as f takes; a limit of 0 yields nothing
 // without running f.
 //
+//   #include <platform/system/handle.hpp>
 //   namespace platform = foundry::platform;
 //   platform::timeout(1'000'000, [] { return 7; });                  // 7
 //   platform::timeout(1'000, [] { platform::threadDelay(50'000); });  // nothing, after 1 ms

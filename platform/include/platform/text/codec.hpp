@@ -10,7 +10,7 @@
 // 0x80 and above decodes to the character U+DC00 + b, which encodes back to b).
 //
 //   namespace platform = foundry::platform;
-//   platform::TextEncoding e = platform::utf8;          // strict: raise on a coding failure
+//   platform::TextEncoding e = platform::utf8Encoding();   // strict: raise on a coding failure
 //   platform::TextDecoder d = e.mkTextDecoder();
 //   platform::Word8 in[] = {0xC3, 0xA9};
 //   platform::Char out[4];

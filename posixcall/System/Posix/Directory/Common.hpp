@@ -6,7 +6,10 @@
 // `unsafeOpenDirStreamFd`). System.Posix.Directory, System.Posix.Directory.ByteString and
 // System.Posix.Directory.PosixPath offer all of it beside their path operations and reads.
 //
+//   #include "System/Posix/IO.hpp"
 //   namespace c = foundry::system_posix_directory_common;
+//   namespace io = foundry::system_posix_io;
+//   auto fd = io::openFd(U"/tmp", io::ReadOnly, io::defaultFileFlags);
 //   c::DirStream d = c::unsafeOpenDirStreamFd(fd);       // d owns fd now
 //   c::DirStreamOffset here = c::tellDirStream(d);
 //   c::seekDirStream(d, here);                           // back to the same entry

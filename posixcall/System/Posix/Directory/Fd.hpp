@@ -3,10 +3,12 @@
 // The directory operations over a descriptor, with no code of their own: the names of
 // System.Posix.Directory.Common that take one.
 //
+//   #include "System/Posix/IO.hpp"
 //   namespace d = foundry::system_posix_directory_fd;
-//   namespace system_posix_directory_common = foundry::system_posix_directory_common;
+//   namespace io = foundry::system_posix_io;
+//   auto fd = io::openFd(U"/tmp", io::ReadOnly, io::defaultFileFlags);
 //   d::changeWorkingDirectoryFd(fd);
-//   system_posix_directory_common::DirStream s = d::unsafeOpenDirStreamFd(fd);   // s owns fd
+//   auto s = d::unsafeOpenDirStreamFd(fd);               // a DirStream, which owns fd now
 #pragma once
 
 #include "System/Posix/Directory/Common.hpp"

@@ -3,8 +3,9 @@
 // The representation of directory streams, with no code of its own: the stream and position
 // types of System.Posix.Directory.Common and the C library's opaque stream and entry types.
 //
+//   #include <dirent.h>
 //   namespace d = foundry::system_posix_directory_internals;
-//   d::DirStream s{dir};                                 // over a stream from opendir(3)
+//   d::DirStream s{::opendir("/tmp")};                   // over a stream from opendir(3)
 //   d::CDir* raw = s.ptr;
 #pragma once
 

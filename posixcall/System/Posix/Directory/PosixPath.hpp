@@ -8,10 +8,10 @@
 // and read the working directory through this module.
 //
 //   namespace d = foundry::system_posix_directory_posixpath;
-//   namespace system_osstring_posix = foundry::system_osstring_posix;
-//   using system_osstring_posix::operator""_pstr;
+//   #include "System/OsString/Posix.hpp"
+//   using foundry::system_osstring_posix::operator""_pstr;
 //   d::DirStream s = d::openDirStream(U"/tmp"_pstr);
-//   for (auto name = d::readDirStream(s); !name.getPosixString.empty(); name = d::readDirStream(s)) {}
+//   while (!d::readDirStream(s).getPosixString.empty()) {}   // every name; the empty one ends
 //   d::closeDirStream(s);
 //
 // Thread-safety: the operations may run on any number of threads at once, one stream being read

@@ -5,8 +5,8 @@
 // Directory operations read variables (HOME, TMPDIR, XDG_*) through this module's `getEnv`.
 //
 //   namespace e = foundry::system_posix_env_posixstring;
-//   namespace system_osstring_posix = foundry::system_osstring_posix;
-//   using system_osstring_posix::operator""_pstr;
+//   #include "System/OsString/Posix.hpp"
+//   using foundry::system_osstring_posix::operator""_pstr;
 //   e::getEnv(U"HOME"_pstr);                             // Just "/root", say; nothing when unset
 //   e::getArgs();                                        // the arguments after the program name
 //

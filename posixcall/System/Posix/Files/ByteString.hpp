@@ -9,7 +9,7 @@
 //   namespace f = foundry::system_posix_files_bytestring;
 //   namespace platform = foundry::platform;
 //   f::fileExist(platform::ByteString::fromString("/etc/passwd"));   // true
-//   f::removeLink(platform::ByteString::fromString("keep\0.tmp", 9));
+//   f::removeLink(platform::ByteString::fromString(std::string_view("keep\0.tmp", 9)));
 //           // IOException "keep\NUL.tmp: checkForInteriorNuls: invalid argument (...)"
 //
 // Thread-safety: every operation may run on any number of threads at once.

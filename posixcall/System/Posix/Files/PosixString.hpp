@@ -7,9 +7,9 @@
 // (System.Posix.PosixPath.Locator), and `readSymbolicLink` giving a new `PosixString`. Directory
 // operations build on this flavour: its argument orders, location texts and retries are theirs.
 //
+//   #include "System/OsString/Posix.hpp"
 //   namespace f = foundry::system_posix_files_posixstring;
-//   namespace system_osstring_posix = foundry::system_osstring_posix;
-//   using system_osstring_posix::operator""_pstr;
+//   using foundry::system_osstring_posix::operator""_pstr;
 //   f::fileMode(f::getFileStatus(U"/tmp"_pstr)) & f::fileTypeModes;   // directoryMode
 //
 // Thread-safety: every operation may run on any number of threads at once.

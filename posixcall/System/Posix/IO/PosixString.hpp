@@ -6,10 +6,10 @@
 // path in its message form. Directory operations open their files with `openat_` and report
 // through this module's location "openFdAt" and predicate `isMinusOne`.
 //
+//   #include "System/OsString/Posix.hpp"
 //   namespace io = foundry::system_posix_io_posixstring;
 //   namespace platform = foundry::platform;
-//   namespace system_osstring_posix = foundry::system_osstring_posix;
-//   using system_osstring_posix::operator""_pstr;
+//   using foundry::system_osstring_posix::operator""_pstr;
 //   platform::Fd fd = io::openFd(U"/etc/hostname"_pstr, io::ReadOnly, io::defaultFileFlags);
 //
 // Thread-safety: every operation may run on any number of threads at once.

@@ -4,8 +4,10 @@
 // System.Posix.Process.ByteString, with its strings, arguments and environment entries held as
 // platform short byte strings, beside everything of System.Posix.Process.Common.
 //
+//   #include "System/OsString/Posix.hpp"
 //   namespace pr = foundry::system_posix_process_posixstring;
-//   pr::executeFile(path, false, {arg}, std::nullopt);
+//   using foundry::system_osstring_posix::operator""_pstr;
+//   pr::executeFile(U"/bin/echo"_pstr, false, {U"hi"_pstr}, std::nullopt);   // now echo hi runs
 //
 // Thread-safety: every operation may run on any number of threads at once.
 #pragma once

@@ -3,9 +3,9 @@
 // Every name of System.Posix.Signals, and two signals more: the terminal's window change, and
 // the information request, which this platform does not have (-1 stands for it).
 //
-//   namespace system_posix_signals_exts = foundry::system_posix_signals_exts;
-//   system_posix_signals_exts::sigWINCH;   // 28
-//   system_posix_signals_exts::sigINFO;    // -1
+//   namespace signals_exts = foundry::system_posix_signals_exts;
+//   signals_exts::sigWINCH;                // 28
+//   signals_exts::sigINFO;                 // -1
 #pragma once
 
 #include "System/Posix/Signals.hpp"

@@ -4,9 +4,9 @@
 // bytes of the prefix and suffix handed to the C library as they are and the name made given
 // back byte for byte.
 //
+//   #include "System/OsString/Posix.hpp"
 //   namespace t = foundry::system_posix_temp_posixstring;
-//   namespace system_osstring_posix = foundry::system_osstring_posix;
-//   using system_osstring_posix::operator""_pstr;
+//   using foundry::system_osstring_posix::operator""_pstr;
 //   auto [path, h] = t::mkstemp(U"/tmp/scratch-"_pstr);
 //
 // Thread-safety: every operation may run on any number of threads at once.

@@ -11,6 +11,7 @@
 //
 //   namespace t = foundry::system_posix_terminal_common;
 //   namespace platform = foundry::platform;
+//   platform::Fd fd{0};                                 // standard input, a terminal
 //   t::TerminalAttributes a = t::getTerminalAttributes(fd);
 //   t::TerminalAttributes raw = t::withMinInput(t::withoutMode(t::withoutMode(a, t::ProcessInput),
 //                                                              t::EnableEcho), 1);

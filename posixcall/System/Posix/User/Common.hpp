@@ -9,7 +9,7 @@
 //
 //   namespace c = foundry::system_posix_user_common;
 //   namespace platform = foundry::platform;
-//   c::UserEntry e(platform::ByteString::fromString("root"), ...);
+//   c::UserEntry e(U"root", U"x", 0, 0, U"root", U"/root", U"/bin/sh");
 //   platform::show(e);   // U"UserEntry {userName = \"root\", userPassword = \"x\", userID = 0, ...}"
 //   c::withDatabaseLock(c::GETALL, c::pwlock(), [] { /* a walk of the user database */ });
 //

@@ -5,11 +5,11 @@
 // it allocated, and a byte string's buffer handle is its own storage.
 //
 //   namespace platform = foundry::platform;
-//   namespace codec_compression_zlib_bytestringcompat = foundry::codec_compression_zlib_bytestringcompat;
+//   namespace bytestringcompat = foundry::codec_compression_zlib_bytestringcompat;
 //   using platform::Int, platform::Word8;
 //   auto buf = std::shared_ptr<const Word8>(platform::ByteString::allocate(8));
-//   auto b = codec_compression_zlib_bytestringcompat::mkBS(buf, 2, 4);   // bytes 2..5 of buf
-//   codec_compression_zlib_bytestringcompat::withBS(b, [](auto p, Int n) { return n; });  // 4
+//   auto b = bytestringcompat::mkBS(buf, 2, 4);                          // bytes 2..5 of buf
+//   bytestringcompat::withBS(b, [](auto p, Int n) { return n; });        // 4
 #pragma once
 
 #include <utility>

@@ -9,8 +9,10 @@
 // drivers over lazy input (`foldCompressStreamWithInput`, `foldDecompressStreamWithInput`,
 // `toLimitedChunks`); and the whole-stream `compress` and `decompress`.
 //
+//   namespace platform = foundry::platform;
 //   using namespace foundry::codec_compression_zlib_internal;
-//   auto z = compress(Format::GZip, defaultCompressParams, LazyByteString::fromString("hello"));
+//   auto input = platform::LazyByteString::fromString("hello");
+//   auto z = compress(Format::GZip, defaultCompressParams, input);
 //   decompress(Format::GZip, defaultDecompressParams, z).toStrict();   // "hello"
 //   auto s = decompressIO(Format::Zlib, defaultDecompressParams);    // DecompressInputRequired
 //   auto s2 = s.decompressSupplyInput()(z.toStrict())();             // a step: wrong header

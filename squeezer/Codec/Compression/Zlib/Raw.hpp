@@ -1,15 +1,18 @@
 // Codec.Compression.Zlib.Raw
 //
-// Whole-stream compression and decompression of lazy byte strings in bare deflate data (RFC 1951), no header and no trailer. The results are
-// produced on demand: input is read only as far as the consumed output needs. Decompression
-// accepts this format only; corrupt, truncated or wrongly wrapped data raises
-// `codec_compression_zlib_internal::DecompressError` where the consumer reaches the fault.
+// Whole-stream compression and decompression of lazy byte strings in bare deflate data (RFC 1951),
+// no header and no trailer. The results are produced on demand: input is read only as far as the
+// consumed output needs. Decompression accepts this format only; corrupt, truncated or wrongly
+// wrapped data raises `codec_compression_zlib_internal::DecompressError` where the consumer
+// reaches the fault.
 //
 //   namespace platform = foundry::platform;
-//   namespace codec_compression_zlib_raw = foundry::codec_compression_zlib_raw;
-//   auto z = codec_compression_zlib_raw::compress(platform::LazyByteString::fromString("hello"));
-//   codec_compression_zlib_raw::decompress(z).toStrict().toString();      // "hello"
-//   codec_compression_zlib_raw::compressWith(params, input);              // given parameters
+//   namespace raw = foundry::codec_compression_zlib_raw;
+//   namespace zi = foundry::codec_compression_zlib_internal;
+//   auto input = platform::LazyByteString::fromString("hello");
+//   auto z = raw::compress(input);
+//   raw::decompress(z).toStrict().toString();                   // "hello"
+//   raw::compressWith(zi::defaultCompressParams, input);        // given parameters
 //
 // Thread-safety: the operations are pure; each call owns its native stream.
 #pragma once

@@ -6,8 +6,8 @@
 //
 //   namespace ne = foundry::data_list_nonempty_compat;
 //   namespace platform = foundry::platform;
-//   for (const auto& p : ne::permutations(std::vector<int>{1, 2, 3})) { ... }
-//   // [1,2,3] [2,1,3] [3,2,1] [2,3,1] [3,1,2] [1,3,2]
+//   for (const auto& p : ne::permutations(std::vector<int>{1, 2, 3})) std::printf("%zu ", p.size());
+//   // the orders [1,2,3] [2,1,3] [3,2,1] [2,3,1] [3,1,2] [1,3,2], each of 3 elements
 //   ne::sortOn([](int x) { return -x; }, platform::NonEmpty<int>(1, {3, 2}));   // 3 :| [2,1]
 //
 // The order: the permutations of t followed by ts, picking in turn each element t of the list as

@@ -6,11 +6,11 @@
 //
 //   namespace ti = foundry::text_tagweave_internal;
 //   namespace platform = foundry::platform;
-//   namespace text_tagweave_renderer_pretty = foundry::text_tagweave_renderer_pretty;
+//   namespace pretty = foundry::text_tagweave_renderer_pretty;
 //   using M = ti::MarkupM<platform::Unit>;
 //   M div = M::Parent(ti::StaticString(U"div"), ti::StaticString(U"<div"),
 //                     ti::StaticString(U"</div>"), ti::string(U"x"));
-//   text_tagweave_renderer_pretty::renderMarkup(div);   // U"<div>\n    x\n</div>\n"
+//   pretty::renderMarkup(div);                          // U"<div>\n    x\n</div>\n"
 //
 // The renderer keeps no state; any number of renderings may run at once.
 #pragma once

@@ -15,7 +15,7 @@
 //   struct Fresh {                                            // code for any Quasi computation
 //     template <class K> platform::Of<K, platform::Name> operator()() const {
 //       return platform::Quasi<K>::qNewName(U"x"); } };
-//   qc::unsafeQToQuote<MyQuoteK>(Fresh{});                    // a fresh name made by MyQuoteK
+//   qc::unsafeQToQuote<QK>(Fresh{});          // a fresh name made by any Quote computation, here Q
 //
 // In this platform the typed forms are the platform's own, so most operations are the
 // platform's under a second name. The platform's reflection computation `Q` is a computation of

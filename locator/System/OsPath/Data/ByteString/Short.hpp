@@ -4,8 +4,8 @@
 // System.OsPath.Data.ByteString.Short.Hidden).
 //
 //   namespace platform = foundry::platform;
-//   namespace system_ospath_data_bytestring_short = foundry::system_ospath_data_bytestring_short;
-//   system_ospath_data_bytestring_short::uncons2(platform::ShortByteString::pack({7, 8}));
+//   namespace bytestring_short = foundry::system_ospath_data_bytestring_short;
+//   bytestring_short::uncons2(platform::ShortByteString::pack({7, 8}));
 //                                                // (7, 8, empty)
 #pragma once
 

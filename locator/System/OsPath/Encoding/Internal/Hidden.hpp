@@ -8,6 +8,7 @@
 // (`withLocatorPosix` ...) and with UTF-16 for Windows (`withLocatorWin` ...). Offered by
 // System.OsPath.Encoding.Internal and System.OsPath.Encoding.
 //
+//   #include "System/OsPath/Encoding/Internal.hpp"
 //   namespace e = foundry::system_ospath_encoding_internal;
 //   namespace platform = foundry::platform;
 //   e::encodeWithTE(e::utf16le_b(), U"\U0001F600");     // Right: bytes 3D D8 00 DE

@@ -5,6 +5,7 @@
 // `PosixString`), and `PosixChar`, `WindowsChar`, `OsChar`. Each is a distinct record with one
 // field, holding exactly what it wraps. Offered by System.OsString.Internal.Types.
 //
+//   #include "System/OsString/Internal/Types.hpp"
 //   namespace t = foundry::system_osstring_internal_types;
 //   namespace platform = foundry::platform;
 //   t::PosixString p = t::PS(platform::ShortByteString::pack({'/', 'a'}));

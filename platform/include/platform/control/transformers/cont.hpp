@@ -13,7 +13,8 @@
 //     return platform::bind(escape(5), [](platform::Unit) { return platform::pure<K>(0); });
 //   });
 //   platform::runIdentity(platform::evalContT(m));          // 5: the rest after the escape is skipped
-//   platform::runIdentity(platform::runContT(platform::pure<K>(2), [](int x) { return platform::Identity<int>{x * 10}; }));  // 20
+//   auto times10 = [](int x) { return platform::Identity<int>{x * 10}; };
+//   platform::runIdentity(platform::runContT(platform::pure<K>(2), times10));   // 20
 //
 // The escape is a function object: `escape(a)` is a computation of result `Unit` and
 // `escape.template to<B>(a)` one of result B; neither returns. Thread-safety: values are immutable

@@ -8,7 +8,8 @@
 //   namespace platform = foundry::platform;
 //   using K = platform::ExceptTK<platform::String, platform::IdentityK>;
 //   auto bad = K::throwE<int>(platform::String(U"no"));
-//   auto ok = platform::catchE(bad, [](const platform::String& e) { return platform::pure<K>(int(e.size())); });
+//   auto size = [](const platform::String& e) { return platform::pure<K>(int(e.size())); };
+//   auto ok = platform::catchE(bad, size);
 //   platform::runIdentity(platform::runExceptT(ok));     // Right 2
 //   platform::runIdentity(platform::runExceptT(bad));    // Left "no"
 #pragma once

@@ -13,7 +13,8 @@
 //   using K = platform::ReaderTK<int, platform::IdentityK>;
 //   auto m = platform::bind(K::ask(), [](int r) { return K::reader([r](int e) { return r + e; }); });
 //   platform::runIdentity(platform::runReaderT(m, 4));                                          // 8
-//   platform::runIdentity(platform::runReaderT(platform::withReaderT([](int r) { return r * 10; }, K::ask()), 2));  // 20
+//   auto tenfold = platform::withReaderT([](int r) { return r * 10; }, K::ask());
+//   platform::runIdentity(platform::runReaderT(tenfold, 2));                                    // 20
 #pragma once
 
 #include <type_traits>

@@ -10,7 +10,8 @@
 //   namespace platform = foundry::platform;
 //   using K = platform::SelectTK<int, platform::IdentityK>;
 //   auto best = K::select<int>([](auto rank) { return rank(1) > rank(2) ? 1 : 2; });
-//   platform::runIdentity(platform::runSelectT(best, [](int x) { return platform::Identity<int>{-x}; }));  // 1
+//   auto rank = [](int x) { return platform::Identity<int>{-x}; };
+//   platform::runIdentity(platform::runSelectT(best, rank));   // 1
 //
 // Thread-safety: values are immutable and may be run from any number of threads at once.
 #pragma once

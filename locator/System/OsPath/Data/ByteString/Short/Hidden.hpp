@@ -2,6 +2,7 @@
 //
 // The byte-level `uncons2` of short byte strings. Offered by System.OsPath.Data.ByteString.Short.
 //
+//   #include "System/OsPath/Data/ByteString/Short.hpp"
 //   namespace s = foundry::system_ospath_data_bytestring_short;
 //   namespace platform = foundry::platform;
 //   s::uncons2(platform::ShortByteString::pack({1, 2, 3, 4}));   // (1, 2, bytes 3 4)

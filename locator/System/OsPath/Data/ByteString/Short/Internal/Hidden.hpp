@@ -5,6 +5,7 @@
 // unit lists, the even-length check and the module's error texts, and wide strings (16-bit units
 // in raw memory). Offered by System.OsPath.Data.ByteString.Short.Internal.
 //
+//   #include "System/OsPath/Data/ByteString/Short/Internal.hpp"
 //   namespace si = foundry::system_ospath_data_bytestring_short_internal;
 //   namespace platform = foundry::platform;
 //   auto s = si::packWord16(std::vector<platform::Word16>{0x41, 0x3D0});   // bytes 41 00 D0 03

@@ -5,6 +5,7 @@
 // reversing, filtering, splitting, substring search, membership and index search, and folds.
 // Offered by System.OsPath.Data.ByteString.Short.Word16.
 //
+//   #include "System/OsPath/Data/ByteString/Short/Word16.hpp"
 //   namespace w = foundry::system_ospath_data_bytestring_short_word16;
 //   namespace platform = foundry::platform;
 //   auto s = w::pack({0x61, 0x5C, 0x62});             // "a\b" as units
