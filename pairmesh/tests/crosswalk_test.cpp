@@ -104,7 +104,9 @@ TEST(Crosswalk, SeqIntoMaybeKeepsEveryJust) {
     auto r = crosswalk(g, platform::Seq<int>::fromList(xs));
     static_assert(std::is_same_v<decltype(r), std::optional<platform::Seq<int>>>);
     EXPECT_EQ(r.has_value(), expected.has_value());
-    if (r && expected) EXPECT_EQ(r->toList(), *expected);
+    if (r && expected) {
+      EXPECT_EQ(r->toList(), *expected);
+    }
     EXPECT_EQ(seen, xs);
   }
   seen.clear();

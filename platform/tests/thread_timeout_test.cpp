@@ -20,14 +20,14 @@ long msSince(Clock::time_point t) {
 }
 
 TEST(Timeout, ResultWithinTheLimitNothingAfterIt) {
-  EXPECT_EQ(timeout(1'000'000, [] { return 7; }), std::optional<int>(7));
-  EXPECT_EQ(timeout(-1, [] { return 8; }), std::optional<int>(8));
-  EXPECT_EQ(timeout(0, [] { return 9; }), std::nullopt);
+  EXPECT_EQ(timeout_(1'000'000, [] { return 7; }), std::optional<int>(7));
+  EXPECT_EQ(timeout_(-1, [] { return 8; }), std::optional<int>(8));
+  EXPECT_EQ(timeout_(0, [] { return 9; }), std::nullopt);
   bool ran = false;
-  EXPECT_EQ(timeout(1'000'000, [&] { ran = true; }), std::optional<Unit>(Unit{}));
+  EXPECT_EQ(timeout_(1'000'000, [&] { ran = true; }), std::optional<Unit>(Unit{}));
   EXPECT_TRUE(ran);
   Clock::time_point start = Clock::now();
-  EXPECT_EQ(timeout(50'000, [] {
+  EXPECT_EQ(timeout_(50'000, [] {
               threadDelay(5'000'000);
               return 1;
             }),
@@ -36,19 +36,19 @@ TEST(Timeout, ResultWithinTheLimitNothingAfterIt) {
 }
 
 TEST(Timeout, OtherFailuresAndNestedLimitsPassOn) {
-  EXPECT_THROW(timeout(1'000'000, []() -> int { throw std::runtime_error("x"); }), std::runtime_error);
+  EXPECT_THROW(timeout_(1'000'000, []() -> int { throw std::runtime_error("x"); }), std::runtime_error);
   // The inner limit expires first: only it yields nothing.
-  auto outer = timeout(2'000'000, [] { return timeout(20'000, [] { threadDelay(5'000'000); }); });
+  auto outer = timeout_(2'000'000, [] { return timeout_(20'000, [] { threadDelay(5'000'000); }); });
   ASSERT_TRUE(outer);
   EXPECT_EQ(*outer, std::nullopt);
   // The outer limit expires first: the inner one passes it on.
   Clock::time_point start = Clock::now();
-  auto cut = timeout(30'000, [] { return timeout(5'000'000, [] { threadDelay(5'000'000); }); });
+  auto cut = timeout_(30'000, [] { return timeout_(5'000'000, [] { threadDelay(5'000'000); }); });
   EXPECT_EQ(cut, std::nullopt);
   EXPECT_LT(msSince(start), 1000);
   // A timer that has not fired is gone: nothing is raised once its time has passed. (The limit
   // leaves a trivial action time to finish on a loaded machine; a shorter one may fire first.)
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(timeout(50'000, [i] { return i; }), std::optional<int>(i));
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(timeout_(50'000, [i] { return i; }), std::optional<int>(i));
   threadDelay(200'000);
 }
 
@@ -57,10 +57,10 @@ TEST(Timeout, EndsAWaitForACharacter) {
   ASSERT_EQ(::pipe(fds), 0);
   Handle r = openBinaryFile(fromUtf8("/proc/self/fd/" + std::to_string(fds[0])), IOMode::ReadMode);
   Clock::time_point start = Clock::now();
-  EXPECT_EQ(timeout(100'000, [&] { return hGetChar(r); }), std::nullopt);
+  EXPECT_EQ(timeout_(100'000, [&] { return hGetChar(r); }), std::nullopt);
   EXPECT_GE(msSince(start), 90);
   ASSERT_EQ(::write(fds[1], "z", 1), 1);
-  EXPECT_EQ(timeout(1'000'000, [&] { return hGetChar(r); }), std::optional<Char>(U'z'));
+  EXPECT_EQ(timeout_(1'000'000, [&] { return hGetChar(r); }), std::optional<Char>(U'z'));
   ::close(fds[0]);
   ::close(fds[1]);
 }

@@ -190,7 +190,7 @@ TEST(ReadProcess, ATimeoutCleansUp) {
   std::size_t threads = platform::liveThreadCount();
   int fds = spawn_fixture::openFds();
   std::optional<String> r =
-      platform::timeout(200000, [] { return sp::readProcess(U"sleep", {U"100"}, U""); });
+      platform::timeout_(200000, [] { return sp::readProcess(U"sleep", {U"100"}, U""); });
   EXPECT_FALSE(r.has_value());
   EXPECT_TRUE(spawn_fixture::eventually([] { return spawn_fixture::children().empty(); }));
   EXPECT_TRUE(spawn_fixture::eventually([&] { return platform::liveThreadCount() == threads; }));

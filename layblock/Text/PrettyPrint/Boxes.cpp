@@ -46,6 +46,8 @@ const std::vector<Int> noOffsets;
 
 }  // namespace
 
+const Box nullBox{};
+
 Content::~Content() {
   if (!n_ || n_.use_count() != 1) return;
   // The last owner: take the parts' payloads out before the node goes, so that nesting of any

@@ -113,8 +113,10 @@ class Box {
 
 // ---- Single boxes ------------------------------------------------------------------------------
 
-// 0 rows, 0 cols, Blank.
-inline const Box nullBox{};
+// 0 rows, 0 cols, Blank. Defined in the library, not in this header: a `Box` is not built at
+// compile time, and an inline object that needs start-up code is not safe in a program built by
+// another compiler than the library.
+extern const Box nullBox;
 [[nodiscard]] Box emptyBox(platform::Int r, platform::Int c);
 // 1 row, 1 col: the character.
 [[nodiscard]] Box char_(platform::Char c);

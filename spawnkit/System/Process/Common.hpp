@@ -83,12 +83,18 @@ class StdStream {
  public:
   enum class Kind { Inherit, UseHandle, CreatePipe, NoStream };
 
-  [[nodiscard]] static StdStream Inherit() { return StdStream(Kind::Inherit, std::nullopt); }
+  [[nodiscard]] static constexpr StdStream Inherit() {
+    return StdStream(Kind::Inherit, std::nullopt);
+  }
   [[nodiscard]] static StdStream UseHandle(platform::Handle h) {
     return StdStream(Kind::UseHandle, std::move(h));
   }
-  [[nodiscard]] static StdStream CreatePipe() { return StdStream(Kind::CreatePipe, std::nullopt); }
-  [[nodiscard]] static StdStream NoStream() { return StdStream(Kind::NoStream, std::nullopt); }
+  [[nodiscard]] static constexpr StdStream CreatePipe() {
+    return StdStream(Kind::CreatePipe, std::nullopt);
+  }
+  [[nodiscard]] static constexpr StdStream NoStream() {
+    return StdStream(Kind::NoStream, std::nullopt);
+  }
 
   [[nodiscard]] Kind kind() const noexcept { return kind_; }
   // The handle of a `UseHandle`. Failure: `RecSelError` naming "handle" for the others.
@@ -97,13 +103,14 @@ class StdStream {
   friend bool operator==(const StdStream&, const StdStream&) = default;
 
  private:
-  StdStream(Kind k, std::optional<platform::Handle> h) : kind_(k), handle_(std::move(h)) {}
+  constexpr StdStream(Kind k, std::optional<platform::Handle> h)
+      : kind_(k), handle_(std::move(h)) {}
   Kind kind_;
   std::optional<platform::Handle> handle_;
 };
-inline const StdStream Inherit = StdStream::Inherit();
-inline const StdStream CreatePipe = StdStream::CreatePipe();
-inline const StdStream NoStream = StdStream::NoStream();
+inline constexpr StdStream Inherit = StdStream::Inherit();
+inline constexpr StdStream CreatePipe = StdStream::CreatePipe();
+inline constexpr StdStream NoStream = StdStream::NoStream();
 inline StdStream UseHandle(platform::Handle h) { return StdStream::UseHandle(std::move(h)); }
 
 // The description of a child, fields in their order (the order of the display form, of equality

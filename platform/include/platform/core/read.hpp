@@ -78,7 +78,13 @@ struct LexNumber {
 // operators ".." "::" "=" "\\" "|" "<-" "->" "@" "~" "=>"), an identifier, an operator symbol,
 // a number, or the end of the input.
 struct Lexeme {
+  // The enumerators are the lexeme's constructors, named as the types `Char` and `String` are:
+  // GCC's -Wshadow takes them for a shadowing of those, though a scoped enumerator is always
+  // written `Kind::Char`.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
   enum class Kind { Char, String, Punc, Ident, Symbol, Number, EOF_ };
+#pragma GCC diagnostic pop
 
   Kind kind = Kind::EOF_;
   String text;    // the literal's characters (one for a character literal), or the lexeme's text

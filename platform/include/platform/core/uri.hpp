@@ -121,8 +121,8 @@ void decodeUtf8(const std::uint8_t* b, std::size_t n, Out& out) {
 // two upper-case hexadecimal digits per UTF-8 byte.
 template <class T, class Keep, class Out>
 void uriEscapeTo(std::span<const T> s, Keep&& keep, Out&& out) {
-  for (T unit : s) {
-    auto c = static_cast<Char>(unit);
+  for (T codeUnit : s) {
+    auto c = static_cast<Char>(codeUnit);
     if (keep(c)) {
       out(c);
       continue;

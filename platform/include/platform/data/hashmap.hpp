@@ -464,20 +464,24 @@ template <class K, class V>
 const Leaf<K, V>* lookUpPlain(const Node<K, V>* n, const K& k) {
   return searchFrom<K, V, false>(n, hashOf(k), k);
 }
-inline const bool hasPopcnt = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt") != 0;
-}();
+// Whether the processor counts bits in one instruction: a process-wide value, asked for once.
+inline bool hasPopcnt() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+  }();
+  return has;
+}
 
 template <class K, class V>
 const Leaf<K, V>* findLeaf(const Node<K, V>* n, Word64 h, const K& k) {
   if (n == nullptr) return nullptr;
-  return hasPopcnt ? searchPopcnt(n, h, k) : searchPlain(n, h, k);
+  return hasPopcnt() ? searchPopcnt(n, h, k) : searchPlain(n, h, k);
 }
 template <class K, class V>
 const Leaf<K, V>* lookUp(const Node<K, V>* n, const K& k) {
   if (n == nullptr) return nullptr;
-  return hasPopcnt ? lookUpPopcnt(n, k) : lookUpPlain(n, k);
+  return hasPopcnt() ? lookUpPopcnt(n, k) : lookUpPlain(n, k);
 }
 
 // The node holding the two leaves (different keys), from the given shift down.

@@ -224,7 +224,7 @@ void hSetEcho(const Handle& h, bool on);
 // Reads one character in the locale encoding (system/environment.hpp): a byte that does not
 // start a well-formed UTF-8 sequence reads as U+DC00 plus the byte, and the bytes after it are
 // read afresh. Waits for its bytes at the runtime's interruptible points (`threadWaitRead`), so
-// an asynchronous exception (`timeout`) ends the wait; bytes read by then stay in the buffer.
+// an asynchronous exception (`timeout_`) ends the wait; bytes read by then stay in the buffer.
 // Failure: kind end of file at the end of the input; "handle is not open for reading".
 [[nodiscard]] Char hGetChar(const Handle& h);
 // Writes the characters in the locale encoding, without a line end (as `hPutBuf` writes bytes).

@@ -1,18 +1,18 @@
 // platform/system/timeout.hpp
 //
-// An action under a time limit. `timeout(us, f)` runs f() and yields its result, or nothing when
-// f has not finished after us microseconds: a timer thread then raises `Timeout` in the calling
-// thread, which ends f at its next interruptible point (system/thread.hpp) and is caught by
-// `timeout` itself. A negative limit waits for as long as f takes; a limit of 0 yields nothing
-// without running f.
+// An action under a time limit. `timeout_(us, f)` runs f() and yields its result, or nothing
+// when f has not finished after us microseconds: a timer thread then raises `Timeout` in the
+// calling thread, which ends f at its next interruptible point (system/thread.hpp) and is caught
+// by `timeout_` itself. A negative limit waits for as long as f takes; a limit of 0 yields nothing
+// without running f. (The name `timeout` ends in `_`: <curses.h> defines it as a macro.)
 //
 //   #include <platform/system/handle.hpp>
 //   namespace platform = foundry::platform;
-//   platform::timeout(1'000'000, [] { return 7; });                  // 7
-//   platform::timeout(1'000, [] { platform::threadDelay(50'000); });  // nothing, after 1 ms
-//   platform::timeout(500'000, [] { return platform::hGetChar(platform::stdin_()); });
+//   platform::timeout_(1'000'000, [] { return 7; });                  // 7
+//   platform::timeout_(1'000, [] { platform::threadDelay(50'000); });  // nothing, after 1 ms
+//   platform::timeout_(500'000, [] { return platform::hGetChar(platform::stdin_()); });
 //
-// Nested limits are kept apart: each `timeout` catches its own `Timeout` only. An f that
+// Nested limits are kept apart: each `timeout_` catches its own `Timeout` only. An f that
 // catches every exception can swallow the time-out and run on.
 #pragma once
 
@@ -31,7 +31,7 @@ namespace foundry::platform {
 class Timeout : public SomeAsyncException {
  public:
   explicit Timeout(std::uint64_t key) : key_(key) {}
-  // Which `timeout` raised it.
+  // Which `timeout_` raised it.
   [[nodiscard]] std::uint64_t key() const noexcept { return key_; }
   void showsPrec(int, String& out) const override { out += U"<<timeout>>"; }
 
@@ -48,7 +48,7 @@ inline std::uint64_t newTimeoutKey() {
 
 // f's result (`Unit` for a void f), or nothing when it did not finish within the limit.
 template <class F>
-auto timeout(Int microseconds, F&& f) {
+auto timeout_(Int microseconds, F&& f) {
   using R0 = std::invoke_result_t<F&>;
   using R = std::conditional_t<std::is_void_v<R0>, Unit, std::decay_t<R0>>;
   auto run = [&]() -> R {

@@ -92,15 +92,16 @@ FOUNDRY_GENERIC(DecompressParams, decompressWindowBits, decompressBufferSize, de
                  decompressAllMembers);
 
 // Level 6, Deflated, window bits 15, memory level 8, DefaultStrategy, 16368 bytes, no dictionary.
-inline const CompressParams defaultCompressParams{codec_compression_zlib_stream::defaultCompression,
-                                                  Method::Deflated,
-                                                  codec_compression_zlib_stream::defaultWindowBits,
-                                                  codec_compression_zlib_stream::defaultMemoryLevel,
-                                                  CompressionStrategy::DefaultStrategy,
-                                                  16368,
-                                                  std::nullopt};
+inline constexpr CompressParams defaultCompressParams{
+    codec_compression_zlib_stream::defaultCompression,
+    Method::Deflated,
+    codec_compression_zlib_stream::defaultWindowBits,
+    codec_compression_zlib_stream::defaultMemoryLevel,
+    CompressionStrategy::DefaultStrategy,
+    16368,
+    std::nullopt};
 // Window bits 15, 32752 bytes, no dictionary, all members.
-inline const DecompressParams defaultDecompressParams{
+inline constexpr DecompressParams defaultDecompressParams{
     codec_compression_zlib_stream::defaultWindowBits, 32752, std::nullopt, true};
 
 // ---- Decompression errors ---------------------------------------------------------------------

@@ -65,6 +65,9 @@ void showWrapper(int d, const char32_t* name, Int n, String& out) {
 
 }  // namespace
 
+const Status Ok{Status::Tag::Ok};
+const Status StreamEnd{Status::Tag::StreamEnd};
+
 // ---- Parameter types --------------------------------------------------------------------------
 
 CompressionLevel compressionLevel(Int n) {

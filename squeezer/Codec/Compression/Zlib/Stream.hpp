@@ -288,8 +288,11 @@ struct Status {
   ErrorCode code{ErrorCode::Tag::Unexpected};  // Error only
   platform::String message;                    // Error only
 };
-inline const Status Ok{Status::Tag::Ok};
-inline const Status StreamEnd{Status::Tag::StreamEnd};
+// Defined in the library, not in this header: a `Status` holds a string, which not every compiler
+// of a user's program builds at compile time, and an inline object built at start-up by one
+// compiler and at compile time by the other is left unbuilt.
+extern const Status Ok;
+extern const Status StreamEnd;
 [[nodiscard]] inline Status Error(ErrorCode code, platform::String message) {
   return {Status::Tag::Error, code, std::move(message)};
 }

@@ -63,7 +63,7 @@ String getReport(const String& prefix, const std::vector<String>& terminators) {
     platform::error(U"getReport requires a list of terminating sequences.", kGetReportCall);
   }
   const platform::Handle& in = platform::stdin_();
-  std::optional<String> reply = platform::timeout(kReplyTime, [&] {
+  std::optional<String> reply = platform::timeout_(kReplyTime, [&] {
     return detail::readReport(prefix, terminators, [&in] { return platform::hGetChar(in); });
   });
   return reply ? *std::move(reply) : String();

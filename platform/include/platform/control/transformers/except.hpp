@@ -135,14 +135,14 @@ auto mapExceptT(F f, const ExceptT<E, MK, A>& m) {
 // m with its error mapped by f.
 template <class F, class E, class MK, class A>
 auto withExceptT(F f, const ExceptT<E, MK, A>& m) {
-  using E2 = std::decay_t<std::invoke_result_t<const F&, const E&>>;
-  return ExceptT<E2, MK, A>(detail::threaded::FromBody{},
-                            Functor<detail::threaded::BaseOf<MK>>::fmap(
-                                [f = std::move(f)](const Either<E, A>& x) -> Either<E2, A> {
-                                  if (x.isLeft()) return Left(f(x.fromLeft()));
-                                  return Right(x.fromRight());
-                                },
-                                m.body()));
+  using NewE = std::decay_t<std::invoke_result_t<const F&, const E&>>;
+  return ExceptT<NewE, MK, A>(detail::threaded::FromBody{},
+                              Functor<detail::threaded::BaseOf<MK>>::fmap(
+                                  [f = std::move(f)](const Either<E, A>& x) -> Either<NewE, A> {
+                                    if (x.isLeft()) return Left(f(x.fromLeft()));
+                                    return Right(x.fromRight());
+                                  },
+                                  m.body()));
 }
 
 // Runs m; if it fails with e, runs h(e) in its place (h may fail with another error type).
@@ -150,12 +150,13 @@ template <class E, class MK, class A, class H>
 auto catchE(const ExceptT<E, MK, A>& m, H h) {
   using Base = detail::threaded::BaseOf<MK>;
   using Handled = std::decay_t<std::invoke_result_t<const H&, const E&>>;
-  using E2 = typename KindOf<Handled>::type::error_type;
-  return ExceptT<E2, MK, A>(detail::threaded::FromBody{},
-                            Monad<Base>::bind(m.body(), [h = std::move(h)](const Either<E, A>& x) {
-                              if (x.isLeft()) return h(x.fromLeft()).body();
-                              return Applicative<Base>::pure(Either<E2, A>(Right(x.fromRight())));
-                            }));
+  using NewE = typename KindOf<Handled>::type::error_type;
+  return ExceptT<NewE, MK, A>(
+      detail::threaded::FromBody{},
+      Monad<Base>::bind(m.body(), [h = std::move(h)](const Either<E, A>& x) {
+        if (x.isLeft()) return h(x.fromLeft()).body();
+        return Applicative<Base>::pure(Either<NewE, A>(Right(x.fromRight())));
+      }));
 }
 
 template <class E, class MK>

@@ -24,8 +24,11 @@
 
 // GCC (at low optimisation levels) reports moving the empty optional value that `nothing` and
 // `bind` hand to the inner `pure` as a read of uninitialised memory: a known false positive.
+// (clang has no such warning, and would warn of the unknown name.)
 #pragma GCC diagnostic push
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace foundry::platform {
 
