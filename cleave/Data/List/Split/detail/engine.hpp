@@ -922,14 +922,20 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
     It endIt{};
     At endAt = At::Unknown;
     // Sets it at the start of field number i, at position g, which starts with `at`, unless it
-    // has reached field i or a later one.
-    void start(std::size_t i, std::size_t g, const It& it, At at) {
+    // has reached field i or a later one. (A blank field's iterators know their end from the
+    // field, and the split does not walk it: its end position is enough.)
+    void start(std::size_t i, std::size_t g, At at) {
       if (index + 1 > i) return;  // (index starts at -1, before every field)
       index = i;
       from = g;
-      next = g + 1;
-      end = kNone;
-      if (at != At::Text) found(g, it, at);
+      if (at == At::Text) {
+        next = g + 1;
+        end = kNone;
+      } else {
+        next = kNone;
+        end = g;
+        endAt = at;
+      }
     }
     void found(std::size_t g, const It& it, At at) {
       next = kNone;
@@ -1074,7 +1080,7 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
           at_ = At::Text;
         }
         this->value_ = Field(it_, end_, at_, p_, g_);
-        p_->front_.start(this->index_, g_, it_, at_);
+        p_->front_.start(this->index_, g_, at_);
         return;
       }
     }
