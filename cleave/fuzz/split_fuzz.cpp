@@ -1,9 +1,11 @@
 // Fuzz bytes split by a fuzz-chosen delimiter and policies. The first byte picks the policies,
 // the second the delimiter's length (0 to 3) and the next bytes are the delimiter; the rest is
 // the input. Checks: the fused engine gives what the chunk-level steps give, over contiguous,
-// forward-only and single-pass input; `splitOn`'s fields joined with the delimiter, and the
-// pieces of `chunksOf` for a count of 1 or more, give the input back; the ready-made splitters
-// over forward-only input give what the same descriptions give elsewhere.
+// forward-only and single-pass input, also when each field is read only in part before the split
+// moves on; `splitOn`'s fields joined with the delimiter, and the pieces of `chunksOf` for a
+// count of 1 or more, give the input back; the ready-made splitters over forward-only input give
+// what the same descriptions give elsewhere.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -68,6 +70,18 @@ std::vector<std::string> fields(R&& split) {
   return out;
 }
 
+// The first `most` elements of each field, read before the split moves on.
+template <class R>
+std::vector<std::string> firsts(R&& split, std::size_t most) {
+  std::vector<std::string> out;
+  for (auto&& f : split) {
+    std::string s;
+    for (auto it = f.begin(); s.size() < most && it != f.end(); ++it) s += *it;
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fields(dls::split(s, fwd)) == want);
   OnePass once(input);
   FUZZ_CHECK(fields(dls::split(s, once)) == want);
+  std::size_t most = policy % 3;
+  std::vector<std::string> wantFirsts = want;
+  for (std::string& f : wantFirsts) f.resize(std::min(f.size(), most));
+  FUZZ_CHECK(firsts(dls::split(s, fwd), most) == wantFirsts);
+  FUZZ_CHECK(firsts(dls::split(s, once2(input)), most) == wantFirsts);
 
   // The ready-made splitters over forward input: a sub-list compared directly, a predicate
   // called directly, each against the same description run by `split`.

@@ -32,8 +32,9 @@ std::vector<std::pair<bool, std::string>> chunks(R&& cs) {
   return out;
 }
 
-inline dls::Splitter<char> with(dls::Splitter<char> s, dls::DelimPolicy dp,
-                                dls::CondensePolicy cp, dls::EndPolicy ib, dls::EndPolicy fb) {
+template <class A>
+dls::Splitter<A> with(dls::Splitter<A> s, dls::DelimPolicy dp, dls::CondensePolicy cp,
+                      dls::EndPolicy ib, dls::EndPolicy fb) {
   s.delimPolicy = dp;
   s.condensePolicy = cp;
   s.initBlankPolicy = ib;

@@ -21,8 +21,9 @@
 // worked out as it is read. A field is a range over a contiguous run of the input, and it yields
 // its elements as the search passes them, so the first field of an endless input without a
 // delimiter streams; the delimiter's tests run when the output that needs them is looked at, in
-// order, stopping at the first rejection, and a test's failure reaches whoever looked. How long a
-// field lasts depends on the input:
+// order, stopping at the first rejection, each at most once at each position of one walk of the
+// split, and a test's failure reaches whoever looked and leaves the split where it was: the step
+// tried again runs that test again. How long a field lasts depends on the input:
 // - over a forward input a field holds its own position: it stays valid while the split range
 //   and the input do, also after the split has moved on;
 // - over a contiguous input it also gives `view()`, a `std::span` (a `std::basic_string_view`

@@ -9,6 +9,11 @@
 // trailing delimiter, each part only as far as the search has got; the engine (`Engine`,
 // `produce`) decides from the policies and one look at the position after the previous field
 // what the next field is made of, and `finishField` takes the walk's last state over.
+//
+// Each test is applied once to each position: what a look found (a delimiter and its length,
+// or none) is kept until the position is passed, by the walk and by the engine, and a test that
+// raises leaves the state at the position it was testing, so that the step, tried again, tests
+// it again and goes on from there.
 #pragma once
 
 #include <algorithm>
@@ -67,14 +72,19 @@ enum class Phase : std::uint8_t { Lead, AfterLead, Text, Single, AfterText, Trai
 enum class Next : std::uint8_t { AfterText, AfterDelim, End };
 
 struct Walk {
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   Phase phase = Phase::Done;
   bool leadThenText = false;  // KeepLeft: the text after the leading delimiter joins the field
   bool trail = false;         // KeepRight: the delimiter after the text joins the field
   bool ready = false;         // the element at the position is known to belong to the field
   bool hasPending = false;    // a delimiter of `pending` elements starts at the position
+  bool clear = false;         // the tests found no delimiter at the position
   Next next = Next::End;
   std::size_t left = 0;  // delimiter elements still to walk (Lead, Trail), or 1 (Single)
   std::size_t pending = 0;
+  std::size_t walked = 0;         // elements of the field walked past
+  std::size_t textAt = kNone;     // where the text after a leading delimiter starts, once found
+  std::size_t trailAt = kNone;    // where the trailing delimiter starts, once found
   friend bool operator==(const Walk&, const Walk&) = default;
 };
 
@@ -139,11 +149,13 @@ bool resolveRest(Walk& w, C& c, const Rules& r) {
       case Phase::Lead:
       case Phase::Trail:
         if (w.left > 0) return w.ready = true;
-        if (r.run()) {
-          if (std::optional<std::size_t> m = c.match(); m && *m > 0) {
+        if (r.run() && !w.clear) {
+          std::optional<std::size_t> m = c.match();
+          if (m && *m > 0) {
             w.left = *m;
             continue;
           }
+          w.clear = !m;  // the run ends here, and no delimiter starts here either
         }
         if (w.phase == Phase::Trail) return finish(w, Next::AfterDelim);
         w.phase = Phase::AfterLead;
@@ -153,16 +165,20 @@ bool resolveRest(Walk& w, C& c, const Rules& r) {
         if (r.zero) {
           w.phase = Phase::Single;
           w.left = 1;
+          w.textAt = w.walked;
           continue;
         }
         if (c.atEnd()) return finish(w, Next::End);
-        if (std::optional<std::size_t> m = c.match()) {
-          // Another delimiter: under KeepBlankFields the blank between the two joined this one.
-          w.hasPending = true;
-          w.pending = *m;
-          return finish(w, r.cp == KeepBlankFields ? Next::AfterText : Next::AfterDelim);
+        if (!w.clear) {
+          if (std::optional<std::size_t> m = c.match()) {
+            // Another delimiter: under KeepBlankFields the blank between the two joined this one.
+            w.hasPending = true;
+            w.pending = *m;
+            return finish(w, r.cp == KeepBlankFields ? Next::AfterText : Next::AfterDelim);
+          }
         }
         w.phase = Phase::Text;
+        w.textAt = w.walked;
         return w.ready = true;
       case Phase::Text:
         if (textGoesOn(w, c)) return true;
@@ -180,6 +196,7 @@ bool resolveRest(Walk& w, C& c, const Rules& r) {
         w.left = w.pending;
         w.hasPending = false;
         w.phase = Phase::Trail;
+        w.trailAt = w.walked;
         continue;
       case Phase::Done:
         return false;
@@ -193,47 +210,84 @@ void advance(Walk& w, C& c) {
   c.advance();
   if (w.phase != Phase::Text) --w.left;
   w.ready = false;
+  w.clear = false;
+  ++w.walked;
 }
 
 // Walks the rest of the field without handing its elements out; a text part is passed over by
-// the cursor's search.
+// the cursor's search. A test that raises leaves the walk at the element it was testing.
 template <class C>
 void skip(Walk& w, C& c, const Rules& r) {
   while (resolve(w, c, r)) {
     if (w.phase == Phase::Text) {
-      c.advance();
-      std::optional<std::size_t> m = c.scanText();
+      advance(w, c);
+      std::optional<std::size_t> m = c.scanText(w.walked);
       w.hasPending = m.has_value();
       w.pending = m.value_or(0);
       w.phase = Phase::AfterText;
-      w.ready = false;
     } else {
       advance(w, c);
     }
   }
 }
 
+// Readies a walk standing at an element that a walk of the same field further on has passed
+// (`front`): the element belongs to the field, and where the parts of the field start is what
+// that walk found, so no test runs. k: the number of the delimiter's tests.
+inline void replay(Walk& w, const Walk& front, std::size_t k) {
+  if (w.ready) return;
+  switch (w.phase) {
+    case Phase::Lead:
+    case Phase::AfterLead:
+      if (w.left > 0) break;
+      if (w.walked == front.textAt) {
+        w.phase = k == 0 ? Phase::Single : Phase::Text;  // Single: one element after no tests
+        w.left = k == 0 ? 1 : 0;
+        w.textAt = w.walked;
+      } else {
+        w.left = k;  // another delimiter of the run
+      }
+      break;
+    case Phase::Text:
+      if (w.walked == front.trailAt) {
+        w.phase = Phase::Trail;
+        w.trailAt = w.walked;
+        w.left = k;
+      }
+      break;
+    case Phase::Trail:
+      if (w.left == 0) w.left = k;  // another delimiter of the run
+      break;
+    default:
+      break;
+  }
+  w.ready = true;
+}
+
 // ---- Choosing the fields -----------------------------------------------------------------------
 
-enum class After : std::uint8_t { Start, Text, Delim, End };
+// Where the engine stands: at the start, after a text, after a delimiter, passing over a
+// field that is not handed out (its walk is the one given to `produce`), or at the end.
+enum class After : std::uint8_t { Start, Text, Delim, Pass, End };
 
 struct Engine {
   After after = After::Start;
   bool first = true;
   bool hasPending = false;  // a delimiter of `pending` elements starts at the position
+  bool clear = false;       // the tests found no delimiter at the position
   std::size_t pending = 0;
   friend bool operator==(const Engine&, const Engine&) = default;
 };
 
-inline void finishField(Engine& e, Next next, bool hasPending, std::size_t pending) {
-  e.after = next == Next::AfterText    ? After::Text
-            : next == Next::AfterDelim ? After::Delim
-                                       : After::End;
-  e.hasPending = next == Next::AfterText && hasPending;
-  e.pending = pending;
-}
+// (What the walk found at the position after the field goes with it: a delimiter starting there,
+// or none.)
 inline void finishField(Engine& e, const Walk& w) {
-  finishField(e, w.next, w.hasPending, w.pending);
+  e.after = w.next == Next::AfterText    ? After::Text
+            : w.next == Next::AfterDelim ? After::Delim
+                                         : After::End;
+  e.hasPending = w.next != Next::End && w.hasPending;
+  e.pending = w.pending;
+  e.clear = w.next == Next::AfterDelim && w.clear;
 }
 
 // Sets w to the walk of the next field, the cursor at its first element, and returns true; or
@@ -247,6 +301,10 @@ bool produce(Engine& e, Walk& w, C& c, const Rules& r) {
     switch (e.after) {
       case After::End:
         return false;
+      case After::Pass:
+        skip(w, c, r);
+        finishField(e, w);
+        continue;
       case After::Start:
         if (c.atEnd()) {
           blank = last = true;
@@ -269,8 +327,13 @@ bool produce(Engine& e, Walk& w, C& c, const Rules& r) {
       case After::Delim:
         if (r.zero) {
           single = true;
+        } else if (e.hasPending) {
+          dlen = e.pending;
+          (r.cp == KeepBlankFields ? blank : delim) = true;
         } else if (c.atEnd()) {
           blank = last = true;
+        } else if (e.clear) {
+          // A text: the walk before found no delimiter here.
         } else if (std::optional<std::size_t> m = c.match()) {
           dlen = *m;
           (r.cp == KeepBlankFields ? blank : delim) = true;
@@ -278,6 +341,7 @@ bool produce(Engine& e, Walk& w, C& c, const Rules& r) {
         break;
     }
     e.hasPending = false;
+    e.clear = false;
     w = Walk{};
     bool wasFirst = std::exchange(e.first, false);
     if (blank) {
@@ -286,8 +350,7 @@ bool produce(Engine& e, Walk& w, C& c, const Rules& r) {
         w.phase = Phase::Trail;
         w.left = dlen;
         if (dlen == 0 && wasFirst && r.ib == DropBlank) {
-          skip(w, c, r);
-          finishField(e, w);
+          e.after = After::Pass;
           continue;
         }
         return true;
@@ -308,8 +371,7 @@ bool produce(Engine& e, Walk& w, C& c, const Rules& r) {
       w.leadThenText = r.dp == KeepLeft;
       if (r.dp == Drop) {
         e.first = wasFirst;
-        skip(w, c, r);
-        finishField(e, w);
+        e.after = After::Pass;
         continue;
       }
       return true;
@@ -360,17 +422,35 @@ struct ForwardCursor {
         return k;
       }
     }
-    for (const ElementTest<A>& t : *tests) {
-      if (p == end || !t(*p)) return std::nullopt;
-      ++p;
+    std::size_t k = tests->size();
+    for (std::size_t i = 0; i < k; ++i, ++p) {
+      if (p == end) return reject();
+      if (i < accepted) continue;
+      if (!(*tests)[i](*p)) return reject();
+      accepted = i + 1;
     }
-    return tests->size();
+    accepted = 0;
+    return k;
   }
-  void advance() { ++it; }
-  // Moves to the first position where the input ends or the delimiter occurs.
-  std::optional<std::size_t> scanText() {
-    for (; it != end; ++it)
+  void advance() {
+    ++it;
+    accepted = 0;
+  }
+  // Moves to the first position where the input ends or the delimiter occurs, counting the
+  // elements passed in n.
+  std::optional<std::size_t> scanText(std::size_t& n) {
+    for (; it != end; ++it, ++n)
       if (std::optional<std::size_t> m = match()) return m;
+    return std::nullopt;
+  }
+
+  // The tests of the delimiter that accepted the elements from the position on, before one
+  // raised: the match tried again goes on from the next test.
+  mutable std::size_t accepted = 0;
+
+ private:
+  std::optional<std::size_t> reject() const {
+    accepted = 0;
     return std::nullopt;
   }
 };
@@ -420,8 +500,11 @@ struct PlainCursor {
       if (match()) return true;
     return false;
   }
-  std::optional<std::size_t> scanText() {
-    if (seek()) return k;
+  std::optional<std::size_t> scanText(std::size_t& n) {
+    const A* from = it;
+    bool found = seek();
+    n += static_cast<std::size_t>(it - from);
+    if (found) return k;
     return std::nullopt;
   }
   static const A* findValue(const A* p, const A* e, A v) {
@@ -443,55 +526,67 @@ struct ReaderCursor {
   const std::vector<ElementTest<A>>* tests;
 
   [[nodiscard]] bool atEnd() const { return reader->atEnd(); }
+  // (The tests that accepted the elements from the front on before one raised are the reader's
+  // `accepted`: the match tried again goes on from the next test.)
   [[nodiscard]] std::optional<std::size_t> match() const {
     std::size_t k = tests->size();
-    for (std::size_t i = 0; i < k; ++i)
-      if (!reader->fill(i) || !(*tests)[i](reader->at(i))) return std::nullopt;
+    for (std::size_t i = 0; i < k; ++i) {
+      if (!reader->fill(i)) return reject();
+      if (i < reader->accepted) continue;
+      if (!(*tests)[i](reader->at(i))) return reject();
+      reader->accepted = i + 1;
+    }
+    reader->accepted = 0;
     return k;
   }
   void advance() {
     (void)reader->fill(0);
     reader->pop();
   }
-  std::optional<std::size_t> scanText() {
+  std::optional<std::size_t> scanText(std::size_t& n) {
     while (!atEnd()) {
       if (std::optional<std::size_t> m = match()) return m;
       reader->pop();
+      ++n;
     }
+    return std::nullopt;
+  }
+
+ private:
+  std::optional<std::size_t> reject() const {
+    reader->accepted = 0;
     return std::nullopt;
   }
 };
 
 // ---- Splits over forward input ----------------------------------------------------------------
 
-// Where the walk of a field ended, kept by the split so that moving past a field that has been
-// read to its end does not run the delimiter's tests over it again.
-// Only the cursor's position changes in a walk, and only what `finishField` reads of the walk's
-// end is kept, each part by itself (copying the walk whole right after its small parts were
-// written costs a stall per field).
+// The furthest any walk of field number `index` has got: the cursor and the walk there. The
+// elements before it are known to belong to the field, so a walk of the field that stands behind
+// it runs no test (`replay`); one that stands at it goes on with it, moving it on; and moving the
+// split past the field starts from it. Walks of earlier fields run their own tests.
 template <class Cursor>
-struct FieldEnd {
-  using It = decltype(Cursor::it);
+struct Frontier {
   std::size_t index = static_cast<std::size_t>(-1);
-  It it{};
-  std::size_t pending = 0;
-  Next next = Next::End;
-  bool hasPending = false;
-  void keep(std::size_t i, const Cursor& c, const Walk& w) {
+  Cursor c{};
+  Walk w{};
+  // Sets it at the start of field number i, unless it has reached field i or a later one.
+  void start(std::size_t i, const Cursor& at, const Walk& walk) {
+    if (index + 1 > i) return;  // (index starts at -1, before every field)
     index = i;
-    it = c.it;
-    pending = w.pending;
-    next = w.next;
-    hasPending = w.hasPending;
+    c = at;
+    w = walk;
   }
 };
 
-// A field of a forward input: walked from its start by a copy of the walk.
+// A field of a forward input: walked from its start by a copy of the walk, through the
+// frontier of its split while that is the field's.
 template <class A, class V, class P = void>
 class ForwardField : public std::ranges::view_interface<ForwardField<A, V, P>> {
   using It = std::ranges::iterator_t<V>;
   using S = std::ranges::sentinel_t<V>;
   using Cursor = ForwardCursor<A, It, S, P>;
+  using Front = Frontier<Cursor>;
 
  public:
   class iterator {
@@ -501,15 +596,21 @@ class ForwardField : public std::ranges::view_interface<ForwardField<A, V, P>> {
     using iterator_concept = std::forward_iterator_tag;
     using iterator_category = std::input_iterator_tag;
     iterator() = default;
-    iterator(Cursor c, Walk w, const Rules* r, FieldEnd<Cursor>* end, std::size_t index)
-        : c_(std::move(c)), w_(w), r_(r), end_(end), index_(index) {}
+    iterator(Cursor c, Walk w, const Rules* r, Front* front, std::size_t index)
+        : c_(std::move(c)), w_(w), r_(r), front_(front), index_(index) {}
     decltype(auto) operator*() const {
-      resolve(w_, c_, *r_);
+      (void)here();
       return *c_.it;
     }
     iterator& operator++() {
-      resolve(w_, c_, *r_);
-      detail::advance(w_, c_);
+      if (!here()) return *this;
+      if (atFront()) {
+        detail::advance(front_->w, front_->c);
+        c_ = front_->c;
+        w_ = front_->w;
+      } else {
+        detail::advance(w_, c_);
+      }
       return *this;
     }
     iterator operator++(int) {
@@ -517,32 +618,45 @@ class ForwardField : public std::ranges::view_interface<ForwardField<A, V, P>> {
       ++*this;
       return t;
     }
-    friend bool operator==(const iterator& i, std::default_sentinel_t) { return i.atEnd(); }
+    friend bool operator==(const iterator& i, std::default_sentinel_t) { return !i.here(); }
     friend bool operator==(const iterator& a, const iterator& b) {
-      resolve(a.w_, a.c_, *a.r_);
-      resolve(b.w_, b.c_, *b.r_);
-      return a.c_.it == b.c_.it && a.w_.phase == b.w_.phase && a.w_.left == b.w_.left;
+      (void)a.here();
+      (void)b.here();
+      return a.c_.it == b.c_.it;
     }
     // The position the walk has reached.
     [[nodiscard]] const It& position() const { return c_.it; }
 
    private:
-    bool atEnd() const {
-      if (resolve(w_, c_, *r_)) return false;
-      if (end_ && end_->index != index_) end_->keep(index_, c_, w_);
-      return true;
+    [[nodiscard]] bool atFront() const {
+      return front_->index == index_ && w_.walked == front_->w.walked;
+    }
+    // Whether the element at the position belongs to the field: known behind the frontier,
+    // found by moving the frontier at it, found by the field's own walk elsewhere.
+    bool here() const {
+      if (front_->index == index_) {
+        if (w_.walked < front_->w.walked) {
+          replay(w_, front_->w, c_.tests->size());
+          return true;
+        }
+        bool in = resolve(front_->w, front_->c, *r_);
+        c_ = front_->c;
+        w_ = front_->w;
+        return in;
+      }
+      return resolve(w_, c_, *r_);
     }
     mutable Cursor c_{};
     mutable Walk w_{};
     const Rules* r_ = nullptr;
-    FieldEnd<Cursor>* end_ = nullptr;
+    Front* front_ = nullptr;
     std::size_t index_ = 0;
   };
 
   ForwardField() = default;
-  ForwardField(Cursor start, Walk w, const Rules* r, FieldEnd<Cursor>* end, std::size_t index)
-      : start_(std::move(start)), w_(w), r_(r), end_(end), index_(index) {}
-  [[nodiscard]] iterator begin() const { return iterator(start_, w_, r_, end_, index_); }
+  ForwardField(Cursor start, Walk w, const Rules* r, Front* front, std::size_t index)
+      : start_(std::move(start)), w_(w), r_(r), front_(front), index_(index) {}
+  [[nodiscard]] iterator begin() const { return iterator(start_, w_, r_, front_, index_); }
   [[nodiscard]] std::default_sentinel_t end() const { return {}; }
   // The same kind of field (the same walk from its start) at the cursor's position, field number
   // index of the same split.
@@ -556,10 +670,9 @@ class ForwardField : public std::ranges::view_interface<ForwardField<A, V, P>> {
     requires std::contiguous_iterator<It>
   {
     using T = std::remove_cv_t<std::iter_value_t<It>>;
-    Cursor c = start_;
-    Walk w = w_;
-    skip(w, c, *r_);
-    std::size_t n = static_cast<std::size_t>(std::ranges::distance(start_.it, c.it));
+    iterator i = begin();
+    while (i != std::default_sentinel) ++i;
+    std::size_t n = static_cast<std::size_t>(std::ranges::distance(start_.it, i.position()));
     return typename ContiguousField<T>::view_type(std::to_address(start_.it), n);
   }
 
@@ -567,7 +680,7 @@ class ForwardField : public std::ranges::view_interface<ForwardField<A, V, P>> {
   Cursor start_{};
   Walk w_{};
   const Rules* r_ = nullptr;
-  FieldEnd<Cursor>* end_ = nullptr;
+  Front* front_ = nullptr;
   std::size_t index_ = 0;
 };
 
@@ -612,12 +725,16 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
     // The protocol of `LookingIterator`.
     void step() {
       if constexpr (!Eager) {
-        if (p_->end_.index == this->index_) {
-          const FieldEnd<Cursor>& end = p_->end_;
-          c_.it = end.it;
-          finishField(e_, end.next, end.hasPending, end.pending);
+        Frontier<Cursor>& f = p_->front_;
+        if (f.index == this->index_) {
+          // From the furthest walk of the field, moving it: a failing test leaves it at the
+          // element tested, and the split at the field.
+          skip(f.w, f.c, p_->rules_);
+          c_ = f.c;
+          finishField(e_, f.w);
         } else {
-          // (On a copy: a failing test leaves the split at the field, to fail again.)
+          // (A later field has the frontier: the field is walked again, on a copy, so that a
+          // failing test leaves the split at the field.)
           Walk w = w_;
           Cursor c = c_;
           skip(w, c, p_->rules_);
@@ -644,7 +761,8 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
         finishField(e_, w_);
         this->value_ = Field(b, c_.it);
       } else {
-        this->value_ = Field(c_, w_, &p_->rules_, &p_->end_, this->index_);
+        this->value_ = Field(c_, w_, &p_->rules_, &p_->front_, this->index_);
+        p_->front_.start(this->index_, c_, w_);
       }
     }
 
@@ -669,17 +787,19 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
           e_.hasPending = false;
           e_.after = After::Delim;
         }
-        bool wasFirst = std::exchange(e_.first, false);
-        // (The walk of a text is made whole, from a constant: see `FieldEnd`.)
+        bool wasFirst = e_.first;  // (cleared once the tests below have passed)
+        // (The walk of a text is made whole, from a constant.)
         static constexpr Walk kText{Phase::Text, false, false, true};
         w_ = Walk{};
         if (c_.atEnd()) {
+          e_.first = false;
           w_.next = Next::End;
           if ((wasFirst && r.ib == DropBlank) || r.fb == DropBlank) {
             finishField(e_, w_);
             continue;
           }
         } else if (std::optional<std::size_t> m = c_.match()) {
+          e_.first = false;
           w_.next = Next::AfterText;
           w_.hasPending = true;
           w_.pending = *m;
@@ -688,18 +808,21 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
             continue;
           }
         } else {
+          e_.first = false;
           w_ = kText;  // ready: the position was found to be neither the end nor a delimiter
           // A text after a text: only the position changes (the walk, rewritten part by part
           // and then copied whole with the field, would cost a stall per field).
           if (textHeld_) {
             this->value_.moveTo(c_, this->index_);
           } else {
-            this->value_ = Field(c_, kText, &p_->rules_, &p_->end_, this->index_);
+            this->value_ = Field(c_, kText, &p_->rules_, &p_->front_, this->index_);
             textHeld_ = true;
           }
+          p_->front_.start(this->index_, c_, kText);
           return;
         }
-        this->value_ = Field(c_, w_, &p_->rules_, &p_->end_, this->index_);
+        this->value_ = Field(c_, w_, &p_->rules_, &p_->front_, this->index_);
+        p_->front_.start(this->index_, c_, w_);
         textHeld_ = false;
         return;
       }
@@ -754,7 +877,7 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
   Splitter<A> s_;
   Rules rules_;
   V base_;
-  FieldEnd<Cursor> end_;    // unused when Eager
+  Frontier<Cursor> front_;  // unused when Eager
   std::vector<A> values_;   // the sub-list of an all-equality delimiter
   const Pred* pred_ = nullptr;  // the predicate inside the delimiter's one test (P not void)
   bool plainDrop_ = false;  // `Drop` and `KeepBlankFields`: fields are texts only
@@ -766,8 +889,8 @@ class ForwardSplit : public std::ranges::view_interface<ForwardSplit<A, V, Eager
 // `KeepBlankFields` (`splitWhen`, `linesBy`): every field is the text up to the next element the
 // test accepts, which is passed over, and only the end policies remove a blank first or last
 // field. A field is its start and what the test said there; walking it is moving a position and
-// testing each element once, with no walk of the general machine. The split keeps where a field
-// read to its end stopped (as `FieldEnd` does).
+// testing each element once, with no walk of the general machine. The split keeps how far the
+// walks of the field it stands at have got (`Front`), so no walk tests an element again.
 template <class A, class V, class P>
 class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
   using It = std::ranges::iterator_t<V>;
@@ -784,6 +907,51 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
   // that ends it, or the end of the input.
   enum class At : std::uint8_t { Unknown, Text, Delim, InputEnd };
 
+ private:
+  // How far the walks of field number `index` have got. Positions are counted from the start of
+  // the input: the field starts at `from`, the elements up to `next` are the text's, and `next`
+  // is the next one to test, until the text's end is found (`next` is then kNone) at `end`, at
+  // `endIt`, with `endAt`. (A position is in one field only: a walk of another field never
+  // stands at `next`.)
+  struct Front {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t index = kNone;
+    std::size_t from = kNone;
+    std::size_t next = kNone;
+    std::size_t end = kNone;
+    It endIt{};
+    At endAt = At::Unknown;
+    // Sets it at the start of field number i, at position g, which starts with `at`, unless it
+    // has reached field i or a later one. (A blank field's iterators know their end from the
+    // field, and the split does not walk it: its end position is enough.)
+    void start(std::size_t i, std::size_t g, At at) {
+      if (index + 1 > i) return;  // (index starts at -1, before every field)
+      index = i;
+      from = g;
+      if (at == At::Text) {
+        next = g + 1;
+        end = kNone;
+      } else {
+        next = kNone;
+        end = g;
+        endAt = at;
+      }
+    }
+    void found(std::size_t g, const It& it, At at) {
+      next = kNone;
+      end = g;
+      endIt = it;
+      endAt = at;
+    }
+    // What the walks have found at position g: an element of the text, the end, or nothing.
+    [[nodiscard]] At known(std::size_t g) const {
+      if (g < from) return At::Unknown;
+      if (g < (next != kNone ? next : end)) return At::Text;
+      return g == end ? endAt : At::Unknown;
+    }
+  };
+
+ public:
   class Field : public std::ranges::view_interface<Field> {
    public:
     class iterator {
@@ -793,8 +961,8 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
       using iterator_concept = std::forward_iterator_tag;
       using iterator_category = std::input_iterator_tag;
       iterator() = default;
-      iterator(It it, S end, At at, TextSplit* p, std::size_t index)
-          : it_(std::move(it)), end_(std::move(end)), p_(p), index_(index), at_(at) {}
+      iterator(It it, S end, At at, TextSplit* p, std::size_t g)
+          : it_(std::move(it)), end_(std::move(end)), p_(p), pred_(p->pred_), g_(g), at_(at) {}
       decltype(auto) operator*() const {
         (void)inText();
         return *it_;
@@ -802,6 +970,7 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
       iterator& operator++() {
         (void)inText();
         ++it_;
+        ++g_;
         at_ = At::Unknown;
         return *this;
       }
@@ -816,26 +985,47 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
       [[nodiscard]] const It& position() const { return it_; }
 
      private:
-      // Tests the element at the position once; a failure leaves it untested.
+      // What stands at the position: tested when it is the next one to test in the field the
+      // split stands at (and kept), known when the walks of that field have passed it, tested
+      // in a field the split has left; a failure leaves it untested.
       bool inText() const {
         if (at_ == At::Unknown) {
-          At at = it_ == end_ ? At::InputEnd : p_->isDelim(it_) ? At::Delim : At::Text;
-          if (at != At::Text) p_->keep(index_, it_, at);
-          at_ = at;
+          Front& f = p_->front_;
+          if (g_ == f.next) {
+            At at = classify();
+            if (at == At::Text) {
+              f.next = g_ + 1;
+            } else {
+              f.found(g_, it_, at);
+            }
+            at_ = at;
+          } else {
+            At at = f.known(g_);
+            at_ = at != At::Unknown ? at : classify();
+          }
         }
         return at_ == At::Text;
+      }
+      // (The predicate is the iterator's own copy of the split's pointer: the compiler need
+      // not read it again after each element.)
+      At classify() const {
+        if (it_ == end_) return At::InputEnd;
+        const A& x = *it_;
+        bool d = pred_ != nullptr ? static_cast<bool>(std::invoke(*pred_, x)) : (*p_->test_)(x);
+        return d ? At::Delim : At::Text;
       }
       It it_{};
       [[no_unique_address]] S end_{};
       TextSplit* p_ = nullptr;
-      std::size_t index_ = 0;
+      const P* pred_ = nullptr;
+      std::size_t g_ = 0;  // the position, counted from the start of the input
       mutable At at_ = At::Unknown;
     };
 
     Field() = default;
-    Field(It start, S end, At at, TextSplit* p, std::size_t index)
-        : start_(std::move(start)), end_(std::move(end)), p_(p), index_(index), at_(at) {}
-    [[nodiscard]] iterator begin() const { return iterator(start_, end_, at_, p_, index_); }
+    Field(It start, S end, At at, TextSplit* p, std::size_t g)
+        : start_(std::move(start)), end_(std::move(end)), p_(p), g_(g), at_(at) {}
+    [[nodiscard]] iterator begin() const { return iterator(start_, end_, at_, p_, g_); }
     [[nodiscard]] std::default_sentinel_t end() const { return {}; }
 
     // The run as a view of a contiguous input; walks the field to find its end.
@@ -853,7 +1043,7 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
     It start_{};
     [[no_unique_address]] S end_{};
     TextSplit* p_ = nullptr;
-    std::size_t index_ = 0;
+    std::size_t g_ = 0;
     At at_ = At::Unknown;
   };
 
@@ -881,6 +1071,7 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
           first_ = false;
           if (dropBlank) {
             ++it_;
+            ++g_;
             continue;
           }
           at_ = At::Delim;
@@ -888,24 +1079,46 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
           first_ = false;
           at_ = At::Text;
         }
-        this->value_ = Field(it_, end_, at_, p_, this->index_);
+        this->value_ = Field(it_, end_, at_, p_, g_);
+        p_->front_.start(this->index_, g_, at_);
         return;
       }
     }
     void step() {
       if (at_ == At::InputEnd) return;
       if (at_ == At::Text) {
-        const Reached& end = p_->reached_;
-        if (end.index == this->index_) {
-          it_ = end.it;
-          at_ = end.at;
+        Front& f = p_->front_;
+        if (f.index == this->index_) {
+          // From as far as the walks of the field have got, moving it on: a failing test
+          // leaves it before the element tested, and the split at the field.
+          if (f.next != Front::kNone) {
+            It it = it_;
+            std::ranges::advance(it, static_cast<std::ranges::range_difference_t<V>>(f.next - g_));
+            for (;;) {
+              At at = p_->classify(it, end_);
+              if (at != At::Text) {
+                f.found(f.next, it, at);
+                break;
+              }
+              ++it;
+              ++f.next;
+            }
+          }
+          it_ = f.endIt;
+          g_ = f.end;
+          at_ = f.endAt;
         } else {
-          // (On a copy: a failing test leaves the split at the field, to fail again.)
+          // (A later field has the front: the field is walked again, on a copy, so that a
+          // failing test leaves the split at the field.)
           It it = it_;
-          do ++it;
-          while (it != end_ && !p_->isDelim(it));
+          std::size_t g = g_;
+          do {
+            ++it;
+            ++g;
+          } while (it != end_ && !p_->isDelim(it));
           at_ = it == end_ ? At::InputEnd : At::Delim;
           it_ = std::move(it);
+          g_ = g;
         }
         if (at_ == At::InputEnd) {  // the text ended with the input: no field follows
           last_ = true;
@@ -913,12 +1126,14 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
         }
       }
       ++it_;  // past the delimiter
+      ++g_;
     }
 
    private:
     TextSplit* p_ = nullptr;
     It it_{};  // the start of the field looked at, or of the next one
     [[no_unique_address]] S end_{};
+    std::size_t g_ = 0;    // its position, counted from the start of the input
     At at_ = At::Unknown;  // what the field looked at starts with
     bool first_ = true;
     bool last_ = false;  // no field follows
@@ -928,26 +1143,19 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
   [[nodiscard]] std::default_sentinel_t end() const { return {}; }
 
  private:
-  // Where the walk of field number `index` found its end (a delimiter or the end of the input).
-  struct Reached {
-    std::size_t index = static_cast<std::size_t>(-1);
-    It it{};
-    At at = At::Unknown;
-  };
   [[nodiscard]] bool isDelim(const It& it) const {
     const A& x = *it;
     if (pred_ != nullptr) return static_cast<bool>(std::invoke(*pred_, x));
     return (*test_)(x);
   }
-  void keep(std::size_t index, const It& it, At at) {
-    reached_.index = index;
-    reached_.it = it;
-    reached_.at = at;
+  [[nodiscard]] At classify(const It& it, const S& end) const {
+    if (it == end) return At::InputEnd;
+    return isDelim(it) ? At::Delim : At::Text;
   }
   Splitter<A> s_;
   Rules rules_;
   V base_;
-  Reached reached_;
+  Front front_;
   const ElementTest<A>* test_ = nullptr;
   const P* pred_ = nullptr;  // the predicate inside the test
 };
@@ -955,7 +1163,8 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
 // ---- Splits over single-pass input ------------------------------------------------------------
 
 // The split of a single-pass input: the split holds the reader and the walk of the current
-// field, which the field's iterator drives.
+// field, which the field's iterator drives. The reader keeps an element until the walk has
+// passed it, so a test of it that raised runs again when the step is tried again.
 template <class A, class V>
 class InputSplit : public std::ranges::view_interface<InputSplit<A, V>> {
   using Cursor = ReaderCursor<A, V>;
@@ -1042,11 +1251,12 @@ class InputSplit : public std::ranges::view_interface<InputSplit<A, V>> {
 
  private:
   Cursor cursor() { return Cursor{&reader_, &s_.delimiter.tests()}; }
+  // (A failing test leaves the field unlooked, the engine and the walk where the test ran.)
   void look() {
     if (looked_) return;
-    looked_ = true;
     Cursor c = cursor();
     if (!produce(e_, w_, c, rules_)) done_ = true;
+    looked_ = true;
   }
   bool resolveField() {
     look();

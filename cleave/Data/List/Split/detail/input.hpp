@@ -129,7 +129,8 @@ class LookingIterator {
 
 // The elements of a single-pass input with a look-ahead buffer: `fill(i)` makes sure the element
 // i places ahead has been read (false when the input ends first), `at(i)` is it, `pop()` moves
-// past the first.
+// past the first. An element read stays in the buffer until it is passed, so a test of it that
+// raised can be run again.
 template <class V>
 class Reader {
  public:
@@ -147,7 +148,14 @@ class Reader {
   }
   [[nodiscard]] bool atEnd() { return !fill(0); }
   [[nodiscard]] const value_type& at(std::size_t i) const { return buf_[i]; }
-  void pop() { buf_.pop_front(); }
+  void pop() {
+    buf_.pop_front();
+    accepted = 0;
+  }
+
+  // How many of a delimiter's tests have accepted the elements from the first on (a test after
+  // them raised); the user's business, reset by `pop`.
+  std::size_t accepted = 0;
 
  private:
   V base_;
