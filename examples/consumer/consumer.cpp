@@ -1,9 +1,11 @@
-// Uses the installed wirecodec and gridstore: encodes a row of numbers, decodes it back from
-// small chunks, stores it in an unboxed array and prints the array's text form. Exits with 1
-// when a step gives other than what it should.
+// Uses the installed wirecodec, gridstore and squeezer: encodes a row of numbers, decodes it back
+// from small chunks, stores it in an unboxed array and prints the array's text form, then sends
+// the wire form through gzip and back. Exits with 1 when a step gives other than what it should.
+// Built by another compiler than the libraries' too, it reads the libraries' constants as they do.
 #include <cstdio>
 #include <vector>
 
+#include "Codec/Compression/GZip.hpp"
 #include "Data/Array/Unboxed.hpp"
 #include "Data/Binary/Get.hpp"
 #include "Data/Binary/Put.hpp"
@@ -13,6 +15,7 @@ namespace g = foundry::data_binary_get;
 namespace p = foundry::data_binary_put;
 namespace fp = foundry::platform;
 namespace ua = foundry::data_array_unboxed;
+namespace gz = foundry::codec_compression_gzip;
 using foundry::platform::Int;
 using foundry::platform::Word32;
 }  // namespace
@@ -39,5 +42,11 @@ int main() {
   fp::String text = fp::show(a);
   std::printf("%s\n", fp::utf8(text).c_str());
   if (text != U"array (0,4) [(0,3),(1,1),(2,4),(3,1),(4,5)]") return 1;
+
+  fp::LazyByteString packed = gz::compress(fp::LazyByteString::fromStrict(wire));
+  if (gz::decompress(packed).toStrict() != wire) {
+    std::puts("consumer: the gzip round trip differs");
+    return 1;
+  }
   return 0;
 }
