@@ -1,5 +1,7 @@
 #include <platform/core/read.hpp>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -492,18 +494,203 @@ class OneParser : public ParserNode {
   }
 };
 
+// ---- The reading loop ------------------------------------------------------------------------
+// Readers nest as deeply as their input: a constructor form's field is a reader of its own, which
+// may be the same one again ("Node Leaf 1 (Node Leaf 1 (...))"). The nodes that such nestings run
+// through (choices, precedences, constructor and record forms, parentheses, deferred readers) do
+// their work as steps of one loop: a step gives the node's parses, hands on to another node in its
+// place, or calls another node and leaves what it does with that node's parses in a frame on the
+// loop's own stack. A nesting then costs frames on the heap, not calls. Other nodes (lists,
+// tuples, the typed nodes of the header) run as calls within the step that calls them; a reader
+// reached again through one of them enters a loop of its own, and gives no parse when the
+// thread's stack is nearly used up (see stackNearlyFull).
+
+class StepNode;
+
+// A call of a step node whose parses are still to be dealt with.
+struct Frame {
+  const StepNode* node;
+  int d;
+  unsigned char got;  // a choice: what its alternatives found so far (a Got)
+  std::size_t i;      // the next field, the alternative running, or a run's count of "("
+  std::size_t base;   // the size of the parse list when the call running began
+  std::size_t at;     // the node's first slot on the value stack
+  View pos;           // a form: where the next field starts; a choice: its input
+  View rest;          // a choice: the rest of its one parse so far
+};
+
+// A thread's frames and the values they hold (fields read so far, a choice's one parse).
+struct StepStacks {
+  std::vector<Frame> frames;
+  std::vector<ParsedValue> values;
+};
+// This thread's, made on first use. A plain pointer: a use pays no check that a destructor is
+// registered.
+[[gnu::tls_model("initial-exec")]] constinit thread_local StepStacks* stepStacks = nullptr;
+
+[[gnu::noinline]] StepStacks& makeStepStacks() {
+  struct Owner {
+    StepStacks stacks;
+    ~Owner() { stepStacks = nullptr; }
+  };
+  static thread_local Owner owner;
+  stepStacks = &owner.stacks;
+  return owner.stacks;
+}
+StepStacks& stepStacksOfThisThread() {
+  if (StepStacks* p = stepStacks) [[likely]] return *p;
+  return makeStepStacks();
+}
+
+// True when this thread's stack has less than kStackReserve left below the caller. The bounds
+// come from the thread's attributes, once per thread; on a stack they do not describe (a
+// coroutine's) the answer is false.
+constexpr std::size_t kStackReserve = 64 * 1024;
+struct StackBounds {
+  bool known = false;
+  const char* low = nullptr;   // kStackReserve above the stack's lowest address
+  const char* high = nullptr;  // its highest
+};
+[[gnu::tls_model("initial-exec")]] constinit thread_local StackBounds stackBounds;
+
+[[gnu::noinline]] void findStackBounds() {
+  StackBounds b;
+  b.known = true;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void* addr = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > 2 * kStackReserve) {
+      b.low = static_cast<const char*>(addr) + kStackReserve;
+      b.high = static_cast<const char*>(addr) + size;
+    }
+    pthread_attr_destroy(&attr);
+  }
+  stackBounds = b;
+}
+
+bool stackNearlyFull() {
+  if (!stackBounds.known) findStackBounds();
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  return here < stackBounds.low && here >= stackBounds.low - kStackReserve;
+}
+
+// One run of the loop: the parses go to one and many as runOne's do.
+class Steps {
+ public:
+  Steps(Parse& o, Parses& m)
+      : one(o), many(m), values(stepStacksOfThisThread().values),
+        frames_(stepStacksOfThisThread().frames), frameFloor_(frames_.size()) {}
+  ~Steps() {
+    // Left by an exception: the frames above the floor are this run's, and the values from
+    // the first one's on.
+    if (frames_.size() > frameFloor_) {
+      values.resize(frames_[frameFloor_].at);
+      frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(frameFloor_), frames_.end());
+    }
+  }
+  Steps(const Steps&) = delete;
+  Steps& operator=(const Steps&) = delete;
+
+  // The next step runs node n at precedence d over in, in the place of the current node (the
+  // last thing a step does). A few steps run as calls from the step before, each from a call
+  // site of its own, which the processor predicts better than the loop's one; then the loop
+  // takes over again.
+  void call(const ParserNode& n, int d, View in);
+  // The current node's parses are got (in one or appended to many).
+  void give(Got got) {
+    next_ = nullptr;
+    got_ = got;
+  }
+  // A frame for the current node, which then calls another.
+  Frame& push(const StepNode& node, int d) {
+    return frames_.emplace_back(Frame{&node, d, 0, 0, 0, values.size(), {}, {}});
+  }
+  // The frame of the node that resumes.
+  Frame& top() { return frames_.back(); }
+  void pop() { frames_.pop_back(); }
+  Got run();
+
+  Parse& one;
+  Parses& many;
+  std::vector<ParsedValue>& values;  // the values the frames hold
+
+ private:
+  std::vector<Frame>& frames_;
+  const ParserNode* next_ = nullptr;
+  int d_ = 0;
+  View in_;
+  Got got_ = Got::None;
+  std::size_t frameFloor_;
+  int hops_ = 0;  // steps now running as calls of steps
+  static constexpr int kHops = 12;
+};
+
+// A node that runs as steps: enter starts its work (s.call or s.give, after pushing a frame if it
+// is to see the parses of the node it calls), resume goes on with its frame, the last one, when
+// that node's parses are got.
+class StepNode : public ParserNode {
+ public:
+  StepNode() { steps_ = true; }
+  void run(int d, View in, Parses& out) const override {
+    Parse one;
+    if (runOne(d, in, one, out) == Got::One) out.push_back(std::move(one));
+  }
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    // Reached through a node that runs as a call: such a nesting takes the thread's stack.
+    if (stackNearlyFull()) return Got::None;
+    Steps s(one, many);
+    enter(s, d, in);
+    return s.run();
+  }
+  virtual void enter(Steps& s, int d, View in) const = 0;
+  virtual void resume(Steps&, Got) const { PLATFORM_UNREACHABLE("a step node without frames"); }
+};
+
+inline void Steps::call(const ParserNode& n, int d, View in) {
+  if (hops_ < kHops) {
+    ++hops_;
+    if (n.runsAsSteps()) {
+      static_cast<const StepNode&>(n).enter(*this, d, in);
+    } else {
+      give(n.runOne(d, in, one, many));
+    }
+    --hops_;
+    return;
+  }
+  next_ = &n;
+  d_ = d;
+  in_ = in;
+}
+
+Got Steps::run() {
+  for (;;) {
+    while (next_) {
+      const ParserNode* n = next_;
+      if (n->runsAsSteps()) {
+        static_cast<const StepNode*>(n)->enter(*this, d_, in_);
+      } else {
+        give(n->runOne(d_, in_, one, many));
+      }
+    }
+    if (frames_.size() == frameFloor_) return got_;
+    frames_.back().node->resume(*this, got_);
+  }
+}
+
 // This thread's deferred parsers whose first lexemes are being computed: a reader that names
 // itself meets its own computation, whose answer is then "any" (a larger set is always safe).
 [[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<const ParserNode*>
     firstInProgress;
 
-class DeferredParser : public ParserNode {
+class DeferredParser : public StepNode {
  public:
   explicit DeferredParser(const Parser& (*get)()) : get_(get) {}
   void run(int d, View in, Parses& out) const override { target().run(d, in, out); }
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
     return target().runOne(d, in, one, many);
   }
+  void enter(Steps& s, int d, View in) const override { s.call(target(), d, in); }
   bool absorbsParens() const override { return target().absorbsParens(); }
 
  protected:
@@ -585,7 +772,7 @@ View identAt(View s) {
 
 // The alternatives in order; one that starts with an identifier other than the input's (a
 // constructor of another name) is skipped without running.
-class ChoiceParser : public OneParser {
+class ChoiceParser : public StepNode {
  public:
   explicit ChoiceParser(std::vector<Parser> ps) : ps_(std::move(ps)) {
     for (const Parser& p : ps_) {
@@ -594,35 +781,52 @@ class ChoiceParser : public OneParser {
       named_ = named_ || names_.back() != nullptr;
     }
   }
-  Got runOne(int d, View in, Parse& one, Parses& many) const override {
-    Got got = Got::None;
+  void enter(Steps& s, int d, View in) const override {
     View ident = named_ ? identAt(in) : View();
-    View afterIdent = named_ ? View(ident.data() + ident.size(),
-                                    static_cast<std::size_t>(in.data() + in.size() -
-                                                             (ident.data() + ident.size())))
-                             : View();
-    for (std::size_t i = 0; i < ps_.size(); ++i) {
-      const Parser& p = ps_[i];
-      if (names_[i] && View(*names_[i]) != ident) continue;
-      if (got == Got::None && afterName_[i]) {
-        // The name is read: what follows it.
-        got = afterName_[i]->runOne(d, afterIdent, one, many);
-      } else if (got == Got::Many) {
-        p->run(d, in, many);
-      } else if (got == Got::None) {
-        got = p->runOne(d, in, one, many);
-      } else {
-        // One parse so far, not in the list: it goes first if more follow.
-        std::size_t at = many.size();
-        Parse next;
-        Got more = p->runOne(d, in, next, many);
-        if (more == Got::None) continue;
-        many.insert(many.begin() + static_cast<std::ptrdiff_t>(at), std::move(one));
-        if (more == Got::One) many.push_back(std::move(next));
-        got = Got::Many;
-      }
+    std::size_t i = next(0, ident);
+    if (i == ps_.size()) return s.give(Got::None);
+    if (next(i + 1, ident) < ps_.size()) {
+      // More than one alternative to run: the frame gathers their parses.
+      Frame& f = s.push(*this, d);
+      s.values.emplace_back();
+      f.got = static_cast<unsigned char>(Got::None);
+      f.pos = in;
+      f.base = s.many.size();
+      f.i = i;
     }
-    return got;
+    start(s, i, d, in, ident, true);
+  }
+  void resume(Steps& s, Got more) const override {
+    Frame& f = s.top();
+    auto got = static_cast<Got>(f.got);
+    ParsedValue& saved = s.values[f.at];
+    if (got == Got::None) {
+      got = more;
+      if (more == Got::One) {
+        saved = std::move(s.one.first);
+        f.rest = s.one.second;
+      }
+    } else if (got == Got::One && more != Got::None) {
+      // One parse so far, not in the list: it goes first when more follow.
+      s.many.insert(s.many.begin() + static_cast<std::ptrdiff_t>(f.base),
+                    Parse(std::move(saved), f.rest));
+      got = Got::Many;
+      if (more == Got::One) s.many.push_back(std::move(s.one));
+    } else if (got == Got::Many && more == Got::One) {
+      s.many.push_back(std::move(s.one));
+    }
+    View ident = named_ ? identAt(f.pos) : View();
+    std::size_t i = next(f.i + 1, ident);
+    if (i == ps_.size()) {
+      if (got == Got::One) s.one = Parse(std::move(saved), f.rest);
+      s.values.pop_back();
+      s.pop();
+      return s.give(got);
+    }
+    f.got = static_cast<unsigned char>(got);
+    f.i = i;
+    f.base = s.many.size();
+    start(s, i, f.d, f.pos, ident, got == Got::None);
   }
 
  protected:
@@ -633,6 +837,21 @@ class ChoiceParser : public OneParser {
   }
 
  private:
+  // The first alternative from i on that may read input starting with the identifier ident.
+  std::size_t next(std::size_t i, View ident) const {
+    while (i < ps_.size() && names_[i] && View(*names_[i]) != ident) ++i;
+    return i;
+  }
+  // Runs alternative i; when no parse is found yet and its name is read, what follows it.
+  void start(Steps& s, std::size_t i, int d, View in, View ident, bool first) const {
+    if (first && afterName_[i]) {
+      const Char* after = ident.data() + ident.size();
+      return s.call(*afterName_[i],
+                    d, View(after, static_cast<std::size_t>(in.data() + in.size() - after)));
+    }
+    s.call(*ps_[i], d, in);
+  }
+
   std::vector<Parser> ps_;
   std::vector<const String*> names_;  // per alternative: its leading identifier, if known
   std::vector<const ParserNode*> afterName_;  // and what follows it, when that is the rest
@@ -641,21 +860,20 @@ class ChoiceParser : public OneParser {
 
 // p at a precedence of its own: n when the context allows it (prec), the context's plus one
 // (step), or 0 (reset).
-class PrecParser : public OneParser {
+class PrecParser : public StepNode {
  public:
   enum class Mode { AtMost, Up, Zero };
-  PrecParser(Mode mode, int n, Parser p) : mode_(mode), n_(n), p_(std::move(p)) {}
+  PrecParser(Mode mode, int n, Parser p) : mode_(mode), n_(n), p_(std::move(p)), target_(p_) {}
+  // It only hands on to p: a call of its own costs a bounded frame.
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
-    switch (mode_) {
-      case Mode::AtMost:
-        if (d > n_) return Got::None;
-        return p_->runOne(n_, in, one, many);
-      case Mode::Up:
-        return p_->runOne(d + 1, in, one, many);
-      case Mode::Zero:
-        return p_->runOne(0, in, one, many);
-    }
-    return Got::None;
+    int at = precedence(d);
+    if (at < 0) return Got::None;
+    return p_->runOne(at, in, one, many);
+  }
+  void enter(Steps& s, int d, View in) const override {
+    int at = precedence(d);
+    if (at < 0) return s.give(Got::None);
+    s.call(*target_.operator->(), at, in);
   }
 
   [[nodiscard]] const ParserNode& inner() const { return *p_; }
@@ -664,19 +882,42 @@ class PrecParser : public OneParser {
   unsigned computeFirst() const override { return p_->firstLexemes(); }
 
  private:
+  // The precedence p runs at in a context of d, or -1 when it does not run.
+  int precedence(int d) const {
+    switch (mode_) {
+      case Mode::AtMost: return d > n_ ? -1 : n_;
+      case Mode::Up: return d + 1;
+      case Mode::Zero: return 0;
+    }
+    return -1;
+  }
   Mode mode_;
   int n_;
   Parser p_;
+  Child target_;  // p, looked through on the first step
 };
 
-class ParenParser : public OneParser {
+class ParenParser : public StepNode {
  public:
   explicit ParenParser(Parser p) : p_(std::move(p)) {}
-  Got runOne(int, View in, Parse& one, Parses& many) const override {
+  void enter(Steps& s, int d, View in) const override {
     std::optional<View> open = takePunc(U'(', in);
-    if (!open) return Got::None;
-    std::size_t base = many.size();
-    Got got = p_->runOne(0, *open, one, many);
+    if (!open) return s.give(Got::None);
+    s.push(*this, d).base = s.many.size();
+    s.call(*p_, 0, *open);
+  }
+  void resume(Steps& s, Got got) const override {
+    std::size_t base = s.top().base;
+    s.pop();
+    s.give(closed(got, base, s.one, s.many));
+  }
+
+ protected:
+  unsigned computeFirst() const override { return kLexOpen; }
+
+ private:
+  // The parses of p that a ")" follows, after it.
+  static Got closed(Got got, std::size_t base, Parse& one, Parses& many) {
     if (got == Got::One) {
       std::optional<View> close = takePunc(U')', one.second);
       if (!close) return Got::None;
@@ -694,10 +935,6 @@ class ParenParser : public OneParser {
     return got;
   }
 
- protected:
-  unsigned computeFirst() const override { return kLexOpen; }
-
- private:
   Parser p_;
 };
 
@@ -806,19 +1043,19 @@ class LexemeParser : public MatchParser {
 };
 
 // q after a lexeme: `then` of a `MatchParser` and q, without the list of the lexeme's parses.
-class PrefixedParser : public OneParser {
+class PrefixedParser : public StepNode {
  public:
   PrefixedParser(Ref<MatchParser> prefix, Parser q)
       : prefix_(std::move(prefix)), q_(std::move(q)) {
     if (const auto* p = dynamic_cast<const PuncParser*>(prefix_.get())) punc_ = p->punc();
     if (const auto* l = dynamic_cast<const LexemeParser*>(prefix_.get())) ident_ = l->ident();
   }
-  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+  void enter(Steps& s, int d, View in) const override {
     std::optional<View> r = punc_ ? takePunc(punc_, in)
                             : ident_ ? takeIdent(*ident_, in)
                                      : prefix_->match(in);
-    if (!r) return Got::None;
-    return q_->runOne(d, *r, one, many);
+    if (!r) return s.give(Got::None);
+    s.call(*q_, d, *r);
   }
   [[nodiscard]] const MatchParser& prefix() const { return *prefix_; }
   [[nodiscard]] const String* prefixIdent() const { return ident_; }
@@ -854,52 +1091,52 @@ const String* leadingIdent(const ParserNode& p) {
 // first field with several goes on depth first, one level per further field. A sequence's
 // values go to make moved when no later sequence shares them (the last parse of every field),
 // else copied.
-class FieldsParser : public OneParser {
+class FieldsParser : public StepNode {
  public:
   static constexpr std::size_t kFew = 4;
   FieldsParser(std::vector<Parser> fields, Ref<ValueMaker> make, Char close)
       : fields_(std::move(fields)), make_(std::move(make)), close_(close) {}
-  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+  // The fields' values wait on the value stack, each field run as the frame's call.
+  void enter(Steps& s, int d, View in) const override {
     std::size_t n = fields_.size();
-    if (n == 0) {
-      if (close_ != 0) return runFrom(0, d, in, nullptr, one, many);
-      one.first = make_->make(nullptr, 0);
-      one.second = in;
-      return Got::One;
-    }
-    if (n <= kFew) {
-      ParsedValue few[kFew];
-      return runFrom(0, d, in, few, one, many);
-    }
-    std::vector<ParsedValue> more(n);
-    return runFrom(0, d, in, more.data(), one, many);
+    if (n == 0) return s.give(finish(nullptr, in, s.one));
+    Frame& f = s.push(*this, d);
+    f.base = s.many.size();
+    s.values.resize(f.at + n);
+    s.call(*fields_[0], d, in);
   }
-  // The sequences from field i on at pos, values[0..i) read already (values has a place for
-  // every field).
-  Got runFrom(std::size_t i, int d, View pos, ParsedValue* values, Parse& one,
-              Parses& many) const {
-    for (; i < fields_.size(); ++i) {
-      std::size_t base = many.size();
-      Got got = fields_[i]->runOne(d, pos, one, many);
-      if (got == Got::None) return got;
-      if (got == Got::One) {
-        values[i] = std::move(one.first);
-        pos = one.second;
-        continue;
+  void resume(Steps& s, Got got) const override {
+    Frame& f = s.top();
+    std::size_t n = fields_.size();
+    if (got == Got::One) {
+      s.values[f.at + f.i] = std::move(s.one.first);
+      if (++f.i < n) {
+        f.base = s.many.size();
+        return s.call(*fields_[f.i], f.d, s.one.second);
       }
+    }
+    // Done with the frame: its values leave the stack (a maker or a later field may run a
+    // reader of its own, which uses the stacks).
+    std::size_t i = f.i, base = f.base, at = f.at;
+    int d = f.d;
+    s.pop();
+    if (got == Got::None) {
+      s.values.resize(at);
+      return s.give(got);
+    }
+    if (got == Got::Many) {
+      std::vector<ParsedValue> values(std::make_move_iterator(s.values.begin() + static_cast<std::ptrdiff_t>(at)),
+                                      std::make_move_iterator(s.values.end()));
+      s.values.resize(at);
       ScratchParses found;
-      moveTail(many, base, *found);
-      return continueFrom(i, d, *found, values, many);
+      moveTail(s.many, base, *found);
+      return s.give(continueFrom(i, d, *found, values.data(), s.many));
     }
-    View rest = pos;
-    if (close_ != 0) {
-      std::optional<View> r = takePunc(close_, pos);
-      if (!r) return Got::None;
-      rest = *r;
-    }
-    one.first = make_->make(values, fields_.size());
-    one.second = rest;
-    return Got::One;
+    // The maker takes every value out before it builds (and so before any code of the
+    // reader's type runs), so they may stay where they are.
+    Got made = finish(s.values.data() + at, s.one.second, s.one);
+    s.values.resize(at);
+    s.give(made);
   }
   // The sequences that go on from each of the parses found for field i (values[0..i) read).
   Got continueFrom(std::size_t i, int d, Parses& found, ParsedValue* values, Parses& many) const {
@@ -919,6 +1156,19 @@ class FieldsParser : public OneParser {
   }
 
  private:
+  // The value of a complete sequence that ends at pos, then the closing punctuation.
+  Got finish(ParsedValue* values, View pos, Parse& one) const {
+    View rest = pos;
+    if (close_ != 0) {
+      std::optional<View> r = takePunc(close_, pos);
+      if (!r) return Got::None;
+      rest = *r;
+    }
+    one.first = make_->make(values, fields_.size());
+    one.second = rest;
+    return Got::One;
+  }
+
   void descend(std::size_t i, int d, View pos, ParsedValue* values, bool last, Parses& out) const {
     if (i == fields_.size()) {
       complete(values, pos, last, out);
@@ -953,17 +1203,17 @@ class FieldsParser : public OneParser {
   Char close_;
 };
 
-class RecordFieldParser : public OneParser {
+class RecordFieldParser : public StepNode {
  public:
   RecordFieldParser(bool afterComma, Lexeme label, Parser value)
       : afterComma_(afterComma), label_(std::move(label)), value_(std::move(value)) {}
-  Got runOne(int, View in, Parse& one, Parses& many) const override {
+  void enter(Steps& s, int, View in) const override {
     std::optional<View> r = in;
     if (afterComma_) r = takePunc(U',', *r);
     if (r) r = expectLexeme(label_, *r);
     if (r) r = expectLexeme(Lexeme::punc(U"="), *r);
-    if (!r) return Got::None;
-    return value_->runOne(0, *r, one, many);
+    if (!r) return s.give(Got::None);
+    s.call(*value_, 0, *r);
   }
 
  protected:
@@ -1457,15 +1707,17 @@ void answerFromTable(const ParenTable& tab, ParenSession& s, std::size_t q, Pars
 // p bare, then p after one "(" with one ")" after it, after two with two, and so on, in a loop
 // (depth costs no stack) whose work a parse shares between the calls (see ParenTable). A p that
 // never starts with "(" fails after all but the last "(" of a run: it runs once, after the run.
-class ParensParser : public OneParser {
+class ParensParser : public StepNode {
  public:
   explicit ParensParser(Parser p) : p_(std::move(p)) {}
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
-    if (ParensParser::absorbsParens()) return runAbsorbing(d, in, one, many);
-    std::size_t base = many.size();
-    runGeneral(d, in, many);
-    return settle(many, base, one);
+    // A p that runs as a call (a number, a literal) nests nothing: no loop needed.
+    if (ParensParser::absorbsParens() && !p_->runsAsSteps())
+      return runAbsorbing(d, in, one, many);
+    return StepNode::runOne(d, in, one, many);
   }
+  void enter(Steps& s, int d, View in) const override;
+  void resume(Steps& s, Got got) const override;
   bool absorbsParens() const override { return (p_->firstLexemes() & kLexOpen) == 0; }
 
  protected:
@@ -1580,6 +1832,30 @@ Got ParensParser::runAbsorbing(int d, View in, Parse& one, Parses& many) const {
     if (e.closes.count >= m) many.emplace_back(e.value, afterCloses(*s, e.closes, e.rest, m));
   }
   return settle(many, base, one);
+}
+
+void ParensParser::enter(Steps& s, int d, View in) const {
+  if (!ParensParser::absorbsParens()) {
+    std::size_t base = s.many.size();
+    runGeneral(d, in, s.many);
+    return s.give(settle(s.many, base, s.one));
+  }
+  std::optional<View> x1 = takePunc(U'(', in);
+  if (!x1) return s.call(*p_, d, in);
+  if (sessionOf(in)) return s.give(runAbsorbing(d, in, s.one, s.many));
+  // p once, after the whole run, in a frame that closes the run after it.
+  View inner = *x1;
+  Frame& f = s.push(*this, d);
+  f.i = 1 + skipRun(U'(', inner);
+  f.base = s.many.size();
+  s.call(*p_, 0, inner);
+}
+
+void ParensParser::resume(Steps& s, Got got) const {
+  const Frame& f = s.top();
+  std::size_t m = f.i, base = f.base;
+  s.pop();
+  s.give(closeWith(got, m, base, s.one, s.many));
 }
 
 void ParensParser::runGeneral(int d, View in, Parses& out) const {
