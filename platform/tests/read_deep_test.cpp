@@ -34,6 +34,23 @@ struct Kids {
   Int height = 0;
   friend bool operator==(const Kids&, const Kids&) = default;
 };
+// A tree whose children stand in a pair: "Pair (Pair (End,2),1)" (nodes, sum of the keys).
+struct Pairs {
+  Int nodes = 0;
+  Int keys = 0;
+  friend bool operator==(const Pairs&, const Pairs&) = default;
+};
+// "Z" or "S" then another: a successor read through `bind`, whose function makes the reader of
+// the rest.
+struct Peano {
+  Int n = 0;
+  friend bool operator==(const Peano&, const Peano&) = default;
+};
+// The tree again, whose constructor refuses a key of 0 by raising.
+struct Picky {
+  Shape s;
+  friend bool operator==(const Picky&, const Picky&) = default;
+};
 // The same tree in record form: "Leaf" or "Fork {left = l, key = k, right = r}".
 struct RecordShape {
   Shape s;
@@ -79,6 +96,40 @@ struct platform::Read<read_deep_test::Kids> {
   }
 };
 
+template <>
+struct platform::Read<read_deep_test::Picky> {
+  using P = read_deep_test::Picky;
+  static ReadPrec<P> readPrec() {
+    return parens(choice(readConstructor<P>(U"Leaf", [] { return P{}; }),
+                         readConstructor<P, P, Int, P>(U"Node", [](P l, Int k, P r) {
+                           if (k == 0) throw ErrorCall(U"no key 0");
+                           return P{read_deep_test::node(l.s, k, r.s)};
+                         })));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Pairs> {
+  using P = read_deep_test::Pairs;
+  static ReadPrec<P> readPrec() {
+    return parens(choice(readConstructor<P>(U"End", [] { return P{}; }),
+                         readConstructor<P, std::pair<P, Int>>(U"Pair", [](std::pair<P, Int> p) {
+                           return P{p.first.nodes + 1, p.first.keys + p.second};
+                         })));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Peano> {
+  using P = read_deep_test::Peano;
+  static ReadPrec<P> readPrec() {
+    auto succ = platform::bind(expectP(Lexeme::ident(U"S")), [](Unit) {
+      return platform::fmap([](P p) { return P{p.n + 1}; }, platform::readPrec<P>());
+    });
+    return parens(choice(readConstructor<P>(U"Z", [] { return P{}; }), succ));
+  }
+};
+
 namespace read_deep_test {
 
 // Under the sanitizers the nestings are a tenth as deep, which still overflows the small stack
@@ -97,9 +148,13 @@ String repeat(std::size_t n, std::u32string_view piece) {
 }
 
 // "Node Leaf 1 (Node Leaf 1 (... Leaf ...))", n nodes.
-String rightNested(std::size_t n) { return repeat(n, U"Node Leaf 1 (") + U"Leaf" + repeat(n, U")"); }
+String rightNested(std::size_t n) {
+  return repeat(n, U"Node Leaf 1 (") + U"Leaf" + repeat(n, U")");
+}
 // "Node (Node (... Leaf ...) 1 Leaf) 1 Leaf", n nodes.
-String leftNested(std::size_t n) { return repeat(n, U"Node (") + U"Leaf" + repeat(n, U") 1 Leaf"); }
+String leftNested(std::size_t n) {
+  return repeat(n, U"Node (") + U"Leaf" + repeat(n, U") 1 Leaf");
+}
 
 Shape chain(std::size_t n) {
   auto k = static_cast<Int>(n);
@@ -153,19 +208,46 @@ TEST(ReadDeep, RecordsAndOptionalFieldsNestedDeep) {
   });
 }
 
-TEST(ReadDeep, NestingThroughListsGivesNoParseWhenTheStackRunsOut) {
-  // A list runs as a call within the step that reads it: a tree nested through lists takes the
-  // thread's stack, and a nesting too deep for it has no parse instead of overflowing it.
-  auto nested = [](std::size_t n) { return repeat(n, U"Kids [") + repeat(n, U"]"); };
+TEST(ReadDeep, AFailureRaisedDeepInsideLeavesTheThreadReadingAsBefore) {
+  testing::onSmallStack([] {
+    std::size_t n = kDeep / 10;
+    String text = repeat(n, U"Node Leaf 1 (") + U"Node Leaf 0 Leaf" + repeat(n, U")");
+    EXPECT_THROW_TEXT(read<Picky>(text), ErrorCall, U"no key 0");
+    EXPECT_THROW_TEXT(read<std::vector<Picky>>(U"[Leaf," + text + U"]"), ErrorCall, U"no key 0");
+    EXPECT_EQ(readMaybe<Picky>(rightNested(n)), Picky{chain(n)});
+    EXPECT_EQ(readMaybe<Shape>(leftNested(n)), chain(n));
+  });
+}
+
+TEST(ReadDeep, NestingThroughListsAndTuples) {
+  testing::onSmallStack([] {
+    auto k = static_cast<Int>(kDeep);
+    String kids = repeat(kDeep, U"Kids [Kids [],") + U"Kids []" + repeat(kDeep, U"]");
+    EXPECT_EQ(readMaybe<Kids>(kids), Kids{k + 1});
+    EXPECT_EQ(readMaybe<std::vector<Kids>>(U"[" + kids + U"]"), std::vector<Kids>{Kids{k + 1}});
+    String pairs = repeat(kDeep, U"Pair (") + U"End" + repeat(kDeep, U",3)");
+    EXPECT_EQ(readMaybe<Pairs>(pairs), (Pairs{k, 3 * k}));
+    // Inside extra parentheses, which each level's pair reads after the run.
+    String parenthesised = repeat(kDeep, U"Pair (((") + U"End" + repeat(kDeep, U")),3)");
+    EXPECT_EQ(readMaybe<Pairs>(parenthesised), (Pairs{k, 3 * k}));
+    EXPECT_EQ(readMaybe<Pairs>(pairs + U")"), std::nullopt);
+  });
+}
+
+TEST(ReadDeep, NestingThroughBindGivesNoParseWhenTheStackRunsOut) {
+  // A reader whose function makes the reader of the rest is a graph the platform cannot see:
+  // its nesting takes the thread's stack, and one too deep for it has no parse instead of
+  // overflowing it.
+  auto nested = [](std::size_t n) { return repeat(n, U"S ") + U"Z"; };
   testing::onSmallStack([&] {
     // A shallow one reads (under the sanitizers, whose frames are larger, a tenth as deep).
     constexpr std::size_t shallow = kDeep / 10000;
-    EXPECT_EQ(readMaybe<Kids>(nested(shallow)), Kids{static_cast<Int>(shallow)});
-    EXPECT_EQ(readMaybe<Kids>(nested(kDeep)), std::nullopt);
-    EXPECT_THROW_TEXT(read<Kids>(nested(kDeep)), ErrorCall, U"Prelude.read: no parse");
-    EXPECT_EQ(readMaybe<std::vector<Kids>>(U"[" + nested(kDeep) + U"]"), std::nullopt);
+    EXPECT_EQ(readMaybe<Peano>(nested(shallow)), Peano{static_cast<Int>(shallow)});
+    EXPECT_EQ(readMaybe<Peano>(nested(kDeep)), std::nullopt);
+    EXPECT_THROW_TEXT(read<Peano>(nested(kDeep)), ErrorCall, U"Prelude.read: no parse");
+    EXPECT_EQ(readMaybe<std::vector<Peano>>(U"[Z," + nested(kDeep) + U"]"), std::nullopt);
   });
-  std::thread([&] { EXPECT_EQ(readMaybe<Kids>(nested(kDeep)), std::nullopt); }).join();
+  std::thread([&] { EXPECT_EQ(readMaybe<Peano>(nested(kDeep)), std::nullopt); }).join();
 }
 
 }  // namespace read_deep_test
