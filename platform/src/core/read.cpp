@@ -656,8 +656,9 @@ class StepNode : public ParserNode {
   virtual void resume(Steps&, Got) const { PLATFORM_UNREACHABLE("a step node without frames"); }
 
  protected:
-  // The node's parses by a loop of its own.
-  Got runSteps(int d, View in, Parse& one, Parses& many) const {
+  // The node's parses by a loop of its own (out of line: the runOne that calls it is the
+  // plain call of the nodes that do not run as steps).
+  [[gnu::noinline]] Got runSteps(int d, View in, Parse& one, Parses& many) const {
     // Reached through a node that runs as a call: such a nesting takes the thread's stack.
     if (stackNearlyFull()) return Got::None;
     Steps s(one, many);
@@ -1482,8 +1483,9 @@ class ListBodyParser : public StepNode {
     }
   }
 
-  // The rounds from the partial lists states on, until none is left.
-  void rounds(std::vector<State> states, Parses& out) const {
+  // The rounds from the partial lists states on, until none is left (its element loop all
+  // inline).
+  [[gnu::flatten]] void rounds(std::vector<State> states, Parses& out) const {
     std::vector<State> next;
     Parses found;
     while (!states.empty()) {
