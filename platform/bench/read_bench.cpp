@@ -1,5 +1,6 @@
 // Parse speed: read of a list of integers and of a list of pairs against a strtoll loop over
-// the same text; and of values inside deep parentheses against a loop that counts them. For the
+// the same text; of values inside deep parentheses against a loop that counts them; and of a
+// deeply nested constructor form against a loop that walks it. For the
 // latter, items_per_second counts parenthesis levels: it stays flat as the depth grows when the
 // time that parentheses take is linear in their number.
 #include <benchmark/benchmark.h>
@@ -132,6 +133,31 @@ void BM_ReadNestedLongField(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A tree of a user's recursive type nested depth constructors deep:
+// "Node Leaf 1 (Node Leaf 1 (... Leaf ...))", against a loop that walks the same text.
+// items_per_second counts the levels.
+struct Tree {
+  Int nodes = 0;
+  friend bool operator==(const Tree&, const Tree&) = default;
+};
+
+Tree handNestedTree(const std::string& text) {
+  const char* p = text.c_str();
+  Tree t;
+  while (std::strncmp(p, "Node Leaf ", 10) == 0) {
+    char* end;
+    std::strtoll(p + 10, &end, 10);
+    FOUNDRY_ASSERT(end[0] == ' ' && end[1] == '(');
+    p = end + 2;
+    ++t.nodes;
+  }
+  FOUNDRY_ASSERT(std::strncmp(p, "Leaf", 4) == 0);
+  p += 4;
+  for (Int n = t.nodes; n > 0; --n, ++p) FOUNDRY_ASSERT(*p == ')');
+  FOUNDRY_ASSERT(*p == '\0');
+  return t;
+}
+
 void BM_ReadIntList(benchmark::State& state) {
   std::vector<Int> v(kValues);
   for (std::size_t i = 0; i < kValues; ++i) v[i] = static_cast<Int>(i * 7919 % 100000) - 50000;
@@ -160,6 +186,33 @@ void BM_ReadPairList(benchmark::State& state) {
 
 }  // namespace
 
+template <>
+struct platform::Read<Tree> {
+  static ReadPrec<Tree> readPrec() {
+    return parens(choice(readConstructor<Tree>(U"Leaf", [] { return Tree{}; }),
+                         readConstructor<Tree, Tree, Int, Tree>(U"Node", [](Tree l, Int, Tree r) {
+                           return Tree{l.nodes + r.nodes + 1};
+                         })));
+  }
+};
+
+namespace {
+
+void BM_ReadNestedTree(benchmark::State& state) {
+  auto depth = static_cast<std::size_t>(state.range(0));
+  std::string bytes = repeat(depth, "Node Leaf 1 (") + "Leaf" + repeat(depth, ")");
+  platform::String text = platform::fromUtf8(bytes);
+  Tree expected{static_cast<Int>(depth)};
+  if (platform::read<Tree>(text) != expected || handNestedTree(bytes) != expected)
+    state.SkipWithError("mismatch");
+  bench::compare(
+      state, [&] { benchmark::DoNotOptimize(platform::read<Tree>(text)); },
+      [&] { benchmark::DoNotOptimize(handNestedTree(bytes)); });
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+}  // namespace
+
 BENCHMARK(BM_ReadIntList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPairList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNestedPair)
@@ -174,6 +227,8 @@ BENCHMARK(BM_ReadNestedLongField)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond);
+// 5000 levels: the most that the tree before constant-stack nesting read on an 8 MiB stack.
+BENCHMARK(BM_ReadNestedTree)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 }  // namespace foundry
 
 BENCHMARK_MAIN();

@@ -6,7 +6,8 @@
 // shows the same. Every text is also read as integers (Int, Word8 and lists of Int) by the
 // platform's readers and by readers built from the general lexeme path (`readNumber` with the
 // platform's conversion), which must give the same parses; and as pairs by the platform's
-// tuple reader and by the same form built from the general combinators.
+// tuple reader and by the same form built from the general combinators. A recursive type read
+// as a user writes its reader ("Leaf" or "Node l k r") nests as deeply as the text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,45 @@
 #include "round_trip.hpp"
 
 namespace foundry {
+namespace {
+
+// "Leaf" or "Node l k r": no children or two.
+struct Tree {
+  std::vector<Tree> kids;
+  platform::Int key = 0;
+  friend bool operator==(const Tree&, const Tree&) = default;
+};
+
+}  // namespace
+
+template <>
+struct platform::Show<Tree> {
+  static void showsPrec(int d, const Tree& t, String& out) {
+    if (t.kids.empty()) {
+      out += U"Leaf";
+      return;
+    }
+    showParen(d > 10, out, [&] {
+      out += U"Node ";
+      showsPrec(11, t.kids[0], out);
+      out += U' ';
+      platform::showsPrec(11, t.key, out);
+      out += U' ';
+      showsPrec(11, t.kids[1], out);
+    });
+  }
+};
+
+template <>
+struct platform::Read<Tree> {
+  static ReadPrec<Tree> readPrec() {
+    return parens(choice(readConstructor<Tree>(U"Leaf", [] { return Tree{}; }),
+                         readConstructor<Tree, Tree, Int, Tree>(U"Node", [](Tree l, Int k, Tree r) {
+                           return Tree{{std::move(l), std::move(r)}, k};
+                         })));
+  }
+};
+
 namespace {
 
 using platform::Double;
@@ -73,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   integersAgree(text);
   samePairs<Int, Int>(text);
   samePairs<std::vector<Int>, Int>(text);
+  roundTrip<std::vector<Maybe<Tree>>>(text, true);
   // Few types, each nesting the others, so that the unit's instantiations stay cheap to compile.
   switch (data[0] % 6) {
     case 0:

@@ -120,6 +120,41 @@ TEST(ReadRecursive, ReaderMayNameItself) {
   EXPECT_EQ(t, expected);
 }
 
+TEST(ReadRecursive, NestsToAnyDepth) {
+  // Trees of several shapes a few levels deep, each written out from its value, bare and with
+  // every node in parentheses.
+  Tree leaf{};
+  auto nodeOf = [](std::vector<Tree> kids) { return Tree{std::move(kids), false}; };
+  auto text = [](auto& self, const Tree& t, bool parenthesised) -> String {
+    if (t.leaf) return parenthesised ? U"(Leaf)" : U"Leaf";
+    String out = U"Node [";
+    for (std::size_t i = 0; i < t.kids.size(); ++i) {
+      if (i > 0) out += U",";
+      out += self(self, t.kids[i], parenthesised);
+    }
+    out += U"]";
+    return parenthesised ? U"(" + out + U")" : out;
+  };
+  std::vector<Tree> trees;
+  Tree chain = leaf;
+  for (int depth = 1; depth <= 6; ++depth) {
+    chain = nodeOf({chain});
+    trees.push_back(chain);
+  }
+  Tree full = leaf;
+  for (int depth = 1; depth <= 4; ++depth) full = nodeOf({full, nodeOf({}), full});
+  trees.push_back(full);
+  trees.push_back(nodeOf({leaf, nodeOf({nodeOf({leaf, nodeOf({nodeOf({})})})}), leaf}));
+  for (const Tree& t : trees) {
+    for (bool parenthesised : {false, true}) {
+      String written = text(text, t, parenthesised);
+      SCOPED_TRACE(s(written));
+      EXPECT_EQ(read<Tree>(written), t);
+      EXPECT_EQ(readMaybe<Tree>(written.substr(0, written.size() - 1)), std::nullopt);
+    }
+  }
+}
+
 TEST(ReadsPrecOnly, UsableAsAParser) {
   EXPECT_EQ(read<std::vector<Digit>>(U"[1, 2]"), (std::vector<Digit>{{1}, {2}}));
   EXPECT_EQ(read<Digit>(U" 7 "), Digit{7});

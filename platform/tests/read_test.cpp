@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include <platform/core/chars.hpp>
 #include <platform/core/read.hpp>
 #include <platform/core/show.hpp>
 
@@ -90,6 +91,39 @@ TEST(LexP, TextThatIsNoLexemeHasNoParse) {
                                 U"'\\&'", U"\"\\ x\"", U"'\\^a'", U"\u00A7", U"\u00E9t\u00E9"}) {
     SCOPED_TRACE(s(input));
     EXPECT_TRUE(lexP()(0, input).empty());
+  }
+}
+
+TEST(LexP, WhiteSpaceOutsideAscii) {
+  // White space is the space separators (Unicode's category Zs) and the five ASCII controls
+  // from tab to carriage return; other separators and controls are no white space.
+  struct Case {
+    Char c;
+    bool space;
+  } cases[] = {
+      {0x3000, true},  {0x00A0, true},  {0x1680, true},  {0x2000, true},  {0x200A, true},
+      {0x202F, true},  {0x205F, true},  {0x0085, false}, {0x2028, false}, {0x2029, false},
+      {0x001C, false}, {0x001F, false}, {0x200B, false}, {0x180E, false}, {0xFEFF, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.c));
+    String ws(1, c.c);
+    EXPECT_EQ(isSpace(c.c), c.space);
+    // Before a lexeme, and in the whole-text reads, which allow it after the value too.
+    auto lexed = lexP()(0, ws + U"x");
+    if (c.space) {
+      ASSERT_EQ(lexed.size(), 1u);
+      EXPECT_EQ(lexed[0].first, Lexeme::ident(U"x"));
+      EXPECT_EQ(read<Int>(ws + U"5" + ws), 5);
+      EXPECT_EQ(read<std::vector<Int>>(U"[1," + ws + U"2]"), (std::vector<Int>{1, 2}));
+      EXPECT_EQ(read<String>(U"\"a\\" + ws + U"\\b\""), U"ab");  // a gap in a string
+    } else {
+      EXPECT_TRUE(lexed.empty());
+      EXPECT_EQ(readMaybe<Int>(ws + U"5"), std::nullopt);
+      EXPECT_EQ(readMaybe<Int>(U"5" + ws), std::nullopt);
+      EXPECT_EQ(readMaybe<std::vector<Int>>(U"[1," + ws + U"2]"), std::nullopt);
+      EXPECT_EQ(readMaybe<String>(U"\"a\\" + ws + U"\\b\""), std::nullopt);
+    }
   }
 }
 

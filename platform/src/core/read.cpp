@@ -1,5 +1,7 @@
 #include <platform/core/read.hpp>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -415,6 +417,12 @@ Got ParserNode::runOne(int d, View in, Parse& one, Parses& many) const {
   return settle(many, base, one);
 }
 
+bool ParserNode::computeStepsOnce() const {
+  bool steps = computeSteps();
+  steps_.store(steps ? 1 : 0, std::memory_order_relaxed);
+  return steps;
+}
+
 unsigned ParserNode::firstLexemes() const {
   unsigned f = first_.load(std::memory_order_relaxed);
   if (f == kFirstUnknown) {
@@ -492,18 +500,226 @@ class OneParser : public ParserNode {
   }
 };
 
+// ---- The reading loop ------------------------------------------------------------------------
+// Readers nest as deeply as their input: a constructor form's field is a reader of its own, which
+// may be the same one again ("Node Leaf 1 (Node Leaf 1 (...))"). The nodes that such nestings run
+// through (choices, precedences, constructor and record forms, parentheses, deferred readers) do
+// their work as steps of one loop: a step gives the node's parses, hands on to another node in its
+// place, or calls another node and leaves what it does with that node's parses in a frame on the
+// loop's own stack. A nesting then costs frames on the heap, not calls. Other nodes (lists,
+// tuples, the typed nodes of the header) run as calls within the step that calls them; a reader
+// reached again through one of them enters a loop of its own, and gives no parse when the
+// thread's stack is nearly used up (see stackNearlyFull).
+
+class StepNode;
+
+// A call of a step node whose parses are still to be dealt with.
+struct Frame {
+  const StepNode* node;
+  int d;
+  unsigned char got;  // a choice: what its alternatives found so far (a Got)
+  std::size_t i;      // the next field or element, the alternative running, or a count of "("
+  std::size_t base;   // the size of the parse list when the call running began
+  std::size_t at;     // the node's first slot on the value stack
+  std::size_t k;      // a tuple: its run's count of "(", then the ")" left to close after it
+  View pos;           // a form: where the next field starts; a choice: its input
+  View rest;          // a choice: the rest of its one parse so far
+};
+
+// A thread's frames and the values they hold (fields read so far, a choice's one parse).
+struct StepStacks {
+  std::vector<Frame> frames;
+  std::vector<ParsedValue> values;
+};
+// This thread's, made on first use. A plain pointer: a use pays no check that a destructor is
+// registered.
+[[gnu::tls_model("initial-exec")]] constinit thread_local StepStacks* stepStacks = nullptr;
+
+[[gnu::noinline]] StepStacks& makeStepStacks() {
+  struct Owner {
+    StepStacks stacks;
+    ~Owner() { stepStacks = nullptr; }
+  };
+  static thread_local Owner owner;
+  stepStacks = &owner.stacks;
+  return owner.stacks;
+}
+StepStacks& stepStacksOfThisThread() {
+  if (StepStacks* p = stepStacks) [[likely]] return *p;
+  return makeStepStacks();
+}
+
+// True when this thread's stack has less than kStackReserve left below the caller. The bounds
+// come from the thread's attributes, once per thread; on a stack they do not describe (a
+// coroutine's) the answer is false.
+constexpr std::size_t kStackReserve = 64 * 1024;
+struct StackBounds {
+  bool known = false;
+  const char* low = nullptr;   // kStackReserve above the stack's lowest address
+  const char* high = nullptr;  // its highest
+};
+[[gnu::tls_model("initial-exec")]] constinit thread_local StackBounds stackBounds;
+
+[[gnu::noinline]] void findStackBounds() {
+  StackBounds b;
+  b.known = true;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void* addr = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > 2 * kStackReserve) {
+      b.low = static_cast<const char*>(addr) + kStackReserve;
+      b.high = static_cast<const char*>(addr) + size;
+    }
+    pthread_attr_destroy(&attr);
+  }
+  stackBounds = b;
+}
+
+bool stackNearlyFull() {
+  if (!stackBounds.known) findStackBounds();
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  return here < stackBounds.low && here >= stackBounds.low - kStackReserve;
+}
+
+// One run of the loop: the parses go to one and many as runOne's do.
+class Steps {
+ public:
+  Steps(Parse& o, Parses& m)
+      : one(o), many(m), values(stepStacksOfThisThread().values),
+        frames_(stepStacksOfThisThread().frames), frameFloor_(frames_.size()) {}
+  ~Steps() {
+    // Left by an exception: the frames above the floor are this run's, and the values from
+    // the first one's on.
+    if (frames_.size() > frameFloor_) {
+      values.resize(frames_[frameFloor_].at);
+      frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(frameFloor_), frames_.end());
+    }
+  }
+  Steps(const Steps&) = delete;
+  Steps& operator=(const Steps&) = delete;
+
+  // The next step runs node n at precedence d over in, in the place of the current node (the
+  // last thing a step does). A few steps run as calls from the step before, each from a call
+  // site of its own, which the processor predicts better than the loop's one; then the loop
+  // takes over again.
+  [[gnu::always_inline]] void call(const ParserNode& n, int d, View in);
+  // The current node's parses are got (in one or appended to many).
+  void give(Got got) {
+    next_ = nullptr;
+    got_ = got;
+  }
+  // A frame for the current node, which then calls another.
+  Frame& push(const StepNode& node, int d) {
+    return frames_.emplace_back(Frame{&node, d, 0, 0, 0, values.size(), 0, {}, {}});
+  }
+  // The frame of the node that resumes.
+  Frame& top() { return frames_.back(); }
+  // The values from at on, moved off the value stack.
+  std::vector<ParsedValue> takeValues(std::size_t at) {
+    auto from = values.begin() + static_cast<std::ptrdiff_t>(at);
+    std::vector<ParsedValue> out(std::make_move_iterator(from),
+                                 std::make_move_iterator(values.end()));
+    values.resize(at);
+    return out;
+  }
+  void pop() { frames_.pop_back(); }
+  Got run();
+
+  Parse& one;
+  Parses& many;
+  std::vector<ParsedValue>& values;  // the values the frames hold
+
+ private:
+  std::vector<Frame>& frames_;
+  const ParserNode* next_ = nullptr;
+  int d_ = 0;
+  View in_;
+  Got got_ = Got::None;
+  std::size_t frameFloor_;
+  int hops_ = 0;  // steps now running as calls of steps
+  static constexpr int kHops = 12;
+};
+
+// A node that runs as steps when it may reach a reader nested in itself (computeSteps, from the
+// nodes it calls), and as a call otherwise: its runOne does the work itself, or hands it to
+// runSteps. As a step, enter starts the work (s.call or s.give, after pushing a frame if it is to
+// see the parses of the node it calls), and resume goes on with its frame, the last one, when
+// that node's parses are got.
+class StepNode : public ParserNode {
+ public:
+  void run(int d, View in, Parses& out) const override {
+    Parse one;
+    if (runOne(d, in, one, out) == Got::One) out.push_back(std::move(one));
+  }
+  virtual void enter(Steps& s, int d, View in) const = 0;
+  virtual void resume(Steps&, Got) const { FOUNDRY_UNREACHABLE("a step node without frames"); }
+
+ protected:
+  // The node's parses by a loop of its own (out of line: the runOne that calls it is the
+  // plain call of the nodes that do not run as steps).
+  [[gnu::noinline]] Got runSteps(int d, View in, Parse& one, Parses& many) const {
+    // Reached through a node that runs as a call: such a nesting takes the thread's stack.
+    if (stackNearlyFull()) return Got::None;
+    Steps s(one, many);
+    enter(s, d, in);
+    return s.run();
+  }
+};
+
+[[gnu::always_inline]] inline void Steps::call(const ParserNode& n, int d, View in) {
+  if (hops_ < kHops) {
+    ++hops_;
+    if (n.runsAsSteps()) {
+      static_cast<const StepNode&>(n).enter(*this, d, in);
+    } else {
+      give(n.runOne(d, in, one, many));
+    }
+    --hops_;
+    return;
+  }
+  next_ = &n;
+  d_ = d;
+  in_ = in;
+}
+
+Got Steps::run() {
+  for (;;) {
+    while (next_) {
+      const ParserNode* n = next_;
+      if (n->runsAsSteps()) {
+        static_cast<const StepNode*>(n)->enter(*this, d_, in_);
+      } else {
+        give(n->runOne(d_, in_, one, many));
+      }
+    }
+    if (frames_.size() == frameFloor_) return got_;
+    frames_.back().node->resume(*this, got_);
+  }
+}
+
 // This thread's deferred parsers whose first lexemes are being computed: a reader that names
 // itself meets its own computation, whose answer is then "any" (a larger set is always safe).
 [[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<const ParserNode*>
     firstInProgress;
+// The same for whether they run as steps: a reader that meets itself does.
+[[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<const ParserNode*>
+    stepsInProgress;
 
-class DeferredParser : public ParserNode {
+// A reader named by its type, built on first use. A recursive reader reached through a node of
+// the header's (fmap, bind, a body), whose graph the platform cannot see, nests as calls; it
+// gives no parse when the thread's stack is nearly used up.
+class DeferredParser : public StepNode {
  public:
   explicit DeferredParser(const Parser& (*get)()) : get_(get) {}
-  void run(int d, View in, Parses& out) const override { target().run(d, in, out); }
+  void run(int d, View in, Parses& out) const override {
+    if (!stackNearlyFull()) target().run(d, in, out);
+  }
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    if (stackNearlyFull()) return Got::None;
     return target().runOne(d, in, one, many);
   }
+  void enter(Steps& s, int d, View in) const override { s.call(target(), d, in); }
   bool absorbsParens() const override { return target().absorbsParens(); }
 
  protected:
@@ -514,6 +730,15 @@ class DeferredParser : public ParserNode {
     unsigned f = target().firstLexemes();
     busy.pop_back();
     return f;
+  }
+  // A reader that meets itself nests.
+  bool computeSteps() const override {
+    std::vector<const ParserNode*>& busy = stepsInProgress;
+    if (std::find(busy.begin(), busy.end(), this) != busy.end()) return true;
+    busy.push_back(this);
+    bool steps = target().runsAsSteps();
+    busy.pop_back();
+    return steps;
   }
 
  private:
@@ -546,15 +771,18 @@ class Child {
   ~Child() = default;
   const ParserNode* operator->() const {
     const ParserNode* r = r_.load(std::memory_order_acquire);
-    if (!r) {
-      r = p_.get();
-      while (const auto* d = dynamic_cast<const DeferredParser*>(r)) r = &d->forwardsTo();
-      r_.store(r, std::memory_order_release);
-    }
-    return r;
+    if (r) [[likely]]
+      return r;
+    return resolve();
   }
 
  private:
+  [[gnu::noinline]] const ParserNode* resolve() const {
+    const ParserNode* r = p_.get();
+    while (const auto* d = dynamic_cast<const DeferredParser*>(r)) r = &d->forwardsTo();
+    r_.store(r, std::memory_order_release);
+    return r;
+  }
   Parser p_;  // keeps what r_ names alive: the deferred parsers' targets live for the program
   mutable std::atomic<const ParserNode*> r_{nullptr};
 };
@@ -570,11 +798,12 @@ class FailParser : public OneParser {
 // The identifier that a parser's parses all start with, when it is known (the name of a
 // constructor form), else null.
 const String* leadingIdent(const ParserNode& p);
-// What follows the identifier in a parser that is the identifier then it, else null.
-const ParserNode* afterIdent(const ParserNode& p);
+// What follows the identifier in a parser that is the identifier then it, else null; limit
+// becomes the precedence a `prec` around the two sets (-1: none).
+const ParserNode* afterIdent(const ParserNode& p, int& limit);
 
 // The identifier at the start of s (after white space), empty when there is none.
-View identAt(View s) {
+[[gnu::always_inline]] inline View identAt(View s) {
   View t = skipWhite(s);
   std::size_t j = 0;
   if (!t.empty() && isIdStart(t[0])) {
@@ -585,44 +814,67 @@ View identAt(View s) {
 
 // The alternatives in order; one that starts with an identifier other than the input's (a
 // constructor of another name) is skipped without running.
-class ChoiceParser : public OneParser {
+class ChoiceParser : public StepNode {
  public:
   explicit ChoiceParser(std::vector<Parser> ps) : ps_(std::move(ps)) {
     for (const Parser& p : ps_) {
       names_.push_back(leadingIdent(*p));
-      afterName_.push_back(names_.back() ? afterIdent(*p) : nullptr);
+      int limit = -1;
+      afterName_.push_back(names_.back() ? afterIdent(*p, limit) : nullptr);
+      limits_.push_back(limit);
       named_ = named_ || names_.back() != nullptr;
     }
   }
-  Got runOne(int d, View in, Parse& one, Parses& many) const override {
-    Got got = Got::None;
+  void enter(Steps& s, int d, View in) const override {
     View ident = named_ ? identAt(in) : View();
-    View afterIdent = named_ ? View(ident.data() + ident.size(),
-                                    static_cast<std::size_t>(in.data() + in.size() -
-                                                             (ident.data() + ident.size())))
-                             : View();
-    for (std::size_t i = 0; i < ps_.size(); ++i) {
-      const Parser& p = ps_[i];
-      if (names_[i] && View(*names_[i]) != ident) continue;
-      if (got == Got::None && afterName_[i]) {
-        // The name is read: what follows it.
-        got = afterName_[i]->runOne(d, afterIdent, one, many);
-      } else if (got == Got::Many) {
-        p->run(d, in, many);
-      } else if (got == Got::None) {
-        got = p->runOne(d, in, one, many);
-      } else {
-        // One parse so far, not in the list: it goes first if more follow.
-        std::size_t at = many.size();
-        Parse next;
-        Got more = p->runOne(d, in, next, many);
-        if (more == Got::None) continue;
-        many.insert(many.begin() + static_cast<std::ptrdiff_t>(at), std::move(one));
-        if (more == Got::One) many.push_back(std::move(next));
-        got = Got::Many;
-      }
+    std::size_t i = next(0, ident);
+    if (i == ps_.size()) return s.give(Got::None);
+    if (next(i + 1, ident) < ps_.size()) {
+      // More than one alternative to run: the frame gathers their parses.
+      Frame& f = s.push(*this, d);
+      s.values.emplace_back();
+      f.got = static_cast<unsigned char>(Got::None);
+      f.pos = in;
+      f.base = s.many.size();
+      f.i = i;
     }
+    start(s, i, d, in, ident, true);
+  }
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    if (runsAsSteps()) return runSteps(d, in, one, many);
+    View ident = named_ ? identAt(in) : View();
+    Got got = Got::None;
+    ParsedValue saved;
+    View savedRest;
+    for (std::size_t i = next(0, ident); i < ps_.size();) {
+      std::size_t j = next(i + 1, ident);
+      bool first = got == Got::None;
+      // The last alternative to run, with nothing found before it: its parses are the choice's.
+      if (first && j == ps_.size()) return runAlternative(i, d, in, ident, true, one, many);
+      std::size_t at = many.size();
+      Got more = runAlternative(i, d, in, ident, first, one, many);
+      got = combine(got, more, saved, savedRest, at, one, many);
+      i = j;
+    }
+    if (got == Got::One) one = Parse(std::move(saved), savedRest);
     return got;
+  }
+  void resume(Steps& s, Got more) const override {
+    Frame& f = s.top();
+    ParsedValue& saved = s.values[f.at];
+    Got got = combine(static_cast<Got>(f.got), more, saved, f.rest, f.base, s.one, s.many);
+    View ident = named_ ? identAt(f.pos) : View();
+    std::size_t i = next(f.i + 1, ident);
+    if (i == ps_.size()) {
+      if (got == Got::One) s.one = Parse(std::move(saved), f.rest);
+      s.values.pop_back();
+      s.pop();
+      return s.give(got);
+    }
+    f.got = static_cast<unsigned char>(got);
+    f.i = i;
+    f.base = s.many.size();
+    start(s, i, f.d, f.pos, ident, got == Got::None);
   }
 
  protected:
@@ -633,50 +885,142 @@ class ChoiceParser : public OneParser {
   }
 
  private:
+  bool computeSteps() const override {
+    return std::any_of(ps_.begin(), ps_.end(), [](const Parser& p) { return p->runsAsSteps(); });
+  }
+  // The parses so far (got; the one parse, when there is one, in saved and rest) with those of
+  // the next alternative (more), which ran when the list had `at` parses.
+  static Got combine(Got got, Got more, ParsedValue& saved, View& rest, std::size_t at,
+                     Parse& one, Parses& many) {
+    if (got == Got::None) {
+      if (more == Got::One) {
+        saved = std::move(one.first);
+        rest = one.second;
+      }
+      return more;
+    }
+    if (more == Got::None) return got;
+    // One parse so far, not in the list: it goes first when more follow.
+    if (got == Got::One)
+      many.insert(many.begin() + static_cast<std::ptrdiff_t>(at), Parse(std::move(saved), rest));
+    if (more == Got::One) many.push_back(std::move(one));
+    return Got::Many;
+  }
+  // Alternative i as a call; when no parse is found yet (first) and its name is read, what
+  // follows the name.
+  Got runAlternative(std::size_t i, int d, View in, View ident, bool first, Parse& one,
+                     Parses& many) const {
+    if (first && afterName_[i]) {
+      if (limits_[i] >= 0) {
+        if (d > limits_[i]) return Got::None;
+        d = limits_[i];
+      }
+      return afterName_[i]->runOne(d, after(ident, in), one, many);
+    }
+    return ps_[i]->runOne(d, in, one, many);
+  }
+  // The text after the identifier ident at the start of in.
+  static View after(View ident, View in) {
+    const Char* a = ident.data() + ident.size();
+    return View(a, static_cast<std::size_t>(in.data() + in.size() - a));
+  }
+  // The first alternative from i on that may read input starting with the identifier ident.
+  std::size_t next(std::size_t i, View ident) const {
+    while (i < ps_.size() && names_[i] && View(*names_[i]) != ident) ++i;
+    return i;
+  }
+  // Runs alternative i; when no parse is found yet and its name is read, what follows it (at
+  // the precedence of the alternative's `prec`, if it has one).
+  void start(Steps& s, std::size_t i, int d, View in, View ident, bool first) const {
+    if (first && afterName_[i]) {
+      if (limits_[i] >= 0) {
+        if (d > limits_[i]) return s.give(Got::None);
+        d = limits_[i];
+      }
+      return s.call(*afterName_[i], d, after(ident, in));
+    }
+    s.call(*ps_[i], d, in);
+  }
+
   std::vector<Parser> ps_;
   std::vector<const String*> names_;  // per alternative: its leading identifier, if known
   std::vector<const ParserNode*> afterName_;  // and what follows it, when that is the rest
+  std::vector<int> limits_;  // the precedence of a `prec` around the two, or -1
   bool named_ = false;
 };
 
 // p at a precedence of its own: n when the context allows it (prec), the context's plus one
 // (step), or 0 (reset).
-class PrecParser : public OneParser {
+class PrecParser : public StepNode {
  public:
   enum class Mode { AtMost, Up, Zero };
-  PrecParser(Mode mode, int n, Parser p) : mode_(mode), n_(n), p_(std::move(p)) {}
+  PrecParser(Mode mode, int n, Parser p) : mode_(mode), n_(n), p_(std::move(p)), target_(p_) {}
+  // It only hands on to p: a call of its own costs a bounded frame.
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
-    switch (mode_) {
-      case Mode::AtMost:
-        if (d > n_) return Got::None;
-        return p_->runOne(n_, in, one, many);
-      case Mode::Up:
-        return p_->runOne(d + 1, in, one, many);
-      case Mode::Zero:
-        return p_->runOne(0, in, one, many);
-    }
-    return Got::None;
+    int at = precedence(d);
+    if (at < 0) return Got::None;
+    return p_->runOne(at, in, one, many);
+  }
+  void enter(Steps& s, int d, View in) const override {
+    int at = precedence(d);
+    if (at < 0) return s.give(Got::None);
+    s.call(*target_.operator->(), at, in);
   }
 
   [[nodiscard]] const ParserNode& inner() const { return *p_; }
+  // n, for `prec(n, p)`; -1 for the others.
+  [[nodiscard]] int atMost() const { return mode_ == Mode::AtMost ? n_ : -1; }
+  [[nodiscard]] bool isStep() const { return mode_ == Mode::Up; }
 
  protected:
   unsigned computeFirst() const override { return p_->firstLexemes(); }
+  bool computeSteps() const override { return p_->runsAsSteps(); }
 
  private:
+  // The precedence p runs at in a context of d, or -1 when it does not run.
+  int precedence(int d) const {
+    switch (mode_) {
+      case Mode::AtMost: return d > n_ ? -1 : n_;
+      case Mode::Up: return d + 1;
+      case Mode::Zero: return 0;
+    }
+    return -1;
+  }
   Mode mode_;
   int n_;
   Parser p_;
+  Child target_;  // p, looked through on the first step
 };
 
-class ParenParser : public OneParser {
+class ParenParser : public StepNode {
  public:
   explicit ParenParser(Parser p) : p_(std::move(p)) {}
-  Got runOne(int, View in, Parse& one, Parses& many) const override {
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    if (runsAsSteps()) return runSteps(d, in, one, many);
     std::optional<View> open = takePunc(U'(', in);
     if (!open) return Got::None;
     std::size_t base = many.size();
-    Got got = p_->runOne(0, *open, one, many);
+    return closed(p_->runOne(0, *open, one, many), base, one, many);
+  }
+  void enter(Steps& s, int d, View in) const override {
+    std::optional<View> open = takePunc(U'(', in);
+    if (!open) return s.give(Got::None);
+    s.push(*this, d).base = s.many.size();
+    s.call(*p_, 0, *open);
+  }
+  void resume(Steps& s, Got got) const override {
+    std::size_t base = s.top().base;
+    s.pop();
+    s.give(closed(got, base, s.one, s.many));
+  }
+
+ protected:
+  unsigned computeFirst() const override { return kLexOpen; }
+  bool computeSteps() const override { return p_->runsAsSteps(); }
+
+ private:
+  // The parses of p that a ")" follows, after it.
+  static Got closed(Got got, std::size_t base, Parse& one, Parses& many) {
     if (got == Got::One) {
       std::optional<View> close = takePunc(U')', one.second);
       if (!close) return Got::None;
@@ -694,10 +1038,6 @@ class ParenParser : public OneParser {
     return got;
   }
 
- protected:
-  unsigned computeFirst() const override { return kLexOpen; }
-
- private:
   Parser p_;
 };
 
@@ -806,7 +1146,7 @@ class LexemeParser : public MatchParser {
 };
 
 // q after a lexeme: `then` of a `MatchParser` and q, without the list of the lexeme's parses.
-class PrefixedParser : public OneParser {
+class PrefixedParser : public StepNode {
  public:
   PrefixedParser(Ref<MatchParser> prefix, Parser q)
       : prefix_(std::move(prefix)), q_(std::move(q)) {
@@ -814,11 +1154,15 @@ class PrefixedParser : public OneParser {
     if (const auto* l = dynamic_cast<const LexemeParser*>(prefix_.get())) ident_ = l->ident();
   }
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
-    std::optional<View> r = punc_ ? takePunc(punc_, in)
-                            : ident_ ? takeIdent(*ident_, in)
-                                     : prefix_->match(in);
+    if (runsAsSteps()) return runSteps(d, in, one, many);
+    std::optional<View> r = match(in);
     if (!r) return Got::None;
     return q_->runOne(d, *r, one, many);
+  }
+  void enter(Steps& s, int d, View in) const override {
+    std::optional<View> r = match(in);
+    if (!r) return s.give(Got::None);
+    s.call(*q_, d, *r);
   }
   [[nodiscard]] const MatchParser& prefix() const { return *prefix_; }
   [[nodiscard]] const String* prefixIdent() const { return ident_; }
@@ -826,17 +1170,29 @@ class PrefixedParser : public OneParser {
 
  protected:
   unsigned computeFirst() const override { return prefix_->firstLexemes(); }
+  bool computeSteps() const override { return q_->runsAsSteps(); }
 
  private:
+  std::optional<View> match(View in) const {
+    return punc_ ? takePunc(punc_, in) : ident_ ? takeIdent(*ident_, in) : prefix_->match(in);
+  }
   Ref<MatchParser> prefix_;
   Parser q_;
   Char punc_ = 0;                 // the prefix's punctuation character, when it is one
   const String* ident_ = nullptr;  // the prefix's identifier, when it is one
 };
 
-const ParserNode* afterIdent(const ParserNode& p) {
-  if (const auto* pre = dynamic_cast<const PrefixedParser*>(&p)) {
-    if (pre->prefixIdent()) return &pre->then();
+const ParserNode* afterIdent(const ParserNode& p, int& limit) {
+  const ParserNode* form = &p;
+  if (const auto* prec = dynamic_cast<const PrecParser*>(&p)) {
+    if (prec->atMost() < 0) return nullptr;
+    form = &prec->inner();
+  }
+  if (const auto* pre = dynamic_cast<const PrefixedParser*>(form)) {
+    if (pre->prefixIdent()) {
+      limit = form == &p ? -1 : dynamic_cast<const PrecParser&>(p).atMost();
+      return &pre->then();
+    }
   }
   return nullptr;
 }
@@ -854,52 +1210,84 @@ const String* leadingIdent(const ParserNode& p) {
 // first field with several goes on depth first, one level per further field. A sequence's
 // values go to make moved when no later sequence shares them (the last parse of every field),
 // else copied.
-class FieldsParser : public OneParser {
+class FieldsParser : public StepNode {
  public:
   static constexpr std::size_t kFew = 4;
   FieldsParser(std::vector<Parser> fields, Ref<ValueMaker> make, Char close)
-      : fields_(std::move(fields)), make_(std::move(make)), close_(close) {}
-  Got runOne(int d, View in, Parse& one, Parses& many) const override {
-    std::size_t n = fields_.size();
-    if (n == 0) {
-      if (close_ != 0) return runFrom(0, d, in, nullptr, one, many);
-      one.first = make_->make(nullptr, 0);
-      one.second = in;
-      return Got::One;
+      : fields_(std::move(fields)), make_(std::move(make)), close_(close) {
+    for (const Parser& f : fields_) {
+      const auto* prec = dynamic_cast<const PrecParser*>(f.get());
+      bool up = prec && prec->isStep();
+      targets_.emplace_back(up ? Parser::share(&prec->inner()) : f);
+      ups_.push_back(up ? 1 : 0);
     }
-    if (n <= kFew) {
-      ParsedValue few[kFew];
-      return runFrom(0, d, in, few, one, many);
-    }
-    std::vector<ParsedValue> more(n);
-    return runFrom(0, d, in, more.data(), one, many);
   }
-  // The sequences from field i on at pos, values[0..i) read already (values has a place for
-  // every field).
-  Got runFrom(std::size_t i, int d, View pos, ParsedValue* values, Parse& one,
-              Parses& many) const {
-    for (; i < fields_.size(); ++i) {
+  // The fields one after another, each parse of a field going on with the next, depth first.
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    if (runsAsSteps()) return runSteps(d, in, one, many);
+    std::size_t n = fields_.size();
+    if (n == 0) return finish(nullptr, in, one);
+    ParsedValue few[kFew];
+    std::vector<ParsedValue> more;
+    ParsedValue* values = few;
+    if (n > kFew) {
+      more.resize(n);
+      values = more.data();
+    }
+    View pos = in;
+    for (std::size_t i = 0; i < n; ++i) {
       std::size_t base = many.size();
-      Got got = fields_[i]->runOne(d, pos, one, many);
+      Got got = targets_[i]->runOne(d + ups_[i], pos, one, many);
       if (got == Got::None) return got;
-      if (got == Got::One) {
-        values[i] = std::move(one.first);
-        pos = one.second;
-        continue;
+      if (got == Got::Many) {
+        ScratchParses found;
+        moveTail(many, base, *found);
+        return continueFrom(i, d, *found, values, many);
       }
+      values[i] = std::move(one.first);
+      pos = one.second;
+    }
+    return finish(values, pos, one);
+  }
+  // As steps, the fields' values wait on the value stack, each field run as the frame's call.
+  void enter(Steps& s, int d, View in) const override {
+    std::size_t n = fields_.size();
+    if (n == 0) return s.give(finish(nullptr, in, s.one));
+    Frame& f = s.push(*this, d);
+    f.base = s.many.size();
+    s.values.resize(f.at + n);
+    callField(s, 0, d, in);
+  }
+  void resume(Steps& s, Got got) const override {
+    Frame& f = s.top();
+    std::size_t n = fields_.size();
+    if (got == Got::One) {
+      s.values[f.at + f.i] = std::move(s.one.first);
+      if (++f.i < n) {
+        f.base = s.many.size();
+        return callField(s, f.i, f.d, s.one.second);
+      }
+    }
+    // Done with the frame. Its values leave the stack before readers run as calls (they use
+    // the stacks too).
+    std::size_t i = f.i, base = f.base, at = f.at;
+    int d = f.d;
+    s.pop();
+    if (got == Got::None) {
+      s.values.resize(at);
+      return s.give(got);
+    }
+    if (got == Got::Many) {
+      std::vector<ParsedValue> values = s.takeValues(at);
       ScratchParses found;
-      moveTail(many, base, *found);
-      return continueFrom(i, d, *found, values, many);
+      moveTail(s.many, base, *found);
+      return s.give(continueFrom(i, d, *found, values.data(), s.many));
     }
-    View rest = pos;
-    if (close_ != 0) {
-      std::optional<View> r = takePunc(close_, pos);
-      if (!r) return Got::None;
-      rest = *r;
-    }
-    one.first = make_->make(values, fields_.size());
-    one.second = rest;
-    return Got::One;
+    // The maker takes every value out before it builds (and so before any code of the
+    // reader's type runs), so they may stay where they are.
+    Got made = finish(s.values.data() + at, s.one.second, s.one);
+    s.values.resize(at);
+    s.give(made);
   }
   // The sequences that go on from each of the parses found for field i (values[0..i) read).
   Got continueFrom(std::size_t i, int d, Parses& found, ParsedValue* values, Parses& many) const {
@@ -917,8 +1305,30 @@ class FieldsParser : public OneParser {
     if (!fields_.empty()) return fields_[0]->firstLexemes();
     return close_ != 0 ? lexemeKindOf(close_) : kLexAny;
   }
+  bool computeSteps() const override {
+    return std::any_of(fields_.begin(), fields_.end(),
+                       [](const Parser& f) { return f->runsAsSteps(); });
+  }
 
  private:
+  // Field i as a step: a field in argument position (`step` of a reader) is its reader one
+  // precedence up, looked through the reader's deferral on the first run.
+  void callField(Steps& s, std::size_t i, int d, View pos) const {
+    s.call(*targets_[i].operator->(), d + ups_[i], pos);
+  }
+  // The value of a complete sequence that ends at pos, then the closing punctuation.
+  Got finish(ParsedValue* values, View pos, Parse& one) const {
+    View rest = pos;
+    if (close_ != 0) {
+      std::optional<View> r = takePunc(close_, pos);
+      if (!r) return Got::None;
+      rest = *r;
+    }
+    one.first = make_->make(values, fields_.size());
+    one.second = rest;
+    return Got::One;
+  }
+
   void descend(std::size_t i, int d, View pos, ParsedValue* values, bool last, Parses& out) const {
     if (i == fields_.size()) {
       complete(values, pos, last, out);
@@ -949,46 +1359,134 @@ class FieldsParser : public OneParser {
   }
 
   std::vector<Parser> fields_;
+  std::vector<Child> targets_;           // per field: what runs as its step
+  std::vector<unsigned char> ups_;       // and 1 when it runs one precedence up
   Ref<ValueMaker> make_;
   Char close_;
 };
 
-class RecordFieldParser : public OneParser {
+class RecordFieldParser : public StepNode {
  public:
   RecordFieldParser(bool afterComma, Lexeme label, Parser value)
       : afterComma_(afterComma), label_(std::move(label)), value_(std::move(value)) {}
-  Got runOne(int, View in, Parse& one, Parses& many) const override {
-    std::optional<View> r = in;
-    if (afterComma_) r = takePunc(U',', *r);
-    if (r) r = expectLexeme(label_, *r);
-    if (r) r = expectLexeme(Lexeme::punc(U"="), *r);
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    if (runsAsSteps()) return runSteps(d, in, one, many);
+    std::optional<View> r = match(in);
     if (!r) return Got::None;
     return value_->runOne(0, *r, one, many);
+  }
+  void enter(Steps& s, int, View in) const override {
+    std::optional<View> r = match(in);
+    if (!r) return s.give(Got::None);
+    s.call(*value_, 0, *r);
   }
 
  protected:
   unsigned computeFirst() const override { return afterComma_ ? kLexPunc : kLexIdent; }
+  bool computeSteps() const override { return value_->runsAsSteps(); }
 
  private:
+  // The text after the label's "=".
+  std::optional<View> match(View in) const {
+    std::optional<View> r = in;
+    if (afterComma_) r = takePunc(U',', *r);
+    if (r) r = expectLexeme(label_, *r);
+    if (r) r = expectLexeme(Lexeme::punc(U"="), *r);
+    return r;
+  }
   bool afterComma_;
   Lexeme label_;
   Parser value_;
 };
 
 // Every partial list is a state (elements so far, position after them); each round reads one
-// more element from every state. Lists of any length run in this loop.
-class ListBodyParser : public OneParser {
+// more element from every state. Lists of any length run in this loop. While there is one
+// partial list and each element has one parse, the list is a frame whose elements wait on the
+// value stack, each read as the frame's call.
+class ListBodyParser : public StepNode {
  public:
   ListBodyParser(Parser elem, Ref<ValueMaker> make)
       : elem_(std::move(elem)), make_(std::move(make)) {}
-  Got runOne(int, View in, Parse& one, Parses& out) const override {
+  Got runOne(int d, View in, Parse& one, Parses& out) const override {
+    if (runsAsSteps()) return runSteps(d, in, one, out);
     std::optional<View> open = takePunc(U'[', in);
     if (!open) return Got::None;
     std::size_t base = out.size();
     if (auto close = takePunc(U']', *open)) out.emplace_back(make_->make(nullptr, 0), *close);
-    using State = std::pair<std::vector<ParsedValue>, View>;
-    std::vector<State> states, next;
+    std::vector<State> states;
     states.emplace_back(std::vector<ParsedValue>{}, *open);
+    rounds(std::move(states), out);
+    return settle(out, base, one);
+  }
+  void enter(Steps& s, int d, View in) const override {
+    std::optional<View> open = takePunc(U'[', in);
+    if (!open) return s.give(Got::None);
+    std::size_t base = s.many.size();
+    if (auto close = takePunc(U']', *open)) s.many.emplace_back(make_->make(nullptr, 0), *close);
+    Frame& f = s.push(*this, d);
+    f.base = base;
+    f.i = s.many.size();
+    s.call(*elem_.operator->(), 0, *open);
+  }
+  void resume(Steps& s, Got got) const override {
+    Frame& f = s.top();
+    std::size_t base = f.base, at = f.at, from = f.i;
+    if (got == Got::One) {
+      if (std::optional<View> comma = takePunc(U',', s.one.second)) {
+        s.values.push_back(std::move(s.one.first));
+        return s.call(*elem_.operator->(), 0, *comma);
+      }
+      if (std::optional<View> close = takePunc(U']', s.one.second)) {
+        // The list is complete (as the maker builds, it takes the values out first).
+        s.pop();
+        s.values.push_back(std::move(s.one.first));
+        std::size_t count = s.values.size() - at;
+        s.many.emplace_back(make_->make(s.values.data() + at, count), *close);
+        s.values.resize(at);
+        return s.give(settle(s.many, base, s.one));
+      }
+    }
+    s.pop();
+    std::vector<ParsedValue> acc = s.takeValues(at);
+    Parses found;
+    if (got == Got::One) found.push_back(std::move(s.one));
+    if (got == Got::Many) moveTail(s.many, from, found);
+    std::vector<State> next;
+    extend(acc, found, next, s.many);
+    rounds(std::move(next), s.many);
+    s.give(settle(s.many, base, s.one));
+  }
+
+ protected:
+  unsigned computeFirst() const override { return kLexPunc; }
+  bool computeSteps() const override { return elem_->runsAsSteps(); }
+
+ private:
+  using State = std::pair<std::vector<ParsedValue>, View>;
+
+  // The lists that go on from the partial list acc with each of the elements found: those a
+  // "]" follows are complete (to out), those a "," follows partial (to next).
+  void extend(std::vector<ParsedValue>& acc, Parses& found, std::vector<State>& next,
+              Parses& out) const {
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      View after = found[i].second;
+      std::optional<View> close = takePunc(U']', after);
+      std::optional<View> comma = close ? std::nullopt : takePunc(U',', after);
+      if (!close && !comma) continue;
+      std::vector<ParsedValue> grown = i + 1 == found.size() ? std::move(acc) : acc;
+      grown.push_back(std::move(found[i].first));
+      if (close) {
+        out.emplace_back(make_->make(grown.data(), grown.size()), *close);
+      } else {
+        next.emplace_back(std::move(grown), *comma);
+      }
+    }
+  }
+
+  // The rounds from the partial lists states on, until none is left (its element loop all
+  // inline).
+  [[gnu::flatten]] void rounds(std::vector<State> states, Parses& out) const {
+    std::vector<State> next;
     Parses found;
     while (!states.empty()) {
       next.clear();
@@ -1010,29 +1508,12 @@ class ListBodyParser : public OneParser {
           }
           found.push_back(std::move(elem));
         }
-        for (std::size_t i = 0; i < found.size(); ++i) {
-          View after = found[i].second;
-          std::optional<View> close = takePunc(U']', after);
-          std::optional<View> comma = close ? std::nullopt : takePunc(U',', after);
-          if (!close && !comma) continue;
-          std::vector<ParsedValue> grown = i + 1 == found.size() ? std::move(acc) : acc;
-          grown.push_back(std::move(found[i].first));
-          if (close) {
-            out.emplace_back(make_->make(grown.data(), grown.size()), *close);
-          } else {
-            next.emplace_back(std::move(grown), *comma);
-          }
-        }
+        extend(acc, found, next, out);
       }
       if (!grewInPlace) std::swap(states, next);
     }
-    return settle(out, base, one);
   }
 
- protected:
-  unsigned computeFirst() const override { return kLexPunc; }
-
- private:
   Child elem_;
   Ref<ValueMaker> make_;
 };
@@ -1457,22 +1938,26 @@ void answerFromTable(const ParenTable& tab, ParenSession& s, std::size_t q, Pars
 // p bare, then p after one "(" with one ")" after it, after two with two, and so on, in a loop
 // (depth costs no stack) whose work a parse shares between the calls (see ParenTable). A p that
 // never starts with "(" fails after all but the last "(" of a run: it runs once, after the run.
-class ParensParser : public OneParser {
+class ParensParser : public StepNode {
  public:
   explicit ParensParser(Parser p) : p_(std::move(p)) {}
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    if (runsAsSteps()) return runSteps(d, in, one, many);
     if (ParensParser::absorbsParens()) return runAbsorbing(d, in, one, many);
     std::size_t base = many.size();
     runGeneral(d, in, many);
     return settle(many, base, one);
   }
+  void enter(Steps& s, int d, View in) const override;
+  void resume(Steps& s, Got got) const override;
   bool absorbsParens() const override { return (p_->firstLexemes() & kLexOpen) == 0; }
 
  protected:
   unsigned computeFirst() const override { return kLexOpen | p_->firstLexemes(); }
+  bool computeSteps() const override { return p_->runsAsSteps(); }
 
  private:
-  Got runAbsorbing(int d, View in, Parse& one, Parses& many) const;
+  [[gnu::always_inline]] Got runAbsorbing(int d, View in, Parse& one, Parses& many) const;
   void runGeneral(int d, View in, Parses& out) const;
   Parser p_;
 };
@@ -1547,7 +2032,8 @@ Got closeWith(Got got, std::size_t k, std::size_t base, Parse& one, Parses& many
   return got;
 }
 
-Got ParensParser::runAbsorbing(int d, View in, Parse& one, Parses& many) const {
+[[gnu::always_inline]] inline Got ParensParser::runAbsorbing(int d, View in, Parse& one,
+                                                           Parses& many) const {
   std::optional<View> x1 = takePunc(U'(', in);
   if (!x1) return p_->runOne(d, in, one, many);
   ParenSession* s = sessionOf(in);
@@ -1580,6 +2066,30 @@ Got ParensParser::runAbsorbing(int d, View in, Parse& one, Parses& many) const {
     if (e.closes.count >= m) many.emplace_back(e.value, afterCloses(*s, e.closes, e.rest, m));
   }
   return settle(many, base, one);
+}
+
+void ParensParser::enter(Steps& s, int d, View in) const {
+  if (!ParensParser::absorbsParens()) {
+    std::size_t base = s.many.size();
+    runGeneral(d, in, s.many);
+    return s.give(settle(s.many, base, s.one));
+  }
+  std::optional<View> x1 = takePunc(U'(', in);
+  if (!x1) return s.call(*p_, d, in);
+  if (sessionOf(in)) return s.give(runAbsorbing(d, in, s.one, s.many));
+  // p once, after the whole run, in a frame that closes the run after it.
+  View inner = *x1;
+  Frame& f = s.push(*this, d);
+  f.i = 1 + skipRun(U'(', inner);
+  f.base = s.many.size();
+  s.call(*p_, 0, inner);
+}
+
+void ParensParser::resume(Steps& s, Got got) const {
+  const Frame& f = s.top();
+  std::size_t m = f.i, base = f.base;
+  s.pop();
+  s.give(closeWith(got, m, base, s.one, s.many));
 }
 
 void ParensParser::runGeneral(int d, View in, Parses& out) const {
@@ -1632,31 +2142,93 @@ void ParensParser::runGeneral(int d, View in, Parses& out) const {
 // form's own "(" is one of them and f1 takes those after it: f1 runs once, after the run, and the
 // ")" right after its parse are all its own (the "," must follow), which fixes the depth of the
 // form. Other tuples take the general way: `parens` of the form.
-class TupleParser : public OneParser {
+class TupleParser : public StepNode {
  public:
   TupleParser(std::vector<Parser> fields, Ref<FieldsParser> form, Parser general)
       : first_(fields[0]), form_(std::move(form)), general_(std::move(general)) {
     for (Parser& f : fields) fields_.emplace_back(std::move(f));
   }
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    if (runsAsSteps()) return runSteps(d, in, one, many);
     if (!absorbs()) return general_->runOne(d, in, one, many);
     std::optional<View> x1 = takePunc(U'(', in);
     if (!x1) return Got::None;
-    if (ParenSession* s = sessionOf(in)) {
-      auto [run, q] = s->chain(U'(', x1->data());
-      RunMemo& memo = run->memoOf(*this);
-      if (!memo.busy) return fromMemo(*s, *run, memo, q + 1, one, many);
-      return direct(s->view(run->pos[0]), q + 1, one, many);
-    }
+    if (ParenSession* s = sessionOf(in)) return inSession(*s, *x1, one, many);
     View inner = *x1;
     std::size_t m = 1 + skipRun(U'(', inner);
     return direct(inner, m, one, many);
   }
+  // As steps, outside a memo, the form is a frame whose fields wait on the value stack, each
+  // read as the frame's call while it has one parse.
+  void enter(Steps& s, int d, View in) const override {
+    if (!absorbs()) return s.call(*general_, d, in);
+    std::optional<View> x1 = takePunc(U'(', in);
+    if (!x1) return s.give(Got::None);
+    if (ParenSession* session = sessionOf(in))
+      return s.give(inSession(*session, *x1, s.one, s.many));
+    View inner = *x1;
+    Frame& f = s.push(*this, d);
+    f.k = 1 + skipRun(U'(', inner);
+    f.base = s.many.size();
+    s.values.resize(f.at + fields_.size());
+    s.call(*fields_[0].operator->(), 0, inner);
+  }
+  void resume(Steps& s, Got got) const override {
+    Frame& f = s.top();
+    std::size_t n = fields_.size();
+    if (got == Got::One) {
+      View after = s.one.second;
+      if (f.i == 0) {
+        // The ")" right after the first field close its own parentheses.
+        std::size_t c = skipRun(U')', after);
+        if (c > f.k - 1) got = Got::None;
+        f.k -= 1 + c;
+      }
+      if (got == Got::One) {
+        s.values[f.at + f.i] = std::move(s.one.first);
+        if (++f.i < n) {
+          if (std::optional<View> r = takePunc(U',', after))
+            return s.call(*fields_[f.i].operator->(), 0, *r);
+          got = Got::None;
+        } else if (std::optional<View> close = takePunc(U')', after)) {
+          // As the form's make, which takes the values out before it builds.
+          s.one.first = form_->maker().make(s.values.data() + f.at, n);
+          s.one.second = *close;
+        } else {
+          got = Got::None;
+        }
+      }
+    }
+    std::size_t i = f.i, k = f.k, base = f.base, at = f.at;
+    s.pop();
+    if (got != Got::Many) {
+      s.values.resize(at);
+      return s.give(closeWith(got, k, base, s.one, s.many));
+    }
+    std::vector<ParsedValue> values = s.takeValues(at);
+    if (i == 0) return s.give(firstMany(k, values.data(), base, s.one, s.many));
+    ScratchParses found;
+    moveTail(s.many, base, *found);
+    s.give(closeWith(form_->continueFrom(i, 0, *found, values.data(), s.many), k, base, s.one,
+                     s.many));
+  }
 
  protected:
   unsigned computeFirst() const override { return kLexOpen; }
+  bool computeSteps() const override {
+    return general_->runsAsSteps() ||
+           std::any_of(fields_.begin(), fields_.end(),
+                       [](const Child& f) { return f->runsAsSteps(); });
+  }
 
  private:
+  // The form's parses inside a memo's run (x1 just after its first "(").
+  Got inSession(ParenSession& s, View x1, Parse& one, Parses& many) const {
+    auto [run, q] = s.chain(U'(', x1.data());
+    RunMemo& memo = run->memoOf(*this);
+    if (!memo.busy) return fromMemo(s, *run, memo, q + 1, one, many);
+    return direct(s.view(run->pos[0]), q + 1, one, many);
+  }
   // The form's parses after m "(" (inner is the text after the last of them).
   Got direct(View inner, std::size_t m, Parse& one, Parses& many) const {
     std::size_t n = form_->size();
@@ -1683,6 +2255,12 @@ class TupleParser : public OneParser {
       values[0] = std::move(f.first);
       return closeWith(others(after, values, one, many), m - 1 - c, base, one, many);
     }
+    return firstMany(m, values, base, one, many);
+  }
+  // The form's parses after m "(" when its first field has several, appended to many from base
+  // on.
+  Got firstMany(std::size_t m, ParsedValue* values, std::size_t base, Parse& one,
+                Parses& many) const {
     ScratchParses firsts;
     moveTail(many, base, *firsts);
     // By depth, shallowest first (the most ")" after the first field), each in f1's order.

@@ -31,8 +31,11 @@
 // literals with every escape that `showCharLiteral` and `showStringLiteral` write and the rest of
 // the standard set. White space may stand before every lexeme. Letters and symbols are ASCII.
 //
-// Parsing runs in loops: a list of any length and any depth of parentheses take constant stack,
-// and the time that parentheses add grows linearly with their number. The combinators build a
+// Parsing runs in loops: a list of any length, any depth of parentheses, and readers nested to any
+// depth through constructor and record forms, lists, tuples and `Maybe` ("Node Leaf 1 (Node Leaf
+// 1 (...))") take constant stack, and the time that parentheses add grows linearly with their
+// number. A reader that nests through `fmap`, `bind` or a body of its own uses the thread's
+// stack, and has no parse where less than 64 KiB of it would be left. The combinators build a
 // graph of untyped parser nodes (compiled once, in the platform's library) whose values are
 // shared boxes; a typed `ReadPrec<A>` is a handle on such a graph, so that a reader costs its
 // user little more than its own constructors' code to compile.
@@ -491,13 +494,23 @@ class ParserNode : public Counted {
   // True for `parens(p)` with a p that never starts with "(": after m "(" its only parses are
   // p's after all of them, each followed by m ")".
   [[nodiscard]] virtual bool absorbsParens() const { return false; }
+  // True for the platform's nodes that run as steps of the reading loop (read.cpp), which keeps
+  // their pending work on a stack of its own, so that readers nest without nesting calls: those
+  // that may reach a reader nested in itself (computed once).
+  [[nodiscard]] bool runsAsSteps() const {
+    signed char s = steps_.load(std::memory_order_relaxed);
+    return s < 0 ? computeStepsOnce() : s != 0;
+  }
 
  protected:
   [[nodiscard]] virtual unsigned computeFirst() const { return kLexAny; }
+  [[nodiscard]] virtual bool computeSteps() const { return false; }
 
  private:
+  bool computeStepsOnce() const;
   static constexpr unsigned kFirstUnknown = ~0u;
   mutable std::atomic<unsigned> first_{kFirstUnknown};
+  mutable std::atomic<signed char> steps_{-1};
 };
 
 // Builds a value from the values of its fields (n of them, which it may move out of).

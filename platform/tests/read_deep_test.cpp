@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <platform/core/read.hpp>
+#include <platform/core/show.hpp>
+#include <platform/system/mvar.hpp>
+#include <platform/system/thread.hpp>
+
+#include "expect_throw.hpp"
+#include "stack_depth.hpp"
+
+namespace foundry {
+namespace read_deep_test {
+
+using namespace platform;
+
+// A binary tree read as "Leaf" or "Node l k r". Its value sums the tree up (nodes, height, the
+// sum of the keys), so that a tree a million deep is neither built nor destroyed recursively.
+struct Shape {
+  Int nodes = 0;
+  Int height = 0;
+  Int keys = 0;
+  friend bool operator==(const Shape&, const Shape&) = default;
+};
+// A tree whose children stand in a list: "Kids [Kids [], Kids [Kids []]]"; its value is its
+// height.
+struct Kids {
+  Int height = 0;
+  friend bool operator==(const Kids&, const Kids&) = default;
+};
+// A tree whose children stand in a pair: "Pair (Pair (End,2),1)" (nodes, sum of the keys).
+struct Pairs {
+  Int nodes = 0;
+  Int keys = 0;
+  friend bool operator==(const Pairs&, const Pairs&) = default;
+};
+// "Z" or "S" then another: a successor read through `bind`, whose function makes the reader of
+// the rest.
+struct Peano {
+  Int n = 0;
+  friend bool operator==(const Peano&, const Peano&) = default;
+};
+// The tree again, whose constructor refuses a key of 0 by raising.
+struct Picky {
+  Shape s;
+  friend bool operator==(const Picky&, const Picky&) = default;
+};
+// The same tree in record form: "Leaf" or "Fork {left = l, key = k, right = r}".
+struct RecordShape {
+  Shape s;
+  friend bool operator==(const RecordShape&, const RecordShape&) = default;
+};
+
+Shape node(const Shape& l, Int k, const Shape& r) {
+  return {l.nodes + r.nodes + 1, 1 + std::max(l.height, r.height), l.keys + k + r.keys};
+}
+
+}  // namespace read_deep_test
+
+template <>
+struct platform::Read<read_deep_test::Shape> {
+  using Shape = read_deep_test::Shape;
+  static ReadPrec<Shape> readPrec() {
+    return parens(choice(readConstructor<Shape>(U"Leaf", [] { return Shape{}; }),
+                         readConstructor<Shape, Shape, Int, Shape>(U"Node", read_deep_test::node)));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::RecordShape> {
+  using R = read_deep_test::RecordShape;
+  static ReadPrec<R> readPrec() {
+    return parens(choice(
+        readConstructor<R>(U"Leaf", [] { return R{}; }),
+        readRecord<R, R, Int, R>(U"Fork", {U"left", U"key", U"right"}, [](R l, Int k, R r) {
+          return R{read_deep_test::node(l.s, k, r.s)};
+        })));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Kids> {
+  using Kids = read_deep_test::Kids;
+  static ReadPrec<Kids> readPrec() {
+    return parens(readConstructor<Kids, std::vector<Kids>>(U"Kids", [](std::vector<Kids> ks) {
+      Int h = 0;
+      for (const Kids& k : ks) h = std::max(h, k.height);
+      return Kids{h + 1};
+    }));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Picky> {
+  using P = read_deep_test::Picky;
+  static ReadPrec<P> readPrec() {
+    return parens(choice(readConstructor<P>(U"Leaf", [] { return P{}; }),
+                         readConstructor<P, P, Int, P>(U"Node", [](P l, Int k, P r) {
+                           if (k == 0) throw ErrorCall(U"no key 0");
+                           return P{read_deep_test::node(l.s, k, r.s)};
+                         })));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Pairs> {
+  using P = read_deep_test::Pairs;
+  static ReadPrec<P> readPrec() {
+    return parens(choice(readConstructor<P>(U"End", [] { return P{}; }),
+                         readConstructor<P, std::pair<P, Int>>(U"Pair", [](std::pair<P, Int> p) {
+                           return P{p.first.nodes + 1, p.first.keys + p.second};
+                         })));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Peano> {
+  using P = read_deep_test::Peano;
+  static ReadPrec<P> readPrec() {
+    auto succ = platform::bind(expectP(Lexeme::ident(U"S")), [](Unit) {
+      return platform::fmap([](P p) { return P{p.n + 1}; }, platform::readPrec<P>());
+    });
+    return parens(choice(readConstructor<P>(U"Z", [] { return P{}; }), succ));
+  }
+};
+
+namespace read_deep_test {
+
+// Under the sanitizers the nestings are a tenth as deep, which still overflows the small stack
+// if a level nests any frame, and keeps the test binary in its time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kDeep = 100000;
+#else
+constexpr std::size_t kDeep = 1000000;
+#endif
+
+String repeat(std::size_t n, std::u32string_view piece) {
+  String out;
+  out.reserve(n * piece.size());
+  for (std::size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// "Node Leaf 1 (Node Leaf 1 (... Leaf ...))", n nodes.
+String rightNested(std::size_t n) {
+  return repeat(n, U"Node Leaf 1 (") + U"Leaf" + repeat(n, U")");
+}
+// "Node (Node (... Leaf ...) 1 Leaf) 1 Leaf", n nodes.
+String leftNested(std::size_t n) {
+  return repeat(n, U"Node (") + U"Leaf" + repeat(n, U") 1 Leaf");
+}
+
+Shape chain(std::size_t n) {
+  auto k = static_cast<Int>(n);
+  return {k, k, k};
+}
+
+// Every check of deep nesting, run on whichever thread calls it.
+void readsDeepNestings(std::size_t n) {
+  EXPECT_EQ(readMaybe<Shape>(rightNested(n)), chain(n));
+  EXPECT_EQ(readMaybe<Shape>(leftNested(n)), chain(n));
+  // Both ways at once, inside parentheses of their own.
+  String both = U"((Node (" + leftNested(n / 2) + U") 1 (" + rightNested(n / 2) + U")))";
+  EXPECT_EQ(read<Shape>(both), node(chain(n / 2), 1, chain(n / 2)));
+  // One parenthesis short, or one too many: no parse, at any depth.
+  String shortOne = rightNested(n);
+  shortOne.pop_back();
+  EXPECT_EQ(readMaybe<Shape>(shortOne), std::nullopt);
+  EXPECT_THROW_TEXT(read<Shape>(leftNested(n) + U")"), ErrorCall, U"Prelude.read: no parse");
+  // A field in argument position needs its parentheses.
+  EXPECT_EQ(readMaybe<Shape>(repeat(n, U"Node Leaf 1 ") + U"Leaf"), std::nullopt);
+}
+
+TEST(ReadDeep, ConstructorsNestedAMillionDeepOnASmallStack) {
+  testing::onSmallStack([] { readsDeepNestings(kDeep); });
+}
+
+TEST(ReadDeep, ConstructorsNestedDeepOnATaskThread) {
+  setForkStackSize(smallStackSize);
+  auto done = newEmptyMVar<bool>();
+  forkIO([done] {
+    readsDeepNestings(kDeep / 10);
+    putMVar(done, true);
+  });
+  setForkStackSize(0);
+  EXPECT_TRUE(takeMVar(done));
+}
+
+TEST(ReadDeep, ConstructorsNestedDeepOnAStdThread) {
+  std::thread([] { readsDeepNestings(kDeep / 10); }).join();
+}
+
+TEST(ReadDeep, RecordsAndOptionalFieldsNestedDeep) {
+  testing::onSmallStack([] {
+    std::size_t n = kDeep / 10;
+    String records = repeat(n, U"Fork {left = Leaf, key = 2, right = ") + U"Leaf" + repeat(n, U"}");
+    auto k = static_cast<Int>(n);
+    EXPECT_EQ(readMaybe<RecordShape>(records), (RecordShape{{k, k, 2 * k}}));
+    // Inside another reader's constructor form.
+    using M = Maybe<Shape>;
+    EXPECT_EQ(readMaybe<M>(U"Just (" + rightNested(n) + U")"), M(chain(n)));
+  });
+}
+
+TEST(ReadDeep, AFailureRaisedDeepInsideLeavesTheThreadReadingAsBefore) {
+  testing::onSmallStack([] {
+    std::size_t n = kDeep / 10;
+    String text = repeat(n, U"Node Leaf 1 (") + U"Node Leaf 0 Leaf" + repeat(n, U")");
+    EXPECT_THROW_TEXT(read<Picky>(text), ErrorCall, U"no key 0");
+    EXPECT_THROW_TEXT(read<std::vector<Picky>>(U"[Leaf," + text + U"]"), ErrorCall, U"no key 0");
+    EXPECT_EQ(readMaybe<Picky>(rightNested(n)), Picky{chain(n)});
+    EXPECT_EQ(readMaybe<Shape>(leftNested(n)), chain(n));
+  });
+}
+
+TEST(ReadDeep, NestingThroughListsAndTuples) {
+  testing::onSmallStack([] {
+    auto k = static_cast<Int>(kDeep);
+    String kids = repeat(kDeep, U"Kids [Kids [],") + U"Kids []" + repeat(kDeep, U"]");
+    EXPECT_EQ(readMaybe<Kids>(kids), Kids{k + 1});
+    EXPECT_EQ(readMaybe<std::vector<Kids>>(U"[" + kids + U"]"), std::vector<Kids>{Kids{k + 1}});
+    String pairs = repeat(kDeep, U"Pair (") + U"End" + repeat(kDeep, U",3)");
+    EXPECT_EQ(readMaybe<Pairs>(pairs), (Pairs{k, 3 * k}));
+    // Inside extra parentheses, which each level's pair reads after the run.
+    String parenthesised = repeat(kDeep, U"Pair (((") + U"End" + repeat(kDeep, U")),3)");
+    EXPECT_EQ(readMaybe<Pairs>(parenthesised), (Pairs{k, 3 * k}));
+    EXPECT_EQ(readMaybe<Pairs>(pairs + U")"), std::nullopt);
+  });
+}
+
+TEST(ReadDeep, NestingThroughBindGivesNoParseWhenTheStackRunsOut) {
+  // A reader whose function makes the reader of the rest is a graph the platform cannot see:
+  // its nesting takes the thread's stack, and one too deep for it has no parse instead of
+  // overflowing it.
+  auto nested = [](std::size_t n) { return repeat(n, U"S ") + U"Z"; };
+  testing::onSmallStack([&] {
+    // A shallow one reads (under the sanitizers, whose frames are larger, a tenth as deep).
+    constexpr std::size_t shallow = kDeep / 10000;
+    EXPECT_EQ(readMaybe<Peano>(nested(shallow)), Peano{static_cast<Int>(shallow)});
+    EXPECT_EQ(readMaybe<Peano>(nested(kDeep)), std::nullopt);
+    EXPECT_THROW_TEXT(read<Peano>(nested(kDeep)), ErrorCall, U"Prelude.read: no parse");
+    EXPECT_EQ(readMaybe<std::vector<Peano>>(U"[Z," + nested(kDeep) + U"]"), std::nullopt);
+  });
+  std::thread([&] { EXPECT_EQ(readMaybe<Peano>(nested(kDeep)), std::nullopt); }).join();
+}
+
+}  // namespace read_deep_test
+}  // namespace foundry
