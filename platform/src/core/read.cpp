@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -27,6 +28,22 @@ bool isSpace(Char c) noexcept {
 namespace {
 
 using View = std::u32string_view;
+
+// Sorts v by less keeping the order of equal elements, through std::sort of their positions:
+// libstdc++ 12's std::stable_sort calls the library's own deprecated get_temporary_buffer, which
+// clang reports in this unit.
+template <class T, class Less>
+void stableSort(std::vector<T>& v, Less less) {
+  std::vector<std::size_t> order(v.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+    return less(v[i], v[j]) || (!less(v[j], v[i]) && i < j);
+  });
+  std::vector<T> sorted;
+  sorted.reserve(v.size());
+  for (std::size_t i : order) sorted.push_back(std::move(v[i]));
+  v = std::move(sorted);
+}
 
 bool isDigit(Char c) { return c >= U'0' && c <= U'9'; }
 bool isLetter(Char c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
@@ -2274,8 +2291,7 @@ class TupleParser : public StepNode {
       std::size_t c = skipRun(U')', after);
       if (c <= m - 1) starts.push_back({m - 1 - c, i, after});
     }
-    std::stable_sort(starts.begin(), starts.end(),
-                     [](const Start& a, const Start& b) { return a.depth < b.depth; });
+    stableSort(starts, [](const Start& a, const Start& b) { return a.depth < b.depth; });
     for (const Start& st : starts) {
       values[0] = std::move((*firsts)[st.index].first);
       std::size_t at = many.size();
@@ -2307,8 +2323,8 @@ class TupleParser : public StepNode {
         for (auto& [w, rest2] : forms)
           memo.entries.push_back({c.count, std::move(w), rest2, closesAfter(s, rest2)});
       }
-      std::stable_sort(memo.entries.begin(), memo.entries.end(),
-                       [](const RunMemo::Entry& a, const RunMemo::Entry& b) { return a.lead > b.lead; });
+      stableSort(memo.entries,
+                 [](const RunMemo::Entry& a, const RunMemo::Entry& b) { return a.lead > b.lead; });
       memo.done = true;
     }
     std::size_t base = many.size();
