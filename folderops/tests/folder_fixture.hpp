@@ -28,6 +28,7 @@
 #include <platform/core/show.hpp>
 
 #include "System/OsString/Internal/Types.hpp"
+#include "read_all.hpp"
 
 namespace foundry::folder_fixture {
 
@@ -137,16 +138,7 @@ inline ProgramResult runProgram(const std::vector<std::string>& args,
     ::_exit(127);
   }
   ::close(fds[1]);
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n > 0) {
-      r.out.append(buf, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  ::close(fds[0]);
+  r.out = platform::testing::readAllAndClose(fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -25,6 +25,8 @@
 #include <platform/core/exception.hpp>
 #include <platform/core/show.hpp>
 
+#include "read_all.hpp"
+
 #include "System/OsPath/Encoding/Internal/Hidden.hpp"
 #include "System/Posix/ByteString/Locator.hpp"
 #include "System/Posix/Directory.hpp"
@@ -114,17 +116,7 @@ inline std::pair<int, std::string> childOutput(const std::function<int()>& body)
     ::_exit(code);
   }
   ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n > 0) {
-      out.append(buf, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  ::close(fds[0]);
+  std::string out = platform::testing::readAllAndClose(fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), out};
