@@ -243,7 +243,6 @@ inline void replay(Walk& w, const Walk& front, std::size_t k) {
       if (w.walked == front.textAt) {
         w.phase = k == 0 ? Phase::Single : Phase::Text;  // Single: one element after no tests
         w.left = k == 0 ? 1 : 0;
-        w.textAt = w.walked;
       } else {
         w.left = k;  // another delimiter of the run
       }
@@ -251,7 +250,6 @@ inline void replay(Walk& w, const Walk& front, std::size_t k) {
     case Phase::Text:
       if (w.walked == front.trailAt) {
         w.phase = Phase::Trail;
-        w.trailAt = w.walked;
         w.left = k;
       }
       break;
@@ -665,14 +663,23 @@ class ForwardField : public std::ranges::view_interface<ForwardField<A, V, P>> {
     index_ = index;
   }
 
-  // The run as a view of a contiguous input; walks the field to find its end.
+  // The run as a view of a contiguous input; walks the field to find its end, from the frontier
+  // while it is the field's (as the split's step does), so that no test runs twice.
   [[nodiscard]] auto view() const
     requires std::contiguous_iterator<It>
   {
     using T = std::remove_cv_t<std::iter_value_t<It>>;
-    iterator i = begin();
-    while (i != std::default_sentinel) ++i;
-    std::size_t n = static_cast<std::size_t>(std::ranges::distance(start_.it, i.position()));
+    It end;
+    if (front_->index == index_) {
+      skip(front_->w, front_->c, *r_);
+      end = front_->c.it;
+    } else {
+      Cursor c = start_;
+      Walk w = w_;
+      skip(w, c, *r_);
+      end = c.it;
+    }
+    std::size_t n = static_cast<std::size_t>(std::ranges::distance(start_.it, end));
     return typename ContiguousField<T>::view_type(std::to_address(start_.it), n);
   }
 
@@ -1008,12 +1015,7 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
       }
       // (The predicate is the iterator's own copy of the split's pointer: the compiler need
       // not read it again after each element.)
-      At classify() const {
-        if (it_ == end_) return At::InputEnd;
-        const A& x = *it_;
-        bool d = pred_ != nullptr ? static_cast<bool>(std::invoke(*pred_, x)) : (*p_->test_)(x);
-        return d ? At::Delim : At::Text;
-      }
+      At classify() const { return classifyWith(pred_, *p_->test_, it_, end_); }
       It it_{};
       [[no_unique_address]] S end_{};
       TextSplit* p_ = nullptr;
@@ -1143,14 +1145,19 @@ class TextSplit : public std::ranges::view_interface<TextSplit<A, V, P>> {
   [[nodiscard]] std::default_sentinel_t end() const { return {}; }
 
  private:
-  [[nodiscard]] bool isDelim(const It& it) const {
+  // Whether the element at it is a delimiter: by the predicate when there is one, else by the test.
+  [[nodiscard]] static bool isDelimWith(const P* pred, const ElementTest<A>& test, const It& it) {
     const A& x = *it;
-    if (pred_ != nullptr) return static_cast<bool>(std::invoke(*pred_, x));
-    return (*test_)(x);
+    return pred != nullptr ? static_cast<bool>(std::invoke(*pred, x)) : test(x);
   }
-  [[nodiscard]] At classify(const It& it, const S& end) const {
+  [[nodiscard]] static At classifyWith(const P* pred, const ElementTest<A>& test, const It& it,
+                                       const S& end) {
     if (it == end) return At::InputEnd;
-    return isDelim(it) ? At::Delim : At::Text;
+    return isDelimWith(pred, test, it) ? At::Delim : At::Text;
+  }
+  [[nodiscard]] bool isDelim(const It& it) const { return isDelimWith(pred_, *test_, it); }
+  [[nodiscard]] At classify(const It& it, const S& end) const {
+    return classifyWith(pred_, *test_, it, end);
   }
   Splitter<A> s_;
   Rules rules_;
