@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -46,6 +47,12 @@ struct Peano {
   Int n = 0;
   friend bool operator==(const Peano&, const Peano&) = default;
 };
+// "Z" or "S" then another in parentheses, read through `fmap` over the constructor forms: the
+// mapping is a node the reading loop does not run, so this nesting takes the thread's stack too.
+struct Mapped {
+  Int n = 0;
+  friend bool operator==(const Mapped&, const Mapped&) = default;
+};
 // The tree again, whose constructor refuses a key of 0 by raising.
 struct Picky {
   Shape s;
@@ -60,6 +67,15 @@ struct RecordShape {
 Shape node(const Shape& l, Int k, const Shape& r) {
   return {l.nodes + r.nodes + 1, 1 + std::max(l.height, r.height), l.keys + k + r.keys};
 }
+
+// A value that counts the copies of it alive, whose "Node" constructor refuses a key of 0.
+struct Held {
+  static inline std::atomic<long> live{0};
+  Held() { ++live; }
+  Held(const Held&) { ++live; }
+  Held& operator=(const Held&) = default;
+  ~Held() { --live; }
+};
 
 }  // namespace read_deep_test
 
@@ -105,6 +121,28 @@ struct platform::Read<read_deep_test::Picky> {
                            if (k == 0) throw ErrorCall(U"no key 0");
                            return P{read_deep_test::node(l.s, k, r.s)};
                          })));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Held> {
+  using H = read_deep_test::Held;
+  static ReadPrec<H> readPrec() {
+    return parens(choice(readConstructor<H>(U"Leaf", [] { return H{}; }),
+                         readConstructor<H, H, Int, H>(U"Node", [](const H&, Int k, const H&) {
+                           if (k == 0) throw ErrorCall(U"no key 0");
+                           return H{};
+                         })));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Mapped> {
+  using M = read_deep_test::Mapped;
+  static ReadPrec<M> readPrec() {
+    return platform::fmap([](M m) { return m; },
+                          parens(choice(readConstructor<M>(U"Z", [] { return M{}; }),
+                                        readConstructor<M, M>(U"S", [](M m) { return M{m.n + 1}; }))));
   }
 };
 
@@ -219,6 +257,21 @@ TEST(ReadDeep, AFailureRaisedDeepInsideLeavesTheThreadReadingAsBefore) {
   });
 }
 
+// A maker that raises leaves none of the values read for it behind (on the thread's stacks of
+// the reading loop), at the top, nested and inside a list.
+TEST(ReadDeep, AFailingMakerKeepsNoValueAlive) {
+  for (const String& text : {String(U"Node Leaf 0 Leaf"), String(U"Node Leaf 1 (Node Leaf 0 Leaf)"),
+                             String(U"[Leaf, Node Leaf 0 Leaf]")}) {
+    SCOPED_TRACE(utf8(text));
+    if (text.starts_with(U"[")) {
+      EXPECT_THROW_TEXT(read<std::vector<Held>>(text), ErrorCall, U"no key 0");
+    } else {
+      EXPECT_THROW_TEXT(read<Held>(text), ErrorCall, U"no key 0");
+    }
+    EXPECT_EQ(Held::live.load(), 0);
+  }
+}
+
 TEST(ReadDeep, NestingThroughListsAndTuples) {
   testing::onSmallStack([] {
     auto k = static_cast<Int>(kDeep);
@@ -248,6 +301,16 @@ TEST(ReadDeep, NestingThroughBindGivesNoParseWhenTheStackRunsOut) {
     EXPECT_EQ(readMaybe<std::vector<Peano>>(U"[Z," + nested(kDeep) + U"]"), std::nullopt);
   });
   std::thread([&] { EXPECT_EQ(readMaybe<Peano>(nested(kDeep)), std::nullopt); }).join();
+}
+
+TEST(ReadDeep, NestingThroughFmapGivesNoParseWhenTheStackRunsOut) {
+  auto nested = [](std::size_t n) { return repeat(n, U"S (") + U"Z" + repeat(n, U")"); };
+  testing::onSmallStack([&] {
+    constexpr std::size_t shallow = kDeep / 10000;
+    EXPECT_EQ(readMaybe<Mapped>(nested(shallow)), Mapped{static_cast<Int>(shallow)});
+    EXPECT_EQ(readMaybe<Mapped>(nested(kDeep)), std::nullopt);
+    EXPECT_EQ(readMaybe<std::vector<Mapped>>(U"[Z," + nested(kDeep) + U"]"), std::nullopt);
+  });
 }
 
 }  // namespace read_deep_test

@@ -539,7 +539,7 @@ struct Frame {
   std::size_t base;   // the size of the parse list when the call running began
   std::size_t at;     // the node's first slot on the value stack
   std::size_t k;      // a tuple: its run's count of "(", then the ")" left to close after it
-  View pos;           // a form: where the next field starts; a choice: its input
+  View pos;           // a choice: its input
   View rest;          // a choice: the rest of its one parse so far
 };
 
@@ -602,16 +602,13 @@ bool stackNearlyFull() {
 // One run of the loop: the parses go to one and many as runOne's do.
 class Steps {
  public:
-  Steps(Parse& o, Parses& m)
-      : one(o), many(m), values(stepStacksOfThisThread().values),
-        frames_(stepStacksOfThisThread().frames), frameFloor_(frames_.size()) {}
+  Steps(Parse& o, Parses& m) : Steps(o, m, stepStacksOfThisThread()) {}
   ~Steps() {
-    // Left by an exception: the frames above the floor are this run's, and the values from
-    // the first one's on.
-    if (frames_.size() > frameFloor_) {
-      values.resize(frames_[frameFloor_].at);
+    // Left by an exception (a reader's or a maker's, also after its frame was popped): what
+    // stands above the floors is this run's.
+    if (values.size() > valueFloor_) values.resize(valueFloor_);
+    if (frames_.size() > frameFloor_)
       frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(frameFloor_), frames_.end());
-    }
   }
   Steps(const Steps&) = delete;
   Steps& operator=(const Steps&) = delete;
@@ -648,12 +645,17 @@ class Steps {
   std::vector<ParsedValue>& values;  // the values the frames hold
 
  private:
+  Steps(Parse& o, Parses& m, StepStacks& st)
+      : one(o), many(m), values(st.values), frames_(st.frames), frameFloor_(st.frames.size()),
+        valueFloor_(st.values.size()) {}
+
   std::vector<Frame>& frames_;
   const ParserNode* next_ = nullptr;
   int d_ = 0;
   View in_;
   Got got_ = Got::None;
   std::size_t frameFloor_;
+  std::size_t valueFloor_;
   int hops_ = 0;  // steps now running as calls of steps
   static constexpr int kHops = 12;
 };
@@ -794,9 +796,16 @@ class Child {
   }
 
  private:
+  // Through the deferred parsers whose targets run as steps (the loop checks the stack for
+  // them); any other target stays behind its deferred parser, whose check stops a nesting too
+  // deep for the thread's stack.
   [[gnu::noinline]] const ParserNode* resolve() const {
     const ParserNode* r = p_.get();
-    while (const auto* d = dynamic_cast<const DeferredParser*>(r)) r = &d->forwardsTo();
+    while (const auto* d = dynamic_cast<const DeferredParser*>(r)) {
+      const ParserNode& t = d->forwardsTo();
+      if (!t.runsAsSteps()) break;
+      r = &t;
+    }
     r_.store(r, std::memory_order_release);
     return r;
   }
