@@ -126,7 +126,8 @@ std::string inChild(const std::function<std::string()>& body) {
   ::close(fds[1]);
   std::string out;
   char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<std::size_t>(n));
   ::close(fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -151,7 +152,8 @@ std::string pythonSays(const std::string& script) {
   ::close(fds[1]);
   std::string out;
   char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<std::size_t>(n));
   ::close(fds[0]);
   if (rc != 0) return "posix_spawn failed";
   int status = 0;
@@ -174,7 +176,9 @@ std::string lookUp(const platform::String& name) {
     if (line != platform::utf8(v)) line += " (getEnv: " + platform::utf8(v) + ")";
   } catch (const platform::IOException& e) {
     const std::string shown = platform::utf8(platform::show(e));
-    if (e.ioe_location() == U"getEnv" ? line != "unset" : shown != line) line += " (getEnv: " + shown + ")";
+    // Unset is getEnv's own failure; anything else must be what lookupEnv raised.
+    if (e.ioe_location() == U"getEnv" ? line != "unset" : shown != line)
+      line += " (getEnv: " + shown + ")";
   }
   return line + "\n";
 }
@@ -194,7 +198,8 @@ TEST(Environment, ANameHoldingNulOrEqualsIsNoVariable) {
                 out += lookUp(name);
               out += pythonSays(
                   "import os\n"
-                  "for k in [\"FOUNDRY_ENV\\0X\", \"FOUNDRY_FS=X\", \"FOUNDRY_ENV=\", \"FOUNDRY_FS\", \"FOUNDRY_ENV\"]:\n"
+                  "for k in [\"FOUNDRY_ENV\\0X\", \"FOUNDRY_FS=X\", \"FOUNDRY_ENV=\",\n"
+                  "          \"FOUNDRY_FS\", \"FOUNDRY_ENV\"]:\n"
                   "  v = os.environ.get(k); print(\"unset\" if v is None else v)");
               return out;
             }),
@@ -207,8 +212,9 @@ TEST(Environment, ANameHoldingNulOrEqualsIsNoVariable) {
 // operation raises for the name, as Python's os.environ refuses it. A byte that is no UTF-8
 // still names its variable through U+DC80 to U+DCFF.
 TEST(Environment, ANameTheLocaleEncodingCannotWriteRaisesAsAPathDoes) {
-  const std::vector<platform::String> names = {U"FOUNDRY_ENV\xD800", U"FOUNDRY_ENV\xDC7F",
-                                               platform::String(U"FOUNDRY_ENV") + char32_t(0x110000)};
+  const std::vector<platform::String> names = {
+      U"FOUNDRY_ENV\xD800", U"FOUNDRY_ENV\xDC7F",
+      platform::String(U"FOUNDRY_ENV") + char32_t(0x110000)};
   std::string expected;
   for (const platform::String& name : names) {
     try {
@@ -240,7 +246,8 @@ TEST(Environment, ANameTheLocaleEncodingCannotWriteRaisesAsAPathDoes) {
 TEST(LocaleEncoding, ANameIsEncodedAsTextUnlessACharacterCannotBe) {
   EXPECT_EQ(platform::localeEncodeName(U"caf\u00E9\xDCFF?"), "caf\xC3\xA9\xFF?");
   EXPECT_TRUE(platform::localeEncodable(U"caf\u00E9\xDCFF\U0010FFFF"));
-  for (char32_t c : {char32_t(0xD800), char32_t(0xDC7F), char32_t(0xDD00), char32_t(0xDFFF), char32_t(0x110000)}) {
+  for (char32_t c : {char32_t(0xD800), char32_t(0xDC7F), char32_t(0xDD00), char32_t(0xDFFF),
+                     char32_t(0x110000)}) {
     SCOPED_TRACE(static_cast<unsigned>(c));
     const platform::String name = platform::String(U"n") + c;
     EXPECT_FALSE(platform::localeEncodable(name));

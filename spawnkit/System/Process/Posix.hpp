@@ -49,9 +49,10 @@ void closePHANDLE(platform::ProcessID pid);
 // raises, before anything is started, kind invalid argument at location fun with the
 // description "<what> contains a NUL character"; so does an environment name that is empty or
 // holds '=' ("environment name is empty", "environment name contains '='"), which setenv refuses
-// too and which would give the child another variable. A failed spawn raises the errno record of the
-// failure at location fun ": " and the step ("createProcess: exec", "createProcess: chdir"),
-// with the program ("/bin/sh" for a shell line) as file name; nothing is left running then.
+// too and which would give the child another variable. A failed spawn raises the errno record
+// of the failure at location fun ": " and the step ("createProcess: exec", "createProcess:
+// chdir"), with the program ("/bin/sh" for a shell line) as file name; nothing is left running
+// then.
 // With `delegate_ctlc` the delegation starts before the spawn and stops when it fails.
 [[nodiscard]] ProcRetHandles createProcess_Internal(const platform::String& fun,
                                                     const CreateProcess& cp);

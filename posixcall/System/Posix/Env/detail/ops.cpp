@@ -112,8 +112,9 @@ template <class Fl>
 platform::Maybe<typename Fl::Path> EnvOps<Fl>::getEnv(const Str& name) {
   // No variable's name holds '=': getenv would match the start of an entry whose value holds
   // one ("A=B" in "A=B=v").
-  const char* value = withPath<Fl>(
-      name, [](const char* c) { return std::strchr(c, '=') != nullptr ? nullptr : std::getenv(c); });
+  const char* value = withPath<Fl>(name, [](const char* c) {
+    return std::strchr(c, '=') != nullptr ? nullptr : std::getenv(c);
+  });
   if (value == nullptr) return std::nullopt;
   return Fl::fromBytes(value, std::strlen(value));
 }
