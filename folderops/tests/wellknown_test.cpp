@@ -3,6 +3,7 @@
 // searches: findExecutable against shutil.which and `command -v`, the find operations' rules.
 #include <gtest/gtest.h>
 
+#include "System/Directory/Internal/Posix.hpp"
 #include "System/Directory/OsPath.hpp"
 #include "folder_fixture.hpp"
 
@@ -37,6 +38,26 @@ std::vector<std::string> strings(const std::vector<d::OsPath>& ps) {
   std::vector<std::string> out;
   for (const d::OsPath& p : ps) out.push_back(bytesOf(p));
   return out;
+}
+
+// ---- The variables ---------------------------------------------------------------------------
+
+// A variable is read by its name's bytes: a name holding '=' is no variable's (the look-up found
+// "v", the tail of the entry "FOLDEROPS_FS=X=v", until posixcall's was mended).
+TEST(Environment, ANameHoldingEqualsIsNoVariable) {
+  namespace b = system_directory_internal_posix;
+  EXPECT_EQ(withEnv({{"FOLDEROPS_FS", "X=v"}}, [] {
+              if (b::lookupEnvOs(osp("FOLDEROPS_FS=X"))) return 1;
+              std::optional<d::OsPath> whole = b::lookupEnvOs(osp("FOLDEROPS_FS"));
+              if (!whole || bytesOf(*whole) != "X=v") return 2;
+              try {
+                (void)b::getEnvOs(osp("FOLDEROPS_FS=X"));
+                return 3;
+              } catch (const platform::IOException& e) {
+                return e.ioe_location() == U"env var \"FOLDEROPS_FS=X\" not found" ? 0 : 4;
+              }
+            }),
+            0);
 }
 
 // ---- The home directory and what is built on it ----------------------------------------------

@@ -19,6 +19,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <platform/text/fsencoding.hpp>
+
 #include "System/Posix/Env/Internal.hpp"
 #include "expect_throw.hpp"
 #include "posix_fixture.hpp"
@@ -67,6 +69,58 @@ TEST(GetEnv, ValuesEmptyValuesAndUnsetVariables) {
               }),
               0);
   });
+}
+
+// Mended: getenv matches a name holding '=' against the start of an entry, so "POSIXCALL_FS=X"
+// found "v", the tail of the entry "POSIXCALL_FS=X=v". No variable has that name; python3's
+// os.environb, run in the same environment, finds none either.
+TEST(GetEnv, ANameHoldingEqualsIsNoVariable) {
+  const std::string expected = "unset|d\nunset|d\nX=v|X=v\n";
+  forEachFlavour([&]<class M>() {
+    EXPECT_EQ(childOutput([] {
+                ::setenv("POSIXCALL_FS", "X=v", 1);
+                std::string out;
+                for (const char* name : {"POSIXCALL_FS=X", "POSIXCALL_FS=", "POSIXCALL_FS"}) {
+                  auto v = M::getEnv(M::path(name));
+                  out += (v ? pathBytes(*v) : "unset") + "|" +
+                         pathBytes(M::getEnvDefault(M::path(name), M::path("d"))) + "\n";
+                }
+                out += commandOutput(
+                           "/usr/bin/python3 -c 'import os\n"
+                           "for k in [b\"POSIXCALL_FS=X\", b\"POSIXCALL_FS=\", b\"POSIXCALL_FS\"]:\n"
+                           "  v = os.environb.get(k)\n"
+                           "  print(\"unset|d\" if v is None else (v + b\"|\" + v).decode())'")
+                           .value_or("python3 failed\n");
+                std::fputs(out.c_str(), stdout);
+                return 0;
+              }),
+              std::make_pair(0, expected + expected));
+  });
+}
+
+// A character name is encoded with the file-system encoding: one holding a character it cannot
+// write raises its coding error, as a path does, and never looks up "POSIXCALL_Q?".
+TEST(GetEnv, ACharacterNameTheEncodingCannotWriteRaisesAsAPathDoes) {
+  const String name = U"POSIXCALL_Q\xD800";
+  std::string pathError = "nothing raised";
+  try {
+    (void)platform::encodeFilePath(name);
+  } catch (const IOException& e) {
+    pathError = platform::utf8(platform::show(e));
+  }
+  EXPECT_EQ(childOutput([&] {
+              ::setenv("POSIXCALL_Q?", "another variable", 1);
+              std::string out;
+              try {
+                auto v = system_posix_env::getEnv(name);
+                out = v ? platform::utf8(*v) : "unset";
+              } catch (const IOException& e) {
+                out = platform::utf8(platform::show(e));
+              }
+              std::fputs(out.c_str(), stdout);
+              return 0;
+            }),
+            std::make_pair(0, pathError));
 }
 
 TEST(GetEnvironment, TheWalkIsEnvironsAndPythonsOwn) {

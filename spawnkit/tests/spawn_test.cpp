@@ -123,6 +123,65 @@ TEST(CreateProcess, EnvironmentAgainstEnvIAndUsrBinEnv) {
   EXPECT_EQ(output(lookedUp), "Z=1\n");
 }
 
+// Mended: a name holding '=' moved the rest of it into the value (/usr/bin/env printed
+// "FOUNDRY_X=evil=y": the child's FOUNDRY_X was "evil=y"), and an empty one gave the child the
+// entry "=y"; setenv refuses both, and so does Python's os.execve. Every way of giving a child
+// its environment refuses them, naming the runner, before anything starts: no child, no
+// descriptor left open, no delegation.
+TEST(CreateProcess, AnEnvironmentNameThatIsEmptyOrHoldsEqualsIsRefused) {
+  namespace sx = system_process_posix;
+  EXPECT_EQ(spawn_fixture::oracle(
+                "/usr/bin/python3 -c 'import os\n"
+                "for k in [\"FOUNDRY_X=evil\", \"\"]:\n"
+                "  pid = os.fork()\n"
+                "  if pid == 0:\n"
+                "    try: os.execve(\"/usr/bin/env\", [\"env\"], {\"A\": \"1\", k: \"y\"})\n"
+                "    except ValueError: print(\"refused\", flush=True); os._exit(0)\n"
+                "  os.waitpid(pid, 0)'"),
+            "refused\nrefused\n");
+  const std::vector<std::pair<sp::Environment, String>> bad = {
+      {{{U"A", U"1"}, {U"FOUNDRY_X=evil", U"y"}}, U"environment name contains '='"},
+      {{{U"A", U"1"}, {U"", U"y"}}, U"environment name is empty"},
+      {{{U"=", U"y"}}, U"environment name contains '='"},
+  };
+  const int fds = spawn_fixture::openFds();
+  for (const auto& [env, what] : bad) {
+    SCOPED_TRACE(u8(what));
+    sp::CreateProcess cp = sp::proc(U"/usr/bin/env", {});
+    cp.env = env;
+    cp.std_err = sp::CreatePipe;
+    sp::CreateProcess delegating = cp;
+    delegating.delegate_ctlc = true;
+    auto refused = [&](const String& runner) {
+      return U"/usr/bin/env: " + runner + U": invalid argument (" + what + U")";
+    };
+    EXPECT_THROW_TEXT(sp::createProcess(cp), IOException, refused(U"createProcess"));
+    EXPECT_THROW_TEXT(sp::withCreateProcess(cp, [](auto&&...) {}), IOException,
+                      refused(U"createProcess"));
+    EXPECT_THROW_TEXT(sp::readCreateProcess(cp, U"in"), IOException, refused(U"readCreateProcess"));
+    EXPECT_THROW_TEXT(sp::readCreateProcessWithExitCode(cp, U"in"), IOException,
+                      refused(U"readCreateProcessWithExitCode"));
+    EXPECT_THROW_TEXT(sp::runProcess(U"/usr/bin/env", {}, std::nullopt, env, std::nullopt,
+                                     std::nullopt, std::nullopt),
+                      IOException, refused(U"runProcess"));
+    EXPECT_THROW_TEXT(sp::runInteractiveProcess(U"/usr/bin/env", {}, std::nullopt, env),
+                      IOException, refused(U"runInteractiveProcess"));
+    EXPECT_THROW_TEXT(si::createProcess_(U"spawnIt", cp), IOException, refused(U"spawnIt"));
+    EXPECT_THROW_TEXT(si::runGenProcess_(U"spawnIt", cp, -1, -1), IOException, refused(U"spawnIt"));
+    EXPECT_THROW_TEXT(sx::createProcess_Internal(U"spawnIt", delegating), IOException,
+                      refused(U"spawnIt"));
+    EXPECT_THROW_TEXT(sx::withCEnvironment(env, [](char* const*) { return 0; }), IOException,
+                      U"withCEnvironment: invalid argument (" + what + U")");
+    EXPECT_EQ(sx::detail::delegationCount(), 0);
+  }
+  EXPECT_EQ(spawn_fixture::children(), "");
+  EXPECT_EQ(spawn_fixture::openFds(), fds);
+  // A value holding '=' is no name: it reaches the child whole.
+  sp::CreateProcess fine = sp::proc(U"/usr/bin/env", {});
+  fine.env = sp::Environment{{U"FOUNDRY_X", U"evil=y"}};
+  EXPECT_EQ(output(fine), spawn_fixture::oracle("env -i FOUNDRY_X=evil=y /usr/bin/env"));
+}
+
 TEST(CreateProcess, WorkingDirectoryAgainstPwd) {
   spawn_fixture::TempDir dir;
   std::string sub = dir / "d\xc3\xa9 x";

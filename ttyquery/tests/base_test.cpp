@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include <platform/core/show.hpp>
 #include <platform/system/environment.hpp>
+#include <platform/text/fsencoding.hpp>
 
 #include "System/Console/Terminfo/Base.hpp"
 #include "expect_throw.hpp"
@@ -71,6 +73,41 @@ TEST(SetupTerm, UnknownNamesRaiseWithTheNameShown) {
             U"[setupTerm: m]");
 }
 
+// A name reaches the library in the locale encoding: UTF-8, a byte that is no UTF-8 through
+// U+DC80 to U+DCFF. A character that encoding cannot write would become '?' and load "fs?term":
+// it raises the error a path operation raises for it, as Python's curses refuses the name.
+TEST(SetupTerm, ANameIsItsLocaleEncoding) {
+  auto cr = [](const String& name) {
+    return tb::getCapability(tb::setupTerm(name), tb::tiGetStr(U"cr")).value_or(U"absent");
+  };
+  EXPECT_EQ(cr(U"fs?term"), U"q");
+  EXPECT_EQ(cr(U"fs-\u00E9-term"), U"e");  // not "fs-\xE9-term", one byte a character
+  EXPECT_EQ(cr(U"fs\xDCE9term"), U"b");
+  for (const String& name : {String(U"fs\xD800term"), String(U"fs\xDC7Fterm"),
+                             String(U"fs") + char32_t(0x110000) + U"term"}) {
+    SCOPED_TRACE(platform::utf8(platform::show(name)));
+    String pathError;
+    try {
+      (void)platform::encodeFilePath(name);
+    } catch (const platform::IOException& e) {
+      pathError = platform::show(e);
+    }
+    EXPECT_FALSE(pathError.empty());
+    try {
+      (void)tb::setupTerm(name);
+      ADD_FAILURE() << "loaded";
+    } catch (const platform::IOException& e) {
+      EXPECT_EQ(platform::show(e), pathError);
+    }
+  }
+  terminfo_env::Output py = terminfo_env::run(
+      "python3 -c 'import curses\n"
+      "curses.setupterm(\"fs-\u00e9-term\"); print(curses.tigetstr(\"cr\"))\n"
+      "try: curses.setupterm(\"fs\\ud800term\"); print(\"loaded\")\n"
+      "except UnicodeEncodeError: print(\"refused\")'");
+  EXPECT_EQ(py.out, "b'e'\nrefused\n");
+}
+
 TEST(SetupTermFromEnv, UnsetOrEmptyTermLoadsDumb) {
   // dumb has a bell and no cursor addressing; vt100 has both.
   auto isDumb = [] {
@@ -110,6 +147,20 @@ TEST(LookUps, AbsentAndPresentAsThePartSays) {
   ASSERT_TRUE(hi8);
   EXPECT_EQ(*hi8, U"\x1B\xDCFF\xDC80$<1>");
   EXPECT_EQ(platform::localeEncode(*hi8), "\x1B\xFF\x80$<1>");
+}
+
+// No capability's name holds a character the locale encoding cannot write; with '?' in its
+// place the look-up would find "k?Q". Such a name is absent, as one holding NUL.
+TEST(LookUps, ANameTheLocaleEncodingCannotWriteIsNoCapability) {
+  tb::Terminal t = term("t-capq");
+  auto get = [&](const auto& c) { return tb::getCapability(t, c); };
+  EXPECT_EQ(get(tb::tiGetStr(U"k?Q")), std::optional<String>(U"\x1BOq"));
+  for (const String& name : {String(U"k\xD800Q"), String(U"k") + char32_t(0x110000) + U"Q"}) {
+    EXPECT_FALSE(get(tb::tiGetStr(name)));
+    EXPECT_FALSE(get(tb::tiGetOutput1<tb::TermOutput>(name)));
+    EXPECT_EQ(get(tb::tiGetFlag(name)), std::optional<bool>(false));
+    EXPECT_FALSE(get(tb::tiGetNum(name)));
+  }
 }
 
 // Every capability of the real entries, as infocmp lists it from the compiled database.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,34 @@ t-pause|pads by pausing; no pad character,
 	npc, cr=\r, flash=\E[?5h$<1500/>\E[?5l,
 )";
 
+// Entries for the names a look-up encodes: one whose name holds '?', which a character the
+// locale encoding cannot write would become; one named in UTF-8; one whose name holds a byte
+// that is no UTF-8; and one with a string capability that tic names "kQQ", renamed "k?Q" in the
+// compiled file (tic refuses '?' in a capability's name, the file format does not).
+constexpr const char* kNameEntries =
+    "fs?term|a name holding a question mark,\n\tcr=q,\n"
+    "fs-\xC3\xA9-term|a name in UTF-8,\n\tcr=e,\n"
+    "fs\xE9term|a name holding a byte that is no UTF-8,\n\tcr=b,\n"
+    "t-capq|a capability named with a question mark,\n\tkQQ=\\EOq,\n";
+
+// Renames the capability kQQ of t-capq to k?Q in the compiled database.
+void renameQuestionCapability(const std::string& dir) {
+  for (const char* sub : {"/t/", "/74/"}) {
+    const std::string file = dir + sub + "t-capq";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) continue;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t at = bytes.find(std::string("kQQ\0", 4));
+    if (at == std::string::npos) break;
+    bytes[at + 1] = '?';
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    return;
+  }
+  std::fprintf(stderr, "t-capq has no capability kQQ to rename\n");
+  std::abort();
+}
+
 std::string shellQuote(const std::string& s) {
   std::string q = "'";
   for (char c : s) {
@@ -102,12 +131,13 @@ struct Database {
       entries += real.out;
     }
     std::string src = dir + "/entries.src";
-    std::ofstream(src) << entries << kTestEntries;
+    std::ofstream(src) << entries << kTestEntries << kNameEntries;
     Output tic = run("tic -x -o " + shellQuote(dir) + " " + shellQuote(src) + " 2>&1");
     if (tic.status != 0) {
       std::fprintf(stderr, "tic failed: %s\n", tic.out.c_str());
       std::abort();
     }
+    renameQuestionCapability(dir);
     restartWith(dir);
   }
   // The program starts again with this database only and nothing that overrides it, so that no

@@ -9,6 +9,7 @@
 #include <platform/system/detail/locale_step.hpp>
 
 #include <platform/core/exception.hpp>
+#include <platform/text/codec.hpp>
 
 namespace foundry::platform {
 
@@ -163,10 +164,31 @@ std::string localeEncode(const String& text) {
   return out;
 }
 
+namespace {
+bool unencodable(char32_t c) noexcept {
+  return (c >= 0xD800 && c <= 0xDFFF && (c < 0xDC80 || c > 0xDCFF)) || c > 0x10FFFF;
+}
+}  // namespace
+
+bool localeEncodable(std::u32string_view text) noexcept {
+  for (char32_t c : text)
+    if (unencodable(c)) return false;
+  return true;
+}
+
+std::string localeEncodeName(const String& name) {
+  for (char32_t c : name) {
+    if (unencodable(c))
+      encodingError(mkUTF8(CodingFailureMode::RoundtripFailure).textEncodingName, c);
+  }
+  return localeEncode(name);
+}
+
 std::optional<String> lookupEnv(const String& name) {
-  const std::string key = localeEncode(name);
-  // A name holding NUL cannot be in the environment; the C library would see a shorter name.
-  if (key.find('\0') != std::string::npos) return std::nullopt;
+  const std::string key = localeEncodeName(name);
+  // No variable's name holds NUL or '=': the C library would see a shorter name, or match the
+  // start of an entry whose value holds '=' ("A=B=v" for "A=B").
+  if (key.find_first_of(std::string_view("\0=", 2)) != std::string::npos) return std::nullopt;
   const char* value = std::getenv(key.c_str());
   if (value == nullptr) return std::nullopt;
   return localeDecode(value);

@@ -119,7 +119,8 @@ struct CreateProcess {
   CmdSpec cmdspec;
   // The child's working directory; nothing: the parent's.
   std::optional<FilePath> cwd;
-  // The child's whole environment, entries "name=value"; nothing: the parent's.
+  // The child's whole environment, entries "name=value"; nothing: the parent's. A name that is
+  // empty or holds '=' is refused before the spawn (kind invalid argument).
   std::optional<std::vector<std::pair<platform::String, platform::String>>> env;
   StdStream std_in;
   StdStream std_out;

@@ -50,11 +50,15 @@ bool fsIsUtf8() {
   return name == U"UTF-8" || name.starts_with(U"UTF-8//");
 }
 
+[[noreturn]] void raiseInvalid(String description, const String& location) {
+  throw platform::IOException(std::nullopt, platform::IOErrorType::InvalidArgument, location,
+                              std::move(description), std::nullopt, std::nullopt);
+}
+
 [[noreturn]] void raiseNul(const char32_t* what, const String& location) {
   String description = what;
   description += U" contains a NUL character";
-  throw platform::IOException(std::nullopt, platform::IOErrorType::InvalidArgument, location,
-                              std::move(description), std::nullopt, std::nullopt);
+  raiseInvalid(std::move(description), location);
 }
 
 // Appends s encoded with the file-system encoding (ASCII copied as it is under UTF-8).
@@ -85,11 +89,22 @@ void CStrings::add(const String& s, const char32_t* what, const String& location
 void CStrings::addEntry(const String& name, const String& value, const String& location) {
   std::size_t start = bytes_.size();
   appendEncoded(bytes_, name);
+  const std::size_t nameEnd = bytes_.size();
   bytes_.push_back('=');
   appendEncoded(bytes_, value);
   if (std::memchr(bytes_.data() + start, 0, bytes_.size() - start) != nullptr) {
     bytes_.resize(start);
     raiseNul(U"environment entry", location);
+  }
+  // A name no variable can have, as setenv refuses it: the child would see the entry "=value",
+  // or take the part after the name's '=' for the start of the value.
+  if (nameEnd == start) {
+    bytes_.resize(start);
+    raiseInvalid(U"environment name is empty", location);
+  }
+  if (std::memchr(bytes_.data() + start, '=', nameEnd - start) != nullptr) {
+    bytes_.resize(start);
+    raiseInvalid(U"environment name contains '='", location);
   }
   bytes_.push_back('\0');
   ends_.push_back(bytes_.size());

@@ -47,16 +47,19 @@ void closePHANDLE(platform::ProcessID pid);
 // the prefix of a failure's location. Every string is encoded with the file-system encoding;
 // one holding a NUL (in the program, an argument, the working directory or an environment entry)
 // raises, before anything is started, kind invalid argument at location fun with the
-// description "<what> contains a NUL character". A failed spawn raises the errno record of the
-// failure at location fun ": " and the step ("createProcess: exec", "createProcess: chdir"),
-// with the program ("/bin/sh" for a shell line) as file name; nothing is left running then.
+// description "<what> contains a NUL character"; so does an environment name that is empty or
+// holds '=' ("environment name is empty", "environment name contains '='"), which setenv refuses
+// too and which would give the child another variable. A failed spawn raises the errno record
+// of the failure at location fun ": " and the step ("createProcess: exec", "createProcess:
+// chdir"), with the program ("/bin/sh" for a shell line) as file name; nothing is left running
+// then.
 // With `delegate_ctlc` the delegation starts before the spawn and stops when it fails.
 [[nodiscard]] ProcRetHandles createProcess_Internal(const platform::String& fun,
                                                     const CreateProcess& cp);
 
 // Runs f(envp) with the entries "name=value" encoded with the file-system encoding in a
-// null-terminated array, released afterwards. A NUL raises as `createProcess_Internal` says,
-// at location "withCEnvironment".
+// null-terminated array, released afterwards. A NUL, an empty name or one holding '=' raises as
+// `createProcess_Internal` says, at location "withCEnvironment".
 template <class F>
 decltype(auto) withCEnvironment(
     const std::vector<std::pair<platform::String, platform::String>>& env, F&& f);
@@ -106,7 +109,9 @@ class CStrings {
   // Encodes s with the file-system encoding; a NUL raises (location, "<what> contains a NUL
   // character").
   void add(const platform::String& s, const char32_t* what, const platform::String& location);
-  // Encodes name "=" value as one entry.
+  // Encodes name "=" value as one entry; a NUL, an empty name or one holding '=' raises
+  // (location, "environment entry contains a NUL character", "environment name is empty",
+  // "environment name contains '='").
   void addEntry(const platform::String& name, const platform::String& value,
                 const platform::String& location);
   [[nodiscard]] std::size_t count() const noexcept { return ends_.size(); }

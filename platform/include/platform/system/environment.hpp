@@ -28,9 +28,20 @@ namespace foundry::platform {
 // Appends the decoding of bytes to out (as `localeDecode`, without a string of its own).
 void localeDecodeAppend(std::string_view bytes, String& out);
 [[nodiscard]] std::string localeEncode(const String& text);
+// Whether the locale encoding writes every character of text: false when text holds a surrogate
+// outside U+DC80 to U+DCFF or a value beyond U+10FFFF.
+[[nodiscard]] bool localeEncodable(std::u32string_view text) noexcept;
+// The locale encoding of a name that something is looked up by (a variable, a terminal): a '?'
+// in place of a character would name another one, so such a character raises the coding error
+// of the round-trip UTF-8 codec, the file-system encoding's default (`IOException` of kind invalid
+// argument, location "recoverEncode", "UTF-8//ROUNDTRIP: cannot encode character U+D800"), as a
+// path operation raises for that name.
+[[nodiscard]] std::string localeEncodeName(const String& name);
 
-// The value of the environment variable `name`, both converted with the locale encoding; nothing
-// when the variable is not set. Reads the environment without a lock of its own.
+// The value of the environment variable `name`, both converted with the locale encoding
+// (`localeEncodeName`: a name it cannot encode raises); nothing when the variable is not set,
+// and for a name holding NUL or '=', which no variable has. Reads the environment without a lock
+// of its own.
 [[nodiscard]] std::optional<String> lookupEnv(const String& name);
 
 // As `lookupEnv`, but an unset variable raises the does-not-exist `IOException` located at

@@ -21,12 +21,19 @@ struct TermRecord : platform::Counted {
   TERMINAL* term;
 };
 
-// The locale encoding of a name or text for the C library; nothing when it holds a NUL
-// character, which the library would take for its end.
+// The locale encoding of a text for the C library; nothing when it holds a NUL character,
+// which the library would take for its end.
 std::optional<std::string> cString(const String& s) {
   std::string bytes = platform::localeEncode(s);
   if (bytes.find('\0') != std::string::npos) return std::nullopt;
   return bytes;
+}
+
+// The same for a capability's name, and nothing too when it holds a character the encoding
+// cannot write, which would become '?' and name another capability.
+std::optional<std::string> capName(const String& s) {
+  if (!platform::localeEncodable(s)) return std::nullopt;
+  return cString(s);
 }
 
 }  // namespace
@@ -46,11 +53,12 @@ Terminal setupTerm(const String& name) {
     platform::showsPrec(0, name, message);
     return SetupTermError(std::move(message));
   };
-  std::optional<std::string> bytes = cString(name);
-  if (!bytes) throw failure();
+  // A character the locale encoding cannot write raises its coding error.
+  const std::string bytes = platform::localeEncodeName(name);
+  if (bytes.find('\0') != std::string::npos) throw failure();
   int err = 0;
   TERMINAL* previous = ::set_curterm(nullptr);
-  ::setupterm(bytes->c_str(), 1, &err);
+  ::setupterm(bytes.c_str(), 1, &err);
   TERMINAL* made = ::set_curterm(previous);
   if (err == 1) return Terminal(platform::makeCounted<TermRecord>(made));
   // A description loaded but refused (a generic type) is not kept.
@@ -71,17 +79,17 @@ CurrentTerminal::CurrentTerminal(const Terminal& t)
 CurrentTerminal::~CurrentTerminal() { ::set_curterm(static_cast<TERMINAL*>(previous_)); }
 
 int tigetflag(const String& name) {
-  std::optional<std::string> c = cString(name);
+  std::optional<std::string> c = capName(name);
   return c ? ::tigetflag(c->c_str()) : -1;
 }
 
 int tigetnum(const String& name) {
-  std::optional<std::string> c = cString(name);
+  std::optional<std::string> c = capName(name);
   return c ? ::tigetnum(c->c_str()) : -2;
 }
 
 std::optional<String> tigetstr(const String& name) {
-  std::optional<std::string> c = cString(name);
+  std::optional<std::string> c = capName(name);
   if (!c) return std::nullopt;
   const char* s = ::tigetstr(c->c_str());
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return std::nullopt;

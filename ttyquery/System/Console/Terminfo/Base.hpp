@@ -79,10 +79,11 @@ class SetupTermError : public platform::Exception {
   String message_;
 };
 
-// Loads the description of the named terminal (through setupterm, on descriptor 1). The current
-// terminal is the previous one afterwards. Failure: `SetupTermError` "Couldn't look up terminfo
-// entry " and the name in double quotes (escaped as `show` writes strings); a name holding a NUL
-// character is no entry.
+// Loads the description of the named terminal (through setupterm, on descriptor 1; the name in
+// the locale encoding). The current terminal is the previous one afterwards. Failure:
+// `SetupTermError` "Couldn't look up terminfo entry " and the name in double quotes (escaped as
+// `show` writes strings); a name holding a NUL character is no entry. A name holding a character
+// the locale encoding cannot write raises its coding error (`platform::localeEncodeName`).
 [[nodiscard]] Terminal setupTerm(const String& name);
 // `setupTerm` of the environment's TERM, "dumb" when it is unset or empty.
 [[nodiscard]] Terminal setupTermFromEnv();
@@ -140,8 +141,8 @@ template <class A>
 
 namespace detail {
 // The C bindings of the look-ups: tigetflag and tigetnum as the library answers them (a name
-// holding a NUL character answers as no capability: -1, and -2 for tigetnum), tigetstr decoded
-// or nothing.
+// holding a NUL character, or a character the locale encoding cannot write, answers as no
+// capability: -1, and -2 for tigetnum), tigetstr decoded or nothing.
 [[nodiscard]] int tigetflag(const String& name);
 [[nodiscard]] int tigetnum(const String& name);
 [[nodiscard]] std::optional<String> tigetstr(const String& name);

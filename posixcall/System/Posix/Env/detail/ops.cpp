@@ -110,7 +110,11 @@ bool saneName(const std::string& name) noexcept {
 
 template <class Fl>
 platform::Maybe<typename Fl::Path> EnvOps<Fl>::getEnv(const Str& name) {
-  const char* value = withPath<Fl>(name, [](const char* c) { return std::getenv(c); });
+  // No variable's name holds '=': getenv would match the start of an entry whose value holds
+  // one ("A=B" in "A=B=v").
+  const char* value = withPath<Fl>(name, [](const char* c) {
+    return std::strchr(c, '=') != nullptr ? nullptr : std::getenv(c);
+  });
   if (value == nullptr) return std::nullopt;
   return Fl::fromBytes(value, std::strlen(value));
 }

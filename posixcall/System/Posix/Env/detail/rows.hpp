@@ -13,7 +13,8 @@
 // located at the C function's name ("setenv", "putenv", "unsetenv"), with no file name; nothing
 // is retried.
 
-// The variable's value, or nothing when it is not set (a value may be empty).
+// The variable's value, or nothing when it is not set (a value may be empty); nothing for a name
+// holding '=', which no variable has.
 [[nodiscard]] inline platform::Maybe<POSIXCALL_PATH> getEnv(const POSIXCALL_PATH& name) {
   return posixcall::detail::EnvOps<POSIXCALL_FLAVOUR>::getEnv(name);
 }
