@@ -123,18 +123,23 @@ class LazyFoldr {
     }
   }
 
-  // The fold from the walk's position, computed when forced.
-  static Cell restAt(const StateRef& s) {
-    return Cell([s]() -> B {
+  // The fold from the walk's position, computed when forced. The fold's state is held by the
+  // rests that read the walk: each hands its reference on to the rest it makes (at most one
+  // such rest is unforced at a time), so a step costs no count of the state.
+  static Cell restAt(StateRef s) {
+    return Cell([s = std::move(s)]() mutable -> B {
       Nesting in;
-      return in.depth > kShallowLazyFoldr ? loop(s) : step(s);
+      if (in.depth > kShallowLazyFoldr) return loop(s);
+      return step(std::move(s));
     });
   }
-  // One item, the rest deferred.
-  static B step(const StateRef& s) {
-    std::optional<Item> it = s->walk.next();
-    if (!it) return end(*s);
-    return s->step(*it, restAt(s));
+  // One item, the rest deferred; the rest made takes over s, and keeps the state alive while
+  // the step runs.
+  static B step(StateRef s) {
+    const State* st = s.get();
+    std::optional<Item> it = st->walk.next();
+    if (!it) return end(*st);
+    return st->step(*it, restAt(std::move(s)));
   }
 
   // The outcome at an item the loop has worked out: a value or a failure, handed to the step
@@ -178,7 +183,7 @@ class LazyFoldr {
     return token->unique() ? Answer::Given : Answer::KeptRest;
   }
 
-  static B loop(const StateRef& s) {
+  [[gnu::noinline]] static B loop(const StateRef& s) {
     std::vector<Item> kept;
     Outcome after;
     Ref<Token> token = makeCounted<Token>();
