@@ -1,7 +1,8 @@
 // The lazy right folds: the containers' folds whose step takes the rest deferred, over 10^6
 // elements on a program's stack and on the small one, with steps that force their rest and steps
 // that stop early (f called at no position past the stop, and at most twice where it goes on),
-// and the fold's own loop over endless walks, failures, asynchronous exceptions and threads.
+// and the fold's own loop over endless walks, failures and asynchronous exceptions (rests
+// forced on other threads: thread_lazy_foldr_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -269,49 +269,6 @@ TEST(LazyFoldr, AsynchronousExceptionsPassOnAtOnce) {
     };
     EXPECT_THROW((void)platform::lazyFoldr(FailingAt{n}, step, Int{0}), platform::AsyncException);
     for (Int x = 0; x < n; ++x) ASSERT_EQ(calls[static_cast<std::size_t>(x)], 1) << x;
-  });
-}
-
-// A step whose result holds its rest, unforced: a list of values on demand.
-struct Cons {
-  Int head = 0;
-  std::optional<platform::Lazy<Cons>> tail;
-};
-
-TEST(LazyFoldr, RestsKeptInResultsAreForcedLaterAndOnOtherThreads) {
-  platform::testing::onSmallStack([] {
-    auto read = std::make_shared<Int>(0);
-    auto cons = [](const Int& x, const platform::Lazy<Cons>& r) { return Cons{x, r}; };
-    Cons c = platform::lazyFoldr(Naturals{read}, cons, Cons{});
-    EXPECT_EQ(*read, 1);
-    // The rests forced in turn, every other on a thread of its own.
-    Int sum = 0;
-    for (Int k = 0; k < 1000; ++k) {
-      sum += c.head;
-      if (k % 2 == 0) {
-        Cons next;
-        std::thread t([&] { next = c.tail->force(); });
-        t.join();
-        c = std::move(next);
-      } else {
-        Cons next = c.tail->force();
-        c = std::move(next);
-      }
-    }
-    EXPECT_EQ(sum, 999 * 1000 / 2);
-    EXPECT_EQ(*read, 1001);
-  });
-  // Deep: a step that forces its rest and keeps the rest of the rest in its result.
-  platform::testing::onSmallStack([] {
-    auto read = std::make_shared<Int>(0);
-    auto skip = [](const Int& x, const platform::Lazy<Cons>& r) {
-      return x % 100000 == 99999 ? Cons{x, r} : r.force();
-    };
-    Cons c = platform::lazyFoldr(Naturals{read}, skip, Cons{});
-    EXPECT_EQ(c.head, 99999);
-    Cons d = c.tail->force();
-    EXPECT_EQ(d.head, 199999);
-    EXPECT_EQ(*read, 200000);
   });
 }
 
