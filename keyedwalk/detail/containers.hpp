@@ -331,27 +331,37 @@ class TreeCursor {
         path_.pop_back();
       }
     } else {
+      // The next node is found (a child read on demand may fail) before the walk changes, so
+      // a failure leaves it at the node it was at.
       Frame frame{cur_, 0, std::nullopt};
       if (endless_ && cur_->endless()) frame.more.emplace(cur_->children());
       if (hasChild(frame)) {
+        const platform::Tree<A>* c = &childAt(frame, 0);
+        frame.child = 1;
         stack_.push_back(std::move(frame));
         path_.push_back(0);
-        cur_ = &child(stack_.back());
+        cur_ = c;
         return;
       }
-      while (!stack_.empty()) {
-        Frame& f = stack_.back();
-        if (hasChild(f)) {
-          path_.back() = static_cast<platform::Int>(f.child);
-          cur_ = &child(f);
-          return;
-        }
-        stack_.pop_back();
-        path_.pop_back();
+      std::size_t k = stack_.size();
+      while (k > 0 && !hasChild(stack_[k - 1])) --k;
+      if (k == 0) {
+        stack_.clear();
+        path_.clear();
+        cur_ = nullptr;
+        return;
       }
-      cur_ = nullptr;
+      Frame& f = stack_[k - 1];
+      const platform::Tree<A>* c = &childAt(f, f.child);
+      stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(k), stack_.end());
+      path_.resize(k);
+      path_.back() = static_cast<platform::Int>(f.child++);
+      cur_ = c;
     }
   }
+  // Forwards: the current node, and the node whose child it is (none at the root).
+  [[nodiscard]] const platform::Tree<A>* node() const noexcept { return cur_; }
+  [[nodiscard]] const platform::Tree<A>* parent() const noexcept { return stack_.empty() ? nullptr : stack_.back().node; }
 
  private:
   struct Frame {
@@ -360,11 +370,9 @@ class TreeCursor {
     // Forwards, a node's endless children, read on demand (they stay where they are made).
     std::optional<platform::LazyList<platform::Tree<A>>> more;
   };
-  // Forwards: whether the frame's node has a child at its next position, and that child (the
-  // position then moves on).
+  // Forwards: whether the frame's node has a child at its next position, and its child at i.
   static bool hasChild(const Frame& f) { return f.more || f.child < f.node->subForest().size(); }
-  static const platform::Tree<A>& child(Frame& f) {
-    std::size_t i = f.child++;
+  static const platform::Tree<A>& childAt(const Frame& f, std::size_t i) {
     return f.more ? (*f.more)[i] : f.node->subForest()[i];
   }
   // Down the last children to the first node of the backward order.
@@ -383,16 +391,83 @@ class TreeCursor {
   bool endless_ = false;
 };
 
-// The right fold with a deferred rest over a shared forward cursor.
-template <class F, class B, class A>
-B treeFoldrLazy(const std::shared_ptr<TreeCursor<A, false>>& c, const std::shared_ptr<F>& f, const B& z) {
-  if (c->done()) return z;
-  platform::Lazy<B> rest([c, f, z] {
-    c->next();
-    return treeFoldrLazy<F, B, A>(c, f, z);
-  });
-  return (*f)(c->path(), c->label(), rest);
+// The lazy right fold over a tree (`platform::lazyFoldr`, in constant stack). An item is a node
+// with where it hangs (its parent, its position there and its depth); a step at the node the walk
+// is at gets the walk's own path, and the fold's loop, calling the step again at nodes the walk
+// has moved past (from the last back), gets a path of its own that steps back one node a call
+// (`TreeReplay`: it starts from the walk's path, copied once).
+template <class A>
+struct TreeItem {
+  const platform::Tree<A>* node;
+  const platform::Tree<A>* parent;
+  platform::Int index;
+  std::size_t depth;
+  const TreeCursor<A, false>* walk;
+};
+template <class A>
+const platform::Tree<A>& childOf(const platform::Tree<A>& t, std::size_t i) {
+  return t.endless() ? t.children()[i] : t.subForest()[i];
 }
+template <class F, class B, class A>
+struct TreeStep {
+  F f;
+  B run(const Path& p, const TreeItem<A>& it, const platform::Lazy<B>& rest) { return f(p, it.node->rootLabel(), rest); }
+  B operator()(const TreeItem<A>& it, const platform::Lazy<B>& rest) { return run(it.walk->path(), it, rest); }
+};
+template <class A>
+struct TreeReplay {
+  Path path;
+  TreeItem<A> at;
+  // The step at `it`, the node just before `at` in the walk's order.
+  template <class S, class B>
+  B call(S& step, const TreeItem<A>& it, const platform::Lazy<B>& rest) {
+    if (it.node != at.node || it.depth != at.depth) {
+      if (it.depth + 1 == at.depth) {
+        path.pop_back();  // it is at's parent
+      } else {
+        // it ends the subtree of at's previous sibling: down its last children.
+        path.resize(at.depth);
+        path.back() = at.index - 1;
+        const platform::Tree<A>* n = &childOf(*at.parent, static_cast<std::size_t>(at.index - 1));
+        while (path.size() < it.depth) {
+          std::size_t last = n->subForest().size() - 1;
+          path.push_back(static_cast<platform::Int>(last));
+          n = &n->subForest()[last];
+        }
+        FOUNDRY_ASSERT(n == it.node);
+      }
+      at = it;
+    }
+    return step.run(path, it, rest);
+  }
+};
+// The walk holds the tree's root handle, so every node stays alive; the cursor starts at the
+// first item, once the walk is in its place.
+template <class A>
+struct TreeWalk {
+  platform::Tree<A> tree;
+  std::optional<TreeCursor<A, false>> c;
+  std::optional<TreeItem<A>> last;  // the node the walk gave last
+  std::optional<TreeItem<A>> next() {
+    if (c) {
+      c->next();
+    } else {
+      c.emplace(tree, true);
+    }
+    if (c->done()) return std::nullopt;
+    last.emplace(TreeItem<A>{c->node(), c->parent(), c->path().empty() ? -1 : c->path().back(), c->path().size(), &*c});
+    return last;
+  }
+  // A path of its own at the last node given: the walk's path, or (the walk past its end) the
+  // path down the last children from the root.
+  TreeReplay<A> replayer() const {
+    if (!c->done()) return {c->path(), *last};
+    Path p;
+    for (const platform::Tree<A>* n = &tree; !n->subForest().empty(); n = &n->subForest().back())
+      p.push_back(static_cast<platform::Int>(n->subForest().size() - 1));
+    return {std::move(p), *last};
+  }
+};
 }  // namespace detail
 
 template <>
@@ -497,16 +572,15 @@ struct FoldableWithIndex<platform::TreeK> {
     return *result;
   }
   // The defaults' values over that ifoldMap, in its order: z and mempty handed to the first
-  // step unevaluated. The deferred rests of a lazy right fold walk the tree in place, so it must
-  // outlive them.
+  // step unevaluated. The deferred rests of a lazy right fold hold the tree.
   template <class F, class B, class A>
   static B ifoldr(F f, B z, const platform::Tree<A>& t) {
     if constexpr (!detail::takesLazyRest<F, B, detail::Path, A>) {
       for (detail::TreeCursor<A, true> c(t); !c.done(); c.next()) z = f(c.path(), c.label(), std::move(z));
       return z;
     } else {
-      return detail::treeFoldrLazy<F, B, A>(std::make_shared<detail::TreeCursor<A, false>>(t, true),
-                                            std::make_shared<F>(std::move(f)), z);
+      return platform::lazyFoldr(detail::TreeWalk<A>{t, std::nullopt, std::nullopt},
+                                 detail::TreeStep<F, B, A>{std::move(f)}, std::move(z));
     }
   }
   template <class F, class B, class A>
@@ -697,12 +771,11 @@ struct FoldableWithIndex<platform::ArrayOfK<I>> {
             if (*it == range->end()) return std::nullopt;
             return std::pair<I, E>(**it, detail::arrayAt(a, **it));
           });
-      auto w = detail::rangeWalk(std::move(walk), 0);
-      auto step = std::make_shared<F>(std::move(f));
-      auto g = [step](platform::Int, const std::pair<I, E>& p, const platform::Lazy<B>& rest) {
-        return (*step)(p.first, p.second, rest);
+      auto g = [f = std::move(f)](platform::Int, const std::pair<I, E>& p, const platform::Lazy<B>& rest) mutable -> B {
+        return f(p.first, p.second, rest);
       };
-      return detail::ifoldrWalk<decltype(g), B>(w, std::make_shared<decltype(g)>(g), z);
+      using W = std::views::all_t<decltype(walk)>;
+      return detail::ifoldrWalk(detail::RangeWalk<W>(std::views::all(std::move(walk)), 0), std::move(g), std::move(z));
     }
   }
   template <class F, class B, class E>

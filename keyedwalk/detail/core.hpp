@@ -15,6 +15,7 @@
 #include <platform/core/foldable.hpp>
 #include <platform/core/functors.hpp>
 #include <platform/core/lazy.hpp>
+#include <platform/core/lazy_foldr.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 #include <platform/core/wrappers.hpp>
@@ -423,23 +424,21 @@ bool gatherParts(F& f, const Foldr& foldr, std::vector<FB>& parts) {
 template <class F, class B, class... Pre>
 inline constexpr bool takesLazyRest = !std::is_invocable_v<F&, const Pre&..., B>;
 
-// The right fold of f over pairs (a shared vector) from position k: with a lazy step, the rest
-// deferred; otherwise a loop from the last pair.
-template <class F, class B, class I, class A>
-B foldrPairsLazy(const std::shared_ptr<const std::vector<std::pair<I, A>>>& v,
-                 const std::shared_ptr<F>& f, std::size_t k, const B& z) {
-  if (k >= v->size()) return z;
-  platform::Lazy<B> rest([v, f, k, z] { return foldrPairsLazy<F, B, I, A>(v, f, k + 1, z); });
-  return (*f)((*v)[k].first, (*v)[k].second, rest);
-}
+// The right fold of f over pairs: with a lazy step, the rest deferred (`platform::lazyFoldr`, in
+// constant stack); otherwise a loop from the last pair.
 template <class F, class B, class I, class A>
 B foldrPairs(F f, B z, std::vector<std::pair<I, A>> v) {
   if constexpr (!takesLazyRest<F, B, I, A>) {
     for (std::size_t k = v.size(); k-- > 0;) z = f(v[k].first, v[k].second, std::move(z));
     return z;
   } else {
-    auto shared = std::make_shared<const std::vector<std::pair<I, A>>>(std::move(v));
-    return foldrPairsLazy<F, B, I, A>(shared, std::make_shared<F>(std::move(f)), 0, z);
+    std::size_t n = v.size();
+    return platform::lazyFoldr(
+        platform::IndexWalk{n},
+        [v = std::move(v), f = std::move(f)](std::size_t k, const platform::Lazy<B>& rest) mutable -> B {
+          return f(v[k].first, v[k].second, rest);
+        },
+        std::move(z));
   }
 }
 // The left fold f(... f(f(z, x0), x1) ..., xn) of the pairs, each accumulator evaluated when
@@ -674,7 +673,8 @@ auto visitsByFoldMap1(const T& c) {
       .flatten();
 }
 // f at the last pair, then g(i, a, accumulator) from the one before it to the first: the rest
-// deferred for a lazy g, a loop otherwise; each accumulator evaluated when `strict`.
+// deferred for a lazy g (in constant stack), a loop otherwise; each accumulator evaluated when
+// `strict`.
 template <bool strict, class F, class G, class I, class A>
 auto foldrMap1Pairs(F& f, G& g, const std::vector<std::pair<I, A>>& v) {
   using B = std::decay_t<std::invoke_result_t<F&, const I&, const A&>>;
@@ -687,17 +687,13 @@ auto foldrMap1Pairs(F& f, G& g, const std::vector<std::pair<I, A>>& v) {
     }
     return acc;
   } else {
-    auto shared = std::make_shared<const std::vector<std::pair<I, A>>>(v);
-    auto go = std::make_shared<std::function<B(std::size_t)>>();
-    std::weak_ptr<std::function<B(std::size_t)>> self = go;
-    *go = [shared, self, f, g](std::size_t k) -> B {
-      const auto& p = (*shared)[k];
-      if (k + 1 == shared->size()) return f(p.first, p.second);
-      auto next = self.lock();
-      platform::Lazy<B> rest([next, k] { return (*next)(k + 1); });
-      return g(p.first, p.second, rest);
-    };
-    return (*go)(0);
+    // The last pair's step is f's, which ends the fold.
+    return platform::lazyFoldrToEnd<B>(platform::IndexWalk{v.size()},
+                                       [v, f, g](std::size_t k, const platform::Lazy<B>& rest) mutable -> B {
+                                         const auto& p = v[k];
+                                         if (k + 1 == v.size()) return f(p.first, p.second);
+                                         return g(p.first, p.second, rest);
+                                       });
   }
 }
 // f at the first pair, then g(i, accumulator, a) to the last; each accumulator evaluated when

@@ -16,6 +16,7 @@
 #include <platform/core/foldable_instances.hpp>
 #include <platform/core/functors.hpp>
 #include <platform/core/lazy.hpp>
+#include <platform/core/lazy_foldr.hpp>
 #include <platform/core/list.hpp>
 #include <platform/core/nonempty.hpp>
 
@@ -56,21 +57,43 @@ auto rangeWalk(R&& xs, platform::Int o) {
   return std::make_shared<RangeWalk<V>>(std::views::all(std::forward<R>(xs)), o);
 }
 
-template <class F, class B, class W>
-B ifoldrWalk(const std::shared_ptr<W>& w, const std::shared_ptr<F>& f, const B& z) {
-  if (w->atEnd()) return z;
-  platform::Int i = w->index;
-  platform::Lazy<B> rest([w, f, z] {
-    w->advance();
-    return ifoldrWalk<F, B, W>(w, f, z);
-  });
-  // Forcing the rest moves the walk on: an element of a single-pass range is copied first.
-  if constexpr (std::ranges::forward_range<decltype(w->view)>) {
-    return (*f)(i, w->current(), rest);
-  } else {
-    auto x = w->current();
-    return (*f)(i, x, rest);
+// The lazy right fold over a walk's range from its index on (`platform::lazyFoldr`, in constant
+// stack): each element is kept as a pointer where the range keeps its elements in place (a
+// forward range handing out references), and copied otherwise (a single-pass range moves on
+// when the rest is forced).
+template <class V>
+inline constexpr bool keptInPlace =
+    std::ranges::forward_range<V> && std::is_lvalue_reference_v<std::ranges::range_reference_t<V>>;
+template <class V>
+using KeptElement = std::conditional_t<keptInPlace<V>, const std::remove_reference_t<std::ranges::range_reference_t<V>>*,
+                                       std::ranges::range_value_t<V>>;
+template <class V>
+struct RangeItems {
+  RangeWalk<V> w;
+  bool started = false;
+  std::optional<std::pair<platform::Int, KeptElement<V>>> next() {
+    if (started) w.advance();
+    started = true;
+    if (w.atEnd()) return std::nullopt;
+    if constexpr (keptInPlace<V>) {
+      return std::pair<platform::Int, KeptElement<V>>(w.index, &w.current());
+    } else {
+      return std::pair<platform::Int, KeptElement<V>>(w.index, w.current());
+    }
   }
+};
+template <class F, class B, class V>
+B ifoldrWalk(RangeWalk<V> w, F f, B z) {
+  return platform::lazyFoldr(
+      RangeItems<V>{std::move(w)},
+      [f = std::move(f)](const std::pair<platform::Int, KeptElement<V>>& x, const platform::Lazy<B>& rest) mutable -> B {
+        if constexpr (keptInPlace<V>) {
+          return f(x.first, *x.second, rest);
+        } else {
+          return f(x.first, x.second, rest);
+        }
+      },
+      std::move(z));
 }
 
 // Combines the parts (in order) right-nested, ending in mempty (the monoid's own `mconcat` when
@@ -195,8 +218,8 @@ template <class F, class B, std::ranges::input_range R>
       z = f(o + static_cast<platform::Int>(k), *ptrs[k], std::move(z));
     return z;
   } else {
-    auto w = detail::rangeWalk(std::forward<R>(xs), o);
-    return detail::ifoldrWalk<F, B>(w, std::make_shared<F>(std::move(f)), z);
+    using V = std::views::all_t<R>;
+    return detail::ifoldrWalk(detail::RangeWalk<V>(std::views::all(std::forward<R>(xs)), o), std::move(f), std::move(z));
   }
 }
 
@@ -558,8 +581,13 @@ struct Foldable1WithIndex<platform::NonEmptyK> {
     using B = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
     if constexpr (detail::takesLazyRest<G, B, platform::Int, A>) {
       if (ne.endless()) {
-        auto walk = std::make_shared<const EndlessWalk<G, A>>(EndlessWalk<G, A>{std::move(g), ne.head(), ne.rest()});
-        return endlessFrom<B>(walk, 0);
+        // g at position k with the fold from k + 1 deferred (in constant stack).
+        return platform::lazyFoldrToEnd<B>(
+            platform::IndexWalk{},
+            [g = std::move(g), head = ne.head(), more = ne.rest()](std::size_t k, const platform::Lazy<B>& rest) mutable -> B {
+              if (k == 0) return g(0, head, rest);
+              return g(static_cast<platform::Int>(k), more[k - 1], rest);
+            });
       }
     }
     return detail::foldrMap1Pairs<false>(f, g, pairs(ne));
@@ -583,19 +611,6 @@ struct Foldable1WithIndex<platform::NonEmptyK> {
   }
 
  private:
-  template <class G, class A>
-  struct EndlessWalk {
-    G g;
-    A head;
-    platform::LazyList<A> more;
-  };
-  // g at position k with the fold from k + 1 deferred.
-  template <class B, class G, class A>
-  static B endlessFrom(const std::shared_ptr<const EndlessWalk<G, A>>& w, std::size_t k) {
-    platform::Lazy<B> rest([w, k] { return endlessFrom<B, G, A>(w, k + 1); });
-    if (k == 0) return w->g(0, w->head, rest);
-    return w->g(static_cast<platform::Int>(k), w->more[k - 1], rest);
-  }
   template <class A>
   static std::vector<std::pair<platform::Int, A>> pairs(const platform::NonEmpty<A>& ne) {
     std::vector<std::pair<platform::Int, A>> v;

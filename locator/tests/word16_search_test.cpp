@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <platform/core/lazy_foldr.hpp>
+
+#include "stack_depth.hpp"
 #include "word16_module.hpp"
 
 namespace foundry::word16_search_test {
@@ -133,6 +136,56 @@ TEST(Word16Folds, LazyRightFoldStopsWhenTheRestIsNotUsed) {
   EXPECT_EQ(applied, 1);
   auto sum = [](Word16 u, const platform::Lazy<Int>& rest) { return u + rest.force(); };
   EXPECT_EQ(w::foldr(sum, Int{0}, units({7, 8, 9})), 24);
+}
+
+// The lazy right fold over 10^6 units on a program's stack and on the small one: a function
+// forcing every rest gives the sum; one stopping at a unit of its own (0xFFFF) is called there
+// once, at no unit after it (0xFFFE), and at most twice at each unit before it.
+TEST(Word16Folds, LazyRightFoldRunsInConstantStack) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr std::size_t n = 100000;
+#else
+  constexpr std::size_t n = 1000000;
+#endif
+  auto string = [](std::size_t stop) {
+    std::vector<platform::Word8> b;
+    for (std::size_t i = 0; i < n; ++i) {
+      Word16 u = i == stop ? 0xFFFF : i > stop ? 0xFFFE : static_cast<Word16>(i % 1000);
+      b.push_back(static_cast<platform::Word8>(u & 0xFF));
+      b.push_back(static_cast<platform::Word8>(u >> 8));
+    }
+    return ShortByteString(b.data(), b.size());
+  };
+  Int sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += static_cast<Int>(i % 1000);
+  ShortByteString all = string(n);
+  for (std::size_t stack : {platform::testing::mainStack, platform::testing::smallStack}) {
+    platform::testing::onStackOf(stack, [&] {
+      std::size_t calls = 0;
+      auto add = [&](Word16 u, const platform::Lazy<Int>& rest) {
+        ++calls;
+        return u + rest.force();
+      };
+      EXPECT_EQ(w::foldr(add, Int{0}, all), sum);
+      EXPECT_GE(calls, n);
+      EXPECT_LE(calls, 2 * n);
+      for (std::size_t stop : {n - 1, std::size_t{10}}) {
+        ShortByteString s = string(stop);
+        std::size_t before = 0, at = 0, past = 0;
+        auto upTo = [&](Word16 u, const platform::Lazy<Int>& rest) -> Int {
+          if (u == 0xFFFF) return ++at, -1;
+          if (u == 0xFFFE) return ++past, 0;
+          ++before;
+          return 1 + rest.force();
+        };
+        EXPECT_EQ(w::foldr(upTo, Int{0}, s), static_cast<Int>(stop) - 1);
+        EXPECT_EQ(at, 1u);
+        EXPECT_EQ(past, 0u);
+        EXPECT_GE(before, stop);
+        EXPECT_LE(before, stop < platform::kShallowLazyFoldr ? stop : 2 * stop);
+      }
+    });
+  }
 }
 
 TEST(Word16Folds, EmptyFailures) {

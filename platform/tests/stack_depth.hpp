@@ -1,25 +1,29 @@
 // Runs a function on a thread with a small stack (256 KiB), so that code whose stack depth grows
-// with its input crashes the test instead of passing by luck.
+// with its input crashes the test instead of passing by luck; `onStackOf` on a stack of a chosen
+// size (8 MiB: a program's main thread).
 #pragma once
 
 #include <pthread.h>
 
+#include <cstddef>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace foundry::platform::testing {
 
 inline constexpr std::size_t smallStack = 256 * 1024;
+inline constexpr std::size_t mainStack = 8 * 1024 * 1024;
 
 template <class F>
-void onSmallStack(F f) {
+void onStackOf(std::size_t bytes, F f) {
   struct Box {
     F* f;
     std::exception_ptr failure;
   } box{&f, nullptr};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, smallStack);
+  pthread_attr_setstacksize(&attr, bytes);
   pthread_t thread;
   auto body = [](void* arg) -> void* {
     auto* b = static_cast<Box*>(arg);
@@ -35,6 +39,11 @@ void onSmallStack(F f) {
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   if (box.failure) std::rethrow_exception(box.failure);
+}
+
+template <class F>
+void onSmallStack(F f) {
+  onStackOf(smallStack, std::move(f));
 }
 
 }  // namespace foundry::platform::testing

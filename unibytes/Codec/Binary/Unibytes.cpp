@@ -1,9 +1,5 @@
 #include "Codec/Binary/Unibytes.hpp"
 
-#include <platform/system/thread.hpp>
-
-#include "Codec/Binary/detail/foldr.hpp"
-
 namespace foundry::codec_binary_unibytes {
 
 using platform::Char;
@@ -14,19 +10,5 @@ std::vector<Word8> encodeChar(Char c) {
   int n = detail::encodeCharTo(c, buf);
   return std::vector<Word8>(buf, buf + n);
 }
-
-namespace detail {
-
-bool failurePassesOn() noexcept {
-  try {
-    throw;
-  } catch (const platform::SomeAsyncException&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-}  // namespace detail
 
 }  // namespace foundry::codec_binary_unibytes

@@ -43,6 +43,7 @@
 #include <platform/core/conslist.hpp>
 #include <platform/core/foldable.hpp>
 #include <platform/core/lazy.hpp>
+#include <platform/core/lazy_foldr.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 #include <platform/core/show.hpp>
@@ -188,7 +189,8 @@ template <class F, class K, class V>
 template <class F, class K, class V>
 [[nodiscard]] auto mapWithKeyStrict(F f, const HashMap<K, V>& m);
 // f(k1, v1, f(k2, v2, ... f(kn, vn, z))); with f taking the accumulator as a `Lazy<B>`, the fold
-// of the rest is computed only if f forces it, otherwise a loop from the last entry.
+// of the rest is computed only if f forces it, in constant stack (`lazyFoldr`), otherwise a loop
+// from the last entry.
 template <class F, class B, class K, class V>
 [[nodiscard]] B foldrWithKey(F f, B z, const HashMap<K, V>& m);
 // f(... f(f(z, k1, v1), k2, v2) ..., kn, vn), a loop.
@@ -1192,19 +1194,6 @@ auto mapWithKeyStrict(F f, const HashMap<K, V>& m) {
                        m.size());
 }
 
-namespace detail::hamt {
-template <class F, class B, class K, class V>
-B foldrLazy(std::shared_ptr<Walk<K, V>> w, const std::shared_ptr<F>& f, const B& z) {
-  if (w->done()) return z;
-  const Leaf<K, V>& l = w->current();
-  Lazy<B> rest([w, f, z]() {
-    w->next();
-    return foldrLazy<F, B, K, V>(w, f, z);
-  });
-  return (*f)(l.key, l.value.get(), rest);
-}
-}  // namespace detail::hamt
-
 template <class F, class B, class K, class V>
 B foldrWithKey(F f, B z, const HashMap<K, V>& m) {
   if constexpr (std::is_invocable_v<F&, const K&, const V&, B>) {
@@ -1214,10 +1203,24 @@ B foldrWithKey(F f, B z, const HashMap<K, V>& m) {
     for (std::size_t i = ls.size(); i-- > 0;) z = f(ls[i]->key, ls[i]->value.get(), std::move(z));
     return z;
   } else {
-    auto w = std::make_shared<detail::hamt::Walk<K, V>>(m.root().get());
-    auto keep = std::make_shared<std::pair<HashMap<K, V>, F>>(m, std::move(f));
-    auto fn = std::shared_ptr<F>(keep, &keep->second);
-    return detail::hamt::foldrLazy<F, B, K, V>(w, fn, z);
+    // The entries in the map's order; the walk holds the map, so they stay alive.
+    struct Entries {
+      HashMap<K, V> keep;
+      detail::hamt::Walk<K, V> w;
+      bool started = false;
+      std::optional<const detail::hamt::Leaf<K, V>*> next() {
+        if (started) w.next();
+        started = true;
+        if (w.done()) return std::nullopt;
+        return &w.current();
+      }
+    };
+    return lazyFoldr(
+        Entries{m, detail::hamt::Walk<K, V>(m.root().get())},
+        [f = std::move(f)](const detail::hamt::Leaf<K, V>* l, const Lazy<B>& rest) mutable {
+          return f(l->key, l->value.get(), rest);
+        },
+        std::move(z));
   }
 }
 template <class F, class B, class K, class V>

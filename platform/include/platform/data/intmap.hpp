@@ -104,8 +104,8 @@ template <class F, class V>
   return foldMapWithKey([&f](const Int& k, const V& v) { return f(k, v); }, m.asMap());
 }
 // f(k1, v1, f(k2, v2, ... f(kn, vn, z))), keys ascending. When f takes the accumulator as a
-// `Lazy<B>`, the fold of the rest is computed only if f forces it; a function taking a plain B
-// gets a loop from the greatest key.
+// `Lazy<B>`, the fold of the rest is computed only if f forces it, in constant stack (the ordered
+// map's fold); a function taking a plain B gets a loop from the greatest key.
 template <class F, class B, class V>
 [[nodiscard]] B foldrWithKey(F f, B z, const IntMap<V>& m) {
   return foldrWithKey(std::move(f), std::move(z), m.asMap());

@@ -47,6 +47,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/foldable.hpp>
 #include <platform/core/lazy.hpp>
+#include <platform/core/lazy_foldr.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 #include <platform/core/show.hpp>
@@ -248,8 +249,8 @@ template <class F, class K, class V>
 template <class F, class K, class V>
 [[nodiscard]] auto mapWithKeyStrict(F f, const Map<K, V>& m);
 // f(k1, v1, f(k2, v2, ... f(kn, vn, z))). When f takes the accumulator as a `Lazy<B>`, the fold
-// of the rest is computed only if f forces it; a function taking a plain B gets a loop from the
-// greatest key down.
+// of the rest is computed only if f forces it, in constant stack (`lazyFoldr`); a function taking
+// a plain B gets a loop from the greatest key down.
 template <class F, class B, class K, class V>
 [[nodiscard]] B foldrWithKey(F f, B z, const Map<K, V>& m);
 // f(... f(f(z, k1, v1), k2, v2) ..., kn, vn), a loop from the least key.
@@ -984,21 +985,6 @@ auto mapWithKeyStrict(F f, const Map<K, V>& m) {
   }));
 }
 
-namespace detail::wbt {
-// The lazy right fold from the walk's current entry: f(k, v, rest) with rest a deferred fold of
-// the entries after it. The walk is shared by the deferred rests, each advancing it once.
-template <class F, class B, class K, class V>
-B foldrLazy(std::shared_ptr<Walk<K, V>> w, const std::shared_ptr<F>& f, const B& z) {
-  if (w->done()) return z;
-  const Node<K, V>* n = w->current();
-  Lazy<B> rest([w, f, z]() {
-    w->next();
-    return foldrLazy<F, B, K, V>(w, f, z);
-  });
-  return (*f)(n->key, n->value.get(), rest);
-}
-}  // namespace detail::wbt
-
 template <class F, class B, class K, class V>
 B foldrWithKey(F f, B z, const Map<K, V>& m) {
   if constexpr (std::is_invocable_v<F&, const K&, const V&, B>) {
@@ -1006,11 +992,24 @@ B foldrWithKey(F f, B z, const Map<K, V>& m) {
       z = f(w.current()->key, w.current()->value.get(), std::move(z));
     return z;
   } else {
-    auto w = std::make_shared<detail::wbt::Walk<K, V>>(m.tree().get());
-    // The deferred rests hold the map's root so the walk's nodes stay alive.
-    auto keep = std::make_shared<std::pair<Map<K, V>, F>>(m, std::move(f));
-    auto fn = std::shared_ptr<F>(keep, &keep->second);
-    return detail::wbt::foldrLazy<F, B, K, V>(w, fn, z);
+    // The nodes in key order; the walk holds the map, so they stay alive.
+    struct Nodes {
+      Map<K, V> keep;
+      detail::wbt::Walk<K, V> w;
+      bool started = false;
+      std::optional<const detail::wbt::Node<K, V>*> next() {
+        if (started) w.next();
+        started = true;
+        if (w.done()) return std::nullopt;
+        return w.current();
+      }
+    };
+    return lazyFoldr(
+        Nodes{m, detail::wbt::Walk<K, V>(m.tree().get())},
+        [f = std::move(f)](const detail::wbt::Node<K, V>* n, const Lazy<B>& rest) mutable {
+          return f(n->key, n->value.get(), rest);
+        },
+        std::move(z));
   }
 }
 template <class F, class B, class K, class V>

@@ -41,6 +41,7 @@
 #include <platform/core/conslist.hpp>
 #include <platform/core/foldable.hpp>
 #include <platform/core/lazy.hpp>
+#include <platform/core/lazy_foldr.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 #include <platform/memory/counted.hpp>
@@ -256,25 +257,21 @@ template <class F, class A>
   for (std::size_t i = 0; i < s.size(); ++i) parts.push_back(f(static_cast<Int>(i), s.index(i)));
   return mconcatRight<Mo>(parts);
 }
-namespace detail {
-template <class F, class B, class A>
-B seqFoldrLazy(const std::shared_ptr<const std::pair<Seq<A>, F>>& c, std::size_t i, const B& z) {
-  if (i >= c->first.size()) return z;
-  Lazy<B> rest([c, i, z] { return seqFoldrLazy<F, B, A>(c, i + 1, z); });
-  return c->second(static_cast<Int>(i), c->first.index(i), rest);
-}
-}  // namespace detail
 // f(0, x0, f(1, x1, ... f(n-1, x(n-1), z))). When f takes the accumulator as a `Lazy<B>`, the
-// fold of the rest is computed only if f forces it; a function taking a plain B gets a loop from
-// the back.
+// fold of the rest is computed only if f forces it, in constant stack (`lazyFoldr`); a function
+// taking a plain B gets a loop from the back.
 template <class F, class B, class A>
 [[nodiscard]] B foldrWithIndex(F f, B z, const Seq<A>& s) {
   if constexpr (std::is_invocable_v<F&, Int, const A&, B>) {
     for (std::size_t i = s.size(); i-- > 0;) z = f(static_cast<Int>(i), s.index(i), std::move(z));
     return z;
   } else {
-    auto c = std::make_shared<const std::pair<Seq<A>, F>>(s, std::move(f));
-    return detail::seqFoldrLazy<F, B, A>(c, 0, z);
+    return lazyFoldr(
+        IndexWalk{s.size()},
+        [s, f = std::move(f)](std::size_t i, const Lazy<B>& rest) mutable {
+          return f(static_cast<Int>(i), s.index(i), rest);
+        },
+        std::move(z));
   }
 }
 // f(... f(f(z, 0, x0), 1, x1) ..., n-1, x(n-1)), a loop from the front.

@@ -52,6 +52,7 @@
 #include <platform/core/foldable.hpp>
 #include <platform/core/detail/deferred_wait.hpp>
 #include <platform/core/lazy.hpp>
+#include <platform/core/lazy_foldr.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 #include <platform/core/show.hpp>
@@ -428,9 +429,10 @@ class Vector {
   }
 
   // The indexed right folds: f(0, x0, f(1, x1, ... f(n-1, x(n-1), z))). When f takes the
-  // accumulator as a `Lazy<B>`, the fold of the rest is computed only if f forces it; a function
-  // taking a plain B gets a loop from the last element. `ifoldrPrime` evaluates each accumulator
-  // (`whnf`) before it is passed on, starting from the last element.
+  // accumulator as a `Lazy<B>`, the fold of the rest is computed only if f forces it, in constant
+  // stack (`lazyFoldr`); a function taking a plain B gets a loop from the last element.
+  // `ifoldrPrime` evaluates each accumulator (`whnf`) before it is passed on, starting from the
+  // last element.
   template <class F, class B>
   [[nodiscard]] B ifoldr(F f, B z) const;
   template <class F, class B>
@@ -604,15 +606,6 @@ Vector<A> Vector<A>::replicate(Int n, const A& x) {
     }), 0, n);
 }
 
-namespace detail::vec {
-template <class F, class B, class A>
-B ifoldrLazy(const Vector<A>& v, const std::shared_ptr<F>& f, Int i, const B& z) {
-  if (i >= v.size()) return z;
-  Lazy<B> rest([v, f, i, z] { return ifoldrLazy<F, B, A>(v, f, i + 1, z); });
-  return (*f)(i, v[i], rest);
-}
-}  // namespace detail::vec
-
 template <class A>
 template <class F, class B>
 B Vector<A>::ifoldr(F f, B z) const {
@@ -626,7 +619,12 @@ B Vector<A>::ifoldr(F f, B z) const {
     for (Int i = len_; i-- > 0;) z = f(i, (*this)[i], std::move(z));
     return z;
   } else {
-    return detail::vec::ifoldrLazy<F, B, A>(*this, std::make_shared<F>(std::move(f)), 0, z);
+    return lazyFoldr(
+        IndexWalk{static_cast<std::size_t>(len_)},
+        [v = *this, f = std::move(f)](std::size_t i, const Lazy<B>& rest) mutable {
+          return f(static_cast<Int>(i), v[static_cast<Int>(i)], rest);
+        },
+        std::move(z));
   }
 }
 template <class A>

@@ -282,7 +282,6 @@ struct ViaWalk {
   using Pos = B;
   explicit ViaWalk(Pos b) : chars{std::move(b)} {}
   std::optional<platform::Char> next() { return chars(); }
-  [[nodiscard]] Pos rest() const { return chars.cur; }
   ViaCharStep<B> chars;
 };
 

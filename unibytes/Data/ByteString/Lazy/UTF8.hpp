@@ -175,7 +175,6 @@ struct CursorWalk {
     if (cur.atEnd()) return std::nullopt;
     return cur.step().c;
   }
-  [[nodiscard]] Pos rest() const { return cur.remaining(); }
   Cursor cur;
 };
 

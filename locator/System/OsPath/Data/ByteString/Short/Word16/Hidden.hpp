@@ -29,7 +29,6 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -40,6 +39,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/callsite.hpp>
 #include <platform/core/lazy.hpp>
+#include <platform/core/lazy_foldr.hpp>
 
 #include "System/OsPath/Data/ByteString/Short/Internal/Hidden.hpp"
 
@@ -419,25 +419,18 @@ template <class F, class B>
   return z;
 }
 // f(u0, f(u1, ... f(un-1, z))). A function taking `platform::Lazy<B>` as its second argument gets
-// the fold of the later units deferred (computed only if it forces it); any other f runs in a
-// loop from the right.
+// the fold of the later units deferred (computed only if it forces it, in constant stack:
+// `platform::lazyFoldr`); any other f runs in a loop from the right.
 template <class F, class B>
 [[nodiscard]] B foldr(F&& f, B z, const platform::ShortByteString& s) {
   std::size_t n = detail::units(s);
   if constexpr (std::is_invocable_v<F&, platform::Word16, platform::Lazy<B>>) {
-    struct State {
-      std::decay_t<F> g;
-      B z;
-      platform::ShortByteString str;
-      std::size_t count;
-    };
-    struct Go {
-      static B run(const std::shared_ptr<const State>& st, std::size_t k) {
-        if (k == st->count) return st->z;
-        return st->g(detail::at(st->str, k), platform::Lazy<B>([st, k] { return run(st, k + 1); }));
-      }
-    };
-    return Go::run(std::make_shared<const State>(State{std::forward<F>(f), std::move(z), s, n}), 0);
+    return platform::lazyFoldr(
+        platform::IndexWalk{n},
+        [g = std::decay_t<F>(std::forward<F>(f)), s](std::size_t k, const platform::Lazy<B>& rest) mutable -> B {
+          return g(detail::at(s, k), rest);
+        },
+        std::move(z));
   } else {
     for (std::size_t k = n; k-- > 0;) z = f(detail::at(s, k), std::move(z));
     return z;

@@ -1,0 +1,254 @@
+// The lazy right folds of every container's record (ifoldr with a step taking its rest
+// deferred, ifoldrMap1 with such a g, the list workers over any range) over 10^6 elements, on a
+// program's stack and on the small one: a step forcing its rest gives the fold's value, a step
+// stopping early ends the walk there (also over endless lists) and is called at no position
+// past it, and at most twice where it goes on.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <ranges>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <platform/core/functors.hpp>
+#include <platform/core/lazy.hpp>
+#include <platform/core/lazy_foldr.hpp>
+#include <platform/core/lazylist.hpp>
+#include <platform/core/nonempty.hpp>
+#include <platform/data/array.hpp>
+#include <platform/data/tree.hpp>
+
+#include "Data/Foldable1/WithIndex.hpp"
+#include "WithIndex.hpp"
+#include "stack_depth.hpp"
+
+namespace foundry::lazy_folds_test {
+
+using platform::Int;
+using L = platform::Lazy<Int>;
+using Path = std::vector<Int>;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr Int kLong = 100000;
+#else
+constexpr Int kLong = 1000000;
+#endif
+
+// A step seeing the element x (the elements are 0, 1, 2, ... in the fold's order) and its rest.
+using Step = std::function<Int(Int x, const L& rest)>;
+using Fold = std::function<Int(const Step& f)>;
+// A container of n elements (or an endless one), made once, and its lazy right fold.
+struct Row {
+  const char* name;
+  bool endless;
+  std::function<Fold(Int n)> make;
+};
+
+std::vector<Int> ascending(Int n) {
+  std::vector<Int> xs(static_cast<std::size_t>(n));
+  for (Int i = 0; i < n; ++i) xs[static_cast<std::size_t>(i)] = i;
+  return xs;
+}
+platform::LazyList<Int> naturals() {
+  return platform::LazyList<Int>::generate([](std::size_t i) { return static_cast<Int>(i); });
+}
+// ifoldr with the row's step, checking that the index is the element.
+template <class C>
+Fold byIndex(C c) {
+  return [c](const Step& f) {
+    return withindex::ifoldr(
+        [&f](Int i, const Int& x, const L& r) {
+          EXPECT_EQ(i, x);
+          return f(x, r);
+        },
+        Int{0}, c);
+  };
+}
+// ifoldrMap1: the last element's value is the step's with the rest 0.
+template <class C>
+Fold byMap1(C c) {
+  return [c](const Step& f) {
+    return withindex::ifoldrMap1([&f](Int, const Int& x) { return f(x, L::ready(0)); },
+                                 [&f](Int i, const Int& x, const L& r) {
+                                   EXPECT_EQ(i, x);
+                                   return f(x, r);
+                                 },
+                                 c);
+  };
+}
+
+const std::vector<Row>& rows() {
+  static const std::vector<Row> table = {
+      {"list", false, [](Int n) { return byIndex(ascending(n)); }},
+      {"ZipList", false, [](Int n) { return byIndex(platform::ZipList<Int>{ascending(n)}); }},
+      {"ZipList endless", true, [](Int) { return byIndex(platform::ZipList<Int>{naturals()}); }},
+      {"NonEmpty", false,
+       [](Int n) {
+         auto xs = ascending(n);
+         return byIndex(platform::NonEmpty<Int>(0, std::vector<Int>(xs.begin() + 1, xs.end())));
+       }},
+      {"NonEmpty endless", true, [](Int) { return byIndex(platform::NonEmpty<Int>::withRest(0, naturals().drop(1))); }},
+      {"NonEmpty ifoldrMap1", false,
+       [](Int n) {
+         auto xs = ascending(n);
+         return byMap1(platform::NonEmpty<Int>(0, std::vector<Int>(xs.begin() + 1, xs.end())));
+       }},
+      {"NonEmpty endless ifoldrMap1", true,
+       [](Int) { return byMap1(platform::NonEmpty<Int>::withRest(0, naturals().drop(1))); }},
+      {"range on demand", true,
+       [](Int) -> Fold {
+         return [](const Step& f) {
+           return withindex::ifoldrListOff(
+               0, [&f](Int i, const Int& x, const L& r) { return i == x ? f(x, r) : -1000; }, Int{0},
+               std::views::iota(Int{0}));
+         };
+       }},
+      {"Array", false,
+       [](Int n) -> Fold {
+         std::vector<std::pair<Int, Int>> ps;
+         for (Int i = 0; i < n; ++i) ps.emplace_back(i, i);
+         auto a = platform::Array<Int, Int>::unsafeArray({0, n - 1}, ps);
+         return byIndex(a);
+       }},
+      {"Compose (the default through ifoldMap)", false,
+       [](Int n) -> Fold {
+         // Rows of 1000: the element is its flat position.
+         std::vector<std::vector<Int>> outer;
+         for (Int i = 0; i < n; i += 1000) {
+           std::vector<Int> inner;
+           for (Int j = i; j < n && j < i + 1000; ++j) inner.push_back(j);
+           outer.push_back(std::move(inner));
+         }
+         platform::Compose<platform::ListK, platform::ListK, Int> c{outer};
+         return [c](const Step& f) {
+           return withindex::ifoldr(
+               [&f](const std::pair<Int, Int>& ij, const Int& x, const L& r) {
+                 EXPECT_EQ(ij.first * 1000 + ij.second, x);
+                 return f(x, r);
+               },
+               Int{0}, c);
+         };
+       }},
+      {"Tree, wide", false,
+       [](Int n) -> Fold {
+         std::vector<platform::Tree<Int>> kids;
+         for (Int i = 1; i < n; ++i) kids.push_back(platform::Tree<Int>::Node(i));
+         auto t = platform::Tree<Int>::Node(0, std::move(kids));
+         return [t](const Step& f) {
+           return withindex::ifoldr(
+               [&f](const Path& p, const Int& x, const L& r) {
+                 EXPECT_EQ(p, x == 0 ? Path{} : Path{x - 1});
+                 return f(x, r);
+               },
+               Int{0}, t);
+         };
+       }},
+      {"Tree, deep", false,
+       [](Int n) -> Fold {
+         // A chain: node x is the only child of node x - 1, at the path of x zeros.
+         auto t = platform::Tree<Int>::Node(n - 1);
+         for (Int x = n - 1; x-- > 0;) t = platform::Tree<Int>::Node(x, {t});
+         return [t](const Step& f) {
+           return withindex::ifoldr(
+               [&f](const Path& p, const Int& x, const L& r) {
+                 EXPECT_EQ(p.size(), static_cast<std::size_t>(x));
+                 return f(x, r);
+               },
+               Int{0}, t);
+         };
+       }},
+      {"Tree, endless forest", true,
+       [](Int) -> Fold {
+         // The root's children are 1, 2, 3, ..., each a leaf.
+         auto kids = platform::LazyList<platform::Tree<Int>>::generate(
+             [](std::size_t i) { return platform::Tree<Int>::Node(static_cast<Int>(i) + 1); });
+         auto t = platform::Tree<Int>::lazyNode(0, kids);
+         return [t](const Step& f) {
+           return withindex::ifoldr(
+               [&f](const Path& p, const Int& x, const L& r) {
+                 EXPECT_EQ(p, x == 0 ? Path{} : Path{x - 1});
+                 return f(x, r);
+               },
+               Int{0}, t);
+         };
+       }},
+  };
+  return table;
+}
+
+// The row's fold of n elements with a step forcing its rest (finite rows), and with steps
+// stopping at the position n - 1 (the deep case) and at the tenth (the shallow case), each call
+// counted per element.
+void checkRow(const Row& row, Int n) {
+  SCOPED_TRACE(row.name);
+  Fold fold = row.make(n);
+  std::vector<int> calls(static_cast<std::size_t>(n));
+  bool past = false;
+  auto count = [&](Int x) {
+    if (x < 0 || x >= n) {
+      past = true;
+    } else {
+      ++calls[static_cast<std::size_t>(x)];
+    }
+  };
+  if (!row.endless) {
+    Int sum = fold([&](Int x, const L& r) {
+      count(x);
+      return x + 1 + r.force();
+    });
+    EXPECT_EQ(sum, n * (n - 1) / 2 + n);
+    for (Int x = 0; x < n; ++x) {
+      int c = calls[static_cast<std::size_t>(x)];
+      if (c < 1 || c > 2) {
+        ADD_FAILURE() << "element " << x << " called " << c << " times";
+        break;
+      }
+    }
+  }
+  for (Int stop : {n - 1, Int{10}}) {
+    std::fill(calls.begin(), calls.end(), 0);
+    Int got = fold([&](Int x, const L& r) {
+      count(x);
+      return x == stop ? Int{-1} : 1 + r.force();
+    });
+    EXPECT_EQ(got, stop - 1);
+    EXPECT_FALSE(past);
+    for (Int x = 0; x < n; ++x) {
+      int c = calls[static_cast<std::size_t>(x)];
+      int least = 1, most = x == stop || stop < platform::kShallowLazyFoldr ? 1 : 2;
+      if (x > stop) least = most = 0;
+      if (c < least || c > most) {
+        ADD_FAILURE() << "stop " << stop << ": element " << x << " called " << c << " times";
+        break;
+      }
+    }
+  }
+}
+
+TEST(LazyFolds, EveryRecordFoldsTenToTheSixOnAProgramsStack) {
+  for (const Row& row : rows()) platform::testing::onStackOf(platform::testing::mainStack, [&] { checkRow(row, kLong); });
+}
+
+TEST(LazyFolds, EveryRecordFoldsTenToTheSixOnASmallStack) {
+  for (const Row& row : rows()) platform::testing::onSmallStack([&] { checkRow(row, kLong); });
+}
+
+TEST(LazyFolds, ShortFoldsKeepTheirOrder) {
+  // The elements read back through the fold's nesting, in order, at lengths around the depth
+  // where the loop takes over.
+  for (const Row& row : rows()) {
+    SCOPED_TRACE(row.name);
+    for (Int n : {Int{2}, Int{31}, Int{33}, Int{100}}) {
+      Fold fold = row.make(n);
+      Int expect = 0;
+      for (Int x = n; x-- > 0;) expect = expect * 7 % 1000003 + x;
+      Int got = fold([n](Int x, const L& r) { return x + 1 == n ? x : r.force() * 7 % 1000003 + x; });
+      EXPECT_EQ(got, expect) << n;
+    }
+  }
+}
+
+}  // namespace foundry::lazy_folds_test
