@@ -1,25 +1,33 @@
-// Runs a function on a thread with a small stack (256 KiB), so that code whose stack depth grows
-// with its input crashes the test instead of passing by luck.
+// Runs a function on a thread with a small stack (256 KiB, or a size of the test's), so that code
+// whose stack depth grows with its input crashes the test instead of passing by luck.
 #pragma once
 
 #include <pthread.h>
 
+#include <cstddef>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace foundry::platform::testing {
 
 inline constexpr std::size_t smallStack = 256 * 1024;
 
+// Runs f on a thread whose stack is `size` bytes (at least PTHREAD_STACK_MIN): a test of what
+// a small stack still does. On the smallest stacks f should do little but its work, and leave
+// its checks to the caller.
 template <class F>
-void onSmallStack(F f) {
+void onStackOf(std::size_t size, F f) {
   struct Box {
     F* f;
     std::exception_ptr failure;
   } box{&f, nullptr};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, smallStack);
+  if (pthread_attr_setstacksize(&attr, size) != 0) {
+    pthread_attr_destroy(&attr);
+    throw std::runtime_error("pthread_attr_setstacksize failed");
+  }
   pthread_t thread;
   auto body = [](void* arg) -> void* {
     auto* b = static_cast<Box*>(arg);
@@ -30,11 +38,18 @@ void onSmallStack(F f) {
     }
     return nullptr;
   };
-  if (pthread_create(&thread, &attr, body, &box) != 0)
+  if (pthread_create(&thread, &attr, body, &box) != 0) {
+    pthread_attr_destroy(&attr);
     throw std::runtime_error("pthread_create failed");
+  }
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   if (box.failure) std::rethrow_exception(box.failure);
+}
+
+template <class F>
+void onSmallStack(F f) {
+  onStackOf(smallStack, std::move(f));
 }
 
 }  // namespace foundry::platform::testing

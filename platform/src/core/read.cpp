@@ -526,7 +526,7 @@ class OneParser : public ParserNode {
 // loop's own stack. A nesting then costs frames on the heap, not calls. Other nodes (lists,
 // tuples, the typed nodes of the header) run as calls within the step that calls them; a reader
 // reached again through one of them enters a loop of its own, and gives no parse when the
-// thread's stack is nearly used up (see stackNearlyFull).
+// thread's stack is nearly used up (see nearlyFull).
 
 class StepNode;
 
@@ -566,14 +566,17 @@ StepStacks& stepStacksOfThisThread() {
   return makeStepStacks();
 }
 
-// True when this thread's stack has less than kStackReserve left below the caller. The bounds
-// come from the thread's attributes, once per thread; on a stack they do not describe (a
-// coroutine's) the answer is false.
+// True when this thread's stack has less than its reserve left below the caller: half the
+// stack, at most kStackReserve. What runs past the line before the next check (a level's calls,
+// a reader built on first use, an exception's unwinding) takes a few KiB, 7 under ASan; half of
+// the smallest stack (PTHREAD_STACK_MIN, 16 KiB) holds it, so a small stack stops a nesting
+// sooner and never overflows. The bounds come from the thread's attributes, once per thread;
+// on a stack they do not describe (a coroutine's, a signal handler's own) the answer is false.
 constexpr std::size_t kStackReserve = 64 * 1024;
 struct StackBounds {
   bool known = false;
-  const char* low = nullptr;   // kStackReserve above the stack's lowest address
-  const char* high = nullptr;  // its highest
+  const char* lowest = nullptr;  // the stack's lowest address
+  const char* low = nullptr;     // the reserve above it
 };
 [[gnu::tls_model("initial-exec")]] constinit thread_local StackBounds stackBounds;
 
@@ -584,20 +587,27 @@ struct StackBounds {
   if (pthread_getattr_np(pthread_self(), &attr) == 0) {
     void* addr = nullptr;
     std::size_t size = 0;
-    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > 2 * kStackReserve) {
-      b.low = static_cast<const char*>(addr) + kStackReserve;
-      b.high = static_cast<const char*>(addr) + size;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > 0) {
+      b.lowest = static_cast<const char*>(addr);
+      b.low = b.lowest + std::min(kStackReserve, size / 2);
     }
     pthread_attr_destroy(&attr);
   }
   stackBounds = b;
 }
 
-bool stackNearlyFull() {
-  if (!stackBounds.known) findStackBounds();
+inline bool nearlyFull() {
+  if (!stackBounds.known) [[unlikely]]
+    findStackBounds();
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  return here < stackBounds.low && here >= stackBounds.low - kStackReserve;
+  return here < stackBounds.low && here >= stackBounds.lowest;
 }
+
+}  // namespace
+
+bool stackNearlyFull() noexcept { return nearlyFull(); }
+
+namespace {
 
 // One run of the loop: the parses go to one and many as runOne's do.
 class Steps {
@@ -679,7 +689,7 @@ class StepNode : public ParserNode {
   // plain call of the nodes that do not run as steps).
   [[gnu::noinline]] Got runSteps(int d, View in, Parse& one, Parses& many) const {
     // Reached through a node that runs as a call: such a nesting takes the thread's stack.
-    if (stackNearlyFull()) return Got::None;
+    if (nearlyFull()) return Got::None;
     Steps s(one, many);
     enter(s, d, in);
     return s.run();
@@ -732,10 +742,10 @@ class DeferredParser : public StepNode {
  public:
   explicit DeferredParser(const Parser& (*get)()) : get_(get) {}
   void run(int d, View in, Parses& out) const override {
-    if (!stackNearlyFull()) target().run(d, in, out);
+    if (!nearlyFull()) target().run(d, in, out);
   }
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
-    if (stackNearlyFull()) return Got::None;
+    if (nearlyFull()) return Got::None;
     return target().runOne(d, in, one, many);
   }
   void enter(Steps& s, int d, View in) const override { s.call(target(), d, in); }
