@@ -28,8 +28,73 @@ struct Count {
   Int n = 0;
   friend bool operator==(const Count&, const Count&) = default;
 };
+// "L", "S" then another, or "R {next = ...}", beside an alternative of a body of its own that
+// never parses: a body may start with any lexeme, "(" too.
+struct Opaque {
+  Int n = 0;
+  friend bool operator==(const Opaque&, const Opaque&) = default;
+};
+// "L", "S" then another, or the infix form "a :+ b" of two Ints, which may start with "(".
+struct Infix {
+  Int n = 0;
+  Int sum = 0;
+  friend bool operator==(const Infix&, const Infix&) = default;
+};
+// "L", "S" then another, beside a body that reads "L" or "(L)" as marks of its own (-1, -2):
+// the parses of every depth of parentheses, in order, as the general way finds them (`Split`)
+// or through a mapping that hides the choice from `parens`.
+template <bool Split>
+struct Marked {
+  Int v = 0;
+  friend bool operator==(const Marked&, const Marked&) = default;
+};
 
 }  // namespace read_stack_test
+
+template <>
+struct platform::Read<read_stack_test::Opaque> {
+  using O = read_stack_test::Opaque;
+  static ReadPrec<O> readPrec() {
+    return parens(choice(readConstructor<O>(U"L", [] { return O{}; }),
+                         readConstructor<O, O>(U"S", [](O o) { return O{o.n + 1}; }),
+                         readRecord<O, O>(U"R", {U"next"}, [](O o) { return O{o.n + 1}; }),
+                         ReadPrec<O>([](int, std::u32string_view, ReadResults<O>&) {})));
+  }
+};
+
+template <>
+struct platform::Read<read_stack_test::Infix> {
+  using X = read_stack_test::Infix;
+  static ReadPrec<X> readPrec() {
+    auto infix = prec(6, platform::bind(step(platform::readPrec<Int>()), [](Int a) {
+      return platform::then(expectP(Lexeme::symbol(U":+")),
+                            platform::fmap([a](Int b) { return X{0, a + b}; },
+                                           step(platform::readPrec<Int>())));
+    }));
+    return parens(choice(readConstructor<X>(U"L", [] { return X{}; }),
+                         readConstructor<X, X>(U"S", [](X x) { return X{x.n + 1, x.sum}; }),
+                         infix));
+  }
+};
+
+template <bool Split>
+struct platform::Read<read_stack_test::Marked<Split>> {
+  using M = read_stack_test::Marked<Split>;
+  static ReadPrec<M> readPrec() {
+    ReadPrec<M> marks([](int, std::u32string_view in, ReadResults<M>& out) {
+      for (auto& [u, rest] : expectP(Lexeme::ident(U"L"))(0, in)) out.emplace_back(M{-1}, rest);
+      for (auto& [u, rest] : paren(expectP(Lexeme::ident(U"L")))(0, in))
+        out.emplace_back(M{-2}, rest);
+    });
+    ReadPrec<M> forms = choice(readConstructor<M>(U"L", [] { return M{}; }), marks,
+                               readConstructor<M, M>(U"S", [](M m) { return M{m.v + 10}; }));
+    if constexpr (Split) {
+      return parens(forms);
+    } else {
+      return parens(platform::fmap([](M m) { return m; }, forms));
+    }
+  }
+};
 
 // The successor through `bind`, whose function maps the type's own (deferred) reader.
 template <>
@@ -165,6 +230,82 @@ TEST(ReadStack, NestingThroughTheHeadersNodesStopsOnStdAndTaskThreads) {
     setForkStackSize(0);
     expectStopsCleanly(takeMVar(done), true);
   }
+}
+
+// ---- Nesting beside alternatives that may start with "(" -------------------------------------
+
+// Under the sanitizers the nestings are a tenth as deep, which still overflows the small stack
+// if a level nests any frame, and keeps the test binary in its time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kLong = 100000;
+#else
+constexpr std::size_t kLong = 1000000;
+#endif
+
+String repeat(std::size_t n, std::u32string_view piece) {
+  String out;
+  out.reserve(n * piece.size());
+  for (std::size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// The constructor and record forms of a type run in the reading loop whatever else its choice
+// holds: its `parens` tries the other alternatives after each "(" of a run, and the whole
+// choice once, after the run.
+void readsNestingsBesideOtherAlternatives(std::size_t n) {
+  auto k = static_cast<Int>(n);
+  String nested = repeat(n, U"S (") + U"L" + repeat(n, U")");
+  EXPECT_EQ(readMaybe<Opaque>(nested), Opaque{k});
+  EXPECT_EQ(readMaybe<Infix>(nested), (Infix{k, 0}));
+  EXPECT_EQ(readMaybe<Infix>(repeat(n, U"S (") + U"3 :+ 4" + repeat(n, U")")), (Infix{k, 7}));
+  EXPECT_EQ(readMaybe<Opaque>(nested + U")"), std::nullopt);
+  EXPECT_EQ(readMaybe<Infix>(nested.substr(0, nested.size() - 1)), std::nullopt);
+  // Each level in a run of parentheses long enough for the memo of `parens`, and records.
+  std::size_t m = n / 10;
+  auto j = static_cast<Int>(m);
+  String runs = repeat(m, U"S (((((") + U"1 :+ 2" + repeat(m, U")))))");
+  EXPECT_EQ(readMaybe<Infix>(runs), (Infix{j, 3}));
+  EXPECT_EQ(readMaybe<Opaque>(repeat(m, U"R {next = (((((") + U"L" + repeat(m, U")))))}")),
+            Opaque{j});
+}
+
+TEST(ReadStack, ConstructorsNestedAMillionDeepBesideABodyOrAnInfixForm) {
+  testing::onSmallStack([] { readsNestingsBesideOtherAlternatives(kLong); });
+  std::thread([] { readsNestingsBesideOtherAlternatives(kLong / 10); }).join();
+}
+
+TEST(ReadStack, OtherAlternativesStillReadInsideParentheses) {
+  using X = Infix;
+  EXPECT_EQ(read<X>(U"1 :+ 2"), (X{0, 3}));
+  EXPECT_EQ(read<X>(U"((( (1 :+ 2) )))"), (X{0, 3}));
+  EXPECT_EQ(read<X>(U"S (((((1 :+ (2))))))"), (X{1, 3}));
+  EXPECT_EQ(readMaybe<X>(U"S 1 :+ 2"), std::nullopt);
+  EXPECT_EQ(readsPrec<X>(7, U"1 :+ 2").size(), 0u);
+  EXPECT_EQ(readsPrec<X>(7, U"(1 :+ 2)").size(), 1u);
+}
+
+// The parses and their order are those of the general way: every depth of parentheses from
+// the shallowest, each depth's in the order of the alternatives.
+TEST(ReadStack, AChoiceBesideOtherAlternativesGivesTheGeneralParses) {
+  auto marks = [](auto parses) {
+    std::vector<std::pair<Int, String>> out;
+    for (auto& [m, rest] : parses) out.emplace_back(m.v, rest);
+    return out;
+  };
+  for (const char32_t* text :
+       {U"L", U"(L)", U"((L))", U"((L)) x", U"(((((L)))))", U"((((((((L))))))))", U"S (L)",
+        U"S ((L))", U"S (((((((L)))))))", U"(S (((((L))))))", U"S (S ((L)))", U"S ((((((S L))))))",
+        U"((((((", U"(L", U"L)"}) {
+    SCOPED_TRACE(utf8(text));
+    for (int d : {0, 10, 11}) {
+      SCOPED_TRACE(d);
+      auto split = marks(readsPrec<Marked<true>>(d, text));
+      EXPECT_EQ(split, marks(readsPrec<Marked<false>>(d, text)));
+    }
+  }
+  using M = Marked<true>;
+  std::vector<std::pair<M, String>> expected = {{M{-2}, U""}, {M{0}, U""}, {M{-1}, U""}};
+  EXPECT_EQ(reads<M>(U"((L))"), expected);
 }
 
 }  // namespace read_stack_test

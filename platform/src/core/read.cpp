@@ -912,6 +912,7 @@ class ChoiceParser : public StepNode {
     f.base = s.many.size();
     start(s, i, f.d, f.pos, ident, got == Got::None);
   }
+  [[nodiscard]] const std::vector<Parser>& alternatives() const { return ps_; }
 
  protected:
   unsigned computeFirst() const override {
@@ -1902,11 +1903,13 @@ CloseSpan closesAfter(ParenSession& s, View rest) {
 constexpr std::size_t kShortRun = 4;
 
 // "(" p ")" for every number k >= 1 of parentheses from x1 (just after the first "(") on, the
-// depths tried one by one.
-void parensByDepth(const ParserNode& p, View x1, Parses& out) {
+// depths tried one by one; the innermost (after the whole run) only when innermost is true.
+void parensByDepth(const ParserNode& p, View x1, Parses& out, bool innermost = true) {
   ScratchParses found;
   View pos = x1;
   for (std::size_t k = 1;; ++k) {
+    std::optional<View> open = takePunc(U'(', pos);
+    if (!open && !innermost) break;
     found->clear();
     p.run(0, pos, *found);
     for (auto& [v, rest] : *found) {
@@ -1914,7 +1917,6 @@ void parensByDepth(const ParserNode& p, View x1, Parses& out) {
       for (std::size_t i = 0; i < k && r; ++i) r = takePunc(U')', *r);
       if (r) out.emplace_back(std::move(v), *r);
     }
-    std::optional<View> open = takePunc(U'(', pos);
     if (!open) break;
     pos = *open;
   }
@@ -1948,14 +1950,17 @@ bool fillTable(ParenTable& tab, const ParserNode& p, ParenSession& s, const Punc
 }
 
 // The parses of the table after q + 1 parentheses from run index q + 1 (just before the "(" at
-// index q), each with its q - t + 1 closing parentheses; the shallowest depth comes first.
-void answerFromTable(const ParenTable& tab, ParenSession& s, std::size_t q, Parses& out) {
+// index q), each with its q - t + 1 closing parentheses; the shallowest depth comes first, the
+// innermost (t = 0, after the whole run) last, and only when innermost is true.
+void answerFromTable(const ParenTable& tab, ParenSession& s, std::size_t q, Parses& out,
+                     bool innermost = true) {
   std::vector<std::size_t> hits;
   tab.reach.collect(tab.groupStart[q + 1], q + 1, hits);
   for (std::size_t j = hits.size(); j > 0;) {
     std::size_t i = j - 1;
     std::size_t t = tab.entries[hits[i]].depth;
     while (i > 0 && tab.entries[hits[i - 1]].depth == t) --i;
+    if (t == 0 && !innermost) break;
     for (std::size_t h = i; h < j; ++h) {
       const auto& e = tab.entries[hits[h]];
       std::size_t k = q - t + 1;
@@ -1974,14 +1979,23 @@ void answerFromTable(const ParenTable& tab, ParenSession& s, std::size_t q, Pars
 // p bare, then p after one "(" with one ")" after it, after two with two, and so on, in a loop
 // (depth costs no stack) whose work a parse shares between the calls (see ParenTable). A p that
 // never starts with "(" fails after all but the last "(" of a run: it runs once, after the run.
+// So does a choice, as steps, whose alternatives that never start with "(" reach the loop: its
+// other alternatives run after each "(" of the run but the last, as the general way runs them,
+// and then the whole choice runs once, after the run (the parses of the general way, in order).
 class ParensParser : public StepNode {
  public:
   explicit ParensParser(Parser p) : p_(std::move(p)) {}
+  ~ParensParser() override {
+    const ParserNode* open = open_.load(std::memory_order_relaxed);
+    if (open && open != this) open->release();
+  }
+  ParensParser(const ParensParser&) = delete;
+  ParensParser& operator=(const ParensParser&) = delete;
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
     if (runsAsSteps()) return runSteps(d, in, one, many);
     if (ParensParser::absorbsParens()) return runAbsorbing(d, in, one, many);
     std::size_t base = many.size();
-    runGeneral(d, in, many);
+    runGeneral(*p_, d, in, many, true);
     return settle(many, base, one);
   }
   void enter(Steps& s, int d, View in) const override;
@@ -1994,9 +2008,45 @@ class ParensParser : public StepNode {
 
  private:
   [[gnu::always_inline]] Got runAbsorbing(int d, View in, Parse& one, Parses& many) const;
-  void runGeneral(int d, View in, Parses& out) const;
+  // p's parses after every depth of parentheses but, when innermost is false, the deepest.
+  void runGeneral(const ParserNode& p, int d, View in, Parses& out, bool innermost) const;
+  // The choice of p's alternatives that may start with "(", when p is a choice that the split
+  // serves (some alternative never starts with "(" and runs as steps), else null.
+  const ParserNode* openAlternatives() const {
+    const ParserNode* open = open_.load(std::memory_order_acquire);
+    if (!open) [[unlikely]]
+      open = findOpenAlternatives();
+    return open == this ? nullptr : open;
+  }
+  const ParserNode* findOpenAlternatives() const;
   Parser p_;
+  // openAlternatives(), once known: this when there is none; a choice that this node owns.
+  mutable std::atomic<const ParserNode*> open_{nullptr};
 };
+
+const ParserNode* ParensParser::findOpenAlternatives() const {
+  const ParserNode* found = this;
+  Parser made;
+  if (const auto* c = dynamic_cast<const ChoiceParser*>(p_.get())) {
+    std::vector<Parser> open;
+    bool loops = false;
+    for (const Parser& a : c->alternatives()) {
+      if (a->firstLexemes() & kLexOpen) {
+        open.push_back(a);
+      } else {
+        loops = loops || a->runsAsSteps();
+      }
+    }
+    if (loops && !open.empty()) {
+      made = choiceParser(std::move(open));
+      found = made.get();
+    }
+  }
+  const ParserNode* known = nullptr;
+  if (!open_.compare_exchange_strong(known, found, std::memory_order_acq_rel)) return known;
+  if (made) (void)made.leak();
+  return found;
+}
 
 // The number of c at the start of s (white space may stand before each), at most limit; s is
 // left after the last of them.
@@ -2104,33 +2154,51 @@ Got closeWith(Got got, std::size_t k, std::size_t base, Parse& one, Parses& many
   return settle(many, base, one);
 }
 
+// The parses found before a frame's (from `from` to base in many), then the frame's (got):
+// every parse at its depth of parentheses, the shallowest first.
+Got afterEarlier(Got got, std::size_t from, std::size_t base, Parse& one, Parses& many) {
+  if (from == base) return got;
+  if (got == Got::One) many.push_back(std::move(one));
+  return settle(many, from, one);
+}
+
 void ParensParser::enter(Steps& s, int d, View in) const {
+  std::size_t from = s.many.size();
   if (!ParensParser::absorbsParens()) {
-    std::size_t base = s.many.size();
-    runGeneral(d, in, s.many);
-    return s.give(settle(s.many, base, s.one));
+    const ParserNode* open = openAlternatives();
+    if (!open) {
+      runGeneral(*p_, d, in, s.many, true);
+      return s.give(settle(s.many, from, s.one));
+    }
+    // The alternatives that may start with "(", at every depth of the run but the last; then
+    // the whole choice, after the run, as below.
+    if (takePunc(U'(', in)) runGeneral(*open, d, in, s.many, false);
   }
   std::optional<View> x1 = takePunc(U'(', in);
   if (!x1) return s.call(*p_, d, in);
-  if (sessionOf(in)) return s.give(runAbsorbing(d, in, s.one, s.many));
+  if (sessionOf(in)) {
+    std::size_t base = s.many.size();
+    return s.give(afterEarlier(runAbsorbing(d, in, s.one, s.many), from, base, s.one, s.many));
+  }
   // p once, after the whole run, in a frame that closes the run after it.
   View inner = *x1;
   Frame& f = s.push(*this, d);
   f.i = 1 + skipRun(U'(', inner);
   f.base = s.many.size();
+  f.k = from;
   s.call(*p_, 0, inner);
 }
 
 void ParensParser::resume(Steps& s, Got got) const {
   const Frame& f = s.top();
-  std::size_t m = f.i, base = f.base;
+  std::size_t m = f.i, base = f.base, from = f.k;
   s.pop();
-  s.give(closeWith(got, m, base, s.one, s.many));
+  s.give(afterEarlier(closeWith(got, m, base, s.one, s.many), from, base, s.one, s.many));
 }
 
-void ParensParser::runGeneral(int d, View in, Parses& out) const {
+void ParensParser::runGeneral(const ParserNode& p, int d, View in, Parses& out,
+                              bool innermost) const {
   ParenScope scope(in);
-  const ParserNode& p = *p_;
   // Inside a run that is known (this is a reader nested in parentheses that an enclosing reader
   // took), p itself comes from the table too, which fills it from the innermost parenthesis out:
   // no reader then descends through the run by calling the next.
@@ -2138,25 +2206,28 @@ void ParensParser::runGeneral(int d, View in, Parses& out) const {
     ParenSession& s = scope.session();
     if (auto at = s.findActive(in.data())) {
       auto [run, t] = *at;
+      // t "(" follow in: at t = 0, p at in is the innermost depth.
+      if (t == 0 && !innermost) return;
       ParenTable& tab = run->tableOf(*this);
       if (fillTable(tab, p, s, run, t)) {
         for (std::size_t i = tab.groupStart[t]; i < tab.groupStart[t + 1]; ++i) {
           out.emplace_back(tab.entries[i].value, tab.entries[i].rest);
         }
-        if (t > 0) answerFromTable(tab, s, t - 1, out);
+        if (t > 0) answerFromTable(tab, s, t - 1, out, innermost);
       } else {
         p.run(0, in, out);
-        if (auto x1 = takePunc(U'(', in)) parensByDepth(p, *x1, out);
+        if (auto x1 = takePunc(U'(', in)) parensByDepth(p, *x1, out, innermost);
       }
       return;
     }
   }
   std::optional<View> x1 = takePunc(U'(', in);
+  if (!x1 && !innermost) return;
   // A few parentheses are tried one by one: the work per run stays bounded (each level of a
   // reader's nesting tries at most kShortRun depths) and costs no memo.
   if (!x1 || countOpens(*x1, kShortRun) < kShortRun) {
     p.run(d, in, out);
-    if (x1) parensByDepth(p, *x1, out);
+    if (x1) parensByDepth(p, *x1, out, innermost);
     return;
   }
   // The run is recorded before p runs, so that the readers inside p find it.
@@ -2166,9 +2237,9 @@ void ParensParser::runGeneral(int d, View in, Parses& out) const {
   p.run(d, in, out);
   ParenTable& tab = run->tableOf(*this);
   if (fillTable(tab, p, s, run, q)) {
-    answerFromTable(tab, s, q, out);
+    answerFromTable(tab, s, q, out, innermost);
   } else {
-    parensByDepth(p, *x1, out);
+    parensByDepth(p, *x1, out, innermost);
   }
 }
 
