@@ -48,8 +48,23 @@ struct Marked {
   Int v = 0;
   friend bool operator==(const Marked&, const Marked&) = default;
 };
+// Opaque's forms again, for a reader that only one test uses (first).
+struct Fresh {
+  Int n = 0;
+  friend bool operator==(const Fresh&, const Fresh&) = default;
+};
 
 }  // namespace read_stack_test
+
+template <>
+struct platform::Read<read_stack_test::Fresh> {
+  using F = read_stack_test::Fresh;
+  static ReadPrec<F> readPrec() {
+    return parens(choice(readConstructor<F>(U"L", [] { return F{}; }),
+                         ReadPrec<F>([](int, std::u32string_view, ReadResults<F>&) {}),
+                         readConstructor<F, F>(U"S", [](F f) { return F{f.n + 1}; })));
+  }
+};
 
 template <>
 struct platform::Read<read_stack_test::Opaque> {
@@ -206,7 +221,7 @@ void expectStopsCleanly(const std::vector<Found>& found, bool shallowReads) {
 TEST(ReadStack, NestingThroughTheHeadersNodesStopsOnAStackOfAnySize) {
   // Small stacks get a reserve in proportion: they stop sooner, and never overflow.
   std::vector<String> deep = deepTexts();
-  for (std::size_t size : {std::size_t{PTHREAD_STACK_MIN}, std::size_t{64} << 10,
+  for (std::size_t size : {static_cast<std::size_t>(PTHREAD_STACK_MIN), std::size_t{64} << 10,
                            std::size_t{128} << 10, std::size_t{160} << 10,
                            testing::smallStack}) {
     SCOPED_TRACE(size);
@@ -282,6 +297,17 @@ TEST(ReadStack, OtherAlternativesStillReadInsideParentheses) {
   EXPECT_EQ(readMaybe<X>(U"S 1 :+ 2"), std::nullopt);
   EXPECT_EQ(readsPrec<X>(7, U"1 :+ 2").size(), 0u);
   EXPECT_EQ(readsPrec<X>(7, U"(1 :+ 2)").size(), 1u);
+}
+
+// The split of a choice is made when it is first read: threads that read at once all read alike.
+TEST(ReadStack, FirstUseOfAChoiceBesideOtherAlternativesFromSeveralThreads) {
+  String text = repeat(1000, U"S (((((") + U"L" + repeat(1000, U")))))");
+  std::vector<std::optional<Fresh>> got(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    threads.emplace_back([&text, &got, i] { got[i] = readMaybe<Fresh>(text); });
+  for (std::thread& t : threads) t.join();
+  for (const std::optional<Fresh>& f : got) EXPECT_EQ(f, Fresh{1000});
 }
 
 // The parses and their order are those of the general way: every depth of parentheses from

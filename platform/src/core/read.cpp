@@ -520,13 +520,14 @@ class OneParser : public ParserNode {
 // ---- The reading loop ------------------------------------------------------------------------
 // Readers nest as deeply as their input: a constructor form's field is a reader of its own, which
 // may be the same one again ("Node Leaf 1 (Node Leaf 1 (...))"). The nodes that such nestings run
-// through (choices, precedences, constructor and record forms, parentheses, deferred readers) do
-// their work as steps of one loop: a step gives the node's parses, hands on to another node in its
-// place, or calls another node and leaves what it does with that node's parses in a frame on the
-// loop's own stack. A nesting then costs frames on the heap, not calls. Other nodes (lists,
-// tuples, the typed nodes of the header) run as calls within the step that calls them; a reader
-// reached again through one of them enters a loop of its own, and gives no parse when the
-// thread's stack is nearly used up (see nearlyFull).
+// through (choices, precedences, constructor and record forms, lists, tuples, parentheses,
+// deferred readers) do their work as steps of one loop: a step gives the node's parses, hands on
+// to another node in its place, or calls another node and leaves what it does with that node's
+// parses in a frame on the loop's own stack. A nesting then costs frames on the heap, not calls.
+// Other nodes (lexemes, numbers, the typed nodes of the header) run as calls within the step
+// that calls them; a reader reached again through one of them enters a loop of its own, and
+// gives no parse when the thread's stack is nearly used up (see nearlyFull), as a `bind`'s
+// function and a body do (read.hpp).
 
 class StepNode;
 

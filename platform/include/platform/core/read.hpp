@@ -33,14 +33,14 @@
 //
 // Parsing runs in loops: a list of any length, any depth of parentheses, and readers nested to any
 // depth through constructor and record forms, lists, tuples and `Maybe` ("Node Leaf 1 (Node Leaf
-// 1 (...))") take constant stack, and the time that parentheses add grows linearly with their
-// number. A reader that nests through `fmap`, `bind` or a body of its own uses the thread's
-// stack, and has no parse where less than 64 KiB of it would be left (half, on a stack smaller
-// than 128 KiB); a stack the thread's attributes do not describe (a coroutine's) is not
-// checked. The combinators build a
-// graph of untyped parser nodes (compiled once, in the platform's library) whose values are
-// shared boxes; a typed `ReadPrec<A>` is a handle on such a graph, so that a reader costs its
-// user little more than its own constructors' code to compile.
+// 1 (...))", whatever other alternatives the type's choice holds) take constant stack, and the
+// time that parentheses add grows linearly with their number. A reader that nests through
+// `fmap`, `bind` or a body of its own uses the thread's stack, and has no parse where less than
+// 64 KiB of it would be left (half, on a stack smaller than 128 KiB); a stack the thread's
+// attributes do not describe (a coroutine's) is not checked. The combinators build a graph of
+// untyped parser nodes (compiled once, in the platform's library) whose values are shared
+// boxes; a typed `ReadPrec<A>` is a handle on such a graph, so that a reader costs its user
+// little more than its own constructors' code to compile.
 #pragma once
 
 #include <array>
