@@ -526,7 +526,7 @@ class OneParser : public ParserNode {
 // parses in a frame on the loop's own stack. A nesting then costs frames on the heap, not calls.
 // Other nodes (lexemes, numbers, the typed nodes of the header) run as calls within the step
 // that calls them; a reader reached again through one of them enters a loop of its own, and
-// gives no parse when the thread's stack is nearly used up (see nearlyFull), as a `bind`'s
+// gives no parse when the thread's stack is nearly used up (see stackNearlyFull), as a `bind`'s
 // function and a body do (read.hpp).
 
 class StepNode;
@@ -597,16 +597,15 @@ struct StackBounds {
   stackBounds = b;
 }
 
-inline bool nearlyFull() {
-  if (!stackBounds.known) [[unlikely]]
-    findStackBounds();
+bool stackNearlyFull() {
+  if (!stackBounds.known) findStackBounds();
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
   return here < stackBounds.low && here >= stackBounds.lowest;
 }
 
 }  // namespace
 
-bool stackNearlyFull() noexcept { return nearlyFull(); }
+bool nearlyOutOfStack() noexcept { return stackNearlyFull(); }
 
 namespace {
 
@@ -690,7 +689,7 @@ class StepNode : public ParserNode {
   // plain call of the nodes that do not run as steps).
   [[gnu::noinline]] Got runSteps(int d, View in, Parse& one, Parses& many) const {
     // Reached through a node that runs as a call: such a nesting takes the thread's stack.
-    if (nearlyFull()) return Got::None;
+    if (stackNearlyFull()) return Got::None;
     Steps s(one, many);
     enter(s, d, in);
     return s.run();
@@ -743,10 +742,10 @@ class DeferredParser : public StepNode {
  public:
   explicit DeferredParser(const Parser& (*get)()) : get_(get) {}
   void run(int d, View in, Parses& out) const override {
-    if (!nearlyFull()) target().run(d, in, out);
+    if (!stackNearlyFull()) target().run(d, in, out);
   }
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
-    if (nearlyFull()) return Got::None;
+    if (stackNearlyFull()) return Got::None;
     return target().runOne(d, in, one, many);
   }
   void enter(Steps& s, int d, View in) const override { s.call(target(), d, in); }
@@ -2009,6 +2008,8 @@ class ParensParser : public StepNode {
 
  private:
   [[gnu::always_inline]] Got runAbsorbing(int d, View in, Parse& one, Parses& many) const;
+  // enter for a split choice: the alternatives in open first, then the whole choice.
+  [[gnu::noinline]] void enterSplit(Steps& s, int d, View in, const ParserNode& open) const;
   // p's parses after every depth of parentheses but, when innermost is false, the deepest.
   void runGeneral(const ParserNode& p, int d, View in, Parses& out, bool innermost) const;
   // The choice of p's alternatives that may start with "(", when p is a choice that the split
@@ -2155,6 +2156,24 @@ Got closeWith(Got got, std::size_t k, std::size_t base, Parse& one, Parses& many
   return settle(many, base, one);
 }
 
+void ParensParser::enter(Steps& s, int d, View in) const {
+  if (!ParensParser::absorbsParens()) {
+    if (const ParserNode* open = openAlternatives()) return enterSplit(s, d, in, *open);
+    std::size_t base = s.many.size();
+    runGeneral(*p_, d, in, s.many, true);
+    return s.give(settle(s.many, base, s.one));
+  }
+  std::optional<View> x1 = takePunc(U'(', in);
+  if (!x1) return s.call(*p_, d, in);
+  if (sessionOf(in)) return s.give(runAbsorbing(d, in, s.one, s.many));
+  // p once, after the whole run, in a frame that closes the run after it.
+  View inner = *x1;
+  Frame& f = s.push(*this, d);
+  f.i = 1 + skipRun(U'(', inner);
+  f.base = s.many.size();
+  s.call(*p_, 0, inner);
+}
+
 // The parses found before a frame's (from `from` to base in many), then the frame's (got):
 // every parse at its depth of parentheses, the shallowest first.
 Got afterEarlier(Got got, std::size_t from, std::size_t base, Parse& one, Parses& many) {
@@ -2163,38 +2182,31 @@ Got afterEarlier(Got got, std::size_t from, std::size_t base, Parse& one, Parses
   return settle(many, from, one);
 }
 
-void ParensParser::enter(Steps& s, int d, View in) const {
-  std::size_t from = s.many.size();
-  if (!ParensParser::absorbsParens()) {
-    const ParserNode* open = openAlternatives();
-    if (!open) {
-      runGeneral(*p_, d, in, s.many, true);
-      return s.give(settle(s.many, from, s.one));
-    }
-    // The alternatives that may start with "(", at every depth of the run but the last; then
-    // the whole choice, after the run, as below.
-    if (takePunc(U'(', in)) runGeneral(*open, d, in, s.many, false);
-  }
+void ParensParser::enterSplit(Steps& s, int d, View in, const ParserNode& open) const {
   std::optional<View> x1 = takePunc(U'(', in);
   if (!x1) return s.call(*p_, d, in);
-  if (sessionOf(in)) {
-    std::size_t base = s.many.size();
+  // The alternatives that may start with "(", at every depth of the run but the last; then the
+  // whole choice after the run, as above.
+  std::size_t from = s.many.size();
+  runGeneral(open, d, in, s.many, false);
+  std::size_t base = s.many.size();
+  if (sessionOf(in))
     return s.give(afterEarlier(runAbsorbing(d, in, s.one, s.many), from, base, s.one, s.many));
-  }
-  // p once, after the whole run, in a frame that closes the run after it.
   View inner = *x1;
   Frame& f = s.push(*this, d);
   f.i = 1 + skipRun(U'(', inner);
-  f.base = s.many.size();
-  f.k = from;
+  f.base = base;
+  f.k = base - from;  // the parses found before, just below base
   s.call(*p_, 0, inner);
 }
 
 void ParensParser::resume(Steps& s, Got got) const {
   const Frame& f = s.top();
-  std::size_t m = f.i, base = f.base, from = f.k;
+  std::size_t m = f.i, base = f.base, earlier = f.k;
   s.pop();
-  s.give(afterEarlier(closeWith(got, m, base, s.one, s.many), from, base, s.one, s.many));
+  got = closeWith(got, m, base, s.one, s.many);
+  if (earlier != 0) got = afterEarlier(got, base - earlier, base, s.one, s.many);
+  s.give(got);
 }
 
 void ParensParser::runGeneral(const ParserNode& p, int d, View in, Parses& out,

@@ -593,7 +593,7 @@ ReadPrec<A> typed(Parser p) noexcept {
 // below the caller; false on a stack the thread's attributes do not describe). A reader
 // that nests as calls has no parse from there on: each entry where such a nesting may pass (a
 // deferred reader, the reading loop entered by a call, a `bind`'s function, a body) asks first.
-[[nodiscard]] bool stackNearlyFull() noexcept;
+[[nodiscard]] bool nearlyOutOfStack() noexcept;
 
 // The typed nodes.
 
@@ -603,7 +603,7 @@ class BodyParser : public ParserNode {
   explicit BodyParser(F body) : body_(std::move(body)) {}
   void run(int d, std::u32string_view in, Parses& out) const override {
     // A body may run its own parser again on the rest.
-    if (stackNearlyFull()) return;
+    if (nearlyOutOfStack()) return;
     ReadResults<A> found;
     body_(d, in, found);
     for (auto& [a, rest] : found) out.emplace_back(ParsedValue::of<A>(std::move(a)), rest);
@@ -655,7 +655,7 @@ class BindParser : public ParserNode {
     if (got == Got::None) return got;
     // The function may make a reader that nests this one again.
     if (got == Got::One) {
-      if (stackNearlyFull()) return Got::None;
+      if (nearlyOutOfStack()) return Got::None;
       ParsedValue v = std::move(one.first);
       std::u32string_view rest = one.second;
       return parserOf(k_(v.template as<A>()))->runOne(d, rest, one, many);
@@ -663,7 +663,7 @@ class BindParser : public ParserNode {
     Parses found(std::make_move_iterator(many.begin() + static_cast<std::ptrdiff_t>(base)),
                  std::make_move_iterator(many.end()));
     many.resize(base);
-    if (stackNearlyFull()) return Got::None;
+    if (nearlyOutOfStack()) return Got::None;
     for (auto& [v, rest] : found) parserOf(k_(v.template as<A>()))->run(d, rest, many);
     return Got::Many;
   }
