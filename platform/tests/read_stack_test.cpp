@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -41,14 +42,14 @@ struct Infix {
   friend bool operator==(const Infix&, const Infix&) = default;
 };
 // "L", "S" then another, beside a body that reads "L" or "(L)" as marks of its own (-1, -2):
-// the parses of every depth of parentheses, in order, as the general way finds them (`Split`)
-// or through a mapping that hides the choice from `parens`.
+// read by `parens` of the choice, which splits it (`Split`), or of the same choice behind a
+// mapping, which `parens` reads the general way.
 template <bool Split>
 struct Marked {
   Int v = 0;
   friend bool operator==(const Marked&, const Marked&) = default;
 };
-// Opaque's forms again, for a reader that only one test uses (first).
+// Opaque's forms again, read by one test only, so that its first read is that test's.
 struct Fresh {
   Int n = 0;
   friend bool operator==(const Fresh&, const Fresh&) = default;
@@ -158,7 +159,7 @@ std::optional<Int> whole(const ReadPrec<Count>& p, std::u32string_view text) {
   std::optional<Int> found;
   int complete = 0;
   for (auto& [c, rest] : p(0, text)) {
-    if (detail::skipSpaces(rest).empty() && ++complete == 1) found = c.n;
+    if (rest.find_first_not_of(U' ') == std::u32string_view::npos && ++complete == 1) found = c.n;
   }
   return complete == 1 ? found : std::nullopt;
 }
