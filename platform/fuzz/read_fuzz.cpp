@@ -7,7 +7,10 @@
 // platform's readers and by readers built from the general lexeme path (`readNumber` with the
 // platform's conversion), which must give the same parses; and as pairs by the platform's
 // tuple reader and by the same form built from the general combinators. A recursive type read
-// as a user writes its reader ("Leaf" or "Node l k r") nests as deeply as the text.
+// as a user writes its reader ("Leaf" or "Node l k r") nests as deeply as the text; beside a
+// body of its own (which may start with "("), its parses are those of the same choice behind a
+// mapping, which `parens` reads the general way.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,7 +31,38 @@ struct Tree {
   friend bool operator==(const Tree&, const Tree&) = default;
 };
 
+// "Leaf", "Node l k r", or an Int read by a body: `parens` of the choice (Split) or of the
+// choice behind a mapping. Summed up (nodes, keys, bodies) so that the two compare.
+template <bool Split>
+struct Mixed {
+  platform::Word nodes = 0, keys = 0, bodies = 0;
+  friend bool operator==(const Mixed&, const Mixed&) = default;
+};
+
 }  // namespace
+
+template <bool Split>
+struct platform::Read<Mixed<Split>> {
+  using M = Mixed<Split>;
+  static ReadPrec<M> readPrec() {
+    ReadPrec<M> body([](int d, std::u32string_view in, ReadResults<M>& out) {
+      for (auto& [n, rest] : platform::readPrec<Int>()(d, in))
+        out.emplace_back(M{0, static_cast<Word>(n), 1}, rest);
+    });
+    ReadPrec<M> forms = choice(
+        readConstructor<M>(U"Leaf", [] { return M{}; }),
+        readConstructor<M, M, Int, M>(U"Node", [](M l, Int k, M r) {
+          return M{l.nodes + r.nodes + 1, l.keys + static_cast<Word>(k) + r.keys,
+                   l.bodies + r.bodies};
+        }),
+        body);
+    if constexpr (Split) {
+      return parens(forms);
+    } else {
+      return parens(platform::fmap([](M m) { return m; }, forms));
+    }
+  }
+};
 
 template <>
 struct platform::Show<Tree> {
@@ -105,6 +139,19 @@ void samePairs(const String& text) {
              text);
 }
 
+void mixedAgrees(const String& text) {
+  for (int d : {0, 7, 11}) {
+    auto split = platform::readPrec_to_S(platform::readPrec<Mixed<true>>(), d, text);
+    auto general = platform::readPrec_to_S(platform::readPrec<Mixed<false>>(), d, text);
+    auto same = [](const auto& a, const auto& b) {
+      return a.first.nodes == b.first.nodes && a.first.keys == b.first.keys &&
+             a.first.bodies == b.first.bodies && a.second == b.second;
+    };
+    fuzz::check(std::equal(split.begin(), split.end(), general.begin(), general.end(), same),
+                "a choice beside a body differs from the general parens", text);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -113,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   integersAgree(text);
   samePairs<Int, Int>(text);
   samePairs<std::vector<Int>, Int>(text);
+  mixedAgrees(text);
   roundTrip<std::vector<Maybe<Tree>>>(text, true);
   // Few types, each nesting the others, so that the unit's instantiations stay cheap to compile.
   switch (data[0] % 6) {

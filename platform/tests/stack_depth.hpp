@@ -1,6 +1,6 @@
-// Runs a function on a thread with a small stack (256 KiB), so that code whose stack depth grows
-// with its input crashes the test instead of passing by luck; `onStackOf` on a stack of a chosen
-// size (8 MiB: a program's main thread).
+// Runs a function on a thread with a small stack (256 KiB, or a size of the test's: 8 MiB is a
+// program's main thread), so that code whose stack depth grows with its input crashes the test
+// instead of passing by luck.
 #pragma once
 
 #include <pthread.h>
@@ -15,15 +15,21 @@ namespace foundry::platform::testing {
 inline constexpr std::size_t smallStack = 256 * 1024;
 inline constexpr std::size_t mainStack = 8 * 1024 * 1024;
 
+// Runs f on a thread whose stack is `size` bytes (at least PTHREAD_STACK_MIN): a test of what
+// a small stack still does. On the smallest stacks f should do little but its work, and leave
+// its checks to the caller.
 template <class F>
-void onStackOf(std::size_t bytes, F f) {
+void onStackOf(std::size_t size, F f) {
   struct Box {
     F* f;
     std::exception_ptr failure;
   } box{&f, nullptr};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, bytes);
+  if (pthread_attr_setstacksize(&attr, size) != 0) {
+    pthread_attr_destroy(&attr);
+    throw std::runtime_error("pthread_attr_setstacksize failed");
+  }
   pthread_t thread;
   auto body = [](void* arg) -> void* {
     auto* b = static_cast<Box*>(arg);
@@ -34,8 +40,10 @@ void onStackOf(std::size_t bytes, F f) {
     }
     return nullptr;
   };
-  if (pthread_create(&thread, &attr, body, &box) != 0)
+  if (pthread_create(&thread, &attr, body, &box) != 0) {
+    pthread_attr_destroy(&attr);
     throw std::runtime_error("pthread_create failed");
+  }
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   if (box.failure) std::rethrow_exception(box.failure);

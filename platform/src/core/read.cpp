@@ -520,13 +520,14 @@ class OneParser : public ParserNode {
 // ---- The reading loop ------------------------------------------------------------------------
 // Readers nest as deeply as their input: a constructor form's field is a reader of its own, which
 // may be the same one again ("Node Leaf 1 (Node Leaf 1 (...))"). The nodes that such nestings run
-// through (choices, precedences, constructor and record forms, parentheses, deferred readers) do
-// their work as steps of one loop: a step gives the node's parses, hands on to another node in its
-// place, or calls another node and leaves what it does with that node's parses in a frame on the
-// loop's own stack. A nesting then costs frames on the heap, not calls. Other nodes (lists,
-// tuples, the typed nodes of the header) run as calls within the step that calls them; a reader
-// reached again through one of them enters a loop of its own, and gives no parse when the
-// thread's stack is nearly used up (see stackNearlyFull).
+// through (choices, precedences, constructor and record forms, lists, tuples, parentheses,
+// deferred readers) do their work as steps of one loop: a step gives the node's parses, hands on
+// to another node in its place, or calls another node and leaves what it does with that node's
+// parses in a frame on the loop's own stack. A nesting then costs frames on the heap, not calls.
+// Other nodes (lexemes, numbers, the typed nodes of the header) run as calls within the step
+// that calls them; a reader reached again through one of them enters a loop of its own, and
+// gives no parse when the thread's stack is nearly used up (see stackNearlyFull), as a `bind`'s
+// function and a body do (read.hpp).
 
 class StepNode;
 
@@ -566,14 +567,17 @@ StepStacks& stepStacksOfThisThread() {
   return makeStepStacks();
 }
 
-// True when this thread's stack has less than kStackReserve left below the caller. The bounds
-// come from the thread's attributes, once per thread; on a stack they do not describe (a
-// coroutine's) the answer is false.
+// True when this thread's stack has less than its reserve left below the caller: half the
+// stack, at most kStackReserve. What runs past the line before the next check (a level's calls,
+// a reader built on first use, an exception's unwinding) takes a few KiB, 7 under ASan; half of
+// the smallest stack (PTHREAD_STACK_MIN, 16 KiB) holds it, so a small stack stops a nesting
+// sooner and never overflows. The bounds come from the thread's attributes, once per thread;
+// on a stack they do not describe (a coroutine's, a signal handler's own) the answer is false.
 constexpr std::size_t kStackReserve = 64 * 1024;
 struct StackBounds {
   bool known = false;
-  const char* low = nullptr;   // kStackReserve above the stack's lowest address
-  const char* high = nullptr;  // its highest
+  const char* lowest = nullptr;  // the stack's lowest address
+  const char* low = nullptr;     // the reserve above it
 };
 [[gnu::tls_model("initial-exec")]] constinit thread_local StackBounds stackBounds;
 
@@ -584,9 +588,9 @@ struct StackBounds {
   if (pthread_getattr_np(pthread_self(), &attr) == 0) {
     void* addr = nullptr;
     std::size_t size = 0;
-    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > 2 * kStackReserve) {
-      b.low = static_cast<const char*>(addr) + kStackReserve;
-      b.high = static_cast<const char*>(addr) + size;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > 0) {
+      b.lowest = static_cast<const char*>(addr);
+      b.low = b.lowest + std::min(kStackReserve, size / 2);
     }
     pthread_attr_destroy(&attr);
   }
@@ -596,8 +600,14 @@ struct StackBounds {
 bool stackNearlyFull() {
   if (!stackBounds.known) findStackBounds();
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  return here < stackBounds.low && here >= stackBounds.low - kStackReserve;
+  return here < stackBounds.low && here >= stackBounds.lowest;
 }
+
+}  // namespace
+
+bool nearlyOutOfStack() noexcept { return stackNearlyFull(); }
+
+namespace {
 
 // One run of the loop: the parses go to one and many as runOne's do.
 class Steps {
@@ -902,6 +912,7 @@ class ChoiceParser : public StepNode {
     f.base = s.many.size();
     start(s, i, f.d, f.pos, ident, got == Got::None);
   }
+  [[nodiscard]] const std::vector<Parser>& alternatives() const { return ps_; }
 
  protected:
   unsigned computeFirst() const override {
@@ -1892,11 +1903,13 @@ CloseSpan closesAfter(ParenSession& s, View rest) {
 constexpr std::size_t kShortRun = 4;
 
 // "(" p ")" for every number k >= 1 of parentheses from x1 (just after the first "(") on, the
-// depths tried one by one.
-void parensByDepth(const ParserNode& p, View x1, Parses& out) {
+// depths tried one by one; the innermost (after the whole run) only when innermost is true.
+void parensByDepth(const ParserNode& p, View x1, Parses& out, bool innermost = true) {
   ScratchParses found;
   View pos = x1;
   for (std::size_t k = 1;; ++k) {
+    std::optional<View> open = takePunc(U'(', pos);
+    if (!open && !innermost) break;
     found->clear();
     p.run(0, pos, *found);
     for (auto& [v, rest] : *found) {
@@ -1904,7 +1917,6 @@ void parensByDepth(const ParserNode& p, View x1, Parses& out) {
       for (std::size_t i = 0; i < k && r; ++i) r = takePunc(U')', *r);
       if (r) out.emplace_back(std::move(v), *r);
     }
-    std::optional<View> open = takePunc(U'(', pos);
     if (!open) break;
     pos = *open;
   }
@@ -1938,14 +1950,17 @@ bool fillTable(ParenTable& tab, const ParserNode& p, ParenSession& s, const Punc
 }
 
 // The parses of the table after q + 1 parentheses from run index q + 1 (just before the "(" at
-// index q), each with its q - t + 1 closing parentheses; the shallowest depth comes first.
-void answerFromTable(const ParenTable& tab, ParenSession& s, std::size_t q, Parses& out) {
+// index q), each with its q - t + 1 closing parentheses; the shallowest depth comes first, the
+// innermost (t = 0, after the whole run) last, and only when innermost is true.
+void answerFromTable(const ParenTable& tab, ParenSession& s, std::size_t q, Parses& out,
+                     bool innermost = true) {
   std::vector<std::size_t> hits;
   tab.reach.collect(tab.groupStart[q + 1], q + 1, hits);
   for (std::size_t j = hits.size(); j > 0;) {
     std::size_t i = j - 1;
     std::size_t t = tab.entries[hits[i]].depth;
     while (i > 0 && tab.entries[hits[i - 1]].depth == t) --i;
+    if (t == 0 && !innermost) break;
     for (std::size_t h = i; h < j; ++h) {
       const auto& e = tab.entries[hits[h]];
       std::size_t k = q - t + 1;
@@ -1964,14 +1979,23 @@ void answerFromTable(const ParenTable& tab, ParenSession& s, std::size_t q, Pars
 // p bare, then p after one "(" with one ")" after it, after two with two, and so on, in a loop
 // (depth costs no stack) whose work a parse shares between the calls (see ParenTable). A p that
 // never starts with "(" fails after all but the last "(" of a run: it runs once, after the run.
+// So does a choice, as steps, whose alternatives that never start with "(" reach the loop: its
+// other alternatives run after each "(" of the run but the last, as the general way runs them,
+// and then the whole choice runs once, after the run (the parses of the general way, in order).
 class ParensParser : public StepNode {
  public:
   explicit ParensParser(Parser p) : p_(std::move(p)) {}
+  ~ParensParser() override {
+    const ParserNode* open = open_.load(std::memory_order_relaxed);
+    if (open && open != this) open->release();
+  }
+  ParensParser(const ParensParser&) = delete;
+  ParensParser& operator=(const ParensParser&) = delete;
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
     if (runsAsSteps()) return runSteps(d, in, one, many);
     if (ParensParser::absorbsParens()) return runAbsorbing(d, in, one, many);
     std::size_t base = many.size();
-    runGeneral(d, in, many);
+    runGeneral(*p_, d, in, many, true);
     return settle(many, base, one);
   }
   void enter(Steps& s, int d, View in) const override;
@@ -1984,9 +2008,47 @@ class ParensParser : public StepNode {
 
  private:
   [[gnu::always_inline]] Got runAbsorbing(int d, View in, Parse& one, Parses& many) const;
-  void runGeneral(int d, View in, Parses& out) const;
+  // enter for a split choice: the alternatives in open first, then the whole choice.
+  [[gnu::noinline]] void enterSplit(Steps& s, int d, View in, const ParserNode& open) const;
+  // p's parses after every depth of parentheses but, when innermost is false, the deepest.
+  void runGeneral(const ParserNode& p, int d, View in, Parses& out, bool innermost) const;
+  // The choice of p's alternatives that may start with "(", when p is a choice that the split
+  // serves (some alternative never starts with "(" and runs as steps), else null.
+  const ParserNode* openAlternatives() const {
+    const ParserNode* open = open_.load(std::memory_order_acquire);
+    if (!open) [[unlikely]]
+      open = findOpenAlternatives();
+    return open == this ? nullptr : open;
+  }
+  const ParserNode* findOpenAlternatives() const;
   Parser p_;
+  // openAlternatives(), once known: this when there is none; a choice that this node owns.
+  mutable std::atomic<const ParserNode*> open_{nullptr};
 };
+
+const ParserNode* ParensParser::findOpenAlternatives() const {
+  const ParserNode* found = this;
+  Parser made;
+  if (const auto* c = dynamic_cast<const ChoiceParser*>(p_.get())) {
+    std::vector<Parser> open;
+    bool loops = false;
+    for (const Parser& a : c->alternatives()) {
+      if (a->firstLexemes() & kLexOpen) {
+        open.push_back(a);
+      } else {
+        loops = loops || a->runsAsSteps();
+      }
+    }
+    if (loops && !open.empty()) {
+      made = choiceParser(std::move(open));
+      found = made.get();
+    }
+  }
+  const ParserNode* known = nullptr;
+  if (!open_.compare_exchange_strong(known, found, std::memory_order_acq_rel)) return known;
+  if (made) (void)made.leak();
+  return found;
+}
 
 // The number of c at the start of s (white space may stand before each), at most limit; s is
 // left after the last of them.
@@ -2096,8 +2158,9 @@ Got closeWith(Got got, std::size_t k, std::size_t base, Parse& one, Parses& many
 
 void ParensParser::enter(Steps& s, int d, View in) const {
   if (!ParensParser::absorbsParens()) {
+    if (const ParserNode* open = openAlternatives()) return enterSplit(s, d, in, *open);
     std::size_t base = s.many.size();
-    runGeneral(d, in, s.many);
+    runGeneral(*p_, d, in, s.many, true);
     return s.give(settle(s.many, base, s.one));
   }
   std::optional<View> x1 = takePunc(U'(', in);
@@ -2111,16 +2174,44 @@ void ParensParser::enter(Steps& s, int d, View in) const {
   s.call(*p_, 0, inner);
 }
 
-void ParensParser::resume(Steps& s, Got got) const {
-  const Frame& f = s.top();
-  std::size_t m = f.i, base = f.base;
-  s.pop();
-  s.give(closeWith(got, m, base, s.one, s.many));
+// The parses found before a frame's (from `from` to base in many), then the frame's (got):
+// every parse at its depth of parentheses, the shallowest first.
+Got afterEarlier(Got got, std::size_t from, std::size_t base, Parse& one, Parses& many) {
+  if (from == base) return got;
+  if (got == Got::One) many.push_back(std::move(one));
+  return settle(many, from, one);
 }
 
-void ParensParser::runGeneral(int d, View in, Parses& out) const {
+void ParensParser::enterSplit(Steps& s, int d, View in, const ParserNode& open) const {
+  std::optional<View> x1 = takePunc(U'(', in);
+  if (!x1) return s.call(*p_, d, in);
+  // The alternatives that may start with "(", at every depth of the run but the last; then the
+  // whole choice after the run, as above.
+  std::size_t from = s.many.size();
+  runGeneral(open, d, in, s.many, false);
+  std::size_t base = s.many.size();
+  if (sessionOf(in))
+    return s.give(afterEarlier(runAbsorbing(d, in, s.one, s.many), from, base, s.one, s.many));
+  View inner = *x1;
+  Frame& f = s.push(*this, d);
+  f.i = 1 + skipRun(U'(', inner);
+  f.base = base;
+  f.k = base - from;  // the parses found before, just below base
+  s.call(*p_, 0, inner);
+}
+
+void ParensParser::resume(Steps& s, Got got) const {
+  const Frame& f = s.top();
+  std::size_t m = f.i, base = f.base, earlier = f.k;
+  s.pop();
+  got = closeWith(got, m, base, s.one, s.many);
+  if (earlier != 0) got = afterEarlier(got, base - earlier, base, s.one, s.many);
+  s.give(got);
+}
+
+void ParensParser::runGeneral(const ParserNode& p, int d, View in, Parses& out,
+                              bool innermost) const {
   ParenScope scope(in);
-  const ParserNode& p = *p_;
   // Inside a run that is known (this is a reader nested in parentheses that an enclosing reader
   // took), p itself comes from the table too, which fills it from the innermost parenthesis out:
   // no reader then descends through the run by calling the next.
@@ -2128,25 +2219,28 @@ void ParensParser::runGeneral(int d, View in, Parses& out) const {
     ParenSession& s = scope.session();
     if (auto at = s.findActive(in.data())) {
       auto [run, t] = *at;
+      // t "(" follow in: at t = 0, p at in is the innermost depth.
+      if (t == 0 && !innermost) return;
       ParenTable& tab = run->tableOf(*this);
       if (fillTable(tab, p, s, run, t)) {
         for (std::size_t i = tab.groupStart[t]; i < tab.groupStart[t + 1]; ++i) {
           out.emplace_back(tab.entries[i].value, tab.entries[i].rest);
         }
-        if (t > 0) answerFromTable(tab, s, t - 1, out);
+        if (t > 0) answerFromTable(tab, s, t - 1, out, innermost);
       } else {
         p.run(0, in, out);
-        if (auto x1 = takePunc(U'(', in)) parensByDepth(p, *x1, out);
+        if (auto x1 = takePunc(U'(', in)) parensByDepth(p, *x1, out, innermost);
       }
       return;
     }
   }
   std::optional<View> x1 = takePunc(U'(', in);
+  if (!x1 && !innermost) return;
   // A few parentheses are tried one by one: the work per run stays bounded (each level of a
   // reader's nesting tries at most kShortRun depths) and costs no memo.
   if (!x1 || countOpens(*x1, kShortRun) < kShortRun) {
     p.run(d, in, out);
-    if (x1) parensByDepth(p, *x1, out);
+    if (x1) parensByDepth(p, *x1, out, innermost);
     return;
   }
   // The run is recorded before p runs, so that the readers inside p find it.
@@ -2156,9 +2250,9 @@ void ParensParser::runGeneral(int d, View in, Parses& out) const {
   p.run(d, in, out);
   ParenTable& tab = run->tableOf(*this);
   if (fillTable(tab, p, s, run, q)) {
-    answerFromTable(tab, s, q, out);
+    answerFromTable(tab, s, q, out, innermost);
   } else {
-    parensByDepth(p, *x1, out);
+    parensByDepth(p, *x1, out, innermost);
   }
 }
 

@@ -33,12 +33,14 @@
 //
 // Parsing runs in loops: a list of any length, any depth of parentheses, and readers nested to any
 // depth through constructor and record forms, lists, tuples and `Maybe` ("Node Leaf 1 (Node Leaf
-// 1 (...))") take constant stack, and the time that parentheses add grows linearly with their
-// number. A reader that nests through `fmap`, `bind` or a body of its own uses the thread's
-// stack, and has no parse where less than 64 KiB of it would be left. The combinators build a
-// graph of untyped parser nodes (compiled once, in the platform's library) whose values are
-// shared boxes; a typed `ReadPrec<A>` is a handle on such a graph, so that a reader costs its
-// user little more than its own constructors' code to compile.
+// 1 (...))", whatever other alternatives the type's choice holds) take constant stack, and the
+// time that parentheses add grows linearly with their number. A reader that nests through
+// `fmap`, `bind` or a body of its own uses the thread's stack, and has no parse where less than
+// 64 KiB of it would be left (half, on a stack smaller than 128 KiB); a stack the thread's
+// attributes do not describe (a coroutine's) is not checked. The combinators build a graph of
+// untyped parser nodes (compiled once, in the platform's library) whose values are shared
+// boxes; a typed `ReadPrec<A>` is a handle on such a graph, so that a reader costs its user
+// little more than its own constructors' code to compile.
 #pragma once
 
 #include <array>
@@ -587,6 +589,12 @@ ReadPrec<A> typed(Parser p) noexcept {
   return ReadPrecAccess::make<A>(std::move(p));
 }
 
+// True when this thread's stack is nearly used up (less than half of it, at most 64 KiB, left
+// below the caller; false on a stack the thread's attributes do not describe). A reader
+// that nests as calls has no parse from there on: each entry where such a nesting may pass (a
+// deferred reader, the reading loop entered by a call, a `bind`'s function, a body) asks first.
+[[nodiscard]] bool nearlyOutOfStack() noexcept;
+
 // The typed nodes.
 
 template <class A, class F>
@@ -594,6 +602,8 @@ class BodyParser : public ParserNode {
  public:
   explicit BodyParser(F body) : body_(std::move(body)) {}
   void run(int d, std::u32string_view in, Parses& out) const override {
+    // A body may run its own parser again on the rest.
+    if (nearlyOutOfStack()) return;
     ReadResults<A> found;
     body_(d, in, found);
     for (auto& [a, rest] : found) out.emplace_back(ParsedValue::of<A>(std::move(a)), rest);
@@ -643,7 +653,9 @@ class BindParser : public ParserNode {
     std::size_t base = many.size();
     Got got = p_->runOne(d, in, one, many);
     if (got == Got::None) return got;
+    // The function may make a reader that nests this one again.
     if (got == Got::One) {
+      if (nearlyOutOfStack()) return Got::None;
       ParsedValue v = std::move(one.first);
       std::u32string_view rest = one.second;
       return parserOf(k_(v.template as<A>()))->runOne(d, rest, one, many);
@@ -651,6 +663,7 @@ class BindParser : public ParserNode {
     Parses found(std::make_move_iterator(many.begin() + static_cast<std::ptrdiff_t>(base)),
                  std::make_move_iterator(many.end()));
     many.resize(base);
+    if (nearlyOutOfStack()) return Got::None;
     for (auto& [v, rest] : found) parserOf(k_(v.template as<A>()))->run(d, rest, many);
     return Got::Many;
   }

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <platform/core/read.hpp>
+#include <platform/core/show.hpp>
+#include <platform/system/mvar.hpp>
+#include <platform/system/thread.hpp>
+
+#include "stack_depth.hpp"
+
+namespace foundry {
+namespace read_stack_test {
+
+using namespace platform;
+
+// "Z", or "S" then another: a count read by readers that nest through the nodes of the header
+// (`bind`, `fmap`, a body), whose graph the reading loop cannot see: each level takes the
+// thread's stack, so a deep one has no parse where the stack would run out.
+struct Count {
+  Int n = 0;
+  friend bool operator==(const Count&, const Count&) = default;
+};
+// "L", "S" then another, or "R {next = ...}", beside an alternative of a body of its own that
+// never parses: a body may start with any lexeme, "(" too.
+struct Opaque {
+  Int n = 0;
+  friend bool operator==(const Opaque&, const Opaque&) = default;
+};
+// "L", "S" then another, or the infix form "a :+ b" of two Ints, which may start with "(".
+struct Infix {
+  Int n = 0;
+  Int sum = 0;
+  friend bool operator==(const Infix&, const Infix&) = default;
+};
+// "L", "S" then another, beside a body that reads "L" or "(L)" as marks of its own (-1, -2):
+// read by `parens` of the choice, which splits it (`Split`), or of the same choice behind a
+// mapping, which `parens` reads the general way.
+template <bool Split>
+struct Marked {
+  Int v = 0;
+  friend bool operator==(const Marked&, const Marked&) = default;
+};
+// Opaque's forms again, read by one test only, so that its first read is that test's.
+struct Fresh {
+  Int n = 0;
+  friend bool operator==(const Fresh&, const Fresh&) = default;
+};
+
+}  // namespace read_stack_test
+
+template <>
+struct platform::Read<read_stack_test::Fresh> {
+  using F = read_stack_test::Fresh;
+  static ReadPrec<F> readPrec() {
+    return parens(choice(readConstructor<F>(U"L", [] { return F{}; }),
+                         ReadPrec<F>([](int, std::u32string_view, ReadResults<F>&) {}),
+                         readConstructor<F, F>(U"S", [](F f) { return F{f.n + 1}; })));
+  }
+};
+
+template <>
+struct platform::Read<read_stack_test::Opaque> {
+  using O = read_stack_test::Opaque;
+  static ReadPrec<O> readPrec() {
+    return parens(choice(readConstructor<O>(U"L", [] { return O{}; }),
+                         readConstructor<O, O>(U"S", [](O o) { return O{o.n + 1}; }),
+                         readRecord<O, O>(U"R", {U"next"}, [](O o) { return O{o.n + 1}; }),
+                         ReadPrec<O>([](int, std::u32string_view, ReadResults<O>&) {})));
+  }
+};
+
+template <>
+struct platform::Read<read_stack_test::Infix> {
+  using X = read_stack_test::Infix;
+  static ReadPrec<X> readPrec() {
+    auto infix = prec(6, platform::bind(step(platform::readPrec<Int>()), [](Int a) {
+      return platform::then(expectP(Lexeme::symbol(U":+")),
+                            platform::fmap([a](Int b) { return X{0, a + b}; },
+                                           step(platform::readPrec<Int>())));
+    }));
+    return parens(choice(readConstructor<X>(U"L", [] { return X{}; }),
+                         readConstructor<X, X>(U"S", [](X x) { return X{x.n + 1, x.sum}; }),
+                         infix));
+  }
+};
+
+template <bool Split>
+struct platform::Read<read_stack_test::Marked<Split>> {
+  using M = read_stack_test::Marked<Split>;
+  static ReadPrec<M> readPrec() {
+    ReadPrec<M> marks([](int, std::u32string_view in, ReadResults<M>& out) {
+      for (auto& [u, rest] : expectP(Lexeme::ident(U"L"))(0, in)) out.emplace_back(M{-1}, rest);
+      for (auto& [u, rest] : paren(expectP(Lexeme::ident(U"L")))(0, in))
+        out.emplace_back(M{-2}, rest);
+    });
+    ReadPrec<M> forms = choice(readConstructor<M>(U"L", [] { return M{}; }), marks,
+                               readConstructor<M, M>(U"S", [](M m) { return M{m.v + 10}; }));
+    if constexpr (Split) {
+      return parens(forms);
+    } else {
+      return parens(platform::fmap([](M m) { return m; }, forms));
+    }
+  }
+};
+
+// The successor through `bind`, whose function maps the type's own (deferred) reader.
+template <>
+struct platform::Read<read_stack_test::Count> {
+  using C = read_stack_test::Count;
+  static ReadPrec<C> readPrec() {
+    auto succ = platform::bind(expectP(Lexeme::ident(U"S")), [](Unit) {
+      return platform::fmap([](C c) { return C{c.n + 1}; }, platform::readPrec<C>());
+    });
+    return parens(choice(readConstructor<C>(U"Z", [] { return C{}; }), succ));
+  }
+};
+
+namespace read_stack_test {
+
+// The successor through `bind`, whose function calls this function again: a recursion of C++
+// functions that meets no reader named by its type.
+ReadPrec<Count> byFunction() {
+  return parens(choice(readConstructor<Count>(U"Z", [] { return Count{}; }),
+                       platform::bind(expectP(Lexeme::ident(U"S")), [](Unit) {
+                         return platform::fmap([](Count c) { return Count{c.n + 1}; },
+                                               byFunction());
+                       })));
+}
+
+// A body that reads the rest with the parser it belongs to.
+const ReadPrec<Count>& byBody() {
+  static const ReadPrec<Count> self([](int d, std::u32string_view in, ReadResults<Count>& out) {
+    for (auto& [u, rest] : expectP(Lexeme::ident(U"Z"))(d, in)) out.emplace_back(Count{}, rest);
+    for (auto& [u, rest] : expectP(Lexeme::ident(U"S"))(d, in)) {
+      for (auto& [c, after] : self(d, rest)) out.emplace_back(Count{c.n + 1}, after);
+    }
+  });
+  return self;
+}
+
+String nested(std::size_t n) {
+  String out;
+  out.reserve(2 * n + 1);
+  for (std::size_t i = 0; i < n; ++i) out += U"S ";
+  return out + U"Z";
+}
+
+// The count of the one parse of the whole text, if there is one.
+std::optional<Int> whole(const ReadPrec<Count>& p, std::u32string_view text) {
+  std::optional<Int> found;
+  int complete = 0;
+  for (auto& [c, rest] : p(0, text)) {
+    if (rest.find_first_not_of(U' ') == std::u32string_view::npos && ++complete == 1) found = c.n;
+  }
+  return complete == 1 ? found : std::nullopt;
+}
+
+struct Reader {
+  const char* name;
+  ReadPrec<Count> (*make)();
+};
+const Reader kReaders[] = {
+    {"through bind and the type's reader", [] { return platform::readPrec<Count>(); }},
+    {"through bind and a function", byFunction},
+    {"through a body", [] { return byBody(); }},
+};
+
+// A few levels, and the texts that are far too deep for any stack here.
+constexpr std::size_t kShallow = 3;
+const std::size_t kTooDeep[] = {100000, 1000000};
+
+// What each reader gives on the texts, read on the calling thread (whose stack may be small:
+// nothing here but the reads).
+struct Found {
+  std::optional<Int> shallow, zero;
+  std::vector<std::optional<Int>> deep;
+};
+std::vector<Found> readAll(const std::vector<String>& deep) {
+  std::vector<Found> out;
+  for (const Reader& r : kReaders) {
+    ReadPrec<Count> p = r.make();
+    Found f;
+    f.zero = whole(p, U"Z");
+    f.shallow = whole(p, nested(kShallow));
+    for (const String& text : deep) f.deep.push_back(whole(p, text));
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+std::vector<String> deepTexts() {
+  std::vector<String> out;
+  for (std::size_t n : kTooDeep) out.push_back(nested(n));
+  return out;
+}
+
+// Every reader: a few levels read, and the deep texts have no parse, never a crash.
+void expectStopsCleanly(const std::vector<Found>& found, bool shallowReads) {
+  ASSERT_EQ(found.size(), std::size(kReaders));
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    SCOPED_TRACE(kReaders[i].name);
+    EXPECT_EQ(found[i].zero, Int{0});
+    if (shallowReads) {
+      EXPECT_EQ(found[i].shallow, static_cast<Int>(kShallow));
+    }
+    for (std::size_t j = 0; j < found[i].deep.size(); ++j) {
+      SCOPED_TRACE(kTooDeep[j]);
+      EXPECT_EQ(found[i].deep[j], std::nullopt);
+    }
+  }
+}
+
+TEST(ReadStack, NestingThroughTheHeadersNodesStopsOnAStackOfAnySize) {
+  // Small stacks get a reserve in proportion: they stop sooner, and never overflow.
+  std::vector<String> deep = deepTexts();
+  for (std::size_t size : {static_cast<std::size_t>(PTHREAD_STACK_MIN), std::size_t{64} << 10,
+                           std::size_t{128} << 10, std::size_t{160} << 10,
+                           testing::smallStack}) {
+    SCOPED_TRACE(size);
+    std::vector<Found> found;
+    testing::onStackOf(size, [&] { found = readAll(deep); });
+    expectStopsCleanly(found, size >= (std::size_t{64} << 10));
+  }
+}
+
+TEST(ReadStack, NestingThroughTheHeadersNodesStopsOnStdAndTaskThreads) {
+  std::vector<String> deep = deepTexts();
+  std::vector<Found> found;
+  std::thread([&] { found = readAll(deep); }).join();
+  expectStopsCleanly(found, true);
+  // A task thread, with the default stack and with the small one.
+  for (std::size_t size : {std::size_t{0}, smallStackSize}) {
+    SCOPED_TRACE(size);
+    setForkStackSize(size);
+    auto done = newEmptyMVar<std::vector<Found>>();
+    forkIO([&deep, done] { putMVar(done, readAll(deep)); });
+    setForkStackSize(0);
+    expectStopsCleanly(takeMVar(done), true);
+  }
+}
+
+// ---- Nesting beside alternatives that may start with "(" -------------------------------------
+
+// Under the sanitizers the nestings are a tenth as deep, which still overflows the small stack
+// if a level nests any frame, and keeps the test binary in its time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kLong = 100000;
+#else
+constexpr std::size_t kLong = 1000000;
+#endif
+
+String repeat(std::size_t n, std::u32string_view piece) {
+  String out;
+  out.reserve(n * piece.size());
+  for (std::size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// The constructor and record forms of a type run in the reading loop whatever else its choice
+// holds: its `parens` tries the other alternatives after each "(" of a run, and the whole
+// choice once, after the run.
+void readsNestingsBesideOtherAlternatives(std::size_t n) {
+  auto k = static_cast<Int>(n);
+  String nested = repeat(n, U"S (") + U"L" + repeat(n, U")");
+  EXPECT_EQ(readMaybe<Opaque>(nested), Opaque{k});
+  EXPECT_EQ(readMaybe<Infix>(nested), (Infix{k, 0}));
+  EXPECT_EQ(readMaybe<Infix>(repeat(n, U"S (") + U"3 :+ 4" + repeat(n, U")")), (Infix{k, 7}));
+  EXPECT_EQ(readMaybe<Opaque>(nested + U")"), std::nullopt);
+  EXPECT_EQ(readMaybe<Infix>(nested.substr(0, nested.size() - 1)), std::nullopt);
+  // Each level in a run of parentheses long enough for the memo of `parens`, and records.
+  std::size_t m = n / 10;
+  auto j = static_cast<Int>(m);
+  String runs = repeat(m, U"S (((((") + U"1 :+ 2" + repeat(m, U")))))");
+  EXPECT_EQ(readMaybe<Infix>(runs), (Infix{j, 3}));
+  EXPECT_EQ(readMaybe<Opaque>(repeat(m, U"R {next = (((((") + U"L" + repeat(m, U")))))}")),
+            Opaque{j});
+}
+
+TEST(ReadStack, ConstructorsNestedAMillionDeepBesideABodyOrAnInfixForm) {
+  testing::onSmallStack([] { readsNestingsBesideOtherAlternatives(kLong); });
+  std::thread([] { readsNestingsBesideOtherAlternatives(kLong / 10); }).join();
+}
+
+TEST(ReadStack, OtherAlternativesStillReadInsideParentheses) {
+  using X = Infix;
+  EXPECT_EQ(read<X>(U"1 :+ 2"), (X{0, 3}));
+  EXPECT_EQ(read<X>(U"((( (1 :+ 2) )))"), (X{0, 3}));
+  EXPECT_EQ(read<X>(U"S (((((1 :+ (2))))))"), (X{1, 3}));
+  EXPECT_EQ(readMaybe<X>(U"S 1 :+ 2"), std::nullopt);
+  EXPECT_EQ(readsPrec<X>(7, U"1 :+ 2").size(), 0u);
+  EXPECT_EQ(readsPrec<X>(7, U"(1 :+ 2)").size(), 1u);
+}
+
+// The split of a choice is made when it is first read: threads that read at once all read alike.
+TEST(ReadStack, FirstUseOfAChoiceBesideOtherAlternativesFromSeveralThreads) {
+  String text = repeat(1000, U"S (((((") + U"L" + repeat(1000, U")))))");
+  std::vector<std::optional<Fresh>> got(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    threads.emplace_back([&text, &got, i] { got[i] = readMaybe<Fresh>(text); });
+  for (std::thread& t : threads) t.join();
+  for (const std::optional<Fresh>& f : got) EXPECT_EQ(f, Fresh{1000});
+}
+
+// The parses and their order are those of the general way: every depth of parentheses from
+// the shallowest, each depth's in the order of the alternatives.
+TEST(ReadStack, AChoiceBesideOtherAlternativesGivesTheGeneralParses) {
+  auto marks = [](auto parses) {
+    std::vector<std::pair<Int, String>> out;
+    for (auto& [m, rest] : parses) out.emplace_back(m.v, rest);
+    return out;
+  };
+  for (const char32_t* text :
+       {U"L", U"(L)", U"((L))", U"((L)) x", U"(((((L)))))", U"((((((((L))))))))", U"S (L)",
+        U"S ((L))", U"S (((((((L)))))))", U"(S (((((L))))))", U"S (S ((L)))", U"S ((((((S L))))))",
+        U"((((((", U"(L", U"L)"}) {
+    SCOPED_TRACE(utf8(text));
+    for (int d : {0, 10, 11}) {
+      SCOPED_TRACE(d);
+      auto split = marks(readsPrec<Marked<true>>(d, text));
+      EXPECT_EQ(split, marks(readsPrec<Marked<false>>(d, text)));
+    }
+  }
+  using M = Marked<true>;
+  std::vector<std::pair<M, String>> expected = {{M{-2}, U""}, {M{0}, U""}, {M{-1}, U""}};
+  EXPECT_EQ(reads<M>(U"((L))"), expected);
+}
+
+}  // namespace read_stack_test
+}  // namespace foundry
