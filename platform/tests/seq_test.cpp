@@ -175,4 +175,59 @@ TEST(SeqSnoc, AFailedSnocLeavesEveryVersionAsItWas) {
   EXPECT_EQ(counts.alive, 0);
 }
 
+
+// An element whose move takes its text (the source is left empty) and may raise, and that refuses
+// to be moved or copied once marked so.
+struct Label {
+  explicit Label(std::string t) : text(std::move(t)) {}
+  Label(const Label& o) : text(o.text), refuse(o.refuse) {
+    if (refuse) throw std::runtime_error("copy refused");
+  }
+  Label(Label&& o) : text(std::move(o.text)), refuse(o.refuse) {  // NOLINT: a move that may raise
+    if (refuse) throw std::runtime_error("move refused");
+  }
+  Label& operator=(const Label&) = delete;
+  std::string text;
+  mutable bool refuse = false;
+};
+
+std::vector<std::string> textsOf(const Seq<Label>& s) {
+  std::vector<std::string> out;
+  for (const Label& l : s) out.push_back(l.text);
+  return out;
+}
+
+TEST(SeqSnoc, AMovedVersionWhoseElementsMayRaiseOnAMoveCopiesThemToGrow) {
+  // The moved spelling holding a full block alone moves its elements only where a move cannot
+  // raise: a move that raised half way would leave the first elements taken from the version.
+  Seq<Label> s;
+  s = std::move(s).snoc(Label("a")).snoc(Label("b")).snoc(Label("c")).snoc(Label("d"));
+  s.index(2).refuse = true;
+  expectRefusal([&] { (void)std::move(s).snoc(Label("e")); }, "copy refused");
+  EXPECT_EQ(textsOf(s), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(SeqSnoc, AMovedVersionThatSharesItsElementsLeavesEveryOtherVersionAsItWas) {
+  // A handle being moved from is not the only one on its elements when another version (here a
+  // copy of it, and a longer version grown from that copy) shares them.
+  for (std::size_t n : {std::size_t{4}, std::size_t{5}}) {  // a full block, one with room
+    SCOPED_TRACE(n);
+    std::vector<std::string> xs;
+    Seq<std::string> s;
+    for (std::size_t i = 0; i < n; ++i) {
+      xs.push_back(std::string(1, static_cast<char>('a' + i)));
+      s = std::move(s).snoc(xs.back());
+    }
+    Seq<std::string> t = s;
+    Seq<std::string> longer = s.snoc("x");
+    Seq<std::string> moved = std::move(t).snoc("y");
+    std::vector<std::string> expectLonger = xs, expectMoved = xs;
+    expectLonger.push_back("x");
+    expectMoved.push_back("y");
+    EXPECT_EQ(longer.toList(), expectLonger);
+    EXPECT_EQ(moved.toList(), expectMoved);
+    EXPECT_EQ(s.toList(), xs);
+  }
+}
+
 }  // namespace foundry::seq_test
