@@ -3,8 +3,10 @@
 // it started from stay as they were.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <latch>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +92,48 @@ TEST(ThreadSeq, ThreadsAndTasksGrowingSharedVersionsEachGetTheirOwn) {
       again.push_back(element(w, -1));
       ASSERT_EQ(agains[w].toList(), again) << "round " << round << ", worker " << w;
     }
+  }
+}
+
+// An element whose move writes its fields into the new place, then raises when it is marked so.
+struct Refusing {
+  Refusing(int v, bool r) : value(v), refuse(r) {}
+  Refusing(const Refusing&) = default;
+  Refusing(Refusing&& o) : value(o.value), refuse(o.refuse) {  // NOLINT: a move that may raise
+    if (refuse) throw std::runtime_error("move refused");
+  }
+  int value;
+  bool refuse;
+};
+
+TEST(ThreadSeq, APlaceGivenBackByARefusedMoveIsBuiltAgainByAnotherThreadAfterIt) {
+  // One thread's snoc claims the base's next place and gives it back when the move raises;
+  // another thread's snoc onto the base then claims the same place and builds in the same bytes.
+  // The second thread learns of the first only through a relaxed flag, so the build is ordered
+  // after the failed one by the claim alone.
+  for (int round = 0; round < kRounds; ++round) {
+    const Seq<Refusing> base = Seq<Refusing>().snoc(Refusing(1, false)).snoc(Refusing(2, false));
+    std::atomic<bool> refused{false};
+    Seq<Refusing> grown;
+    std::thread first([&] {
+      try {
+        (void)base.snoc(Refusing(3, true));
+        ADD_FAILURE() << "the move was not refused";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "move refused");
+      }
+      refused.store(true, std::memory_order_relaxed);
+    });
+    std::thread second([&] {
+      while (!refused.load(std::memory_order_relaxed)) std::this_thread::yield();
+      grown = base.snoc(Refusing(4, false));
+    });
+    first.join();
+    second.join();
+    ASSERT_EQ(base.size(), 2u);
+    ASSERT_EQ(grown.size(), 3u);
+    EXPECT_EQ(grown.index(2).value, 4);
+    EXPECT_EQ(grown.begin(), base.begin()) << "the second snoc grows in the given-back place";
   }
 }
 

@@ -123,9 +123,9 @@ struct SeqBlock : Counted {
       used.store(n + 1, std::memory_order_relaxed);
       return true;
     }
-    // The elements before n reach other threads with the versions that hold them, so the claim
-    // orders nothing.
-    return used.compare_exchange_strong(n, n + 1, std::memory_order_relaxed);
+    // The elements before n reach other threads with the versions that hold them; a place given
+    // back by a failed build (`build`) is built again only after that build, so a claim acquires.
+    return used.compare_exchange_strong(n, n + 1, std::memory_order_acquire, std::memory_order_relaxed);
   }
   // Builds x in the claimed place n; when that fails the place is free again (no version of
   // n + 1 elements exists to claim the next one meanwhile).
@@ -133,7 +133,7 @@ struct SeqBlock : Counted {
     try {
       ::new (static_cast<void*>(slots() + n)) A(std::move(x));
     } catch (...) {
-      used.store(n, std::memory_order_relaxed);
+      used.store(n, std::memory_order_release);
       throw;
     }
   }
