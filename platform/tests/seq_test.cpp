@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -228,6 +230,35 @@ TEST(SeqSnoc, AMovedVersionThatSharesItsElementsLeavesEveryOtherVersionAsItWas) 
     EXPECT_EQ(moved.toList(), expectMoved);
     EXPECT_EQ(s.toList(), xs);
   }
+}
+
+TEST(SeqElements, TruthValues) {
+  // A list of truth values is packed into bits, so it cannot lend out its elements in place.
+  const Seq<Int> s = Seq<Int>::fromList({1, 2, 3, 4});
+  const std::vector<bool> odd{true, false, true, false};
+  EXPECT_EQ(platform::fmap([](Int x) { return x % 2 == 1; }, s).toList(), odd);
+  EXPECT_EQ(platform::mapWithIndex([](Int i, Int x) { return x == i + 1 && i % 2 == 0; }, s).toList(), odd);
+  std::optional<Seq<bool>> t =
+      platform::traverseWithIndex([](Int, Int x) { return std::optional<bool>(x % 2 == 1); }, s);
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->toList(), odd);
+  Seq<bool> b = Seq<bool>::fromList(odd).snoc(true);
+  EXPECT_EQ(b.size(), 5u);
+  EXPECT_TRUE(b.index(4));
+  EXPECT_FALSE(b.index(3));
+}
+
+TEST(SeqElements, MoveOnlyElementsGrowInTheMovedSpelling) {
+  constexpr int n = 100;  // past several full blocks
+  Seq<std::unique_ptr<int>> s;
+  for (int i = 0; i < n; ++i) s = std::move(s).snoc(std::make_unique<int>(i));
+  ASSERT_EQ(s.size(), static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) EXPECT_EQ(*s.index(static_cast<std::size_t>(i)), i);
+  std::vector<std::unique_ptr<int>> xs;
+  xs.push_back(std::make_unique<int>(7));
+  auto t = Seq<std::unique_ptr<int>>::fromList(std::move(xs)).snoc(std::make_unique<int>(8));
+  EXPECT_EQ(platform::mapWithIndex([](Int, const std::unique_ptr<int>& p) { return *p; }, t).toList(),
+            (std::vector<int>{7, 8}));
 }
 
 }  // namespace foundry::seq_test

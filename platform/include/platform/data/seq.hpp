@@ -57,9 +57,14 @@ class Seq {
  public:
   using value_type = A;
   Seq() = default;
-  Seq(const Seq&) = default;
+  // A copy shares the elements; a sequence of elements that cannot be copied is only moved.
+  Seq(const Seq&)
+    requires std::is_copy_constructible_v<A>
+  = default;
   Seq(Seq&& o) noexcept : block_(std::move(o.block_)), size_(std::exchange(o.size_, 0)) {}
-  Seq& operator=(const Seq&) = default;
+  Seq& operator=(const Seq&)
+    requires std::is_copy_constructible_v<A>
+  = default;
   Seq& operator=(Seq&& o) noexcept {
     block_ = std::move(o.block_);
     size_ = std::exchange(o.size_, 0);
@@ -67,7 +72,8 @@ class Seq {
   }
   static Seq fromList(std::vector<A> xs);
   // The sequence with x at the back (`|>`); this one is unchanged.
-  [[nodiscard]] Seq snoc(A x) const&;
+  [[nodiscard]] Seq snoc(A x) const&
+    requires std::is_copy_constructible_v<A>;
   [[nodiscard]] Seq snoc(A x) &&;
   // The element at i, 0 <= i < size() (unchecked).
   [[nodiscard]] const A& index(std::size_t i) const noexcept { return begin()[i]; }
@@ -138,7 +144,8 @@ struct SeqBlock : Counted {
     }
   }
   // Builds n elements at `to` from those at `from`, moved when `steal` (copied where a move
-  // might raise). A failing copy destroys what it built.
+  // might raise). A failing copy destroys what it built. Elements that cannot be copied are
+  // always moved: their sequences are never copied, so a version holds its block alone.
   static void fill(A* to, const A* from, std::size_t n, bool steal) {
     if constexpr (std::is_trivially_copyable_v<A>) {
       if (n != 0) std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), n * sizeof(A));
@@ -146,10 +153,14 @@ struct SeqBlock : Counted {
       std::size_t i = 0;
       try {
         for (; i < n; ++i) {
-          if (steal)
-            ::new (static_cast<void*>(to + i)) A(std::move_if_noexcept(const_cast<A&>(from[i])));
-          else
-            ::new (static_cast<void*>(to + i)) A(from[i]);
+          if constexpr (std::is_copy_constructible_v<A>) {
+            if (steal)
+              ::new (static_cast<void*>(to + i)) A(std::move_if_noexcept(const_cast<A&>(from[i])));
+            else
+              ::new (static_cast<void*>(to + i)) A(from[i]);
+          } else {
+            ::new (static_cast<void*>(to + i)) A(std::move(const_cast<A&>(from[i])));
+          }
         }
       } catch (...) {
         while (i > 0) to[--i].~A();
@@ -157,10 +168,16 @@ struct SeqBlock : Counted {
       }
     }
   }
-  // A block of n places holding the n elements from `from`, moved.
-  static Ref<SeqBlock> filled(const A* from, std::size_t n) {
+  // A block of as many places as xs has elements, holding them (moved where a move cannot
+  // raise). A vector of truth values holds bits, read one at a time.
+  static Ref<SeqBlock> filled(std::vector<A>& xs) {
+    std::size_t n = xs.size();
     Ref<SeqBlock> b = make(n);
-    fill(b->slots(), from, n, true);
+    if constexpr (std::is_same_v<A, bool>) {
+      for (std::size_t i = 0; i < n; ++i) ::new (static_cast<void*>(b->slots() + i)) bool(xs[i]);
+    } else {
+      fill(b->slots(), xs.data(), n, true);
+    }
     b->used.store(n, std::memory_order_relaxed);
     return b;
   }
@@ -197,13 +214,15 @@ template <class A>
 Seq<A> Seq<A>::fromList(std::vector<A> xs) {
   Seq s;
   if (xs.empty()) return s;
-  s.block_ = Block::filled(xs.data(), xs.size());
+  s.block_ = Block::filled(xs);
   s.size_ = xs.size();
   return s;
 }
 
 template <class A>
-Seq<A> Seq<A>::snoc(A x) const& {
+Seq<A> Seq<A>::snoc(A x) const&
+  requires std::is_copy_constructible_v<A>
+{
   Seq r = *this;
   r.push(std::move(x), false);
   return r;
