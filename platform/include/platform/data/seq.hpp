@@ -58,13 +58,16 @@ class Seq {
   using value_type = A;
   Seq() = default;
   // A copy shares the elements; a sequence of elements that cannot be copied is only moved.
-  Seq(const Seq&)
-    requires std::is_copy_constructible_v<A>
-  = default;
+  Seq(const Seq& o) noexcept : block_(o.block_), size_(o.size_) {
+    static_assert(std::is_copy_constructible_v<A>, "a Seq of elements that cannot be copied is only moved");
+  }
   Seq(Seq&& o) noexcept : block_(std::move(o.block_)), size_(std::exchange(o.size_, 0)) {}
-  Seq& operator=(const Seq&)
-    requires std::is_copy_constructible_v<A>
-  = default;
+  Seq& operator=(const Seq& o) noexcept {
+    static_assert(std::is_copy_constructible_v<A>, "a Seq of elements that cannot be copied is only moved");
+    block_ = o.block_;
+    size_ = o.size_;
+    return *this;
+  }
   Seq& operator=(Seq&& o) noexcept {
     block_ = std::move(o.block_);
     size_ = std::exchange(o.size_, 0);
@@ -72,8 +75,7 @@ class Seq {
   }
   static Seq fromList(std::vector<A> xs);
   // The sequence with x at the back (`|>`); this one is unchanged.
-  [[nodiscard]] Seq snoc(A x) const&
-    requires std::is_copy_constructible_v<A>;
+  [[nodiscard]] Seq snoc(A x) const&;
   [[nodiscard]] Seq snoc(A x) &&;
   // The element at i, 0 <= i < size() (unchecked).
   [[nodiscard]] const A& index(std::size_t i) const noexcept { return begin()[i]; }
@@ -220,9 +222,8 @@ Seq<A> Seq<A>::fromList(std::vector<A> xs) {
 }
 
 template <class A>
-Seq<A> Seq<A>::snoc(A x) const&
-  requires std::is_copy_constructible_v<A>
-{
+Seq<A> Seq<A>::snoc(A x) const& {
+  static_assert(std::is_copy_constructible_v<A>, "a Seq of elements that cannot be copied grows only by a move");
   Seq r = *this;
   r.push(std::move(x), false);
   return r;
