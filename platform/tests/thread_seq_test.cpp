@@ -15,6 +15,8 @@
 #include <platform/system/mvar.hpp>
 #include <platform/system/thread.hpp>
 
+#include "seq_history.hpp"
+
 namespace foundry::thread_seq_test {
 
 using platform::Seq;
@@ -135,6 +137,64 @@ TEST(ThreadSeq, APlaceGivenBackByARefusedMoveIsBuiltAgainByAnotherThreadAfterIt)
     EXPECT_EQ(grown.index(2).value, 4);
     EXPECT_EQ(grown.begin(), base.begin()) << "the second snoc grows in the given-back place";
   }
+}
+
+TEST(ThreadSeq, EntriesHoldingSharedVersionsGoWithTheLastVersionThatHoldsThem) {
+  // Threads and tasks grow branches from one history at once, each entry holding the base or the
+  // branch's version before it, and drop them: the first to snoc onto the base grows in the
+  // base's block, and its entries there go when its branch goes (on whichever thread drops it
+  // last), leaving the place for the next; the others copy.
+  using platform::testing::Entry;
+  constexpr std::size_t n = 200;
+  constexpr int branches = 8, length = 16;
+  const long before = Entry::alive.load();
+  {
+    const Seq<Entry> base = platform::testing::history(Entry::Shape::direct, static_cast<int>(n), false);
+    const long withBase = Entry::alive.load();
+    auto work = [&](int w, Seq<Entry>& kept) {
+      for (int b = 0; b < branches; ++b) {
+        Seq<Entry> mine = base;
+        for (int j = 0; j < length; ++j) {
+          Entry e(Entry::shapes[static_cast<std::size_t>(w + j) % 4], j % 3 == 0 ? base : mine, 100 * w + j);
+          mine = j % 2 == 0 ? std::move(mine).snoc(std::move(e)) : mine.snoc(std::move(e));
+        }
+        if (b == branches - 1) kept = mine;
+      }
+    };
+    for (int round = 0; round < kRounds / 4; ++round) {
+      std::vector<Seq<Entry>> kept(2 * kThreads);
+      std::latch start(2 * kThreads);
+      std::vector<platform::MVar<bool>> done;
+      for (int t = 0; t < kThreads; ++t) done.push_back(platform::newEmptyMVar<bool>());
+      std::vector<std::thread> threads;
+      for (int t = 0; t < kThreads; ++t) {
+        int w = 2 * t;
+        threads.emplace_back([&, w] {
+          start.arrive_and_wait();
+          work(w, kept[static_cast<std::size_t>(w)]);
+        });
+        platform::forkIO([&, w, box = done[static_cast<std::size_t>(t)]] {
+          start.arrive_and_wait();
+          work(w + 1, kept[static_cast<std::size_t>(w + 1)]);
+          platform::putMVar(box, true);
+        });
+      }
+      for (auto& th : threads) th.join();
+      for (auto& box : done) platform::takeMVar(box);
+      for (int w = 0; w < 2 * kThreads; ++w) {
+        const Seq<Entry>& k = kept[static_cast<std::size_t>(w)];
+        ASSERT_EQ(k.size(), n + length) << "round " << round << ", worker " << w;
+        for (int j = 0; j < length; ++j) {
+          const Entry& e = k.index(n + static_cast<std::size_t>(j));
+          ASSERT_EQ(e.value, 100 * w + j) << "round " << round << ", worker " << w;
+          ASSERT_EQ(e.earlier().size(), j % 3 == 0 ? n : n + static_cast<std::size_t>(j));
+        }
+      }
+      kept.clear();
+      ASSERT_EQ(Entry::alive.load(), withBase) << "round " << round;
+    }
+  }
+  EXPECT_EQ(Entry::alive.load() - before, 0) << "entries left alive";
 }
 
 }  // namespace foundry::thread_seq_test
