@@ -159,12 +159,18 @@ struct SeqBlock final : Counted {
   }
 
   // A further version of n elements.
-  void retain(std::size_t n) const noexcept { countOf(n).fetch_add(1, std::memory_order_relaxed); }
+  void retain(std::size_t n) const noexcept {
+    countOf(n).fetch_add(1, std::memory_order_relaxed);
+    if constexpr (kPerPlace) {
+      if (!shared.load(std::memory_order_relaxed)) shared.store(true, std::memory_order_relaxed);
+    }
+  }
   // Drops a version of n elements.
   void release(std::size_t n) const noexcept {
     if (!drop(countOf(n))) return;
     if constexpr (kPerPlace) {
       top = n - 1;
+      whole = !shared.load(std::memory_order_relaxed);
       dispose();
     } else {
       free();
@@ -176,15 +182,15 @@ struct SeqBlock final : Counted {
   [[nodiscard]] bool sole(std::size_t n) const noexcept {
     return countOf(n).load(std::memory_order_acquire) == 1;
   }
-  // True when the caller's version of n elements is the only version at all (checked once a
-  // block is full, so its places' counts are read once a doubling).
+  // True when the caller's version of n elements is the only version at all: for an element
+  // that owns something, the block's only version ever (`shared`), after which no version but
+  // the caller's can come to exist.
   [[nodiscard]] bool alone(std::size_t n) const noexcept {
-    if (!sole(n)) return false;
     if constexpr (kPerPlace) {
-      for (std::size_t k = 0; k + 1 < n; ++k)
-        if (std::atomic_ref<std::size_t>(counts()[k]).load(std::memory_order_acquire) != 1) return false;
+      return !shared.load(std::memory_order_relaxed);
+    } else {
+      return sole(n);
     }
-    return true;
   }
 
   // Claims place n for a version of n elements: false when a longer version has claimed it or
@@ -223,7 +229,7 @@ struct SeqBlock final : Counted {
   // Counts n built places, held by a new version of n elements.
   void settleAll(std::size_t n) const noexcept {
     if constexpr (kPerPlace) {
-      for (std::size_t k = 0; k < n; ++k) startCount(k);
+      std::uninitialized_fill_n(counts(), n, std::size_t{1});
     } else {
       startCount(0);
     }
@@ -304,16 +310,25 @@ struct SeqBlock final : Counted {
   }
 
   // Destroys the elements from place `top`, whose count has reached 0, down to the first place
-  // whose count stays above 0, and frees the block when that is none. Each place released gives
-  // its bytes back to a claim (`used`) before it releases the place before it, after which
-  // another thread may claim or free that place.
+  // whose count stays above 0, and frees the block when that is none. A place released while
+  // another version may claim it gives its bytes back to a claim (`used`) before it releases
+  // the place before it, after which another thread may claim or free that place. With
+  // `whole` (the block's only version ever is gone), every element goes.
   void destroy() const noexcept override {
     if constexpr (kPerPlace) {
-      for (std::size_t k = top;; --k) {
-        slots()[k].~A();
-        if (k == 0) break;
-        used.store(k, std::memory_order_release);
-        if (!drop(std::atomic_ref<std::size_t>(counts()[k - 1]))) return;
+      if (whole) {
+        for (std::size_t k = top + 1; k-- > 0;) slots()[k].~A();
+      } else {
+        for (std::size_t k = top;; --k) {
+          slots()[k].~A();
+          if (k == 0) break;
+          // A count of 1 is place k's alone: no version of k elements exists to claim place k.
+          std::atomic_ref<std::size_t> before(counts()[k - 1]);
+          if (before.load(std::memory_order_acquire) != 1) {
+            used.store(k, std::memory_order_release);
+            if (before.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+          }
+        }
       }
     }
     free();
@@ -324,6 +339,10 @@ struct SeqBlock final : Counted {
   // The place whose count reached 0, for `destroy`; written by the one thread that can see a
   // count of this block reach 0 until it releases the place before.
   mutable std::size_t top = 0;
+  mutable bool whole = false;
+  // True once a second version has come to exist (a copy, or a version grown from one that
+  // stays), perhaps held by an element.
+  mutable std::atomic<bool> shared{false};
 };
 }  // namespace detail
 
