@@ -1,9 +1,11 @@
 // Growing a `Seq` one element at a time at the back, 10^4 to 10^6 elements, against
 // `std::vector::push_back` (the ratio is ours over the vector's time): the persistent spelling
 // (`s = s.snoc(x)`, every earlier version kept valid) and the moved one
-// (`s = std::move(s).snoc(x)`).
+// (`s = std::move(s).snoc(x)`), of an `Int` and of an element with a destructor (whose block
+// keeps a count per place, so that an element goes once no version holds it).
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,49 @@ void snocMoved(benchmark::State& state) {
 }
 BENCHMARK(snocMoved)->Name("Seq snoc, moved")->RangeMultiplier(10)->Range(10'000, 1'000'000)
     ->Unit(benchmark::kMillisecond);
+
+// An Int with a destructor: an element that may own something.
+struct Owned {
+  explicit Owned(Int x) : v(x) {}
+  Owned(const Owned&) = default;
+  Owned& operator=(const Owned&) = default;
+  ~Owned() {}  // NOLINT: a destructor of its own is the point
+  Int v;
+};
+
+std::size_t pushBacksOwned(Int n) {
+  std::vector<Owned> v;
+  for (Int i = 0; i < n; ++i) v.push_back(Owned(i));
+  return v.size();
+}
+
+void snocOwnedPersistent(benchmark::State& state) {
+  Int n = state.range(0);
+  bench::compare(
+      state,
+      [n] {
+        platform::Seq<Owned> s;
+        for (Int i = 0; i < n; ++i) s = s.snoc(Owned(i));
+        benchmark::DoNotOptimize(s.size());
+      },
+      [n] { benchmark::DoNotOptimize(pushBacksOwned(n)); });
+}
+BENCHMARK(snocOwnedPersistent)->Name("Seq snoc of an element with a destructor, persistent")->RangeMultiplier(10)
+    ->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
+
+void snocOwnedMoved(benchmark::State& state) {
+  Int n = state.range(0);
+  bench::compare(
+      state,
+      [n] {
+        platform::Seq<Owned> s;
+        for (Int i = 0; i < n; ++i) s = std::move(s).snoc(Owned(i));
+        benchmark::DoNotOptimize(s.size());
+      },
+      [n] { benchmark::DoNotOptimize(pushBacksOwned(n)); });
+}
+BENCHMARK(snocOwnedMoved)->Name("Seq snoc of an element with a destructor, moved")->RangeMultiplier(10)
+    ->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace foundry

@@ -3,13 +3,19 @@
 // number of times (amortised constant work a snoc), in either spelling.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <platform/data/seq.hpp>
+
+#include "seq_history.hpp"
+#include "stack_depth.hpp"
 
 namespace foundry::seq_test {
 
@@ -173,6 +179,205 @@ TEST(SeqSnoc, AFailedSnocLeavesEveryVersionAsItWas) {
     EXPECT_EQ(valuesOf(longer), (std::vector<int>{4, 5, 6}));
   }
   EXPECT_EQ(counts.alive, 0);
+}
+
+
+// An element whose move takes its text (the source is left empty) and may raise, and that refuses
+// to be moved or copied once marked so.
+struct Label {
+  explicit Label(std::string t) : text(std::move(t)) {}
+  Label(const Label& o) : text(o.text), refuse(o.refuse) {
+    if (refuse) throw std::runtime_error("copy refused");
+  }
+  Label(Label&& o) : text(std::move(o.text)), refuse(o.refuse) {  // NOLINT: a move that may raise
+    if (refuse) throw std::runtime_error("move refused");
+  }
+  Label& operator=(const Label&) = delete;
+  std::string text;
+  mutable bool refuse = false;
+};
+
+std::vector<std::string> textsOf(const Seq<Label>& s) {
+  std::vector<std::string> out;
+  for (const Label& l : s) out.push_back(l.text);
+  return out;
+}
+
+TEST(SeqSnoc, AMovedVersionWhoseElementsMayRaiseOnAMoveCopiesThemToGrow) {
+  // The moved spelling holding a full block alone moves its elements only where a move cannot
+  // raise: a move that raised half way would leave the first elements taken from the version.
+  Seq<Label> s;
+  s = std::move(s).snoc(Label("a")).snoc(Label("b")).snoc(Label("c")).snoc(Label("d"));
+  s.index(2).refuse = true;
+  expectRefusal([&] { (void)std::move(s).snoc(Label("e")); }, "copy refused");
+  EXPECT_EQ(textsOf(s), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(SeqSnoc, AMovedVersionThatSharesItsElementsLeavesEveryOtherVersionAsItWas) {
+  // A handle being moved from is not the only one on its elements when another version (here a
+  // copy of it, and a longer version grown from that copy) shares them.
+  for (std::size_t n : {std::size_t{4}, std::size_t{5}}) {  // a full block, one with room
+    SCOPED_TRACE(n);
+    std::vector<std::string> xs;
+    Seq<std::string> s;
+    for (std::size_t i = 0; i < n; ++i) {
+      xs.push_back(std::string(1, static_cast<char>('a' + i)));
+      s = std::move(s).snoc(xs.back());
+    }
+    Seq<std::string> t = s;
+    Seq<std::string> longer = s.snoc("x");
+    Seq<std::string> moved = std::move(t).snoc("y");
+    std::vector<std::string> expectLonger = xs, expectMoved = xs;
+    expectLonger.push_back("x");
+    expectMoved.push_back("y");
+    EXPECT_EQ(longer.toList(), expectLonger);
+    EXPECT_EQ(moved.toList(), expectMoved);
+    EXPECT_EQ(s.toList(), xs);
+  }
+  // The only version of its length, while a shorter version shares its elements.
+  for (std::size_t n : {std::size_t{4}, std::size_t{5}}) {
+    SCOPED_TRACE(n);
+    std::vector<std::string> xs;
+    Seq<std::string> s, shorter;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i == 2) shorter = s;
+      xs.push_back(std::string(1, static_cast<char>('a' + i)));
+      s = std::move(s).snoc(xs.back());
+    }
+    Seq<std::string> grown = std::move(s).snoc("z");
+    EXPECT_EQ(shorter.toList(), (std::vector<std::string>{"a", "b"}));
+    xs.push_back("z");
+    EXPECT_EQ(grown.toList(), xs);
+  }
+}
+
+TEST(SeqElements, TruthValues) {
+  // A list of truth values is packed into bits, so it cannot lend out its elements in place.
+  const Seq<Int> s = Seq<Int>::fromList({1, 2, 3, 4});
+  const std::vector<bool> odd{true, false, true, false};
+  EXPECT_EQ(platform::fmap([](Int x) { return x % 2 == 1; }, s).toList(), odd);
+  EXPECT_EQ(platform::mapWithIndex([](Int i, Int x) { return x == i + 1 && i % 2 == 0; }, s).toList(), odd);
+  std::optional<Seq<bool>> t =
+      platform::traverseWithIndex([](Int, Int x) { return std::optional<bool>(x % 2 == 1); }, s);
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->toList(), odd);
+  Seq<bool> b = Seq<bool>::fromList(odd).snoc(true);
+  EXPECT_EQ(b.size(), 5u);
+  EXPECT_TRUE(b.index(4));
+  EXPECT_FALSE(b.index(3));
+}
+
+TEST(SeqElements, MoveOnlyElementsGrowInTheMovedSpelling) {
+  constexpr int n = 100;  // past several full blocks
+  Seq<std::unique_ptr<int>> s;
+  for (int i = 0; i < n; ++i) s = std::move(s).snoc(std::make_unique<int>(i));
+  ASSERT_EQ(s.size(), static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) EXPECT_EQ(*s.index(static_cast<std::size_t>(i)), i);
+  std::vector<std::unique_ptr<int>> xs;
+  xs.push_back(std::make_unique<int>(7));
+  auto t = Seq<std::unique_ptr<int>>::fromList(std::move(xs)).snoc(std::make_unique<int>(8));
+  EXPECT_EQ(platform::mapWithIndex([](Int, const std::unique_ptr<int>& p) { return *p; }, t).toList(),
+            (std::vector<int>{7, 8}));
+}
+
+using platform::testing::Entry;
+using platform::testing::history;
+
+struct Spelling {
+  const char* name;
+  bool moved;
+};
+constexpr Spelling spellings[] = {{"s = s.snoc(x)", false}, {"s = std::move(s).snoc(x)", true}};
+
+TEST(SeqHistory, EveryEntryGoesWithTheLastVersionOutside) {
+  // Each entry holds the version before it, which shares the entry's own block.
+  constexpr int n = 1000;
+  for (Entry::Shape shape : Entry::shapes) {
+    for (Spelling spelling : spellings) {
+      SCOPED_TRACE(std::string(Entry::nameOf(shape)) + ", " + spelling.name);
+      const long before = Entry::alive.load();
+      {
+        Seq<Entry> s = history(shape, n, spelling.moved);
+        ASSERT_EQ(s.size(), static_cast<std::size_t>(n));
+        for (int i : {0, 1, n / 2, n - 1}) {
+          const Entry& e = s.index(static_cast<std::size_t>(i));
+          EXPECT_EQ(e.value, i);
+          ASSERT_EQ(e.earlier().size(), static_cast<std::size_t>(i));
+          if (i > 0) {
+            EXPECT_EQ(e.earlier().index(static_cast<std::size_t>(i - 1)).value, i - 1);
+          }
+        }
+      }
+      EXPECT_EQ(Entry::alive.load() - before, 0) << "entries left alive";
+    }
+  }
+}
+
+TEST(SeqHistory, AnEntryGoesOnceNoVersionHoldsIt) {
+  // Branches grown from a history, each entry holding the base or the branch's version before
+  // it: dropping a branch leaves the base's entries alone, whether the branch grew in the base's
+  // block (the first) or copied it (the others).
+  constexpr int n = 1000, branches = 50, length = 20;
+  for (Entry::Shape shape : Entry::shapes) {
+    for (Spelling spelling : spellings) {
+      SCOPED_TRACE(std::string(Entry::nameOf(shape)) + ", " + spelling.name);
+      const long before = Entry::alive.load();
+      {
+        const Seq<Entry> base = history(shape, n, false);
+        const long withBase = Entry::alive.load();
+        for (int b = 0; b < branches; ++b) {
+          {
+            Seq<Entry> branch = base;
+            for (int j = 0; j < length; ++j) {
+              Entry e(shape, j % 2 == 0 ? base : branch, j);
+              branch = spelling.moved ? std::move(branch).snoc(std::move(e)) : branch.snoc(std::move(e));
+            }
+            ASSERT_EQ(branch.size(), static_cast<std::size_t>(n + length));
+            EXPECT_EQ(branch.index(n + length - 1).earlier().size(), static_cast<std::size_t>(n + length - 1));
+            EXPECT_EQ(branch.index(n + length - 2).earlier().size(), static_cast<std::size_t>(n));
+          }
+          ASSERT_EQ(Entry::alive.load(), withBase) << "after branch " << b;
+        }
+        EXPECT_EQ(base.index(n - 1).earlier().size(), static_cast<std::size_t>(n - 1));
+      }
+      EXPECT_EQ(Entry::alive.load() - before, 0) << "entries left alive";
+    }
+  }
+}
+
+// An entry that holds the version before it, and counts the entries alive.
+struct Link {
+  explicit Link(Seq<Link> e) : earlier(std::move(e)) { ++alive; }
+  Link(const Link& o) : earlier(o.earlier) { ++alive; }
+  Link(Link&& o) noexcept : earlier(std::move(o.earlier)) { ++alive; }
+  Link& operator=(const Link&) = delete;
+  ~Link() { --alive; }
+  static inline std::atomic<long> alive{0};
+  Seq<Link> earlier;
+};
+
+TEST(SeqHistory, ALongHistoryIsDestroyedInConstantStack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int n = 100'000;
+#else
+  constexpr int n = 1'000'000;
+#endif
+  // One history of n entries, its blocks sharing the entries; and n one-entry sequences, each
+  // entry holding the sequence before it.
+  const long before = Link::alive.load();
+  Seq<Link> shared, chained;
+  for (int i = 0; i < n; ++i) {
+    shared = shared.snoc(Link(shared));
+    chained = Seq<Link>().snoc(Link(chained));
+  }
+  ASSERT_EQ(shared.index(n - 1).earlier.size(), static_cast<std::size_t>(n - 1));
+  ASSERT_EQ(chained.index(0).earlier.index(0).earlier.size(), 1u);
+  platform::testing::onSmallStack([&] {
+    shared = Seq<Link>();
+    chained = Seq<Link>();
+  });
+  EXPECT_TRUE(shared.empty() && chained.empty());
+  EXPECT_EQ(Link::alive.load() - before, 0) << "entries left alive";
 }
 
 }  // namespace foundry::seq_test

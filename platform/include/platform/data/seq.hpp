@@ -14,17 +14,18 @@
 // block's elements claims the next place and grows in place, and any other version (an older
 // one, or one whose block is full) copies its elements into a new block of twice the size. So
 // `s = s.snoc(x)` copies each element a few times in all, and `s = std::move(s).snoc(x)` moves
-// instead of copying when s holds the block alone. An element a dropped version added stays in
-// the block until the block goes, or until a moved version that holds the block alone grows
-// over it.
+// instead of copying when no other version shares s's elements. An element is destroyed once no
+// version holds it, even when it holds earlier versions of its own sequence (a history); an
+// element with a trivial destructor owns nothing, and its place is only reused or freed with
+// the block.
 //
 // The indexed walks (`mapWithIndex`, `foldMapWithIndex`, `foldrWithIndex`, `foldlWithIndex`,
 // `traverseWithIndex`) pass each element's position (from 0 at the front) first, then the
 // element; `Functor`, `Foldable` and `Traversable` visit front to back.
 //
-// Thread-safety: values may be shared, read and grown from any thread: the claim of a block's
-// next place is atomic, so of threads growing one version at once one grows in place and the
-// others copy, each getting its own sequence.
+// Thread-safety: values may be shared, read, grown and dropped from any thread: the claim of a
+// block's next place is atomic, so of threads growing one version at once one grows in place
+// and the others copy, each getting its own sequence.
 #pragma once
 
 #include <algorithm>
@@ -58,13 +59,22 @@ class Seq {
  public:
   using value_type = A;
   Seq() = default;
-  Seq(const Seq&) = default;
-  Seq(Seq&& o) noexcept : block_(std::move(o.block_)), size_(std::exchange(o.size_, 0)) {}
-  Seq& operator=(const Seq&) = default;
-  Seq& operator=(Seq&& o) noexcept {
-    block_ = std::move(o.block_);
-    size_ = std::exchange(o.size_, 0);
+  // A copy shares the elements; a sequence of elements that cannot be copied is only moved.
+  Seq(const Seq& o) noexcept : block_(o.block_), size_(o.size_) {
+    static_assert(std::is_copy_constructible_v<A>, "a Seq of elements that cannot be copied is only moved");
+    if (block_ != nullptr) block_->retain(size_);
+  }
+  Seq(Seq&& o) noexcept : block_(std::exchange(o.block_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+  Seq& operator=(const Seq& o) noexcept {
+    Seq(o).swap(*this);
     return *this;
+  }
+  Seq& operator=(Seq&& o) noexcept {
+    Seq(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~Seq() {
+    if (block_ != nullptr) block_->release(size_);
   }
   static Seq fromList(std::vector<A> xs);
   // The sequence with x at the back (`|>`); this one is unchanged.
@@ -74,7 +84,7 @@ class Seq {
   [[nodiscard]] const A& index(std::size_t i) const noexcept { return begin()[i]; }
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
   [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
-  [[nodiscard]] const A* begin() const noexcept { return block_ ? block_->slots() : nullptr; }
+  [[nodiscard]] const A* begin() const noexcept { return block_ != nullptr ? block_->slots() : nullptr; }
   [[nodiscard]] const A* end() const noexcept { return begin() + size_; }
   // The elements front to back, copied.
   [[nodiscard]] std::vector<A> toList() const { return std::vector<A>(begin(), end()); }
@@ -84,49 +94,118 @@ class Seq {
 
  private:
   using Block = detail::SeqBlock<A>;
-  // Puts x after the elements; `alone`: this handle holds the block's only reference and is
-  // being moved from, so no other version can see the block.
-  [[gnu::always_inline]] void push(A&& x, bool alone);
-  // The same into a new block.
-  [[gnu::noinline]] void pushCopying(A&& x, bool alone);
+  void swap(Seq& o) noexcept {
+    std::swap(block_, o.block_);
+    std::swap(size_, o.size_);
+  }
 
-  Ref<Block> block_;
+  // The block and the version's length: the version holds one count of the block (`SeqBlock`),
+  // and is empty (no block) exactly when its length is 0.
+  const Block* block_ = nullptr;
   std::size_t size_ = 0;
 };
 
 namespace detail {
 // The elements of the versions of a Seq grown from one another: `capacity` places after the
-// header, the first `used` of them built. A version of n elements reads the first n; the one
-// with n == used grows by claiming place n, and only the claimer builds there, so no place is
-// built by two threads, nor read before the version that holds it exists.
+// header, the first `used` of them built, and after them the counts of the versions. A version
+// of n elements reads the first n; the one with n == used grows by claiming place n, and only
+// the claimer builds there, so no place is built by two threads, nor read before the version
+// that holds it exists.
+//
+// An element that owns something (a destructor that does something) may own a version of its
+// own block: a history's entry holds the version before it. So such a block counts per place
+// (`kPerPlace`): place k's count is the number of versions of k + 1 elements, plus one while
+// place k + 1 is built (each built place holds the one before it). When a place's count
+// reaches 0, no version reads it and nothing is built after it: its element is destroyed and
+// the place before it is released in turn, down to the first, with which the block goes (a
+// loop, queued behind the thread's dying nodes, so that no destruction nests). An element at
+// place k was made from values that existed before it, so the versions of its block that it
+// holds have at most k elements and never keep it alive: every element goes once no version
+// holds it, and all of them with the last version outside the block. (A deferred value or a
+// mutable cell that hands an element a longer version later ties a cycle, which keeps its
+// elements as any counted cycle does.) The elements of other types own nothing, so one count
+// of all the versions does, and their places are reused or freed with the block.
 template <class A>
-struct SeqBlock : Counted {
+struct SeqBlock final : Counted {
   static_assert(alignof(A) <= 16, "pool blocks are 16-byte aligned");
+  static constexpr bool kPerPlace = !std::is_trivially_destructible_v<A>;
   static constexpr std::size_t slotsOffset() { return (sizeof(SeqBlock) + alignof(A) - 1) / alignof(A) * alignof(A); }
-  static std::size_t bytes(std::size_t capacity) { return slotsOffset() + capacity * sizeof(A); }
+  static constexpr std::size_t countsOffset(std::size_t capacity) {
+    std::size_t end = slotsOffset() + capacity * sizeof(A);
+    return (end + alignof(std::size_t) - 1) / alignof(std::size_t) * alignof(std::size_t);
+  }
+  static constexpr std::size_t bytes(std::size_t capacity) {
+    return countsOffset(capacity) + (kPerPlace ? capacity : 1) * sizeof(std::size_t);
+  }
 
   explicit SeqBlock(std::size_t c) noexcept : capacity(c) {}
-  // An empty block of c places.
-  static Ref<SeqBlock> make(std::size_t c) {
-    return Ref<SeqBlock>::adopt(::new (poolAllocate(bytes(c))) SeqBlock(c));
-  }
+
   [[nodiscard]] A* slots() const noexcept {
     return reinterpret_cast<A*>(reinterpret_cast<char*>(const_cast<SeqBlock*>(this)) + slotsOffset());
   }
+  [[nodiscard]] std::size_t* counts() const noexcept {
+    return reinterpret_cast<std::size_t*>(reinterpret_cast<char*>(const_cast<SeqBlock*>(this)) +
+                                          countsOffset(capacity));
+  }
+  // The count that a version of n >= 1 elements holds.
+  [[nodiscard]] std::atomic_ref<std::size_t> countOf(std::size_t n) const noexcept {
+    return std::atomic_ref<std::size_t>(counts()[kPerPlace ? n - 1 : 0]);
+  }
+  // Sets the count of place k (or the block's) to 1, as its first holder takes it.
+  void startCount(std::size_t k) const noexcept { ::new (static_cast<void*>(counts() + k)) std::size_t(1); }
+  // Drops one of count c: true when it was the last. A count of 1 belongs to the caller alone,
+  // so it goes without a read-modify-write.
+  static bool drop(std::atomic_ref<std::size_t> c) noexcept {
+    return c.load(std::memory_order_acquire) == 1 || c.fetch_sub(1, std::memory_order_acq_rel) == 1;
+  }
 
-  // Claims place n for the version of n elements: false when a longer version has claimed it or
-  // the block is full. `alone`: the caller's version is the only one, so the elements a dropped
-  // longer version left behind go first.
-  [[nodiscard]] bool claim(std::size_t n, bool alone) const noexcept {
+  // A further version of n elements.
+  void retain(std::size_t n) const noexcept {
+    countOf(n).fetch_add(1, std::memory_order_relaxed);
+    if constexpr (kPerPlace) {
+      if (!shared.load(std::memory_order_relaxed)) shared.store(true, std::memory_order_relaxed);
+    }
+  }
+  // Drops a version of n elements.
+  void release(std::size_t n) const noexcept {
+    if (!drop(countOf(n))) return;
+    if constexpr (kPerPlace) {
+      top = n - 1;
+      whole = !shared.load(std::memory_order_relaxed);
+      dispose();
+    } else {
+      free();
+    }
+  }
+  // True when the caller's version of n elements is the only one of its length (of any length,
+  // for an element that owns nothing): then place n is not built (or, owning nothing, no version
+  // reads it), and only the caller can claim it.
+  [[nodiscard]] bool sole(std::size_t n) const noexcept {
+    return countOf(n).load(std::memory_order_acquire) == 1;
+  }
+  // True when the caller's version of n elements is the only version at all: for an element
+  // that owns something, the block's only version ever (`shared`), after which no version but
+  // the caller's can come to exist.
+  [[nodiscard]] bool alone(std::size_t n) const noexcept {
+    if constexpr (kPerPlace) {
+      return !shared.load(std::memory_order_relaxed);
+    } else {
+      return sole(n);
+    }
+  }
+
+  // Claims place n for a version of n elements: false when a longer version has claimed it or
+  // the block is full. `isSole`: no other thread can claim it (`sole`, on a handle being moved
+  // from), so a store does. A place given back by a failed build (`build`) or by a destroyed
+  // element (`destroy`) may be claimed by another thread, which builds in the same bytes, so a
+  // claim acquires.
+  [[nodiscard]] bool claim(std::size_t n, bool isSole) const noexcept {
     if (n >= capacity) return false;
-    if (alone) {
-      for (std::size_t i = used.load(std::memory_order_relaxed); i-- > n;) slots()[i].~A();
+    if (isSole) {
       used.store(n + 1, std::memory_order_relaxed);
       return true;
     }
-    // The elements before n reach other threads with the versions that hold them, so the claim
-    // orders nothing.
-    return used.compare_exchange_strong(n, n + 1, std::memory_order_relaxed);
+    return used.compare_exchange_strong(n, n + 1, std::memory_order_acquire, std::memory_order_relaxed);
   }
   // Builds x in the claimed place n; when that fails the place is free again (no version of
   // n + 1 elements exists to claim the next one meanwhile).
@@ -134,12 +213,42 @@ struct SeqBlock : Counted {
     try {
       ::new (static_cast<void*>(slots() + n)) A(std::move(x));
     } catch (...) {
-      used.store(n, std::memory_order_relaxed);
+      used.store(n, std::memory_order_release);
       throw;
     }
   }
+  // Counts the version of n + 1 elements built at place n. `moved`: it takes over the caller's
+  // version of n elements, whose count place n now holds; otherwise the caller's version stays.
+  void settle(std::size_t n, bool moved) const noexcept {
+    if constexpr (kPerPlace) {
+      startCount(n);
+      if (!moved) retain(n);
+    } else {
+      if (!moved) retain(1);
+    }
+  }
+  // Counts n built places, held by a new version of n elements.
+  void settleAll(std::size_t n) const noexcept {
+    if constexpr (kPerPlace) {
+      std::uninitialized_fill_n(counts(), n, std::size_t{1});
+    } else {
+      startCount(0);
+    }
+    used.store(n, std::memory_order_relaxed);
+  }
+
+  // A block of c places, none of them built, not yet counted.
+  static SeqBlock* make(std::size_t c) { return ::new (poolAllocate(bytes(c))) SeqBlock(c); }
+  // Frees the block, whose elements are destroyed (or own nothing).
+  void free() const noexcept {
+    auto* self = const_cast<SeqBlock*>(this);
+    std::size_t n = bytes(capacity);
+    self->~SeqBlock();
+    poolDeallocate(self, n);
+  }
   // Builds n elements at `to` from those at `from`, moved when `steal` (copied where a move
-  // might raise). A failing copy destroys what it built.
+  // might raise). A failing copy destroys what it built. Elements that cannot be copied are
+  // always moved: their sequences are never copied, so a version holds its block alone.
   static void fill(A* to, const A* from, std::size_t n, bool steal) {
     if constexpr (std::is_trivially_copyable_v<A>) {
       if (n != 0) std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), n * sizeof(A));
@@ -147,10 +256,14 @@ struct SeqBlock : Counted {
       std::size_t i = 0;
       try {
         for (; i < n; ++i) {
-          if (steal)
-            ::new (static_cast<void*>(to + i)) A(std::move_if_noexcept(const_cast<A&>(from[i])));
-          else
-            ::new (static_cast<void*>(to + i)) A(from[i]);
+          if constexpr (std::is_copy_constructible_v<A>) {
+            if (steal)
+              ::new (static_cast<void*>(to + i)) A(std::move_if_noexcept(const_cast<A&>(from[i])));
+            else
+              ::new (static_cast<void*>(to + i)) A(from[i]);
+          } else {
+            ::new (static_cast<void*>(to + i)) A(std::move(const_cast<A&>(from[i])));
+          }
         }
       } catch (...) {
         while (i > 0) to[--i].~A();
@@ -158,39 +271,79 @@ struct SeqBlock : Counted {
       }
     }
   }
-  // A block of n places holding the n elements from `from`, moved.
-  static Ref<SeqBlock> filled(const A* from, std::size_t n) {
-    Ref<SeqBlock> b = make(n);
-    fill(b->slots(), from, n, true);
-    b->used.store(n, std::memory_order_relaxed);
+  // A block of as many places as xs has elements (at least one), holding them (moved where a
+  // move cannot raise). A vector of truth values holds bits, read one at a time.
+  static const SeqBlock* filled(std::vector<A>& xs) {
+    std::size_t n = xs.size();
+    SeqBlock* b = make(n);
+    try {
+      if constexpr (std::is_same_v<A, bool>) {
+        for (std::size_t i = 0; i < n; ++i) ::new (static_cast<void*>(b->slots() + i)) bool(xs[i]);
+      } else {
+        fill(b->slots(), xs.data(), n, true);
+      }
+    } catch (...) {
+      b->free();
+      throw;
+    }
+    b->settleAll(n);
     return b;
   }
   // A new block of twice the room holding the n elements from `from` (moved when `steal`) and x
   // after them. x is built first, so that when it fails the elements at `from` are untouched.
-  static Ref<SeqBlock> grown(const A* from, std::size_t n, bool steal, A&& x) {
-    Ref<SeqBlock> b = make(n < 4 ? 4 : 2 * n);
+  [[gnu::noinline]] static const SeqBlock* grown(const A* from, std::size_t n, bool steal, A&& x) {
+    SeqBlock* b = make(n < 4 ? 4 : 2 * n);
     A* to = b->slots();
-    ::new (static_cast<void*>(to + n)) A(std::move(x));
     try {
-      fill(to, from, n, steal);
+      ::new (static_cast<void*>(to + n)) A(std::move(x));
+      try {
+        fill(to, from, n, steal);
+      } catch (...) {
+        to[n].~A();
+        throw;
+      }
     } catch (...) {
-      to[n].~A();
+      b->free();
       throw;
     }
-    b->used.store(n + 1, std::memory_order_relaxed);
+    b->settleAll(n + 1);
     return b;
   }
 
+  // Destroys the elements from place `top`, whose count has reached 0, down to the first place
+  // whose count stays above 0, and frees the block when that is none. A place released while
+  // another version may claim it gives its bytes back to a claim (`used`) before it releases
+  // the place before it, after which another thread may claim or free that place. With
+  // `whole` (the block's only version ever is gone), every element goes.
   void destroy() const noexcept override {
-    auto* self = const_cast<SeqBlock*>(this);
-    for (std::size_t i = used.load(std::memory_order_relaxed); i-- > 0;) slots()[i].~A();
-    std::size_t n = bytes(capacity);
-    self->~SeqBlock();
-    poolDeallocate(self, n);
+    if constexpr (kPerPlace) {
+      if (whole) {
+        for (std::size_t k = top + 1; k-- > 0;) slots()[k].~A();
+      } else {
+        for (std::size_t k = top;; --k) {
+          slots()[k].~A();
+          if (k == 0) break;
+          // A count of 1 is place k's alone: no version of k elements exists to claim place k.
+          std::atomic_ref<std::size_t> before(counts()[k - 1]);
+          if (before.load(std::memory_order_acquire) != 1) {
+            used.store(k, std::memory_order_release);
+            if (before.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+          }
+        }
+      }
+    }
+    free();
   }
 
   const std::size_t capacity;
   mutable std::atomic<std::size_t> used{0};
+  // The place whose count reached 0, for `destroy`; written by the one thread that can see a
+  // count of this block reach 0 until it releases the place before.
+  mutable std::size_t top = 0;
+  mutable bool whole = false;
+  // True once a second version has come to exist (a copy, or a version grown from one that
+  // stays), perhaps held by an element.
+  mutable std::atomic<bool> shared{false};
 };
 }  // namespace detail
 
@@ -198,36 +351,45 @@ template <class A>
 Seq<A> Seq<A>::fromList(std::vector<A> xs) {
   Seq s;
   if (xs.empty()) return s;
-  s.block_ = Block::filled(xs.data(), xs.size());
+  s.block_ = Block::filled(xs);
   s.size_ = xs.size();
   return s;
 }
 
 template <class A>
 Seq<A> Seq<A>::snoc(A x) const& {
-  Seq r = *this;
-  r.push(std::move(x), false);
+  static_assert(std::is_copy_constructible_v<A>, "a Seq of elements that cannot be copied grows only by a move");
+  Seq r;
+  const Block* b = block_;
+  if (b != nullptr && b->claim(size_, false)) {
+    b->build(size_, std::move(x));
+    b->settle(size_, false);
+    r.block_ = b;
+  } else {
+    r.block_ = Block::grown(begin(), size_, false, std::move(x));
+  }
+  r.size_ = size_ + 1;
   return r;
 }
 
 template <class A>
 Seq<A> Seq<A>::snoc(A x) && {
-  push(std::move(x), block_ && block_->unique());
+  const Block* b = block_;
+  if (b == nullptr) {
+    block_ = Block::grown(nullptr, 0, true, std::move(x));
+  } else {
+    // No other thread reads this handle (it is being moved from), so a count of 1 is its own.
+    bool isSole = b->sole(size_);
+    if (b->claim(size_, isSole)) {
+      b->build(size_, std::move(x));
+      b->settle(size_, true);
+    } else {
+      block_ = Block::grown(b->slots(), size_, isSole && b->alone(size_), std::move(x));
+      b->release(size_);
+    }
+  }
+  ++size_;
   return std::move(*this);
-}
-
-template <class A>
-inline void Seq<A>::push(A&& x, bool alone) {
-  const Block* b = block_.get();
-  if (b == nullptr || !b->claim(size_, alone)) return pushCopying(std::move(x), alone);
-  b->build(size_, std::move(x));
-  ++size_;
-}
-
-template <class A>
-void Seq<A>::pushCopying(A&& x, bool alone) {
-  block_ = Block::grown(begin(), size_, alone, std::move(x));
-  ++size_;
 }
 
 struct SeqK {
