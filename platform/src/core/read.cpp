@@ -2084,7 +2084,10 @@ Got closeWith(Got got, std::size_t k, std::size_t base, Parse& one, Parses& many
     RunMemo::Busy busy(memo->busy);
     Parses found;
     p_->run(0, inner, found);
-    for (auto& [v, rest] : found) memo->entries.push_back({0, std::move(v), rest, closesAfter(*s, rest)});
+    // Made apart and kept once complete, so that a failure on the way leaves the memo as it was.
+    std::vector<RunMemo::Entry> entries;
+    for (auto& [v, rest] : found) entries.push_back({0, std::move(v), rest, closesAfter(*s, rest)});
+    memo->entries = std::move(entries);
     memo->done = true;
   }
   std::size_t base = many.size();
@@ -2322,6 +2325,9 @@ class TupleParser : public StepNode {
       std::vector<ParsedValue> values(n);
       Parses firsts, forms;
       first_->run(0, s.view(run.pos[0]), firsts);
+      // Made apart and kept once complete: a later field may raise, and a reader that catches
+      // it may read the same text again in this parse.
+      std::vector<RunMemo::Entry> entries;
       for (auto& [v, rest] : firsts) {
         CloseSpan c = closesAfter(s, rest);
         values[0] = std::move(v);
@@ -2330,10 +2336,11 @@ class TupleParser : public StepNode {
         if (others(afterCloses(s, c, rest, c.count), values.data(), f1, forms) == Got::One)
           forms.push_back(std::move(f1));
         for (auto& [w, rest2] : forms)
-          memo.entries.push_back({c.count, std::move(w), rest2, closesAfter(s, rest2)});
+          entries.push_back({c.count, std::move(w), rest2, closesAfter(s, rest2)});
       }
-      stableSort(memo.entries,
+      stableSort(entries,
                  [](const RunMemo::Entry& a, const RunMemo::Entry& b) { return a.lead > b.lead; });
+      memo.entries = std::move(entries);
       memo.done = true;
     }
     std::size_t base = many.size();
