@@ -68,6 +68,20 @@ Shape node(const Shape& l, Int k, const Shape& r) {
   return {l.nodes + r.nodes + 1, 1 + std::max(l.height, r.height), l.keys + k + r.keys};
 }
 
+// A key whose reader is a body that reads the number k and then, from a text of its own, a
+// tree k nodes deep: a read inside the read, while the loop holds the fields around it.
+struct Sized {
+  Int k = 0;
+  Int nodes = 0;  // of the tree it read
+};
+// The tree again with such keys, whose constructor reads another tree k nodes deep itself; its
+// value counts the nodes of every tree read inside.
+struct Echo {
+  Shape s;
+  Int echoed = 0;
+  friend bool operator==(const Echo&, const Echo&) = default;
+};
+
 // A value that counts the copies of it alive, whose "Node" constructor refuses a key of 0.
 struct Held {
   static inline std::atomic<long> live{0};
@@ -143,6 +157,36 @@ struct platform::Read<read_deep_test::Mapped> {
     return platform::fmap([](M m) { return m; },
                           parens(choice(readConstructor<M>(U"Z", [] { return M{}; }),
                                         readConstructor<M, M>(U"S", [](M m) { return M{m.n + 1}; }))));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Sized> {
+  using S = read_deep_test::Sized;
+  static ReadPrec<S> readPrec() {
+    return ReadPrec<S>([](int d, std::u32string_view in, ReadResults<S>& out) {
+      for (auto& [k, rest] : platform::readPrec<Int>()(d, in)) {
+        auto depth = static_cast<std::size_t>(k);
+        String text = U"Leaf";
+        for (std::size_t i = 0; i < depth; ++i) text = U"Node Leaf 1 (" + text + U")";
+        out.emplace_back(S{k, read<read_deep_test::Shape>(text).nodes}, rest);
+      }
+    });
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Echo> {
+  using E = read_deep_test::Echo;
+  static ReadPrec<E> readPrec() {
+    return parens(choice(readConstructor<E>(U"Leaf", [] { return E{}; }),
+                         readConstructor<E, E, read_deep_test::Sized, E>(
+                             U"Node", [](const E& l, read_deep_test::Sized k, const E& r) {
+                               auto made = read<std::vector<read_deep_test::Shape>>(
+                                   U"[Leaf,Node (Node Leaf 1 Leaf) 1 Leaf]");
+                               return E{read_deep_test::node(l.s, k.k, r.s),
+                                        l.echoed + r.echoed + k.nodes + made[1].nodes};
+                             })));
   }
 };
 
@@ -270,6 +314,18 @@ TEST(ReadDeep, AFailingMakerKeepsNoValueAlive) {
     }
     EXPECT_EQ(Held::live.load(), 0);
   }
+}
+
+// A key's body and a constructor read other texts while the loop that reads them holds the
+// values of the nodes around them (the left children and keys read so far).
+TEST(ReadDeep, ReadsInsideTheReadLeaveTheOuterOneAsItWas) {
+  String text = U"Node (Node Leaf 1 Leaf) 2 (Node Leaf 3 (Node (Node Leaf 4 Leaf) 5 Leaf))";
+  Shape tree = read<Shape>(text);
+  // Each of the five nodes reads a tree of its key's depth and one of 2 nodes.
+  Echo expected{tree, (1 + 2 + 3 + 4 + 5) + 5 * 2};
+  EXPECT_EQ(read<Echo>(text), expected);
+  EXPECT_EQ(read<std::vector<Echo>>(U"[Leaf," + text + U"," + text + U"]"),
+            (std::vector<Echo>{Echo{}, expected, expected}));
 }
 
 TEST(ReadDeep, NestingThroughListsAndTuples) {
