@@ -453,39 +453,6 @@ unsigned ParserNode::firstLexemes() const {
 
 namespace {
 
-// This thread's parse lists kept for reuse (constant-initialised, so a use pays only the check
-// that its destructor is registered).
-[[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<Parses> scratchLists;
-
-// Parse lists for the extent of one run, reused: taken from this thread's free lists and given
-// back cleared, so that the parsers a parse runs at every position allocate no lists of their
-// own once the first have grown.
-class ScratchParses {
- public:
-  ScratchParses() {
-    std::vector<Parses>& free = freeLists();
-    if (!free.empty()) {
-      list_ = std::move(free.back());
-      free.pop_back();
-    }
-  }
-  ~ScratchParses() {
-    list_.clear();
-    std::vector<Parses>& free = freeLists();
-    if (free.size() < kKept && list_.capacity() <= kKeptCapacity) free.push_back(std::move(list_));
-  }
-  ScratchParses(const ScratchParses&) = delete;
-  ScratchParses& operator=(const ScratchParses&) = delete;
-  Parses& operator*() noexcept { return list_; }
-  Parses* operator->() noexcept { return &list_; }
-
- private:
-  static constexpr std::size_t kKept = 64, kKeptCapacity = 1024;
-  static std::vector<Parses>& freeLists() { return scratchLists; }
-  Parses list_;
-};
-
-
 // The parses of many from base on, moved out into found.
 void moveTail(Parses& many, std::size_t base, Parses& found) {
   found.assign(std::make_move_iterator(many.begin() + static_cast<std::ptrdiff_t>(base)),
@@ -543,28 +510,90 @@ struct Frame {
   View rest;          // a choice: the rest of its one parse so far
 };
 
-// A thread's frames and the values they hold (fields read so far, a choice's one parse).
-struct StepStacks {
+// A thread's working state of the readers: the loop's frames and the values they hold (fields
+// read so far, a choice's one parse), parse lists kept for reuse, and the deferred readers whose
+// first lexemes or steps are being computed.
+struct ReadState {
   std::vector<Frame> frames;
   std::vector<ParsedValue> values;
+  std::vector<Parses> freeLists;
+  std::vector<const ParserNode*> firstInProgress;
+  std::vector<const ParserNode*> stepsInProgress;
 };
-// This thread's, made on first use. A plain pointer: a use pays no check that a destructor is
-// registered.
-[[gnu::tls_model("initial-exec")]] constinit thread_local StepStacks* stepStacks = nullptr;
+// This thread's, made on first use and destroyed when the thread ends; a plain pointer, so a use
+// pays no check that a destructor is registered.
+[[gnu::tls_model("initial-exec")]] constinit thread_local ReadState* readState = nullptr;
+// Set once the thread's end has destroyed it.
+[[gnu::tls_model("initial-exec")]] constinit thread_local bool readStateEnded = false;
 
-[[gnu::noinline]] StepStacks& makeStepStacks() {
-  struct Owner {
-    StepStacks stacks;
-    ~Owner() { stepStacks = nullptr; }
-  };
-  static thread_local Owner owner;
-  stepStacks = &owner.stacks;
-  return owner.stacks;
-}
-StepStacks& stepStacksOfThisThread() {
-  if (StepStacks* p = stepStacks) [[likely]] return *p;
-  return makeStepStacks();
-}
+// This thread's state for the extent of a use. Code that runs after the thread's end has
+// destroyed the state (a thread-local's destructor, or on the main thread a static's) reads too:
+// the outermost use then makes a state for its own extent.
+class ThreadState {
+ public:
+  ThreadState() : state_(readState) {
+    if (!state_) [[unlikely]] state_ = make();
+  }
+  ~ThreadState() {
+    if (own_) [[unlikely]] drop();
+  }
+  ThreadState(const ThreadState&) = delete;
+  ThreadState& operator=(const ThreadState&) = delete;
+  ReadState* operator->() const noexcept { return state_; }
+
+ private:
+  [[gnu::noinline]] ReadState* make() {
+    if (!readStateEnded) {
+      struct Owner {
+        ~Owner() {
+          delete readState;
+          readState = nullptr;
+          readStateEnded = true;
+        }
+      };
+      static thread_local Owner owner;
+      static_cast<void>(owner);
+    } else {
+      own_ = true;
+    }
+    readState = new ReadState;
+    return readState;
+  }
+  [[gnu::noinline]] static void drop() noexcept {
+    delete readState;
+    readState = nullptr;
+  }
+  ReadState* state_;
+  bool own_ = false;
+};
+
+// Parse lists for the extent of one run, reused: taken from this thread's free lists and given
+// back cleared, so that the parsers a parse runs at every position allocate no lists of their
+// own once the first have grown.
+class ScratchParses {
+ public:
+  ScratchParses() {
+    std::vector<Parses>& free = state_->freeLists;
+    if (!free.empty()) {
+      list_ = std::move(free.back());
+      free.pop_back();
+    }
+  }
+  ~ScratchParses() {
+    list_.clear();
+    std::vector<Parses>& free = state_->freeLists;
+    if (free.size() < kKept && list_.capacity() <= kKeptCapacity) free.push_back(std::move(list_));
+  }
+  ScratchParses(const ScratchParses&) = delete;
+  ScratchParses& operator=(const ScratchParses&) = delete;
+  Parses& operator*() noexcept { return list_; }
+  Parses* operator->() noexcept { return &list_; }
+
+ private:
+  static constexpr std::size_t kKept = 64, kKeptCapacity = 1024;
+  ThreadState state_;
+  Parses list_;
+};
 
 // True when this thread's stack has less than kStackReserve left below the caller. The bounds
 // come from the thread's attributes, once per thread; on a stack they do not describe (a
@@ -601,8 +630,12 @@ bool stackNearlyFull() {
 
 // One run of the loop: the parses go to one and many as runOne's do.
 class Steps {
+  ThreadState state_;  // first: the stacks below are its
+
  public:
-  Steps(Parse& o, Parses& m) : Steps(o, m, stepStacksOfThisThread()) {}
+  Steps(Parse& o, Parses& m)
+      : one(o), many(m), values(state_->values), frames_(state_->frames),
+        frameFloor_(frames_.size()), valueFloor_(values.size()) {}
   ~Steps() {
     // Left by an exception (a reader's or a maker's, also after its frame was popped): what
     // stands above the floors is this run's.
@@ -645,10 +678,6 @@ class Steps {
   std::vector<ParsedValue>& values;  // the values the frames hold
 
  private:
-  Steps(Parse& o, Parses& m, StepStacks& st)
-      : one(o), many(m), values(st.values), frames_(st.frames), frameFloor_(st.frames.size()),
-        valueFloor_(st.values.size()) {}
-
   std::vector<Frame>& frames_;
   const ParserNode* next_ = nullptr;
   int d_ = 0;
@@ -717,14 +746,6 @@ Got Steps::run() {
   }
 }
 
-// This thread's deferred parsers whose first lexemes are being computed: a reader that names
-// itself meets its own computation, whose answer is then "any" (a larger set is always safe).
-[[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<const ParserNode*>
-    firstInProgress;
-// The same for whether they run as steps: a reader that meets itself does.
-[[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<const ParserNode*>
-    stepsInProgress;
-
 // A reader named by its type, built on first use. A recursive reader reached through a node of
 // the header's (fmap, bind, a body), whose graph the platform cannot see, nests as calls; it
 // gives no parse when the thread's stack is nearly used up.
@@ -742,8 +763,11 @@ class DeferredParser : public StepNode {
   bool absorbsParens() const override { return target().absorbsParens(); }
 
  protected:
+  // A reader that names itself meets its own computation (this thread's), whose answer is then
+  // "any" (a larger set is always safe).
   unsigned computeFirst() const override {
-    std::vector<const ParserNode*>& busy = firstInProgress;
+    ThreadState st;
+    std::vector<const ParserNode*>& busy = st->firstInProgress;
     if (std::find(busy.begin(), busy.end(), this) != busy.end()) return kLexAny;
     busy.push_back(this);
     unsigned f = target().firstLexemes();
@@ -752,7 +776,8 @@ class DeferredParser : public StepNode {
   }
   // A reader that meets itself nests.
   bool computeSteps() const override {
-    std::vector<const ParserNode*>& busy = stepsInProgress;
+    ThreadState st;
+    std::vector<const ParserNode*>& busy = st->stepsInProgress;
     if (std::find(busy.begin(), busy.end(), this) != busy.end()) return true;
     busy.push_back(this);
     bool steps = target().runsAsSteps();
@@ -2395,8 +2420,8 @@ class TupleParser : public StepNode {
 }  // namespace
 
 Parser failParser() {
-  static const Parser p = makeCounted<FailParser>();
-  return p;
+  static const Parser* const p = new Parser(makeCounted<FailParser>());  // never destroyed
+  return *p;
 }
 Parser choiceParser(std::vector<Parser> alternatives) {
   return makeCounted<ChoiceParser>(std::move(alternatives));

@@ -221,7 +221,8 @@ template <class T>
 concept IsRead = requires { sizeof(Read<T>); };
 
 // T's parser. Readers are built once, on first use, so recursive types may name their own
-// reader inside readPrec().
+// reader inside readPrec(); they are never destroyed, so they may be used during static
+// destruction too.
 template <IsRead T>
 [[nodiscard]] ReadPrec<T> readPrec();
 // The parser of lists of T.
@@ -757,15 +758,17 @@ ReadPrec<T> buildReadPrec() {
   }
 }
 
+// T's parser, built on first use and never destroyed, so that readers stay usable while other
+// statics are destroyed (a destructor may read).
 template <class T>
 const Parser& cachedReadPrec() {
-  static const Parser p = parserOf(buildReadPrec<T>());
-  return p;
+  static const Parser* const p = new Parser(parserOf(buildReadPrec<T>()));
+  return *p;
 }
 
 template <class T>
 const Parser& cachedReadListPrec() {
-  static const Parser p = [] {
+  static const Parser* const p = new Parser([] {
     if constexpr (requires {
                     { Read<T>::readListPrec() } -> std::convertible_to<ReadPrec<std::vector<T>>>;
                   }) {
@@ -773,8 +776,8 @@ const Parser& cachedReadListPrec() {
     } else {
       return parserOf(list(readPrec<T>()));
     }
-  }();
-  return p;
+  }());
+  return *p;
 }
 
 // Runs p over s at precedence d and gives the values of the parses that read all of s (white
@@ -945,18 +948,19 @@ ReadPrec<T> readRecord(std::u32string_view name,
       11, detail::thenParser(detail::lexemeParser(Lexeme::ident(String(name))), std::move(body))));
 }
 
+// The stubs are never destroyed either (see cachedReadPrec).
 template <IsRead T>
 ReadPrec<T> readPrec() {
-  static const ReadPrec<T> stub =
-      detail::typed<T>(detail::deferredParser(&detail::cachedReadPrec<T>));
-  return stub;
+  static const ReadPrec<T>* const stub =
+      new ReadPrec<T>(detail::typed<T>(detail::deferredParser(&detail::cachedReadPrec<T>)));
+  return *stub;
 }
 
 template <IsRead T>
 ReadPrec<std::vector<T>> readListPrec() {
-  static const ReadPrec<std::vector<T>> stub =
-      detail::typed<std::vector<T>>(detail::deferredParser(&detail::cachedReadListPrec<T>));
-  return stub;
+  static const ReadPrec<std::vector<T>>* const stub = new ReadPrec<std::vector<T>>(
+      detail::typed<std::vector<T>>(detail::deferredParser(&detail::cachedReadListPrec<T>)));
+  return *stub;
 }
 
 template <class A>
