@@ -68,6 +68,28 @@ Shape node(const Shape& l, Int k, const Shape& r) {
   return {l.nodes + r.nodes + 1, 1 + std::max(l.height, r.height), l.keys + k + r.keys};
 }
 
+// "Zero", or "Opt" with one field or two (a second field that is optional, as two constructor
+// forms of one name): both forms read the first field, at every level.
+struct Opt {
+  static inline std::atomic<long> made{0};  // constructors applied, of either form
+  Int n = 0;
+  friend bool operator==(const Opt&, const Opt&) = default;
+};
+// "L", "N e" or "e :+: e" (infix, at precedence 5, read as a derived reader reads it, through
+// `bind`): the infix form reads its left operand, a whole prefix form, before it fails.
+struct Infix {
+  static inline std::atomic<long> made{0};  // prefix forms made
+  Int n = 0;
+  friend bool operator==(const Infix&, const Infix&) = default;
+};
+// A successor chain read first where the thread's stack runs out part way (no parse), then
+// again from a shallow point of the same parse; its value is the number of parses of each.
+struct ChainTwice {
+  static inline std::size_t skip = 0;  // the second read starts this many "S " later
+  std::size_t deep = 0, shallow = 0;
+  friend bool operator==(const ChainTwice&, const ChainTwice&) = default;
+};
+
 // A key whose reader is a body that reads the number k and then, from a text of its own, a
 // tree k nodes deep: a read inside the read, while the loop holds the fields around it.
 struct Sized {
@@ -161,6 +183,42 @@ struct platform::Read<read_deep_test::Mapped> {
 };
 
 template <>
+struct platform::Read<read_deep_test::Opt> {
+  using O = read_deep_test::Opt;
+  static ReadPrec<O> readPrec() {
+    return parens(choice(readConstructor<O>(U"Zero", [] { return O{}; }),
+                         platform::alt(readConstructor<O, O>(U"Opt",
+                                                             [](O a) {
+                                                               ++O::made;
+                                                               return O{a.n + 1};
+                                                             }),
+                                       readConstructor<O, O, O>(U"Opt", [](O a, O b) {
+                                         ++O::made;
+                                         return O{a.n + b.n + 1};
+                                       }))));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Infix> {
+  using I = read_deep_test::Infix;
+  static ReadPrec<I> readPrec() {
+    auto infix = prec(5, platform::bind(step(platform::readPrec<I>()), [](const I& a) {
+      return platform::then(expectP(Lexeme::symbol(U":+:")),
+                            platform::fmap([a](const I& b) { return I{a.n + b.n + 1}; },
+                                           step(platform::readPrec<I>())));
+    }));
+    return parens(choice(readConstructor<I>(U"L", [] { return I{}; }),
+                         readConstructor<I, I>(U"N",
+                                               [](I a) {
+                                                 ++I::made;
+                                                 return I{a.n + 1};
+                                               }),
+                         infix));
+  }
+};
+
+template <>
 struct platform::Read<read_deep_test::Sized> {
   using S = read_deep_test::Sized;
   static ReadPrec<S> readPrec() {
@@ -209,6 +267,21 @@ struct platform::Read<read_deep_test::Peano> {
       return platform::fmap([](P p) { return P{p.n + 1}; }, platform::readPrec<P>());
     });
     return parens(choice(readConstructor<P>(U"Z", [] { return P{}; }), succ));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::ChainTwice> {
+  using C = read_deep_test::ChainTwice;
+  static ReadPrec<C> readPrec() {
+    ReadPrec<C> both([](int d, std::u32string_view in, ReadResults<C>& out) {
+      C c;
+      c.deep = platform::readsPrec<read_deep_test::Peano>(d, in).size();
+      c.shallow = platform::readsPrec<read_deep_test::Peano>(d, in.substr(2 * C::skip)).size();
+      out.emplace_back(c, in.substr(in.size()));
+    });
+    // A first alternative that finds nothing: the parse goes on with a second.
+    return choice(pfail<C>(), both);
   }
 };
 
@@ -326,6 +399,62 @@ TEST(ReadDeep, ReadsInsideTheReadLeaveTheOuterOneAsItWas) {
   EXPECT_EQ(read<Echo>(text), expected);
   EXPECT_EQ(read<std::vector<Echo>>(U"[Leaf," + text + U"," + text + U"]"),
             (std::vector<Echo>{Echo{}, expected, expected}));
+}
+
+// Two alternatives read every level's child: a form with an optional second field, and a
+// prefix form beside an infix one. The child is read a bounded number of times however deep
+// the nesting, not twice per level more (2^n constructors made for n levels).
+TEST(ReadDeep, AlternativesOverTheSameChildReadItABoundedNumberOfTimes) {
+  auto nest = [](std::size_t n, std::u32string_view open, std::u32string_view leaf) {
+    return repeat(n, open) + String(leaf) + repeat(n, U")");
+  };
+  testing::onSmallStack([&] {
+    for (std::size_t n : {std::size_t{16}, kDeep / 10}) {
+      SCOPED_TRACE(n);
+      Opt::made = 0;
+      ASSERT_EQ(readMaybe<Opt>(nest(n, U"Opt (", U"Zero")), Opt{static_cast<Int>(n)});
+      ASSERT_LE(Opt::made.load(), static_cast<long>(3 * n));
+    }
+  });
+  // The infix form's operand nests through `bind`, on the thread's stack.
+  for (std::size_t n : {std::size_t{16}, std::size_t{1000}}) {
+    SCOPED_TRACE(n);
+    Infix::made = 0;
+    ASSERT_EQ(readMaybe<Infix>(nest(n, U"N (", U"L")), Infix{static_cast<Int>(n)});
+    ASSERT_LE(Infix::made.load(), static_cast<long>(3 * n));
+    // The infix form itself, its operands nested prefix forms.
+    String both = nest(n / 2, U"N (", U"L") + U" :+: " + nest(n / 2, U"N (", U"L");
+    ASSERT_EQ(readMaybe<Infix>(both), Infix{static_cast<Int>(n + 1)});
+  }
+  EXPECT_EQ(readMaybe<Infix>(U"L :+: L :+: L"), std::nullopt);
+  EXPECT_EQ(readMaybe<Infix>(U"N L :+: (L :+: N L)"), (Infix{4}));
+}
+
+// A parse that a reader gave with fewer parses than it has, because the thread's stack ran out
+// under it, is not kept for the rest of the parse: read again from a shallow point, the same
+// text has its parse.
+TEST(ReadDeep, AParseCutShortByTheStackIsNotReused) {
+  auto nested = [](std::size_t n) { return repeat(n, U"S ") + U"Z"; };
+  testing::onSmallStack([&] {
+    // The longest chain that reads from here in a parse that keeps a memo (about 350 on this
+    // stack, fewer under the sanitizers): after an alternative that finds nothing.
+    ReadPrec<Peano> afterAnother = choice(pfail<Peano>(), readPrec<Peano>());
+    auto reads = [&](std::size_t n) {
+      auto found = readPrec_to_S(afterAnother, 0, nested(n));
+      return std::any_of(found.begin(), found.end(), [](const auto& p) { return p.second.empty(); });
+    };
+    std::size_t fits = 1, fails = 100000;
+    ASSERT_FALSE(reads(fails));
+    while (fails - fits > 1) {
+      std::size_t mid = fits + (fails - fits) / 2;
+      (reads(mid) ? fits : fails) = mid;
+    }
+    // A chain half again as long: read from its start it runs out about two thirds of the way
+    // in, after the point seven tenths of `fits` in, from which the rest fits.
+    std::size_t n = fits + fits / 2;
+    ChainTwice::skip = fits * 7 / 10;
+    EXPECT_EQ(readMaybe<ChainTwice>(nested(n)), (ChainTwice{0, 1}));
+  });
 }
 
 TEST(ReadDeep, NestingThroughListsAndTuples) {
