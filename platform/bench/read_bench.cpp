@@ -1,8 +1,8 @@
 // Parse speed: read of a list of integers and of a list of pairs against a strtoll loop over
-// the same text; of values inside deep parentheses against a loop that counts them; and of a
-// deeply nested constructor form against a loop that walks it. For the
-// latter, items_per_second counts parenthesis levels: it stays flat as the depth grows when the
-// time that parentheses take is linear in their number.
+// the same text; of values inside deep parentheses against a loop that counts them; and of
+// deeply nested constructor forms (some read by two alternatives at every level) against a loop
+// that walks them. For the latter, items_per_second counts levels: it stays flat as the depth
+// grows when the time that nesting takes is linear in it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -186,6 +186,51 @@ void BM_ReadPairList(benchmark::State& state) {
 
 }  // namespace
 
+namespace {
+struct OptionalField {
+  Int n = 0;
+};
+struct BesideInfix {
+  Int n = 0;
+};
+struct Plain {
+  Int n = 0;
+};
+}  // namespace
+
+template <>
+struct platform::Read<OptionalField> {
+  using O = OptionalField;
+  static ReadPrec<O> readPrec() {
+    return parens(choice(
+        readConstructor<O>(U"Zero", [] { return O{}; }),
+        platform::alt(readConstructor<O, O>(U"Opt", [](O a) { return O{a.n + 1}; }),
+                      readConstructor<O, O, O>(U"Opt", [](O a, O b) { return O{a.n + b.n + 1}; }))));
+  }
+};
+
+template <>
+struct platform::Read<BesideInfix> {
+  using I = BesideInfix;
+  static ReadPrec<I> readPrec() {
+    auto infix = prec(5, platform::bind(step(platform::readPrec<I>()), [](const I& a) {
+      return platform::then(expectP(Lexeme::symbol(U":+:")),
+                            platform::fmap([a](const I& b) { return I{a.n + b.n + 1}; },
+                                           step(platform::readPrec<I>())));
+    }));
+    return parens(choice(readConstructor<I>(U"L", [] { return I{}; }),
+                         readConstructor<I, I>(U"N", [](I a) { return I{a.n + 1}; }), infix));
+  }
+};
+
+template <>
+struct platform::Read<Plain> {
+  static ReadPrec<Plain> readPrec() {
+    return parens(choice(readConstructor<Plain>(U"Zero", [] { return Plain{}; }),
+                         readConstructor<Plain, Plain>(U"Opt", [](Plain a) { return Plain{a.n + 1}; })));
+  }
+};
+
 template <>
 struct platform::Read<Tree> {
   static ReadPrec<Tree> readPrec() {
@@ -197,6 +242,44 @@ struct platform::Read<Tree> {
 };
 
 namespace {
+
+// Chains nested depth levels deep that two alternatives read at every level: "Opt (Opt (...
+// Zero))" with a constructor whose second field is optional (two forms of one name), and
+// "N (N (... L))" whose type has an infix constructor beside the prefix one (at precedence 5,
+// through bind, as a derived reader reads it), so that every level's child is read by both;
+// beside the plain chain, whose reader has the prefix form alone. Each against a loop that walks
+// the text; items_per_second counts the levels.
+Int handChain(const std::string& text, const char* open, const char* leaf) {
+  const char* p = text.c_str();
+  std::size_t n = std::strlen(open);
+  Int levels = 0;
+  for (; std::strncmp(p, open, n) == 0; p += n) ++levels;
+  FOUNDRY_ASSERT(std::strncmp(p, leaf, std::strlen(leaf)) == 0);
+  p += std::strlen(leaf);
+  for (Int k = levels; k > 0; --k, ++p) FOUNDRY_ASSERT(*p == ')');
+  FOUNDRY_ASSERT(*p == '\0');
+  return levels;
+}
+
+template <class T>
+void readChain(benchmark::State& state, const char* open, const char* leaf) {
+  auto depth = static_cast<std::size_t>(state.range(0));
+  std::string bytes = repeat(depth, open) + leaf + repeat(depth, ")");
+  platform::String text = platform::fromUtf8(bytes);
+  auto levels = static_cast<Int>(depth);
+  if (platform::read<T>(text).n != levels || handChain(bytes, open, leaf) != levels)
+    state.SkipWithError("mismatch");
+  bench::compare(
+      state, [&] { benchmark::DoNotOptimize(platform::read<T>(text)); },
+      [&] { benchmark::DoNotOptimize(handChain(bytes, open, leaf)); });
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ReadChainOptionalField(benchmark::State& state) {
+  readChain<OptionalField>(state, "Opt (", "Zero");
+}
+void BM_ReadChainBesideInfix(benchmark::State& state) { readChain<BesideInfix>(state, "N (", "L"); }
+void BM_ReadChainPlain(benchmark::State& state) { readChain<Plain>(state, "Opt (", "Zero"); }
 
 void BM_ReadNestedTree(benchmark::State& state) {
   auto depth = static_cast<std::size_t>(state.range(0));
@@ -227,6 +310,11 @@ BENCHMARK(BM_ReadNestedLongField)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond);
+// Before the memo of deferred readers the first two took time that doubled per level (20 levels:
+// about a second; 40: days).
+BENCHMARK(BM_ReadChainOptionalField)->DenseRange(10, 40, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadChainBesideInfix)->DenseRange(10, 40, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadChainPlain)->DenseRange(10, 40, 10)->Unit(benchmark::kMillisecond);
 // 5000 levels: the most that the tree before constant-stack nesting read on an 8 MiB stack.
 BENCHMARK(BM_ReadNestedTree)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 }  // namespace foundry

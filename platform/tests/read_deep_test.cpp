@@ -68,6 +68,42 @@ Shape node(const Shape& l, Int k, const Shape& r) {
   return {l.nodes + r.nodes + 1, 1 + std::max(l.height, r.height), l.keys + k + r.keys};
 }
 
+// "Zero", or "Opt" with one field or two (a second field that is optional, as two constructor
+// forms of one name): both forms read the first field, at every level.
+struct Opt {
+  static inline std::atomic<long> made{0};  // constructors applied, of either form
+  Int n = 0;
+  friend bool operator==(const Opt&, const Opt&) = default;
+};
+// "L", "N e" or "e :+: e" (infix, at precedence 5, read as a derived reader reads it, through
+// `bind`): the infix form reads its left operand, a whole prefix form, before it fails.
+struct Infix {
+  static inline std::atomic<long> made{0};  // prefix forms made
+  Int n = 0;
+  friend bool operator==(const Infix&, const Infix&) = default;
+};
+// A successor chain read first where the thread's stack runs out part way (no parse), then
+// again from a shallow point of the same parse; its value is the number of parses of each.
+struct ChainTwice {
+  static inline std::size_t skip = 0;  // the second read starts this many "S " later
+  std::size_t deep = 0, shallow = 0;
+  friend bool operator==(const ChainTwice&, const ChainTwice&) = default;
+};
+
+// A key whose reader is a body that reads the number k and then, from a text of its own, a
+// tree k nodes deep: a read inside the read, while the loop holds the fields around it.
+struct Sized {
+  Int k = 0;
+  Int nodes = 0;  // of the tree it read
+};
+// The tree again with such keys, whose constructor reads another tree k nodes deep itself; its
+// value counts the nodes of every tree read inside.
+struct Echo {
+  Shape s;
+  Int echoed = 0;
+  friend bool operator==(const Echo&, const Echo&) = default;
+};
+
 // A value that counts the copies of it alive, whose "Node" constructor refuses a key of 0.
 struct Held {
   static inline std::atomic<long> live{0};
@@ -147,6 +183,72 @@ struct platform::Read<read_deep_test::Mapped> {
 };
 
 template <>
+struct platform::Read<read_deep_test::Opt> {
+  using O = read_deep_test::Opt;
+  static ReadPrec<O> readPrec() {
+    return parens(choice(readConstructor<O>(U"Zero", [] { return O{}; }),
+                         platform::alt(readConstructor<O, O>(U"Opt",
+                                                             [](O a) {
+                                                               ++O::made;
+                                                               return O{a.n + 1};
+                                                             }),
+                                       readConstructor<O, O, O>(U"Opt", [](O a, O b) {
+                                         ++O::made;
+                                         return O{a.n + b.n + 1};
+                                       }))));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Infix> {
+  using I = read_deep_test::Infix;
+  static ReadPrec<I> readPrec() {
+    auto infix = prec(5, platform::bind(step(platform::readPrec<I>()), [](const I& a) {
+      return platform::then(expectP(Lexeme::symbol(U":+:")),
+                            platform::fmap([a](const I& b) { return I{a.n + b.n + 1}; },
+                                           step(platform::readPrec<I>())));
+    }));
+    return parens(choice(readConstructor<I>(U"L", [] { return I{}; }),
+                         readConstructor<I, I>(U"N",
+                                               [](I a) {
+                                                 ++I::made;
+                                                 return I{a.n + 1};
+                                               }),
+                         infix));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Sized> {
+  using S = read_deep_test::Sized;
+  static ReadPrec<S> readPrec() {
+    return ReadPrec<S>([](int d, std::u32string_view in, ReadResults<S>& out) {
+      for (auto& [k, rest] : platform::readPrec<Int>()(d, in)) {
+        auto depth = static_cast<std::size_t>(k);
+        String text = U"Leaf";
+        for (std::size_t i = 0; i < depth; ++i) text = U"Node Leaf 1 (" + text + U")";
+        out.emplace_back(S{k, read<read_deep_test::Shape>(text).nodes}, rest);
+      }
+    });
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Echo> {
+  using E = read_deep_test::Echo;
+  static ReadPrec<E> readPrec() {
+    return parens(choice(readConstructor<E>(U"Leaf", [] { return E{}; }),
+                         readConstructor<E, E, read_deep_test::Sized, E>(
+                             U"Node", [](const E& l, read_deep_test::Sized k, const E& r) {
+                               auto made = read<std::vector<read_deep_test::Shape>>(
+                                   U"[Leaf,Node (Node Leaf 1 Leaf) 1 Leaf]");
+                               return E{read_deep_test::node(l.s, k.k, r.s),
+                                        l.echoed + r.echoed + k.nodes + made[1].nodes};
+                             })));
+  }
+};
+
+template <>
 struct platform::Read<read_deep_test::Pairs> {
   using P = read_deep_test::Pairs;
   static ReadPrec<P> readPrec() {
@@ -165,6 +267,21 @@ struct platform::Read<read_deep_test::Peano> {
       return platform::fmap([](P p) { return P{p.n + 1}; }, platform::readPrec<P>());
     });
     return parens(choice(readConstructor<P>(U"Z", [] { return P{}; }), succ));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::ChainTwice> {
+  using C = read_deep_test::ChainTwice;
+  static ReadPrec<C> readPrec() {
+    ReadPrec<C> both([](int d, std::u32string_view in, ReadResults<C>& out) {
+      C c;
+      c.deep = platform::readsPrec<read_deep_test::Peano>(d, in).size();
+      c.shallow = platform::readsPrec<read_deep_test::Peano>(d, in.substr(2 * C::skip)).size();
+      out.emplace_back(c, in.substr(in.size()));
+    });
+    // A first alternative that finds nothing: the parse goes on with a second.
+    return choice(pfail<C>(), both);
   }
 };
 
@@ -270,6 +387,74 @@ TEST(ReadDeep, AFailingMakerKeepsNoValueAlive) {
     }
     EXPECT_EQ(Held::live.load(), 0);
   }
+}
+
+// A key's body and a constructor read other texts while the loop that reads them holds the
+// values of the nodes around them (the left children and keys read so far).
+TEST(ReadDeep, ReadsInsideTheReadLeaveTheOuterOneAsItWas) {
+  String text = U"Node (Node Leaf 1 Leaf) 2 (Node Leaf 3 (Node (Node Leaf 4 Leaf) 5 Leaf))";
+  Shape tree = read<Shape>(text);
+  // Each of the five nodes reads a tree of its key's depth and one of 2 nodes.
+  Echo expected{tree, (1 + 2 + 3 + 4 + 5) + 5 * 2};
+  EXPECT_EQ(read<Echo>(text), expected);
+  EXPECT_EQ(read<std::vector<Echo>>(U"[Leaf," + text + U"," + text + U"]"),
+            (std::vector<Echo>{Echo{}, expected, expected}));
+}
+
+// Two alternatives read every level's child: a form with an optional second field, and a
+// prefix form beside an infix one. The child is read a bounded number of times however deep
+// the nesting, not twice per level more (2^n constructors made for n levels).
+TEST(ReadDeep, AlternativesOverTheSameChildReadItABoundedNumberOfTimes) {
+  auto nest = [](std::size_t n, std::u32string_view open, std::u32string_view leaf) {
+    return repeat(n, open) + String(leaf) + repeat(n, U")");
+  };
+  testing::onSmallStack([&] {
+    for (std::size_t n : {std::size_t{16}, kDeep / 10}) {
+      SCOPED_TRACE(n);
+      Opt::made = 0;
+      ASSERT_EQ(readMaybe<Opt>(nest(n, U"Opt (", U"Zero")), Opt{static_cast<Int>(n)});
+      ASSERT_LE(Opt::made.load(), static_cast<long>(3 * n));
+    }
+  });
+  // The infix form's operand nests through `bind`, on the thread's stack.
+  for (std::size_t n : {std::size_t{16}, std::size_t{1000}}) {
+    SCOPED_TRACE(n);
+    Infix::made = 0;
+    ASSERT_EQ(readMaybe<Infix>(nest(n, U"N (", U"L")), Infix{static_cast<Int>(n)});
+    ASSERT_LE(Infix::made.load(), static_cast<long>(3 * n));
+    // The infix form itself, its operands nested prefix forms.
+    String both = nest(n / 2, U"N (", U"L") + U" :+: " + nest(n / 2, U"N (", U"L");
+    ASSERT_EQ(readMaybe<Infix>(both), Infix{static_cast<Int>(n + 1)});
+  }
+  EXPECT_EQ(readMaybe<Infix>(U"L :+: L :+: L"), std::nullopt);
+  EXPECT_EQ(readMaybe<Infix>(U"N L :+: (L :+: N L)"), (Infix{4}));
+}
+
+// A parse that a reader gave with fewer parses than it has, because the thread's stack ran out
+// under it, is not kept for the rest of the parse: read again from a shallow point, the same
+// text has its parse.
+TEST(ReadDeep, AParseCutShortByTheStackIsNotReused) {
+  auto nested = [](std::size_t n) { return repeat(n, U"S ") + U"Z"; };
+  testing::onSmallStack([&] {
+    // The longest chain that reads from here in a parse that keeps a memo (about 350 on this
+    // stack, fewer under the sanitizers): after an alternative that finds nothing.
+    ReadPrec<Peano> afterAnother = choice(pfail<Peano>(), readPrec<Peano>());
+    auto reads = [&](std::size_t n) {
+      auto found = readPrec_to_S(afterAnother, 0, nested(n));
+      return std::any_of(found.begin(), found.end(), [](const auto& p) { return p.second.empty(); });
+    };
+    std::size_t fits = 1, fails = 100000;
+    ASSERT_FALSE(reads(fails));
+    while (fails - fits > 1) {
+      std::size_t mid = fits + (fails - fits) / 2;
+      (reads(mid) ? fits : fails) = mid;
+    }
+    // A chain half again as long: read from its start it runs out about two thirds of the way
+    // in, after the point seven tenths of `fits` in, from which the rest fits.
+    std::size_t n = fits + fits / 2;
+    ChainTwice::skip = fits * 7 / 10;
+    EXPECT_EQ(readMaybe<ChainTwice>(nested(n)), (ChainTwice{0, 1}));
+  });
 }
 
 TEST(ReadDeep, NestingThroughListsAndTuples) {

@@ -32,6 +32,23 @@ struct Copied {
   std::pair<Int, Int> v;
   friend bool operator==(const Copied&, const Copied&) = default;
 };
+// "A", with two parses (values 1 and 2) that a body of the reader's own gives.
+struct TwoWays {
+  Int v;
+  friend bool operator==(const TwoWays&, const TwoWays&) = default;
+};
+// A number whose reader raises ErrorCall "flaky" on its call number failAt (counted from 1).
+struct Flaky {
+  static inline int calls = 0;
+  static inline int failAt = 0;
+  Int v;
+  friend bool operator==(const Flaky&, const Flaky&) = default;
+};
+// A pair (TwoWays, Flaky) read by a body through the pair's reader, read again when it raises.
+struct Retried {
+  std::pair<TwoWays, Flaky> v;
+  friend bool operator==(const Retried&, const Retried&) = default;
+};
 
 }  // namespace read_long_test
 
@@ -60,6 +77,46 @@ struct platform::Read<read_long_test::Copied> {
       out.emplace_back(Copied{v}, rest);
     }
     return out;
+  }
+};
+
+template <>
+struct platform::Read<read_long_test::TwoWays> {
+  using T = read_long_test::TwoWays;
+  static ReadPrec<T> readPrec() {
+    return parens(platform::then(
+        expectP(Lexeme::ident(U"A")), ReadPrec<T>([](int, std::u32string_view in, ReadResults<T>& out) {
+          out.emplace_back(T{1}, in);
+          out.emplace_back(T{2}, in);
+        })));
+  }
+};
+
+template <>
+struct platform::Read<read_long_test::Flaky> {
+  using T = read_long_test::Flaky;
+  static ReadPrec<T> readPrec() {
+    return ReadPrec<T>([](int d, std::u32string_view in, ReadResults<T>& out) {
+      if (++T::calls == T::failAt) throw ErrorCall(U"flaky");
+      for (auto& [v, rest] : platform::readPrec<Int>()(d, in)) out.emplace_back(T{v}, rest);
+    });
+  }
+};
+
+template <>
+struct platform::Read<read_long_test::Retried> {
+  using R = read_long_test::Retried;
+  using P = std::pair<read_long_test::TwoWays, read_long_test::Flaky>;
+  static ReadPrec<R> readPrec() {
+    return parens(ReadPrec<R>([](int d, std::u32string_view in, ReadResults<R>& out) {
+      std::vector<std::pair<P, String>> found;
+      try {
+        found = platform::readsPrec<P>(d, in);
+      } catch (const ErrorCall&) {
+        found = platform::readsPrec<P>(d, in);
+      }
+      for (auto& [v, rest] : found) out.emplace_back(R{v}, in.substr(in.size() - rest.size()));
+    }));
   }
 };
 
@@ -251,6 +308,28 @@ TEST(ReadTuple, SameParsesAsTheGeneralForm) {
   EXPECT_EQ((read<std::pair<Int, Int>>(U"(((1)),2)")), (std::pair<Int, Int>(1, 2)));
   EXPECT_EQ((read<std::tuple<Int, Int, Int>>(U"(( (1) , 2,((3))))")), (std::tuple<Int, Int, Int>(1, 2, 3)));
   EXPECT_EQ((readMaybe<std::pair<Int, Int>>(U"((1),2))")), std::nullopt);
+}
+
+TEST(ReadTuple, AFailureCaughtInsideLeavesTheMemoAsBefore) {
+  // Inside a run of parentheses the pair reads its first field once after the run and keeps the
+  // pairs it makes from each of that field's parses. The second field's reader raises while the
+  // pair is made from the second of them; the body catches it and reads the same text again in
+  // the same parse: the same pairs as a read that never raised, at each depth.
+  String text = U"(((((A,5)))))";
+  Flaky::calls = 0;
+  Flaky::failAt = 0;
+  auto plain = readPrec_to_S(readPrec<Retried>(), 0, text);
+  Flaky::calls = 0;
+  Flaky::failAt = 2;
+  auto retried = readPrec_to_S(readPrec<Retried>(), 0, text);
+  EXPECT_GT(Flaky::calls, 2);
+  EXPECT_EQ(retried, plain);
+  // The two parses of the first field, at each of the five depths the pair may stand at.
+  std::vector<std::pair<Retried, String>> expected;
+  for (int depth = 0; depth < 5; ++depth) {
+    for (Int a : {1, 2}) expected.push_back({Retried{{TwoWays{a}, Flaky{5}}}, U""});
+  }
+  EXPECT_EQ(plain, expected);
 }
 
 TEST(ReadParens, ReadersThatParseACopyOfTheirInput) {

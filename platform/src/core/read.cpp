@@ -453,39 +453,6 @@ unsigned ParserNode::firstLexemes() const {
 
 namespace {
 
-// This thread's parse lists kept for reuse (constant-initialised, so a use pays only the check
-// that its destructor is registered).
-[[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<Parses> scratchLists;
-
-// Parse lists for the extent of one run, reused: taken from this thread's free lists and given
-// back cleared, so that the parsers a parse runs at every position allocate no lists of their
-// own once the first have grown.
-class ScratchParses {
- public:
-  ScratchParses() {
-    std::vector<Parses>& free = freeLists();
-    if (!free.empty()) {
-      list_ = std::move(free.back());
-      free.pop_back();
-    }
-  }
-  ~ScratchParses() {
-    list_.clear();
-    std::vector<Parses>& free = freeLists();
-    if (free.size() < kKept && list_.capacity() <= kKeptCapacity) free.push_back(std::move(list_));
-  }
-  ScratchParses(const ScratchParses&) = delete;
-  ScratchParses& operator=(const ScratchParses&) = delete;
-  Parses& operator*() noexcept { return list_; }
-  Parses* operator->() noexcept { return &list_; }
-
- private:
-  static constexpr std::size_t kKept = 64, kKeptCapacity = 1024;
-  static std::vector<Parses>& freeLists() { return scratchLists; }
-  Parses list_;
-};
-
-
 // The parses of many from base on, moved out into found.
 void moveTail(Parses& many, std::size_t base, Parses& found) {
   found.assign(std::make_move_iterator(many.begin() + static_cast<std::ptrdiff_t>(base)),
@@ -537,6 +504,7 @@ struct Frame {
   int d;
   unsigned char got;  // a choice: what its alternatives found so far (a Got)
   std::size_t i;      // the next field or element, the alternative running, or a count of "("
+                      // (a deferred reader's: the stack's refusals when it began)
   std::size_t base;   // the size of the parse list when the call running began
   std::size_t at;     // the node's first slot on the value stack
   std::size_t k;      // a tuple: its run's count of "(", then the ")" left to close after it
@@ -544,28 +512,90 @@ struct Frame {
   View rest;          // a choice: the rest of its one parse so far
 };
 
-// A thread's frames and the values they hold (fields read so far, a choice's one parse).
-struct StepStacks {
+// A thread's working state of the readers: the loop's frames and the values they hold (fields
+// read so far, a choice's one parse), parse lists kept for reuse, and the deferred readers whose
+// first lexemes or steps are being computed.
+struct ReadState {
   std::vector<Frame> frames;
   std::vector<ParsedValue> values;
+  std::vector<Parses> freeLists;
+  std::vector<const ParserNode*> firstInProgress;
+  std::vector<const ParserNode*> stepsInProgress;
 };
-// This thread's, made on first use. A plain pointer: a use pays no check that a destructor is
-// registered.
-[[gnu::tls_model("initial-exec")]] constinit thread_local StepStacks* stepStacks = nullptr;
+// This thread's, made on first use and destroyed when the thread ends; a plain pointer, so a use
+// pays no check that a destructor is registered.
+[[gnu::tls_model("initial-exec")]] constinit thread_local ReadState* readState = nullptr;
+// Set once the thread's end has destroyed it.
+[[gnu::tls_model("initial-exec")]] constinit thread_local bool readStateEnded = false;
 
-[[gnu::noinline]] StepStacks& makeStepStacks() {
-  struct Owner {
-    StepStacks stacks;
-    ~Owner() { stepStacks = nullptr; }
-  };
-  static thread_local Owner owner;
-  stepStacks = &owner.stacks;
-  return owner.stacks;
-}
-StepStacks& stepStacksOfThisThread() {
-  if (StepStacks* p = stepStacks) [[likely]] return *p;
-  return makeStepStacks();
-}
+// This thread's state for the extent of a use. Code that runs after the thread's end has
+// destroyed the state (a thread-local's destructor, or on the main thread a static's) reads too:
+// the outermost use then makes a state for its own extent.
+class ThreadState {
+ public:
+  ThreadState() : state_(readState) {
+    if (!state_) [[unlikely]] state_ = make();
+  }
+  ~ThreadState() {
+    if (own_) [[unlikely]] drop();
+  }
+  ThreadState(const ThreadState&) = delete;
+  ThreadState& operator=(const ThreadState&) = delete;
+  ReadState* operator->() const noexcept { return state_; }
+
+ private:
+  [[gnu::noinline]] ReadState* make() {
+    if (!readStateEnded) {
+      struct Owner {
+        ~Owner() {
+          delete readState;
+          readState = nullptr;
+          readStateEnded = true;
+        }
+      };
+      static thread_local Owner owner;
+      static_cast<void>(owner);
+    } else {
+      own_ = true;
+    }
+    readState = new ReadState;
+    return readState;
+  }
+  [[gnu::noinline]] static void drop() noexcept {
+    delete readState;
+    readState = nullptr;
+  }
+  ReadState* state_;
+  bool own_ = false;
+};
+
+// Parse lists for the extent of one run, reused: taken from this thread's free lists and given
+// back cleared, so that the parsers a parse runs at every position allocate no lists of their
+// own once the first have grown.
+class ScratchParses {
+ public:
+  ScratchParses() {
+    std::vector<Parses>& free = state_->freeLists;
+    if (!free.empty()) {
+      list_ = std::move(free.back());
+      free.pop_back();
+    }
+  }
+  ~ScratchParses() {
+    list_.clear();
+    std::vector<Parses>& free = state_->freeLists;
+    if (free.size() < kKept && list_.capacity() <= kKeptCapacity) free.push_back(std::move(list_));
+  }
+  ScratchParses(const ScratchParses&) = delete;
+  ScratchParses& operator=(const ScratchParses&) = delete;
+  Parses& operator*() noexcept { return list_; }
+  Parses* operator->() noexcept { return &list_; }
+
+ private:
+  static constexpr std::size_t kKept = 64, kKeptCapacity = 1024;
+  ThreadState state_;
+  Parses list_;
+};
 
 // True when this thread's stack has less than its reserve left below the caller: half the
 // stack, at most kStackReserve. What runs past the line before the next check (a level's calls,
@@ -597,10 +627,16 @@ struct StackBounds {
   stackBounds = b;
 }
 
+// How many times this thread's check has found its stack nearly full: a call that gave fewer
+// parses than it has because of it is not kept in a memo.
+[[gnu::tls_model("initial-exec")]] constinit thread_local std::size_t stackRefusals = 0;
+
 bool stackNearlyFull() {
   if (!stackBounds.known) findStackBounds();
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  return here < stackBounds.low && here >= stackBounds.lowest;
+  bool full = here < stackBounds.low && here >= stackBounds.lowest;
+  if (full) [[unlikely]] ++stackRefusals;
+  return full;
 }
 
 }  // namespace
@@ -611,8 +647,12 @@ namespace {
 
 // One run of the loop: the parses go to one and many as runOne's do.
 class Steps {
+  ThreadState state_;  // first: the stacks below are its
+
  public:
-  Steps(Parse& o, Parses& m) : Steps(o, m, stepStacksOfThisThread()) {}
+  Steps(Parse& o, Parses& m)
+      : one(o), many(m), values(state_->values), frames_(state_->frames),
+        frameFloor_(frames_.size()), valueFloor_(values.size()) {}
   ~Steps() {
     // Left by an exception (a reader's or a maker's, also after its frame was popped): what
     // stands above the floors is this run's.
@@ -655,10 +695,6 @@ class Steps {
   std::vector<ParsedValue>& values;  // the values the frames hold
 
  private:
-  Steps(Parse& o, Parses& m, StepStacks& st)
-      : one(o), many(m), values(st.values), frames_(st.frames), frameFloor_(st.frames.size()),
-        valueFloor_(st.values.size()) {}
-
   std::vector<Frame>& frames_;
   const ParserNode* next_ = nullptr;
   int d_ = 0;
@@ -727,33 +763,209 @@ Got Steps::run() {
   }
 }
 
-// This thread's deferred parsers whose first lexemes are being computed: a reader that names
-// itself meets its own computation, whose answer is then "any" (a larger set is always safe).
-[[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<const ParserNode*>
-    firstInProgress;
-// The same for whether they run as steps: a reader that meets itself does.
-[[gnu::tls_model("initial-exec")]] constinit thread_local std::vector<const ParserNode*>
-    stepsInProgress;
+// ---- The memo of deferred readers ------------------------------------------------------------
+// A parse that tries alternatives runs readers again where it has read already: a choice's
+// second alternative over the same input, `parens`'s p after a "(" once it has run bare, the
+// rest of a form once for each of several parses of a field. A reader nested in such
+// alternatives on every level (a constructor with an optional field, an infix constructor beside
+// a prefix one) would read its inner text again for every alternative of every level: work that
+// doubles per level. So from the first time a parse starts such a second alternative on, its
+// deferred readers (the readers of types) keep their parses at each position and precedence in a
+// memo for the rest of the parse, and a call there again takes them from it. A parse that never
+// starts a second alternative (constructors told apart by their names, tuples, lists) keeps
+// nothing and pays a test per call of a deferred reader. A call made before the memo starts is
+// made at most once more, so the work is polynomial in the nesting.
+//
+// The memo belongs to one parse on one thread: the outermost read of an input (`runParser`,
+// `parseWhole`) makes it, a read inside it of the same input shares it, and a read of text of its
+// own (a reader that parses a copy) gets one of its own. A failure leaves it as it was: parses
+// are kept when a call completes. It keeps at most kKeptPerPosition entries and parses per
+// position of the input and precedence kept; past that it keeps no more (the parses are the
+// same, the work is what it is without the memo).
+class ReadMemo {
+ public:
+  static constexpr std::size_t kKeptPerPosition = 2;
+  ReadMemo(View in, ReadMemo* prev, ReadMemo* prevArmed)
+      : end(in.data() + in.size()), prev(prev), prevArmed(prevArmed), length_(in.size()) {}
+  ReadMemo(const ReadMemo&) = delete;
+  ReadMemo& operator=(const ReadMemo&) = delete;
+
+  const Char* const end;      // the end of the views it covers
+  ReadMemo* const prev;       // the parse it was made within, and its memo when that kept parses
+  ReadMemo* const prevArmed;  // (both current again when this parse ends)
+  bool armed = false;         // keeping parses
+
+  [[nodiscard]] bool covers(View in) const { return in.data() + in.size() == end; }
+
+  struct Entry {
+    const ParserNode* node = nullptr;  // null: an empty slot
+    const Char* at;
+    int d;
+    std::uint32_t count;
+    std::size_t first;  // the parses are parses_[first, first + count)
+  };
+  // The parses kept for node at `at` and d, or null. (Out of line, as keep: their callers nest
+  // as deeply as the readers do, so their frames stay small.)
+  [[nodiscard, gnu::noinline]] const Entry* find(const ParserNode* node, const Char* at, int d) const {
+    if (slots_.empty()) return nullptr;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash(node, at, d) & mask;; i = (i + 1) & mask) {
+      const Entry& e = slots_[i];
+      if (e.node == nullptr) return nullptr;
+      if (e.node == node && e.at == at && e.d == d) return &e;
+    }
+  }
+  // The entry's parses, as a runOne gives them.
+  [[gnu::noinline]] Got give(const Entry& e, Parse& one, Parses& many) const {
+    if (e.count == 0) return Got::None;
+    if (e.count == 1) {
+      one = parses_[e.first];
+      return Got::One;
+    }
+    auto from = parses_.begin() + static_cast<std::ptrdiff_t>(e.first);
+    many.insert(many.end(), from, from + e.count);
+    return Got::Many;
+  }
+  // Keeps the parses that node's call at `at` and d gave (got: in one, or in many from base on).
+  [[gnu::noinline]] void keep(const ParserNode* node, const Char* at, int d, Got got, const Parse& one,
+            const Parses& many, std::size_t base) {
+    std::size_t count = got == Got::One ? 1 : got == Got::Many ? many.size() - base : 0;
+    unsigned precedences = precedences_ | (1u << std::min(d < 0 ? 0 : d, 31));
+    std::size_t limit =
+        kKeptPerPosition * (length_ + 1) * static_cast<std::size_t>(std::popcount(precedences));
+    if (used_ + parses_.size() + 1 + count > limit || count > UINT32_MAX) return;
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    precedences_ = precedences;
+    std::size_t first = parses_.size();
+    if (got == Got::One) {
+      parses_.push_back(one);
+    } else if (got == Got::Many) {
+      parses_.insert(parses_.end(), many.begin() + static_cast<std::ptrdiff_t>(base), many.end());
+    }
+    place({node, at, d, static_cast<std::uint32_t>(count), first});
+  }
+
+ private:
+  static std::size_t hash(const ParserNode* node, const Char* at, int d) {
+    auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) * 0x9e3779b97f4a7c15ULL;
+    h ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(at)) * 0xc2b2ae3d27d4eb4fULL;
+    h ^= static_cast<std::uint64_t>(d) * 0x165667b19e3779f9ULL;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+  void grow() {
+    std::vector<Entry> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : 2 * old.size(), Entry{});
+    for (const Entry& e : old) {
+      if (e.node) place(e);
+    }
+  }
+  void place(const Entry& e) {
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash(e.node, e.at, e.d) & mask;
+    while (slots_[i].node) i = (i + 1) & mask;
+    slots_[i] = e;
+    ++used_;
+  }
+  std::size_t length_;         // of the parse's input
+  std::vector<Entry> slots_;   // open addressing, a power of two in size, at most half full
+  std::size_t used_ = 0;
+  std::vector<Parse> parses_;
+  unsigned precedences_ = 0;  // a bit per precedence kept (31 for all above 30)
+};
+
+// This thread's current parse, and its memo while it keeps parses (else null): one test of the
+// latter is all a deferred reader pays when nothing is kept.
+[[gnu::tls_model("initial-exec")]] constinit thread_local ReadMemo* currentMemo = nullptr;
+[[gnu::tls_model("initial-exec")]] constinit thread_local ReadMemo* armedMemo = nullptr;
+
+// The memo that keeps parses for in, if there is one.
+[[gnu::always_inline]] inline ReadMemo* memoFor(View in) {
+  ReadMemo* m = armedMemo;
+  if (m && m->covers(in)) [[unlikely]]
+    return m;
+  return nullptr;
+}
+
+}  // namespace
+
+// A second alternative over text read already is starting: from now on the deferred readers of
+// in's parse keep their parses.
+void alternativeAhead(View in) {
+  ReadMemo* m = currentMemo;
+  if (m && !m->armed && m->covers(in)) {
+    m->armed = true;
+    armedMemo = m;
+  }
+}
+
+namespace {
+
+// The memo of one parse for the extent of a read, unless a parse of the same input is running
+// on this thread already (then this read is part of it).
+class ParseScope {
+ public:
+  explicit ParseScope(View in) {
+    ReadMemo* m = currentMemo;
+    if (m && m->covers(in)) return;
+    memo_.emplace(in, m, armedMemo);
+    currentMemo = &*memo_;
+    armedMemo = nullptr;
+  }
+  ~ParseScope() {
+    if (memo_) {
+      currentMemo = memo_->prev;
+      armedMemo = memo_->prevArmed;
+    }
+  }
+  ParseScope(const ParseScope&) = delete;
+  ParseScope& operator=(const ParseScope&) = delete;
+
+ private:
+  std::optional<ReadMemo> memo_;
+};
 
 // A reader named by its type, built on first use. A recursive reader reached through a node of
 // the header's (fmap, bind, a body), whose graph the platform cannot see, nests as calls; it
-// gives no parse when the thread's stack is nearly used up.
+// gives no parse when the thread's stack is nearly used up. While its parse keeps a memo, its
+// parses are kept there (the last of a chain of deferred readers keeps them; the others only
+// forward).
 class DeferredParser : public StepNode {
  public:
   explicit DeferredParser(const Parser& (*get)()) : get_(get) {}
   void run(int d, View in, Parses& out) const override {
-    if (!stackNearlyFull()) target().run(d, in, out);
+    if (stackNearlyFull()) return;
+    if (memoFor(in)) [[unlikely]] return runKept(d, in, out);
+    target().run(d, in, out);
   }
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
     if (stackNearlyFull()) return Got::None;
+    // (The memo is found again there: a call with its arguments all in registers is a jump,
+    // so that a reader nesting through calls pays one frame a level for the memo.)
+    if (memoFor(in)) [[unlikely]] return runOneKept(d, in, one, many);
     return target().runOne(d, in, one, many);
   }
-  void enter(Steps& s, int d, View in) const override { s.call(target(), d, in); }
+  void enter(Steps& s, int d, View in) const override {
+    if (ReadMemo* m = memoFor(in)) [[unlikely]] return enterKept(*m, s, d, in);
+    s.call(target(), d, in);
+  }
+  // Keeps the parses of a call that entered the memo's way.
+  void resume(Steps& s, Got got) const override {
+    const Frame& f = s.top();
+    ReadMemo* m = memoFor(f.pos);
+    if (m && stackRefusals == f.i) m->keep(this, f.pos.data(), f.d, got, s.one, s.many, f.base);
+    s.pop();
+    s.give(got);
+  }
   bool absorbsParens() const override { return target().absorbsParens(); }
 
  protected:
+  // A reader that names itself meets its own computation (this thread's), whose answer is then
+  // "any" (a larger set is always safe).
   unsigned computeFirst() const override {
-    std::vector<const ParserNode*>& busy = firstInProgress;
+    ThreadState st;
+    std::vector<const ParserNode*>& busy = st->firstInProgress;
     if (std::find(busy.begin(), busy.end(), this) != busy.end()) return kLexAny;
     busy.push_back(this);
     unsigned f = target().firstLexemes();
@@ -762,7 +974,8 @@ class DeferredParser : public StepNode {
   }
   // A reader that meets itself nests.
   bool computeSteps() const override {
-    std::vector<const ParserNode*>& busy = stepsInProgress;
+    ThreadState st;
+    std::vector<const ParserNode*>& busy = st->stepsInProgress;
     if (std::find(busy.begin(), busy.end(), this) != busy.end()) return true;
     busy.push_back(this);
     bool steps = target().runsAsSteps();
@@ -780,8 +993,40 @@ class DeferredParser : public StepNode {
     }
     return *t;
   }
+  // True when the target is no deferred reader (which would keep the parses itself).
+  bool keeps() const {
+    signed char k = keeps_.load(std::memory_order_relaxed);
+    if (k < 0) {
+      k = dynamic_cast<const DeferredParser*>(&target()) ? 0 : 1;
+      keeps_.store(k, std::memory_order_relaxed);
+    }
+    return k != 0;
+  }
+  [[gnu::noinline]] Got runOneKept(int d, View in, Parse& one, Parses& many) const {
+    if (!keeps()) return target().runOne(d, in, one, many);
+    ReadMemo& m = *armedMemo;
+    if (const ReadMemo::Entry* e = m.find(this, in.data(), d)) return m.give(*e, one, many);
+    std::size_t base = many.size(), refusals = stackRefusals;
+    Got got = target().runOne(d, in, one, many);
+    if (stackRefusals == refusals) m.keep(this, in.data(), d, got, one, many, base);
+    return got;
+  }
+  void runKept(int d, View in, Parses& out) const {
+    Parse one;
+    if (runOneKept(d, in, one, out) == Got::One) out.push_back(std::move(one));
+  }
+  [[gnu::noinline]] void enterKept(ReadMemo& m, Steps& s, int d, View in) const {
+    if (!keeps()) return s.call(target(), d, in);
+    if (const ReadMemo::Entry* e = m.find(this, in.data(), d)) return s.give(m.give(*e, s.one, s.many));
+    Frame& f = s.push(*this, d);
+    f.base = s.many.size();
+    f.pos = in;
+    f.i = stackRefusals;
+    s.call(target(), d, in);
+  }
   const Parser& (*get_)();
   mutable std::atomic<const ParserNode*> target_{nullptr};
+  mutable std::atomic<signed char> keeps_{-1};
 
  public:
   // The parser this one forwards to.
@@ -793,7 +1038,9 @@ class DeferredParser : public StepNode {
 class Child {
  public:
   explicit Child(Parser p) : p_(std::move(p)) {}
-  Child(Child&& o) noexcept : p_(std::move(o.p_)), r_(o.r_.load(std::memory_order_relaxed)) {}
+  Child(Child&& o) noexcept
+      : p_(std::move(o.p_)), r_(o.r_.load(std::memory_order_relaxed)),
+        via_(o.via_.load(std::memory_order_relaxed)) {}
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   Child& operator=(Child&&) = delete;
@@ -804,6 +1051,14 @@ class Child {
       return r;
     return resolve();
   }
+  // What runs at in: the parser looked through to, or, while in's parse keeps a memo, the
+  // deferred reader in front of it, which keeps its parses.
+  [[gnu::always_inline]] const ParserNode& at(View in) const {
+    const ParserNode* r = operator->();
+    if (armedMemo) [[unlikely]]
+      return kept(r, in);
+    return *r;
+  }
 
  private:
   // Through the deferred parsers whose targets run as steps (the loop checks the stack for
@@ -811,16 +1066,25 @@ class Child {
   // deep for the thread's stack.
   [[gnu::noinline]] const ParserNode* resolve() const {
     const ParserNode* r = p_.get();
+    const ParserNode* via = nullptr;
     while (const auto* d = dynamic_cast<const DeferredParser*>(r)) {
       const ParserNode& t = d->forwardsTo();
       if (!t.runsAsSteps()) break;
+      via = d;
       r = &t;
     }
+    // A deferred reader left in front keeps the parses itself.
+    via_.store(dynamic_cast<const DeferredParser*>(r) ? nullptr : via, std::memory_order_relaxed);
     r_.store(r, std::memory_order_release);
     return r;
   }
+  [[gnu::noinline]] const ParserNode& kept(const ParserNode* r, View in) const {
+    const ParserNode* via = via_.load(std::memory_order_relaxed);  // stored before r_
+    return via && memoFor(in) ? *via : *r;
+  }
   Parser p_;  // keeps what r_ names alive: the deferred parsers' targets live for the program
   mutable std::atomic<const ParserNode*> r_{nullptr};
+  mutable std::atomic<const ParserNode*> via_{nullptr};  // the deferred reader in front of r_
 };
 
 class FailParser : public OneParser {
@@ -891,6 +1155,7 @@ class ChoiceParser : public StepNode {
       Got more = runAlternative(i, d, in, ident, first, one, many);
       got = combine(got, more, saved, savedRest, at, one, many);
       i = j;
+      if (i < ps_.size()) alternativeAhead(in);
     }
     if (got == Got::One) one = Parse(std::move(saved), savedRest);
     return got;
@@ -910,6 +1175,7 @@ class ChoiceParser : public StepNode {
     f.got = static_cast<unsigned char>(got);
     f.i = i;
     f.base = s.many.size();
+    alternativeAhead(f.pos);
     start(s, i, f.d, f.pos, ident, got == Got::None);
   }
   [[nodiscard]] const std::vector<Parser>& alternatives() const { return ps_; }
@@ -1001,7 +1267,7 @@ class PrecParser : public StepNode {
   void enter(Steps& s, int d, View in) const override {
     int at = precedence(d);
     if (at < 0) return s.give(Got::None);
-    s.call(*target_.operator->(), at, in);
+    s.call(target_.at(in), at, in);
   }
 
   [[nodiscard]] const ParserNode& inner() const { return *p_; }
@@ -1101,11 +1367,15 @@ class ThenParser : public OneParser {
     ScratchParses found;
     moveTail(many, base, *found);
     if (!keepFirst_) {
-      for (auto& [v, rest] : *found) q_->run(d, rest, many);
+      for (std::size_t i = 0; i < found->size(); ++i) {
+        if (i > 0) alternativeAhead(in);
+        q_->run(d, (*found)[i].second, many);
+      }
       return Got::Many;
     }
     ScratchParses after;
     for (auto& [v, rest] : *found) {
+      if (&v != &found->front().first) alternativeAhead(in);
       after->clear();
       q_->run(d, rest, *after);
       for (auto& [w, rest2] : *after) many.emplace_back(v, rest2);
@@ -1274,7 +1544,7 @@ class FieldsParser : public StepNode {
     View pos = in;
     for (std::size_t i = 0; i < n; ++i) {
       std::size_t base = many.size();
-      Got got = targets_[i]->runOne(d + ups_[i], pos, one, many);
+      Got got = targets_[i].at(pos).runOne(d + ups_[i], pos, one, many);
       if (got == Got::None) return got;
       if (got == Got::Many) {
         ScratchParses found;
@@ -1329,6 +1599,7 @@ class FieldsParser : public StepNode {
   // The sequences that go on from each of the parses found for field i (values[0..i) read).
   Got continueFrom(std::size_t i, int d, Parses& found, ParsedValue* values, Parses& many) const {
     for (std::size_t j = 0; j < found.size(); ++j) {
+      if (j > 0) alternativeAhead(found[j].second);
       values[i] = std::move(found[j].first);
       descend(i + 1, d, found[j].second, values, j + 1 == found.size(), many);
     }
@@ -1351,7 +1622,7 @@ class FieldsParser : public StepNode {
   // Field i as a step: a field in argument position (`step` of a reader) is its reader one
   // precedence up, looked through the reader's deferral on the first run.
   void callField(Steps& s, std::size_t i, int d, View pos) const {
-    s.call(*targets_[i].operator->(), d + ups_[i], pos);
+    s.call(targets_[i].at(pos), d + ups_[i], pos);
   }
   // The value of a complete sequence that ends at pos, then the closing punctuation.
   Got finish(ParsedValue* values, View pos, Parse& one) const {
@@ -1374,6 +1645,7 @@ class FieldsParser : public StepNode {
     ScratchParses found;
     fields_[i]->run(d, pos, *found);
     for (std::size_t j = 0; j < found->size(); ++j) {
+      if (j > 0) alternativeAhead(pos);
       values[i] = std::move((*found)[j].first);
       descend(i + 1, d, (*found)[j].second, values, last && j + 1 == found->size(), out);
     }
@@ -1463,7 +1735,7 @@ class ListBodyParser : public StepNode {
     Frame& f = s.push(*this, d);
     f.base = base;
     f.i = s.many.size();
-    s.call(*elem_.operator->(), 0, *open);
+    s.call(elem_.at(*open), 0, *open);
   }
   void resume(Steps& s, Got got) const override {
     Frame& f = s.top();
@@ -1471,7 +1743,7 @@ class ListBodyParser : public StepNode {
     if (got == Got::One) {
       if (std::optional<View> comma = takePunc(U',', s.one.second)) {
         s.values.push_back(std::move(s.one.first));
-        return s.call(*elem_.operator->(), 0, *comma);
+        return s.call(elem_.at(*comma), 0, *comma);
       }
       if (std::optional<View> close = takePunc(U']', s.one.second)) {
         // The list is complete (as the maker builds, it takes the values out first).
@@ -1515,6 +1787,8 @@ class ListBodyParser : public StepNode {
       if (close) {
         out.emplace_back(make_->make(grown.data(), grown.size()), *close);
       } else {
+        // A second partial list: the next round reads on from each.
+        if (!next.empty()) alternativeAhead(*comma);
         next.emplace_back(std::move(grown), *comma);
       }
     }
@@ -1531,7 +1805,7 @@ class ListBodyParser : public StepNode {
       for (auto& [acc, pos] : states) {
         found.clear();
         Parse elem;
-        Got got = elem_->runOne(0, pos, elem, found);
+        Got got = elem_.at(pos).runOne(0, pos, elem, found);
         if (got == Got::None) continue;
         if (got == Got::One) {
           if (states.size() == 1) {
@@ -2146,7 +2420,10 @@ Got closeWith(Got got, std::size_t k, std::size_t base, Parse& one, Parses& many
     RunMemo::Busy busy(memo->busy);
     Parses found;
     p_->run(0, inner, found);
-    for (auto& [v, rest] : found) memo->entries.push_back({0, std::move(v), rest, closesAfter(*s, rest)});
+    // Made apart and kept once complete, so that a failure on the way leaves the memo as it was.
+    std::vector<RunMemo::Entry> entries;
+    for (auto& [v, rest] : found) entries.push_back({0, std::move(v), rest, closesAfter(*s, rest)});
+    memo->entries = std::move(entries);
     memo->done = true;
   }
   std::size_t base = many.size();
@@ -2218,6 +2495,8 @@ void ParensParser::runGeneral(const ParserNode& p, int d, View in, Parses& out,
   if (d == 0 && scope.hasSession()) {
     ParenSession& s = scope.session();
     if (auto at = s.findActive(in.data())) {
+      // p runs after several parentheses of the run (or came from the table, which did).
+      alternativeAhead(in);
       auto [run, t] = *at;
       // t "(" follow in: at t = 0, p at in is the innermost depth.
       if (t == 0 && !innermost) return;
@@ -2240,7 +2519,10 @@ void ParensParser::runGeneral(const ParserNode& p, int d, View in, Parses& out,
   // reader's nesting tries at most kShortRun depths) and costs no memo.
   if (!x1 || countOpens(*x1, kShortRun) < kShortRun) {
     p.run(d, in, out);
-    if (x1) parensByDepth(p, *x1, out, innermost);
+    if (x1) {
+      alternativeAhead(in);
+      parensByDepth(p, *x1, out, innermost);
+    }
     return;
   }
   // The run is recorded before p runs, so that the readers inside p find it.
@@ -2248,6 +2530,7 @@ void ParensParser::runGeneral(const ParserNode& p, int d, View in, Parses& out,
   auto [run, q] = s.chain(U'(', x1->data());
   ActiveRun active(s, run);
   p.run(d, in, out);
+  alternativeAhead(in);
   ParenTable& tab = run->tableOf(*this);
   if (fillTable(tab, p, s, run, q)) {
     answerFromTable(tab, s, q, out, innermost);
@@ -2291,7 +2574,7 @@ class TupleParser : public StepNode {
     f.k = 1 + skipRun(U'(', inner);
     f.base = s.many.size();
     s.values.resize(f.at + fields_.size());
-    s.call(*fields_[0].operator->(), 0, inner);
+    s.call(fields_[0].at(inner), 0, inner);
   }
   void resume(Steps& s, Got got) const override {
     Frame& f = s.top();
@@ -2308,7 +2591,7 @@ class TupleParser : public StepNode {
         s.values[f.at + f.i] = std::move(s.one.first);
         if (++f.i < n) {
           if (std::optional<View> r = takePunc(U',', after))
-            return s.call(*fields_[f.i].operator->(), 0, *r);
+            return s.call(fields_[f.i].at(*r), 0, *r);
           got = Got::None;
         } else if (std::optional<View> close = takePunc(U')', after)) {
           // As the form's make, which takes the values out before it builds.
@@ -2366,7 +2649,7 @@ class TupleParser : public StepNode {
   Got direct(View inner, std::size_t m, ParsedValue* values, Parse& one, Parses& many) const {
     std::size_t base = many.size();
     Parse f;
-    Got got = fields_[0]->runOne(0, inner, f, many);
+    Got got = fields_[0].at(inner).runOne(0, inner, f, many);
     if (got == Got::None) return got;
     if (got == Got::One) {
       View after = f.second;
@@ -2396,6 +2679,7 @@ class TupleParser : public StepNode {
     }
     stableSort(starts, [](const Start& a, const Start& b) { return a.depth < b.depth; });
     for (const Start& st : starts) {
+      if (&st != &starts.front()) alternativeAhead(st.after);
       values[0] = std::move((*firsts)[st.index].first);
       std::size_t at = many.size();
       Parse f1;
@@ -2416,7 +2700,11 @@ class TupleParser : public StepNode {
       std::vector<ParsedValue> values(n);
       Parses firsts, forms;
       first_->run(0, s.view(run.pos[0]), firsts);
+      // Made apart and kept once complete: a later field may raise, and a reader that catches
+      // it may read the same text again in this parse.
+      std::vector<RunMemo::Entry> entries;
       for (auto& [v, rest] : firsts) {
+        if (&v != &firsts.front().first) alternativeAhead(rest);
         CloseSpan c = closesAfter(s, rest);
         values[0] = std::move(v);
         forms.clear();
@@ -2424,10 +2712,11 @@ class TupleParser : public StepNode {
         if (others(afterCloses(s, c, rest, c.count), values.data(), f1, forms) == Got::One)
           forms.push_back(std::move(f1));
         for (auto& [w, rest2] : forms)
-          memo.entries.push_back({c.count, std::move(w), rest2, closesAfter(s, rest2)});
+          entries.push_back({c.count, std::move(w), rest2, closesAfter(s, rest2)});
       }
-      stableSort(memo.entries,
+      stableSort(entries,
                  [](const RunMemo::Entry& a, const RunMemo::Entry& b) { return a.lead > b.lead; });
+      memo.entries = std::move(entries);
       memo.done = true;
     }
     std::size_t base = many.size();
@@ -2446,7 +2735,7 @@ class TupleParser : public StepNode {
       std::optional<View> r = takePunc(U',', pos);
       if (!r) return Got::None;
       std::size_t base = many.size();
-      Got got = fields_[i]->runOne(0, *r, one, many);
+      Got got = fields_[i].at(*r).runOne(0, *r, one, many);
       if (got == Got::None) return got;
       if (got == Got::Many) {
         ScratchParses found;
@@ -2482,8 +2771,8 @@ class TupleParser : public StepNode {
 }  // namespace
 
 Parser failParser() {
-  static const Parser p = makeCounted<FailParser>();
-  return p;
+  static const Parser* const p = new Parser(makeCounted<FailParser>());  // never destroyed
+  return *p;
 }
 Parser choiceParser(std::vector<Parser> alternatives) {
   return makeCounted<ChoiceParser>(std::move(alternatives));
@@ -2537,9 +2826,17 @@ Parser tupleParser(std::vector<Parser> fields, Ref<ValueMaker> make) {
   return makeCounted<TupleParser>(std::move(plain), std::move(form), std::move(general));
 }
 
+void runParser(const Parser& p, int d, View in, Parses& out) {
+  ParseScope scope(in);
+  p->run(d, in, out);
+}
+
 WholeParse parseWhole(const Parser& p, View s) {
   Parses found;
-  p->run(0, s, found);
+  {
+    ParseScope scope(s);
+    p->run(0, s, found);
+  }
   WholeParse w;
   for (auto& [v, rest] : found) {
     if (!skipWhite(rest).empty()) continue;

@@ -34,13 +34,16 @@
 // Parsing runs in loops: a list of any length, any depth of parentheses, and readers nested to any
 // depth through constructor and record forms, lists, tuples and `Maybe` ("Node Leaf 1 (Node Leaf
 // 1 (...))", whatever other alternatives the type's choice holds) take constant stack, and the
-// time that parentheses add grows linearly with their number. A reader that nests through
-// `fmap`, `bind` or a body of its own uses the thread's stack, and has no parse where less than
-// 64 KiB of it would be left (half, on a stack smaller than 128 KiB); a stack the thread's
-// attributes do not describe (a coroutine's) is not checked. The combinators build a graph of
-// untyped parser nodes (compiled once, in the platform's library) whose values are shared
-// boxes; a typed `ReadPrec<A>` is a handle on such a graph, so that a reader costs its user
-// little more than its own constructors' code to compile.
+// time that parentheses add grows linearly with their number. Once a parse tries alternatives
+// over the same text (a constructor whose last field is optional, an infix constructor beside a
+// prefix one), the readers of types keep their parses at each position and precedence for the
+// rest of the parse, so that nesting such alternatives does not double the work per level. A
+// reader that nests through `fmap`, `bind` or a body of its own uses the thread's stack, and has
+// no parse where less than 64 KiB of it would be left (half, on a stack smaller than 128 KiB); a
+// stack the thread's attributes do not describe (a coroutine's) is not checked. The combinators
+// build a graph of untyped parser nodes (compiled once, in the platform's library) whose values
+// are shared boxes; a typed `ReadPrec<A>` is a handle on such a graph, so that a reader costs its
+// user little more than its own constructors' code to compile.
 #pragma once
 
 #include <array>
@@ -127,8 +130,10 @@ struct ReadPrecAccess;
 
 // A parser at a precedence: run(d, input, out) appends to out every parse of a prefix of input
 // in a context of precedence d (0 to 11; 11 is function application's argument position). The
-// parses must depend on d and the input only: `parens` shares them within a parse. Copies share
-// the parser; running is const and may happen on several threads at once.
+// parses must depend on d and the input only: a parse shares them (`parens`, and the readers of
+// types once it tries alternatives), so a reader may run fewer times than the text is tried. A
+// run inside a reader's body over the same input is part of the parse that runs the body.
+// Copies share the parser; running is const and may happen on several threads at once.
 template <class A>
 class ReadPrec {
  public:
@@ -223,7 +228,8 @@ template <class T>
 concept IsRead = requires { sizeof(Read<T>); };
 
 // T's parser. Readers are built once, on first use, so recursive types may name their own
-// reader inside readPrec().
+// reader inside readPrec(); they are never destroyed, so they may be used during static
+// destruction too.
 template <IsRead T>
 [[nodiscard]] ReadPrec<T> readPrec();
 // The parser of lists of T.
@@ -569,6 +575,10 @@ class LexemeReader : public Counted {
 // The parser that get() gives, asked for only when run (so that building a reader never
 // builds the readers it names, which may be itself).
 [[nodiscard]] Parser deferredParser(const Parser& (*get)());
+// A parser is about to go on with a second alternative over text its parse has read (here: of
+// several parses, from the second): from now on the deferred readers of in's parse keep their
+// parses for the rest of it (read.cpp).
+void alternativeAhead(std::u32string_view in);
 
 struct ReadPrecAccess {
   template <class A>
@@ -664,7 +674,10 @@ class BindParser : public ParserNode {
                  std::make_move_iterator(many.end()));
     many.resize(base);
     if (nearlyOutOfStack()) return Got::None;
-    for (auto& [v, rest] : found) parserOf(k_(v.template as<A>()))->run(d, rest, many);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (i > 0) alternativeAhead(found[i].second);
+      parserOf(k_(found[i].first.template as<A>()))->run(d, found[i].second, many);
+    }
     return Got::Many;
   }
 
@@ -770,15 +783,17 @@ ReadPrec<T> buildReadPrec() {
   }
 }
 
+// T's parser, built on first use and never destroyed, so that readers stay usable while other
+// statics are destroyed (a destructor may read).
 template <class T>
 const Parser& cachedReadPrec() {
-  static const Parser p = parserOf(buildReadPrec<T>());
-  return p;
+  static const Parser* const p = new Parser(parserOf(buildReadPrec<T>()));
+  return *p;
 }
 
 template <class T>
 const Parser& cachedReadListPrec() {
-  static const Parser p = [] {
+  static const Parser* const p = new Parser([] {
     if constexpr (requires {
                     { Read<T>::readListPrec() } -> std::convertible_to<ReadPrec<std::vector<T>>>;
                   }) {
@@ -786,12 +801,16 @@ const Parser& cachedReadListPrec() {
     } else {
       return parserOf(list(readPrec<T>()));
     }
-  }();
-  return p;
+  }());
+  return *p;
 }
 
-// Runs p over s at precedence d and gives the values of the parses that read all of s (white
-// space may follow): none, one, or the first of several (ambiguous).
+// Runs p at precedence d over in, appending its parses to out, as one parse of in (read.cpp:
+// the memo of its deferred readers lasts for the parse) unless a parse of the same input is
+// running on this thread, which this run is then part of.
+void runParser(const Parser& p, int d, std::u32string_view in, Parses& out);
+// Runs p over s at precedence 0, as one parse, and gives the values of the parses that read all
+// of s (white space may follow): none, one, or the first of several (ambiguous).
 struct WholeParse {
   std::size_t complete = 0;
   ParsedValue first;
@@ -809,7 +828,7 @@ ReadPrec<A>::ReadPrec(F body) : parser_(makeCounted<detail::BodyParser<A, F>>(st
 template <class A>
 void ReadPrec<A>::run(int d, std::u32string_view input, Results& out) const {
   detail::Parses found;
-  parser_->run(d, input, found);
+  detail::runParser(parser_, d, input, found);
   out.reserve(out.size() + found.size());
   for (auto& [v, rest] : found) out.emplace_back(v.template take<A>(), rest);
 }
@@ -958,18 +977,19 @@ ReadPrec<T> readRecord(std::u32string_view name,
       11, detail::thenParser(detail::lexemeParser(Lexeme::ident(String(name))), std::move(body))));
 }
 
+// The stubs are never destroyed either (see cachedReadPrec).
 template <IsRead T>
 ReadPrec<T> readPrec() {
-  static const ReadPrec<T> stub =
-      detail::typed<T>(detail::deferredParser(&detail::cachedReadPrec<T>));
-  return stub;
+  static const ReadPrec<T>* const stub =
+      new ReadPrec<T>(detail::typed<T>(detail::deferredParser(&detail::cachedReadPrec<T>)));
+  return *stub;
 }
 
 template <IsRead T>
 ReadPrec<std::vector<T>> readListPrec() {
-  static const ReadPrec<std::vector<T>> stub =
-      detail::typed<std::vector<T>>(detail::deferredParser(&detail::cachedReadListPrec<T>));
-  return stub;
+  static const ReadPrec<std::vector<T>>* const stub = new ReadPrec<std::vector<T>>(
+      detail::typed<std::vector<T>>(detail::deferredParser(&detail::cachedReadListPrec<T>)));
+  return *stub;
 }
 
 template <class A>
