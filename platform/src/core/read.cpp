@@ -2333,7 +2333,9 @@ std::size_t skipLongRun(Char c, View& s, std::size_t limit);
   if (limit == 0 || (!s.empty() && s[0] != c && s[0] > U' ' && s[0] < 0x80)) return 0;
   return skipLongRun(c, s, limit);
 }
-std::size_t skipLongRun(Char c, View& s, std::size_t limit) {
+// A long run of parentheses spends nearly all its time in this loop: aligned, so that its speed
+// does not move with the code laid out before it (by a fifth, from one build to the next).
+[[gnu::aligned(64)]] std::size_t skipLongRun(Char c, View& s, std::size_t limit) {
   const Char* p = s.data();
   const Char* const end = p + s.size();
   const Char* after = p;
