@@ -23,6 +23,7 @@
 
 #include "Data/Foldable1/WithIndex.hpp"
 #include "WithIndex.hpp"
+#include "lazy_fold_check.hpp"
 #include "stack_depth.hpp"
 
 namespace foundry::lazy_folds_test {
@@ -31,15 +32,13 @@ using platform::Int;
 using L = platform::Lazy<Int>;
 using Path = std::vector<Int>;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr Int kLong = 100000;
-#else
-constexpr Int kLong = 1000000;
-#endif
+constexpr auto kLong = static_cast<Int>(platform::testing::deepNesting);
 
 // A step seeing the element x (the elements are 0, 1, 2, ... in the fold's order) and its rest.
-using Step = std::function<Int(Int x, const L& rest)>;
-using Fold = std::function<Int(const Step& f)>;
+using Step = platform::testing::LazyStep;
+using Fold = platform::testing::LazyFold;
+using platform::testing::ascending;
+
 // A container of n elements (or an endless one), made once, and its lazy right fold.
 struct Row {
   const char* name;
@@ -47,26 +46,28 @@ struct Row {
   std::function<Fold(Int n)> make;
 };
 
-std::vector<Int> ascending(Int n) {
-  std::vector<Int> xs(static_cast<std::size_t>(n));
-  for (Int i = 0; i < n; ++i) xs[static_cast<std::size_t>(i)] = i;
-  return xs;
-}
 platform::LazyList<Int> naturals() {
   return platform::LazyList<Int>::generate([](std::size_t i) { return static_cast<Int>(i); });
 }
-// ifoldr with the row's step, checking that the index is the element.
-template <class C>
-Fold byIndex(C c) {
-  return [c](const Step& f) {
+// ifoldr with the row's step, checking every element x's index i with check(i, x).
+template <class I, class C>
+Fold byIndex(C c, void (*check)(const I& i, Int x)) {
+  return [c, check](const Step& f) {
     return withindex::ifoldr(
-        [&f](Int i, const Int& x, const L& r) {
-          EXPECT_EQ(i, x);
+        [&f, check](const I& i, const Int& x, const L& r) {
+          check(i, x);
           return f(x, r);
         },
         Int{0}, c);
   };
 }
+// ... checking that the index is the element.
+template <class C>
+Fold byIndex(C c) {
+  return byIndex<Int>(std::move(c), [](const Int& i, Int x) { EXPECT_EQ(i, x); });
+}
+// A tree's root 0 and its children 1, 2, 3, ...: the root's path is empty, child x's is x - 1.
+void childOfTheRoot(const Path& p, Int x) { EXPECT_EQ(p, x == 0 ? Path{} : Path{x - 1}); }
 // ifoldrMap1: the last element's value is the step's with the rest 0.
 template <class C>
 Fold byMap1(C c) {
@@ -123,57 +124,30 @@ const std::vector<Row>& rows() {
            outer.push_back(std::move(inner));
          }
          platform::Compose<platform::ListK, platform::ListK, Int> c{outer};
-         return [c](const Step& f) {
-           return withindex::ifoldr(
-               [&f](const std::pair<Int, Int>& ij, const Int& x, const L& r) {
-                 EXPECT_EQ(ij.first * 1000 + ij.second, x);
-                 return f(x, r);
-               },
-               Int{0}, c);
-         };
+         return byIndex<std::pair<Int, Int>>(c, [](const std::pair<Int, Int>& ij, Int x) {
+           EXPECT_EQ(ij.first * 1000 + ij.second, x);
+         });
        }},
       {"Tree, wide", false,
        [](Int n) -> Fold {
          std::vector<platform::Tree<Int>> kids;
          for (Int i = 1; i < n; ++i) kids.push_back(platform::Tree<Int>::Node(i));
-         auto t = platform::Tree<Int>::Node(0, std::move(kids));
-         return [t](const Step& f) {
-           return withindex::ifoldr(
-               [&f](const Path& p, const Int& x, const L& r) {
-                 EXPECT_EQ(p, x == 0 ? Path{} : Path{x - 1});
-                 return f(x, r);
-               },
-               Int{0}, t);
-         };
+         return byIndex(platform::Tree<Int>::Node(0, std::move(kids)), childOfTheRoot);
        }},
       {"Tree, deep", false,
        [](Int n) -> Fold {
          // A chain: node x is the only child of node x - 1, at the path of x zeros.
          auto t = platform::Tree<Int>::Node(n - 1);
          for (Int x = n - 1; x-- > 0;) t = platform::Tree<Int>::Node(x, {t});
-         return [t](const Step& f) {
-           return withindex::ifoldr(
-               [&f](const Path& p, const Int& x, const L& r) {
-                 EXPECT_EQ(p.size(), static_cast<std::size_t>(x));
-                 return f(x, r);
-               },
-               Int{0}, t);
-         };
+         return byIndex<Path>(
+             t, [](const Path& p, Int x) { EXPECT_EQ(p.size(), static_cast<std::size_t>(x)); });
        }},
       {"Tree, endless forest", true,
        [](Int) -> Fold {
          // The root's children are 1, 2, 3, ..., each a leaf.
          auto kids = platform::LazyList<platform::Tree<Int>>::generate(
              [](std::size_t i) { return platform::Tree<Int>::Node(static_cast<Int>(i) + 1); });
-         auto t = platform::Tree<Int>::lazyNode(0, kids);
-         return [t](const Step& f) {
-           return withindex::ifoldr(
-               [&f](const Path& p, const Int& x, const L& r) {
-                 EXPECT_EQ(p, x == 0 ? Path{} : Path{x - 1});
-                 return f(x, r);
-               },
-               Int{0}, t);
-         };
+         return byIndex(platform::Tree<Int>::lazyNode(0, kids), childOfTheRoot);
        }},
   };
   return table;
@@ -184,48 +158,7 @@ const std::vector<Row>& rows() {
 // counted per element.
 void checkRow(const Row& row, Int n) {
   SCOPED_TRACE(row.name);
-  Fold fold = row.make(n);
-  std::vector<int> calls(static_cast<std::size_t>(n));
-  bool past = false;
-  auto count = [&](Int x) {
-    if (x < 0 || x >= n) {
-      past = true;
-    } else {
-      ++calls[static_cast<std::size_t>(x)];
-    }
-  };
-  if (!row.endless) {
-    Int sum = fold([&](Int x, const L& r) {
-      count(x);
-      return x + 1 + r.force();
-    });
-    EXPECT_EQ(sum, n * (n - 1) / 2 + n);
-    for (Int x = 0; x < n; ++x) {
-      int c = calls[static_cast<std::size_t>(x)];
-      if (c < 1 || c > 2) {
-        ADD_FAILURE() << "element " << x << " called " << c << " times";
-        break;
-      }
-    }
-  }
-  for (Int stop : {n - 1, Int{10}}) {
-    std::fill(calls.begin(), calls.end(), 0);
-    Int got = fold([&](Int x, const L& r) {
-      count(x);
-      return x == stop ? Int{-1} : 1 + r.force();
-    });
-    EXPECT_EQ(got, stop - 1);
-    EXPECT_FALSE(past);
-    for (Int x = 0; x < n; ++x) {
-      int c = calls[static_cast<std::size_t>(x)];
-      int least = 1, most = x == stop || stop < platform::kShallowLazyFoldr ? 1 : 2;
-      if (x > stop) least = most = 0;
-      if (c < least || c > most) {
-        ADD_FAILURE() << "stop " << stop << ": element " << x << " called " << c << " times";
-        break;
-      }
-    }
-  }
+  platform::testing::checkLazyFold(row.make(n), n, ascending(n), row.endless);
 }
 
 TEST(LazyFolds, EveryRecordFoldsTenToTheSixOnAProgramsStack) {

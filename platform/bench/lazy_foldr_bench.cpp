@@ -65,13 +65,19 @@ struct Cell {
   std::optional<platform::Lazy<Cell>> rest;
 };
 
+// The container C's fold work(c) against the loop baseline(v), over the same n values.
+template <class C, class Work, class Baseline>
+void againstTheLoop(benchmark::State& state, Int n, Work work, Baseline baseline) {
+  std::vector<Int> v = values(n);
+  C c(v);
+  bench::compare(state, [&] { work(c); }, [&] { baseline(v); });
+}
+
 template <class C>
 void stopsEarly(benchmark::State& state) {
-  std::vector<Int> v = values(1'000'000);
-  C c(v);
-  bench::compare(
-      state,
-      [&] {
+  againstTheLoop<C>(
+      state, 1'000'000,
+      [](const C& c) {
         for (int rep = 0; rep < 1000; ++rep) {
           Int k = 0;
           Int r = c.template fold<Int>(
@@ -79,7 +85,7 @@ void stopsEarly(benchmark::State& state) {
           benchmark::DoNotOptimize(r);
         }
       },
-      [&] {
+      [](const std::vector<Int>& v) {
         for (int rep = 0; rep < 1000; ++rep) {
           Int r = 0;
           for (std::size_t i = 0; i < 20; ++i) {
@@ -91,12 +97,11 @@ void stopsEarly(benchmark::State& state) {
 }
 template <class C>
 void restsForcedInALoop(benchmark::State& state) {
-  std::vector<Int> v = values(1'000'000);
-  C c(v);
-  bench::compare(
-      state,
-      [&] {
-        Cell cell = c.template fold<Cell>([](Int x, const platform::Lazy<Cell>& rest) { return Cell{x, rest}; }, Cell{});
+  againstTheLoop<C>(
+      state, 1'000'000,
+      [](const C& c) {
+        Cell cell = c.template fold<Cell>(
+            [](Int x, const platform::Lazy<Cell>& rest) { return Cell{x, rest}; }, Cell{});
         Int sum = 0;
         while (cell.rest) {
           sum += cell.x;
@@ -105,7 +110,7 @@ void restsForcedInALoop(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sum);
       },
-      [&] {
+      [](const std::vector<Int>& v) {
         Int sum = 0;
         for (Int x : v) {
           sum += x;
@@ -115,12 +120,13 @@ void restsForcedInALoop(benchmark::State& state) {
 }
 template <class C>
 void forcesEveryRest(benchmark::State& state) {
-  std::vector<Int> v = values(state.range(0));
-  C c(v);
-  bench::compare(
-      state,
-      [&] { benchmark::DoNotOptimize(c.template fold<Int>([](Int x, const L& rest) { return x + rest.force(); }, Int{0})); },
-      [&] {
+  againstTheLoop<C>(
+      state, state.range(0),
+      [](const C& c) {
+        benchmark::DoNotOptimize(
+            c.template fold<Int>([](Int x, const L& rest) { return x + rest.force(); }, Int{0}));
+      },
+      [](const std::vector<Int>& v) {
         Int r = 0;
         for (std::size_t i = v.size(); i-- > 0;) {
           r += v[i];

@@ -15,6 +15,7 @@
 #include <platform/core/read.hpp>
 #include <platform/core/show.hpp>
 
+#include "../tests/read_nesting.hpp"
 #include "bench_compare.hpp"
 
 namespace foundry {
@@ -68,12 +69,7 @@ std::pair<Int, Int> handNestedPair(const std::string& text) {
   return {a, b};
 }
 
-std::string repeat(std::size_t n, const std::string& s) {
-  std::string out;
-  out.reserve(n * s.size());
-  for (std::size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
+using platform::testing::repeat;
 
 // A pair inside depth parentheses.
 void BM_ReadNestedPair(benchmark::State& state) {
@@ -213,11 +209,8 @@ template <>
 struct platform::Read<BesideInfix> {
   using I = BesideInfix;
   static ReadPrec<I> readPrec() {
-    auto infix = prec(5, platform::bind(step(platform::readPrec<I>()), [](const I& a) {
-      return platform::then(expectP(Lexeme::symbol(U":+:")),
-                            platform::fmap([a](const I& b) { return I{a.n + b.n + 1}; },
-                                           step(platform::readPrec<I>())));
-    }));
+    auto infix = testing::infixThroughBind<I, I>(
+        5, U":+:", [](const I& a, const I& b) { return I{a.n + b.n + 1}; });
     return parens(choice(readConstructor<I>(U"L", [] { return I{}; }),
                          readConstructor<I, I>(U"N", [](I a) { return I{a.n + 1}; }), infix));
   }

@@ -17,41 +17,6 @@ namespace foundry {
 namespace {
 
 using platform::Int;
-using Seq = platform::Seq<Int>;
-
-std::size_t pushBacks(Int n) {
-  std::vector<Int> v;
-  for (Int i = 0; i < n; ++i) v.push_back(i);
-  return v.size();
-}
-
-void snocPersistent(benchmark::State& state) {
-  Int n = state.range(0);
-  bench::compare(
-      state,
-      [n] {
-        Seq s;
-        for (Int i = 0; i < n; ++i) s = s.snoc(i);
-        benchmark::DoNotOptimize(s.size());
-      },
-      [n] { benchmark::DoNotOptimize(pushBacks(n)); });
-}
-BENCHMARK(snocPersistent)->Name("Seq snoc, persistent")->RangeMultiplier(10)->Range(10'000, 1'000'000)
-    ->Unit(benchmark::kMillisecond);
-
-void snocMoved(benchmark::State& state) {
-  Int n = state.range(0);
-  bench::compare(
-      state,
-      [n] {
-        Seq s;
-        for (Int i = 0; i < n; ++i) s = std::move(s).snoc(i);
-        benchmark::DoNotOptimize(s.size());
-      },
-      [n] { benchmark::DoNotOptimize(pushBacks(n)); });
-}
-BENCHMARK(snocMoved)->Name("Seq snoc, moved")->RangeMultiplier(10)->Range(10'000, 1'000'000)
-    ->Unit(benchmark::kMillisecond);
 
 // An Int with a destructor: an element that may own something.
 struct Owned {
@@ -62,39 +27,41 @@ struct Owned {
   Int v;
 };
 
-std::size_t pushBacksOwned(Int n) {
-  std::vector<Owned> v;
-  for (Int i = 0; i < n; ++i) v.push_back(Owned(i));
+template <class E>
+std::size_t pushBacks(Int n) {
+  std::vector<E> v;
+  for (Int i = 0; i < n; ++i) v.push_back(E(i));
   return v.size();
 }
 
-void snocOwnedPersistent(benchmark::State& state) {
+// n snocs of E, the persistent spelling or the moved one, against n push_backs.
+template <class E, bool Moved>
+void snocs(benchmark::State& state) {
   Int n = state.range(0);
   bench::compare(
       state,
       [n] {
-        platform::Seq<Owned> s;
-        for (Int i = 0; i < n; ++i) s = s.snoc(Owned(i));
+        platform::Seq<E> s;
+        for (Int i = 0; i < n; ++i) {
+          if constexpr (Moved) {
+            s = std::move(s).snoc(E(i));
+          } else {
+            s = s.snoc(E(i));
+          }
+        }
         benchmark::DoNotOptimize(s.size());
       },
-      [n] { benchmark::DoNotOptimize(pushBacksOwned(n)); });
+      [n] { benchmark::DoNotOptimize(pushBacks<E>(n)); });
 }
-BENCHMARK(snocOwnedPersistent)->Name("Seq snoc of an element with a destructor, persistent")->RangeMultiplier(10)
-    ->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
 
-void snocOwnedMoved(benchmark::State& state) {
-  Int n = state.range(0);
-  bench::compare(
-      state,
-      [n] {
-        platform::Seq<Owned> s;
-        for (Int i = 0; i < n; ++i) s = std::move(s).snoc(Owned(i));
-        benchmark::DoNotOptimize(s.size());
-      },
-      [n] { benchmark::DoNotOptimize(pushBacksOwned(n)); });
-}
-BENCHMARK(snocOwnedMoved)->Name("Seq snoc of an element with a destructor, moved")->RangeMultiplier(10)
+BENCHMARK(snocs<Int, false>)->Name("Seq snoc, persistent")->RangeMultiplier(10)
     ->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(snocs<Int, true>)->Name("Seq snoc, moved")->RangeMultiplier(10)
+    ->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(snocs<Owned, false>)->Name("Seq snoc of an element with a destructor, persistent")
+    ->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(snocs<Owned, true>)->Name("Seq snoc of an element with a destructor, moved")
+    ->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace foundry

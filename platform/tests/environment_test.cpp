@@ -18,6 +18,8 @@
 #include <platform/system/environment.hpp>
 #include <platform/text/fsencoding.hpp>
 
+#include "read_all.hpp"
+
 extern char** environ;
 
 namespace foundry::environment_test {
@@ -102,6 +104,16 @@ TEST(Environment, LookUpAndTheMissingVariable) {
   }
 }
 
+// Everything the child writes to the pipe (whose writing end it holds) until it ends; the child
+// reaped after.
+std::string outputOf(pid_t pid, const int fds[2]) {
+  ::close(fds[1]);
+  std::string out = platform::testing::readAllAndClose(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return out;
+}
+
 // What body() gives back, run in a forked child, whose environment it may change.
 std::string inChild(const std::function<std::string()>& body) {
   int fds[2];
@@ -123,15 +135,7 @@ std::string inChild(const std::function<std::string()>& body) {
     }
     ::_exit(0);
   }
-  ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-    out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return out;
+  return outputOf(pid, fds);
 }
 
 // What python3 prints, started straight with this process's environment (a shell between
@@ -149,16 +153,12 @@ std::string pythonSays(const std::string& script) {
   pid_t pid = 0;
   const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-    out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  if (rc != 0) return "posix_spawn failed";
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return out;
+  if (rc != 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return "posix_spawn failed";
+  }
+  return outputOf(pid, fds);
 }
 
 // A look-up as one line: the value, "unset", or the display of what it raised; getEnv must

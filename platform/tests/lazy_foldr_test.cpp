@@ -22,6 +22,7 @@
 #include <platform/data/vector.hpp>
 #include <platform/system/thread.hpp>
 
+#include "lazy_fold_check.hpp"
 #include "stack_depth.hpp"
 
 namespace foundry::lazy_foldr_test {
@@ -29,16 +30,14 @@ namespace foundry::lazy_foldr_test {
 using platform::Int;
 using L = platform::Lazy<Int>;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr Int kLong = 100000;
-#else
-constexpr Int kLong = 1000000;
-#endif
+constexpr auto kLong = static_cast<Int>(platform::testing::deepNesting);
 
-// A step seeing the element x (0 to n - 1, each once) and its rest: the fold's function.
-using Step = std::function<Int(Int x, const L& rest)>;
-// A container's lazy right fold with a step.
-using Fold = std::function<Int(const Step& f)>;
+// A step seeing the element x (0 to n - 1, each once) and its rest, and a container's lazy right
+// fold with a step.
+using Step = platform::testing::LazyStep;
+using Fold = platform::testing::LazyFold;
+using platform::testing::ascending;
+
 // A container of the elements 0 to n - 1, made once: its lazy right fold, and the elements in
 // the container's order.
 struct Made {
@@ -55,11 +54,6 @@ std::vector<std::pair<Int, Int>> pairs(Int n) {
   kv.reserve(static_cast<std::size_t>(n));
   for (Int i = 0; i < n; ++i) kv.emplace_back(i, i);
   return kv;
-}
-std::vector<Int> ascending(Int n) {
-  std::vector<Int> xs(static_cast<std::size_t>(n));
-  for (Int i = 0; i < n; ++i) xs[static_cast<std::size_t>(i)] = i;
-  return xs;
 }
 
 const std::vector<Row>& rows() {
@@ -123,49 +117,12 @@ const std::vector<Row>& rows() {
 }
 
 // The row's fold of n elements with a step forcing its rest, and with steps stopping at the
-// position `stop` (the deep case) and at the tenth (the shallow case), each call counted per
+// last position (the deep case) and at the tenth (the shallow case), each call counted per
 // element.
 void checkRow(const Row& row, Int n) {
   SCOPED_TRACE(row.name);
   Made made = row.make(n);
-  const std::vector<Int>& order = made.order;
-  ASSERT_EQ(order.size(), static_cast<std::size_t>(n));
-  std::vector<int> calls(static_cast<std::size_t>(n));
-  auto count = [&calls](Int x) { ++calls[static_cast<std::size_t>(x)]; };
-
-  // Forcing every rest: the sum, f called once or twice at every element.
-  Int sum = made.fold([&](Int x, const L& r) {
-    count(x);
-    return x + 1 + r.force();
-  });
-  EXPECT_EQ(sum, n * (n - 1) / 2 + n);
-  for (Int x = 0; x < n; ++x) {
-    int c = calls[static_cast<std::size_t>(x)];
-    if (c < 1 || c > 2) {
-      ADD_FAILURE() << "element " << x << " called " << c << " times";
-      break;
-    }
-  }
-
-  for (Int stop : {n - 1, Int{10}}) {
-    std::fill(calls.begin(), calls.end(), 0);
-    Int stopAt = order[static_cast<std::size_t>(stop)];
-    // Forcing up to the element at `stop`, which gives its own value.
-    Int got = made.fold([&](Int x, const L& r) {
-      count(x);
-      return x == stopAt ? Int{-1} : 1 + r.force();
-    });
-    EXPECT_EQ(got, stop - 1);
-    for (Int k = 0; k < n; ++k) {
-      int c = calls[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
-      int least = 1, most = k == stop || stop < platform::kShallowLazyFoldr ? 1 : 2;
-      if (k > stop) least = most = 0;
-      if (c < least || c > most) {
-        ADD_FAILURE() << "stop " << stop << ": position " << k << " called " << c << " times";
-        break;
-      }
-    }
-  }
+  platform::testing::checkLazyFold(made.fold, n, made.order);
 }
 
 TEST(LazyFoldr, ContainersFoldTenToTheSixOnAProgramsStack) {

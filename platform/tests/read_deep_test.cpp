@@ -14,6 +14,7 @@
 #include <platform/system/thread.hpp>
 
 #include "expect_throw.hpp"
+#include "read_nesting.hpp"
 #include "stack_depth.hpp"
 
 namespace foundry {
@@ -203,11 +204,8 @@ template <>
 struct platform::Read<read_deep_test::Infix> {
   using I = read_deep_test::Infix;
   static ReadPrec<I> readPrec() {
-    auto infix = prec(5, platform::bind(step(platform::readPrec<I>()), [](const I& a) {
-      return platform::then(expectP(Lexeme::symbol(U":+:")),
-                            platform::fmap([a](const I& b) { return I{a.n + b.n + 1}; },
-                                           step(platform::readPrec<I>())));
-    }));
+    auto infix = testing::infixThroughBind<I, I>(
+        5, U":+:", [](const I& a, const I& b) { return I{a.n + b.n + 1}; });
     return parens(choice(readConstructor<I>(U"L", [] { return I{}; }),
                          readConstructor<I, I>(U"N",
                                                [](I a) {
@@ -261,12 +259,8 @@ struct platform::Read<read_deep_test::Pairs> {
 
 template <>
 struct platform::Read<read_deep_test::Peano> {
-  using P = read_deep_test::Peano;
-  static ReadPrec<P> readPrec() {
-    auto succ = platform::bind(expectP(Lexeme::ident(U"S")), [](Unit) {
-      return platform::fmap([](P p) { return P{p.n + 1}; }, platform::readPrec<P>());
-    });
-    return parens(choice(readConstructor<P>(U"Z", [] { return P{}; }), succ));
+  static ReadPrec<read_deep_test::Peano> readPrec() {
+    return testing::successorsThroughBind<read_deep_test::Peano>();
   }
 };
 
@@ -287,20 +281,8 @@ struct platform::Read<read_deep_test::ChainTwice> {
 
 namespace read_deep_test {
 
-// Under the sanitizers the nestings are a tenth as deep, which still overflows the small stack
-// if a level nests any frame, and keeps the test binary in its time.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kDeep = 100000;
-#else
-constexpr std::size_t kDeep = 1000000;
-#endif
-
-String repeat(std::size_t n, std::u32string_view piece) {
-  String out;
-  out.reserve(n * piece.size());
-  for (std::size_t i = 0; i < n; ++i) out += piece;
-  return out;
-}
+constexpr std::size_t kDeep = testing::deepNesting;
+using testing::repeat;
 
 // "Node Leaf 1 (Node Leaf 1 (... Leaf ...))", n nodes.
 String rightNested(std::size_t n) {

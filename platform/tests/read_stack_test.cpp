@@ -15,6 +15,7 @@
 #include <platform/system/mvar.hpp>
 #include <platform/system/thread.hpp>
 
+#include "read_nesting.hpp"
 #include "stack_depth.hpp"
 
 namespace foundry {
@@ -82,11 +83,8 @@ template <>
 struct platform::Read<read_stack_test::Infix> {
   using X = read_stack_test::Infix;
   static ReadPrec<X> readPrec() {
-    auto infix = prec(6, platform::bind(step(platform::readPrec<Int>()), [](Int a) {
-      return platform::then(expectP(Lexeme::symbol(U":+")),
-                            platform::fmap([a](Int b) { return X{0, a + b}; },
-                                           step(platform::readPrec<Int>())));
-    }));
+    auto infix =
+        testing::infixThroughBind<X, Int>(6, U":+", [](Int a, Int b) { return X{0, a + b}; });
     return parens(choice(readConstructor<X>(U"L", [] { return X{}; }),
                          readConstructor<X, X>(U"S", [](X x) { return X{x.n + 1, x.sum}; }),
                          infix));
@@ -115,12 +113,8 @@ struct platform::Read<read_stack_test::Marked<Split>> {
 // The successor through `bind`, whose function maps the type's own (deferred) reader.
 template <>
 struct platform::Read<read_stack_test::Count> {
-  using C = read_stack_test::Count;
-  static ReadPrec<C> readPrec() {
-    auto succ = platform::bind(expectP(Lexeme::ident(U"S")), [](Unit) {
-      return platform::fmap([](C c) { return C{c.n + 1}; }, platform::readPrec<C>());
-    });
-    return parens(choice(readConstructor<C>(U"Z", [] { return C{}; }), succ));
+  static ReadPrec<read_stack_test::Count> readPrec() {
+    return testing::successorsThroughBind<read_stack_test::Count>();
   }
 };
 
@@ -250,20 +244,8 @@ TEST(ReadStack, NestingThroughTheHeadersNodesStopsOnStdAndTaskThreads) {
 
 // ---- Nesting beside alternatives that may start with "(" -------------------------------------
 
-// Under the sanitizers the nestings are a tenth as deep, which still overflows the small stack
-// if a level nests any frame, and keeps the test binary in its time.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kLong = 100000;
-#else
-constexpr std::size_t kLong = 1000000;
-#endif
-
-String repeat(std::size_t n, std::u32string_view piece) {
-  String out;
-  out.reserve(n * piece.size());
-  for (std::size_t i = 0; i < n; ++i) out += piece;
-  return out;
-}
+constexpr std::size_t kLong = testing::deepNesting;
+using testing::repeat;
 
 // The constructor and record forms of a type run in the reading loop whatever else its choice
 // holds: its `parens` tries the other alternatives after each "(" of a run, and the whole

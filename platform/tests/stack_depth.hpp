@@ -1,6 +1,6 @@
 // Runs a function on a thread with a small stack (256 KiB, or a size of the test's: 8 MiB is a
 // program's main thread), so that code whose stack depth grows with its input crashes the test
-// instead of passing by luck.
+// instead of passing by luck; and the depth such a test reaches.
 #pragma once
 
 #include <pthread.h>
@@ -14,6 +14,15 @@ namespace foundry::platform::testing {
 
 inline constexpr std::size_t smallStack = 256 * 1024;
 inline constexpr std::size_t mainStack = 8 * 1024 * 1024;
+
+// How deep a test nests (or how long a fold it runs) to show that the depth takes no stack:
+// 10^6 levels. Under the sanitizers a tenth as deep, which still overflows the small stack if a
+// level nests any frame, and keeps the test binary in its time.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t deepNesting = 100000;
+#else
+inline constexpr std::size_t deepNesting = 1000000;
+#endif
 
 // Runs f on a thread whose stack is `size` bytes (at least PTHREAD_STACK_MIN): a test of what
 // a small stack still does. On the smallest stacks f should do little but its work, and leave

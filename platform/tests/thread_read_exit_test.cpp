@@ -2,9 +2,6 @@
 // process's) first read, whose destructor reads a recursive type, reads as any other code does.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -13,7 +10,7 @@
 
 #include <platform/core/read.hpp>
 
-extern char** environ;
+#include "run_again.hpp"
 
 namespace foundry {
 namespace thread_read_exit_test {
@@ -94,19 +91,7 @@ const bool kReadAtExit = [] {
 
 TEST(ReadAtThreadExit, AStaticReadsWhenItIsDestroyed) {
   static_cast<void>(kReadAtExit);
-  std::vector<std::string> envs;
-  for (char** e = environ; *e != nullptr; ++e) envs.emplace_back(*e);
-  envs.emplace_back("PLATFORM_READ_AT_EXIT=1");
-  std::vector<char*> envp;
-  for (auto& s : envs) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  char exe[] = "/proc/self/exe";
-  char* argv[] = {exe, nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(::posix_spawn(&pid, exe, nullptr, nullptr, argv, envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  platform::testing::expectRunAgainExitsZero("PLATFORM_READ_AT_EXIT=1");
 }
 
 }  // namespace thread_read_exit_test

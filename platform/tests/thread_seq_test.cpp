@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <latch>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,29 @@ std::vector<std::string> baseElements(std::size_t n) {
   return xs;
 }
 
+// Runs work(w) for the workers 0 to 2 * kThreads - 1 at once, the even ones on threads and the
+// odd ones on tasks, released together; returns once every one has ended.
+void onThreadsAndTasks(const std::function<void(int w)>& work) {
+  std::latch start(2 * kThreads);
+  std::vector<platform::MVar<bool>> done;
+  for (int t = 0; t < kThreads; ++t) done.push_back(platform::newEmptyMVar<bool>());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    int w = 2 * t;
+    threads.emplace_back([&, w] {
+      start.arrive_and_wait();
+      work(w);
+    });
+    platform::forkIO([&, w, box = done[static_cast<std::size_t>(t)]] {
+      start.arrive_and_wait();
+      work(w + 1);
+      platform::putMVar(box, true);
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (auto& box : done) platform::takeMVar(box);
+}
+
 // Worker w grows the base (even w) or its older version (odd w) by kGrowth elements of its own,
 // each snoc onto the version it made before, and snocs onto the base once more on the way.
 Strings grow(int w, const Strings& base, const Strings& mid, Strings& again) {
@@ -65,24 +89,7 @@ TEST(ThreadSeq, ThreadsAndTasksGrowingSharedVersionsEachGetTheirOwn) {
     const Strings base = built;
     built = Strings();
     std::vector<Strings> results(2 * kThreads), agains(2 * kThreads);
-    std::latch start(2 * kThreads);
-    std::vector<platform::MVar<bool>> done;
-    for (int t = 0; t < kThreads; ++t) done.push_back(platform::newEmptyMVar<bool>());
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-      int w = 2 * t;
-      threads.emplace_back([&, w] {
-        start.arrive_and_wait();
-        results[w] = grow(w, base, mid, agains[w]);
-      });
-      platform::forkIO([&, w, box = done[static_cast<std::size_t>(t)]] {
-        start.arrive_and_wait();
-        results[w + 1] = grow(w + 1, base, mid, agains[w + 1]);
-        platform::putMVar(box, true);
-      });
-    }
-    for (auto& th : threads) th.join();
-    for (auto& box : done) platform::takeMVar(box);
+    onThreadsAndTasks([&](int w) { results[w] = grow(w, base, mid, agains[w]); });
 
     ASSERT_EQ(base.toList(), baseXs) << "round " << round;
     ASSERT_EQ(mid.toList(), midXs) << "round " << round;
@@ -163,24 +170,7 @@ TEST(ThreadSeq, EntriesHoldingSharedVersionsGoWithTheLastVersionThatHoldsThem) {
     };
     for (int round = 0; round < kRounds / 4; ++round) {
       std::vector<Seq<Entry>> kept(2 * kThreads);
-      std::latch start(2 * kThreads);
-      std::vector<platform::MVar<bool>> done;
-      for (int t = 0; t < kThreads; ++t) done.push_back(platform::newEmptyMVar<bool>());
-      std::vector<std::thread> threads;
-      for (int t = 0; t < kThreads; ++t) {
-        int w = 2 * t;
-        threads.emplace_back([&, w] {
-          start.arrive_and_wait();
-          work(w, kept[static_cast<std::size_t>(w)]);
-        });
-        platform::forkIO([&, w, box = done[static_cast<std::size_t>(t)]] {
-          start.arrive_and_wait();
-          work(w + 1, kept[static_cast<std::size_t>(w + 1)]);
-          platform::putMVar(box, true);
-        });
-      }
-      for (auto& th : threads) th.join();
-      for (auto& box : done) platform::takeMVar(box);
+      onThreadsAndTasks([&](int w) { work(w, kept[static_cast<std::size_t>(w)]); });
       for (int w = 0; w < 2 * kThreads; ++w) {
         const Seq<Entry>& k = kept[static_cast<std::size_t>(w)];
         ASSERT_EQ(k.size(), n + length) << "round " << round << ", worker " << w;

@@ -5,8 +5,6 @@
 #include <platform/system/stm.hpp>
 #include <platform/system/thread.hpp>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,9 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "run_again.hpp"
 #include "watchdog.hpp"
-
-extern char** environ;
 
 namespace foundry::thread_unseen_test {
 
@@ -138,19 +135,8 @@ TEST(UnseenThreads, AMainThreadNotSeenYetFillsTheCell) {
   static_cast<void>(kUnseenMain);
   for (std::string cellKind : {"MVar", "TVar"}) {
     SCOPED_TRACE(cellKind);
-    std::vector<std::string> envs;
-    for (char** e = environ; *e != nullptr; ++e) envs.emplace_back(*e);
-    envs.push_back("PLATFORM_UNSEEN_MAIN_FILLS=" + cellKind);
-    std::vector<char*> envp;
-    for (auto& s : envs) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    char exe[] = "/proc/self/exe";
-    char* argv[] = {exe, nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, exe, nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_NO_FATAL_FAILURE(
+        platform::testing::expectRunAgainExitsZero("PLATFORM_UNSEEN_MAIN_FILLS=" + cellKind));
   }
 }
 

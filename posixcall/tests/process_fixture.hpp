@@ -17,6 +17,7 @@
 
 #include "System/Posix/Process.hpp"
 #include "posix_fixture.hpp"
+#include "read_all.hpp"
 
 namespace foundry::process_fixture {
 
@@ -70,11 +71,7 @@ std::pair<std::string, ProcessStatus> outputOf(F body) {
     body();
   });
   ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-    out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
+  std::string out = platform::testing::readAllAndClose(fds[0]);
   std::optional<ProcessStatus> s = pr::getProcessStatus(true, false, pid);
   EXPECT_TRUE(s.has_value());
   return {out, s.value_or(Exited{platform::ExitSuccess})};
