@@ -995,10 +995,10 @@ class DeferredParser : public StepNode {
   }
   // True when the target is no deferred reader (which would keep the parses itself).
   bool keeps() const {
-    signed char k = keeps_.load(std::memory_order_relaxed);
+    signed char k = keeps_.load(std::memory_order_acquire);
     if (k < 0) {
       k = dynamic_cast<const DeferredParser*>(&target()) ? 0 : 1;
-      keeps_.store(k, std::memory_order_relaxed);
+      keeps_.store(k, std::memory_order_release);
     }
     return k != 0;
   }

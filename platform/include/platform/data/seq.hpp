@@ -159,11 +159,14 @@ struct SeqBlock final : Counted {
     return c.load(std::memory_order_acquire) == 1 || c.fetch_sub(1, std::memory_order_acq_rel) == 1;
   }
 
-  // A further version of n elements.
+  // A further version of n elements. The count needs no order: the caller holds a version of
+  // n elements already, and hands the new one on as it hands any value. The flag is published:
+  // a thread that later drops the last version, or grows one in place, must see that a second
+  // version has existed.
   void retain(std::size_t n) const noexcept {
     countOf(n).fetch_add(1, std::memory_order_relaxed);
     if constexpr (kPerPlace) {
-      if (!shared.load(std::memory_order_relaxed)) shared.store(true, std::memory_order_relaxed);
+      if (!shared.load(std::memory_order_acquire)) shared.store(true, std::memory_order_release);
     }
   }
   // Drops a version of n elements.
@@ -171,7 +174,7 @@ struct SeqBlock final : Counted {
     if (!drop(countOf(n))) return;
     if constexpr (kPerPlace) {
       top = n - 1;
-      whole = !shared.load(std::memory_order_relaxed);
+      whole = !shared.load(std::memory_order_acquire);
       dispose();
     } else {
       free();
@@ -188,7 +191,7 @@ struct SeqBlock final : Counted {
   // the caller's can come to exist.
   [[nodiscard]] bool alone(std::size_t n) const noexcept {
     if constexpr (kPerPlace) {
-      return !shared.load(std::memory_order_relaxed);
+      return !shared.load(std::memory_order_acquire);
     } else {
       return sole(n);
     }
@@ -202,10 +205,10 @@ struct SeqBlock final : Counted {
   [[nodiscard]] bool claim(std::size_t n, bool isSole) const noexcept {
     if (n >= capacity) return false;
     if (isSole) {
-      used.store(n + 1, std::memory_order_relaxed);
+      used.store(n + 1, std::memory_order_release);
       return true;
     }
-    return used.compare_exchange_strong(n, n + 1, std::memory_order_acquire, std::memory_order_relaxed);
+    return used.compare_exchange_strong(n, n + 1, std::memory_order_acquire);
   }
   // Builds x in the claimed place n; when that fails the place is free again (no version of
   // n + 1 elements exists to claim the next one meanwhile).
@@ -234,7 +237,7 @@ struct SeqBlock final : Counted {
     } else {
       startCount(0);
     }
-    used.store(n, std::memory_order_relaxed);
+    used.store(n, std::memory_order_release);
   }
 
   // A block of c places, none of them built, not yet counted.
