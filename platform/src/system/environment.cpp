@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +118,14 @@ String localeDecode(std::string_view bytes) {
   return out;
 }
 
+namespace {
+// A character the locale encoding cannot write: a surrogate that stands for no byte (outside
+// U+DC80 to U+DCFF), or a value beyond U+10FFFF.
+bool unencodable(char32_t c) noexcept {
+  return (c >= 0xD800 && c <= 0xDFFF && (c < 0xDC80 || c > 0xDCFF)) || c > 0x10FFFF;
+}
+}  // namespace
+
 std::string localeEncode(const String& text) {
   const char32_t* p = text.data();
   const std::size_t n = text.size();
@@ -141,7 +150,7 @@ std::string localeEncode(const String& text) {
     char* q = out.data() + o;
     if (c >= 0xDC80 && c <= 0xDCFF) {
       *q++ = static_cast<char>(c - 0xDC00);
-    } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+    } else if (unencodable(c)) {
       *q++ = '?';
     } else if (c < 0x80) {
       *q++ = static_cast<char>(c);
@@ -164,23 +173,14 @@ std::string localeEncode(const String& text) {
   return out;
 }
 
-namespace {
-bool unencodable(char32_t c) noexcept {
-  return (c >= 0xD800 && c <= 0xDFFF && (c < 0xDC80 || c > 0xDCFF)) || c > 0x10FFFF;
-}
-}  // namespace
-
 bool localeEncodable(std::u32string_view text) noexcept {
-  for (char32_t c : text)
-    if (unencodable(c)) return false;
-  return true;
+  return std::none_of(text.begin(), text.end(), unencodable);
 }
 
 std::string localeEncodeName(const String& name) {
-  for (char32_t c : name) {
-    if (unencodable(c))
-      encodingError(mkUTF8(CodingFailureMode::RoundtripFailure).textEncodingName, c);
-  }
+  auto bad = std::find_if(name.begin(), name.end(), unencodable);
+  if (bad != name.end())
+    encodingError(mkUTF8(CodingFailureMode::RoundtripFailure).textEncodingName, *bad);
   return localeEncode(name);
 }
 
