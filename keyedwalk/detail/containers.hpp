@@ -361,7 +361,9 @@ class TreeCursor {
   }
   // Forwards: the current node, and the node whose child it is (none at the root).
   [[nodiscard]] const platform::Tree<A>* node() const noexcept { return cur_; }
-  [[nodiscard]] const platform::Tree<A>* parent() const noexcept { return stack_.empty() ? nullptr : stack_.back().node; }
+  [[nodiscard]] const platform::Tree<A>* parent() const noexcept {
+    return stack_.empty() ? nullptr : stack_.back().node;
+  }
 
  private:
   struct Frame {
@@ -411,8 +413,12 @@ const platform::Tree<A>& childOf(const platform::Tree<A>& t, std::size_t i) {
 template <class F, class B, class A>
 struct TreeStep {
   F f;
-  B run(const Path& p, const TreeItem<A>& it, const platform::Lazy<B>& rest) { return f(p, it.node->rootLabel(), rest); }
-  B operator()(const TreeItem<A>& it, const platform::Lazy<B>& rest) { return run(it.walk->path(), it, rest); }
+  B run(const Path& p, const TreeItem<A>& it, const platform::Lazy<B>& rest) {
+    return f(p, it.node->rootLabel(), rest);
+  }
+  B operator()(const TreeItem<A>& it, const platform::Lazy<B>& rest) {
+    return run(it.walk->path(), it, rest);
+  }
 };
 template <class A>
 struct TreeReplay {
@@ -455,7 +461,8 @@ struct TreeWalk {
       c.emplace(tree, true);
     }
     if (c->done()) return std::nullopt;
-    last.emplace(TreeItem<A>{c->node(), c->parent(), c->path().empty() ? -1 : c->path().back(), c->path().size(), &*c});
+    last.emplace(TreeItem<A>{c->node(), c->parent(), c->path().empty() ? -1 : c->path().back(),
+                             c->path().size(), &*c});
     return last;
   }
   // A path of its own at the last node given: the walk's path, or (the walk past its end) the
@@ -771,11 +778,13 @@ struct FoldableWithIndex<platform::ArrayOfK<I>> {
             if (*it == range->end()) return std::nullopt;
             return std::pair<I, E>(**it, detail::arrayAt(a, **it));
           });
-      auto g = [f = std::move(f)](platform::Int, const std::pair<I, E>& p, const platform::Lazy<B>& rest) mutable -> B {
+      auto g = [f = std::move(f)](platform::Int, const std::pair<I, E>& p,
+                                  const platform::Lazy<B>& rest) mutable -> B {
         return f(p.first, p.second, rest);
       };
       using W = std::views::all_t<decltype(walk)>;
-      return detail::ifoldrWalk(detail::RangeWalk<W>(std::views::all(std::move(walk)), 0), std::move(g), std::move(z));
+      return detail::ifoldrWalk(detail::RangeWalk<W>(std::views::all(std::move(walk)), 0),
+                                std::move(g), std::move(z));
     }
   }
   template <class F, class B, class E>

@@ -435,9 +435,8 @@ B foldrPairs(F f, B z, std::vector<std::pair<I, A>> v) {
     std::size_t n = v.size();
     return platform::lazyFoldr(
         platform::IndexWalk{n},
-        [v = std::move(v), f = std::move(f)](std::size_t k, const platform::Lazy<B>& rest) mutable -> B {
-          return f(v[k].first, v[k].second, rest);
-        },
+        [v = std::move(v), f = std::move(f)](std::size_t k, const platform::Lazy<B>& rest) mutable
+            -> B { return f(v[k].first, v[k].second, rest); },
         std::move(z));
   }
 }
@@ -688,12 +687,13 @@ auto foldrMap1Pairs(F& f, G& g, const std::vector<std::pair<I, A>>& v) {
     return acc;
   } else {
     // The last pair's step is f's, which ends the fold.
-    return platform::lazyFoldrToEnd<B>(platform::IndexWalk{v.size()},
-                                       [v, f, g](std::size_t k, const platform::Lazy<B>& rest) mutable -> B {
-                                         const auto& p = v[k];
-                                         if (k + 1 == v.size()) return f(p.first, p.second);
-                                         return g(p.first, p.second, rest);
-                                       });
+    return platform::lazyFoldrToEnd<B>(
+        platform::IndexWalk{v.size()},
+        [v, f, g](std::size_t k, const platform::Lazy<B>& rest) mutable -> B {
+          const auto& p = v[k];
+          if (k + 1 == v.size()) return f(p.first, p.second);
+          return g(p.first, p.second, rest);
+        });
   }
 }
 // f at the first pair, then g(i, accumulator, a) to the last; each accumulator evaluated when

@@ -65,8 +65,10 @@ template <class V>
 inline constexpr bool keptInPlace =
     std::ranges::forward_range<V> && std::is_lvalue_reference_v<std::ranges::range_reference_t<V>>;
 template <class V>
-using KeptElement = std::conditional_t<keptInPlace<V>, const std::remove_reference_t<std::ranges::range_reference_t<V>>*,
-                                       std::ranges::range_value_t<V>>;
+using KeptElement =
+    std::conditional_t<keptInPlace<V>,
+                       const std::remove_reference_t<std::ranges::range_reference_t<V>>*,
+                       std::ranges::range_value_t<V>>;
 template <class V>
 struct RangeItems {
   RangeWalk<V> w;
@@ -86,7 +88,8 @@ template <class F, class B, class V>
 B ifoldrWalk(RangeWalk<V> w, F f, B z) {
   return platform::lazyFoldr(
       RangeItems<V>{std::move(w)},
-      [f = std::move(f)](const std::pair<platform::Int, KeptElement<V>>& x, const platform::Lazy<B>& rest) mutable -> B {
+      [f = std::move(f)](const std::pair<platform::Int, KeptElement<V>>& x,
+                         const platform::Lazy<B>& rest) mutable -> B {
         if constexpr (keptInPlace<V>) {
           return f(x.first, *x.second, rest);
         } else {
@@ -219,7 +222,8 @@ template <class F, class B, std::ranges::input_range R>
     return z;
   } else {
     using V = std::views::all_t<R>;
-    return detail::ifoldrWalk(detail::RangeWalk<V>(std::views::all(std::forward<R>(xs)), o), std::move(f), std::move(z));
+    return detail::ifoldrWalk(detail::RangeWalk<V>(std::views::all(std::forward<R>(xs)), o),
+                              std::move(f), std::move(z));
   }
 }
 
@@ -584,7 +588,8 @@ struct Foldable1WithIndex<platform::NonEmptyK> {
         // g at position k with the fold from k + 1 deferred (in constant stack).
         return platform::lazyFoldrToEnd<B>(
             platform::IndexWalk{},
-            [g = std::move(g), head = ne.head(), more = ne.rest()](std::size_t k, const platform::Lazy<B>& rest) mutable -> B {
+            [g = std::move(g), head = ne.head(), more = ne.rest()](
+                std::size_t k, const platform::Lazy<B>& rest) mutable -> B {
               if (k == 0) return g(0, head, rest);
               return g(static_cast<platform::Int>(k), more[k - 1], rest);
             });

@@ -58,7 +58,8 @@ TEST(Containers, SequenceAndMapOrders) {
   auto s = platform::Seq<String>::fromList({U"a", U"b", U"c"});
   auto showStep = [](Int i, const String& acc, const String& x) { return U"f(" + platform::show(i) + U"," + acc + U"," + x + U")"; };
   EXPECT_EQ(ifoldl(showStep, String(U"z"), s), U"f(2,f(1,f(0,z,a),b),c)");
-  EXPECT_EQ(imap([](Int i, const String& x) { return i == 2 || x == U"a"; }, s).toList(), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(imap([](Int i, const String& x) { return i == 2 || x == U"a"; }, s).toList(),
+            (std::vector<bool>{true, false, true}));
   String firstEvaluated;
   ifoldrPrime([&](Int i, const String&, String acc) {
     if (firstEvaluated.empty()) firstEvaluated = platform::show(i);

@@ -91,7 +91,8 @@ const std::vector<Row>& rows() {
          auto xs = ascending(n);
          return byIndex(platform::NonEmpty<Int>(0, std::vector<Int>(xs.begin() + 1, xs.end())));
        }},
-      {"NonEmpty endless", true, [](Int) { return byIndex(platform::NonEmpty<Int>::withRest(0, naturals().drop(1))); }},
+      {"NonEmpty endless", true,
+       [](Int) { return byIndex(platform::NonEmpty<Int>::withRest(0, naturals().drop(1))); }},
       {"NonEmpty ifoldrMap1", false,
        [](Int n) {
          auto xs = ascending(n);
@@ -103,8 +104,8 @@ const std::vector<Row>& rows() {
        [](Int) -> Fold {
          return [](const Step& f) {
            return withindex::ifoldrListOff(
-               0, [&f](Int i, const Int& x, const L& r) { return i == x ? f(x, r) : -1000; }, Int{0},
-               std::views::iota(Int{0}));
+               0, [&f](Int i, const Int& x, const L& r) { return i == x ? f(x, r) : -1000; },
+               Int{0}, std::views::iota(Int{0}));
          };
        }},
       {"Array", false,
@@ -162,7 +163,8 @@ void checkRow(const Row& row, Int n) {
 }
 
 TEST(LazyFolds, EveryRecordFoldsTenToTheSixOnAProgramsStack) {
-  for (const Row& row : rows()) platform::testing::onStackOf(platform::testing::mainStack, [&] { checkRow(row, kLong); });
+  for (const Row& row : rows())
+    platform::testing::onStackOf(platform::testing::mainStack, [&] { checkRow(row, kLong); });
 }
 
 TEST(LazyFolds, EveryRecordFoldsTenToTheSixOnASmallStack) {
@@ -178,7 +180,8 @@ TEST(LazyFolds, ShortFoldsKeepTheirOrder) {
       Fold fold = row.make(n);
       Int expect = 0;
       for (Int x = n; x-- > 0;) expect = expect * 7 % 1000003 + x;
-      Int got = fold([n](Int x, const L& r) { return x + 1 == n ? x : r.force() * 7 % 1000003 + x; });
+      Int got =
+          fold([n](Int x, const L& r) { return x + 1 == n ? x : r.force() * 7 % 1000003 + x; });
       EXPECT_EQ(got, expect) << n;
     }
   }

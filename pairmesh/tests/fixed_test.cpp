@@ -85,7 +85,8 @@ TEST(Seq, AlignsByLengths) {
   EXPECT_EQ(s, (std::vector<TI>{TI(1, 'a'), TI(2, 'b'), TI::That('c'), TI::That('d'), TI::That('e')}));
   EXPECT_TRUE(align(platform::Seq<int>(), platform::Seq<char>()).empty());
   EXPECT_EQ(zip(two, five).size(), 2u);
-  EXPECT_EQ(zipWith([](int x, char c) { return x == 2 && c == 'b'; }, two, five).toList(), (std::vector<bool>{false, true}));
+  EXPECT_EQ(zipWith([](int x, char c) { return x == 2 && c == 'b'; }, two, five).toList(),
+            (std::vector<bool>{false, true}));
   EXPECT_EQ(align(five, two).toList().back(), (These<char, int>::This('e')));
 }
 

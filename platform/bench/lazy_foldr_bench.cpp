@@ -1,8 +1,9 @@
 // The lazy right folds of `Seq`, `Vector` and `Map` against a hand loop over a `std::vector` of
 // the same elements (the ratio is ours over the loop's time): a step that stops early (at the
-// 20th element: one step per element, the shallow case; 1000 folds an iteration), a step that hands its rest back
-// unforced and a loop forcing the rests in turn (10^6 shallow steps), and a step forcing every
-// rest (the deep case, through the fold's loop past a few dozen nested forces).
+// 20th element: one step per element, the shallow case; 1000 folds an iteration), a step that
+// hands its rest back unforced and a loop forcing the rests in turn (10^6 shallow steps), and a
+// step forcing every rest (the deep case, through the fold's loop past a few dozen nested
+// forces).
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -34,7 +35,8 @@ struct Seqs {
   explicit Seqs(const std::vector<Int>& v) : s(platform::Seq<Int>::fromList(v)) {}
   template <class B, class F>
   B fold(F f, B z) const {
-    return platform::foldrWithIndex([&f](Int, const Int& x, const platform::Lazy<B>& r) { return f(x, r); }, std::move(z), s);
+    return platform::foldrWithIndex(
+        [&f](Int, const Int& x, const platform::Lazy<B>& r) { return f(x, r); }, std::move(z), s);
   }
 };
 struct Vectors {
@@ -42,7 +44,8 @@ struct Vectors {
   explicit Vectors(const std::vector<Int>& xs) : v(platform::Vector<Int>::fromList(xs)) {}
   template <class B, class F>
   B fold(F f, B z) const {
-    return v.ifoldr([&f](Int, const Int& x, const platform::Lazy<B>& r) { return f(x, r); }, std::move(z));
+    return v.ifoldr([&f](Int, const Int& x, const platform::Lazy<B>& r) { return f(x, r); },
+                    std::move(z));
   }
 };
 struct Maps {
@@ -54,8 +57,9 @@ struct Maps {
   }
   template <class B, class F>
   B fold(F f, B z) const {
-    return platform::foldrWithKey([&f](const Int&, const Int& x, const platform::Lazy<B>& r) { return f(x, r); },
-                                  std::move(z), m);
+    return platform::foldrWithKey(
+        [&f](const Int&, const Int& x, const platform::Lazy<B>& r) { return f(x, r); },
+        std::move(z), m);
   }
 };
 
@@ -138,12 +142,30 @@ void forcesEveryRest(benchmark::State& state) {
 BENCHMARK(stopsEarly<Seqs>)->Name("Seq, stops at the 20th")->Unit(benchmark::kMillisecond);
 BENCHMARK(stopsEarly<Vectors>)->Name("Vector, stops at the 20th")->Unit(benchmark::kMillisecond);
 BENCHMARK(stopsEarly<Maps>)->Name("Map, stops at the 20th")->Unit(benchmark::kMillisecond);
-BENCHMARK(restsForcedInALoop<Seqs>)->Name("Seq, 10^6 rests forced in a loop")->Unit(benchmark::kMillisecond);
-BENCHMARK(restsForcedInALoop<Vectors>)->Name("Vector, 10^6 rests forced in a loop")->Unit(benchmark::kMillisecond);
-BENCHMARK(restsForcedInALoop<Maps>)->Name("Map, 10^6 rests forced in a loop")->Unit(benchmark::kMillisecond);
-BENCHMARK(forcesEveryRest<Seqs>)->Name("Seq, forcing every rest")->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(forcesEveryRest<Vectors>)->Name("Vector, forcing every rest")->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(forcesEveryRest<Maps>)->Name("Map, forcing every rest")->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(restsForcedInALoop<Seqs>)
+    ->Name("Seq, 10^6 rests forced in a loop")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(restsForcedInALoop<Vectors>)
+    ->Name("Vector, 10^6 rests forced in a loop")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(restsForcedInALoop<Maps>)
+    ->Name("Map, 10^6 rests forced in a loop")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(forcesEveryRest<Seqs>)
+    ->Name("Seq, forcing every rest")
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(forcesEveryRest<Vectors>)
+    ->Name("Vector, forcing every rest")
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(forcesEveryRest<Maps>)
+    ->Name("Map, forcing every rest")
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace foundry

@@ -198,10 +198,11 @@ template <>
 struct platform::Read<OptionalField> {
   using O = OptionalField;
   static ReadPrec<O> readPrec() {
-    return parens(choice(
-        readConstructor<O>(U"Zero", [] { return O{}; }),
-        platform::alt(readConstructor<O, O>(U"Opt", [](O a) { return O{a.n + 1}; }),
-                      readConstructor<O, O, O>(U"Opt", [](O a, O b) { return O{a.n + b.n + 1}; }))));
+    return parens(
+        choice(readConstructor<O>(U"Zero", [] { return O{}; }),
+               platform::alt(
+                   readConstructor<O, O>(U"Opt", [](O a) { return O{a.n + 1}; }),
+                   readConstructor<O, O, O>(U"Opt", [](O a, O b) { return O{a.n + b.n + 1}; }))));
   }
 };
 
@@ -219,8 +220,9 @@ struct platform::Read<BesideInfix> {
 template <>
 struct platform::Read<Plain> {
   static ReadPrec<Plain> readPrec() {
-    return parens(choice(readConstructor<Plain>(U"Zero", [] { return Plain{}; }),
-                         readConstructor<Plain, Plain>(U"Opt", [](Plain a) { return Plain{a.n + 1}; })));
+    return parens(
+        choice(readConstructor<Plain>(U"Zero", [] { return Plain{}; }),
+               readConstructor<Plain, Plain>(U"Opt", [](Plain a) { return Plain{a.n + 1}; })));
   }
 };
 

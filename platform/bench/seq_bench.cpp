@@ -54,14 +54,26 @@ void snocs(benchmark::State& state) {
       [n] { benchmark::DoNotOptimize(pushBacks<E>(n)); });
 }
 
-BENCHMARK(snocs<Int, false>)->Name("Seq snoc, persistent")->RangeMultiplier(10)
-    ->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(snocs<Int, true>)->Name("Seq snoc, moved")->RangeMultiplier(10)
-    ->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(snocs<Owned, false>)->Name("Seq snoc of an element with a destructor, persistent")
-    ->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(snocs<Owned, true>)->Name("Seq snoc of an element with a destructor, moved")
-    ->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(snocs<Int, false>)
+    ->Name("Seq snoc, persistent")
+    ->RangeMultiplier(10)
+    ->Range(10'000, 1'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(snocs<Int, true>)
+    ->Name("Seq snoc, moved")
+    ->RangeMultiplier(10)
+    ->Range(10'000, 1'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(snocs<Owned, false>)
+    ->Name("Seq snoc of an element with a destructor, persistent")
+    ->RangeMultiplier(10)
+    ->Range(10'000, 1'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(snocs<Owned, true>)
+    ->Name("Seq snoc of an element with a destructor, moved")
+    ->RangeMultiplier(10)
+    ->Range(10'000, 1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace foundry

@@ -49,13 +49,15 @@ struct platform::Read<Mixed<Split>> {
       for (auto& [n, rest] : platform::readPrec<Int>()(d, in))
         out.emplace_back(M{0, static_cast<Word>(n), 1}, rest);
     });
-    ReadPrec<M> forms = choice(
-        readConstructor<M>(U"Leaf", [] { return M{}; }),
-        readConstructor<M, M, Int, M>(U"Node", [](M l, Int k, M r) {
-          return M{l.nodes + r.nodes + 1, l.keys + static_cast<Word>(k) + r.keys,
-                   l.bodies + r.bodies};
-        }),
-        body);
+    ReadPrec<M> forms =
+        choice(readConstructor<M>(U"Leaf", [] { return M{}; }),
+               readConstructor<M, M, Int, M>(U"Node",
+                                             [](M l, Int k, M r) {
+                                               return M{l.nodes + r.nodes + 1,
+                                                        l.keys + static_cast<Word>(k) + r.keys,
+                                                        l.bodies + r.bodies};
+                                             }),
+               body);
     if constexpr (Split) {
       return parens(forms);
     } else {

@@ -88,8 +88,9 @@ const std::vector<Row>& rows() {
        [](Int n) {
          auto m = platform::Map<Int, Int>::fromDistinctAscList(pairs(n));
          return Made{[m](const Step& f) {
-                       return platform::foldrWithKey([&f](const Int&, const Int& x, const L& r) { return f(x, r); },
-                                                     Int{0}, m);
+                       return platform::foldrWithKey(
+                           [&f](const Int&, const Int& x, const L& r) { return f(x, r); }, Int{0},
+                           m);
                      },
                      ascending(n)};
        }},
@@ -97,7 +98,8 @@ const std::vector<Row>& rows() {
        [](Int n) {
          auto m = platform::IntMap<Int>::fromDistinctAscList(pairs(n));
          return Made{[m](const Step& f) {
-                       return platform::foldrWithKey([&f](Int, const Int& x, const L& r) { return f(x, r); }, Int{0}, m);
+                       return platform::foldrWithKey(
+                           [&f](Int, const Int& x, const L& r) { return f(x, r); }, Int{0}, m);
                      },
                      ascending(n)};
        }},
@@ -107,8 +109,9 @@ const std::vector<Row>& rows() {
          std::vector<Int> keys;
          for (const auto& kv : m.toList()) keys.push_back(kv.first);
          return Made{[m](const Step& f) {
-                       return platform::foldrWithKey([&f](const Int&, const Int& x, const L& r) { return f(x, r); },
-                                                     Int{0}, m);
+                       return platform::foldrWithKey(
+                           [&f](const Int&, const Int& x, const L& r) { return f(x, r); }, Int{0},
+                           m);
                      },
                      keys};
        }},
@@ -126,7 +129,8 @@ void checkRow(const Row& row, Int n) {
 }
 
 TEST(LazyFoldr, ContainersFoldTenToTheSixOnAProgramsStack) {
-  for (const Row& row : rows()) platform::testing::onStackOf(platform::testing::mainStack, [&] { checkRow(row, kLong); });
+  for (const Row& row : rows())
+    platform::testing::onStackOf(platform::testing::mainStack, [&] { checkRow(row, kLong); });
 }
 
 TEST(LazyFoldr, ContainersFoldTenToTheSixOnASmallStack) {
@@ -136,13 +140,15 @@ TEST(LazyFoldr, ContainersFoldTenToTheSixOnASmallStack) {
 TEST(LazyFoldr, ShortFoldsGiveTheirValues) {
   for (const Row& row : rows()) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.make(0).fold([](Int, const L&) -> Int { throw std::logic_error("no element"); }), 0);
+    EXPECT_EQ(row.make(0).fold([](Int, const L&) -> Int { throw std::logic_error("no element"); }),
+              0);
     for (Int n : {1, 2, 40, 100}) {
       // The elements in the container's order, read back through the fold's nesting.
       Made made = row.make(n);
       const std::vector<Int>& order = made.order;
       Int expect = 0;
-      for (Int k = n; k-- > 0;) expect = (expect * 31 + order[static_cast<std::size_t>(k)]) % 1000000007;
+      for (Int k = n; k-- > 0;)
+        expect = (expect * 31 + order[static_cast<std::size_t>(k)]) % 1000000007;
       Int code = made.fold([](Int x, const L& r) { return (r.force() * 31 + x) % 1000000007; });
       EXPECT_EQ(code, expect) << n;
     }
@@ -196,9 +202,11 @@ TEST(LazyFoldr, FailuresOfTheWalkAndTheStepWaitInTheRest) {
       auto sum = [](const Int& x, const L& r) { return x + r.force(); };
       EXPECT_THROW((void)platform::lazyFoldr(FailingAt{n}, sum, Int{0}), WalkFailure);
       // Stopping before the failure never meets it.
-      EXPECT_EQ(platform::lazyFoldr(FailingAt{n}, [n](const Int& x, const L& r) { return x + 1 == n ? x : x + r.force(); },
-                                    Int{0}),
-                n * (n - 1) / 2);
+      EXPECT_EQ(
+          platform::lazyFoldr(
+              FailingAt{n},
+              [n](const Int& x, const L& r) { return x + 1 == n ? x : x + r.force(); }, Int{0}),
+          n * (n - 1) / 2);
       // A step failing at an element: the rest forced there raises its failure, on every force.
       std::vector<L> rests;
       auto failsAtLast = [&rests, n](const Int& x, const L& r) -> Int {
@@ -249,9 +257,12 @@ TEST(LazyFoldr, FoldsEndedByTheirStepsNeedNoEndValue) {
       auto step = [n](const Int& i, const platform::Lazy<NoDefault>& r) {
         return i + 1 == n ? NoDefault(i) : NoDefault(r.force().value + i);
       };
-      EXPECT_EQ(platform::lazyFoldrToEnd<NoDefault>(Indices{n}, step).value, n - 1 + (n - 1) * (n - 2) / 2) << n;
+      EXPECT_EQ(platform::lazyFoldrToEnd<NoDefault>(Indices{n}, step).value,
+                n - 1 + (n - 1) * (n - 2) / 2)
+          << n;
       auto plain = [n](const Int& i, const L& r) { return i + 1 == n ? i : r.force() + i; };
-      EXPECT_EQ(platform::lazyFoldrToEnd<Int>(Indices{n}, plain), n - 1 + (n - 1) * (n - 2) / 2) << n;
+      EXPECT_EQ(platform::lazyFoldrToEnd<Int>(Indices{n}, plain), n - 1 + (n - 1) * (n - 2) / 2)
+          << n;
     }
   });
 }

@@ -423,7 +423,8 @@ TEST(ReadDeep, AParseCutShortByTheStackIsNotReused) {
     ReadPrec<Peano> afterAnother = choice(pfail<Peano>(), readPrec<Peano>());
     auto reads = [&](std::size_t n) {
       auto found = readPrec_to_S(afterAnother, 0, nested(n));
-      return std::any_of(found.begin(), found.end(), [](const auto& p) { return p.second.empty(); });
+      return std::any_of(found.begin(), found.end(),
+                         [](const auto& p) { return p.second.empty(); });
     };
     std::size_t fits = 1, fails = 100000;
     ASSERT_FALSE(reads(fails));

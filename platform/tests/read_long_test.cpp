@@ -84,11 +84,11 @@ template <>
 struct platform::Read<read_long_test::TwoWays> {
   using T = read_long_test::TwoWays;
   static ReadPrec<T> readPrec() {
-    return parens(platform::then(
-        expectP(Lexeme::ident(U"A")), ReadPrec<T>([](int, std::u32string_view in, ReadResults<T>& out) {
-          out.emplace_back(T{1}, in);
-          out.emplace_back(T{2}, in);
-        })));
+    return parens(platform::then(expectP(Lexeme::ident(U"A")),
+                                 ReadPrec<T>([](int, std::u32string_view in, ReadResults<T>& out) {
+                                   out.emplace_back(T{1}, in);
+                                   out.emplace_back(T{2}, in);
+                                 })));
   }
 };
 

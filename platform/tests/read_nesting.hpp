@@ -42,10 +42,11 @@ ReadPrec<T> successorsThroughBind() {
 template <class T, class A, class F>
 ReadPrec<T> infixThroughBind(int p, const char32_t* op, F combine) {
   return prec(p, platform::bind(step(platform::readPrec<A>()), [op, combine](const A& a) {
-    return platform::then(expectP(Lexeme::symbol(op)),
-                          platform::fmap([a, combine](const A& b) { return combine(a, b); },
-                                         step(platform::readPrec<A>())));
-  }));
+                return platform::then(
+                    expectP(Lexeme::symbol(op)),
+                    platform::fmap([a, combine](const A& b) { return combine(a, b); },
+                                   step(platform::readPrec<A>())));
+              }));
 }
 
 }  // namespace foundry::platform::testing

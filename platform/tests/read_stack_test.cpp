@@ -217,8 +217,7 @@ TEST(ReadStack, NestingThroughTheHeadersNodesStopsOnAStackOfAnySize) {
   // Small stacks get a reserve in proportion: they stop sooner, and never overflow.
   std::vector<String> deep = deepTexts();
   for (std::size_t size : {static_cast<std::size_t>(PTHREAD_STACK_MIN), std::size_t{64} << 10,
-                           std::size_t{128} << 10, std::size_t{160} << 10,
-                           testing::smallStack}) {
+                           std::size_t{128} << 10, std::size_t{160} << 10, testing::smallStack}) {
     SCOPED_TRACE(size);
     std::vector<Found> found;
     testing::onStackOf(size, [&] { found = readAll(deep); });

@@ -17,13 +17,18 @@ namespace foundry::platform::testing {
 
 struct Entry {
   enum class Shape { direct, inVector, shared, deferred };
-  static constexpr Shape shapes[] = {Shape::direct, Shape::inVector, Shape::shared, Shape::deferred};
+  static constexpr Shape shapes[] = {Shape::direct, Shape::inVector, Shape::shared,
+                                     Shape::deferred};
   static const char* nameOf(Shape s) {
     switch (s) {
-      case Shape::direct: return "held directly";
-      case Shape::inVector: return "held in a vector";
-      case Shape::shared: return "held behind a shared pointer";
-      case Shape::deferred: return "held as a computed deferred value";
+      case Shape::direct:
+        return "held directly";
+      case Shape::inVector:
+        return "held in a vector";
+      case Shape::shared:
+        return "held behind a shared pointer";
+      case Shape::deferred:
+        return "held as a computed deferred value";
     }
     return "";
   }
@@ -32,9 +37,15 @@ struct Entry {
 
   Entry(Shape s, const Seq<Entry>& earlier, int v = 0) : shape(s), value(v) {
     switch (s) {
-      case Shape::direct: direct = earlier; break;
-      case Shape::inVector: inVector.push_back(earlier); break;
-      case Shape::shared: shared = std::make_shared<const Seq<Entry>>(earlier); break;
+      case Shape::direct:
+        direct = earlier;
+        break;
+      case Shape::inVector:
+        inVector.push_back(earlier);
+        break;
+      case Shape::shared:
+        shared = std::make_shared<const Seq<Entry>>(earlier);
+        break;
       case Shape::deferred:
         deferred.emplace([earlier] { return earlier; });
         (void)deferred->force();
@@ -43,7 +54,12 @@ struct Entry {
     alive.fetch_add(1, std::memory_order_relaxed);
   }
   Entry(const Entry& o)
-      : shape(o.shape), value(o.value), direct(o.direct), inVector(o.inVector), shared(o.shared), deferred(o.deferred) {
+      : shape(o.shape),
+        value(o.value),
+        direct(o.direct),
+        inVector(o.inVector),
+        shared(o.shared),
+        deferred(o.deferred) {
     alive.fetch_add(1, std::memory_order_relaxed);
   }
   Entry(Entry&& o) noexcept
@@ -61,10 +77,14 @@ struct Entry {
   // The version the entry holds.
   [[nodiscard]] const Seq<Entry>& earlier() const {
     switch (shape) {
-      case Shape::direct: return direct;
-      case Shape::inVector: return inVector.front();
-      case Shape::shared: return *shared;
-      case Shape::deferred: return deferred->force();
+      case Shape::direct:
+        return direct;
+      case Shape::inVector:
+        return inVector.front();
+      case Shape::shared:
+        return *shared;
+      case Shape::deferred:
+        return deferred->force();
     }
     return direct;
   }
@@ -81,7 +101,8 @@ struct Entry {
 // persistent spelling or the moved one.
 inline Seq<Entry> history(Entry::Shape shape, int n, bool moved) {
   Seq<Entry> s;
-  for (int i = 0; i < n; ++i) s = moved ? std::move(s).snoc(Entry(shape, s, i)) : s.snoc(Entry(shape, s, i));
+  for (int i = 0; i < n; ++i)
+    s = moved ? std::move(s).snoc(Entry(shape, s, i)) : s.snoc(Entry(shape, s, i));
   return s;
 }
 

@@ -181,7 +181,6 @@ TEST(SeqSnoc, AFailedSnocLeavesEveryVersionAsItWas) {
   EXPECT_EQ(counts.alive, 0);
 }
 
-
 // An element whose move takes its text (the source is left empty) and may raise, and that refuses
 // to be moved or copied once marked so.
 struct Label {
@@ -256,7 +255,9 @@ TEST(SeqElements, TruthValues) {
   const Seq<Int> s = Seq<Int>::fromList({1, 2, 3, 4});
   const std::vector<bool> odd{true, false, true, false};
   EXPECT_EQ(platform::fmap([](Int x) { return x % 2 == 1; }, s).toList(), odd);
-  EXPECT_EQ(platform::mapWithIndex([](Int i, Int x) { return x == i + 1 && i % 2 == 0; }, s).toList(), odd);
+  EXPECT_EQ(
+      platform::mapWithIndex([](Int i, Int x) { return x == i + 1 && i % 2 == 0; }, s).toList(),
+      odd);
   std::optional<Seq<bool>> t =
       platform::traverseWithIndex([](Int, Int x) { return std::optional<bool>(x % 2 == 1); }, s);
   ASSERT_TRUE(t.has_value());
@@ -276,8 +277,9 @@ TEST(SeqElements, MoveOnlyElementsGrowInTheMovedSpelling) {
   std::vector<std::unique_ptr<int>> xs;
   xs.push_back(std::make_unique<int>(7));
   auto t = Seq<std::unique_ptr<int>>::fromList(std::move(xs)).snoc(std::make_unique<int>(8));
-  EXPECT_EQ(platform::mapWithIndex([](Int, const std::unique_ptr<int>& p) { return *p; }, t).toList(),
-            (std::vector<int>{7, 8}));
+  EXPECT_EQ(
+      platform::mapWithIndex([](Int, const std::unique_ptr<int>& p) { return *p; }, t).toList(),
+      (std::vector<int>{7, 8}));
 }
 
 using platform::testing::Entry;
@@ -330,10 +332,12 @@ TEST(SeqHistory, AnEntryGoesOnceNoVersionHoldsIt) {
             Seq<Entry> branch = base;
             for (int j = 0; j < length; ++j) {
               Entry e(shape, j % 2 == 0 ? base : branch, j);
-              branch = spelling.moved ? std::move(branch).snoc(std::move(e)) : branch.snoc(std::move(e));
+              branch =
+                  spelling.moved ? std::move(branch).snoc(std::move(e)) : branch.snoc(std::move(e));
             }
             ASSERT_EQ(branch.size(), static_cast<std::size_t>(n + length));
-            EXPECT_EQ(branch.index(n + length - 1).earlier().size(), static_cast<std::size_t>(n + length - 1));
+            EXPECT_EQ(branch.index(n + length - 1).earlier().size(),
+                      static_cast<std::size_t>(n + length - 1));
             EXPECT_EQ(branch.index(n + length - 2).earlier().size(), static_cast<std::size_t>(n));
           }
           ASSERT_EQ(Entry::alive.load(), withBase) << "after branch " << b;

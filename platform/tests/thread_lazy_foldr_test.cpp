@@ -36,7 +36,8 @@ struct Cons {
 Cons forcedTogether(const Cons& c, int threads) {
   std::vector<Cons> seen(static_cast<std::size_t>(threads));
   std::vector<std::thread> ts;
-  for (int k = 0; k < threads; ++k) ts.emplace_back([&, k] { seen[static_cast<std::size_t>(k)] = c.tail->force(); });
+  for (int k = 0; k < threads; ++k)
+    ts.emplace_back([&, k] { seen[static_cast<std::size_t>(k)] = c.tail->force(); });
   for (auto& t : ts) t.join();
   for (const Cons& s : seen) EXPECT_EQ(s.head, seen[0].head);
   return seen[0];
@@ -62,7 +63,9 @@ TEST(ThreadLazyFoldr, DeepRestsAreForcedOnOtherThreads) {
   // each force from another thread runs the fold's loop there.
   platform::testing::onSmallStack([] {
     auto read = std::make_shared<Int>(0);
-    auto skip = [](const Int& x, const platform::Lazy<Cons>& r) { return x % 1000 == 999 ? Cons{x, r} : r.force(); };
+    auto skip = [](const Int& x, const platform::Lazy<Cons>& r) {
+      return x % 1000 == 999 ? Cons{x, r} : r.force();
+    };
     Cons c = platform::lazyFoldr(Naturals{read}, skip, Cons{});
     EXPECT_EQ(c.head, 999);
     for (Int k = 1; k < 20; ++k) {

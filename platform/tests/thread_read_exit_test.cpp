@@ -28,9 +28,8 @@ struct platform::Read<thread_read_exit_test::Tree> {
   using T = thread_read_exit_test::Tree;
   static ReadPrec<T> readPrec() {
     return parens(choice(readConstructor<T>(U"Leaf", [] { return T{}; }),
-                         readConstructor<T, T, Int, T>(U"Node", [](T l, Int, T r) {
-                           return T{l.nodes + r.nodes + 1};
-                         })));
+                         readConstructor<T, T, Int, T>(
+                             U"Node", [](T l, Int, T r) { return T{l.nodes + r.nodes + 1}; })));
   }
 };
 

@@ -156,13 +156,15 @@ TEST(ThreadSeq, EntriesHoldingSharedVersionsGoWithTheLastVersionThatHoldsThem) {
   constexpr int branches = 8, length = 16;
   const long before = Entry::alive.load();
   {
-    const Seq<Entry> base = platform::testing::history(Entry::Shape::direct, static_cast<int>(n), false);
+    const Seq<Entry> base =
+        platform::testing::history(Entry::Shape::direct, static_cast<int>(n), false);
     const long withBase = Entry::alive.load();
     auto work = [&](int w, Seq<Entry>& kept) {
       for (int b = 0; b < branches; ++b) {
         Seq<Entry> mine = base;
         for (int j = 0; j < length; ++j) {
-          Entry e(Entry::shapes[static_cast<std::size_t>(w + j) % 4], j % 3 == 0 ? base : mine, 100 * w + j);
+          Entry e(Entry::shapes[static_cast<std::size_t>(w + j) % 4], j % 3 == 0 ? base : mine,
+                  100 * w + j);
           mine = j % 2 == 0 ? std::move(mine).snoc(std::move(e)) : mine.snoc(std::move(e));
         }
         if (b == branches - 1) kept = mine;

@@ -85,12 +85,13 @@ TEST(GetEnv, ANameHoldingEqualsIsNoVariable) {
                   out += (v ? pathBytes(*v) : "unset") + "|" +
                          pathBytes(M::getEnvDefault(M::path(name), M::path("d"))) + "\n";
                 }
-                out += commandOutput(
-                           "/usr/bin/python3 -c 'import os\n"
-                           "for k in [b\"POSIXCALL_FS=X\", b\"POSIXCALL_FS=\", b\"POSIXCALL_FS\"]:\n"
-                           "  v = os.environb.get(k)\n"
-                           "  print(\"unset|d\" if v is None else (v + b\"|\" + v).decode())'")
-                           .value_or("python3 failed\n");
+                out +=
+                    commandOutput(
+                        "/usr/bin/python3 -c 'import os\n"
+                        "for k in [b\"POSIXCALL_FS=X\", b\"POSIXCALL_FS=\", b\"POSIXCALL_FS\"]:\n"
+                        "  v = os.environb.get(k)\n"
+                        "  print(\"unset|d\" if v is None else (v + b\"|\" + v).decode())'")
+                        .value_or("python3 failed\n");
                 std::fputs(out.c_str(), stdout);
                 return 0;
               }),

@@ -534,10 +534,12 @@ struct ReadState {
 class ThreadState {
  public:
   ThreadState() : state_(readState) {
-    if (!state_) [[unlikely]] state_ = make();
+    if (!state_) [[unlikely]]
+      state_ = make();
   }
   ~ThreadState() {
-    if (own_) [[unlikely]] drop();
+    if (own_) [[unlikely]]
+      drop();
   }
   ThreadState(const ThreadState&) = delete;
   ThreadState& operator=(const ThreadState&) = delete;
@@ -635,7 +637,8 @@ bool stackNearlyFull() {
   if (!stackBounds.known) findStackBounds();
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
   bool full = here < stackBounds.low && here >= stackBounds.lowest;
-  if (full) [[unlikely]] ++stackRefusals;
+  if (full) [[unlikely]]
+    ++stackRefusals;
   return full;
 }
 
@@ -651,8 +654,12 @@ class Steps {
 
  public:
   Steps(Parse& o, Parses& m)
-      : one(o), many(m), values(state_->values), frames_(state_->frames),
-        frameFloor_(frames_.size()), valueFloor_(values.size()) {}
+      : one(o),
+        many(m),
+        values(state_->values),
+        frames_(state_->frames),
+        frameFloor_(frames_.size()),
+        valueFloor_(values.size()) {}
   ~Steps() {
     // Left by an exception (a reader's or a maker's, also after its frame was popped): what
     // stands above the floors is this run's.
@@ -806,7 +813,8 @@ class ReadMemo {
   };
   // The parses kept for node at `at` and d, or null. (Out of line, as keep: their callers nest
   // as deeply as the readers do, so their frames stay small.)
-  [[nodiscard, gnu::noinline]] const Entry* find(const ParserNode* node, const Char* at, int d) const {
+  [[nodiscard, gnu::noinline]] const Entry* find(const ParserNode* node, const Char* at,
+                                                 int d) const {
     if (slots_.empty()) return nullptr;
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash(node, at, d) & mask;; i = (i + 1) & mask) {
@@ -827,8 +835,8 @@ class ReadMemo {
     return Got::Many;
   }
   // Keeps the parses that node's call at `at` and d gave (got: in one, or in many from base on).
-  [[gnu::noinline]] void keep(const ParserNode* node, const Char* at, int d, Got got, const Parse& one,
-            const Parses& many, std::size_t base) {
+  [[gnu::noinline]] void keep(const ParserNode* node, const Char* at, int d, Got got,
+                              const Parse& one, const Parses& many, std::size_t base) {
     std::size_t count = got == Got::One ? 1 : got == Got::Many ? many.size() - base : 0;
     unsigned precedences = precedences_ | (1u << std::min(d < 0 ? 0 : d, 31));
     std::size_t limit =
@@ -847,7 +855,8 @@ class ReadMemo {
 
  private:
   static std::size_t hash(const ParserNode* node, const Char* at, int d) {
-    auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) * 0x9e3779b97f4a7c15ULL;
+    auto h =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) * 0x9e3779b97f4a7c15ULL;
     h ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(at)) * 0xc2b2ae3d27d4eb4fULL;
     h ^= static_cast<std::uint64_t>(d) * 0x165667b19e3779f9ULL;
     h ^= h >> 29;
@@ -868,8 +877,8 @@ class ReadMemo {
     slots_[i] = e;
     ++used_;
   }
-  std::size_t length_;         // of the parse's input
-  std::vector<Entry> slots_;   // open addressing, a power of two in size, at most half full
+  std::size_t length_;        // of the parse's input
+  std::vector<Entry> slots_;  // open addressing, a power of two in size, at most half full
   std::size_t used_ = 0;
   std::vector<Parse> parses_;
   unsigned precedences_ = 0;  // a bit per precedence kept (31 for all above 30)
@@ -936,18 +945,21 @@ class DeferredParser : public StepNode {
   explicit DeferredParser(const Parser& (*get)()) : get_(get) {}
   void run(int d, View in, Parses& out) const override {
     if (stackNearlyFull()) return;
-    if (memoFor(in)) [[unlikely]] return runKept(d, in, out);
+    if (memoFor(in)) [[unlikely]]
+      return runKept(d, in, out);
     target().run(d, in, out);
   }
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
     if (stackNearlyFull()) return Got::None;
     // (The memo is found again there: a call with its arguments all in registers is a jump,
     // so that a reader nesting through calls pays one frame a level for the memo.)
-    if (memoFor(in)) [[unlikely]] return runOneKept(d, in, one, many);
+    if (memoFor(in)) [[unlikely]]
+      return runOneKept(d, in, one, many);
     return target().runOne(d, in, one, many);
   }
   void enter(Steps& s, int d, View in) const override {
-    if (ReadMemo* m = memoFor(in)) [[unlikely]] return enterKept(*m, s, d, in);
+    if (ReadMemo* m = memoFor(in)) [[unlikely]]
+      return enterKept(*m, s, d, in);
     s.call(target(), d, in);
   }
   // Keeps the parses of a call that entered the memo's way.
@@ -1017,7 +1029,8 @@ class DeferredParser : public StepNode {
   }
   [[gnu::noinline]] void enterKept(ReadMemo& m, Steps& s, int d, View in) const {
     if (!keeps()) return s.call(target(), d, in);
-    if (const ReadMemo::Entry* e = m.find(this, in.data(), d)) return s.give(m.give(*e, s.one, s.many));
+    if (const ReadMemo::Entry* e = m.find(this, in.data(), d))
+      return s.give(m.give(*e, s.one, s.many));
     Frame& f = s.push(*this, d);
     f.base = s.many.size();
     f.pos = in;
@@ -1039,7 +1052,8 @@ class Child {
  public:
   explicit Child(Parser p) : p_(std::move(p)) {}
   Child(Child&& o) noexcept
-      : p_(std::move(o.p_)), r_(o.r_.load(std::memory_order_relaxed)),
+      : p_(std::move(o.p_)),
+        r_(o.r_.load(std::memory_order_relaxed)),
         via_(o.via_.load(std::memory_order_relaxed)) {}
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -2540,7 +2554,6 @@ void ParensParser::runGeneral(const ParserNode& p, int d, View in, Parses& out,
     parensByDepth(p, *x1, out, innermost);
   }
 }
-
 
 // "(" f1 "," f2 ... ")" inside any number of parentheses, when f1 absorbs parentheses (a reader
 // that ends in `parens` of something that never starts with "("). After a run of m "(", the

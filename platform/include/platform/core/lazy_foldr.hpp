@@ -9,10 +9,10 @@
 //     int n = 0;
 //     std::optional<int> next() { return n < 4 ? std::optional<int>(n++) : std::nullopt; }
 //   };
-//   platform::lazyFoldr(Upto{}, [](int x, const platform::Lazy<int>& r) { return x + r.force(); },
-//                       0);                                          // 6
-//   platform::lazyFoldr(Upto{}, [](int x, const platform::Lazy<int>& r) { return x == 1 ? x : r.force(); },
-//                       0);                                          // 1, the walk read up to 1
+//   auto sum = [](int x, const platform::Lazy<int>& r) { return x + r.force(); };
+//   platform::lazyFoldr(Upto{}, sum, 0);                             // 6
+//   auto toOne = [](int x, const platform::Lazy<int>& r) { return x == 1 ? x : r.force(); };
+//   platform::lazyFoldr(Upto{}, toOne, 0);                           // 1, the walk read up to 1
 //
 // The walk: `std::optional<Item> next()` gives the next item and moves past it, nothing at the
 // end; a failure it raises is the failure of the rest that was reading (kept in it, raised on
@@ -91,7 +91,8 @@ class LazyFoldr {
 
  private:
   struct State : Counted {
-    State(Walk w, Step s, std::optional<B> e) : walk(std::move(w)), step(std::move(s)), z(std::move(e)) {}
+    State(Walk w, Step s, std::optional<B> e)
+        : walk(std::move(w)), step(std::move(s)), z(std::move(e)) {}
     mutable Walk walk;
     mutable Step step;
     std::optional<B> z;
@@ -111,7 +112,8 @@ class LazyFoldr {
   };
 
   static const B& end(const State& s) {
-    if (!s.z) FOUNDRY_UNREACHABLE("a lazy right fold without an end value reached the end of its walk");
+    if (!s.z)
+      FOUNDRY_UNREACHABLE("a lazy right fold without an end value reached the end of its walk");
     return *s.z;
   }
   static B standInValue(const State& s) {
@@ -225,7 +227,8 @@ class LazyFoldr {
         return Direct{};
       }
     }();
-    for (std::size_t i = kept.size(); --i > 0;) after.of([&] { return r.call(s->step, kept[i], *after.cell); });
+    for (std::size_t i = kept.size(); --i > 0;)
+      after.of([&] { return r.call(s->step, kept[i], *after.cell); });
     return r.call(s->step, kept[0], *after.cell);
   }
 };
@@ -247,7 +250,8 @@ struct IndexWalk {
 // of the later items as a `Lazy<B>` (see above).
 template <class B, class Walk, class Step>
 [[nodiscard]] B lazyFoldr(Walk walk, Step step, B z) {
-  return detail::LazyFoldr<B, Walk, Step>::fold(std::move(walk), std::move(step), std::optional<B>(std::move(z)));
+  return detail::LazyFoldr<B, Walk, Step>::fold(std::move(walk), std::move(step),
+                                                std::optional<B>(std::move(z)));
 }
 // The same for a fold whose steps end it: the step at the walk's last item never forces its
 // rest, or the walk is endless (a right fold over a non-empty structure whose last element has

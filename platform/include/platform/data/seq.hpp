@@ -61,10 +61,12 @@ class Seq {
   Seq() = default;
   // A copy shares the elements; a sequence of elements that cannot be copied is only moved.
   Seq(const Seq& o) noexcept : block_(o.block_), size_(o.size_) {
-    static_assert(std::is_copy_constructible_v<A>, "a Seq of elements that cannot be copied is only moved");
+    static_assert(std::is_copy_constructible_v<A>,
+                  "a Seq of elements that cannot be copied is only moved");
     if (block_ != nullptr) block_->retain(size_);
   }
-  Seq(Seq&& o) noexcept : block_(std::exchange(o.block_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+  Seq(Seq&& o) noexcept
+      : block_(std::exchange(o.block_, nullptr)), size_(std::exchange(o.size_, 0)) {}
   Seq& operator=(const Seq& o) noexcept {
     Seq(o).swap(*this);
     return *this;
@@ -84,7 +86,9 @@ class Seq {
   [[nodiscard]] const A& index(std::size_t i) const noexcept { return begin()[i]; }
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
   [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
-  [[nodiscard]] const A* begin() const noexcept { return block_ != nullptr ? block_->slots() : nullptr; }
+  [[nodiscard]] const A* begin() const noexcept {
+    return block_ != nullptr ? block_->slots() : nullptr;
+  }
   [[nodiscard]] const A* end() const noexcept { return begin() + size_; }
   // The elements front to back, copied.
   [[nodiscard]] std::vector<A> toList() const { return std::vector<A>(begin(), end()); }
@@ -152,7 +156,9 @@ struct SeqBlock final : Counted {
     return std::atomic_ref<std::size_t>(counts()[kPerPlace ? n - 1 : 0]);
   }
   // Sets the count of place k (or the block's) to 1, as its first holder takes it.
-  void startCount(std::size_t k) const noexcept { ::new (static_cast<void*>(counts() + k)) std::size_t(1); }
+  void startCount(std::size_t k) const noexcept {
+    ::new (static_cast<void*>(counts() + k)) std::size_t(1);
+  }
   // Drops one of count c: true when it was the last. A count of 1 belongs to the caller alone,
   // so it goes without a read-modify-write.
   static bool drop(std::atomic_ref<std::size_t> c) noexcept {
@@ -361,7 +367,8 @@ Seq<A> Seq<A>::fromList(std::vector<A> xs) {
 
 template <class A>
 Seq<A> Seq<A>::snoc(A x) const& {
-  static_assert(std::is_copy_constructible_v<A>, "a Seq of elements that cannot be copied grows only by a move");
+  static_assert(std::is_copy_constructible_v<A>,
+                "a Seq of elements that cannot be copied grows only by a move");
   Seq r;
   const Block* b = block_;
   if (b != nullptr && b->claim(size_, false)) {

@@ -49,8 +49,8 @@
 
 #include <platform/control/st.hpp>
 #include <platform/core/base.hpp>
-#include <platform/core/foldable.hpp>
 #include <platform/core/detail/deferred_wait.hpp>
+#include <platform/core/foldable.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/lazy_foldr.hpp>
 #include <platform/core/monad.hpp>

@@ -47,9 +47,8 @@ template <class Walk, class F, class B>
 B lazyFoldr(F&& f, B z, typename Walk::Pos start) {
   return platform::lazyFoldr(
       Walk(std::move(start)),
-      [g = std::decay_t<F>(std::forward<F>(f))](platform::Char c, const platform::Lazy<B>& rest) mutable -> B {
-        return g(c, rest);
-      },
+      [g = std::decay_t<F>(std::forward<F>(f))](
+          platform::Char c, const platform::Lazy<B>& rest) mutable -> B { return g(c, rest); },
       std::move(z));
 }
 

@@ -427,7 +427,8 @@ template <class F, class B>
   if constexpr (std::is_invocable_v<F&, platform::Word16, platform::Lazy<B>>) {
     return platform::lazyFoldr(
         platform::IndexWalk{n},
-        [g = std::decay_t<F>(std::forward<F>(f)), s](std::size_t k, const platform::Lazy<B>& rest) mutable -> B {
+        [g = std::decay_t<F>(std::forward<F>(f)), s](std::size_t k,
+                                                     const platform::Lazy<B>& rest) mutable -> B {
           return g(detail::at(s, k), rest);
         },
         std::move(z));
