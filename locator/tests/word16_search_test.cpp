@@ -167,8 +167,7 @@ TEST(Word16Folds, LazyRightFoldRunsInConstantStack) {
         return u + rest.force();
       };
       EXPECT_EQ(w::foldr(add, Int{0}, all), sum);
-      EXPECT_GE(calls, n);
-      EXPECT_LE(calls, 2 * n);
+      EXPECT_EQ(calls, n);
       for (std::size_t stop : {n - 1, std::size_t{10}}) {
         ShortByteString s = string(stop);
         std::size_t before = 0, at = 0, past = 0;
@@ -181,8 +180,7 @@ TEST(Word16Folds, LazyRightFoldRunsInConstantStack) {
         EXPECT_EQ(w::foldr(upTo, Int{0}, s), static_cast<Int>(stop) - 1);
         EXPECT_EQ(at, 1u);
         EXPECT_EQ(past, 0u);
-        EXPECT_GE(before, stop);
-        EXPECT_LE(before, stop < platform::kShallowLazyFoldr ? stop : 2 * stop);
+        EXPECT_EQ(before, stop);
       }
     });
   }

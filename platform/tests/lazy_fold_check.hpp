@@ -1,7 +1,7 @@
 // The check of a container's lazy right fold that the containers' tests share: over n elements,
-// a step forcing its rest gives the fold's value, f called once or twice at every element; steps
-// stopping at the last position (the deep case) and at the tenth (the shallow case) give their
-// values, f called at no position past the stop and at most twice where it goes on.
+// a step forcing its rest gives the fold's value, f called once at every element; steps stopping
+// at the last position (the deep case) and at the tenth (the shallow case) give their values, f
+// called once at every position up to the stop and at none past it.
 //
 //   platform::testing::checkLazyFold(fold, n, order);  // fold: a LazyFold over 0 to n - 1
 #pragma once
@@ -45,7 +45,7 @@ inline void checkLazyFold(const LazyFold& fold, Int n, const std::vector<Int>& o
     }
   };
 
-  // Forcing every rest: the sum, f called once or twice at every element.
+  // Forcing every rest: the sum, f called once at every element.
   if (!endless) {
     Int sum = fold([&](Int x, const Lazy<Int>& r) {
       count(x);
@@ -54,7 +54,7 @@ inline void checkLazyFold(const LazyFold& fold, Int n, const std::vector<Int>& o
     EXPECT_EQ(sum, n * (n - 1) / 2 + n);
     for (Int x = 0; x < n; ++x) {
       int c = calls[static_cast<std::size_t>(x)];
-      if (c < 1 || c > 2) {
+      if (c != 1) {
         ADD_FAILURE() << "element " << x << " called " << c << " times";
         break;
       }
@@ -73,9 +73,7 @@ inline void checkLazyFold(const LazyFold& fold, Int n, const std::vector<Int>& o
     EXPECT_FALSE(past);
     for (Int k = 0; k < n; ++k) {
       int c = calls[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
-      int least = 1, most = k == stop || stop < kShallowLazyFoldr ? 1 : 2;
-      if (k > stop) least = most = 0;
-      if (c < least || c > most) {
+      if (c != (k > stop ? 0 : 1)) {
         ADD_FAILURE() << "stop " << stop << ": position " << k << " called " << c << " times";
         break;
       }

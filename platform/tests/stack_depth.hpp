@@ -23,6 +23,14 @@ inline constexpr std::size_t deepNesting = 100000;
 #else
 inline constexpr std::size_t deepNesting = 1000000;
 #endif
+// How deep a recursion that keeps a frame per level (on the growing stack) goes in a test that
+// the thread sanitizer runs: it keeps a call stack of its own per thread and fails past 65,536
+// frames, so there 10^4 levels; elsewhere `deepNesting`.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr std::size_t deepRecursion = 10000;
+#else
+inline constexpr std::size_t deepRecursion = deepNesting;
+#endif
 
 // Runs f on a thread whose stack is `size` bytes (at least PTHREAD_STACK_MIN): a test of what
 // a small stack still does. On the smallest stacks f should do little but its work, and leave

@@ -555,7 +555,17 @@ ThreadId forkService(Body body, MaskingState start, std::size_t stackSize) {
 using detail::async::ThreadRec;
 
 void AsyncException::showsPrec(int, String& out) const {
-  out += kind_ == ThreadKilled ? U"thread killed" : U"user interrupt";
+  switch (kind_) {
+    case StackOverflow:
+      out += U"stack overflow";
+      return;
+    case ThreadKilled:
+      out += U"thread killed";
+      return;
+    case UserInterrupt:
+      out += U"user interrupt";
+      return;
+  }
 }
 void BlockedIndefinitelyOnMVar::showsPrec(int, String& out) const {
   out += U"thread blocked indefinitely in an MVar operation";

@@ -73,10 +73,11 @@ struct Throw;
 // The base of the exceptions meant to be raised in a thread by another one.
 class SomeAsyncException : public Exception {};
 
-// The runtime's own asynchronous exceptions: "thread killed" (`killThread`) and "user interrupt".
+// The runtime's own asynchronous exceptions: "thread killed" (`killThread`), "user interrupt"
+// and "stack overflow" (a thread past its bound of stack segments, core/stack.hpp).
 class AsyncException : public SomeAsyncException {
  public:
-  enum Kind { ThreadKilled, UserInterrupt };
+  enum Kind { StackOverflow, ThreadKilled, UserInterrupt };
   explicit AsyncException(Kind k) : kind_(k) {}
   [[nodiscard]] Kind kind() const noexcept { return kind_; }
   void showsPrec(int d, String& out) const override;
@@ -89,6 +90,7 @@ class AsyncException : public SomeAsyncException {
 };
 inline AsyncException threadKilled() { return AsyncException(AsyncException::ThreadKilled); }
 inline AsyncException userInterrupt() { return AsyncException(AsyncException::UserInterrupt); }
+inline AsyncException stackOverflow() { return AsyncException(AsyncException::StackOverflow); }
 
 // Raised in a thread blocked on a blocking cell when no thread could ever wake it (see Deadlock
 // above): "thread blocked indefinitely in an MVar operation".

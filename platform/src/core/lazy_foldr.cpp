@@ -1,7 +1,0 @@
-#include <platform/core/lazy_foldr.hpp>
-
-namespace foundry::platform::detail {
-
-[[gnu::tls_model("initial-exec")]] constinit thread_local int lazyFoldrNesting = 0;
-
-}  // namespace foundry::platform::detail

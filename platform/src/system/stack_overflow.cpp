@@ -1,0 +1,10 @@
+// A thread past its bound of stack segments (core/stack.hpp) raises the runtime's asynchronous
+// exception, which this layer defines.
+#include <platform/core/stack.hpp>
+#include <platform/system/thread.hpp>
+
+namespace foundry::platform::detail {
+
+void raiseStackOverflow() { throw stackOverflow(); }
+
+}  // namespace foundry::platform::detail

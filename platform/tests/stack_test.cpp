@@ -1,0 +1,43 @@
+// The growing stack's bound: a recursion that never ends raises "stack overflow" once the thread
+// holds its bound of segments, on a small stack as on a large one, and the thread goes on.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include <platform/core/show.hpp>
+#include <platform/core/stack.hpp>
+#include <platform/system/thread.hpp>
+
+#include "stack_depth.hpp"
+
+namespace foundry::stack_test {
+
+// A recursion without end, each level keeping a frame of a few KiB (so that reaching the bound
+// and unwinding from it take a few hundred thousand levels).
+std::size_t endless(std::size_t n) {
+  volatile char frame[4000];
+  frame[n % sizeof frame] = 1;
+  return frame[0] + platform::growStack([n] { return endless(n + 1); });
+}
+
+std::size_t deep(std::size_t n) {
+  if (n == 0) return 0;
+  return 1 + platform::growStack([n] { return deep(n - 1); });
+}
+
+TEST(GrowStack, PastTheBoundRaisesStackOverflowAndTheThreadGoesOn) {
+  auto run = [] {
+    try {
+      endless(0);
+      ADD_FAILURE() << "the recursion ended";
+    } catch (const platform::AsyncException& e) {
+      EXPECT_EQ(e.kind(), platform::AsyncException::StackOverflow);
+      EXPECT_EQ(platform::show(e), U"stack overflow");
+    }
+    EXPECT_EQ(deep(platform::testing::deepNesting), platform::testing::deepNesting);
+  };
+  run();
+  platform::testing::onStackOf(64 * 1024, run);
+}
+
+}  // namespace foundry::stack_test

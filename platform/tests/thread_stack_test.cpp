@@ -1,0 +1,280 @@
+// The growing stack: recursions 10^6 levels deep on every kind of thread, their results and
+// exceptions carried back across the segments, the same thread throughout (identity,
+// thread-locals, masking state, signal mask), asynchronous exceptions reaching the deep code,
+// a forced unwind going through the segments, and the segments given back (the bound:
+// stack_test.cpp).
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <platform/control/mask.hpp>
+#include <platform/core/stack.hpp>
+#include <platform/system/mvar.hpp>
+#include <platform/system/thread.hpp>
+
+#include "stack_depth.hpp"
+
+namespace foundry::thread_stack_test {
+
+using platform::growStack;
+// Under the thread sanitizer 10^4 levels (its own call stacks stop at 65,536 frames).
+constexpr std::size_t deepNesting = platform::testing::deepRecursion;
+
+// Counts the levels that were left, by return or unwinding. Under the thread sanitizer a level
+// keeps a KiB, so that its 10^4 levels still run over the thread's stack onto segments.
+thread_local std::size_t left = 0;
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t kLevelBytes = 1024;
+#else
+constexpr std::size_t kLevelBytes = 1;
+#endif
+struct Level {
+  volatile char bytes[kLevelBytes] = {};
+  Level() = default;
+  Level(const Level&) = delete;
+  Level& operator=(const Level&) = delete;
+  ~Level() { ++left; }
+};
+
+// n levels of a recursion that checks at each one; at the bottom `bottom()`. Each level keeps a
+// frame (the object left counted after the call), so none is a loop.
+std::size_t down(std::size_t n, const std::function<std::size_t()>& bottom) {
+  Level level;
+  if (n == 0) return bottom();
+  return 1 + growStack([&] { return down(n - 1, bottom); });
+}
+
+std::size_t deep(std::size_t n) {
+  return down(n, [] { return std::size_t{0}; });
+}
+
+// Runs f on a task of the runtime and gives its result.
+template <class F>
+auto onTask(F f) {
+  auto out = platform::newEmptyMVar<decltype(f())>();
+  static_cast<void>(platform::forkIO([&] { platform::putMVar(out, f()); }));
+  return platform::takeMVar(out);
+}
+
+TEST(GrowStack, GoesAsDeepAsTheInputOnEveryStack) {
+  const std::size_t n = deepNesting;
+  struct Case {
+    const char* name;
+    std::function<std::size_t()> run;
+  };
+  const Case cases[] = {
+      {"the main thread", [n] { return deep(n); }},
+      {"a std::thread", [n] {
+         std::size_t got = 0;
+         std::thread t([&] { got = deep(n); });
+         t.join();
+         return got;
+       }},
+      {"a task", [n] { return onTask([n] { return deep(n); }); }},
+      {"256 KiB", [n] {
+         std::size_t got = 0;
+         platform::testing::onStackOf(256 * 1024, [&] { got = deep(n); });
+         return got;
+       }},
+      {"64 KiB", [n] {
+         std::size_t got = 0;
+         platform::testing::onStackOf(64 * 1024, [&] { got = deep(n); });
+         return got;
+       }},
+      {"PTHREAD_STACK_MIN", [n] {
+         std::size_t got = 0;
+         platform::testing::onStackOf(PTHREAD_STACK_MIN, [&] { got = deep(n); });
+         return got;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.run(), n);
+  }
+}
+
+TEST(GrowStack, RemainingStackIsMeasuredOnTheStackItRunsOn) {
+  std::size_t atStart = 0, onSegment = 0;
+  platform::testing::onStackOf(256 * 1024, [&] {
+    atStart = platform::remainingStack();
+    down(deepNesting / 5, [&] {
+      onSegment = platform::remainingStack();
+      return std::size_t{0};
+    });
+  });
+  // (The thread's static thread-locals stand at the top of its stack: a thread sanitizer's take
+  // tens of KiB.)
+  EXPECT_GT(atStart, 64u * 1024);
+  EXPECT_LT(atStart, 256u * 1024);
+  // Deep down, on a segment: what is left is at most a segment's size, and at least the red zone
+  // the last check left.
+  EXPECT_LT(onSegment, std::size_t{64} << 20);
+  EXPECT_GT(onSegment, platform::kStackRedZone / 2);
+}
+
+// The exception raised at the bottom, remembered where it was made.
+struct Deep : std::runtime_error {
+  Deep() : std::runtime_error("at the bottom") { made = this; }
+  static inline const Deep* made = nullptr;
+};
+
+TEST(GrowStack, AnExceptionComesBackAsItselfAndUnwindsEveryLevel) {
+  const std::size_t n = deepNesting;
+  auto run = [n] {
+    left = 0;
+    try {
+      down(n, []() -> std::size_t { throw Deep(); });
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Deep& e) {
+      EXPECT_EQ(&e, Deep::made);
+      EXPECT_STREQ(e.what(), "at the bottom");
+    }
+    EXPECT_EQ(left, n + 1);
+  };
+  run();
+  platform::testing::onStackOf(64 * 1024, run);
+}
+
+thread_local int mine = 0;
+
+TEST(GrowStack, TheComputationRunsOnTheSameThread) {
+  platform::ThreadId self = platform::myThreadId();
+  const int* here = &mine;
+  pthread_t pself = pthread_self();
+  sigset_t before;
+  pthread_sigmask(SIG_SETMASK, nullptr, &before);
+  platform::mask_([&] {
+    down(deepNesting, [&] {
+      EXPECT_EQ(platform::myThreadId(), self);
+      EXPECT_EQ(&mine, here);
+      EXPECT_TRUE(pthread_equal(pthread_self(), pself));
+      EXPECT_EQ(platform::getMaskingState(), platform::MaskingState::MaskedInterruptible);
+      // A signal mask changed deep down stays changed after the return.
+      sigset_t usr2;
+      sigemptyset(&usr2);
+      sigaddset(&usr2, SIGUSR2);
+      pthread_sigmask(SIG_BLOCK, &usr2, nullptr);
+      return std::size_t{0};
+    });
+  });
+  sigset_t after;
+  pthread_sigmask(SIG_SETMASK, &before, &after);
+  EXPECT_EQ(sigismember(&before, SIGUSR2), 0);
+  EXPECT_EQ(sigismember(&after, SIGUSR2), 1);
+}
+
+TEST(GrowStack, AnAsynchronousExceptionReachesTheDeepCode) {
+  auto reached = platform::newEmptyMVar<int>();
+  auto never = platform::newEmptyMVar<int>();
+  auto outcome = platform::newEmptyMVar<std::string>();
+  const std::size_t n = deepNesting;
+  platform::ThreadId t = platform::forkIO([&] {
+    left = 0;
+    try {
+      down(n, [&]() -> std::size_t {
+        platform::putMVar(reached, 1);
+        return static_cast<std::size_t>(platform::takeMVar(never));
+      });
+      platform::putMVar(outcome, std::string("returned"));
+    } catch (const platform::AsyncException& e) {
+      platform::putMVar(outcome, platform::utf8(platform::show(e)) + " after " +
+                                     std::to_string(left) + " levels");
+    }
+  });
+  platform::takeMVar(reached);
+  platform::killThread(t);
+  EXPECT_EQ(platform::takeMVar(outcome), "thread killed after " + std::to_string(n + 1) + " levels");
+}
+
+// A thread that ends by pthread_exit deep down, its levels counted as they are left.
+struct Exiting {
+  std::size_t levels;
+  std::size_t unwound = 0;
+};
+void* exitDeep(void* p) {
+  auto* x = static_cast<Exiting*>(p);
+  left = 0;
+  struct Count {
+    Exiting* x;
+    ~Count() { x->unwound = left; }
+  } count{x};
+  down(x->levels, []() -> std::size_t { pthread_exit(reinterpret_cast<void*>(std::uintptr_t{42})); });
+  return nullptr;
+}
+
+TEST(GrowStack, AForcedUnwindGoesOnThroughTheSegments) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer cannot end a thread from a stack of its fibers";
+#endif
+  for (std::size_t size : {std::size_t{8} << 20, std::size_t{64} * 1024}) {
+    SCOPED_TRACE(size);
+    Exiting x{deepNesting};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size);
+    pthread_t t;
+    ASSERT_EQ(pthread_create(&t, &attr, &exitDeep, &x), 0);
+    pthread_attr_destroy(&attr);
+    void* value = nullptr;
+    pthread_join(t, &value);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(value), 42u);
+    // Every level's destructor ran, and then the frame below the first segment's.
+    EXPECT_EQ(x.unwound, x.levels + 1);
+  }
+}
+
+// Whether some mapping of the process holds the address.
+bool mapped(std::uintptr_t a) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    std::istringstream in(line);
+    std::uintptr_t lo = 0, hi = 0;
+    char dash = 0;
+    in >> std::hex >> lo >> dash >> hi;
+    if (a >= lo && a < hi) return true;
+  }
+  return false;
+}
+
+TEST(GrowStack, TheSegmentsGoBackWhenTheThreadEnds) {
+  // Addresses at the bottom of recursions of several depths that run off the thread's own stack,
+  // so on segments: the first levels', kept for reuse while the thread lives, and deeper ones'.
+  std::vector<std::uintptr_t> seen;
+  platform::testing::onStackOf(256 * 1024, [&] {
+    pthread_attr_t attr;
+    pthread_getattr_np(pthread_self(), &attr);
+    void* lo = nullptr;
+    std::size_t size = 0;
+    pthread_attr_getstack(&attr, &lo, &size);
+    pthread_attr_destroy(&attr);
+    const auto low = reinterpret_cast<std::uintptr_t>(lo), high = low + size;
+    for (std::size_t n = 1000; n <= deepNesting; n *= 10) {
+      down(n, [&] {
+        int here = 0;
+        auto a = reinterpret_cast<std::uintptr_t>(&here);
+        if (a < low || a >= high) {
+          EXPECT_TRUE(mapped(a));
+          seen.push_back(a);
+        }
+        return std::size_t{0};
+      });
+    }
+  });
+  ASSERT_GE(seen.size(), 2u);
+  for (std::uintptr_t a : seen) EXPECT_FALSE(mapped(a)) << std::hex << a;
+}
+
+}  // namespace foundry::thread_stack_test
