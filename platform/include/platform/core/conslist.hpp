@@ -47,10 +47,15 @@ class ConsList {
     for (const Cell* c = head_.get(); c != nullptr; c = c->next.get()) out.push_back(c->value);
     return out;
   }
-  // The elements back to front (the list of a left-nested combination, built reversed).
+  // The elements back to front (the list of a left-nested combination, built reversed). Each
+  // is copied once into its place, so an element needs no assignment.
   [[nodiscard]] std::vector<A> toVectorReversed() const {
-    std::vector<A> out = toVector();
-    std::reverse(out.begin(), out.end());
+    std::vector<const A*> cells;
+    cells.reserve(size_);
+    for (const Cell* c = head_.get(); c != nullptr; c = c->next.get()) cells.push_back(&c->value);
+    std::vector<A> out;
+    out.reserve(size_);
+    for (std::size_t k = cells.size(); k-- > 0;) out.push_back(*cells[k]);
     return out;
   }
 
