@@ -254,12 +254,15 @@ TEST(Containers, SequencesOfElementsThatCannotBeCopied) {
   EXPECT_EQ(ifoldMap(pair, s), pairs);
   EXPECT_EQ(ifoldMapPrime(pair, s), pairs);
   EXPECT_EQ(ifoldr([](Int, const Owned& p, Int acc) { return 10 * acc + *p; }, Int{0}, s), 3210);
-  EXPECT_EQ(ifoldrPrime([](Int, const Owned& p, Int acc) { return 10 * acc + *p; }, Int{0}, s), 3210);
+  EXPECT_EQ(ifoldrPrime([](Int, const Owned& p, Int acc) { return 10 * acc + *p; }, Int{0}, s),
+            3210);
   EXPECT_EQ(ifoldl([](Int, Int acc, const Owned& p) { return 10 * acc + *p; }, Int{0}, s), 123);
-  EXPECT_EQ(ifoldlPrime([](Int, Int acc, const Owned& p) { return 10 * acc + *p; }, Int{0}, s), 123);
-  EXPECT_EQ(ifoldr([](Int i, const Owned& p, const Lazy<Int>& rest) { return *p > 1 ? i : rest.force(); },
-                   Int{-1}, s),
-            2);
+  EXPECT_EQ(ifoldlPrime([](Int, Int acc, const Owned& p) { return 10 * acc + *p; }, Int{0}, s),
+            123);
+  EXPECT_EQ(
+      ifoldr([](Int i, const Owned& p, const Lazy<Int>& rest) { return *p > 1 ? i : rest.force(); },
+             Int{-1}, s),
+      2);
   // Maybe (gathered in a loop), the list (through the lazy right fold) and the writer pair.
   auto some = itraverse([](Int i, const Owned& p) { return std::optional<Int>(i + *p); }, s);
   ASSERT_TRUE(some.has_value());
@@ -267,7 +270,8 @@ TEST(Containers, SequencesOfElementsThatCannotBeCopied) {
   auto listed = itraverse([](Int, const Owned& p) { return std::vector<Int>{*p, -*p}; }, s);
   ASSERT_EQ(listed.size(), 16u);
   EXPECT_EQ(listed[1].toList(), (std::vector<Int>{0, 1, 2, -3}));
-  auto logged = itraverse([](Int i, const Owned& p) { return std::pair<String, Int>(platform::show(i), *p); }, s);
+  auto logged = itraverse(
+      [](Int i, const Owned& p) { return std::pair<String, Int>(platform::show(i), *p); }, s);
   EXPECT_EQ(logged.first, U"0123");
   EXPECT_EQ(logged.second.toList(), (std::vector<Int>{0, 1, 2, 3}));
 }

@@ -401,64 +401,6 @@ template <class X>
 concept GrowsPersistently = requires(const Seq<X>& s, X x) { s.snoc(std::move(x)); };
 static_assert(!GrowsPersistently<Owned> && GrowsPersistently<Int>);
 
-// 0, 1, ..., n - 1, each behind its own pointer.
-Seq<Owned> owned(int n) {
-  Seq<Owned> s;
-  for (int i = 0; i < n; ++i) s = std::move(s).snoc(std::make_unique<int>(i));
-  return s;
-}
-
-// An element without assignment.
-struct Fixed {
-  const Int value;
-};
-
-TEST(SeqElements, EveryWalkTakesElementsThatCannotBeCopied) {
-  const Seq<Owned> s = owned(5);
-  auto at = [](Int i, const Owned& p) { return 10 * static_cast<Int>(*p) + i; };
-  EXPECT_EQ(platform::mapWithIndex(at, s).toList(), (std::vector<Int>{0, 11, 22, 33, 44}));
-  EXPECT_EQ(platform::fmap([](const Owned& p) { return *p; }, s).toList(), (std::vector<int>{0, 1, 2, 3, 4}));
-  auto moved = platform::mapWithIndex([](Int i, const Owned& p) { return std::make_unique<Int>(*p + i); }, s);
-  EXPECT_EQ(*moved.index(4), 8);
-  EXPECT_EQ(platform::foldMapWithIndex([](Int i, const Owned& p) { return std::vector<Int>{i, *p}; }, s),
-            (std::vector<Int>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4}));
-  auto digits = [](Int, const Owned& p, Int acc) { return 10 * acc + *p; };
-  EXPECT_EQ(platform::foldrWithIndex(digits, Int{0}, s), 43210);
-  EXPECT_EQ(platform::Foldable<platform::SeqK>::foldr([](const Owned& p, Int acc) { return 10 * acc + *p; },
-                                                      Int{0}, s),
-            43210);
-  EXPECT_EQ(platform::foldlWithIndex([](Int acc, Int, const Owned& p) { return 10 * acc + *p; }, Int{0}, s),
-            1234);
-  // The lazy right fold: the position of the first element past 2.
-  auto firstPast2 = [](Int i, const Owned& p, const platform::Lazy<Int>& rest) { return *p > 2 ? i : rest.force(); };
-  EXPECT_EQ(platform::foldrWithIndex(firstPast2, Int{-1}, s), 3);
-  auto some = [](Int, const Owned& p) { return std::optional<Int>(*p); };
-  std::optional<Seq<Int>> t = platform::traverseWithIndex(some, s);
-  ASSERT_TRUE(t.has_value());
-  EXPECT_EQ(t->toList(), (std::vector<Int>{0, 1, 2, 3, 4}));
-  auto upTo2 = [](const Owned& p) { return *p < 2 ? std::optional<Int>(*p) : std::nullopt; };
-  EXPECT_FALSE(platform::Traversable<platform::SeqK>::traverse<platform::MaybeK>(upTo2, s).has_value());
-  // Values without assignment are gathered too.
-  auto fixed = platform::traverseWithIndex([](Int i, const Owned& p) { return std::optional<Fixed>(Fixed{i + *p}); }, s);
-  ASSERT_TRUE(fixed.has_value());
-  EXPECT_EQ(fixed->index(4).value, 8);
-}
-
-// A value and the fold of the rest, unforced.
-struct Cons {
-  Int head = -1;
-  std::optional<platform::Lazy<Cons>> tail;
-};
-std::vector<Int> heads(Cons c) {
-  std::vector<Int> out;
-  while (c.tail) {
-    out.push_back(c.head);
-    Cons next = c.tail->force();
-    c = std::move(next);
-  }
-  return out;
-}
-
 // An element that cannot be copied and owns nothing (its block keeps one count), beside one
 // that owns its value (a count per place).
 struct Token {
@@ -483,6 +425,66 @@ Seq<E> madeUpTo(int n) {
   for (int i = 0; i < n; ++i) s = std::move(s).snoc(made<E>(i));
   return s;
 }
+
+// An element without assignment.
+struct Fixed {
+  const Int value;
+};
+
+TEST(SeqElements, EveryWalkTakesElementsThatCannotBeCopied) {
+  const Seq<Owned> s = madeUpTo<Owned>(5);
+  auto at = [](Int i, const Owned& p) { return 10 * static_cast<Int>(*p) + i; };
+  EXPECT_EQ(platform::mapWithIndex(at, s).toList(), (std::vector<Int>{0, 11, 22, 33, 44}));
+  EXPECT_EQ(platform::fmap([](const Owned& p) { return *p; }, s).toList(),
+            (std::vector<int>{0, 1, 2, 3, 4}));
+  auto moved = platform::mapWithIndex(
+      [](Int i, const Owned& p) { return std::make_unique<Int>(*p + i); }, s);
+  EXPECT_EQ(*moved.index(4), 8);
+  EXPECT_EQ(
+      platform::foldMapWithIndex([](Int i, const Owned& p) { return std::vector<Int>{i, *p}; }, s),
+      (std::vector<Int>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4}));
+  auto digits = [](Int, const Owned& p, Int acc) { return 10 * acc + *p; };
+  EXPECT_EQ(platform::foldrWithIndex(digits, Int{0}, s), 43210);
+  EXPECT_EQ(platform::Foldable<platform::SeqK>::foldr(
+                [](const Owned& p, Int acc) { return 10 * acc + *p; }, Int{0}, s),
+            43210);
+  EXPECT_EQ(platform::foldlWithIndex([](Int acc, Int, const Owned& p) { return 10 * acc + *p; },
+                                     Int{0}, s),
+            1234);
+  // The lazy right fold: the position of the first element past 2.
+  auto firstPast2 = [](Int i, const Owned& p, const platform::Lazy<Int>& rest) {
+    return *p > 2 ? i : rest.force();
+  };
+  EXPECT_EQ(platform::foldrWithIndex(firstPast2, Int{-1}, s), 3);
+  auto some = [](Int, const Owned& p) { return std::optional<Int>(*p); };
+  std::optional<Seq<Int>> t = platform::traverseWithIndex(some, s);
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->toList(), (std::vector<Int>{0, 1, 2, 3, 4}));
+  auto upTo2 = [](const Owned& p) { return *p < 2 ? std::optional<Int>(*p) : std::nullopt; };
+  EXPECT_FALSE(
+      platform::Traversable<platform::SeqK>::traverse<platform::MaybeK>(upTo2, s).has_value());
+  // Values without assignment are gathered too.
+  auto fixed = platform::traverseWithIndex(
+      [](Int i, const Owned& p) { return std::optional<Fixed>(Fixed{i + *p}); }, s);
+  ASSERT_TRUE(fixed.has_value());
+  EXPECT_EQ(fixed->index(4).value, 8);
+}
+
+// A value and the fold of the rest, unforced.
+struct Cons {
+  Int head = -1;
+  std::optional<platform::Lazy<Cons>> tail;
+};
+std::vector<Int> heads(Cons c) {
+  std::vector<Int> out;
+  while (c.tail) {
+    out.push_back(c.head);
+    Cons next = c.tail->force();
+    c = std::move(next);
+  }
+  return out;
+}
+
 template <class E>
 Cons consed(const Seq<E>& s) {
   return platform::foldrWithIndex(

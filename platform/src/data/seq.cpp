@@ -4,6 +4,8 @@
 
 namespace foundry::platform::detail {
 
-void seqElementsHeld() { error(U"Seq.snoc: elements that cannot be copied are still read by a lazy fold"); }
+void seqElementsHeld() {
+  error(U"Seq.snoc: elements that cannot be copied are still read by a lazy fold");
+}
 
 }  // namespace foundry::platform::detail

@@ -237,7 +237,8 @@ struct SeqBlock final : Counted {
   [[nodiscard]] bool onlyVersion(std::size_t n) const noexcept {
     if constexpr (kPerPlace) {
       for (std::size_t k = 0; k < n; ++k)
-        if (std::atomic_ref<std::size_t>(counts()[k]).load(std::memory_order_acquire) != 1) return false;
+        if (std::atomic_ref<std::size_t>(counts()[k]).load(std::memory_order_acquire) != 1)
+          return false;
       return true;
     } else {
       return sole(n);
@@ -511,7 +512,8 @@ template <class F, class B, class A>
   } else {
     return lazyFoldr(
         IndexWalk{s.size()},
-        [held = detail::SeqHold<A>(s), f = std::move(f)](std::size_t i, const Lazy<B>& rest) mutable {
+        [held = detail::SeqHold<A>(s), f = std::move(f)](std::size_t i,
+                                                         const Lazy<B>& rest) mutable {
           return f(static_cast<Int>(i), held[i], rest);
         },
         std::move(z));
