@@ -1,7 +1,7 @@
-// The lazy right fold (core/lazy_foldr.hpp) keeps a step's failure in the deferred value it was
-// making, but an asynchronous exception must pass on at once: which exceptions those are is
-// this layer's to say.
-#include <platform/core/lazy_foldr.hpp>
+// A memo cell (core/detail/memo_failure.hpp: a deferred value, the lazy right fold's rests) keeps
+// its computation's failure, but an asynchronous exception must pass on at once: which
+// exceptions those are is this layer's to say.
+#include <platform/core/detail/memo_failure.hpp>
 #include <platform/system/thread.hpp>
 
 namespace foundry::platform::detail {

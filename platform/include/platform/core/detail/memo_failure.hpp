@@ -1,0 +1,42 @@
+// platform/core/detail/memo_failure.hpp
+//
+// What a memo cell (a deferred value, an element of a list or a vector computed on demand, a
+// deferred chunk) keeps of its computation's failures. The computation's own failure is the
+// value's: kept, and raised again on every read from any thread. An asynchronous exception
+// (`SomeAsyncException`, system/thread.hpp) or a forced unwind (the thread's exit or
+// cancellation) is what happened to the thread computing it, not to the value: it passes on at
+// once, to that thread alone, and the cell goes back to unevaluated with its computation kept,
+// so that a thread waiting for it, or the next read, computes it again.
+#pragma once
+
+#include <cxxabi.h>
+
+namespace foundry::platform::detail {
+
+// Whether the failure being handled must pass on at once (an asynchronous exception) instead of
+// being kept in a deferred value. Call it inside a handler only, never one of a forced unwind;
+// the system layer defines it (which exceptions are asynchronous is that layer's to say).
+[[nodiscard]] bool failurePassesOn() noexcept;
+
+// Runs a memo cell's computation: compute(). On the computation's own failure calls kept()
+// inside the handler (it may take `std::current_exception()`; it publishes the failure and
+// may rethrow); on an asynchronous exception or a forced unwind calls interrupted() (which
+// publishes the cell unevaluated again) and rethrows.
+template <class Compute, class Interrupted, class Kept>
+[[gnu::always_inline]] inline void computeMemo(Compute&& compute, Interrupted&& interrupted,
+                                               Kept&& kept) {
+  try {
+    compute();
+  } catch (const abi::__forced_unwind&) {
+    interrupted();
+    throw;
+  } catch (...) {
+    if (failurePassesOn()) {
+      interrupted();
+      throw;
+    }
+    kept();
+  }
+}
+
+}  // namespace foundry::platform::detail
