@@ -1,5 +1,6 @@
 // The transformer interfaces (lower, cohoist, Composition) and the environment, store and traced
 // transformers' own operations and implementations.
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,9 +258,12 @@ TEST(StoreT, APositionThatNeedsItselfFailsAtOnce) {
   }
 }
 
-// A chain squares() -> +1 -> *10 -> +2 whose middle step waits (at an interruptible point) on
-// its first run only, and counts of each step's runs.
+// A chain squares() -> +1 -> *10 -> +2 whose middle step waits (at an interruptible point) or
+// ends its thread on its first run only, and counts of each step's runs.
 struct InterruptedChain {
+  enum First { Waits, Exits };
+  explicit InterruptedChain(First f = Waits) : first(f) {}
+  const First first;
   std::atomic<int> below{0}, middle{0}, above{0};
   std::atomic<bool> started{false};
   decltype(squares()) top = [this] {
@@ -274,6 +278,7 @@ struct InterruptedChain {
           if (middle++ == 0) {
             started.store(true);
             started.notify_all();
+            if (first == Exits) ::pthread_exit(nullptr);
             platform::threadDelay(60'000'000);
           }
           return q * 10;
@@ -288,6 +293,9 @@ struct InterruptedChain {
   }();
   // Each step ran once, but the middle one twice: the link below the interrupted one stays
   // computed, the interrupted one and the one above it are computed again.
+  bool computedAgain() {
+    return ts::pos(top) == 42 && below.load() == 1 && middle.load() == 2 && above.load() == 1;
+  }
   void expectComputedAgain() {
     EXPECT_EQ(ts::pos(top), 42);
     EXPECT_EQ(below.load(), 1);
@@ -334,6 +342,21 @@ TEST(StoreT, AWaiterComputesThePositionWhenTheComputingThreadIsKilled) {
   waiter.join();
   EXPECT_EQ(waited, U"42");
   c.expectComputedAgain();
+}
+
+// In a forked child, so that a forced unwind swallowed (which ends the process) fails the test
+// instead of the test binary.
+TEST(StoreT, AThreadThatExitsInASeekLeavesThePositionUnforced) {
+  pid_t child = platform::forkProcess([] {
+    ::alarm(10);
+    InterruptedChain c(InterruptedChain::Exits);
+    std::thread([&c] { (void)ts::pos(c.top); }).join();
+    if (!c.computedAgain()) ::_exit(1);
+  });
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(StoreT, DuplicateKeepsThePositionAndPeeksAreMoves) {

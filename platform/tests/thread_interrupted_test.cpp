@@ -33,6 +33,7 @@
 
 #include "await_sleeping.hpp"
 #include "expect_throw.hpp"
+#include "thread_runner.hpp"
 
 namespace foundry::thread_interrupted_test {
 
@@ -179,34 +180,8 @@ TEST(ThreadInterrupted, AValueForcedInsideTheInterruptedOneStaysUnevaluatedToo) 
   }
 }
 
-// The threads the computing thread and the waiter run on.
-enum class On { StdThread, Task };
-
-// Runs f on a new thread of the kind given; join() waits for it to end.
-class Runner {
- public:
-  Runner(On on, std::function<void()> f) {
-    if (on == On::StdThread) {
-      thread_ = std::thread(std::move(f));
-    } else {
-      platform::forkIO([f = std::move(f), done = done_] {
-        f();
-        platform::putMVar(done, platform::unit);
-      });
-    }
-  }
-  void join() {
-    if (thread_.joinable()) {
-      thread_.join();
-    } else {
-      platform::takeMVar(done_);
-    }
-  }
-
- private:
-  std::thread thread_;
-  platform::MVar<platform::Unit> done_ = platform::newEmptyMVar<platform::Unit>();
-};
+using platform::testing::On;
+using platform::testing::Runner;
 
 // The thread computing the value is killed while another thread waits for it: the killed thread
 // alone receives "thread killed", and the waiter computes the value itself.

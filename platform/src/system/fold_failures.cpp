@@ -1,12 +1,16 @@
 // A memo cell (core/detail/memo_failure.hpp: a deferred value, the lazy right fold's rests) keeps
 // its computation's failure, but an asynchronous exception must pass on at once: which
 // exceptions those are is this layer's to say.
+#include <cxxabi.h>
+
 #include <platform/core/detail/memo_failure.hpp>
 #include <platform/system/thread.hpp>
 
 namespace foundry::platform::detail {
 
 bool failurePassesOn() noexcept {
+  // A forced unwind (a thread's exit or cancellation) is no C++ exception: it has no type here.
+  if (abi::__cxa_current_exception_type() == nullptr) return true;
   try {
     throw;
   } catch (const SomeAsyncException&) {

@@ -69,6 +69,11 @@ class Chained {
  private:
   static constexpr bool kInPlace = std::is_trivially_copyable_v<T> && sizeof(T) <= 16;
 
+  // Whether the exception being handled is a forced unwind (a thread's exit or cancellation),
+  // which is no C++ exception and has no type (a handler of `abi::__forced_unwind` would bind its
+  // reference to no object).
+  static bool forcedUnwind() noexcept { return abi::__cxa_current_exception_type() == nullptr; }
+
   struct Node : platform::Counted {
     // Computes value (or failure) from the predecessor, already computed, and drops what it held;
     // an interruption passes on, and the node keeps what it held.
@@ -89,7 +94,7 @@ class Chained {
       state.notify_all();
     }
     // Unforced again: the thread computing it was interrupted.
-    void release() const {
+    void unclaim() const {
       owner.store(std::thread::id(), std::memory_order_relaxed);
       state.store(kIdle, std::memory_order_release);
       state.notify_all();
@@ -127,11 +132,10 @@ class Chained {
       } else {
         try {
           this->value.emplace((*step)(*p.value));
-        } catch (const abi::__forced_unwind&) {
-          throw;
         } catch (const platform::SomeAsyncException&) {
           throw;
         } catch (...) {
+          if (forcedUnwind()) throw;
           this->failure = std::current_exception();
         }
       }
@@ -146,11 +150,10 @@ class Chained {
     void compute() const override {
       try {
         this->value.emplace((*thunk)());
-      } catch (const abi::__forced_unwind&) {
-        throw;
       } catch (const platform::SomeAsyncException&) {
         throw;
       } catch (...) {
+        if (forcedUnwind()) throw;
         this->failure = std::current_exception();
       }
       thunk.reset();
@@ -199,7 +202,7 @@ class Chained {
       try {
         claimed[k]->compute();
       } catch (...) {  // an interruption: this link and the later ones of the chain stay unforced
-        for (std::size_t j = 0; j <= k; ++j) claimed[j]->release();
+        for (std::size_t j = 0; j <= k; ++j) claimed[j]->unclaim();
         throw;
       }
       claimed[k]->finish();

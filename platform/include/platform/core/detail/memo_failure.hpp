@@ -9,27 +9,24 @@
 // so that a thread waiting for it, or the next read, computes it again.
 #pragma once
 
-#include <cxxabi.h>
-
 namespace foundry::platform::detail {
 
-// Whether the failure being handled must pass on at once (an asynchronous exception) instead of
-// being kept in a deferred value. Call it inside a handler only, never one of a forced unwind;
-// the system layer defines it (which exceptions are asynchronous is that layer's to say).
+// Whether the failure being handled must pass on at once (an asynchronous exception, or a forced
+// unwind: an exception not of C++) instead of being kept in a deferred value. Call it inside a
+// handler only; the system layer defines it (which exceptions are asynchronous is that layer's
+// to say).
 [[nodiscard]] bool failurePassesOn() noexcept;
 
 // Runs a memo cell's computation: compute(). On the computation's own failure calls kept()
 // inside the handler (it may take `std::current_exception()`; it publishes the failure and
 // may rethrow); on an asynchronous exception or a forced unwind calls interrupted() (which
-// publishes the cell unevaluated again) and rethrows.
+// publishes the cell unevaluated again) and rethrows. (No handler of `abi::__forced_unwind`'s
+// own: a forced unwind has no object for its reference to bind.)
 template <class Compute, class Interrupted, class Kept>
 [[gnu::always_inline]] inline void computeMemo(Compute&& compute, Interrupted&& interrupted,
                                                Kept&& kept) {
   try {
     compute();
-  } catch (const abi::__forced_unwind&) {
-    interrupted();
-    throw;
   } catch (...) {
     if (failurePassesOn()) {
       interrupted();
