@@ -105,27 +105,28 @@ struct LazyByteString::Node : Counted {
       if (detail::runningHere(expected)) chunkLoop();
       state.wait(expected, std::memory_order_acquire);  // until done, or idle again
     }
-    detail::computeMemo(
-        [this] {
-          // A thunk may yield another deferred string: walk to its first evaluated node.
-          LazyByteString s = thunk();
-          while (const Node* n = s.node()) {
-            n->force();
-            if (!n->head.empty() || !n->rest.isEmpty()) break;
-            s = LazyByteString();
-          }
-          if (const Node* n = s.node()) {
-            head = n->head;
-            rest = n->rest;
-          } else if (const ByteString* one = s.single()) {
-            head = *one;
-          }
-        },
-        [this] {
-          state.store(kIdle, std::memory_order_release);
-          state.notify_all();
-        },
-        [this] { failure = std::current_exception(); });
+    try {
+      // A thunk may yield another deferred string: walk to its first evaluated node.
+      LazyByteString s = thunk();
+      while (const Node* n = s.node()) {
+        n->force();
+        if (!n->head.empty() || !n->rest.isEmpty()) break;
+        s = LazyByteString();
+      }
+      if (const Node* n = s.node()) {
+        head = n->head;
+        rest = n->rest;
+      } else if (const ByteString* one = s.single()) {
+        head = *one;
+      }
+    } catch (...) {
+      if (detail::failurePassesOn()) {
+        state.store(kIdle, std::memory_order_release);
+        state.notify_all();
+        throw;
+      }
+      failure = std::current_exception();
+    }
     thunk = nullptr;
     state.store(kDone, std::memory_order_release);
     state.notify_all();

@@ -91,8 +91,12 @@ class Lazy {
             const std::uint32_t running = detail::runningWord();
             if (!state.compare_exchange_strong(st, running, std::memory_order_acquire)) continue;
             const std::uint32_t waited = detail::marked(running);
-            detail::computeMemo([this] { compute(); }, [this, waited] { publish(kIdle, waited); },
-                                [this, waited] { keepFailure(waited); });
+            try {
+              compute();
+            } catch (...) {
+              fail(waited);
+              throw;
+            }
             publish(kDone, waited);
             return *value;
           }
@@ -106,12 +110,16 @@ class Lazy {
     void publish(std::uint32_t outcome, std::uint32_t waited) const noexcept {
       detail::publish(state, detail::wordAddress(state), outcome, waited);
     }
-    // Keeps the failure being handled as the value's, publishes it and rethrows it.
-    [[noreturn]] void keepFailure(std::uint32_t waited) const {
+    // Publishes the outcome of a computation that the failure being handled ended: idle again,
+    // the thunk kept, when it interrupted this thread; else the failure, kept.
+    [[gnu::noinline]] void fail(std::uint32_t waited) const noexcept {
+      if (detail::failurePassesOn()) {
+        publish(kIdle, waited);
+        return;
+      }
       failure = std::current_exception();
       dropThunk();
       publish(kFailed, waited);
-      throw;
     }
     // And the running words (core/detail/deferred_wait.hpp).
     static constexpr std::uint32_t kIdle = 0, kDone = 1, kFailed = 2;

@@ -112,14 +112,14 @@ struct PullNode : EndlessNode<A> {
       std::size_t n = filled.load(std::memory_order_relaxed);
       A* place = room(n);
       producing.store(std::this_thread::get_id(), std::memory_order_relaxed);
-      // An interrupted producer leaves its position unmade: the next reader calls it again.
-      detail::computeMemo([&] { new (place) A(next()); },
-                          [&] { producing.store(std::thread::id(), std::memory_order_relaxed); },
-                          [&] {
-                            producing.store(std::thread::id(), std::memory_order_relaxed);
-                            failure = std::current_exception();
-                            throw;
-                          });
+      try {
+        new (place) A(next());
+      } catch (...) {
+        producing.store(std::thread::id(), std::memory_order_relaxed);
+        // An interrupted producer leaves its position unmade: the next reader calls it again.
+        if (!detail::failurePassesOn()) failure = std::current_exception();
+        throw;
+      }
       producing.store(std::thread::id(), std::memory_order_relaxed);
       filled.store(n + 1, std::memory_order_release);
     }

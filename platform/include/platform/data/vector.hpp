@@ -200,12 +200,12 @@ struct Store : Counted {
   // outcome.
   [[gnu::always_inline]] const A& compute(Int i, std::uint32_t running) const {
     Cell<A>& c = cell(i);
-    detail::computeMemo([&] { ::new (static_cast<void*>(&c.value)) A(gen->at(i)); },
-                        [&] { interrupted(i, running); },
-                        [&] {
-                          fail(i, running);
-                          throw;
-                        });
+    try {
+      ::new (static_cast<void*>(&c.value)) A(gen->at(i));
+    } catch (...) {
+      fail(i, running);
+      throw;
+    }
     // `detail::publish`, its waiters' side out of line.
     switch (detail::storeOutcome(state(i), word(kValue))) {
       case detail::Stored::kAlone:
@@ -225,15 +225,16 @@ struct Store : Counted {
     detail::wakeWord(states + i);
     return cell(i).value;
   }
-  // Keeps the failure being handled as slot i's outcome and publishes it.
+  // Publishes the outcome of slot i's computation that the failure being handled ended: pending
+  // again when it interrupted this thread; else the failure, kept.
   [[gnu::noinline]] void fail(Int i, std::uint32_t running) const noexcept {
+    if (detail::failurePassesOn()) {
+      detail::publish(state(i), states + i, word(kPending), word(detail::marked(running)));
+      return;
+    }
     ::new (static_cast<void*>(&cell(i).failure)) std::exception_ptr(std::current_exception());
     holdsOthers.store(true, std::memory_order_relaxed);
     detail::publish(state(i), states + i, word(kFailed), word(detail::marked(running)));
-  }
-  // Publishes slot i pending again: the thread computing it was interrupted.
-  [[gnu::noinline]] void interrupted(Int i, std::uint32_t running) const noexcept {
-    detail::publish(state(i), states + i, word(kPending), word(detail::marked(running)));
   }
   [[nodiscard]] bool isEvaluated(Int i) const;
   // The slot as a deferred value (a ready one when it is evaluated), computing nothing.

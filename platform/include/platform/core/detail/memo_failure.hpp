@@ -14,26 +14,8 @@ namespace foundry::platform::detail {
 // Whether the failure being handled must pass on at once (an asynchronous exception, or a forced
 // unwind: an exception not of C++) instead of being kept in a deferred value. Call it inside a
 // handler only; the system layer defines it (which exceptions are asynchronous is that layer's
-// to say).
+// to say). A cell calls it in its catch-all, out of the computation's own path: a handler of
+// `abi::__forced_unwind` would bind its reference to no object.
 [[nodiscard]] bool failurePassesOn() noexcept;
-
-// Runs a memo cell's computation: compute(). On the computation's own failure calls kept()
-// inside the handler (it may take `std::current_exception()`; it publishes the failure and
-// may rethrow); on an asynchronous exception or a forced unwind calls interrupted() (which
-// publishes the cell unevaluated again) and rethrows. (No handler of `abi::__forced_unwind`'s
-// own: a forced unwind has no object for its reference to bind.)
-template <class Compute, class Interrupted, class Kept>
-[[gnu::always_inline]] inline void computeMemo(Compute&& compute, Interrupted&& interrupted,
-                                               Kept&& kept) {
-  try {
-    compute();
-  } catch (...) {
-    if (failurePassesOn()) {
-      interrupted();
-      throw;
-    }
-    kept();
-  }
-}
 
 }  // namespace foundry::platform::detail
