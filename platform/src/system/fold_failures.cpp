@@ -1,6 +1,6 @@
-// A memo cell (core/detail/memo_failure.hpp: a deferred value, the lazy right fold's rests) keeps
-// its computation's failure, but an asynchronous exception must pass on at once: which
-// exceptions those are is this layer's to say.
+// A memo cell (core/detail/memo_failure.hpp: a deferred value, a vector's or a list's element
+// computed on demand) keeps its computation's failure, but an asynchronous exception must pass on
+// at once: which exceptions those are is this layer's to say.
 #include <cxxabi.h>
 
 #include <platform/core/detail/memo_failure.hpp>
