@@ -17,6 +17,9 @@
 // for itself: that force raises ErrorCall "Lazy: a value depends on itself" instead, and unless
 // the computation catches it, it is the value's failure.
 //
+// A computation runs on the growing stack (core/stack.hpp): deferred values that force one another
+// nest as deeply as they are chained, on any thread.
+//
 // Thread-safety: any number of threads may force the same value; one computes it, the others wait.
 #pragma once
 
@@ -29,6 +32,7 @@
 
 #include <platform/core/detail/deferred_wait.hpp>
 #include <platform/core/detail/memo_failure.hpp>
+#include <platform/core/stack.hpp>
 #include <platform/memory/counted.hpp>
 
 namespace foundry::platform {
@@ -92,7 +96,9 @@ class Lazy {
             if (!state.compare_exchange_strong(st, running, std::memory_order_acquire)) continue;
             const std::uint32_t waited = detail::marked(running);
             try {
-              compute();
+              // A computation that forces another nests here: on the growing stack, so that a
+              // chain of deferred values as long as its input fits any thread.
+              growStack([this] { compute(); });
             } catch (...) {
               fail(waited);
               throw;
