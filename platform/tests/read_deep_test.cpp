@@ -463,8 +463,8 @@ TEST(ReadDeep, AlternativesOverTheSameChildReadItABoundedNumberOfTimes) {
 // Alternatives at every level whose operands nest through calls: the calls go on on the
 // growing stack, and every level's reads are kept while the alternatives run, so that the time
 // stays linear in the depth wherever the thread's own stack would run out. (Mended: on 256 KiB,
-// the time doubled per level from about 55 levels on, 62 levels took 15 s; on 8 MiB, 2,200
-// levels took more than a minute.)
+// the time grew threefold a level from about 55 levels on, 62 levels took 6.5 s; on 8 MiB,
+// 2,200 levels took more than 100 s.)
 TEST(ReadDeep, AlternativesNestedThroughCallsReadInLinearTime) {
   auto rightward = [](std::size_t n) { return repeat(n, U"L :* (") + U"L" + repeat(n, U")"); };
   testing::onSmallStack([&] {
