@@ -239,8 +239,9 @@ template <>
 struct platform::Read<SharedName> {
   using S = SharedName;
   static ReadPrec<S> readPrec() {
-    return parens(choice(readConstructor<S, Int>(U"K", [](Int a) { return S{a}; }),
-                         readConstructor<S, Int, Int>(U"K", [](Int a, Int b) { return S{a + b}; })));
+    return parens(
+        choice(readConstructor<S, Int>(U"K", [](Int a) { return S{a}; }),
+               readConstructor<S, Int, Int>(U"K", [](Int a, Int b) { return S{a + b}; })));
   }
 };
 
@@ -248,8 +249,9 @@ template <>
 struct platform::Read<OwnNames> {
   using S = OwnNames;
   static ReadPrec<S> readPrec() {
-    return parens(choice(readConstructor<S, Int>(U"K", [](Int a) { return S{a}; }),
-                         readConstructor<S, Int, Int>(U"L", [](Int a, Int b) { return S{a + b}; })));
+    return parens(
+        choice(readConstructor<S, Int>(U"K", [](Int a) { return S{a}; }),
+               readConstructor<S, Int, Int>(U"L", [](Int a, Int b) { return S{a + b}; })));
   }
 };
 
