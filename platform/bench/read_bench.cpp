@@ -1,8 +1,10 @@
 // Parse speed: read of a list of integers and of a list of pairs against a strtoll loop over
-// the same text; of values inside deep parentheses against a loop that counts them; and of
-// deeply nested constructor forms (some read by two alternatives at every level) against a loop
-// that walks them. For the latter, items_per_second counts levels: it stays flat as the depth
-// grows when the time that nesting takes is linear in it.
+// the same text; of values inside deep parentheses against a loop that counts them; of deeply
+// nested constructor forms (some read by two alternatives at every level) against a loop that
+// walks them; and of a list whose elements two alternatives read (constructors of one name)
+// against the same list of constructors of two names. For the nested forms, items_per_second
+// counts levels: it stays flat as the depth grows when the time that nesting takes is linear in
+// it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -192,6 +194,13 @@ struct BesideInfix {
 struct Plain {
   Int n = 0;
 };
+// "K a" or "K a b" (an optional trailing field), and the same with the longer form named "L".
+struct SharedName {
+  Int n = 0;
+};
+struct OwnNames {
+  Int n = 0;
+};
 }  // namespace
 
 template <>
@@ -223,6 +232,26 @@ struct platform::Read<Plain> {
     return parens(
         choice(readConstructor<Plain>(U"Zero", [] { return Plain{}; }),
                readConstructor<Plain, Plain>(U"Opt", [](Plain a) { return Plain{a.n + 1}; })));
+  }
+};
+
+template <>
+struct platform::Read<SharedName> {
+  using S = SharedName;
+  static ReadPrec<S> readPrec() {
+    return parens(
+        choice(readConstructor<S, Int>(U"K", [](Int a) { return S{a}; }),
+               readConstructor<S, Int, Int>(U"K", [](Int a, Int b) { return S{a + b}; })));
+  }
+};
+
+template <>
+struct platform::Read<OwnNames> {
+  using S = OwnNames;
+  static ReadPrec<S> readPrec() {
+    return parens(
+        choice(readConstructor<S, Int>(U"K", [](Int a) { return S{a}; }),
+               readConstructor<S, Int, Int>(U"L", [](Int a, Int b) { return S{a + b}; })));
   }
 };
 
@@ -276,6 +305,28 @@ void BM_ReadChainOptionalField(benchmark::State& state) {
 void BM_ReadChainBesideInfix(benchmark::State& state) { readChain<BesideInfix>(state, "N (", "L"); }
 void BM_ReadChainPlain(benchmark::State& state) { readChain<Plain>(state, "Opt (", "Zero"); }
 
+// "[K 0,K 1 7,K 2,...]": each element read by both alternatives, against the list of "K" and
+// "L", told apart by their names.
+void BM_ReadListOfSharedNames(benchmark::State& state) {
+  auto list = [](std::u32string_view longer) {
+    platform::String text = U"[";
+    for (std::size_t i = 0; i < kValues; ++i) {
+      if (i > 0) text += U',';
+      text += i % 2 == 0 ? platform::String(U"K ") : platform::String(longer) + U" ";
+      text += platform::show(static_cast<Int>(i));
+      if (i % 2 != 0) text += U" 7";
+    }
+    return text + U"]";
+  };
+  platform::String shared = list(U"K"), own = list(U"L");
+  if (platform::read<std::vector<SharedName>>(shared).size() != kValues ||
+      platform::read<std::vector<OwnNames>>(own).size() != kValues)
+    state.SkipWithError("mismatch");
+  bench::compare(
+      state, [&] { benchmark::DoNotOptimize(platform::read<std::vector<SharedName>>(shared)); },
+      [&] { benchmark::DoNotOptimize(platform::read<std::vector<OwnNames>>(own)); });
+}
+
 void BM_ReadNestedTree(benchmark::State& state) {
   auto depth = static_cast<std::size_t>(state.range(0));
   std::string bytes = repeat(depth, "Node Leaf 1 (") + "Leaf" + repeat(depth, ")");
@@ -310,6 +361,7 @@ BENCHMARK(BM_ReadNestedLongField)
 BENCHMARK(BM_ReadChainOptionalField)->DenseRange(10, 40, 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadChainBesideInfix)->DenseRange(10, 40, 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadChainPlain)->DenseRange(10, 40, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadListOfSharedNames)->Unit(benchmark::kMillisecond);
 // 5000 levels: the most that the tree before constant-stack nesting read on an 8 MiB stack.
 BENCHMARK(BM_ReadNestedTree)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 }  // namespace foundry

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -49,7 +51,7 @@ struct Peano {
   friend bool operator==(const Peano&, const Peano&) = default;
 };
 // "Z" or "S" then another in parentheses, read through `fmap` over the constructor forms: the
-// mapping is a node the reading loop does not run, so this nesting takes the thread's stack too.
+// mapping is a node the reading loop does not run, so this nesting nests calls too.
 struct Mapped {
   Int n = 0;
   friend bool operator==(const Mapped&, const Mapped&) = default;
@@ -83,12 +85,24 @@ struct Infix {
   Int n = 0;
   friend bool operator==(const Infix&, const Infix&) = default;
 };
-// A successor chain read first where the thread's stack runs out part way (no parse), then
-// again from a shallow point of the same parse; its value is the number of parses of each.
-struct ChainTwice {
-  static inline std::size_t skip = 0;  // the second read starts this many "S " later
-  std::size_t deep = 0, shallow = 0;
-  friend bool operator==(const ChainTwice&, const ChainTwice&) = default;
+// "L", "S x", or the infix forms "x :+ x" (infix 6), "x :* x" (infixr 7) and "x :^ x"
+// (infix 8), each read as a derived reader reads it, through `bind`: every level of "L :* (L :*
+// (...))" reads its right operand, the next level, through calls, and every alternative of the
+// level's choice reads what follows it. Its value counts the constructors of the parse.
+struct Ops {
+  Int n = 0;
+  friend bool operator==(const Ops&, const Ops&) = default;
+};
+// "L" or "S" then another at one precedence more, the successor read through `bind`.
+struct Succ {
+  Int n = 0;
+  friend bool operator==(const Succ&, const Succ&) = default;
+};
+// "T" then another at one precedence more, through `bind`, or a body that skips every "T" and
+// reads a Succ at precedence 11: every position of a run of "T" has a parse of each length.
+struct Ts {
+  Int n = 0;
+  friend bool operator==(const Ts&, const Ts&) = default;
 };
 
 // A key whose reader is a body that reads the number k and then, from a text of its own, a
@@ -265,17 +279,51 @@ struct platform::Read<read_deep_test::Peano> {
 };
 
 template <>
-struct platform::Read<read_deep_test::ChainTwice> {
-  using C = read_deep_test::ChainTwice;
-  static ReadPrec<C> readPrec() {
-    ReadPrec<C> both([](int d, std::u32string_view in, ReadResults<C>& out) {
-      C c;
-      c.deep = platform::readsPrec<read_deep_test::Peano>(d, in).size();
-      c.shallow = platform::readsPrec<read_deep_test::Peano>(d, in.substr(2 * C::skip)).size();
-      out.emplace_back(c, in.substr(in.size()));
+struct platform::Read<read_deep_test::Ops> {
+  using O = read_deep_test::Ops;
+  // op at precedence p, its operands one precedence up (the right one at p when rightward).
+  static ReadPrec<O> infix(int p, bool rightward, const char32_t* op) {
+    return prec(p, platform::bind(step(platform::readPrec<O>()), [op, rightward](const O& a) {
+                  auto right = rightward ? platform::readPrec<O>() : step(platform::readPrec<O>());
+                  return platform::then(
+                      expectP(Lexeme::symbol(op)),
+                      platform::fmap([a](const O& b) { return O{a.n + b.n + 1}; }, right));
+                }));
+  }
+  static ReadPrec<O> readPrec() {
+    return parens(choice(readConstructor<O>(U"L", [] { return O{1}; }),
+                         readConstructor<O, O>(U"S", [](O x) { return O{x.n + 1}; }),
+                         infix(6, false, U":+"), infix(7, true, U":*"), infix(8, false, U":^")));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Succ> {
+  using S = read_deep_test::Succ;
+  static ReadPrec<S> readPrec() {
+    return parens(choice(readConstructor<S>(U"L", [] { return S{}; }),
+                         platform::bind(expectP(Lexeme::ident(U"S")), [](Unit) {
+                           return platform::fmap([](S x) { return S{x.n + 1}; },
+                                                 step(platform::readPrec<S>()));
+                         })));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Ts> {
+  using T = read_deep_test::Ts;
+  static ReadPrec<T> readPrec() {
+    ReadPrec<T> skip([](int, std::u32string_view in, ReadResults<T>& out) {
+      std::u32string_view s = in;
+      for (auto t = expectP(Lexeme::ident(U"T"))(0, s); !t.empty();
+           t = expectP(Lexeme::ident(U"T"))(0, s))
+        s = t[0].second;
+      for (auto& [x, rest] : platform::readPrec<read_deep_test::Succ>()(11, s))
+        out.emplace_back(T{x.n}, rest);
     });
-    // A first alternative that finds nothing: the parse goes on with a second.
-    return choice(pfail<C>(), both);
+    return parens(choice(platform::bind(expectP(Lexeme::ident(U"T")),
+                                        [](Unit) { return step(platform::readPrec<T>()); }),
+                         skip));
   }
 };
 
@@ -398,7 +446,7 @@ TEST(ReadDeep, AlternativesOverTheSameChildReadItABoundedNumberOfTimes) {
       ASSERT_LE(Opt::made.load(), static_cast<long>(3 * n));
     }
   });
-  // The infix form's operand nests through `bind`, on the thread's stack.
+  // The infix form's operand nests through `bind`, through calls.
   for (std::size_t n : {std::size_t{16}, std::size_t{1000}}) {
     SCOPED_TRACE(n);
     Infix::made = 0;
@@ -412,32 +460,47 @@ TEST(ReadDeep, AlternativesOverTheSameChildReadItABoundedNumberOfTimes) {
   EXPECT_EQ(readMaybe<Infix>(U"N L :+: (L :+: N L)"), (Infix{4}));
 }
 
-// A parse that a reader gave with fewer parses than it has, because the thread's stack ran out
-// under it, is not kept for the rest of the parse: read again from a shallow point, the same
-// text has its parse.
-TEST(ReadDeep, AParseCutShortByTheStackIsNotReused) {
-  auto nested = [](std::size_t n) { return repeat(n, U"S ") + U"Z"; };
+// Alternatives at every level whose operands nest through calls: the calls go on on the
+// growing stack, and every level's reads are kept while the alternatives run, so that the time
+// stays linear in the depth wherever the thread's own stack would run out. (Mended: on 256 KiB,
+// the time grew threefold a level from about 55 levels on, 62 levels took 6.5 s; on 8 MiB,
+// 2,200 levels took more than 100 s.)
+TEST(ReadDeep, AlternativesNestedThroughCallsReadInLinearTime) {
+  auto rightward = [](std::size_t n) { return repeat(n, U"L :* (") + U"L" + repeat(n, U")"); };
   testing::onSmallStack([&] {
-    // The longest chain that reads from here in a parse that keeps a memo (about 350 on this
-    // stack, fewer under the sanitizers): after an alternative that finds nothing.
-    ReadPrec<Peano> afterAnother = choice(pfail<Peano>(), readPrec<Peano>());
-    auto reads = [&](std::size_t n) {
-      auto found = readPrec_to_S(afterAnother, 0, nested(n));
-      return std::any_of(found.begin(), found.end(),
-                         [](const auto& p) { return p.second.empty(); });
-    };
-    std::size_t fits = 1, fails = 100000;
-    ASSERT_FALSE(reads(fails));
-    while (fails - fits > 1) {
-      std::size_t mid = fits + (fails - fits) / 2;
-      (reads(mid) ? fits : fails) = mid;
+    for (std::size_t n : {std::size_t{62}, std::size_t{1000}}) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(readMaybe<Ops>(rightward(n)), Ops{static_cast<Int>(2 * n + 1)});
+      EXPECT_EQ(readMaybe<Ops>(repeat(n, U"S (") + U"L :^ L :+ L" + repeat(n, U")")),
+                Ops{static_cast<Int>(n + 5)});
     }
-    // A chain half again as long: read from its start it runs out about two thirds of the way
-    // in, after the point seven tenths of `fits` in, from which the rest fits.
-    std::size_t n = fits + fits / 2;
-    ChainTwice::skip = fits * 7 / 10;
-    EXPECT_EQ(readMaybe<ChainTwice>(nested(n)), (ChainTwice{0, 1}));
   });
+  testing::onStackOf(testing::mainStack, [&] {
+    EXPECT_EQ(readMaybe<Ops>(rightward(5000)), Ops{10001});
+    EXPECT_EQ(readMaybe<Ops>(rightward(5000) + U")"), std::nullopt);
+  });
+}
+
+// The memos of `parens` (the tables of a run, a run's parses, a tuple's) keep a parse however
+// deep the readers inside it nest: the same parses inside any number of parentheses. (Mended: on
+// 256 KiB, 355 parses outside parentheses came to 113 where the stack ran out, and to none
+// inside 6 or 8.)
+TEST(ReadDeep, ParsesInsideParenthesesAreTheSameOnEveryStack) {
+  // From each of the 350 positions of "T", the skipping body gives a parse and the bind reads on;
+  // after the last "T", the body reads the Succ inside 4 parentheses, and `parens` reads it at
+  // each of the depths 0 to 4 (its parse leaves the rest of the parentheses unread).
+  constexpr std::size_t kExpected = 350 + 5;
+  for (std::size_t k : {std::size_t{0}, std::size_t{6}, std::size_t{8}}) {
+    SCOPED_TRACE(k);
+    String text = repeat(k, U"(") + repeat(350, U"T ") + U"((((" + repeat(150, U"S ") + U"L))))" +
+                  repeat(k, U")");
+    std::vector<std::pair<Ts, String>> found;
+    testing::onSmallStack([&] { found = readsPrec<Ts>(0, text); });
+    ASSERT_EQ(found.size(), kExpected);
+    for (auto& [t, rest] : found) EXPECT_EQ(t, Ts{150});
+    testing::onStackOf(PTHREAD_STACK_MIN, [&] { found = readsPrec<Ts>(0, text); });
+    EXPECT_EQ(found.size(), kExpected);
+  }
 }
 
 TEST(ReadDeep, NestingThroughListsAndTuples) {
@@ -455,29 +518,32 @@ TEST(ReadDeep, NestingThroughListsAndTuples) {
   });
 }
 
-TEST(ReadDeep, NestingThroughBindGivesNoParseWhenTheStackRunsOut) {
-  // A reader whose function makes the reader of the rest is a graph the platform cannot see:
-  // its nesting takes the thread's stack, and one too deep for it has no parse instead of
-  // overflowing it.
+// A reader whose function makes the reader of the rest is a graph the platform cannot see: its
+// nesting nests calls, on the growing stack, and reads on any thread. (Mended: it had no parse
+// where the thread's stack ran out: 412 levels on 256 KiB, 17,926 on 8 MiB.)
+TEST(ReadDeep, NestingThroughBindReadsOnAnyStack) {
   auto nested = [](std::size_t n) { return repeat(n, U"S ") + U"Z"; };
+  constexpr std::size_t n = kDeep / 10;
+  auto k = static_cast<Int>(n);
   testing::onSmallStack([&] {
-    // A shallow one reads (under the sanitizers, whose frames are larger, a tenth as deep).
-    constexpr std::size_t shallow = kDeep / 10000;
-    EXPECT_EQ(readMaybe<Peano>(nested(shallow)), Peano{static_cast<Int>(shallow)});
-    EXPECT_EQ(readMaybe<Peano>(nested(kDeep)), std::nullopt);
-    EXPECT_THROW_TEXT(read<Peano>(nested(kDeep)), ErrorCall, U"Prelude.read: no parse");
-    EXPECT_EQ(readMaybe<std::vector<Peano>>(U"[Z," + nested(kDeep) + U"]"), std::nullopt);
+    EXPECT_EQ(readMaybe<Peano>(nested(n)), Peano{k});
+    EXPECT_EQ(read<Peano>(nested(n)), Peano{k});
+    EXPECT_EQ(readMaybe<std::vector<Peano>>(U"[Z," + nested(n) + U"]"),
+              (std::vector<Peano>{Peano{0}, Peano{k}}));
+    EXPECT_EQ(readMaybe<Peano>(nested(n) + U" Z"), std::nullopt);
   });
-  std::thread([&] { EXPECT_EQ(readMaybe<Peano>(nested(kDeep)), std::nullopt); }).join();
+  std::thread([&] { EXPECT_EQ(readMaybe<Peano>(nested(n)), Peano{k}); }).join();
 }
 
-TEST(ReadDeep, NestingThroughFmapGivesNoParseWhenTheStackRunsOut) {
+TEST(ReadDeep, NestingThroughFmapReadsOnAnyStack) {
   auto nested = [](std::size_t n) { return repeat(n, U"S (") + U"Z" + repeat(n, U")"); };
+  constexpr std::size_t n = kDeep / 10;
+  auto k = static_cast<Int>(n);
   testing::onSmallStack([&] {
-    constexpr std::size_t shallow = kDeep / 10000;
-    EXPECT_EQ(readMaybe<Mapped>(nested(shallow)), Mapped{static_cast<Int>(shallow)});
-    EXPECT_EQ(readMaybe<Mapped>(nested(kDeep)), std::nullopt);
-    EXPECT_EQ(readMaybe<std::vector<Mapped>>(U"[Z," + nested(kDeep) + U"]"), std::nullopt);
+    EXPECT_EQ(readMaybe<Mapped>(nested(n)), Mapped{k});
+    EXPECT_EQ(readMaybe<std::vector<Mapped>>(U"[Z," + nested(n) + U"]"),
+              (std::vector<Mapped>{Mapped{0}, Mapped{k}}));
+    EXPECT_EQ(readMaybe<Mapped>(nested(n) + U")"), std::nullopt);
   });
 }
 

@@ -37,7 +37,7 @@ struct TwoWays {
   Int v;
   friend bool operator==(const TwoWays&, const TwoWays&) = default;
 };
-// A number whose reader raises ErrorCall "flaky" on its call number failAt (counted from 1).
+// A number whose mapping raises ErrorCall "flaky" on its call number failAt (counted from 1).
 struct Flaky {
   static inline int calls = 0;
   static inline int failAt = 0;
@@ -95,11 +95,15 @@ struct platform::Read<read_long_test::TwoWays> {
 template <>
 struct platform::Read<read_long_test::Flaky> {
   using T = read_long_test::Flaky;
+  // A mapping of Int's reader, which no memo keeps: the pair reads it again after each of its
+  // first field's parses.
   static ReadPrec<T> readPrec() {
-    return ReadPrec<T>([](int d, std::u32string_view in, ReadResults<T>& out) {
-      if (++T::calls == T::failAt) throw ErrorCall(U"flaky");
-      for (auto& [v, rest] : platform::readPrec<Int>()(d, in)) out.emplace_back(T{v}, rest);
-    });
+    return platform::fmap(
+        [](Int v) {
+          if (++T::calls == T::failAt) throw ErrorCall(U"flaky");
+          return T{v};
+        },
+        platform::readPrec<Int>());
   }
 };
 

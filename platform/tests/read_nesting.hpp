@@ -1,6 +1,6 @@
 // Pieces of the readers' deep-nesting tests and of the read bench: a text of one piece repeated,
 // and two forms that nest through the nodes of the header (`bind`, `fmap`), whose graph the
-// reading loop cannot see, so that each level takes the thread's stack.
+// reading loop cannot see, so that each level nests calls.
 //
 //   using platform::testing::repeat;
 //   repeat(2, U"S (") + U"Z" + repeat(2, U")")  // U"S (S (Z))"

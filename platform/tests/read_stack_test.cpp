@@ -15,6 +15,7 @@
 #include <platform/system/mvar.hpp>
 #include <platform/system/thread.hpp>
 
+#include "expect_throw.hpp"
 #include "read_nesting.hpp"
 #include "stack_depth.hpp"
 
@@ -24,8 +25,8 @@ namespace read_stack_test {
 using namespace platform;
 
 // "Z", or "S" then another: a count read by readers that nest through the nodes of the header
-// (`bind`, `fmap`, a body), whose graph the reading loop cannot see: each level takes the
-// thread's stack, so a deep one has no parse where the stack would run out.
+// (`bind`, `fmap`, a body), whose graph the reading loop cannot see: each level nests calls, on
+// the growing stack.
 struct Count {
   Int n = 0;
   friend bool operator==(const Count&, const Count&) = default;
@@ -54,6 +55,14 @@ struct Marked {
 struct Fresh {
   Int n = 0;
   friend bool operator==(const Fresh&, const Fresh&) = default;
+};
+// "Z", or "S" then another, read by a body that takes a large frame (40 KiB, left untouched)
+// and runs itself on the rest: a few tens of thousands of levels take the thread's whole bound
+// of stack segments. The body raises `raise` at the level where it is not "S" or "Z" ("K").
+struct Hog {
+  static inline int raise = 0;  // 0: nothing; 1: ThreadKilled; 2: ErrorCall "K"
+  Int n = 0;
+  friend bool operator==(const Hog&, const Hog&) = default;
 };
 
 }  // namespace read_stack_test
@@ -107,6 +116,26 @@ struct platform::Read<read_stack_test::Marked<Split>> {
     } else {
       return parens(platform::fmap([](M m) { return m; }, forms));
     }
+  }
+};
+
+template <>
+struct platform::Read<read_stack_test::Hog> {
+  using H = read_stack_test::Hog;
+  static ReadPrec<H> readPrec() {
+    return ReadPrec<H>([](int d, std::u32string_view in, ReadResults<H>& out) {
+      void* frame = __builtin_alloca(40 * 1024);
+      asm volatile("" : : "r"(frame) : "memory");
+      if (!expectP(Lexeme::ident(U"K"))(d, in).empty()) {
+        if (H::raise == 1) throw threadKilled();
+        if (H::raise == 2) throw ErrorCall(U"K");
+      }
+      for (auto& [u, rest] : expectP(Lexeme::ident(U"Z"))(d, in)) out.emplace_back(H{}, rest);
+      for (auto& [u, rest] : expectP(Lexeme::ident(U"S"))(d, in)) {
+        for (auto& [h, after] : platform::readPrec<H>()(d, rest))
+          out.emplace_back(H{h.n + 1}, after);
+      }
+    });
   }
 };
 
@@ -168,9 +197,8 @@ const Reader kReaders[] = {
     {"through a body", [] { return byBody(); }},
 };
 
-// A few levels, and the texts that are far too deep for any stack here.
+// A few levels, and texts far deeper than any thread's own stack here holds as calls.
 constexpr std::size_t kShallow = 3;
-const std::size_t kTooDeep[] = {100000, 1000000};
 
 // What each reader gives on the texts, read on the calling thread (whose stack may be small:
 // nothing here but the reads).
@@ -191,45 +219,45 @@ std::vector<Found> readAll(const std::vector<String>& deep) {
   return out;
 }
 
-std::vector<String> deepTexts() {
-  std::vector<String> out;
-  for (std::size_t n : kTooDeep) out.push_back(nested(n));
-  return out;
-}
-
-// Every reader: a few levels read, and the deep texts have no parse, never a crash.
-void expectStopsCleanly(const std::vector<Found>& found, bool shallowReads) {
+// Every reader reads every text, the deep ones too: a nesting that needs more stack goes on on
+// the growing stack.
+void expectReads(const std::vector<Found>& found, const std::vector<std::size_t>& depths) {
   ASSERT_EQ(found.size(), std::size(kReaders));
   for (std::size_t i = 0; i < found.size(); ++i) {
     SCOPED_TRACE(kReaders[i].name);
     EXPECT_EQ(found[i].zero, Int{0});
-    if (shallowReads) {
-      EXPECT_EQ(found[i].shallow, static_cast<Int>(kShallow));
-    }
-    for (std::size_t j = 0; j < found[i].deep.size(); ++j) {
-      SCOPED_TRACE(kTooDeep[j]);
-      EXPECT_EQ(found[i].deep[j], std::nullopt);
+    EXPECT_EQ(found[i].shallow, static_cast<Int>(kShallow));
+    ASSERT_EQ(found[i].deep.size(), depths.size());
+    for (std::size_t j = 0; j < depths.size(); ++j) {
+      SCOPED_TRACE(depths[j]);
+      EXPECT_EQ(found[i].deep[j], static_cast<Int>(depths[j]));
     }
   }
 }
 
-TEST(ReadStack, NestingThroughTheHeadersNodesStopsOnAStackOfAnySize) {
-  // Small stacks get a reserve in proportion: they stop sooner, and never overflow.
-  std::vector<String> deep = deepTexts();
-  for (std::size_t size : {static_cast<std::size_t>(PTHREAD_STACK_MIN), std::size_t{64} << 10,
-                           std::size_t{128} << 10, std::size_t{160} << 10, testing::smallStack}) {
+// 10^5 levels, on stacks from the smallest a thread may have to the small stack of the tests.
+constexpr std::size_t kDeepOnSmallStacks = 100000;
+
+TEST(ReadStack, NestingThroughTheHeadersNodesReadsOnAStackOfAnySize) {
+  std::vector<String> deep = {nested(kDeepOnSmallStacks)};
+  for (std::size_t size :
+       {static_cast<std::size_t>(PTHREAD_STACK_MIN), std::size_t{64} << 10, testing::smallStack}) {
     SCOPED_TRACE(size);
     std::vector<Found> found;
     testing::onStackOf(size, [&] { found = readAll(deep); });
-    expectStopsCleanly(found, size >= (std::size_t{64} << 10));
+    expectReads(found, {kDeepOnSmallStacks});
   }
+  // A million levels (a tenth under the sanitizers) on the stack of a program's main thread.
+  std::vector<Found> found;
+  testing::onStackOf(testing::mainStack, [&] { found = readAll({nested(testing::deepNesting)}); });
+  expectReads(found, {testing::deepNesting});
 }
 
-TEST(ReadStack, NestingThroughTheHeadersNodesStopsOnStdAndTaskThreads) {
-  std::vector<String> deep = deepTexts();
+TEST(ReadStack, NestingThroughTheHeadersNodesReadsOnStdAndTaskThreads) {
+  std::vector<String> deep = {nested(kDeepOnSmallStacks)};
   std::vector<Found> found;
   std::thread([&] { found = readAll(deep); }).join();
-  expectStopsCleanly(found, true);
+  expectReads(found, {kDeepOnSmallStacks});
   // A task thread, with the default stack and with the small one.
   for (std::size_t size : {std::size_t{0}, smallStackSize}) {
     SCOPED_TRACE(size);
@@ -237,8 +265,73 @@ TEST(ReadStack, NestingThroughTheHeadersNodesStopsOnStdAndTaskThreads) {
     auto done = newEmptyMVar<std::vector<Found>>();
     forkIO([&deep, done] { putMVar(done, readAll(deep)); });
     setForkStackSize(0);
-    expectStopsCleanly(takeMVar(done), true);
+    expectReads(takeMVar(done), {kDeepOnSmallStacks});
   }
+}
+
+// The platform's own readers nest as steps, but their first read builds and sizes them with
+// calls: even that fits the smallest stack a thread may have.
+TEST(ReadStack, ReadersReadOnTheSmallestStack) {
+  using L3 = std::vector<std::vector<std::vector<Int>>>;
+  std::optional<L3> lists;
+  std::optional<std::pair<Maybe<bool>, String>> pair;
+  std::optional<Opaque> opaque;
+  testing::onStackOf(PTHREAD_STACK_MIN, [&] {
+    lists = readMaybe<L3>(U"[[[1],[]],[[2,3]]]");
+    pair = readMaybe<std::pair<Maybe<bool>, String>>(U"(Just True,\"x\")");
+    opaque = readMaybe<Opaque>(testing::repeat(kDeepOnSmallStacks, U"S (") + U"L" +
+                               testing::repeat(kDeepOnSmallStacks, U")"));
+  });
+  EXPECT_EQ(lists, L3({{{1}, {}}, {{2, 3}}}));
+  EXPECT_EQ(pair, std::make_pair(Maybe<bool>(true), String(U"x")));
+  EXPECT_EQ(opaque, Opaque{static_cast<Int>(kDeepOnSmallStacks)});
+}
+
+// Past the thread's bound of stack segments the whole read has no parse, however deep inside
+// it (a read inside a read) the bound is met, and the thread reads on as before.
+TEST(ReadStack, AReadPastTheBoundOfTheStackHasNoParse) {
+  testing::onSmallStack([] {
+    // 40 KiB a level: 30,000 levels need more than the bound.
+    String tooDeep = nested(30000);
+    EXPECT_EQ(readMaybe<Hog>(tooDeep), std::nullopt);
+    EXPECT_THROW_TEXT(read<Hog>(tooDeep), ErrorCall, U"Prelude.read: no parse");
+    EXPECT_EQ(readEither<Hog>(tooDeep),
+              (Either<String, Hog>(Left(String(U"Prelude.read: no parse")))));
+    EXPECT_TRUE(reads<Hog>(tooDeep).empty());
+    EXPECT_TRUE(readPrec<Hog>()(0, tooDeep).empty());
+    EXPECT_EQ(readMaybe<std::vector<Hog>>(U"[Z," + tooDeep + U"]"), std::nullopt);
+    // Read again: a shallow text, a deep one that fits, and one of the readers that keep
+    // parses in a memo.
+    EXPECT_EQ(read<Hog>(nested(kShallow)), Hog{static_cast<Int>(kShallow)});
+    EXPECT_EQ(read<Hog>(nested(1000)), Hog{1000});
+    EXPECT_EQ(whole(platform::readPrec<Count>(), nested(kDeepOnSmallStacks)),
+              static_cast<Int>(kDeepOnSmallStacks));
+    EXPECT_EQ(readMaybe<Infix>(testing::repeat(1000, U"S (((((") + U"1 :+ 2" +
+                               testing::repeat(1000, U")))))")),
+              (Infix{1000, 3}));
+  });
+}
+
+// Any other exception leaves the read as it is raised, from the top or from deep inside.
+TEST(ReadStack, OtherExceptionsPassThroughTheRead) {
+  testing::onSmallStack([] {
+    for (std::size_t depth : {std::size_t{0}, std::size_t{10000}}) {
+      SCOPED_TRACE(depth);
+      String text = testing::repeat(depth, U"S ") + U"K";
+      Hog::raise = 1;
+      try {
+        (void)readMaybe<Hog>(text);
+        ADD_FAILURE() << "no exception";
+      } catch (const AsyncException& e) {
+        EXPECT_EQ(e.kind(), AsyncException::ThreadKilled);
+      }
+      Hog::raise = 2;
+      EXPECT_THROW_TEXT(read<Hog>(text), ErrorCall, U"K");
+      Hog::raise = 0;
+      EXPECT_EQ(readMaybe<Hog>(text), std::nullopt);
+      EXPECT_EQ(readMaybe<Hog>(nested(depth)), Hog{static_cast<Int>(depth)});
+    }
+  });
 }
 
 // ---- Nesting beside alternatives that may start with "(" -------------------------------------

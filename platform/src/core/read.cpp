@@ -1,7 +1,5 @@
 #include <platform/core/read.hpp>
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,10 +11,12 @@
 #include <numeric>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include <platform/core/chars.hpp>
 #include <platform/core/exception.hpp>
+#include <platform/core/stack.hpp>
 
 namespace foundry::platform {
 
@@ -492,9 +492,8 @@ class OneParser : public ParserNode {
 // to another node in its place, or calls another node and leaves what it does with that node's
 // parses in a frame on the loop's own stack. A nesting then costs frames on the heap, not calls.
 // Other nodes (lexemes, numbers, the typed nodes of the header) run as calls within the step
-// that calls them; a reader reached again through one of them enters a loop of its own, and
-// gives no parse when the thread's stack is nearly used up (see stackNearlyFull), as a `bind`'s
-// function and a body do (read.hpp).
+// that calls them; a reader reached again through one of them enters a loop of its own, on the
+// growing stack, as a `bind`'s function and a body do (read.hpp).
 
 class StepNode;
 
@@ -503,8 +502,8 @@ struct Frame {
   const StepNode* node;
   int d;
   unsigned char got;  // a choice: what its alternatives found so far (a Got)
+  bool branch;        // the node opened a branch of the parse (BranchScope), which it closes
   std::size_t i;      // the next field or element, the alternative running, or a count of "("
-                      // (a deferred reader's: the stack's refusals when it began)
   std::size_t base;   // the size of the parse list when the call running began
   std::size_t at;     // the node's first slot on the value stack
   std::size_t k;      // a tuple: its run's count of "(", then the ")" left to close after it
@@ -513,14 +512,17 @@ struct Frame {
 };
 
 // A thread's working state of the readers: the loop's frames and the values they hold (fields
-// read so far, a choice's one parse), parse lists kept for reuse, and the deferred readers whose
-// first lexemes or steps are being computed.
+// read so far, a choice's one parse), parse lists kept for reuse (and their capacity, in
+// parses), the deferred readers whose first lexemes or steps are being computed, and the reads
+// running (a read inside another, of the same text or of one of its own, is part of it).
 struct ReadState {
   std::vector<Frame> frames;
   std::vector<ParsedValue> values;
   std::vector<Parses> freeLists;
+  std::size_t freeCapacity = 0;
   std::vector<const ParserNode*> firstInProgress;
   std::vector<const ParserNode*> stepsInProgress;
+  std::size_t reads = 0;
 };
 // This thread's, made on first use and destroyed when the thread ends; a plain pointer, so a use
 // pays no check that a destructor is registered.
@@ -544,6 +546,7 @@ class ThreadState {
   ThreadState(const ThreadState&) = delete;
   ThreadState& operator=(const ThreadState&) = delete;
   ReadState* operator->() const noexcept { return state_; }
+  ReadState& operator*() const noexcept { return *state_; }
 
  private:
   [[gnu::noinline]] ReadState* make() {
@@ -581,12 +584,16 @@ class ScratchParses {
     if (!free.empty()) {
       list_ = std::move(free.back());
       free.pop_back();
+      state_->freeCapacity -= list_.capacity();
     }
   }
   ~ScratchParses() {
     list_.clear();
     std::vector<Parses>& free = state_->freeLists;
-    if (free.size() < kKept && list_.capacity() <= kKeptCapacity) free.push_back(std::move(list_));
+    if (free.size() < kKept && list_.capacity() <= kKeptCapacity) {
+      state_->freeCapacity += list_.capacity();
+      free.push_back(std::move(list_));
+    }
   }
   ScratchParses(const ScratchParses&) = delete;
   ScratchParses& operator=(const ScratchParses&) = delete;
@@ -599,54 +606,10 @@ class ScratchParses {
   Parses list_;
 };
 
-// True when this thread's stack has less than its reserve left below the caller: half the
-// stack, at most kStackReserve. What runs past the line before the next check (a level's calls,
-// a reader built on first use, an exception's unwinding) takes a few KiB, 7 under ASan; half of
-// the smallest stack (PTHREAD_STACK_MIN, 16 KiB) holds it, so a small stack stops a nesting
-// sooner and never overflows. The bounds come from the thread's attributes, once per thread;
-// on a stack they do not describe (a coroutine's, a signal handler's own) the answer is false.
-constexpr std::size_t kStackReserve = 64 * 1024;
-struct StackBounds {
-  bool known = false;
-  const char* lowest = nullptr;  // the stack's lowest address
-  const char* low = nullptr;     // the reserve above it
-};
-[[gnu::tls_model("initial-exec")]] constinit thread_local StackBounds stackBounds;
-
-[[gnu::noinline]] void findStackBounds() {
-  StackBounds b;
-  b.known = true;
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-    void* addr = nullptr;
-    std::size_t size = 0;
-    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > 0) {
-      b.lowest = static_cast<const char*>(addr);
-      b.low = b.lowest + std::min(kStackReserve, size / 2);
-    }
-    pthread_attr_destroy(&attr);
-  }
-  stackBounds = b;
-}
-
-// How many times this thread's check has found its stack nearly full: a call that gave fewer
-// parses than it has because of it is not kept in a memo.
-[[gnu::tls_model("initial-exec")]] constinit thread_local std::size_t stackRefusals = 0;
-
-bool stackNearlyFull() {
-  if (!stackBounds.known) findStackBounds();
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  bool full = here < stackBounds.low && here >= stackBounds.lowest;
-  if (full) [[unlikely]]
-    ++stackRefusals;
-  return full;
-}
-
-}  // namespace
-
-bool nearlyOutOfStack() noexcept { return stackNearlyFull(); }
-
-namespace {
+// The branches of this thread's current parse that are open, as BranchScope counts them.
+std::size_t openBranches();
+// Closes the branches opened since there were `open` (a loop left by an exception).
+void closeBranchesTo(std::size_t open) noexcept;
 
 // One run of the loop: the parses go to one and many as runOne's do.
 class Steps {
@@ -659,13 +622,15 @@ class Steps {
         values(state_->values),
         frames_(state_->frames),
         frameFloor_(frames_.size()),
-        valueFloor_(values.size()) {}
+        valueFloor_(values.size()),
+        branchFloor_(openBranches()) {}
   ~Steps() {
     // Left by an exception (a reader's or a maker's, also after its frame was popped): what
-    // stands above the floors is this run's.
+    // stands above the floors is this run's, and so are the branches its frames opened.
     if (values.size() > valueFloor_) values.resize(valueFloor_);
     if (frames_.size() > frameFloor_)
       frames_.erase(frames_.begin() + static_cast<std::ptrdiff_t>(frameFloor_), frames_.end());
+    closeBranchesTo(branchFloor_);
   }
   Steps(const Steps&) = delete;
   Steps& operator=(const Steps&) = delete;
@@ -682,7 +647,7 @@ class Steps {
   }
   // A frame for the current node, which then calls another.
   Frame& push(const StepNode& node, int d) {
-    return frames_.emplace_back(Frame{&node, d, 0, 0, 0, values.size(), 0, {}, {}});
+    return frames_.emplace_back(Frame{&node, d, 0, false, 0, 0, values.size(), 0, {}, {}});
   }
   // The frame of the node that resumes.
   Frame& top() { return frames_.back(); }
@@ -709,6 +674,7 @@ class Steps {
   Got got_ = Got::None;
   std::size_t frameFloor_;
   std::size_t valueFloor_;
+  std::size_t branchFloor_;
   int hops_ = 0;  // steps now running as calls of steps
   static constexpr int kHops = 12;
 };
@@ -731,11 +697,12 @@ class StepNode : public ParserNode {
   // The node's parses by a loop of its own (out of line: the runOne that calls it is the
   // plain call of the nodes that do not run as steps).
   [[gnu::noinline]] Got runSteps(int d, View in, Parse& one, Parses& many) const {
-    // Reached through a node that runs as a call: such a nesting takes the thread's stack.
-    if (stackNearlyFull()) return Got::None;
-    Steps s(one, many);
-    enter(s, d, in);
-    return s.run();
+    // Reached through a node that runs as a call: such a nesting nests calls, on the growing stack.
+    return growStack([&] {
+      Steps s(one, many);
+      enter(s, d, in);
+      return s.run();
+    });
   }
 };
 
@@ -776,12 +743,21 @@ Got Steps::run() {
 // rest of a form once for each of several parses of a field. A reader nested in such
 // alternatives on every level (a constructor with an optional field, an infix constructor beside
 // a prefix one) would read its inner text again for every alternative of every level: work that
-// doubles per level. So from the first time a parse starts such a second alternative on, its
-// deferred readers (the readers of types) keep their parses at each position and precedence in a
-// memo for the rest of the parse, and a call there again takes them from it. A parse that never
-// starts a second alternative (constructors told apart by their names, tuples, lists) keeps
-// nothing and pays a test per call of a deferred reader. A call made before the memo starts is
-// made at most once more, so the work is polynomial in the nesting.
+// doubles per level. So while such alternatives run (a branch of the parse, BranchScope), the
+// deferred readers (the readers of types) called in them keep their parses at each position and
+// precedence in a memo, and a call there again, in the branch or after it, takes them from it.
+//
+// Where a branch opens is known from the graph: the nodes whose mayBranch is true open one from
+// their call's start (a choice whose alternatives may all read the input, `parens` the general
+// way, a body, a `bind`'s function after several parses); a node that goes on from several parses
+// of a child (a form's next field, a list's next element, `then`'s second parser) opens one when
+// the child has given several. A reader keeps parses only when a node it may run may branch
+// (`keeps`, from the graph): readers of numbers, of constructors told apart by their names, of
+// tuples and lists of such never test the memo. A call outside every branch keeps nothing: only
+// a branch runs readers again over its text. When the last branch closes, what it kept stays;
+// a branch that opens later where nothing is open, at a position past every parse kept, has the
+// memo forget them, since a parse reads on from its start and never reaches them again: a list of
+// such alternatives keeps one element's parses at a time.
 //
 // The memo belongs to one parse on one thread: the outermost read of an input (`runParser`,
 // `parseWhole`) makes it, a read inside it of the same input shares it, and a read of text of its
@@ -800,7 +776,7 @@ class ReadMemo {
   const Char* const end;      // the end of the views it covers
   ReadMemo* const prev;       // the parse it was made within, and its memo when that kept parses
   ReadMemo* const prevArmed;  // (both current again when this parse ends)
-  bool armed = false;         // keeping parses
+  std::size_t branches = 0;   // open: the memo keeps parses while there are any
 
   [[nodiscard]] bool covers(View in) const { return in.data() + in.size() == end; }
 
@@ -841,9 +817,10 @@ class ReadMemo {
     unsigned precedences = precedences_ | (1u << std::min(d < 0 ? 0 : d, 31));
     std::size_t limit =
         kKeptPerPosition * (length_ + 1) * static_cast<std::size_t>(std::popcount(precedences));
-    if (used_ + parses_.size() + 1 + count > limit || count > UINT32_MAX) return;
-    if (2 * (used_ + 1) > slots_.size()) grow();
+    if (placed_.size() + parses_.size() + 1 + count > limit || count > UINT32_MAX) return;
+    if (2 * (placed_.size() + 1) > slots_.size()) grow();
     precedences_ = precedences;
+    last_ = std::max(last_, reinterpret_cast<std::uintptr_t>(at));
     std::size_t first = parses_.size();
     if (got == Got::One) {
       parses_.push_back(one);
@@ -852,6 +829,16 @@ class ReadMemo {
     }
     place({node, at, d, static_cast<std::uint32_t>(count), first});
   }
+  // Forgets every entry when all stand before `at` (in time of their number, however large the
+  // table has grown).
+  void forgetBefore(const Char* at) noexcept {
+    if (placed_.empty() || last_ >= reinterpret_cast<std::uintptr_t>(at)) return;
+    for (std::size_t i : placed_) slots_[i] = Entry{};
+    placed_.clear();
+    parses_.clear();
+    last_ = 0;
+  }
+  [[nodiscard]] bool empty() const noexcept { return placed_.empty(); }
 
  private:
   static std::size_t hash(const ParserNode* node, const Char* at, int d) {
@@ -866,6 +853,7 @@ class ReadMemo {
   void grow() {
     std::vector<Entry> old = std::move(slots_);
     slots_.assign(old.empty() ? 64 : 2 * old.size(), Entry{});
+    placed_.clear();
     for (const Entry& e : old) {
       if (e.node) place(e);
     }
@@ -875,17 +863,18 @@ class ReadMemo {
     std::size_t i = hash(e.node, e.at, e.d) & mask;
     while (slots_[i].node) i = (i + 1) & mask;
     slots_[i] = e;
-    ++used_;
+    placed_.push_back(i);
   }
   std::size_t length_;        // of the parse's input
   std::vector<Entry> slots_;  // open addressing, a power of two in size, at most half full
-  std::size_t used_ = 0;
+  std::vector<std::size_t> placed_;  // the slots in use
   std::vector<Parse> parses_;
+  std::uintptr_t last_ = 0;   // the last position kept
   unsigned precedences_ = 0;  // a bit per precedence kept (31 for all above 30)
 };
 
-// This thread's current parse, and its memo while it keeps parses (else null): one test of the
-// latter is all a deferred reader pays when nothing is kept.
+// This thread's current parse, and its memo while a branch of it is open or it holds parses
+// (else null): one test of the latter is all a reader that keeps parses pays where none is.
 [[gnu::tls_model("initial-exec")]] constinit thread_local ReadMemo* currentMemo = nullptr;
 [[gnu::tls_model("initial-exec")]] constinit thread_local ReadMemo* armedMemo = nullptr;
 
@@ -897,17 +886,45 @@ class ReadMemo {
   return nullptr;
 }
 
-}  // namespace
-
-// A second alternative over text read already is starting: from now on the deferred readers of
-// in's parse keep their parses.
-void alternativeAhead(View in) {
+// Opens a branch of in's parse (see BranchScope); the memo, or null when in's parse is none
+// running on this thread.
+ReadMemo* openBranchOf(View in, bool fresh) noexcept {
   ReadMemo* m = currentMemo;
-  if (m && !m->armed && m->covers(in)) {
-    m->armed = true;
+  if (!m || !m->covers(in)) return nullptr;
+  if (m->branches++ == 0) {
+    if (fresh) m->forgetBefore(in.data());
     armedMemo = m;
   }
+  return m;
 }
+void closeBranchOf(ReadMemo* m) noexcept {
+  if (--m->branches == 0 && m->empty() && armedMemo == m) armedMemo = nullptr;
+}
+
+std::size_t openBranches() {
+  ReadMemo* m = currentMemo;
+  return m ? m->branches : 0;
+}
+
+void closeBranchesTo(std::size_t open) noexcept {
+  ReadMemo* m = currentMemo;
+  if (m && m->branches > open) {
+    m->branches = open + 1;
+    closeBranchOf(m);
+  }
+}
+
+// A branch opened by a step node, closed when its frame is done (or by the loop, when an
+// exception leaves it).
+void openBranch(Frame& f, View in, bool fresh) { f.branch = openBranchOf(in, fresh) != nullptr; }
+void closeBranch(const Frame& f) {
+  if (f.branch) closeBranchOf(currentMemo);
+}
+
+}  // namespace
+
+void* BranchScope::openBranch(View in, bool fresh) noexcept { return openBranchOf(in, fresh); }
+void BranchScope::close(void* memo) noexcept { closeBranchOf(static_cast<ReadMemo*>(memo)); }
 
 namespace {
 
@@ -935,42 +952,83 @@ class ParseScope {
   std::optional<ReadMemo> memo_;
 };
 
+// True when a node that p may run (through every node and deferred reader after it) may branch.
+bool reachesBranch(const ParserNode& p) {
+  std::vector<const ParserNode*> todo{&p}, next;
+  std::unordered_set<const ParserNode*> seen{&p};
+  while (!todo.empty()) {
+    const ParserNode* n = todo.back();
+    todo.pop_back();
+    if (n->mayBranch()) return true;
+    next.clear();
+    n->children(next);
+    for (const ParserNode* c : next) {
+      if (seen.insert(c).second) todo.push_back(c);
+    }
+  }
+  return false;
+}
+
+// Marks a node as being computed by this thread for the scope's extent (a reader that names
+// itself meets its own computation).
+class InProgress {
+ public:
+  InProgress(std::vector<const ParserNode*>& busy, const ParserNode* n) : busy_(busy) {
+    busy_.push_back(n);
+  }
+  ~InProgress() { busy_.pop_back(); }
+  InProgress(const InProgress&) = delete;
+  InProgress& operator=(const InProgress&) = delete;
+
+ private:
+  std::vector<const ParserNode*>& busy_;
+};
+
 // A reader named by its type, built on first use. A recursive reader reached through a node of
-// the header's (fmap, bind, a body), whose graph the platform cannot see, nests as calls; it
-// gives no parse when the thread's stack is nearly used up. While its parse keeps a memo, its
-// parses are kept there (the last of a chain of deferred readers keeps them; the others only
-// forward).
+// the header's (fmap, bind, a body), whose graph the platform cannot see, nests as calls, on the
+// growing stack. A reader that may branch (`keeps`) keeps its parses while its parse's memo does
+// (the last of a chain of deferred readers keeps them; the others only forward).
 class DeferredParser : public StepNode {
  public:
   explicit DeferredParser(const Parser& (*get)()) : get_(get) {}
   void run(int d, View in, Parses& out) const override {
-    if (stackNearlyFull()) return;
-    if (memoFor(in)) [[unlikely]]
-      return runKept(d, in, out);
-    target().run(d, in, out);
+    if (!stackHasRoom()) [[unlikely]]
+      return growStack([&] { runHere(d, in, out); });
+    runHere(d, in, out);
   }
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
-    if (stackNearlyFull()) return Got::None;
-    // (The memo is found again there: a call with its arguments all in registers is a jump,
-    // so that a reader nesting through calls pays one frame a level for the memo.)
-    if (memoFor(in)) [[unlikely]]
+    // The target is the call's last act, a jump: a reader nesting through calls pays one frame
+    // a level (the memo is found again in runOneKept, for the same reason).
+    if (!stackHasRoom()) [[unlikely]]
+      return runOneGrown(d, in, one, many);
+    std::uintptr_t t = resolved_.load(std::memory_order_acquire);
+    if (!t) [[unlikely]]
+      return runOneFirst(d, in, one, many);
+    if ((t & kKeeps) && memoFor(in)) [[unlikely]]
       return runOneKept(d, in, one, many);
-    return target().runOne(d, in, one, many);
+    return node(t).runOne(d, in, one, many);
   }
   void enter(Steps& s, int d, View in) const override {
-    if (ReadMemo* m = memoFor(in)) [[unlikely]]
-      return enterKept(*m, s, d, in);
-    s.call(target(), d, in);
+    std::uintptr_t t = resolved();
+    if (t & kKeeps) {
+      if (ReadMemo* m = memoFor(in)) [[unlikely]]
+        return enterKept(*m, s, d, in);
+    }
+    s.call(node(t), d, in);
   }
   // Keeps the parses of a call that entered the memo's way.
   void resume(Steps& s, Got got) const override {
     const Frame& f = s.top();
     ReadMemo* m = memoFor(f.pos);
-    if (m && stackRefusals == f.i) m->keep(this, f.pos.data(), f.d, got, s.one, s.many, f.base);
+    if (m && m->branches) m->keep(this, f.pos.data(), f.d, got, s.one, s.many, f.base);
     s.pop();
     s.give(got);
   }
   bool absorbsParens() const override { return target().absorbsParens(); }
+  bool mayBranch() const override { return false; }
+  void children(std::vector<const ParserNode*>& out) const override { out.push_back(&target()); }
+  // True when it keeps its parses in a memo (its target may branch, and is no deferred reader).
+  [[nodiscard]] bool keeps() const { return (resolved() & kKeeps) != 0; }
 
  protected:
   // A reader that names itself meets its own computation (this thread's), whose answer is then
@@ -979,23 +1037,23 @@ class DeferredParser : public StepNode {
     ThreadState st;
     std::vector<const ParserNode*>& busy = st->firstInProgress;
     if (std::find(busy.begin(), busy.end(), this) != busy.end()) return kLexAny;
-    busy.push_back(this);
-    unsigned f = target().firstLexemes();
-    busy.pop_back();
-    return f;
+    InProgress mark(busy, this);
+    return target().firstLexemes();
   }
   // A reader that meets itself nests.
   bool computeSteps() const override {
     ThreadState st;
     std::vector<const ParserNode*>& busy = st->stepsInProgress;
     if (std::find(busy.begin(), busy.end(), this) != busy.end()) return true;
-    busy.push_back(this);
-    bool steps = target().runsAsSteps();
-    busy.pop_back();
-    return steps;
+    InProgress mark(busy, this);
+    return target().runsAsSteps();
   }
 
  private:
+  static constexpr std::uintptr_t kKeeps = 1;
+  static const ParserNode& node(std::uintptr_t t) {
+    return *reinterpret_cast<const ParserNode*>(t & ~kKeeps);
+  }
   // The parser, which lives as long as the program once made.
   const ParserNode& target() const {
     const ParserNode* t = target_.load(std::memory_order_acquire);
@@ -1005,22 +1063,39 @@ class DeferredParser : public StepNode {
     }
     return *t;
   }
-  // True when the target is no deferred reader (which would keep the parses itself).
-  bool keeps() const {
-    signed char k = keeps_.load(std::memory_order_acquire);
-    if (k < 0) {
-      k = dynamic_cast<const DeferredParser*>(&target()) ? 0 : 1;
-      keeps_.store(k, std::memory_order_release);
-    }
-    return k != 0;
+  // The target, with kKeeps when this reader keeps its parses (found once, on the first run).
+  std::uintptr_t resolved() const {
+    std::uintptr_t t = resolved_.load(std::memory_order_acquire);
+    if (t) [[likely]]
+      return t;
+    return resolve();
+  }
+  [[gnu::noinline]] std::uintptr_t resolve() const {
+    const ParserNode& t = target();
+    bool keeps = !dynamic_cast<const DeferredParser*>(&t) && reachesBranch(t);
+    std::uintptr_t r = reinterpret_cast<std::uintptr_t>(&t) | (keeps ? kKeeps : 0);
+    resolved_.store(r, std::memory_order_release);
+    return r;
+  }
+  [[gnu::always_inline]] void runHere(int d, View in, Parses& out) const {
+    std::uintptr_t t = resolved();
+    if ((t & kKeeps) && memoFor(in)) [[unlikely]]
+      return runKept(d, in, out);
+    node(t).run(d, in, out);
+  }
+  [[gnu::noinline]] Got runOneGrown(int d, View in, Parse& one, Parses& many) const {
+    return growStack([&] { return runOne(d, in, one, many); });
+  }
+  [[gnu::noinline]] Got runOneFirst(int d, View in, Parse& one, Parses& many) const {
+    resolve();
+    return runOne(d, in, one, many);
   }
   [[gnu::noinline]] Got runOneKept(int d, View in, Parse& one, Parses& many) const {
-    if (!keeps()) return target().runOne(d, in, one, many);
     ReadMemo& m = *armedMemo;
     if (const ReadMemo::Entry* e = m.find(this, in.data(), d)) return m.give(*e, one, many);
-    std::size_t base = many.size(), refusals = stackRefusals;
+    std::size_t base = many.size();
     Got got = target().runOne(d, in, one, many);
-    if (stackRefusals == refusals) m.keep(this, in.data(), d, got, one, many, base);
+    if (m.branches) m.keep(this, in.data(), d, got, one, many, base);
     return got;
   }
   void runKept(int d, View in, Parses& out) const {
@@ -1028,18 +1103,16 @@ class DeferredParser : public StepNode {
     if (runOneKept(d, in, one, out) == Got::One) out.push_back(std::move(one));
   }
   [[gnu::noinline]] void enterKept(ReadMemo& m, Steps& s, int d, View in) const {
-    if (!keeps()) return s.call(target(), d, in);
     if (const ReadMemo::Entry* e = m.find(this, in.data(), d))
       return s.give(m.give(*e, s.one, s.many));
     Frame& f = s.push(*this, d);
     f.base = s.many.size();
     f.pos = in;
-    f.i = stackRefusals;
     s.call(target(), d, in);
   }
   const Parser& (*get_)();
   mutable std::atomic<const ParserNode*> target_{nullptr};
-  mutable std::atomic<signed char> keeps_{-1};
+  mutable std::atomic<std::uintptr_t> resolved_{0};
 
  public:
   // The parser this one forwards to.
@@ -1051,10 +1124,7 @@ class DeferredParser : public StepNode {
 class Child {
  public:
   explicit Child(Parser p) : p_(std::move(p)) {}
-  Child(Child&& o) noexcept
-      : p_(std::move(o.p_)),
-        r_(o.r_.load(std::memory_order_relaxed)),
-        via_(o.via_.load(std::memory_order_relaxed)) {}
+  Child(Child&& o) noexcept : p_(std::move(o.p_)), r_(o.r_.load(std::memory_order_relaxed)) {}
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   Child& operator=(Child&&) = delete;
@@ -1065,45 +1135,33 @@ class Child {
       return r;
     return resolve();
   }
-  // What runs at in: the parser looked through to, or, while in's parse keeps a memo, the
-  // deferred reader in front of it, which keeps its parses.
-  [[gnu::always_inline]] const ParserNode& at(View in) const {
-    const ParserNode* r = operator->();
-    if (armedMemo) [[unlikely]]
-      return kept(r, in);
-    return *r;
-  }
+  // What runs: the parser looked through to.
+  [[gnu::always_inline]] const ParserNode& at() const { return *operator->(); }
+  // The parser as given.
+  [[nodiscard]] const ParserNode* given() const { return p_.get(); }
 
  private:
-  // Through the deferred parsers whose targets run as steps (the loop checks the stack for
-  // them); any other target stays behind its deferred parser, whose check stops a nesting too
-  // deep for the thread's stack.
+  // Through the deferred parsers whose targets run as steps (the loop runs them on its own
+  // stack); any other target stays behind its deferred parser, which runs it on the growing
+  // stack, and so does a target whose parses the deferred parser keeps.
   [[gnu::noinline]] const ParserNode* resolve() const {
     const ParserNode* r = p_.get();
-    const ParserNode* via = nullptr;
     while (const auto* d = dynamic_cast<const DeferredParser*>(r)) {
       const ParserNode& t = d->forwardsTo();
-      if (!t.runsAsSteps()) break;
-      via = d;
+      if (!t.runsAsSteps() || d->keeps()) break;
       r = &t;
     }
-    // A deferred reader left in front keeps the parses itself.
-    via_.store(dynamic_cast<const DeferredParser*>(r) ? nullptr : via, std::memory_order_relaxed);
     r_.store(r, std::memory_order_release);
     return r;
   }
-  [[gnu::noinline]] const ParserNode& kept(const ParserNode* r, View in) const {
-    const ParserNode* via = via_.load(std::memory_order_relaxed);  // stored before r_
-    return via && memoFor(in) ? *via : *r;
-  }
   Parser p_;  // keeps what r_ names alive: the deferred parsers' targets live for the program
   mutable std::atomic<const ParserNode*> r_{nullptr};
-  mutable std::atomic<const ParserNode*> via_{nullptr};  // the deferred reader in front of r_
 };
 
 class FailParser : public OneParser {
  public:
   Got runOne(int, View, Parse&, Parses&) const override { return Got::None; }
+  bool mayBranch() const override { return false; }
 
  protected:
   unsigned computeFirst() const override { return 0; }
@@ -1151,6 +1209,7 @@ class ChoiceParser : public StepNode {
       f.pos = in;
       f.base = s.many.size();
       f.i = i;
+      if (mayBranch()) openBranch(f, in, true);
     }
     start(s, i, d, in, ident, true);
   }
@@ -1160,16 +1219,17 @@ class ChoiceParser : public StepNode {
     Got got = Got::None;
     ParsedValue saved;
     View savedRest;
+    BranchScope branch;
     for (std::size_t i = next(0, ident); i < ps_.size();) {
       std::size_t j = next(i + 1, ident);
       bool first = got == Got::None;
       // The last alternative to run, with nothing found before it: its parses are the choice's.
       if (first && j == ps_.size()) return runAlternative(i, d, in, ident, true, one, many);
+      if (mayBranch()) branch.open(in, true);
       std::size_t at = many.size();
       Got more = runAlternative(i, d, in, ident, first, one, many);
       got = combine(got, more, saved, savedRest, at, one, many);
       i = j;
-      if (i < ps_.size()) alternativeAhead(in);
     }
     if (got == Got::One) one = Parse(std::move(saved), savedRest);
     return got;
@@ -1182,6 +1242,7 @@ class ChoiceParser : public StepNode {
     std::size_t i = next(f.i + 1, ident);
     if (i == ps_.size()) {
       if (got == Got::One) s.one = Parse(std::move(saved), f.rest);
+      closeBranch(f);
       s.values.pop_back();
       s.pop();
       return s.give(got);
@@ -1189,10 +1250,28 @@ class ChoiceParser : public StepNode {
     f.got = static_cast<unsigned char>(got);
     f.i = i;
     f.base = s.many.size();
-    alternativeAhead(f.pos);
     start(s, i, f.d, f.pos, ident, got == Got::None);
   }
   [[nodiscard]] const std::vector<Parser>& alternatives() const { return ps_; }
+  // Two alternatives may both read the input: they may both run (not constructors of two names)
+  // and start with a lexeme of the same kind.
+  bool mayBranch() const override {
+    signed char b = branches_.load(std::memory_order_relaxed);
+    if (b < 0) [[unlikely]] {
+      b = 0;
+      for (std::size_t i = 0; i < ps_.size() && !b; ++i) {
+        for (std::size_t j = i + 1; j < ps_.size() && !b; ++j) {
+          bool named = names_[i] && names_[j] && *names_[i] != *names_[j];
+          if (!named && (ps_[i]->firstLexemes() & ps_[j]->firstLexemes()) != 0) b = 1;
+        }
+      }
+      branches_.store(b, std::memory_order_relaxed);
+    }
+    return b != 0;
+  }
+  void children(std::vector<const ParserNode*>& out) const override {
+    for (const Parser& p : ps_) out.push_back(p.get());
+  }
 
  protected:
   unsigned computeFirst() const override {
@@ -1264,6 +1343,7 @@ class ChoiceParser : public StepNode {
   std::vector<const ParserNode*> afterName_;  // and what follows it, when that is the rest
   std::vector<int> limits_;  // the precedence of a `prec` around the two, or -1
   bool named_ = false;
+  mutable std::atomic<signed char> branches_{-1};  // mayBranch(), once known
 };
 
 // p at a precedence of its own: n when the context allows it (prec), the context's plus one
@@ -1281,10 +1361,12 @@ class PrecParser : public StepNode {
   void enter(Steps& s, int d, View in) const override {
     int at = precedence(d);
     if (at < 0) return s.give(Got::None);
-    s.call(target_.at(in), at, in);
+    s.call(target_.at(), at, in);
   }
 
   [[nodiscard]] const ParserNode& inner() const { return *p_; }
+  bool mayBranch() const override { return false; }
+  void children(std::vector<const ParserNode*>& out) const override { out.push_back(p_.get()); }
   // n, for `prec(n, p)`; -1 for the others.
   [[nodiscard]] int atMost() const { return mode_ == Mode::AtMost ? n_ : -1; }
   [[nodiscard]] bool isStep() const { return mode_ == Mode::Up; }
@@ -1330,6 +1412,8 @@ class ParenParser : public StepNode {
     s.pop();
     s.give(closed(got, base, s.one, s.many));
   }
+  bool mayBranch() const override { return false; }
+  void children(std::vector<const ParserNode*>& out) const override { out.push_back(p_.get()); }
 
  protected:
   unsigned computeFirst() const override { return kLexOpen; }
@@ -1380,21 +1464,25 @@ class ThenParser : public OneParser {
     }
     ScratchParses found;
     moveTail(many, base, *found);
+    // q goes on from each of p's parses.
+    BranchScope branch;
+    branch.open(in, false);
     if (!keepFirst_) {
-      for (std::size_t i = 0; i < found->size(); ++i) {
-        if (i > 0) alternativeAhead(in);
-        q_->run(d, (*found)[i].second, many);
-      }
+      for (auto& [v, rest] : *found) q_->run(d, rest, many);
       return Got::Many;
     }
     ScratchParses after;
     for (auto& [v, rest] : *found) {
-      if (&v != &found->front().first) alternativeAhead(in);
       after->clear();
       q_->run(d, rest, *after);
       for (auto& [w, rest2] : *after) many.emplace_back(v, rest2);
     }
     return Got::Many;
+  }
+  bool mayBranch() const override { return false; }
+  void children(std::vector<const ParserNode*>& out) const override {
+    out.push_back(p_.get());
+    out.push_back(q_.get());
   }
 
  protected:
@@ -1414,6 +1502,7 @@ class ValueParser : public OneParser {
     one.second = in;
     return Got::One;
   }
+  bool mayBranch() const override { return false; }
 
  private:
   ParsedValue v_;
@@ -1431,6 +1520,7 @@ class MatchParser : public OneParser {
     one.second = *r;
     return Got::One;
   }
+  bool mayBranch() const override { return false; }
 };
 
 class PuncParser : public MatchParser {
@@ -1488,6 +1578,8 @@ class PrefixedParser : public StepNode {
   [[nodiscard]] const MatchParser& prefix() const { return *prefix_; }
   [[nodiscard]] const String* prefixIdent() const { return ident_; }
   [[nodiscard]] const ParserNode& then() const { return *q_; }
+  bool mayBranch() const override { return false; }
+  void children(std::vector<const ParserNode*>& out) const override { out.push_back(q_.get()); }
 
  protected:
   unsigned computeFirst() const override { return prefix_->firstLexemes(); }
@@ -1558,7 +1650,7 @@ class FieldsParser : public StepNode {
     View pos = in;
     for (std::size_t i = 0; i < n; ++i) {
       std::size_t base = many.size();
-      Got got = targets_[i].at(pos).runOne(d + ups_[i], pos, one, many);
+      Got got = targets_[i].at().runOne(d + ups_[i], pos, one, many);
       if (got == Got::None) return got;
       if (got == Got::Many) {
         ScratchParses found;
@@ -1612,8 +1704,11 @@ class FieldsParser : public StepNode {
   }
   // The sequences that go on from each of the parses found for field i (values[0..i) read).
   Got continueFrom(std::size_t i, int d, Parses& found, ParsedValue* values, Parses& many) const {
+    // The fields after i go on from each parse (a branch; every later field's several parses
+    // stand in it).
+    BranchScope branch;
+    if (i + 1 < fields_.size()) branch.open(found.front().second, false);
     for (std::size_t j = 0; j < found.size(); ++j) {
-      if (j > 0) alternativeAhead(found[j].second);
       values[i] = std::move(found[j].first);
       descend(i + 1, d, found[j].second, values, j + 1 == found.size(), many);
     }
@@ -1621,6 +1716,10 @@ class FieldsParser : public StepNode {
   }
   [[nodiscard]] std::size_t size() const { return fields_.size(); }
   [[nodiscard]] const ValueMaker& maker() const { return *make_; }
+  bool mayBranch() const override { return false; }
+  void children(std::vector<const ParserNode*>& out) const override {
+    for (const Parser& f : fields_) out.push_back(f.get());
+  }
 
  protected:
   unsigned computeFirst() const override {
@@ -1636,7 +1735,7 @@ class FieldsParser : public StepNode {
   // Field i as a step: a field in argument position (`step` of a reader) is its reader one
   // precedence up, looked through the reader's deferral on the first run.
   void callField(Steps& s, std::size_t i, int d, View pos) const {
-    s.call(targets_[i].at(pos), d + ups_[i], pos);
+    s.call(targets_[i].at(), d + ups_[i], pos);
   }
   // The value of a complete sequence that ends at pos, then the closing punctuation.
   Got finish(ParsedValue* values, View pos, Parse& one) const {
@@ -1659,7 +1758,6 @@ class FieldsParser : public StepNode {
     ScratchParses found;
     fields_[i]->run(d, pos, *found);
     for (std::size_t j = 0; j < found->size(); ++j) {
-      if (j > 0) alternativeAhead(pos);
       values[i] = std::move((*found)[j].first);
       descend(i + 1, d, (*found)[j].second, values, last && j + 1 == found->size(), out);
     }
@@ -1703,6 +1801,8 @@ class RecordFieldParser : public StepNode {
     if (!r) return s.give(Got::None);
     s.call(*value_, 0, *r);
   }
+  bool mayBranch() const override { return false; }
+  void children(std::vector<const ParserNode*>& out) const override { out.push_back(value_.get()); }
 
  protected:
   unsigned computeFirst() const override { return afterComma_ ? kLexPunc : kLexIdent; }
@@ -1738,7 +1838,8 @@ class ListBodyParser : public StepNode {
     if (auto close = takePunc(U']', *open)) out.emplace_back(make_->make(nullptr, 0), *close);
     std::vector<State> states;
     states.emplace_back(std::vector<ParsedValue>{}, *open);
-    rounds(std::move(states), out);
+    BranchScope branch;
+    rounds(std::move(states), out, branch);
     return settle(out, base, one);
   }
   void enter(Steps& s, int d, View in) const override {
@@ -1749,7 +1850,7 @@ class ListBodyParser : public StepNode {
     Frame& f = s.push(*this, d);
     f.base = base;
     f.i = s.many.size();
-    s.call(elem_.at(*open), 0, *open);
+    s.call(elem_.at(), 0, *open);
   }
   void resume(Steps& s, Got got) const override {
     Frame& f = s.top();
@@ -1757,7 +1858,7 @@ class ListBodyParser : public StepNode {
     if (got == Got::One) {
       if (std::optional<View> comma = takePunc(U',', s.one.second)) {
         s.values.push_back(std::move(s.one.first));
-        return s.call(elem_.at(*comma), 0, *comma);
+        return s.call(elem_.at(), 0, *comma);
       }
       if (std::optional<View> close = takePunc(U']', s.one.second)) {
         // The list is complete (as the maker builds, it takes the values out first).
@@ -1775,9 +1876,14 @@ class ListBodyParser : public StepNode {
     if (got == Got::One) found.push_back(std::move(s.one));
     if (got == Got::Many) moveTail(s.many, from, found);
     std::vector<State> next;
-    extend(acc, found, next, s.many);
-    rounds(std::move(next), s.many);
+    BranchScope branch;
+    extend(acc, found, next, s.many, branch);
+    rounds(std::move(next), s.many, branch);
     s.give(settle(s.many, base, s.one));
+  }
+  bool mayBranch() const override { return false; }
+  void children(std::vector<const ParserNode*>& out) const override {
+    out.push_back(elem_.given());
   }
 
  protected:
@@ -1788,29 +1894,31 @@ class ListBodyParser : public StepNode {
   using State = std::pair<std::vector<ParsedValue>, View>;
 
   // The lists that go on from the partial list acc with each of the elements found: those a
-  // "]" follows are complete (to out), those a "," follows partial (to next).
-  void extend(std::vector<ParsedValue>& acc, Parses& found, std::vector<State>& next,
-              Parses& out) const {
+  // "]" follows are complete (to out), those a "," follows partial (to next). Where more than
+  // one is left and the list reads on, the rest of the list is a branch.
+  void extend(std::vector<ParsedValue>& acc, Parses& found, std::vector<State>& next, Parses& out,
+              BranchScope& branch) const {
+    std::size_t left = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {
       View after = found[i].second;
       std::optional<View> close = takePunc(U']', after);
       std::optional<View> comma = close ? std::nullopt : takePunc(U',', after);
       if (!close && !comma) continue;
+      ++left;
       std::vector<ParsedValue> grown = i + 1 == found.size() ? std::move(acc) : acc;
       grown.push_back(std::move(found[i].first));
       if (close) {
         out.emplace_back(make_->make(grown.data(), grown.size()), *close);
       } else {
-        // A second partial list: the next round reads on from each.
-        if (!next.empty()) alternativeAhead(*comma);
         next.emplace_back(std::move(grown), *comma);
       }
     }
+    if (left > 1 && !next.empty()) branch.open(next.back().second, false);
   }
 
   // The rounds from the partial lists states on, until none is left (its element loop all
   // inline).
-  [[gnu::flatten]] void rounds(std::vector<State> states, Parses& out) const {
+  [[gnu::flatten]] void rounds(std::vector<State> states, Parses& out, BranchScope& branch) const {
     std::vector<State> next;
     Parses found;
     while (!states.empty()) {
@@ -1819,7 +1927,7 @@ class ListBodyParser : public StepNode {
       for (auto& [acc, pos] : states) {
         found.clear();
         Parse elem;
-        Got got = elem_.at(pos).runOne(0, pos, elem, found);
+        Got got = elem_.at().runOne(0, pos, elem, found);
         if (got == Got::None) continue;
         if (got == Got::One) {
           if (states.size() == 1) {
@@ -1833,7 +1941,7 @@ class ListBodyParser : public StepNode {
           }
           found.push_back(std::move(elem));
         }
-        extend(acc, found, next, out);
+        extend(acc, found, next, out, branch);
       }
       if (!grewInPlace) std::swap(states, next);
     }
@@ -1865,6 +1973,7 @@ std::size_t plainDecimal(View s, std::optional<Word64>& value) {
 class NumberParser : public OneParser {
  public:
   explicit NumberParser(Ref<LexemeReader> reader) : reader_(std::move(reader)) {}
+  bool mayBranch() const override { return false; }
   Got runOne(int d, View in, Parse& one, Parses&) const override {
     View t = skipWhite(in);
     if (!t.empty() && t[0] == U'-' && (t.size() == 1 || !isSymbolChar(t[1]))) {
@@ -2289,6 +2398,9 @@ class ParensParser : public StepNode {
   void enter(Steps& s, int d, View in) const override;
   void resume(Steps& s, Got got) const override;
   bool absorbsParens() const override { return (p_->firstLexemes() & kLexOpen) == 0; }
+  // The general way (and the split) runs p after each "(" of a run.
+  bool mayBranch() const override { return !ParensParser::absorbsParens(); }
+  void children(std::vector<const ParserNode*>& out) const override { out.push_back(p_.get()); }
 
  protected:
   unsigned computeFirst() const override { return kLexOpen | p_->firstLexemes(); }
@@ -2479,7 +2591,9 @@ void ParensParser::enterSplit(Steps& s, int d, View in, const ParserNode& open) 
   std::optional<View> x1 = takePunc(U'(', in);
   if (!x1) return s.call(*p_, d, in);
   // The alternatives that may start with "(", at every depth of the run but the last; then the
-  // whole choice after the run, as above.
+  // whole choice after the run, as above: a branch, which the frame holds till it is done.
+  BranchScope branch;
+  branch.open(in, true);
   std::size_t from = s.many.size();
   runGeneral(open, d, in, s.many, false);
   std::size_t base = s.many.size();
@@ -2490,12 +2604,14 @@ void ParensParser::enterSplit(Steps& s, int d, View in, const ParserNode& open) 
   f.i = 1 + skipRun(U'(', inner);
   f.base = base;
   f.k = base - from;  // the parses found before, just below base
+  openBranch(f, in, false);
   s.call(*p_, 0, inner);
 }
 
 void ParensParser::resume(Steps& s, Got got) const {
   const Frame& f = s.top();
   std::size_t m = f.i, base = f.base, earlier = f.k;
+  closeBranch(f);
   s.pop();
   got = closeWith(got, m, base, s.one, s.many);
   if (earlier != 0) got = afterEarlier(got, base - earlier, base, s.one, s.many);
@@ -2505,6 +2621,8 @@ void ParensParser::resume(Steps& s, Got got) const {
 void ParensParser::runGeneral(const ParserNode& p, int d, View in, Parses& out,
                               bool innermost) const {
   ParenScope scope(in);
+  // p after every "(" of a run reads the text of p after the "(" before.
+  BranchScope branch;
   // Inside a run that is known (this is a reader nested in parentheses that an enclosing reader
   // took), p itself comes from the table too, which fills it from the innermost parenthesis out:
   // no reader then descends through the run by calling the next.
@@ -2512,7 +2630,7 @@ void ParensParser::runGeneral(const ParserNode& p, int d, View in, Parses& out,
     ParenSession& s = scope.session();
     if (auto at = s.findActive(in.data())) {
       // p runs after several parentheses of the run (or came from the table, which did).
-      alternativeAhead(in);
+      branch.open(in, true);
       auto [run, t] = *at;
       // t "(" follow in: at t = 0, p at in is the innermost depth.
       if (t == 0 && !innermost) return;
@@ -2531,14 +2649,12 @@ void ParensParser::runGeneral(const ParserNode& p, int d, View in, Parses& out,
   }
   std::optional<View> x1 = takePunc(U'(', in);
   if (!x1 && !innermost) return;
+  if (x1) branch.open(in, true);
   // A few parentheses are tried one by one: the work per run stays bounded (each level of a
   // reader's nesting tries at most kShortRun depths) and costs no memo.
   if (!x1 || countOpens(*x1, kShortRun) < kShortRun) {
     p.run(d, in, out);
-    if (x1) {
-      alternativeAhead(in);
-      parensByDepth(p, *x1, out, innermost);
-    }
+    if (x1) parensByDepth(p, *x1, out, innermost);
     return;
   }
   // The run is recorded before p runs, so that the readers inside p find it.
@@ -2546,7 +2662,6 @@ void ParensParser::runGeneral(const ParserNode& p, int d, View in, Parses& out,
   auto [run, q] = s.chain(U'(', x1->data());
   ActiveRun active(s, run);
   p.run(d, in, out);
-  alternativeAhead(in);
   ParenTable& tab = run->tableOf(*this);
   if (fillTable(tab, p, s, run, q)) {
     answerFromTable(tab, s, q, out, innermost);
@@ -2589,7 +2704,7 @@ class TupleParser : public StepNode {
     f.k = 1 + skipRun(U'(', inner);
     f.base = s.many.size();
     s.values.resize(f.at + fields_.size());
-    s.call(fields_[0].at(inner), 0, inner);
+    s.call(fields_[0].at(), 0, inner);
   }
   void resume(Steps& s, Got got) const override {
     Frame& f = s.top();
@@ -2606,7 +2721,7 @@ class TupleParser : public StepNode {
         s.values[f.at + f.i] = std::move(s.one.first);
         if (++f.i < n) {
           if (std::optional<View> r = takePunc(U',', after))
-            return s.call(fields_[f.i].at(*r), 0, *r);
+            return s.call(fields_[f.i].at(), 0, *r);
           got = Got::None;
         } else if (std::optional<View> close = takePunc(U')', after)) {
           // As the form's make, which takes the values out before it builds.
@@ -2639,6 +2754,14 @@ class TupleParser : public StepNode {
                        [](const Child& f) { return f->runsAsSteps(); });
   }
 
+ public:
+  bool mayBranch() const override { return false; }
+  // The form after the run, or (a first field that may start with "(") `parens` of the form.
+  void children(std::vector<const ParserNode*>& out) const override {
+    if (!absorbs()) return out.push_back(general_.get());
+    for (const Child& f : fields_) out.push_back(f.given());
+  }
+
  private:
   // The form's parses inside a memo's run (x1 just after its first "(").
   Got inSession(ParenSession& s, View x1, Parse& one, Parses& many) const {
@@ -2664,7 +2787,7 @@ class TupleParser : public StepNode {
   Got direct(View inner, std::size_t m, ParsedValue* values, Parse& one, Parses& many) const {
     std::size_t base = many.size();
     Parse f;
-    Got got = fields_[0].at(inner).runOne(0, inner, f, many);
+    Got got = fields_[0].at().runOne(0, inner, f, many);
     if (got == Got::None) return got;
     if (got == Got::One) {
       View after = f.second;
@@ -2693,8 +2816,10 @@ class TupleParser : public StepNode {
       if (c <= m - 1) starts.push_back({m - 1 - c, i, after});
     }
     stableSort(starts, [](const Start& a, const Start& b) { return a.depth < b.depth; });
+    // The form goes on from each.
+    BranchScope branch;
+    if (starts.size() > 1) branch.open(starts.front().after, false);
     for (const Start& st : starts) {
-      if (&st != &starts.front()) alternativeAhead(st.after);
       values[0] = std::move((*firsts)[st.index].first);
       std::size_t at = many.size();
       Parse f1;
@@ -2718,8 +2843,9 @@ class TupleParser : public StepNode {
       // Made apart and kept once complete: a later field may raise, and a reader that catches
       // it may read the same text again in this parse.
       std::vector<RunMemo::Entry> entries;
+      BranchScope branch;
+      if (firsts.size() > 1) branch.open(firsts.front().second, false);
       for (auto& [v, rest] : firsts) {
-        if (&v != &firsts.front().first) alternativeAhead(rest);
         CloseSpan c = closesAfter(s, rest);
         values[0] = std::move(v);
         forms.clear();
@@ -2750,7 +2876,7 @@ class TupleParser : public StepNode {
       std::optional<View> r = takePunc(U',', pos);
       if (!r) return Got::None;
       std::size_t base = many.size();
-      Got got = fields_[i].at(*r).runOne(0, *r, one, many);
+      Got got = fields_[i].at().runOne(0, *r, one, many);
       if (got == Got::None) return got;
       if (got == Got::Many) {
         ScratchParses found;
@@ -2841,17 +2967,74 @@ Parser tupleParser(std::vector<Parser> fields, Ref<ValueMaker> make) {
   return makeCounted<TupleParser>(std::move(plain), std::move(form), std::move(general));
 }
 
-void runParser(const Parser& p, int d, View in, Parses& out) {
-  ParseScope scope(in);
-  p->run(d, in, out);
+namespace {
+
+// What a thread's working state keeps from one read to the next: when the outermost read ends,
+// each of the loop's stacks gives back the capacity it has beyond this, and the free parse lists
+// are cut down to it in all.
+constexpr std::size_t kKeptBetweenReads = 256 * 1024;
+
+// v (empty) with a capacity of at most `bytes`.
+template <class T>
+void shrinkTo(std::vector<T>& v, std::size_t bytes) noexcept {
+  if (v.capacity() * sizeof(T) <= bytes) return;
+  std::vector<T> kept;
+  try {
+    kept.reserve(bytes / sizeof(T));
+  } catch (const std::bad_alloc&) {
+  }
+  v.swap(kept);
 }
+
+void trimBetweenReads(ReadState& st) noexcept {
+  shrinkTo(st.frames, kKeptBetweenReads);
+  shrinkTo(st.values, kKeptBetweenReads);
+  while (st.freeCapacity * sizeof(Parse) > kKeptBetweenReads) {
+    st.freeCapacity -= st.freeLists.back().capacity();
+    st.freeLists.pop_back();
+  }
+}
+
+// Runs p at d over in, appending its parses to out, as a read on this thread. A read inside
+// another (of the same text, or of one of its own) is part of it: whatever it raises passes on.
+// The outermost one runs on the growing stack, gives no parse when the thread's stack segments
+// run out anywhere inside it (every memo of the parse dies with it), and leaves the thread's
+// working state as small as kKeptBetweenReads says.
+void readOn(const Parser& p, int d, View in, Parses& out) {
+  ThreadState st;
+  struct Running {
+    ReadState& st;
+    explicit Running(ReadState& s) : st(s) { ++st.reads; }
+    ~Running() {
+      if (--st.reads == 0) trimBetweenReads(st);
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+  } running(*st);
+  if (st->reads > 1) {
+    ParseScope scope(in);
+    p->run(d, in, out);
+    return;
+  }
+  std::size_t base = out.size();
+  try {
+    growStack([&] {
+      ParseScope scope(in);
+      p->run(d, in, out);
+    });
+  } catch (const Exception& e) {
+    if (!isStackOverflow(e)) throw;
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(base), out.end());
+  }
+}
+
+}  // namespace
+
+void runParser(const Parser& p, int d, View in, Parses& out) { readOn(p, d, in, out); }
 
 WholeParse parseWhole(const Parser& p, View s) {
   Parses found;
-  {
-    ParseScope scope(s);
-    p->run(0, s, found);
-  }
+  readOn(p, 0, s, found);
   WholeParse w;
   for (auto& [v, rest] : found) {
     if (!skipWhite(rest).empty()) continue;
@@ -2931,6 +3114,7 @@ class LexemeOfKind : public detail::ParserNode {
     one = detail::Parse(detail::ParsedValue::of<T>(make_(std::move(l->first.text))), l->second);
     return detail::Got::One;
   }
+  bool mayBranch() const override { return false; }
 
  protected:
   unsigned computeFirst() const override {

@@ -7,4 +7,9 @@ namespace foundry::platform::detail {
 
 void raiseStackOverflow() { throw stackOverflow(); }
 
+bool isStackOverflow(const Exception& e) noexcept {
+  const auto* a = dynamic_cast<const AsyncException*>(&e);
+  return a && a->kind() == AsyncException::StackOverflow;
+}
+
 }  // namespace foundry::platform::detail

@@ -34,13 +34,14 @@
 // Parsing runs in loops: a list of any length, any depth of parentheses, and readers nested to any
 // depth through constructor and record forms, lists, tuples and `Maybe` ("Node Leaf 1 (Node Leaf
 // 1 (...))", whatever other alternatives the type's choice holds) take constant stack, and the
-// time that parentheses add grows linearly with their number. Once a parse tries alternatives
+// time that parentheses add grows linearly with their number. Where a parse tries alternatives
 // over the same text (a constructor whose last field is optional, an infix constructor beside a
-// prefix one), the readers of types keep their parses at each position and precedence for the
-// rest of the parse, so that nesting such alternatives does not double the work per level. A
-// reader that nests through `fmap`, `bind` or a body of its own uses the thread's stack, and has
-// no parse where less than 64 KiB of it would be left (half, on a stack smaller than 128 KiB); a
-// stack the thread's attributes do not describe (a coroutine's) is not checked. The combinators
+// prefix one), the readers of types nested in them keep their parses at each position and
+// precedence while the alternatives run, so that nesting such alternatives does not double the
+// work per level. A reader that nests through `fmap`, `bind` or a body of its own nests calls on
+// the growing stack (core/stack.hpp), so it reads the same text alike on every thread; past the
+// thread's bound of stack segments the whole read has no parse (`read` raises "Prelude.read: no
+// parse") and the thread reads on as before. The combinators
 // build a graph of untyped parser nodes (compiled once, in the platform's library) whose values
 // are shared boxes; a typed `ReadPrec<A>` is a handle on such a graph, so that a reader costs its
 // user little more than its own constructors' code to compile.
@@ -66,6 +67,7 @@
 #include <platform/core/base.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/show.hpp>
+#include <platform/core/stack.hpp>
 #include <platform/memory/counted.hpp>
 
 namespace foundry::platform {
@@ -509,6 +511,15 @@ class ParserNode : public Counted {
     signed char s = steps_.load(std::memory_order_relaxed);
     return s < 0 ? computeStepsOnce() : s != 0;
   }
+  // True for a node that may itself run readers again over text its call has read: a choice of
+  // alternatives that may all read the input, `parens` the general way, a body; and a `bind`,
+  // whose function makes readers not known ahead. Such a node opens a branch (BranchScope)
+  // while they run. (Nodes that go on from several parses of a child, the fields of a form, a
+  // list, `then`, open one when a child gives several; a child gives several only below a node
+  // of these.) The default is true: a node that does not say may do anything.
+  [[nodiscard]] virtual bool mayBranch() const { return true; }
+  // Appends the nodes this one may run (a deferred reader: its target).
+  virtual void children(std::vector<const ParserNode*>& /*out*/) const {}
 
  protected:
   [[nodiscard]] virtual unsigned computeFirst() const { return kLexAny; }
@@ -575,10 +586,30 @@ class LexemeReader : public Counted {
 // The parser that get() gives, asked for only when run (so that building a reader never
 // builds the readers it names, which may be itself).
 [[nodiscard]] Parser deferredParser(const Parser& (*get)());
-// A parser is about to go on with a second alternative over text its parse has read (here: of
-// several parses, from the second): from now on the deferred readers of in's parse keep their
-// parses for the rest of it (read.cpp).
-void alternativeAhead(std::u32string_view in);
+// A branch of the parse that covers in: while one is open, the readers of types nested in it
+// keep their parses (read.cpp), so that alternatives over the same text read each of them once.
+// `open(in, true)` starts alternatives at in (a node of those that mayBranch names); when no
+// branch is open there, it forgets what earlier branches kept, which no later parse reaches
+// again. `open(in, false)` goes on from several parses of a child just read, and keeps what the
+// branches within that child kept. The branch closes with the scope.
+class BranchScope {
+ public:
+  BranchScope() noexcept = default;
+  BranchScope(const BranchScope&) = delete;
+  BranchScope& operator=(const BranchScope&) = delete;
+  ~BranchScope() {
+    if (memo_) close(memo_);
+  }
+  // Opens the branch (once; a second call does nothing).
+  void open(std::u32string_view in, bool fresh) {
+    if (!memo_) memo_ = openBranch(in, fresh);
+  }
+
+ private:
+  static void* openBranch(std::u32string_view in, bool fresh) noexcept;
+  static void close(void* memo) noexcept;
+  void* memo_ = nullptr;  // the memo whose branch this is
+};
 
 struct ReadPrecAccess {
   template <class A>
@@ -599,24 +630,23 @@ ReadPrec<A> typed(Parser p) noexcept {
   return ReadPrecAccess::make<A>(std::move(p));
 }
 
-// True when this thread's stack is nearly used up (less than half of it, at most 64 KiB, left
-// below the caller; false on a stack the thread's attributes do not describe). A reader
-// that nests as calls has no parse from there on: each entry where such a nesting may pass (a
-// deferred reader, the reading loop entered by a call, a `bind`'s function, a body) asks first.
-[[nodiscard]] bool nearlyOutOfStack() noexcept;
-
-// The typed nodes.
+// The typed nodes. A reader may nest through them as calls (a body that runs its own parser on
+// the rest, a `bind`'s function that makes the reader it belongs to): each such entry runs on
+// the growing stack.
 
 template <class A, class F>
 class BodyParser : public ParserNode {
  public:
   explicit BodyParser(F body) : body_(std::move(body)) {}
   void run(int d, std::u32string_view in, Parses& out) const override {
-    // A body may run its own parser again on the rest.
-    if (nearlyOutOfStack()) return;
-    ReadResults<A> found;
-    body_(d, in, found);
-    for (auto& [a, rest] : found) out.emplace_back(ParsedValue::of<A>(std::move(a)), rest);
+    platform::growStack([&] {
+      // A body may read its text more than once.
+      BranchScope branch;
+      branch.open(in, true);
+      ReadResults<A> found;
+      body_(d, in, found);
+      for (auto& [a, rest] : found) out.emplace_back(ParsedValue::of<A>(std::move(a)), rest);
+    });
   }
 
  private:
@@ -642,6 +672,8 @@ class FmapParser : public ParserNode {
     }
     return got;
   }
+  bool mayBranch() const override { return false; }
+  void children(std::vector<const ParserNode*>& out) const override { out.push_back(p_.get()); }
 
  protected:
   unsigned computeFirst() const override { return p_->firstLexemes(); }
@@ -665,21 +697,24 @@ class BindParser : public ParserNode {
     if (got == Got::None) return got;
     // The function may make a reader that nests this one again.
     if (got == Got::One) {
-      if (nearlyOutOfStack()) return Got::None;
       ParsedValue v = std::move(one.first);
       std::u32string_view rest = one.second;
-      return parserOf(k_(v.template as<A>()))->runOne(d, rest, one, many);
+      return platform::growStack(
+          [&] { return parserOf(k_(v.template as<A>()))->runOne(d, rest, one, many); });
     }
     Parses found(std::make_move_iterator(many.begin() + static_cast<std::ptrdiff_t>(base)),
                  std::make_move_iterator(many.end()));
     many.resize(base);
-    if (nearlyOutOfStack()) return Got::None;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      if (i > 0) alternativeAhead(found[i].second);
-      parserOf(k_(found[i].first.template as<A>()))->run(d, found[i].second, many);
-    }
+    // The function's readers go on from each parse.
+    BranchScope branch;
+    branch.open(in, false);
+    platform::growStack([&] {
+      for (auto& [v, rest] : found) parserOf(k_(v.template as<A>()))->run(d, rest, many);
+    });
     return Got::Many;
   }
+  // The readers its function makes are not known ahead (true, the default).
+  void children(std::vector<const ParserNode*>& out) const override { out.push_back(p_.get()); }
 
  protected:
   unsigned computeFirst() const override { return p_->firstLexemes(); }

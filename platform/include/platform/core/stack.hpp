@@ -43,6 +43,8 @@
 
 namespace foundry::platform {
 
+class Exception;
+
 // What a check leaves for the code that runs before the next one.
 inline constexpr std::size_t kStackRedZone = 64 * 1024;
 // The most a thread may hold in segments at once.
@@ -60,6 +62,8 @@ namespace detail {
 void onGrownStack(void (*fn)(void*), void* ctx);
 // Raises AsyncException "stack overflow" (defined in the system layer, which has it).
 [[noreturn]] void raiseStackOverflow();
+// True when e is that exception (for the layers below, which cannot name it).
+[[nodiscard]] bool isStackOverflow(const Exception& e) noexcept;
 
 template <class F>
 auto growStackSlow(F&& f) -> decltype(std::forward<F>(f)()) {
@@ -103,6 +107,15 @@ template <class F>
       [[likely]]
     return std::forward<F>(f)();
   return detail::growStackSlow(std::forward<F>(f));
+}
+
+// True while more than the red zone is left below the caller, where growStack calls f in place.
+// It asks for no frame of the caller's own, so that a function whose last act is a call may
+// test it first and still end in a jump: `if (!stackHasRoom()) return growStack(...);`.
+[[gnu::always_inline]] inline bool stackHasRoom() noexcept {
+  std::uintptr_t sp;
+  __asm__ __volatile__("mov %%rsp, %0" : "=r"(sp));
+  return sp >= detail::stackFloor;
 }
 
 }  // namespace foundry::platform
