@@ -60,7 +60,9 @@ struct Fresh {
 // and runs itself on the rest: a few tens of thousands of levels take the thread's whole bound
 // of stack segments. The body raises `raise` at the level where it is not "S" or "Z" ("K").
 struct Hog {
-  static inline int raise = 0;  // 0: nothing; 1: ThreadKilled; 2: ErrorCall "K"
+  // 0: nothing; 1: ThreadKilled; 2: ErrorCall "K"; 3: "stack overflow" (as a thread would throw
+  // it to another)
+  static inline int raise = 0;
   Int n = 0;
   friend bool operator==(const Hog&, const Hog&) = default;
 };
@@ -129,6 +131,7 @@ struct platform::Read<read_stack_test::Hog> {
       if (!expectP(Lexeme::ident(U"K"))(d, in).empty()) {
         if (H::raise == 1) throw threadKilled();
         if (H::raise == 2) throw ErrorCall(U"K");
+        if (H::raise == 3) throw stackOverflow();
       }
       for (auto& [u, rest] : expectP(Lexeme::ident(U"Z"))(d, in)) out.emplace_back(H{}, rest);
       for (auto& [u, rest] : expectP(Lexeme::ident(U"S"))(d, in)) {
@@ -327,6 +330,10 @@ TEST(ReadStack, OtherExceptionsPassThroughTheRead) {
       }
       Hog::raise = 2;
       EXPECT_THROW_TEXT(read<Hog>(text), ErrorCall, U"K");
+      // A stack overflow that is not the read's own (the thread's segments are far from their
+      // bound) is another thread's exception: it passes through too.
+      Hog::raise = 3;
+      EXPECT_THROW_TEXT(read<Hog>(text), AsyncException, U"stack overflow");
       Hog::raise = 0;
       EXPECT_EQ(readMaybe<Hog>(text), std::nullopt);
       EXPECT_EQ(readMaybe<Hog>(nested(depth)), Hog{static_cast<Int>(depth)});

@@ -76,6 +76,7 @@ std::size_t levelSize(int level) {
 }
 
 struct ThreadStacks {
+  std::size_t overflows = 0;     // raised by this thread's checks
   std::uintptr_t lowest = 0;     // the current stack's lowest address (0: not known)
   int level = 0;                 // segments in use
   std::size_t inUse = 0;         // their bytes
@@ -116,7 +117,7 @@ void findThreadStack() {
     std::size_t size = 0;
     if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > 0) {
       lowest = reinterpret_cast<std::uintptr_t>(addr);
-      floor = lowest + std::min(kStackRedZone, size / 2);
+      floor = lowest + std::min(kStackRedZone, size / 4 * 3);
     }
     pthread_attr_destroy(&attr);
   }
@@ -124,9 +125,14 @@ void findThreadStack() {
   detail::stackFloor = floor;  // 0 when unknown: never grows
 }
 
+[[noreturn]] void overflow() {
+  ++stacks.overflows;
+  detail::raiseStackOverflow();
+}
+
 Segment take(int level) {
   std::size_t size = levelSize(level) + kGuard;
-  if (stacks.inUse + size > kStackSegmentLimit) detail::raiseStackOverflow();
+  if (stacks.inUse + size > kStackSegmentLimit) overflow();
   if (level < kKeptLevels && stacks.kept[level].base) {
     Segment s = stacks.kept[level];
     stacks.kept[level] = Segment{};
@@ -138,7 +144,7 @@ Segment take(int level) {
   }
   void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-  if (p == MAP_FAILED) detail::raiseStackOverflow();
+  if (p == MAP_FAILED) overflow();
   Segment s;
   s.base = static_cast<char*>(p);
   s.size = size;
@@ -223,6 +229,8 @@ std::size_t remainingStack() noexcept {
 }
 
 namespace detail {
+
+std::size_t stackOverflowsRaised() noexcept { return stacks.overflows; }
 
 void onGrownStack(void (*fn)(void*), void* ctx) {
   if (stackFloor == UINTPTR_MAX) findThreadStack();

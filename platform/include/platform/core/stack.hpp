@@ -12,8 +12,9 @@
 //   depth(1'000'000);                        // 1000000, on a 64 KiB thread as on the main one
 //   platform::remainingStack();              // the bytes left below the caller on its stack
 //
-// The red zone (`kStackRedZone`, or half the thread's stack where that is smaller) is what may
-// run between two checks: a level of the recursion, a user's function, an exception unwinding.
+// The red zone (`kStackRedZone`, or three quarters of the thread's stack where that is smaller)
+// is what may run between two checks: a level of the recursion, a user's function, an exception
+// unwinding.
 // A segment is mapped with a guard page below it; they double in size from 1 MiB up to 64 MiB as
 // a thread goes deeper, the smallest two kept for reuse by the thread and freed at its end, the
 // others given back as the calls on them return.
@@ -64,6 +65,9 @@ void onGrownStack(void (*fn)(void*), void* ctx);
 [[noreturn]] void raiseStackOverflow();
 // True when e is that exception (for the layers below, which cannot name it).
 [[nodiscard]] bool isStackOverflow(const Exception& e) noexcept;
+// How many times this thread's checks have raised it: a caller that turns the overflow of its own
+// computation into a result tells it from one another thread threw to it.
+[[nodiscard]] std::size_t stackOverflowsRaised() noexcept;
 
 template <class F>
 auto growStackSlow(F&& f) -> decltype(std::forward<F>(f)()) {
