@@ -417,10 +417,10 @@ struct StepPath {
     platform::Int index;
   };
   Path path;
-  std::size_t at = 0;                       // the node it is the path of
-  std::atomic<const void*> user{nullptr};   // the thread whose running steps use it, if any
-  std::vector<platform::Int> undo;          // what the moves to give back removed, each's count last
-  std::vector<Move> redo;                   // the moves given back, the next one last
+  std::size_t at = 0;                      // the node it is the path of
+  std::atomic<const void*> user{nullptr};  // the thread whose running steps use it, if any
+  std::vector<platform::Int> undo;         // what the moves to give back removed, each's count last
+  std::vector<Move> redo;                  // the moves given back, the next one last
 
   template <class V>
   static void room(std::vector<V>& v, std::size_t n) {
@@ -672,7 +672,8 @@ struct FoldableWithIndex<platform::TreeK> {
       return z;
     } else {
       return platform::lazyFoldr(detail::TreeWalk<A>{t, std::nullopt},
-                                 detail::TreeStep<F, B, A>{std::move(f), {}, nullptr}, std::move(z));
+                                 detail::TreeStep<F, B, A>{std::move(f), {}, nullptr},
+                                 std::move(z));
     }
   }
   template <class F, class B, class A>

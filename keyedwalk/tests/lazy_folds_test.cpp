@@ -240,13 +240,12 @@ TEST(LazyFolds, ShortFoldsKeepTheirOrder) {
 // lives while they run (ifoldrMap1 over a short NonEmpty, and the default through ifoldMap).
 TEST(LazyFolds, StepsReadTheirElementsAfterForcing) {
   const std::vector<Int> weights = {1, 10};
-  Int got = withindex::ifoldrMap1(
-      [weights](Int, const Int& a) { return a * weights[1]; },
-      [weights](Int i, const Int& a, const L& r) {
-        Int after = r.force();
-        return after + a * weights[0] + i;
-      },
-      platform::NonEmpty<Int>(7, {1, 2}));
+  Int got = withindex::ifoldrMap1([weights](Int, const Int& a) { return a * weights[1]; },
+                                  [weights](Int i, const Int& a, const L& r) {
+                                    Int after = r.force();
+                                    return after + a * weights[0] + i;
+                                  },
+                                  platform::NonEmpty<Int>(7, {1, 2}));
   EXPECT_EQ(got, 20 + 1 + 1 + 7 + 0);
   std::vector<std::vector<Int>> outer = {{}, {}};
   for (Int x = 1; x <= 40; ++x) outer[static_cast<std::size_t>(x % 2)].push_back(x);

@@ -158,29 +158,29 @@ TEST(Word16Folds, LazyRightFoldNestsOnEveryStack) {
   for (std::size_t i = 0; i < n; ++i) sum += static_cast<Int>(i % 1000);
   ShortByteString all = string(n);
   platform::testing::onEveryStack([&] {
-      std::size_t calls = 0;
-      const std::vector<Int> weights = {1, 3};
-      auto add = [&calls, weights](Word16 u, const platform::Lazy<Int>& rest) {
-        ++calls;
-        const Int after = rest.force();
-        return after + u * weights[0] + weights[1];
+    std::size_t calls = 0;
+    const std::vector<Int> weights = {1, 3};
+    auto add = [&calls, weights](Word16 u, const platform::Lazy<Int>& rest) {
+      ++calls;
+      const Int after = rest.force();
+      return after + u * weights[0] + weights[1];
+    };
+    EXPECT_EQ(w::foldr(add, Int{0}, all), sum + 3 * static_cast<Int>(n));
+    EXPECT_EQ(calls, n);
+    for (std::size_t stop : {n - 1, std::size_t{10}}) {
+      ShortByteString s = string(stop);
+      std::size_t before = 0, at = 0, past = 0;
+      auto upTo = [&](Word16 u, const platform::Lazy<Int>& rest) -> Int {
+        if (u == 0xFFFF) return ++at, -1;
+        if (u == 0xFFFE) return ++past, 0;
+        ++before;
+        return 1 + rest.force();
       };
-      EXPECT_EQ(w::foldr(add, Int{0}, all), sum + 3 * static_cast<Int>(n));
-      EXPECT_EQ(calls, n);
-      for (std::size_t stop : {n - 1, std::size_t{10}}) {
-        ShortByteString s = string(stop);
-        std::size_t before = 0, at = 0, past = 0;
-        auto upTo = [&](Word16 u, const platform::Lazy<Int>& rest) -> Int {
-          if (u == 0xFFFF) return ++at, -1;
-          if (u == 0xFFFE) return ++past, 0;
-          ++before;
-          return 1 + rest.force();
-        };
-        EXPECT_EQ(w::foldr(upTo, Int{0}, s), static_cast<Int>(stop) - 1);
-        EXPECT_EQ(at, 1u);
-        EXPECT_EQ(past, 0u);
-        EXPECT_EQ(before, stop);
-      }
+      EXPECT_EQ(w::foldr(upTo, Int{0}, s), static_cast<Int>(stop) - 1);
+      EXPECT_EQ(at, 1u);
+      EXPECT_EQ(past, 0u);
+      EXPECT_EQ(before, stop);
+    }
   });
 }
 

@@ -27,7 +27,8 @@ inline void onEveryStack(const std::function<void()>& body) {
       {"the calling thread", [&] { body(); }},
       {"a 256 KiB thread", [&] { onStackOf(256 * 1024, body); }},
       {"a 64 KiB thread", [&] { onStackOf(64 * 1024, body); }},
-      {"a task", [&] {
+      {"a task",
+       [&] {
          auto done = newEmptyMVar<std::exception_ptr>();
          static_cast<void>(forkIO([&] {
            std::exception_ptr failure;
