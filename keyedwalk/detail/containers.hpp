@@ -465,9 +465,6 @@ struct StepPath {
     return to - at;
   }
 };
-// Identifies the running thread to the paths (its address).
-inline constinit thread_local char treeStepThread = 0;
-
 template <class F, class B, class A>
 struct TreeStep {
   F f;
@@ -494,7 +491,7 @@ struct TreeStep {
   // Starts the step at `it` (the walk at it): its path, from the last step's where that is free
   // or lent by a step of this thread that waits below, otherwise a path of its own.
   void enter(Use& u, const TreeItem<A>& it) {
-    const void* me = &treeStepThread;
+    const void* me = platform::detail::thisFoldThread();
     const StepPath::Move to{it.seq, it.depth, it.index};
     if (StepPath* p = front; p != nullptr) {
       const void* user = p->user.load(std::memory_order_acquire);

@@ -25,13 +25,16 @@
 // the item where it stops forcing: the walk reads no further, so an endless walk ends there. A
 // force of a rest nests inside the step that forced it, on a stack that grows
 // (core/stack.hpp): a step forcing every rest takes a pending step per item, wherever the thread
-// runs. The fold's state (the walk, f, z) lives while a rest or a running step holds it.
+// runs. The fold's state (the walk, f, z) lives while a rest or a running step holds it, and
+// nesting takes no atomic operation on the thread that runs the fold (see `State`).
 //
 // Thread-safety: a rest may be forced on any thread (`Lazy`); the walk is read by one force at a
 // time. Failures of f and of the walk are kept in the deferred values, as any computation's are.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -45,6 +48,11 @@ namespace foundry::platform {
 
 namespace detail {
 
+// Identifies the running thread by its address: a lazy right fold's state knows the thread that
+// runs the fold, and a tree fold's paths the thread whose steps use them.
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local char lazyFoldrThread;
+[[gnu::always_inline]] inline const void* thisFoldThread() noexcept { return &lazyFoldrThread; }
+
 template <class B, class Walk, class Step>
 class LazyFoldr {
  public:
@@ -54,36 +62,93 @@ class LazyFoldr {
   // z nothing: the steps end the fold (the walk's last item's step never forces its rest, or
   // the walk is endless); reaching the end is then a fault of the caller.
   static B fold(Walk w, Step s, std::optional<B> z) {
-    const StateRef st = makeCounted<State>(std::move(w), std::move(s), std::move(z));
+    const State* st = makeCounted<State>(std::move(w), std::move(s), std::move(z)).leak();
+    const Open open(st);
     return step(st);
   }
 
  private:
+  // The fold's state lives while anything holds a unit of `units`: the fold's own frame, and a
+  // ticket in each rest not yet computed or computing (so in every running step's rest, and in
+  // a rest handed back and forced later or on another thread). While the fold runs, the thread
+  // that runs it keeps a pool of units in the state (`pooled`, read and written by that thread
+  // alone): a ticket taken or given back there moves a unit in or out of the pool, a plain
+  // count; elsewhere, or once the fold has returned, it changes `units`. So nesting costs no
+  // atomic operation, and the state is freed when the last unit is dropped, wherever that is.
+  static constexpr std::intptr_t kPool = std::intptr_t{1} << 40;
   struct State : Counted {
     State(Walk w, Step s, std::optional<B> e)
         : walk(std::move(w)), step(std::move(s)), z(std::move(e)) {}
     mutable Walk walk;
     mutable Step step;
     std::optional<B> z;
+    mutable std::atomic<std::intptr_t> units{kPool + 1};  // the pool's and the fold frame's
+    const void* const owner = thisFoldThread();
+    mutable std::intptr_t pooled = kPool;  // the owner's, while `open`
+    mutable bool open = true;
   };
-  using StateRef = Ref<State>;
+  static void drop(const State* s, std::intptr_t n) noexcept {
+    if (s->units.fetch_sub(n, std::memory_order_acq_rel) == n) s->release();
+  }
+  // The fold's own frame: its unit, and the pool's, dropped as it returns.
+  struct Open {
+    const State* s;
+    explicit Open(const State* st) noexcept : s(st) {}
+    Open(const Open&) = delete;
+    Open& operator=(const Open&) = delete;
+    ~Open() {
+      s->open = false;
+      drop(s, s->pooled + 1);
+    }
+  };
+  // A unit held by a rest.
+  class Ticket {
+   public:
+    explicit Ticket(const State* s) noexcept : s_(s) {
+      if (s->owner == thisFoldThread() && s->open && s->pooled > 0) {
+        --s->pooled;
+      } else {
+        s->units.fetch_add(1, std::memory_order_relaxed);
+      }
+    }
+    Ticket(Ticket&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+    Ticket& operator=(Ticket&&) = delete;
+    ~Ticket() {
+      if (s_ == nullptr) return;
+      if (s_->owner == thisFoldThread() && s_->open) {
+        ++s_->pooled;
+      } else {
+        drop(s_, 1);
+      }
+    }
+    [[nodiscard]] const State* state() const noexcept { return s_; }
+
+   private:
+    const State* s_;
+  };
 
   static const B& end(const State& s) {
     if (!s.z)
       FOUNDRY_UNREACHABLE("a lazy right fold without an end value reached the end of its walk");
     return *s.z;
   }
-  // The fold from the walk's position, computed when forced. Its computation holds a reference
-  // to the state for as long as it runs, and hands a reference of its own to the rest it makes.
-  static Cell restAt(const StateRef& s) {
-    return Cell([s]() -> B { return growStack([&s]() -> B { return step(s); }); });
+  // The fold from the walk's position, computed when forced. Its computation holds the rest's
+  // ticket for as long as it runs (the deferred value drops it after), and the rest it makes
+  // takes one of its own. The step runs in the computation's own frame (a level of the nesting
+  // is the deferred value's force, its computation and the step), on a grown stack when this
+  // one is short.
+  struct Next {
+    const State* s;
+    [[gnu::always_inline]] B operator()() const { return step(s); }
+  };
+  static Cell restAt(const State* s) {
+    return Cell([t = Ticket(s)]() -> B { return growStack(Next{t.state()}); });
   }
   // One item, the rest deferred.
-  static B step(const StateRef& s) {
-    const State& st = *s;
-    std::optional<Item> it = st.walk.next();
-    if (!it) return end(st);
-    return st.step(*it, restAt(s));
+  [[gnu::always_inline]] static B step(const State* s) {
+    std::optional<Item> it = s->walk.next();
+    if (!it) return end(*s);
+    return s->step(*it, restAt(s));
   }
 };
 

@@ -61,8 +61,10 @@ void onGrownStack(void (*fn)(void*), void* ctx);
 // Raises AsyncException "stack overflow" (defined in the system layer, which has it).
 [[noreturn]] void raiseStackOverflow();
 
+// Out of line, so that what it keeps for the switch takes no room in its caller's frame (a level
+// of the recursion) while the stack has room.
 template <class F>
-auto growStackSlow(F&& f) -> decltype(std::forward<F>(f)()) {
+[[gnu::noinline]] auto growStackSlow(F&& f) -> decltype(std::forward<F>(f)()) {
   using R = decltype(std::forward<F>(f)());
   using Fn = std::remove_reference_t<F>;
   if constexpr (std::is_void_v<R>) {
