@@ -2,8 +2,8 @@
 // the same elements (the ratio is ours over the loop's time): a step that stops early (at the
 // 20th element: one step per element, the shallow case; 1000 folds an iteration), a step that
 // hands its rest back unforced and a loop forcing the rests in turn (10^6 shallow steps), and a
-// step forcing every rest (the deep case, through the fold's loop past a few dozen nested
-// forces).
+// step forcing every rest (the deep case: 10^4 and 10^6 forces nested one inside another, on
+// the growing stack past the thread's own).
 #include <benchmark/benchmark.h>
 
 #include <optional>
