@@ -1,10 +1,12 @@
 // The transformer interfaces (lower, cohoist, Composition) and the environment, store and traced
 // transformers' own operations and implementations.
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,10 +20,12 @@
 #include <platform/core/foldable.hpp>
 #include <platform/core/functors.hpp>
 #include <platform/core/nonempty.hpp>
+#include <platform/core/show.hpp>
 #include <platform/core/wrappers.hpp>
 #include <platform/system/mvar.hpp>
 #include <platform/system/process.hpp>
 #include <platform/system/thread.hpp>
+#include <platform/system/timeout.hpp>
 
 #include "Control/Comonad.hpp"
 #include "Control/Comonad/Hoist/Class.hpp"
@@ -31,6 +35,7 @@
 #include "Control/Comonad/Trans/Store.hpp"
 #include "Control/Comonad/Trans/Traced.hpp"
 #include "Data/Functor/Composition.hpp"
+#include "await_sleeping.hpp"
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 
@@ -251,6 +256,107 @@ TEST(StoreT, APositionThatNeedsItselfFailsAtOnce) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
+}
+
+// A chain squares() -> +1 -> *10 -> +2 whose middle step waits (at an interruptible point) or
+// ends its thread on its first run only, and counts of each step's runs.
+struct InterruptedChain {
+  enum First { Waits, Exits };
+  explicit InterruptedChain(First f = Waits) : first(f) {}
+  const First first;
+  std::atomic<int> below{0}, middle{0}, above{0};
+  std::atomic<bool> started{false};
+  decltype(squares()) top = [this] {
+    auto s = ts::seeks(
+        [this](const Int& q) {
+          ++below;
+          return q + 1;
+        },
+        squares());
+    auto t = ts::seeks(
+        [this](const Int& q) {
+          if (middle++ == 0) {
+            started.store(true);
+            started.notify_all();
+            if (first == Exits) ::pthread_exit(nullptr);
+            platform::threadDelay(60'000'000);
+          }
+          return q * 10;
+        },
+        s);
+    return ts::seeks(
+        [this](const Int& q) {
+          ++above;
+          return q + 2;
+        },
+        t);
+  }();
+  // Each step ran once, but the middle one twice: the link below the interrupted one stays
+  // computed, the interrupted one and the one above it are computed again.
+  bool computedAgain() {
+    return ts::pos(top) == 42 && below.load() == 1 && middle.load() == 2 && above.load() == 1;
+  }
+  void expectComputedAgain() {
+    EXPECT_EQ(ts::pos(top), 42);
+    EXPECT_EQ(below.load(), 1);
+    EXPECT_EQ(middle.load(), 2);
+    EXPECT_EQ(above.load(), 1);
+  }
+};
+
+// An asynchronous exception that ends a step (a time limit, a killed thread) fails no position:
+// the interrupted thread alone receives it, and the next force, or a thread waiting for the
+// position, computes the links it left.
+TEST(StoreT, AnInterruptedSeekIsComputedAgainByTheNextForce) {
+  InterruptedChain c;
+  EXPECT_EQ(platform::timeout_(20'000, [&] { return ts::pos(c.top); }), std::nullopt);
+  c.expectComputedAgain();
+}
+
+TEST(StoreT, AWaiterComputesThePositionWhenTheComputingThreadIsKilled) {
+  InterruptedChain c;
+  auto killed = platform::newEmptyMVar<String>();
+  platform::ThreadId t = platform::forkIO([&] {
+    try {
+      (void)ts::pos(c.top);
+      platform::putMVar(killed, String(U"not interrupted"));
+    } catch (const platform::SomeAsyncException& e) {
+      platform::putMVar(killed, e.show());
+    }
+  });
+  c.started.wait(false);
+  std::atomic<pid_t> tid{0};
+  String waited;
+  std::thread waiter([&] {
+    tid.store(::gettid());
+    try {
+      waited = platform::show(ts::pos(c.top));
+    } catch (const platform::Exception& e) {
+      waited = e.show();
+    }
+  });
+  while (tid.load() == 0) std::this_thread::yield();
+  EXPECT_TRUE(platform::testing::awaitSleeping(tid.load())) << "the waiter never came to wait";
+  platform::killThread(t);
+  EXPECT_EQ(platform::takeMVar(killed), U"thread killed");
+  waiter.join();
+  EXPECT_EQ(waited, U"42");
+  c.expectComputedAgain();
+}
+
+// In a forked child, so that a forced unwind swallowed (which ends the process) fails the test
+// instead of the test binary.
+TEST(StoreT, AThreadThatExitsInASeekLeavesThePositionUnforced) {
+  pid_t child = platform::forkProcess([] {
+    ::alarm(10);
+    InterruptedChain c(InterruptedChain::Exits);
+    std::thread([&c] { (void)ts::pos(c.top); }).join();
+    if (!c.computedAgain()) ::_exit(1);
+  });
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(StoreT, DuplicateKeepsThePositionAndPeeksAreMoves) {

@@ -387,14 +387,18 @@ auto ifoldMapHeld(platform::Int o, F& f, const platform::LazyList<A>& xs, std::s
   return ifoldMapListOff(o, f, xs.vector(what));
 }
 // ifoldr over a held list from index o: a step taking the rest deferred walks an endless list
-// as far as it forces it (the deferred rests hold the list); a step taking a plain B needs the
-// end, so an endless list raises "<what>: endless list".
+// as far as it forces it; the deferred rests hold what they read (an endless list's shared
+// elements, a finite one's copy, made once for the fold), so they may be read after the
+// container is gone. A step taking a plain B needs the end, so an endless list raises
+// "<what>: endless list".
 template <class F, class B, class A>
 B ifoldrHeld(platform::Int o, F f, B z, const platform::LazyList<A>& xs, std::string_view what) {
   if constexpr (takesLazyRest<F, B, platform::Int, A>) {
     if (xs.endless()) return ifoldrListOff(o, std::move(f), std::move(z), platform::LazyList<A>(xs));
+    return ifoldrListOff(o, std::move(f), std::move(z), std::vector<A>(xs.vector()));
+  } else {
+    return ifoldrListOff(o, std::move(f), std::move(z), xs.vector(what));
   }
-  return ifoldrListOff(o, std::move(f), std::move(z), xs.vector(what));
 }
 // itraverse over a held list from index o: an endless one is walked by an applicative whose
 // failure stops the walk (`Nothing`, `Left`, the empty list), which ends at the first failure;

@@ -3,6 +3,8 @@
 // and the arrays' bounds, failures and monoids.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -237,6 +239,41 @@ TEST(Containers, ArraysWithAnIndexThatLies) {
   EXPECT_THROW_TEXT((platform::Array<Liar, Int>::unsafeArray(LB{{-1}, {3}}, four)), platform::ErrorCall,
                     U"Negative range size");
   EXPECT_THROW_TEXT(detail::arrayOf(LB{{-1}, {3}}, std::vector<Int>{1}), platform::ErrorCall, U"Negative range size");
+}
+
+TEST(Containers, SequencesOfElementsThatCannotBeCopied) {
+  // Every record's operation that copies no element takes a Seq of elements that cannot be
+  // copied; before, the lazy right fold copied the sequence and did not compile.
+  using Owned = std::unique_ptr<Int>;
+  platform::Seq<Owned> s;
+  for (Int i = 0; i < 4; ++i) s = std::move(s).snoc(std::make_unique<Int>(i));
+  auto at = [](Int i, const Owned& p) { return 10 * *p + i; };
+  EXPECT_EQ(imap(at, s).toList(), (std::vector<Int>{0, 11, 22, 33}));
+  auto pair = [](Int i, const Owned& p) { return std::vector<Int>{i, *p}; };
+  const std::vector<Int> pairs{0, 0, 1, 1, 2, 2, 3, 3};
+  EXPECT_EQ(ifoldMap(pair, s), pairs);
+  EXPECT_EQ(ifoldMapPrime(pair, s), pairs);
+  EXPECT_EQ(ifoldr([](Int, const Owned& p, Int acc) { return 10 * acc + *p; }, Int{0}, s), 3210);
+  EXPECT_EQ(ifoldrPrime([](Int, const Owned& p, Int acc) { return 10 * acc + *p; }, Int{0}, s),
+            3210);
+  EXPECT_EQ(ifoldl([](Int, Int acc, const Owned& p) { return 10 * acc + *p; }, Int{0}, s), 123);
+  EXPECT_EQ(ifoldlPrime([](Int, Int acc, const Owned& p) { return 10 * acc + *p; }, Int{0}, s),
+            123);
+  EXPECT_EQ(
+      ifoldr([](Int i, const Owned& p, const Lazy<Int>& rest) { return *p > 1 ? i : rest.force(); },
+             Int{-1}, s),
+      2);
+  // Maybe (gathered in a loop), the list (through the lazy right fold) and the writer pair.
+  auto some = itraverse([](Int i, const Owned& p) { return std::optional<Int>(i + *p); }, s);
+  ASSERT_TRUE(some.has_value());
+  EXPECT_EQ(some->toList(), (std::vector<Int>{0, 2, 4, 6}));
+  auto listed = itraverse([](Int, const Owned& p) { return std::vector<Int>{*p, -*p}; }, s);
+  ASSERT_EQ(listed.size(), 16u);
+  EXPECT_EQ(listed[1].toList(), (std::vector<Int>{0, 1, 2, -3}));
+  auto logged = itraverse(
+      [](Int i, const Owned& p) { return std::pair<String, Int>(platform::show(i), *p); }, s);
+  EXPECT_EQ(logged.first, U"0123");
+  EXPECT_EQ(logged.second.toList(), (std::vector<Int>{0, 1, 2, 3}));
 }
 
 }  // namespace containers_test

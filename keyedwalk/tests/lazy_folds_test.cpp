@@ -23,6 +23,9 @@
 #include <platform/core/lazylist.hpp>
 #include <platform/core/nonempty.hpp>
 #include <platform/data/array.hpp>
+#include <platform/data/intmap.hpp>
+#include <platform/data/map.hpp>
+#include <platform/data/seq.hpp>
 #include <platform/data/tree.hpp>
 
 #include "Data/Foldable1/WithIndex.hpp"
@@ -384,6 +387,59 @@ TEST(LazyFolds, TreeStepsSeeTheirOwnPathWhileOtherThreadsForce) {
       Int{0}, t.tree);
   EXPECT_EQ(got, t.size());
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// A value and the fold of the rest, unforced: the rests are read after the fold returned.
+struct Cons {
+  Int head = -1;
+  std::optional<platform::Lazy<Cons>> tail;
+};
+// The container's elements on demand, as a list of conses; the container dies on return.
+template <class C>
+Cons consed(C c) {
+  return withindex::ifoldr(
+      [](const auto&, const Int& x, const platform::Lazy<Cons>& r) { return Cons{x, r}; }, Cons{},
+      c);
+}
+// The first n heads (all of them where the list ends before).
+std::vector<Int> heads(Cons c, std::size_t n) {
+  std::vector<Int> out;
+  while (out.size() < n && c.tail) {
+    out.push_back(c.head);
+    Cons next = c.tail->force();
+    c = std::move(next);
+  }
+  return out;
+}
+
+TEST(LazyFolds, TheRestsHoldWhatTheyFold) {
+  // Before, the rests of a finite held list read it in place: the ZipList gone, the second
+  // element was read from freed memory.
+  const std::vector<Int> five = ascending(5);
+  struct Case {
+    const char* name;
+    std::function<Cons()> fold;
+  };
+  std::vector<platform::Tree<Int>> leaves;
+  for (Int x = 1; x < 5; ++x) leaves.push_back(platform::Tree<Int>::Node(x));
+  std::vector<std::pair<Int, Int>> pairs;
+  for (Int x : five) pairs.emplace_back(x, x);
+  const Case cases[] = {
+      {"ZipList", [&] { return consed(platform::ZipList<Int>{five}); }},
+      {"ZipList endless", [] { return consed(platform::ZipList<Int>{naturals()}); }},
+      {"NonEmpty", [] { return consed(platform::NonEmpty<Int>(0, {1, 2, 3, 4})); }},
+      {"NonEmpty endless",
+       [] { return consed(platform::NonEmpty<Int>::withRest(0, naturals().drop(1))); }},
+      {"Seq", [&] { return consed(platform::Seq<Int>::fromList(five)); }},
+      {"IntMap", [&] { return consed(platform::IntMap<Int>::fromList(pairs)); }},
+      {"Map", [&] { return consed(platform::Map<Int, Int>::fromList(pairs)); }},
+      {"Array", [&] { return consed(platform::Array<Int, Int>::unsafeArray({0, 4}, pairs)); }},
+      {"Tree", [&] { return consed(platform::Tree<Int>::Node(0, leaves)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(heads(c.fold(), 5), five);
+  }
 }
 
 }  // namespace foundry::lazy_folds_test

@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include <platform/core/lazy.hpp>
 #include <platform/data/seq.hpp>
 
+#include "expect_throw.hpp"
 #include "seq_history.hpp"
 #include "stack_depth.hpp"
 
@@ -382,6 +386,167 @@ TEST(SeqHistory, ALongHistoryIsDestroyedInConstantStack) {
   });
   EXPECT_TRUE(shared.empty() && chained.empty());
   EXPECT_EQ(Link::alive.load() - before, 0) << "entries left alive";
+}
+
+using Owned = std::unique_ptr<int>;
+
+// Elements that cannot be copied make sequences that cannot be copied, and the traits say so; a
+// sequence of elements that hold versions of it (entries of a history) is copied as before.
+static_assert(!std::is_copy_constructible_v<Seq<Owned>> && !std::is_copy_assignable_v<Seq<Owned>>);
+static_assert(std::is_nothrow_move_constructible_v<Seq<Owned>> &&
+              std::is_nothrow_move_assignable_v<Seq<Owned>>);
+static_assert(std::copyable<Seq<Int>> && std::copyable<Seq<std::string>> &&
+              std::copyable<Seq<Entry>> && std::copyable<Seq<Link>>);
+template <class X>
+concept GrowsPersistently = requires(const Seq<X>& s, X x) { s.snoc(std::move(x)); };
+static_assert(!GrowsPersistently<Owned> && GrowsPersistently<Int>);
+
+// An element that cannot be copied and owns nothing (its block keeps one count), beside one
+// that owns its value (a count per place).
+struct Token {
+  explicit Token(int x) : value(x) {}
+  Token(const Token&) = delete;
+  Token(Token&&) = default;
+  int value;
+};
+int valueOf(const Token& t) { return t.value; }
+int valueOf(const Owned& p) { return *p; }
+template <class E>
+E made(int i) {
+  if constexpr (std::is_same_v<E, Owned>) {
+    return std::make_unique<int>(i);
+  } else {
+    return E(i);
+  }
+}
+template <class E>
+Seq<E> madeUpTo(int n) {
+  Seq<E> s;
+  for (int i = 0; i < n; ++i) s = std::move(s).snoc(made<E>(i));
+  return s;
+}
+
+// An element without assignment.
+struct Fixed {
+  const Int value;
+};
+
+TEST(SeqElements, EveryWalkTakesElementsThatCannotBeCopied) {
+  const Seq<Owned> s = madeUpTo<Owned>(5);
+  auto at = [](Int i, const Owned& p) { return 10 * static_cast<Int>(*p) + i; };
+  EXPECT_EQ(platform::mapWithIndex(at, s).toList(), (std::vector<Int>{0, 11, 22, 33, 44}));
+  EXPECT_EQ(platform::fmap([](const Owned& p) { return *p; }, s).toList(),
+            (std::vector<int>{0, 1, 2, 3, 4}));
+  auto moved = platform::mapWithIndex(
+      [](Int i, const Owned& p) { return std::make_unique<Int>(*p + i); }, s);
+  EXPECT_EQ(*moved.index(4), 8);
+  EXPECT_EQ(
+      platform::foldMapWithIndex([](Int i, const Owned& p) { return std::vector<Int>{i, *p}; }, s),
+      (std::vector<Int>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4}));
+  auto digits = [](Int, const Owned& p, Int acc) { return 10 * acc + *p; };
+  EXPECT_EQ(platform::foldrWithIndex(digits, Int{0}, s), 43210);
+  EXPECT_EQ(platform::Foldable<platform::SeqK>::foldr(
+                [](const Owned& p, Int acc) { return 10 * acc + *p; }, Int{0}, s),
+            43210);
+  EXPECT_EQ(platform::foldlWithIndex([](Int acc, Int, const Owned& p) { return 10 * acc + *p; },
+                                     Int{0}, s),
+            1234);
+  // The lazy right fold: the position of the first element past 2.
+  auto firstPast2 = [](Int i, const Owned& p, const platform::Lazy<Int>& rest) {
+    return *p > 2 ? i : rest.force();
+  };
+  EXPECT_EQ(platform::foldrWithIndex(firstPast2, Int{-1}, s), 3);
+  auto some = [](Int, const Owned& p) { return std::optional<Int>(*p); };
+  std::optional<Seq<Int>> t = platform::traverseWithIndex(some, s);
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->toList(), (std::vector<Int>{0, 1, 2, 3, 4}));
+  auto upTo2 = [](const Owned& p) { return *p < 2 ? std::optional<Int>(*p) : std::nullopt; };
+  EXPECT_FALSE(
+      platform::Traversable<platform::SeqK>::traverse<platform::MaybeK>(upTo2, s).has_value());
+  // Values without assignment are gathered too.
+  auto fixed = platform::traverseWithIndex(
+      [](Int i, const Owned& p) { return std::optional<Fixed>(Fixed{i + *p}); }, s);
+  ASSERT_TRUE(fixed.has_value());
+  EXPECT_EQ(fixed->index(4).value, 8);
+}
+
+// A value and the fold of the rest, unforced.
+struct Cons {
+  Int head = -1;
+  std::optional<platform::Lazy<Cons>> tail;
+};
+std::vector<Int> heads(Cons c) {
+  std::vector<Int> out;
+  while (c.tail) {
+    out.push_back(c.head);
+    Cons next = c.tail->force();
+    c = std::move(next);
+  }
+  return out;
+}
+
+template <class E>
+Cons consed(const Seq<E>& s) {
+  return platform::foldrWithIndex(
+      [](Int, const E& x, const platform::Lazy<Cons>& rest) { return Cons{valueOf(x), rest}; },
+      Cons{}, s);
+}
+template <class E>
+void expectUpTo(const Seq<E>& s, int n) {
+  ASSERT_EQ(s.size(), static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) EXPECT_EQ(valueOf(s.index(static_cast<std::size_t>(i))), i);
+}
+// Runs check<E>() for each element type that cannot be copied.
+template <class Check>
+void forMoveOnly(Check check) {
+  {
+    SCOPED_TRACE("owning");
+    check.template operator()<Owned>();
+  }
+  {
+    SCOPED_TRACE("owning nothing");
+    check.template operator()<Token>();
+  }
+}
+
+TEST(SeqElements, ALazyFoldHoldsASequenceOfElementsThatCannotBeCopied) {
+  // The rests read the elements after the sequence is gone: they hold its version.
+  forMoveOnly([]<class E>() {
+    Cons c;
+    {
+      Seq<E> s = madeUpTo<E>(5);
+      c = consed(s);
+    }
+    EXPECT_EQ(heads(c), (std::vector<Int>{0, 1, 2, 3, 4}));
+  });
+}
+
+TEST(SeqElements, ASequenceOfElementsThatCannotBeCopiedGrowsInPlaceWhileAFoldReadsIt) {
+  // Growing past its block would move the elements the fold's rests read: that snoc raises, and
+  // the sequence is as it was. Once the rests are gone it grows again.
+  forMoveOnly([]<class E>() {
+    Seq<E> s = madeUpTo<E>(5);
+    Cons c = consed(s);
+    int n = 5;
+    bool refused = false;
+    while (!refused && n < 100) {
+      try {
+        s = std::move(s).snoc(made<E>(n));
+        ++n;
+      } catch (const platform::ErrorCall& e) {
+        EXPECT_EQ(e.displayException(),
+                  U"Seq.snoc: elements that cannot be copied are still read by a lazy fold");
+        refused = true;
+      }
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_GT(n, 5);
+    expectUpTo(s, n);
+    EXPECT_EQ(heads(c), (std::vector<Int>{0, 1, 2, 3, 4}));
+    c = Cons{};
+    s = std::move(s).snoc(made<E>(n));
+    expectUpTo(s, n + 1);
+  });
 }
 
 }  // namespace foundry::seq_test

@@ -30,6 +30,8 @@
 #include <platform/system/thread.hpp>
 #include <platform/text/lazytext.hpp>
 
+#include "thread_runner.hpp"
+
 namespace foundry::thread_deferred_loop_test {
 
 using platform::ByteString;
@@ -92,36 +94,10 @@ std::vector<std::string> inChildren(const std::vector<std::function<std::string(
   return out;
 }
 
-// The threads a read runs on: a `std::thread`, or a task of the runtime.
-enum class On { StdThread, Task };
-const char* name(On on) { return on == On::StdThread ? "std::thread" : "task"; }
-
-// Runs f on a new thread of the kind given; join() waits for it to end.
-class Runner {
- public:
-  Runner(On on, std::function<void()> f) {
-    if (on == On::StdThread) {
-      thread_ = std::thread(std::move(f));
-    } else {
-      platform::MVar<bool> done = done_;
-      platform::forkIO([f = std::move(f), done] {
-        f();
-        platform::putMVar(done, true);
-      });
-    }
-  }
-  void join() {
-    if (thread_.joinable()) {
-      thread_.join();
-    } else {
-      static_cast<void>(platform::takeMVar(done_));
-    }
-  }
-
- private:
-  std::thread thread_;
-  platform::MVar<bool> done_ = platform::newEmptyMVar<bool>();
-};
+// The threads a read runs on (thread_runner.hpp).
+using platform::testing::name;
+using platform::testing::On;
+using platform::testing::Runner;
 
 std::string onThread(On on, const std::function<Int()>& read) {
   std::string out;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <platform/control/mask.hpp>
+#include <platform/core/lazy.hpp>
 #include <platform/core/stack.hpp>
 #include <platform/system/mvar.hpp>
 #include <platform/system/thread.hpp>
@@ -103,6 +104,28 @@ TEST(GrowStack, GoesAsDeepAsTheInputOnEveryStack) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.run(), n);
   }
+}
+
+// Deferred values each forcing the one before: the last one's force nests a computation a value.
+TEST(GrowStack, DeferredValuesChainAsDeepAsTheyAreMade) {
+  const std::size_t n = deepNesting;
+  auto run = [n] {
+    std::vector<platform::Lazy<std::size_t>> xs;
+    xs.reserve(n);
+    xs.push_back(platform::Lazy<std::size_t>::ready(0));
+    for (std::size_t i = 1; i < n; ++i) {
+      xs.push_back(platform::Lazy<std::size_t>([&xs, i] { return xs[i - 1].force() + 1; }));
+    }
+    EXPECT_EQ(xs.back().force(), n - 1);
+    EXPECT_TRUE(xs.front().hasValue() && xs[n / 2].hasValue());
+  };
+  run();
+  platform::testing::onStackOf(64 * 1024, run);
+  EXPECT_EQ(onTask([run] {
+              run();
+              return 0;
+            }),
+            0);
 }
 
 TEST(GrowStack, RemainingStackIsMeasuredOnTheStackItRunsOn) {

@@ -334,6 +334,40 @@ TEST(PutEnv, TheCopyBelongsToTheEnvironmentAndIsNeverFreed) {
             0);
 }
 
+// Mended: putenv takes an entry without '=' for a request to remove the variable, so
+// putEnv("POSIXCALL_KEEP") unset it and returned; and "=v" added an entry with an empty name,
+// which setEnv, setEnvironment and spawnkit refuse. Both are refused with EINVAL at "putenv"
+// before any call, the environment left as it was; an empty value is still a value.
+TEST(PutEnv, AnEntryWithoutANameIsRefused) {
+  forEachFlavour([]<class M>() {
+    for (const char* bad : {"POSIXCALL_KEEP", "=v", "=", "=POSIXCALL_KEEP=v", ""}) {
+      SCOPED_TRACE(bad);
+      EXPECT_EQ(inChild([&] {
+                  Checks check;
+                  ::setenv("POSIXCALL_KEEP", "kept", 1);
+                  const std::vector<std::string> before = rawEnviron();
+                  try {
+                    M::putEnv(M::path(bad));
+                    check(false);
+                  } catch (const IOException& e) {
+                    check(e.ioe_errno() == EINVAL && e.ioe_location() == U"putenv" &&
+                          e.ioe_type() == platform::IOErrorType::InvalidArgument &&
+                          !e.ioe_filename());
+                  }
+                  check(rawEnviron() == before);
+                  M::putEnv(M::path("POSIXCALL_EMPTY="));
+                  const char* empty = std::getenv("POSIXCALL_EMPTY");
+                  check(empty != nullptr && *empty == '\0');
+                  // The C library's own call with the first entry removes the variable.
+                  static char name[] = "POSIXCALL_KEEP";
+                  check(::putenv(name) == 0 && std::getenv("POSIXCALL_KEEP") == nullptr);
+                  return check.failed;
+                }),
+                0);
+    }
+  });
+}
+
 TEST(SetEnvironment, ExactlyThePairsGiven) {
   forEachFlavour([]<class M>() {
     EXPECT_EQ(inChild([] {

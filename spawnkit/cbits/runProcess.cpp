@@ -13,6 +13,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <limits.h>
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
@@ -324,7 +325,8 @@ void prepareUser(Child& c, uid_t uid, const gid_t* group) {
 }
 
 // The paths the program is tried at: itself when it names a path, else each directory of PATH
-// (the parent's; an empty element is the working directory), and the shell's argument vector.
+// (the parent's; an empty element is the working directory, an element of PATH_MAX bytes or more
+// is left out), and the shell's argument vector.
 bool prepareProgram(Child& c) {
   const char* file = c.argv[0];
   std::size_t flen = strlen(file);
@@ -354,13 +356,18 @@ bool prepareProgram(Child& c) {
     for (;;) {
       const char* end = strchr(p, ':');
       std::size_t len = end != nullptr ? static_cast<std::size_t>(end - p) : strlen(p);
-      char* out = text;
-      memcpy(text, p, len);
-      text += len;
-      if (len > 0) *text++ = '/';
-      memcpy(text, file, flen + 1);
-      text += flen + 1;
-      c.candidates[c.ncandidates++] = out;
+      // An element of PATH_MAX bytes or more names no directory the kernel would look in: it is
+      // skipped, as execvp skips it (a shorter one whose name comes out too long ends the
+      // search with ENAMETOOLONG, as there).
+      if (len < PATH_MAX) {
+        char* out = text;
+        memcpy(text, p, len);
+        text += len;
+        if (len > 0) *text++ = '/';
+        memcpy(text, file, flen + 1);
+        text += flen + 1;
+        c.candidates[c.ncandidates++] = out;
+      }
       if (end == nullptr) break;
       p = end + 1;
     }

@@ -21,8 +21,17 @@ constexpr int kSpawns = 10000;
 
 // 10^4 spawns of /bin/true (a tenth under the sanitizers) going through every combination of the
 // four kinds of stream on the three descriptors, half waited for and half given up to the
-// clean-up: afterwards no descriptor, child or thread is left over.
+// clean-up: afterwards no descriptor, child or thread is left over. In a process of its own, so
+// that the counts hold this test's descriptors, children and threads only (a thread of an earlier
+// test still ending when the count is taken would never come back to it).
 TEST(Spawning, LeavesNothingBehind) {
+  EXPECT_EQ(spawn_fixture::runScenario("Scenario.SpawningLeavesNothingBehind", "spawning"), 0);
+}
+TEST(Scenario, SpawningLeavesNothingBehind) {
+  if (!spawn_fixture::inScenario("spawning")) GTEST_SKIP() << "runs in its own process";
+  // This thread's first wait for a child makes the descriptor the runtime keeps for its waits
+  // while the thread lives: made before the counts, it is not counted as the test's.
+  (void)sp::waitForProcess(std::get<3>(sp::createProcess(sp::proc(U"/bin/true", {}))));
   platform::Handle null = platform::openBinaryFile(U"/dev/null", platform::IOMode::ReadWriteMode);
   const std::vector<sp::StdStream> kinds = {sp::Inherit, sp::UseHandle(null), sp::CreatePipe,
                                             sp::NoStream};

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -138,6 +139,84 @@ TEST(RunInteractiveProcess, FailedStepsAndTheirErrors) {
     EXPECT_EQ(s.pid, -1);
     EXPECT_STREQ(s.failed ? s.failed : "", r.step);
     EXPECT_EQ(s.error, r.error);
+  }
+  EXPECT_EQ(spawn_fixture::children(), "");
+}
+
+// The search along the parent's PATH, against the C library's own execvp (python3 calling it
+// through ctypes in the same PATH and working directory): an element of PATH_MAX bytes or more
+// is skipped (mended: its "File name too long" ended the search); a shorter one whose name
+// comes out too long ends it; "Not a directory" and "Permission denied" go on to the next
+// element, the second reported only when nothing is found; an empty element is the working
+// directory. Each row's result is "ran <directory>" or "errno <n>".
+TEST(RunInteractiveProcess, ThePathSearchIsTheCLibrarys) {
+  spawn_fixture::TempDir dir;
+  const std::string program = "spawnkit-path-probe";
+  for (const char* d : {"good", "here", "empty", "noexec"}) {
+    ASSERT_EQ(::mkdir((dir / d).c_str(), 0755), 0);
+    if (std::string(d) == "empty") continue;
+    const std::string file = dir / d + "/" + program;
+    std::ofstream(file) << "#!/bin/sh\necho ran " << d << "\n";
+    ASSERT_EQ(::chmod(file.c_str(), std::string(d) == "noexec" ? 0644 : 0755), 0);
+  }
+  std::ofstream(dir / "afile") << "not a directory\n";
+  const std::string good = dir / "good", noexec = dir / "noexec", afile = dir / "afile";
+  // Elements that name no directory, of n bytes.
+  auto element = [](std::size_t n) { return "/" + std::string(n - 1, 'd'); };
+  const std::string atMax = element(PATH_MAX), beyond = element(5000);
+  struct Row {
+    std::string path;
+    const char* cwd;
+    std::string expected;
+    // What the C library gives instead, where it differs (empty: the same).
+    std::string theirs;
+  };
+  const std::vector<Row> rows = {
+      {beyond + ":" + good, "empty", "ran good", ""},
+      {atMax + ":" + good, "empty", "ran good", ""},
+      {element(PATH_MAX - 1) + ":" + good, "empty", "errno 36", ""},
+      {element(PATH_MAX - 6) + ":" + good, "empty", "errno 36", ""},
+      {"/no/such:" + beyond, "empty", "errno 2", ""},
+      // Kept apart: after an element it skips, the C library also tries the working directory,
+      // as if an empty element followed; only an empty element names the working directory here.
+      {beyond + ":" + good, "here", "ran good", "ran here"},
+      // Nothing tried: the C library leaves errno as it was.
+      {beyond, "empty", "errno 2", "errno 0"},
+      {afile + ":" + good, "empty", "ran good", ""},
+      {afile, "empty", "errno 20", ""},
+      {noexec + ":" + good, "empty", "ran good", ""},
+      {noexec + ":/no/such", "empty", "errno 13", ""},
+      {"/no/such:" + noexec + ":" + afile, "empty", "errno 13", ""},
+      {":" + good, "here", "ran here", ""},
+      {"/no/such:", "here", "ran here", ""},
+      {"/no/such::" + good, "here", "ran here", ""},
+      {"", "here", "ran here", ""},
+      {"", "empty", "errno 2", ""},
+  };
+  const std::string execvp =
+      "import ctypes, sys\n"
+      "libc = ctypes.CDLL(None, use_errno=True)\n"
+      "argv = (ctypes.c_char_p * 2)(sys.argv[1].encode(), None)\n"
+      "ctypes.set_errno(0)\n"
+      "libc.execvp(argv[0], argv)\n"
+      "print(\"errno\", ctypes.get_errno())\n";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.path.substr(0, 100) + " (" + std::to_string(r.path.size()) + " bytes) in " +
+                 r.cwd);
+    const std::string cwd = dir / r.cwd;
+    std::string ours = inForkedChild([&] {
+      if (::setenv("PATH", r.path.c_str(), 1) != 0 || ::chdir(cwd.c_str()) != 0)
+        return std::string("setup failed");
+      Spawn s = spawn({program}, 0, -1, 2);
+      if (s.pid <= 0) return "errno " + std::to_string(s.error);
+      std::string out = readAll(s.out);
+      waitCode(s.pid);
+      return out.substr(0, out.find('\n'));
+    });
+    EXPECT_EQ(ours, r.expected);
+    std::string theirs = spawn_fixture::oracle("cd '" + cwd + "' && PATH='" + r.path +
+                                               "' /usr/bin/python3 -c '" + execvp + "' " + program);
+    EXPECT_EQ(theirs, (r.theirs.empty() ? r.expected : r.theirs) + "\n");
   }
   EXPECT_EQ(spawn_fixture::children(), "");
 }

@@ -186,7 +186,16 @@ TEST(ReadProcessWithExitCode, DrainsBothOutputsAtOnce) {
 
 // An asynchronous exception while the caller waits for the drain: the drain thread is killed,
 // the child terminated and reaped, every handle closed, and the exception reaches the caller.
+// In a process of its own: counted beside an earlier test's thread that is still ending (a drain
+// that has handed over its result), the threads would never come back to the count at the start.
 TEST(ReadProcess, ATimeoutCleansUp) {
+  EXPECT_EQ(spawn_fixture::runScenario("Scenario.TimeoutCleansUp", "timeout"), 0);
+}
+TEST(Scenario, TimeoutCleansUp) {
+  if (!spawn_fixture::inScenario("timeout")) GTEST_SKIP() << "runs in its own process";
+  // This thread's first wait for a child makes the descriptor the runtime keeps for its waits
+  // while the thread lives: made before the counts, it is not counted as the test's.
+  (void)sp::waitForProcess(std::get<3>(sp::createProcess(sp::proc(U"/bin/true", {}))));
   std::size_t threads = platform::liveThreadCount();
   int fds = spawn_fixture::openFds();
   std::optional<String> r =

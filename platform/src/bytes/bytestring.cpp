@@ -7,6 +7,7 @@
 #include <new>
 
 #include <platform/core/detail/deferred_wait.hpp>
+#include <platform/core/detail/memo_failure.hpp>
 #include <platform/core/exception.hpp>
 
 namespace foundry::platform {
@@ -80,7 +81,8 @@ std::strong_ordering operator<=>(const ByteString& a, const ByteString& b) noexc
 // memo is filled by the thread that wins `state`, which holds that thread's running word
 // (core/detail/deferred_wait.hpp) while the thunk runs. A thunk that needs its own node would wait
 // for itself: it gets ErrorCall "LazyByteString: a chunk depends on itself" instead, which then
-// is the node's failure unless the thunk catches it.
+// is the node's failure unless the thunk catches it. An asynchronous exception or a forced
+// unwind that ends the thunk leaves the node unevaluated, the thunk kept.
 struct LazyByteString::Node : Counted {
   explicit Node(ByteString c, LazyByteString r)
       : state(kDone), head(std::move(c)), rest(std::move(r)) {}
@@ -92,39 +94,40 @@ struct LazyByteString::Node : Counted {
     if (failure) std::rethrow_exception(failure);
   }
 
-  // One thread runs the thunk; others that arrive meanwhile wait for it.
+  // One thread runs the thunk; others that arrive meanwhile wait for it, and claim the node
+  // themselves when the thread running it was interrupted (core/detail/memo_failure.hpp).
   void evaluate() const {
-    std::uint32_t expected = kIdle;
-    const std::uint32_t running = detail::runningWord();
-    if (!state.compare_exchange_strong(expected, running, std::memory_order_acquire)) {
-      if (expected != kDone && detail::runningHere(expected)) chunkLoop();
-      while (expected != kDone) {
-        state.wait(expected, std::memory_order_acquire);
-        expected = state.load(std::memory_order_acquire);
-      }
-      return;
+    for (;;) {
+      std::uint32_t expected = kIdle;
+      const std::uint32_t running = detail::runningWord();
+      if (state.compare_exchange_strong(expected, running, std::memory_order_acquire)) break;
+      if (expected == kDone) return;
+      if (detail::runningHere(expected)) chunkLoop();
+      state.wait(expected, std::memory_order_acquire);  // until done, or idle again
     }
-    {
-      try {
-        // A thunk may yield another deferred string: walk to its first evaluated node.
-        LazyByteString s = thunk();
-        thunk = nullptr;
-        while (const Node* n = s.node()) {
-          n->force();
-          if (!n->head.empty() || !n->rest.isEmpty()) break;
-          s = LazyByteString();
-        }
-        if (const Node* n = s.node()) {
-          head = n->head;
-          rest = n->rest;
-        } else if (const ByteString* one = s.single()) {
-          head = *one;
-        }
-      } catch (...) {
-        failure = std::current_exception();
-        thunk = nullptr;
+    try {
+      // A thunk may yield another deferred string: walk to its first evaluated node.
+      LazyByteString s = thunk();
+      while (const Node* n = s.node()) {
+        n->force();
+        if (!n->head.empty() || !n->rest.isEmpty()) break;
+        s = LazyByteString();
       }
+      if (const Node* n = s.node()) {
+        head = n->head;
+        rest = n->rest;
+      } else if (const ByteString* one = s.single()) {
+        head = *one;
+      }
+    } catch (...) {
+      if (detail::failurePassesOn()) {
+        state.store(kIdle, std::memory_order_release);
+        state.notify_all();
+        throw;
+      }
+      failure = std::current_exception();
     }
+    thunk = nullptr;
     state.store(kDone, std::memory_order_release);
     state.notify_all();
   }

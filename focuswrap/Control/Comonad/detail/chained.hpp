@@ -2,6 +2,8 @@
 // environment and store transformers; not to be included directly.
 #pragma once
 
+#include <cxxabi.h>
+
 #include <atomic>
 #include <exception>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include <platform/memory/counted.hpp>
+#include <platform/system/thread.hpp>
 
 namespace foundry::control_comonad::detail {
 
@@ -21,7 +24,9 @@ namespace foundry::control_comonad::detail {
 // (`then`), or a thunk (`later`). Forcing the last of a chain of steps of any length computes the
 // chain from its first unforced link in a loop, in constant stack; each link is computed once, and
 // drops its step and its predecessor once computed. A failure of a step is every later link's
-// failure too, rethrown on every force.
+// failure too, rethrown on every force. An asynchronous exception or a forced unwind that ends a
+// step passes on to the thread computing it, and the links it had claimed and not computed go
+// back to unforced, their steps kept, for the next force or a waiting thread to compute.
 //
 // A link whose computation forces that same link (through a knot the caller tied) would wait for
 // itself: that force raises ErrorCall "Control.Comonad: a value depends on itself" instead, which
@@ -64,8 +69,14 @@ class Chained {
  private:
   static constexpr bool kInPlace = std::is_trivially_copyable_v<T> && sizeof(T) <= 16;
 
+  // Whether the exception being handled is a forced unwind (a thread's exit or cancellation),
+  // which is no C++ exception and has no type (a handler of `abi::__forced_unwind` would bind its
+  // reference to no object).
+  static bool forcedUnwind() noexcept { return abi::__cxa_current_exception_type() == nullptr; }
+
   struct Node : platform::Counted {
-    // Computes value (or failure) from the predecessor, already computed, and drops what it held.
+    // Computes value (or failure) from the predecessor, already computed, and drops what it held;
+    // an interruption passes on, and the node keeps what it held.
     virtual void compute() const = 0;
     static constexpr int kIdle = 0, kRunning = 1, kDone = 2;
     mutable std::atomic<int> state{kIdle};
@@ -82,15 +93,25 @@ class Chained {
       state.store(kDone, std::memory_order_release);
       state.notify_all();
     }
-    void waitDone() const {
+    // Unforced again: the thread computing it was interrupted.
+    void unclaim() const {
+      owner.store(std::thread::id(), std::memory_order_relaxed);
+      state.store(kIdle, std::memory_order_release);
+      state.notify_all();
+    }
+    // Waits for the thread that claimed the node: true once it is computed, false when it went
+    // back to unforced (to be claimed again).
+    bool waitDone() const {
       int s = state.load(std::memory_order_acquire);
       // Only this thread writes its own id, before it computes: a thread that sees it here is
       // forcing a link inside that link's own computation.
-      if (s != kDone && owner.load(std::memory_order_relaxed) == std::this_thread::get_id()) chainedLoop();
-      while (s != kDone) {
+      if (s == kRunning && owner.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        chainedLoop();
+      while (s == kRunning) {
         state.wait(s, std::memory_order_acquire);
         s = state.load(std::memory_order_acquire);
       }
+      return s == kDone;
     }
   };
   struct Ready : Node {
@@ -111,7 +132,10 @@ class Chained {
       } else {
         try {
           this->value.emplace((*step)(*p.value));
+        } catch (const platform::SomeAsyncException&) {
+          throw;
         } catch (...) {
+          if (forcedUnwind()) throw;
           this->failure = std::current_exception();
         }
       }
@@ -126,7 +150,10 @@ class Chained {
     void compute() const override {
       try {
         this->value.emplace((*thunk)());
+      } catch (const platform::SomeAsyncException&) {
+        throw;
       } catch (...) {
+        if (forcedUnwind()) throw;
         this->failure = std::current_exception();
       }
       thunk.reset();
@@ -150,8 +177,8 @@ class Chained {
       while (cur != nullptr) {
         int expected = Node::kIdle;
         if (!cur->state.compare_exchange_strong(expected, Node::kRunning, std::memory_order_acquire)) {
-          cur->waitDone();
-          break;
+          if (cur->waitDone()) break;
+          continue;  // its thread was interrupted: claim it here
         }
         cur->owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
         claimed.push_back(cur);
@@ -171,9 +198,14 @@ class Chained {
       }
       throw;
     }
-    for (auto it = claimed.rbegin(); it != claimed.rend(); ++it) {
-      (*it)->compute();
-      (*it)->finish();
+    for (std::size_t k = claimed.size(); k-- > 0;) {
+      try {
+        claimed[k]->compute();
+      } catch (...) {  // an interruption: this link and the later ones of the chain stay unforced
+        for (std::size_t j = 0; j <= k; ++j) claimed[j]->unclaim();
+        throw;
+      }
+      claimed[k]->finish();
     }
   }
 

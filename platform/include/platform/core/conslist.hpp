@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,11 +48,22 @@ class ConsList {
     for (const Cell* c = head_.get(); c != nullptr; c = c->next.get()) out.push_back(c->value);
     return out;
   }
-  // The elements back to front (the list of a left-nested combination, built reversed).
+  // The elements back to front (the list of a left-nested combination, built reversed). An
+  // element without assignment (which cannot be swapped) is copied from its cell into its place.
   [[nodiscard]] std::vector<A> toVectorReversed() const {
-    std::vector<A> out = toVector();
-    std::reverse(out.begin(), out.end());
-    return out;
+    if constexpr (std::is_swappable_v<A>) {
+      std::vector<A> out = toVector();
+      std::reverse(out.begin(), out.end());
+      return out;
+    } else {
+      std::vector<const A*> cells;
+      cells.reserve(size_);
+      for (const Cell* c = head_.get(); c != nullptr; c = c->next.get()) cells.push_back(&c->value);
+      std::vector<A> out;
+      out.reserve(size_);
+      for (std::size_t k = cells.size(); k-- > 0;) out.push_back(*cells[k]);
+      return out;
+    }
   }
 
  private:

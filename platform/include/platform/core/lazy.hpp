@@ -2,6 +2,10 @@
 //
 // Deferred values: `Lazy<T>` is computed at most once, on its first `force()`, and then shared by
 // every copy. A computation that throws keeps its failure, and every later force rethrows it.
+// An asynchronous exception (`SomeAsyncException`: a `killThread`, a `timeout_`) or a forced
+// unwind that ends the computation is not the value's failure: it passes on to the thread that
+// was computing it alone, and the value stays unevaluated, its computation kept, so that a
+// thread waiting for it, or the next force, computes it again.
 //
 //   namespace platform = foundry::platform;
 //   platform::Lazy<int> x([] { return 6 * 7; });   // nothing computed yet
@@ -12,6 +16,9 @@
 // A computation that forces its own value (directly or through other deferred values) would wait
 // for itself: that force raises ErrorCall "Lazy: a value depends on itself" instead, and unless
 // the computation catches it, it is the value's failure.
+//
+// A computation runs on the growing stack (core/stack.hpp): deferred values that force one another
+// nest as deeply as they are chained, on any thread.
 //
 // Thread-safety: any number of threads may force the same value; one computes it, the others wait.
 #pragma once
@@ -24,6 +31,8 @@
 #include <utility>
 
 #include <platform/core/detail/deferred_wait.hpp>
+#include <platform/core/detail/memo_failure.hpp>
+#include <platform/core/stack.hpp>
 #include <platform/memory/counted.hpp>
 
 namespace foundry::platform {
@@ -68,9 +77,11 @@ class Lazy {
  private:
   // A counted node shared by every copy. It is immutable to its readers; the memo (value or
   // failure) is filled once, by the thread that moves `state` from idle to running, and published
-  // by its store of done or failed (detail/deferred_wait.hpp).
+  // by its store of done or failed (detail/deferred_wait.hpp). An interruption of that thread
+  // publishes idle instead, the thunk kept (detail/memo_failure.hpp).
   struct Cell : Counted {
-    virtual void compute() const = 0;  // fills value or throws; drops the thunk
+    virtual void compute() const = 0;  // fills value and drops the thunk, or throws keeping it
+    virtual void dropThunk() const noexcept = 0;
     // One thread computes; others that arrive meanwhile wait for it.
     [[gnu::noinline]] const T& forceSlow() const {
       for (;;) {
@@ -83,14 +94,17 @@ class Lazy {
           case kIdle: {
             const std::uint32_t running = detail::runningWord();
             if (!state.compare_exchange_strong(st, running, std::memory_order_acquire)) continue;
+            const std::uint32_t waited = detail::marked(running);
             try {
-              compute();
-              detail::publish(state, detail::wordAddress(state), kDone, detail::marked(running));
+              // A computation that forces another nests here: on the growing stack, so that a
+              // chain of deferred values as long as its input fits any thread.
+              growStack([this] { compute(); });
             } catch (...) {
-              failure = std::current_exception();
-              detail::publish(state, detail::wordAddress(state), kFailed, detail::marked(running));
+              fail(waited);
+              throw;
             }
-            continue;
+            publish(kDone, waited);
+            return *value;
           }
           default:  // running: computed by another thread, or by this one (it needs itself)
             if (detail::runningHere(st)) detail::lazyLoop();
@@ -98,6 +112,20 @@ class Lazy {
             continue;
         }
       }
+    }
+    void publish(std::uint32_t outcome, std::uint32_t waited) const noexcept {
+      detail::publish(state, detail::wordAddress(state), outcome, waited);
+    }
+    // Publishes the outcome of a computation that the failure being handled ended: idle again,
+    // the thunk kept, when it interrupted this thread; else the failure, kept.
+    [[gnu::noinline]] void fail(std::uint32_t waited) const noexcept {
+      if (detail::failurePassesOn()) {
+        publish(kIdle, waited);
+        return;
+      }
+      failure = std::current_exception();
+      dropThunk();
+      publish(kFailed, waited);
     }
     // And the running words (core/detail/deferred_wait.hpp).
     static constexpr std::uint32_t kIdle = 0, kDone = 1, kFailed = 2;
@@ -112,19 +140,16 @@ class Lazy {
       this->state.store(Cell::kDone, std::memory_order_relaxed);
     }
     void compute() const override {}
+    void dropThunk() const noexcept override {}
   };
   template <class F>
   struct Deferred : Cell {
     explicit Deferred(F f) : thunk(std::move(f)) {}
     void compute() const override {
-      try {
-        this->value.emplace(thunk->operator()());
-      } catch (...) {
-        thunk.reset();
-        throw;
-      }
+      this->value.emplace(thunk->operator()());
       thunk.reset();  // drop what the computation captured
     }
+    void dropThunk() const noexcept override { thunk.reset(); }
     mutable std::optional<F> thunk;
   };
   explicit Lazy(Ref<Cell> c) : cell_(std::move(c)) {}

@@ -21,7 +21,9 @@
 //
 // A producer may read the elements of its own list made before the one it is making (a knot tied
 // on purpose); asking for that element or a later one raises ErrorCall "LazyList: an element
-// depends on itself" there, and the list fails from that position on.
+// depends on itself" there, and the list fails from that position on. An asynchronous exception
+// or a forced unwind that ends the producer's call fails nothing: it passes on to that thread,
+// and the next reader of the position makes it.
 //
 // `Functor` (tag `LazyListK`) is `mapLazyList`.
 //
@@ -49,6 +51,7 @@
 #include <vector>
 
 #include <platform/core/base.hpp>
+#include <platform/core/detail/memo_failure.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/show.hpp>
 #include <platform/memory/counted.hpp>
@@ -81,7 +84,8 @@ struct RepeatNode : EndlessNode<A> {
 
 // Elements made by next(), one call per position in order, kept in blocks of doubling size
 // (block k holds 64 << k elements), so that a kept element never moves and reading one needs
-// no lock.
+// no lock. A call of next() that an asynchronous exception or a forced unwind ends makes no
+// element and must leave next() to make the same position again.
 template <class A, class Next>
 struct PullNode : EndlessNode<A> {
   static constexpr std::size_t kFirst = 64;
@@ -112,7 +116,8 @@ struct PullNode : EndlessNode<A> {
         new (place) A(next());
       } catch (...) {
         producing.store(std::thread::id(), std::memory_order_relaxed);
-        failure = std::current_exception();
+        // An interrupted producer leaves its position unmade: the next reader calls it again.
+        if (!detail::failurePassesOn()) failure = std::current_exception();
         throw;
       }
       producing.store(std::thread::id(), std::memory_order_relaxed);
@@ -168,7 +173,11 @@ class LazyList {
   // The endless list of f(0), f(1), ...: each computed once, when its position is first read.
   template <class F>
   static LazyList generate(F f) {
-    return pulling([f = std::move(f), i = std::size_t{0}]() mutable { return A(f(i++)); });
+    return pulling([f = std::move(f), i = std::size_t{0}]() mutable {
+      A x(f(i));
+      ++i;
+      return x;
+    });
   }
   // The endless list of the range's elements, read in order as positions are first looked at.
   // The range is moved in (or must be a view that owns what it reads). Reaching its end raises
@@ -181,14 +190,18 @@ class LazyList {
     struct Walk {
       V view;
       std::optional<std::ranges::iterator_t<V>> it;
+      bool made = false;  // *it is made: the next call moves past it
       A operator()() {
         if (!it) {
           it.emplace(std::ranges::begin(view));
-        } else {
+        } else if (made) {
           ++*it;
+          made = false;
         }
         if (*it == std::ranges::end(view)) detail::endlessListEnded();
-        return A(**it);
+        A x(**it);
+        made = true;
+        return x;
       }
     };
     return pulling(Walk{std::views::all(std::forward<R>(r)), std::nullopt});

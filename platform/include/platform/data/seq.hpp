@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -52,6 +53,10 @@ namespace foundry::platform {
 namespace detail {
 template <class A>
 struct SeqBlock;
+template <class A>
+class SeqHold;
+// Raises ErrorCall "Seq.snoc: elements that cannot be copied are still read by a lazy fold".
+[[noreturn]] void seqElementsHeld();
 }  // namespace detail
 
 template <class A>
@@ -59,18 +64,30 @@ class Seq {
  public:
   using value_type = A;
   Seq() = default;
-  // A copy shares the elements; a sequence of elements that cannot be copied is only moved.
-  Seq(const Seq& o) noexcept : block_(o.block_), size_(o.size_) {
-    static_assert(std::is_copy_constructible_v<A>,
-                  "a Seq of elements that cannot be copied is only moved");
+  // A copy shares the elements. A sequence of elements that cannot be copied is only moved: it
+  // has no copy nor copy assignment (`std::is_copy_constructible_v` is false).
+  //
+  // The copy is a template constrained first on its argument being a Seq: an element may hold
+  // versions of its own sequence (a history's entry), and whether it can be copied then asks
+  // whether a Seq can be made from one, which a constraint checked for every argument would
+  // answer by asking about the element again; a copy constructor's constraint is also checked
+  // where the element's class is not complete yet. The deleted copy (from a `const volatile`
+  // sequence, which no copy prefers) stands in for the implicit one.
+  template <class O>
+    requires(std::same_as<O, Seq> && std::is_copy_constructible_v<A>)
+  Seq(const O& o) noexcept : block_(o.block_), size_(o.size_) {  // NOLINT: implicit, a copy
     if (block_ != nullptr) block_->retain(size_);
   }
+  Seq(const volatile Seq&) = delete;
   Seq(Seq&& o) noexcept
       : block_(std::exchange(o.block_, nullptr)), size_(std::exchange(o.size_, 0)) {}
-  Seq& operator=(const Seq& o) noexcept {
+  template <class O>
+    requires(std::same_as<O, Seq> && std::is_copy_constructible_v<A>)
+  Seq& operator=(const O& o) noexcept {
     Seq(o).swap(*this);
     return *this;
   }
+  Seq& operator=(const volatile Seq&) = delete;
   Seq& operator=(Seq&& o) noexcept {
     Seq(std::move(o)).swap(*this);
     return *this;
@@ -79,8 +96,14 @@ class Seq {
     if (block_ != nullptr) block_->release(size_);
   }
   static Seq fromList(std::vector<A> xs);
-  // The sequence with x at the back (`|>`); this one is unchanged.
-  [[nodiscard]] Seq snoc(A x) const&;
+  // The sequence with x at the back (`|>`); this one is unchanged. Elements that cannot be
+  // copied grow only the moved sequence.
+  [[nodiscard]] Seq snoc(A x) const&
+    requires std::is_copy_constructible_v<A>;
+  // Failure: a sequence of elements that cannot be copied whose block is full and still read by
+  // a lazy fold's rests (`foldrWithIndex`) cannot move its elements to grow: ErrorCall
+  // "Seq.snoc: elements that cannot be copied are still read by a lazy fold", the sequence
+  // unchanged.
   [[nodiscard]] Seq snoc(A x) &&;
   // The element at i, 0 <= i < size() (unchecked).
   [[nodiscard]] const A& index(std::size_t i) const noexcept { return begin()[i]; }
@@ -91,12 +114,17 @@ class Seq {
   }
   [[nodiscard]] const A* end() const noexcept { return begin() + size_; }
   // The elements front to back, copied.
-  [[nodiscard]] std::vector<A> toList() const { return std::vector<A>(begin(), end()); }
+  [[nodiscard]] std::vector<A> toList() const
+    requires std::is_copy_constructible_v<A>
+  {
+    return std::vector<A>(begin(), end());
+  }
   friend bool operator==(const Seq& a, const Seq& b) {
     return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
   }
 
  private:
+  friend class detail::SeqHold<A>;
   using Block = detail::SeqBlock<A>;
   void swap(Seq& o) noexcept {
     std::swap(block_, o.block_);
@@ -198,6 +226,20 @@ struct SeqBlock final : Counted {
   [[nodiscard]] bool alone(std::size_t n) const noexcept {
     if constexpr (kPerPlace) {
       return !shared.load(std::memory_order_acquire);
+    } else {
+      return sole(n);
+    }
+  }
+
+  // True when the caller's version of n elements is the only version at all, counted exactly:
+  // for an element that owns something, every place up to n - 1 held once (by the caller's
+  // version, or by the place after it), which reads n counts.
+  [[nodiscard]] bool onlyVersion(std::size_t n) const noexcept {
+    if constexpr (kPerPlace) {
+      for (std::size_t k = 0; k < n; ++k)
+        if (std::atomic_ref<std::size_t>(counts()[k]).load(std::memory_order_acquire) != 1)
+          return false;
+      return true;
     } else {
       return sole(n);
     }
@@ -354,6 +396,31 @@ struct SeqBlock final : Counted {
   // stays), perhaps held by an element.
   mutable std::atomic<bool> shared{false};
 };
+
+// A further holder of a version's elements, for what reads them later than the call that was
+// given the sequence (a lazy fold's rests): it counts as a version of the block, as a copy
+// would, but it is no sequence (it neither grows nor is handed out), so elements that cannot be
+// copied may be held too.
+template <class A>
+class SeqHold {
+ public:
+  explicit SeqHold(const Seq<A>& s) noexcept : block_(s.block_), size_(s.size_) { retain(); }
+  SeqHold(const SeqHold& o) noexcept : block_(o.block_), size_(o.size_) { retain(); }
+  SeqHold(SeqHold&& o) noexcept : block_(std::exchange(o.block_, nullptr)), size_(o.size_) {}
+  SeqHold& operator=(const SeqHold&) = delete;
+  ~SeqHold() {
+    if (block_ != nullptr) block_->release(size_);
+  }
+  // The element at i < the version's size.
+  [[nodiscard]] const A& operator[](std::size_t i) const noexcept { return block_->slots()[i]; }
+
+ private:
+  void retain() const noexcept {
+    if (block_ != nullptr) block_->retain(size_);
+  }
+  const SeqBlock<A>* block_;
+  std::size_t size_;
+};
 }  // namespace detail
 
 template <class A>
@@ -366,9 +433,9 @@ Seq<A> Seq<A>::fromList(std::vector<A> xs) {
 }
 
 template <class A>
-Seq<A> Seq<A>::snoc(A x) const& {
-  static_assert(std::is_copy_constructible_v<A>,
-                "a Seq of elements that cannot be copied grows only by a move");
+Seq<A> Seq<A>::snoc(A x) const&
+  requires std::is_copy_constructible_v<A>
+{
   Seq r;
   const Block* b = block_;
   if (b != nullptr && b->claim(size_, false)) {
@@ -394,6 +461,10 @@ Seq<A> Seq<A>::snoc(A x) && {
       b->build(size_, std::move(x));
       b->settle(size_, true);
     } else {
+      if constexpr (!std::is_copy_constructible_v<A>) {
+        // They are moved, which no other version may see (a lazy fold's rests hold one).
+        if (!b->onlyVersion(size_)) detail::seqElementsHeld();
+      }
       block_ = Block::grown(b->slots(), size_, isSole && b->alone(size_), std::move(x));
       b->release(size_);
     }
@@ -431,7 +502,8 @@ template <class F, class A>
 }
 // f(0, x0, f(1, x1, ... f(n-1, x(n-1), z))). When f takes the accumulator as a `Lazy<B>`, the
 // fold of the rest is computed only if f forces it, the force nesting on the growing stack
-// (`lazyFoldr`); a function taking a plain B gets a loop from the back.
+// (`lazyFoldr`), and the deferred rests hold s's version (its elements need not be copyable); a
+// function taking a plain B gets a loop from the back.
 template <class F, class B, class A>
 [[nodiscard]] B foldrWithIndex(F f, B z, const Seq<A>& s) {
   if constexpr (std::is_invocable_v<F&, Int, const A&, B>) {
@@ -440,8 +512,9 @@ template <class F, class B, class A>
   } else {
     return lazyFoldr(
         IndexWalk{s.size()},
-        [s, f = std::move(f)](std::size_t i, const Lazy<B>& rest) mutable {
-          return f(static_cast<Int>(i), s.index(i), rest);
+        [held = detail::SeqHold<A>(s), f = std::move(f)](std::size_t i,
+                                                         const Lazy<B>& rest) mutable {
+          return f(static_cast<Int>(i), held[i], rest);
         },
         std::move(z));
   }

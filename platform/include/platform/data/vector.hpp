@@ -25,7 +25,9 @@
 //
 // A generator that reads the element it is computing (directly or through other deferred values)
 // would wait for itself: that read raises ErrorCall "Vector: an element depends on itself"
-// instead, and unless the generator catches it, it is the element's failure.
+// instead, and unless the generator catches it, it is the element's failure. An asynchronous
+// exception or a forced unwind that ends the generator's call is no element's failure: it passes
+// on to that thread, and the element stays deferred, computed again by the next examination.
 //
 // Thread-safety: a `Vector` is immutable and may be read from any thread; a deferred element is
 // computed once, by the first thread that examines it (the others wait for it). An `MVector` is
@@ -50,6 +52,7 @@
 #include <platform/control/st.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/detail/deferred_wait.hpp>
+#include <platform/core/detail/memo_failure.hpp>
 #include <platform/core/foldable.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/lazy_foldr.hpp>
@@ -99,12 +102,13 @@ static_assert(kEmpty < detail::kLeastRunningWord, "a running word tells its slot
 // One element slot is a state word and a cell: the word tells which member of the cell it holds.
 // A pending slot holds nothing until the block's generator has computed it, which the thread that
 // moves the state from pending to running does by a compare-and-swap, publishing the outcome with
-// a release store; every other reader waits for the outcome (core/detail/deferred_wait.hpp), and
-// a read by the computation itself raises "Vector: an element depends on itself". A
-// block keeps its state words apart from its cells: reads of an evaluated block touch its cells
-// alone. A word holds its state exclusive-or the block's `base`, the state every slot starts in,
-// so the block's words start zeroed (`calloc`) and a block built from values (base `kValue`)
-// never writes them, nor does a generated block (base `kPending`) before its slots are read.
+// a release store (pending again when that thread is interrupted: core/detail/memo_failure.hpp);
+// every other reader waits for the outcome (core/detail/deferred_wait.hpp), and a read by the
+// computation itself raises "Vector: an element depends on itself". A block keeps its state words
+// apart from its cells: reads of an evaluated block touch its cells alone. A word holds its state
+// exclusive-or the block's `base`, the state every slot starts in, so the block's words start
+// zeroed (`calloc`) and a block built from values (base `kValue`) never writes them, nor does a
+// generated block (base `kPending`) before its slots are read.
 template <class A>
 union Cell {
   Cell() {}
@@ -221,8 +225,13 @@ struct Store : Counted {
     detail::wakeWord(states + i);
     return cell(i).value;
   }
-  // Keeps the failure being handled as slot i's outcome and publishes it.
+  // Publishes the outcome of slot i's computation that the failure being handled ended: pending
+  // again when it interrupted this thread; else the failure, kept.
   [[gnu::noinline]] void fail(Int i, std::uint32_t running) const noexcept {
+    if (detail::failurePassesOn()) {
+      detail::publish(state(i), states + i, word(kPending), word(detail::marked(running)));
+      return;
+    }
     ::new (static_cast<void*>(&cell(i).failure)) std::exception_ptr(std::current_exception());
     holdsOthers.store(true, std::memory_order_relaxed);
     detail::publish(state(i), states + i, word(kFailed), word(detail::marked(running)));

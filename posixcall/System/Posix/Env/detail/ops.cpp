@@ -151,6 +151,10 @@ template <class Fl>
 void EnvOps<Fl>::putEnv(const Str& entry) {
   CPath e;
   Fl::marshal(entry, e);
+  // putenv takes an entry without '=' for a request to remove the variable, and adds one with
+  // an empty name: both refused, as setenv refuses such a name.
+  const char* eq = std::strchr(e.get(), '=');
+  if (eq == nullptr || eq == e.get()) throwErrnoAt(EINVAL, U"putenv");
   const std::size_t n = std::strlen(e.get());
   auto* copy = static_cast<char*>(std::malloc(n + 1));
   if (copy == nullptr) throw std::bad_alloc();

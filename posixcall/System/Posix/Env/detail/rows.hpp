@@ -42,8 +42,10 @@ inline void setEnv(const POSIXCALL_PATH& name, const POSIXCALL_PATH& value, bool
 }
 // putenv(3) of a "name=value" entry: a copy of it, made with the C allocator, becomes part of
 // the environment and is never freed, also when a later change drops it from the environment (a
-// leak the sanitizers are told to expect). Failure: the platform's allocation failure
-// (std::bad_alloc) before any call, or the errno record.
+// leak the sanitizers are told to expect). An entry without '=' or with an empty name raises
+// EINVAL before any call (putenv would take the first for a request to remove the variable).
+// Failure: the platform's allocation failure (std::bad_alloc) before any call, or the errno
+// record.
 inline void putEnv(const POSIXCALL_PATH& entry) {
   posixcall::detail::EnvOps<POSIXCALL_FLAVOUR>::putEnv(entry);
 }
