@@ -393,8 +393,10 @@ class TreeCursor {
 };
 
 // The lazy right fold over a tree (`platform::lazyFoldr`). An item is a node with its place in
-// the walk (its position among its siblings, its depth and its number in the walk's order) and
-// the walk's path, which is the node's while the step starts.
+// the walk (its position among its siblings, its depth and its number in the walk's order), and
+// the walk: its path is the node's while the walk is still there (`walkSeq`, the number of the
+// next node, is one past the item's), which it is when the step starts, unless the step runs
+// again after an interruption ended it.
 template <class A>
 struct TreeItem {
   const platform::Tree<A>* node;
@@ -402,6 +404,8 @@ struct TreeItem {
   std::size_t depth;
   std::size_t seq;
   const Path* walkPath;
+  const std::size_t* walkSeq;
+  const platform::Tree<A>* root;
 };
 // The path a step of the fold is handed. The walk's own moves on as later rests are forced, so
 // the steps see a path of their own, right for as long as each runs: a step moves it forward
@@ -470,6 +474,21 @@ struct TreeStep {
   F f;
   std::vector<std::unique_ptr<StepPath>> paths;  // every path made, held with the fold
   StepPath* front = nullptr;                     // the path of the last step started
+  // A walk of its own from the root, for the path of a node the walk has moved past (a step run
+  // again): steps run again in the walk's order, so it moves forward from one to the next.
+  std::optional<TreeCursor<A, false>> replay;
+  std::size_t replayAt = 0;
+
+  // The path of the item's node.
+  const Path& pathOf(const TreeItem<A>& it) {
+    if (*it.walkSeq == it.seq + 1) return *it.walkPath;
+    if (!replay || replayAt > it.seq) {
+      replay.emplace(*it.root, true);
+      replayAt = 0;
+    }
+    for (; replayAt < it.seq; ++replayAt) replay->next();
+    return replay->path();
+  }
 
   // A step's hold on its path: the moves it gives back as it returns, or its release.
   struct Use {
@@ -499,7 +518,7 @@ struct TreeStep {
         p->user.store(me, std::memory_order_relaxed);
         u.path = p;
         if (p->redoable(it.seq - 1) == static_cast<std::size_t>(-1)) {
-          p->path = *it.walkPath;
+          p->path = pathOf(it);
           p->at = it.seq;
           p->redo.clear();
           return;
@@ -526,7 +545,7 @@ struct TreeStep {
       }
     }
     auto own = std::make_unique<StepPath>();
-    own->path = *it.walkPath;
+    own->path = pathOf(it);
     own->at = it.seq;
     own->user.store(me, std::memory_order_relaxed);
     paths.push_back(std::move(own));
@@ -554,7 +573,8 @@ struct TreeWalk {
     }
     if (c->done()) return std::nullopt;
     const Path& p = c->path();
-    return TreeItem<A>{c->node(), p.empty() ? -1 : p.back(), p.size(), seq++, &p};
+    const std::size_t at = seq++;
+    return TreeItem<A>{c->node(), p.empty() ? -1 : p.back(), p.size(), at, &p, &seq, &tree};
   }
 };
 }  // namespace detail

@@ -27,6 +27,7 @@
 #include <platform/data/map.hpp>
 #include <platform/data/seq.hpp>
 #include <platform/data/tree.hpp>
+#include <platform/system/thread.hpp>
 
 #include "Data/Foldable1/WithIndex.hpp"
 #include "WithIndex.hpp"
@@ -439,6 +440,38 @@ TEST(LazyFolds, TheRestsHoldWhatTheyFold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(heads(c.fold(), 5), five);
+  }
+}
+
+// A tree's steps ended by an asynchronous exception run again at their own nodes, with their own
+// paths, when the rest is forced again (a later rest first, then an earlier one).
+TEST(LazyFolds, InterruptedTreeStepsRunAgainWithTheirPaths) {
+  for (auto [deep, wide] : {std::pair<Int, Int>{0, 30}, {40, 30}, {kLong / 10, 2}}) {
+    SCOPED_TRACE(deep);
+    const Labelled t = labelled(deep, wide);
+    const Int n = t.size();
+    for (Int at : {Int{1}, n / 2, n - 1}) {
+      std::optional<L> second, fifth;
+      bool interrupted = false;
+      Int wrong = 0;
+      auto step = [&](const Path& p, const Int& x, const L& r) -> Int {
+        if (x == 0) second.emplace(r);
+        if (x == 3) fifth.emplace(r);
+        if (x == at && !interrupted) {
+          interrupted = true;
+          throw platform::threadKilled();
+        }
+        const Int after = r.force();
+        if (!t.right(p, x)) ++wrong;
+        return after + x;
+      };
+      EXPECT_THROW((void)withindex::ifoldr(step, Int{0}, t.tree), platform::AsyncException);
+      ASSERT_TRUE(second.has_value());
+      // A later rest first, then the first one again, whose steps the walk has moved past.
+      if (fifth) EXPECT_EQ(fifth->force(), n * (n - 1) / 2 - 6);
+      EXPECT_EQ(second->force(), n * (n - 1) / 2);
+      EXPECT_EQ(wrong, 0);
+    }
   }
 }
 

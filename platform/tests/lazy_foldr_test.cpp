@@ -384,4 +384,39 @@ TEST(LazyFoldr, FoldsNestedInStepsAreLinear) {
   }
 }
 
+// An asynchronous exception that ends the steps leaves their rests unevaluated, to be computed
+// again: run again, each steps at the same item with the same rest (the walk has moved past
+// them), so the value is the fold's.
+TEST(LazyFoldr, InterruptedRestsRunAgainAtTheirItem) {
+  for (Int n : {Int{10}, Int{1000}, kLong / 10}) {
+    SCOPED_TRACE(n);
+    const Int at = n / 2;
+    std::vector<int> calls(static_cast<std::size_t>(n));
+    std::optional<L> second;
+    bool interrupted = false;
+    auto step = [&](std::size_t i, const L& r) -> Int {
+      ++calls[i];
+      if (i == 0) second.emplace(r);
+      if (static_cast<Int>(i) == at && !interrupted) {
+        interrupted = true;
+        throw platform::threadKilled();
+      }
+      return static_cast<Int>(i) + r.force();
+    };
+    EXPECT_THROW(
+        (void)platform::lazyFoldr(platform::IndexWalk{static_cast<std::size_t>(n)}, step, Int{0}),
+        platform::AsyncException);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(second->isEvaluated());
+    EXPECT_EQ(second->force(), n * (n - 1) / 2);
+    for (Int i = 0; i < n; ++i) {
+      const int want = i == 0 || i > at ? 1 : 2;
+      if (calls[static_cast<std::size_t>(i)] != want) {
+        ADD_FAILURE() << "element " << i << " called " << calls[static_cast<std::size_t>(i)];
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace foundry::lazy_foldr_test

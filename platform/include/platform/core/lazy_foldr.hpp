@@ -35,13 +35,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 #include <platform/core/base.hpp>
+#include <platform/core/detail/memo_failure.hpp>
 #include <platform/core/lazy.hpp>
-#include <platform/core/stack.hpp>
 #include <platform/memory/counted.hpp>
 
 namespace foundry::platform {
@@ -101,54 +102,101 @@ class LazyFoldr {
       drop(s, s->pooled + 1);
     }
   };
-  // A unit held by a rest.
-  class Ticket {
-   public:
-    explicit Ticket(const State* s) noexcept : s_(s) {
-      if (s->owner == thisFoldThread() && s->open && s->pooled > 0) {
-        --s->pooled;
-      } else {
-        s->units.fetch_add(1, std::memory_order_relaxed);
-      }
+  // A rest's unit, taken as the rest is made and given back as its computation is dropped.
+  static void take(const State* s) noexcept {
+    if (s->owner == thisFoldThread() && s->open && s->pooled > 0) {
+      --s->pooled;
+    } else {
+      s->units.fetch_add(1, std::memory_order_relaxed);
     }
-    Ticket(Ticket&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
-    Ticket& operator=(Ticket&&) = delete;
-    ~Ticket() {
-      if (s_ == nullptr) return;
-      if (s_->owner == thisFoldThread() && s_->open) {
-        ++s_->pooled;
-      } else {
-        drop(s_, 1);
-      }
+  }
+  static void give(const State* s) noexcept {
+    if (s->owner == thisFoldThread() && s->open) {
+      ++s->pooled;
+    } else {
+      drop(s, 1);
     }
-    [[nodiscard]] const State* state() const noexcept { return s_; }
-
-   private:
-    const State* s_;
-  };
+  }
 
   static const B& end(const State& s) {
     if (!s.z)
       FOUNDRY_UNREACHABLE("a lazy right fold without an end value reached the end of its walk");
     return *s.z;
   }
-  // The fold from the walk's position, computed when forced. Its computation holds the rest's
-  // ticket for as long as it runs (the deferred value drops it after), and the rest it makes
-  // takes one of its own. The step runs in the computation's own frame (a level of the nesting
-  // is the deferred value's force, its computation and the step), on a grown stack when this
-  // one is short.
-  struct Next {
-    const State* s;
-    [[gnu::always_inline]] B operator()() const { return step(s); }
+  // The fold from the walk's position, computed when forced (on the growing stack, as every
+  // deferred value's computation): the next item, and the step at it with the rest after it. The
+  // computation holds the rest's unit while it runs; the deferred value drops it after. An
+  // interruption (an asynchronous exception, a forced unwind) that ends the computation leaves
+  // the value unevaluated and its computation kept, to be run again: the walk has moved past
+  // the item, so the computation keeps what it read (the item, the rest it made) and the next
+  // run steps at the same item with the same rest.
+  class Rest {
+   public:
+    explicit Rest(const State* s) noexcept : bits_(reinterpret_cast<std::uintptr_t>(s)) { take(s); }
+    Rest(Rest&& o) noexcept : bits_(std::exchange(o.bits_, 0)) {}
+    Rest& operator=(Rest&&) = delete;
+    ~Rest() {
+      if (bits_ & kResumed) {
+        delete resumed();
+      } else if (bits_ != 0) {
+        give(state());
+      }
+    }
+    B operator()() {
+      if (bits_ & (kResumed | kLost)) [[unlikely]]
+        return again();
+      const State* s = state();
+      std::optional<Item> it = s->walk.next();
+      if (!it) return end(*s);
+      Cell rest(Rest{s});
+      try {
+        return s->step(*it, rest);
+      } catch (...) {
+        if (failurePassesOn()) keep(std::move(*it), std::move(rest));
+        throw;
+      }
+    }
+
+   private:
+    // What an interrupted computation had read; it holds the rest's unit from then on.
+    struct Resumed {
+      const State* s;
+      Item item;
+      Cell rest;
+      Resumed(const State* st, Item&& i, Cell&& r)
+          : s(st), item(std::move(i)), rest(std::move(r)) {}
+      Resumed(const Resumed&) = delete;
+      Resumed& operator=(const Resumed&) = delete;
+      ~Resumed() { give(s); }
+    };
+    static constexpr std::uintptr_t kResumed = 1, kLost = 2;
+    [[nodiscard]] const State* state() const noexcept {
+      return reinterpret_cast<const State*>(bits_ & ~(kResumed | kLost));
+    }
+    [[nodiscard]] Resumed* resumed() const noexcept {
+      return reinterpret_cast<Resumed*>(bits_ & ~kResumed);
+    }
+    void keep(Item&& item, Cell&& rest) noexcept {
+      try {
+        bits_ = reinterpret_cast<std::uintptr_t>(
+                    new Resumed(state(), std::move(item), std::move(rest))) |
+                kResumed;
+      } catch (...) {
+        bits_ |= kLost;  // computed again, it raises the failure that lost them
+      }
+    }
+    [[gnu::noinline]] B again() {
+      if (bits_ & kLost) throw std::bad_alloc();
+      Resumed& r = *resumed();
+      return r.s->step(r.item, r.rest);
+    }
+    std::uintptr_t bits_;  // the state, or what an interrupted run read (kResumed)
   };
-  static Cell restAt(const State* s) {
-    return Cell([t = Ticket(s)]() -> B { return growStack(Next{t.state()}); });
-  }
-  // One item, the rest deferred.
-  [[gnu::always_inline]] static B step(const State* s) {
+  // One item, the rest deferred: the fold's first step, in the fold's own frame.
+  static B step(const State* s) {
     std::optional<Item> it = s->walk.next();
     if (!it) return end(*s);
-    return s->step(*it, restAt(s));
+    return s->step(*it, Cell(Rest{s}));
   }
 };
 
