@@ -158,16 +158,21 @@ class LazyFoldr {
     }
 
    private:
-    // What an interrupted computation had read; it holds the rest's unit from then on.
-    struct Resumed {
+    // What an interrupted computation had read; it holds the rest's unit from then on, given
+    // back after the item and the rest are gone.
+    struct Unit {
       const State* s;
+      explicit Unit(const State* st) noexcept : s(st) {}
+      Unit(const Unit&) = delete;
+      Unit& operator=(const Unit&) = delete;
+      ~Unit() { give(s); }
+    };
+    struct Resumed {
+      Resumed(const State* st, Item&& i, Cell&& r)
+          : unit(st), item(std::move(i)), rest(std::move(r)) {}
+      Unit unit;
       Item item;
       Cell rest;
-      Resumed(const State* st, Item&& i, Cell&& r)
-          : s(st), item(std::move(i)), rest(std::move(r)) {}
-      Resumed(const Resumed&) = delete;
-      Resumed& operator=(const Resumed&) = delete;
-      ~Resumed() { give(s); }
     };
     static constexpr std::uintptr_t kResumed = 1, kLost = 2;
     [[nodiscard]] const State* state() const noexcept {
@@ -188,7 +193,7 @@ class LazyFoldr {
     [[gnu::noinline]] B again() {
       if (bits_ & kLost) throw std::bad_alloc();
       Resumed& r = *resumed();
-      return r.s->step(r.item, r.rest);
+      return r.unit.s->step(r.item, r.rest);
     }
     std::uintptr_t bits_;  // the state, or what an interrupted run read (kResumed)
   };
