@@ -121,8 +121,8 @@ TEST(ThreadLazyFoldr, TheStateIsFreedWithItsLastHolder) {
     }
     c = std::move(next);
   }
-  EXPECT_FALSE(c.tail->force().tail);
-  c = Cons{};
+  // Past the last element, the end value: nothing holds the state any more.
+  EXPECT_FALSE(c.tail.has_value());
   EXPECT_FALSE(alive());
   // A rest handed to another thread that forces it after the fold returned, its own rests
   // nesting there.
