@@ -2,6 +2,8 @@
 // `Array`, for WithIndex.hpp; not to be included directly.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -359,11 +361,8 @@ class TreeCursor {
       cur_ = c;
     }
   }
-  // Forwards: the current node, and the node whose child it is (none at the root).
+  // Forwards: the current node.
   [[nodiscard]] const platform::Tree<A>* node() const noexcept { return cur_; }
-  [[nodiscard]] const platform::Tree<A>* parent() const noexcept {
-    return stack_.empty() ? nullptr : stack_.back().node;
-  }
 
  private:
   struct Frame {
@@ -393,58 +392,170 @@ class TreeCursor {
   bool endless_ = false;
 };
 
-// The lazy right fold over a tree (`platform::lazyFoldr`, in constant stack). An item is a node
-// with where it hangs (its parent, its position there and its depth); a step at the node the walk
-// is at gets the walk's own path, and the fold's loop, calling the step again at nodes the walk
-// has moved past (from the last back), gets a path of its own that steps back one node a call
-// (`TreeReplay`: it starts from the walk's path, copied once).
+// The lazy right fold over a tree (`platform::lazyFoldr`). An item is a node with its place in
+// the walk (its position among its siblings, its depth and its number in the walk's order), and
+// the walk: its path is the node's while the walk is still there (`walkSeq`, the number of the
+// next node, is one past the item's), which it is when the step starts, unless the step runs
+// again after an interruption ended it.
 template <class A>
 struct TreeItem {
   const platform::Tree<A>* node;
-  const platform::Tree<A>* parent;
   platform::Int index;
   std::size_t depth;
-  const TreeCursor<A, false>* walk;
+  std::size_t seq;
+  const Path* walkPath;
+  const std::size_t* walkSeq;
+  const platform::Tree<A>* root;
 };
-template <class A>
-const platform::Tree<A>& childOf(const platform::Tree<A>& t, std::size_t i) {
-  return t.endless() ? t.children()[i] : t.subForest()[i];
-}
+// The path a step of the fold is handed. The walk's own moves on as later rests are forced, so
+// the steps see a path of their own, right for as long as each runs: a step moves it forward
+// from the node before (amortised one entry), and gives it back to the step that forced the rest
+// as it returns (the entries it removed are kept for that); what it gave back is kept to move
+// it forward again. A path is used by one thread's steps at a time (`user`): a rest forced on
+// another thread while the step before it still runs, or forced by a step of a node further back
+// than moving there and back is worth, starts a path of its own, copied from the walk's.
+struct StepPath {
+  struct Move {
+    std::size_t seq;  // the node moved to
+    std::size_t depth;
+    platform::Int index;
+  };
+  Path path;
+  std::size_t at = 0;                      // the node it is the path of
+  std::atomic<const void*> user{nullptr};  // the thread whose running steps use it, if any
+  std::vector<platform::Int> undo;         // what the moves to give back removed, each's count last
+  std::vector<Move> redo;                  // the moves given back, the next one last
+
+  template <class V>
+  static void room(std::vector<V>& v, std::size_t n) {
+    if (v.capacity() < n) v.reserve(std::max(n, 2 * v.capacity()));
+  }
+  // To the node after: its parent's path, then its own position. `keep`: the removed entries are
+  // kept, to give the path back.
+  void forward(const Move& m, bool keep) {
+    const std::size_t cut = m.depth - 1;
+    FOUNDRY_ASSERT(m.depth >= 1 && path.size() >= cut && m.seq == at + 1);
+    const std::size_t removed = path.size() - cut;
+    room(path, m.depth);
+    if (keep) {
+      room(undo, undo.size() + removed + 1);
+      undo.insert(undo.end(), path.begin() + static_cast<std::ptrdiff_t>(cut), path.end());
+      undo.push_back(static_cast<platform::Int>(removed));
+    }
+    path.resize(cut);
+    path.push_back(m.index);
+    at = m.seq;
+  }
+  // Back to the node before, undoing the last kept move (within the capacity that move left).
+  void back() noexcept {
+    const Move m{at, path.size(), path.back()};
+    const auto removed = static_cast<std::size_t>(undo.back());
+    undo.pop_back();
+    path.pop_back();
+    path.insert(path.end(), undo.end() - static_cast<std::ptrdiff_t>(removed), undo.end());
+    undo.resize(undo.size() - removed);
+    --at;
+    try {
+      redo.push_back(m);
+    } catch (...) {
+      redo.clear();  // it is moved forward from the walk's path instead
+    }
+  }
+  // The moves given back from here to the node `to`, when they reach it.
+  [[nodiscard]] std::size_t redoable(std::size_t to) const noexcept {
+    if (at >= to) return at == to ? 0 : static_cast<std::size_t>(-1);
+    if (redo.empty() || redo.back().seq != at + 1 || redo.front().seq < to)
+      return static_cast<std::size_t>(-1);
+    return to - at;
+  }
+};
 template <class F, class B, class A>
 struct TreeStep {
   F f;
-  B run(const Path& p, const TreeItem<A>& it, const platform::Lazy<B>& rest) {
-    return f(p, it.node->rootLabel(), rest);
+  std::vector<std::unique_ptr<StepPath>> paths;  // every path made, held with the fold
+  StepPath* front = nullptr;                     // the path of the last step started
+  // A walk of its own from the root, for the path of a node the walk has moved past (a step run
+  // again): steps run again in the walk's order, so it moves forward from one to the next.
+  std::optional<TreeCursor<A, false>> replay;
+  std::size_t replayAt = 0;
+
+  // The path of the item's node.
+  const Path& pathOf(const TreeItem<A>& it) {
+    if (*it.walkSeq == it.seq + 1) return *it.walkPath;
+    if (!replay || replayAt > it.seq) {
+      replay.emplace(*it.root, true);
+      replayAt = 0;
+    }
+    for (; replayAt < it.seq; ++replayAt) replay->next();
+    return replay->path();
+  }
+
+  // A step's hold on its path: the moves it gives back as it returns, or its release.
+  struct Use {
+    StepPath* path = nullptr;
+    std::size_t moves = 0;
+    bool lent = false;  // taken from a step below on this thread, which gets it back
+    Use() = default;
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    ~Use() {
+      if (path == nullptr) return;
+      if (lent) {
+        for (; moves > 0; --moves) path->back();
+      } else {
+        path->user.store(nullptr, std::memory_order_release);
+      }
+    }
+  };
+  // Starts the step at `it` (the walk at it): its path, from the last step's where that is free
+  // or lent by a step of this thread that waits below, otherwise a path of its own.
+  void enter(Use& u, const TreeItem<A>& it) {
+    const void* me = platform::detail::thisFoldThread();
+    const StepPath::Move to{it.seq, it.depth, it.index};
+    if (StepPath* p = front; p != nullptr) {
+      const void* user = p->user.load(std::memory_order_acquire);
+      if (user == nullptr) {
+        p->user.store(me, std::memory_order_relaxed);
+        u.path = p;
+        if (p->redoable(it.seq - 1) == static_cast<std::size_t>(-1)) {
+          p->path = pathOf(it);
+          p->at = it.seq;
+          p->redo.clear();
+          return;
+        }
+        while (p->at + 1 < it.seq) {
+          p->forward(p->redo.back(), false);
+          p->redo.pop_back();
+        }
+        p->forward(to, false);
+        return;
+      }
+      const std::size_t far = user == me ? p->redoable(it.seq - 1) : static_cast<std::size_t>(-1);
+      if (far != static_cast<std::size_t>(-1) && 2 * far <= it.depth) {
+        u.path = p;
+        u.lent = true;
+        while (p->at + 1 < it.seq) {
+          p->forward(p->redo.back(), true);
+          p->redo.pop_back();
+          ++u.moves;
+        }
+        p->forward(to, true);
+        ++u.moves;
+        return;
+      }
+    }
+    auto own = std::make_unique<StepPath>();
+    own->path = pathOf(it);
+    own->at = it.seq;
+    own->user.store(me, std::memory_order_relaxed);
+    paths.push_back(std::move(own));
+    front = paths.back().get();
+    u.path = front;
   }
   B operator()(const TreeItem<A>& it, const platform::Lazy<B>& rest) {
-    return run(it.walk->path(), it, rest);
-  }
-};
-template <class A>
-struct TreeReplay {
-  Path path;
-  TreeItem<A> at;
-  // The step at `it`, the node just before `at` in the walk's order.
-  template <class S, class B>
-  B call(S& step, const TreeItem<A>& it, const platform::Lazy<B>& rest) {
-    if (it.node != at.node || it.depth != at.depth) {
-      if (it.depth + 1 == at.depth) {
-        path.pop_back();  // it is at's parent
-      } else {
-        // it ends the subtree of at's previous sibling: down its last children.
-        path.resize(at.depth);
-        path.back() = at.index - 1;
-        const platform::Tree<A>* n = &childOf(*at.parent, static_cast<std::size_t>(at.index - 1));
-        while (path.size() < it.depth) {
-          std::size_t last = n->subForest().size() - 1;
-          path.push_back(static_cast<platform::Int>(last));
-          n = &n->subForest()[last];
-        }
-        FOUNDRY_ASSERT(n == it.node);
-      }
-      at = it;
-    }
-    return step.run(path, it, rest);
+    Use u;
+    enter(u, it);
+    return f(u.path->path, it.node->rootLabel(), rest);
   }
 };
 // The walk holds the tree's root handle, so every node stays alive; the cursor starts at the
@@ -453,7 +564,7 @@ template <class A>
 struct TreeWalk {
   platform::Tree<A> tree;
   std::optional<TreeCursor<A, false>> c;
-  std::optional<TreeItem<A>> last;  // the node the walk gave last
+  std::size_t seq = 0;
   std::optional<TreeItem<A>> next() {
     if (c) {
       c->next();
@@ -461,18 +572,9 @@ struct TreeWalk {
       c.emplace(tree, true);
     }
     if (c->done()) return std::nullopt;
-    last.emplace(TreeItem<A>{c->node(), c->parent(), c->path().empty() ? -1 : c->path().back(),
-                             c->path().size(), &*c});
-    return last;
-  }
-  // A path of its own at the last node given: the walk's path, or (the walk past its end) the
-  // path down the last children from the root.
-  TreeReplay<A> replayer() const {
-    if (!c->done()) return {c->path(), *last};
-    Path p;
-    for (const platform::Tree<A>* n = &tree; !n->subForest().empty(); n = &n->subForest().back())
-      p.push_back(static_cast<platform::Int>(n->subForest().size() - 1));
-    return {std::move(p), *last};
+    const Path& p = c->path();
+    const std::size_t at = seq++;
+    return TreeItem<A>{c->node(), p.empty() ? -1 : p.back(), p.size(), at, &p, &seq, &tree};
   }
 };
 }  // namespace detail
@@ -586,8 +688,9 @@ struct FoldableWithIndex<platform::TreeK> {
       for (detail::TreeCursor<A, true> c(t); !c.done(); c.next()) z = f(c.path(), c.label(), std::move(z));
       return z;
     } else {
-      return platform::lazyFoldr(detail::TreeWalk<A>{t, std::nullopt, std::nullopt},
-                                 detail::TreeStep<F, B, A>{std::move(f)}, std::move(z));
+      return platform::lazyFoldr(detail::TreeWalk<A>{t, std::nullopt},
+                                 detail::TreeStep<F, B, A>{std::move(f), {}, nullptr},
+                                 std::move(z));
     }
   }
   template <class F, class B, class A>

@@ -424,8 +424,8 @@ bool gatherParts(F& f, const Foldr& foldr, std::vector<FB>& parts) {
 template <class F, class B, class... Pre>
 inline constexpr bool takesLazyRest = !std::is_invocable_v<F&, const Pre&..., B>;
 
-// The right fold of f over pairs: with a lazy step, the rest deferred (`platform::lazyFoldr`, in
-// constant stack); otherwise a loop from the last pair.
+// The right fold of f over pairs: with a lazy step, the rest deferred (`platform::lazyFoldr`, a
+// force nesting on the growing stack); otherwise a loop from the last pair.
 template <class F, class B, class I, class A>
 B foldrPairs(F f, B z, std::vector<std::pair<I, A>> v) {
   if constexpr (!takesLazyRest<F, B, I, A>) {
@@ -672,7 +672,7 @@ auto visitsByFoldMap1(const T& c) {
       .flatten();
 }
 // f at the last pair, then g(i, a, accumulator) from the one before it to the first: the rest
-// deferred for a lazy g (in constant stack), a loop otherwise; each accumulator evaluated when
+// deferred for a lazy g (`platform::lazyFoldr`), a loop otherwise; each accumulator evaluated when
 // `strict`.
 template <bool strict, class F, class G, class I, class A>
 auto foldrMap1Pairs(F& f, G& g, const std::vector<std::pair<I, A>>& v) {

@@ -57,10 +57,10 @@ auto rangeWalk(R&& xs, platform::Int o) {
   return std::make_shared<RangeWalk<V>>(std::views::all(std::forward<R>(xs)), o);
 }
 
-// The lazy right fold over a walk's range from its index on (`platform::lazyFoldr`, in constant
-// stack): each element is kept as a pointer where the range keeps its elements in place (a
-// forward range handing out references), and copied otherwise (a single-pass range moves on
-// when the rest is forced).
+// The lazy right fold over a walk's range from its index on (`platform::lazyFoldr`): each
+// element is kept as a pointer where the range keeps its elements in place (a forward range
+// handing out references), and copied otherwise (a single-pass range moves on when the rest is
+// forced).
 template <class V>
 inline constexpr bool keptInPlace =
     std::ranges::forward_range<V> && std::is_lvalue_reference_v<std::ranges::range_reference_t<V>>;
@@ -589,7 +589,7 @@ struct Foldable1WithIndex<platform::NonEmptyK> {
     using B = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
     if constexpr (detail::takesLazyRest<G, B, platform::Int, A>) {
       if (ne.endless()) {
-        // g at position k with the fold from k + 1 deferred (in constant stack).
+        // g at position k with the fold from k + 1 deferred.
         return platform::lazyFoldrToEnd<B>(
             platform::IndexWalk{},
             [g = std::move(g), head = ne.head(), more = ne.rest()](

@@ -1,15 +1,19 @@
 // The lazy right folds of every container's record (ifoldr with a step taking its rest
-// deferred, ifoldrMap1 with such a g, the list workers over any range) over 10^6 elements, on a
-// program's stack and on the small one: a step forcing its rest gives the fold's value, a step
-// stopping early ends the walk there (also over endless lists) and is called at no position
-// past it, and at most twice where it goes on.
+// deferred, ifoldrMap1 with such a g, the list workers over any range) over 10^6 elements, on
+// every kind of stack: a step forcing its rest gives the fold's value, with its index, its
+// element and what it captured still right after the force; a step stopping early ends the walk
+// there (also over endless lists), called once at every position up to it and at none past it.
+// A tree's steps see their own path while later nodes are walked: nested, through rests handed
+// back and forced later, forced by other threads, and by steps further back.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <ranges>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,9 +27,11 @@
 #include <platform/data/map.hpp>
 #include <platform/data/seq.hpp>
 #include <platform/data/tree.hpp>
+#include <platform/system/thread.hpp>
 
 #include "Data/Foldable1/WithIndex.hpp"
 #include "WithIndex.hpp"
+#include "every_stack.hpp"
 #include "lazy_fold_check.hpp"
 #include "stack_depth.hpp"
 
@@ -52,14 +58,17 @@ struct Row {
 platform::LazyList<Int> naturals() {
   return platform::LazyList<Int>::generate([](std::size_t i) { return static_cast<Int>(i); });
 }
-// ifoldr with the row's step, checking every element x's index i with check(i, x).
+// ifoldr with the row's step, checking every element x's index i with check(i, x) before the
+// step and after it (once it has forced the rest, if it does).
 template <class I, class C>
 Fold byIndex(C c, void (*check)(const I& i, Int x)) {
   return [c, check](const Step& f) {
     return withindex::ifoldr(
         [&f, check](const I& i, const Int& x, const L& r) {
           check(i, x);
-          return f(x, r);
+          Int v = f(x, r);
+          check(i, x);
+          return v;
         },
         Int{0}, c);
   };
@@ -78,7 +87,9 @@ Fold byMap1(C c) {
     return withindex::ifoldrMap1([&f](Int, const Int& x) { return f(x, L::ready(0)); },
                                  [&f](Int i, const Int& x, const L& r) {
                                    EXPECT_EQ(i, x);
-                                   return f(x, r);
+                                   Int v = f(x, r);
+                                   EXPECT_EQ(i, x);
+                                   return v;
                                  },
                                  c);
   };
@@ -109,6 +120,33 @@ const std::vector<Row>& rows() {
            return withindex::ifoldrListOff(
                0, [&f](Int i, const Int& x, const L& r) { return i == x ? f(x, r) : -1000; },
                Int{0}, std::views::iota(Int{0}));
+         };
+       }},
+      {"range, forward", false,
+       [](Int n) -> Fold {
+         return [n](const Step& f) {
+           return withindex::ifoldrListOff(
+               0,
+               [&f](Int i, const Int& x, const L& r) {
+                 Int v = f(x, r);
+                 return i == x ? v : -1000;
+               },
+               Int{0}, std::views::iota(Int{0}, n));
+         };
+       }},
+      {"range, single pass", false,
+       [](Int n) -> Fold {
+         return [n](const Step& f) {
+           auto next = [n, i = Int{0}]() mutable -> std::optional<Int> {
+             return i < n ? std::optional<Int>(i++) : std::nullopt;
+           };
+           return withindex::ifoldrListOff(
+               0,
+               [&f](Int i, const Int& x, const L& r) {
+                 Int v = f(x, r);
+                 return i == x ? v : -1000;
+               },
+               Int{0}, platform::unfold<Int>(next));
          };
        }},
       {"Array", false,
@@ -165,18 +203,30 @@ void checkRow(const Row& row, Int n) {
   platform::testing::checkLazyFold(row.make(n), n, ascending(n), row.endless);
 }
 
-TEST(LazyFolds, EveryRecordFoldsTenToTheSixOnAProgramsStack) {
-  for (const Row& row : rows())
-    platform::testing::onStackOf(platform::testing::mainStack, [&] { checkRow(row, kLong); });
+TEST(LazyFolds, EveryRecordFoldsTenToTheSix) {
+  for (const Row& row : rows()) checkRow(row, kLong);
 }
 
-TEST(LazyFolds, EveryRecordFoldsTenToTheSixOnASmallStack) {
-  for (const Row& row : rows()) platform::testing::onSmallStack([&] { checkRow(row, kLong); });
+// Every finite row on every kind of stack, with a step that forces its rest first and then
+// reads what it captured and its element.
+TEST(LazyFolds, EveryRecordFoldsTenToTheSixOnEveryStack) {
+  for (const Row& row : rows()) {
+    if (row.endless) continue;
+    SCOPED_TRACE(row.name);
+    Fold fold = row.make(kLong);
+    platform::testing::onEveryStack([&] {
+      const std::vector<Int> weights = {3, 5};
+      Int got = fold([weights](Int x, const L& r) {
+        const Int after = r.force();
+        return after + weights[1] * x + weights[0];
+      });
+      EXPECT_EQ(got, 5 * (kLong * (kLong - 1) / 2) + 3 * kLong);
+    });
+  }
 }
 
 TEST(LazyFolds, ShortFoldsKeepTheirOrder) {
-  // The elements read back through the fold's nesting, in order, at lengths around the depth
-  // where the loop takes over.
+  // The elements read back through the fold's nesting, in order.
   for (const Row& row : rows()) {
     SCOPED_TRACE(row.name);
     for (Int n : {Int{2}, Int{31}, Int{33}, Int{100}}) {
@@ -188,6 +238,156 @@ TEST(LazyFolds, ShortFoldsKeepTheirOrder) {
       EXPECT_EQ(got, expect) << n;
     }
   }
+}
+
+// Steps that read their element and what they captured after forcing the rest: the fold's state
+// lives while they run (ifoldrMap1 over a short NonEmpty, and the default through ifoldMap).
+TEST(LazyFolds, StepsReadTheirElementsAfterForcing) {
+  const std::vector<Int> weights = {1, 10};
+  Int got = withindex::ifoldrMap1([weights](Int, const Int& a) { return a * weights[1]; },
+                                  [weights](Int i, const Int& a, const L& r) {
+                                    Int after = r.force();
+                                    return after + a * weights[0] + i;
+                                  },
+                                  platform::NonEmpty<Int>(7, {1, 2}));
+  EXPECT_EQ(got, 20 + 1 + 1 + 7 + 0);
+  std::vector<std::vector<Int>> outer = {{}, {}};
+  for (Int x = 1; x <= 40; ++x) outer[static_cast<std::size_t>(x % 2)].push_back(x);
+  platform::Compose<platform::ListK, platform::ListK, Int> c{outer};
+  Int sum = withindex::ifoldr(
+      [weights](const std::pair<Int, Int>& ij, const Int& x, const L& r) {
+        Int after = r.force();
+        return after + x * weights[0] + ij.first;
+      },
+      Int{0}, c);
+  EXPECT_EQ(sum, 820 + 20);
+}
+
+// A tree's nodes labelled in the walk's order (a node before its children) and each one's path,
+// worked out here: a chain `deep` long under the root's first child (node k of it, label k, at
+// the path of k zeros), then `wide` children of the root, each with three leaves.
+struct Labelled {
+  Int deep = 0;
+  platform::Tree<Int> tree = platform::Tree<Int>::Node(0);
+  std::vector<Path> paths;  // of the root and the wide part, from label deep on
+  [[nodiscard]] bool right(const Path& p, Int x) const {
+    if (x == 0) return p.empty();
+    if (x <= deep) return static_cast<Int>(p.size()) == x && p.front() == 0 && p.back() == 0;
+    return p == paths[static_cast<std::size_t>(x - deep)];
+  }
+  [[nodiscard]] Int size() const { return deep + static_cast<Int>(paths.size()); }
+};
+Labelled labelled(Int deep, Int wide) {
+  Labelled out;
+  out.deep = deep;
+  out.paths.push_back({});
+  std::vector<platform::Tree<Int>> kids;
+  if (deep > 0) {
+    auto t = platform::Tree<Int>::Node(deep);
+    for (Int k = deep - 1; k > 0; --k) t = platform::Tree<Int>::Node(k, {t});
+    kids.push_back(std::move(t));
+  }
+  for (Int w = 0; w < wide; ++w) {
+    const Int at = static_cast<Int>(kids.size());
+    const Int label = out.size();
+    out.paths.push_back({at});
+    std::vector<platform::Tree<Int>> leaves;
+    for (Int l = 0; l < 3; ++l) {
+      leaves.push_back(platform::Tree<Int>::Node(out.size()));
+      out.paths.push_back({at, l});
+    }
+    kids.push_back(platform::Tree<Int>::Node(label, std::move(leaves)));
+  }
+  out.tree = platform::Tree<Int>::Node(0, std::move(kids));
+  return out;
+}
+
+// A node's label and the fold of the nodes after it, handed back unforced.
+struct Cell {
+  Int label = -1;
+  std::optional<platform::Lazy<Cell>> rest;
+};
+
+TEST(LazyFolds, TreeStepsSeeTheirOwnPath) {
+  for (auto [deep, wide] : {std::pair<Int, Int>{0, 30}, {40, 30}, {kLong, 2}}) {
+    SCOPED_TRACE(deep);
+    const Labelled t = labelled(deep, wide);
+    const Int n = t.size();
+    auto right = [&t](const Path& p, Int x) { return t.right(p, x); };
+    // Nested: every step reads its path after forcing the rest.
+    Int wrong = withindex::ifoldr(
+        [&right](const Path& p, const Int& x, const L& r) {
+          Int after = r.force();
+          return after + (right(p, x) ? 0 : 1);
+        },
+        Int{0}, t.tree);
+    EXPECT_EQ(wrong, 0);
+
+    // Rests handed back and forced later, after the fold returned, each step reading its path
+    // then; and steps that take two nodes, forcing their rest and the rest after it.
+    Int bad = 0;
+    auto handsBack = [&](const Path& p, const Int& x, const platform::Lazy<Cell>& r) {
+      if (!right(p, x)) ++bad;
+      return Cell{x, r};
+    };
+    Cell c = withindex::ifoldr(handsBack, Cell{}, t.tree);
+    Int seen = 0;
+    for (; c.rest; ++seen) {
+      Cell next = c.rest->force();
+      c = std::move(next);
+    }
+    EXPECT_EQ(seen, n);
+    auto pairs = [&](const Path& p, const Int& x, const platform::Lazy<Cell>& r) {
+      Cell one = r.force();
+      Cell two = one.rest ? one.rest->force() : Cell{};
+      if (!right(p, x)) ++bad;
+      return Cell{x, two.rest ? two.rest : std::nullopt};
+    };
+    c = withindex::ifoldr(pairs, Cell{}, t.tree);
+    while (c.rest) {
+      Cell next = c.rest->force();
+      c = std::move(next);
+    }
+    // The root's step forcing every later rest in turn, reading its path between them.
+    auto walksOn = [&](const Path& p, const Int& x, const platform::Lazy<Cell>& r) {
+      if (x == 0) {
+        std::optional<platform::Lazy<Cell>> at = r;
+        while (at) {
+          Cell next = at->force();
+          if (!right(p, x)) ++bad;
+          at = next.rest;
+        }
+      }
+      if (!right(p, x)) ++bad;
+      return Cell{x, r};
+    };
+    (void)withindex::ifoldr(walksOn, Cell{}, t.tree);
+    EXPECT_EQ(bad, 0);
+  }
+}
+
+TEST(LazyFolds, TreeStepsSeeTheirOwnPathWhileOtherThreadsForce) {
+  const Labelled t = labelled(200, 50);
+  auto right = [&t](const Path& p, Int x) { return t.right(p, x); };
+  // Every tenth step has its rest forced by another thread, and reads its path meanwhile.
+  std::atomic<Int> wrong{0};
+  Int got = withindex::ifoldr(
+      [&](const Path& p, const Int& x, const L& r) {
+        Int after = 0;
+        if (x % 10 == 0) {
+          std::thread other([&] { after = r.force(); });
+          for (int k = 0; k < 100; ++k)
+            if (!right(p, x)) ++wrong;
+          other.join();
+        } else {
+          after = r.force();
+        }
+        if (!right(p, x)) ++wrong;
+        return after + 1;
+      },
+      Int{0}, t.tree);
+  EXPECT_EQ(got, t.size());
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // A value and the fold of the rest, unforced: the rests are read after the fold returned.
@@ -240,6 +440,38 @@ TEST(LazyFolds, TheRestsHoldWhatTheyFold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(heads(c.fold(), 5), five);
+  }
+}
+
+// A tree's steps ended by an asynchronous exception run again at their own nodes, with their own
+// paths, when the rest is forced again (a later rest first, then an earlier one).
+TEST(LazyFolds, InterruptedTreeStepsRunAgainWithTheirPaths) {
+  for (auto [deep, wide] : {std::pair<Int, Int>{0, 30}, {40, 30}, {kLong / 10, 2}}) {
+    SCOPED_TRACE(deep);
+    const Labelled t = labelled(deep, wide);
+    const Int n = t.size();
+    for (Int at : {Int{1}, n / 2, n - 1}) {
+      std::optional<L> second, fifth;
+      bool interrupted = false;
+      Int wrong = 0;
+      auto step = [&](const Path& p, const Int& x, const L& r) -> Int {
+        if (x == 0) second.emplace(r);
+        if (x == 3) fifth.emplace(r);
+        if (x == at && !interrupted) {
+          interrupted = true;
+          throw platform::threadKilled();
+        }
+        const Int after = r.force();
+        if (!t.right(p, x)) ++wrong;
+        return after + x;
+      };
+      EXPECT_THROW((void)withindex::ifoldr(step, Int{0}, t.tree), platform::AsyncException);
+      ASSERT_TRUE(second.has_value());
+      // A later rest first, then the first one again, whose steps the walk has moved past.
+      if (fifth) EXPECT_EQ(fifth->force(), n * (n - 1) / 2 - 6);
+      EXPECT_EQ(second->force(), n * (n - 1) / 2);
+      EXPECT_EQ(wrong, 0);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <platform/core/lazy_foldr.hpp>
 
+#include "every_stack.hpp"
 #include "stack_depth.hpp"
 #include "word16_module.hpp"
 
@@ -138,15 +139,12 @@ TEST(Word16Folds, LazyRightFoldStopsWhenTheRestIsNotUsed) {
   EXPECT_EQ(w::foldr(sum, Int{0}, units({7, 8, 9})), 24);
 }
 
-// The lazy right fold over 10^6 units on a program's stack and on the small one: a function
-// forcing every rest gives the sum; one stopping at a unit of its own (0xFFFF) is called there
-// once, at no unit after it (0xFFFE), and at most twice at each unit before it.
-TEST(Word16Folds, LazyRightFoldRunsInConstantStack) {
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr std::size_t n = 100000;
-#else
-  constexpr std::size_t n = 1000000;
-#endif
+// The lazy right fold over 10^6 units on every kind of stack (a force nests on the growing
+// stack): a function forcing every rest, then reading its unit and what it captured, gives the
+// sum; one stopping at a unit of its own (0xFFFF) is called there once, at no unit after it
+// (0xFFFE), and once at each unit before it.
+TEST(Word16Folds, LazyRightFoldNestsOnEveryStack) {
+  constexpr std::size_t n = platform::testing::deepNesting;
   auto string = [](std::size_t stop) {
     std::vector<platform::Word8> b;
     for (std::size_t i = 0; i < n; ++i) {
@@ -159,31 +157,31 @@ TEST(Word16Folds, LazyRightFoldRunsInConstantStack) {
   Int sum = 0;
   for (std::size_t i = 0; i < n; ++i) sum += static_cast<Int>(i % 1000);
   ShortByteString all = string(n);
-  for (std::size_t stack : {platform::testing::mainStack, platform::testing::smallStack}) {
-    platform::testing::onStackOf(stack, [&] {
-      std::size_t calls = 0;
-      auto add = [&](Word16 u, const platform::Lazy<Int>& rest) {
-        ++calls;
-        return u + rest.force();
+  platform::testing::onEveryStack([&] {
+    std::size_t calls = 0;
+    const std::vector<Int> weights = {1, 3};
+    auto add = [&calls, weights](Word16 u, const platform::Lazy<Int>& rest) {
+      ++calls;
+      const Int after = rest.force();
+      return after + u * weights[0] + weights[1];
+    };
+    EXPECT_EQ(w::foldr(add, Int{0}, all), sum + 3 * static_cast<Int>(n));
+    EXPECT_EQ(calls, n);
+    for (std::size_t stop : {n - 1, std::size_t{10}}) {
+      ShortByteString s = string(stop);
+      std::size_t before = 0, at = 0, past = 0;
+      auto upTo = [&](Word16 u, const platform::Lazy<Int>& rest) -> Int {
+        if (u == 0xFFFF) return ++at, -1;
+        if (u == 0xFFFE) return ++past, 0;
+        ++before;
+        return 1 + rest.force();
       };
-      EXPECT_EQ(w::foldr(add, Int{0}, all), sum);
-      EXPECT_EQ(calls, n);
-      for (std::size_t stop : {n - 1, std::size_t{10}}) {
-        ShortByteString s = string(stop);
-        std::size_t before = 0, at = 0, past = 0;
-        auto upTo = [&](Word16 u, const platform::Lazy<Int>& rest) -> Int {
-          if (u == 0xFFFF) return ++at, -1;
-          if (u == 0xFFFE) return ++past, 0;
-          ++before;
-          return 1 + rest.force();
-        };
-        EXPECT_EQ(w::foldr(upTo, Int{0}, s), static_cast<Int>(stop) - 1);
-        EXPECT_EQ(at, 1u);
-        EXPECT_EQ(past, 0u);
-        EXPECT_EQ(before, stop);
-      }
-    });
-  }
+      EXPECT_EQ(w::foldr(upTo, Int{0}, s), static_cast<Int>(stop) - 1);
+      EXPECT_EQ(at, 1u);
+      EXPECT_EQ(past, 0u);
+      EXPECT_EQ(before, stop);
+    }
+  });
 }
 
 TEST(Word16Folds, EmptyFailures) {

@@ -2,8 +2,9 @@
 // the same elements (the ratio is ours over the loop's time): a step that stops early (at the
 // 20th element: one step per element, the shallow case; 1000 folds an iteration), a step that
 // hands its rest back unforced and a loop forcing the rests in turn (10^6 shallow steps), and a
-// step forcing every rest (the deep case, through the fold's loop past a few dozen nested
-// forces).
+// step forcing every rest (the deep case: 10^4 and 10^6 forces nested one inside another, on
+// the growing stack past the thread's own), beside deferred values nested without a fold (what
+// a level of the deep case costs at least).
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <platform/core/lazy.hpp>
+#include <platform/core/stack.hpp>
 #include <platform/data/map.hpp>
 #include <platform/data/seq.hpp>
 #include <platform/data/vector.hpp>
@@ -139,6 +141,27 @@ void forcesEveryRest(benchmark::State& state) {
       });
 }
 
+// The floor of the deep case: deferred values nested without a fold, each computation forcing
+// the next one's (a value and a cell a level, on the growing stack).
+Int chainFrom(Int i, const std::vector<Int>& v) {
+  if (i == static_cast<Int>(v.size())) return 0;
+  L next([i, &v] { return chainFrom(i + 1, v); });
+  const Int after = platform::growStack([&next]() -> Int { return next.force(); });
+  return v[static_cast<std::size_t>(i)] + after;
+}
+void deferredChain(benchmark::State& state) {
+  std::vector<Int> v = values(state.range(0));
+  bench::compare(
+      state, [&] { benchmark::DoNotOptimize(chainFrom(0, v)); },
+      [&] {
+        Int r = 0;
+        for (std::size_t i = v.size(); i-- > 0;) {
+          r += v[i];
+          benchmark::DoNotOptimize(r);
+        }
+      });
+}
+
 BENCHMARK(stopsEarly<Seqs>)->Name("Seq, stops at the 20th")->Unit(benchmark::kMillisecond);
 BENCHMARK(stopsEarly<Vectors>)->Name("Vector, stops at the 20th")->Unit(benchmark::kMillisecond);
 BENCHMARK(stopsEarly<Maps>)->Name("Map, stops at the 20th")->Unit(benchmark::kMillisecond);
@@ -163,6 +186,12 @@ BENCHMARK(forcesEveryRest<Vectors>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(forcesEveryRest<Maps>)
     ->Name("Map, forcing every rest")
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(deferredChain)
+    ->Name("deferred values forcing the next, no fold")
     ->Arg(10'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // The lazy right fold's rests forced on other threads than the one that made them: a list of
 // values on demand whose rests are forced in turn on fresh threads, and by several threads at
-// once, both as one step each and through the fold's loop (a step forcing its rest past the
-// shallow depth).
+// once, as one step each and nested; and the fold's state freed with its last holder, wherever
+// that is (the running fold's thread keeps its units without atomic operations).
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -60,7 +60,7 @@ TEST(ThreadLazyFoldr, RestsAreForcedOnOtherThreadsOnceEach) {
 
 TEST(ThreadLazyFoldr, DeepRestsAreForcedOnOtherThreads) {
   // A step that forces its rest between every 1000th element and hands the rest back there:
-  // each force from another thread runs the fold's loop there.
+  // each force from another thread nests the next 1000 steps there.
   platform::testing::onSmallStack([] {
     auto read = std::make_shared<Int>(0);
     auto skip = [](const Int& x, const platform::Lazy<Cons>& r) {
@@ -75,6 +75,78 @@ TEST(ThreadLazyFoldr, DeepRestsAreForcedOnOtherThreads) {
     }
     EXPECT_EQ(*read, 20000);
   });
+}
+
+TEST(ThreadLazyFoldr, TheStateIsFreedWithItsLastHolder) {
+  // The step holds a token: the state is alive while the token's count is above one.
+  auto token = std::make_shared<int>(0);
+  auto alive = [&token] { return token.use_count() > 1; };
+  using LC = platform::Lazy<Cons>;
+  constexpr Int n = 2000;
+  struct Upto {
+    Int n;
+    Int i = 0;
+    std::optional<Int> next() { return i < n ? std::optional<Int>(i++) : std::nullopt; }
+  };
+  // Nested on this thread, every 100th rest forced on another one (which nests on from there).
+  Int got = platform::lazyFoldr(
+      Upto{n},
+      [token](const Int& x, const platform::Lazy<Int>& r) -> Int {
+        if (x % 100 != 0) return x + r.force();
+        Int after = 0;
+        std::thread other([&] { after = r.force(); });
+        other.join();
+        return x + after;
+      },
+      Int{0});
+  EXPECT_EQ(got, n * (n - 1) / 2);
+  EXPECT_FALSE(alive());
+  // Rests handed back: the last one held keeps the state; forced on other threads, dropped on
+  // this one and on others.
+  Cons c = platform::lazyFoldr(
+      Upto{n}, [token](const Int& x, const LC& r) { return Cons{x, r}; }, Cons{});
+  EXPECT_TRUE(alive());
+  for (Int k = 0; k < n; ++k) {
+    ASSERT_EQ(c.head, k);
+    Cons next;
+    if (k % 3 == 0) {
+      std::thread other([&] { next = c.tail->force(); });
+      other.join();
+    } else {
+      next = c.tail->force();
+    }
+    if (k % 5 == 0) {
+      std::thread other([old = std::move(c)] { (void)old; });
+      other.join();
+    }
+    c = std::move(next);
+  }
+  // Past the last element, the end value: nothing holds the state any more.
+  EXPECT_FALSE(c.tail.has_value());
+  EXPECT_FALSE(alive());
+  // A rest handed to another thread that forces it after the fold returned, its own rests
+  // nesting there.
+  std::optional<LC> kept;
+  Int first = platform::lazyFoldr(
+      Upto{n},
+      [token, &kept](const Int& x, const platform::Lazy<Int>& r) -> Int {
+        if (x == 0) {
+          kept.emplace([r] { return Cons{r.force(), std::nullopt}; });
+          return 0;
+        }
+        return x + r.force();
+      },
+      Int{0});
+  EXPECT_EQ(first, 0);
+  EXPECT_TRUE(alive());
+  Int rest = 0;
+  std::thread other([&] {
+    rest = kept->force().head;
+    kept.reset();
+  });
+  other.join();
+  EXPECT_EQ(rest, n * (n - 1) / 2);
+  EXPECT_FALSE(alive());
 }
 
 }  // namespace foundry::thread_lazy_foldr_test

@@ -235,8 +235,10 @@ TEST(ByteStringUTF8, LongInputsRunInConstantStack) {
     EXPECT_EQ(bsu::length(b), 10'000'000);
     EXPECT_EQ(bsu::foldl([](Int64 acc, Char) { return acc + 1; }, Int64{0}, b), 10'000'000);
     EXPECT_EQ(bsu::foldr([](Char, Int64 acc) { return acc + 1; }, Int64{0}, b), 10'000'000);
+    // A function forcing every rest nests a step per character (on the growing stack).
     auto count = [](Char, const platform::Lazy<Int64>& rest) { return 1 + rest.force(); };
-    EXPECT_EQ(bsu::foldr(count, Int64{0}, b), 10'000'000);
+    constexpr auto deep = static_cast<Int64>(platform::testing::deepNesting);
+    EXPECT_EQ(bsu::foldr(count, Int64{0}, bsu::take(deep, b)), deep);
     EXPECT_EQ(bsu::splitAt(9'999'999, b).second.size(), 2u);
     EXPECT_EQ(bsu::span([](Char c) { return c != U'x'; }, b).first.size(), 10'000'000u);
   });

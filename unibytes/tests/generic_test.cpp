@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Codec/Binary/UTF8/Generic.hpp"
+#include "every_stack.hpp"
 #include "expect_throw.hpp"
 #include "stack_depth.hpp"
 #include "utf8_fixture.hpp"
@@ -172,16 +173,35 @@ TYPED_TEST(Generic, BuildsByTheEncodingRule) {
   EXPECT_TRUE(gen::UTF8Bytes<B>::null(gen::fromString<B>(String())));
 }
 
-// A function that forces the rest before it returns: a byte list of 10^7 characters, and a
-// container known through its interface (whose steps copy the rest, so a shorter one), on a
-// small stack.
-TEST(GenericFoldr, ForcedRestsRunInConstantStack) {
-  platform::testing::onSmallStack([] {
-    auto count = [](Char, const platform::Lazy<Int64>& rest) { return 1 + rest.force(); };
-    Bytes list = gen::fromString<Bytes>(String(10'000'000, U'\u00E9'));
-    EXPECT_EQ(gen::foldr(count, Int64{0}, list), 10'000'000);
-    std::string via = make<std::string>(gen::fromString<Bytes>(String(5'000, U'\u20AC')));
-    EXPECT_EQ(gen::foldr(count, Int64{0}, via), 5'000);
+// A function that forces the rest before it returns and then reads its character and what it
+// captured: every container's fold of 10^6 characters (a container known through its interface,
+// whose steps copy the rest, of 5,000) on every kind of stack, against a loop from the right.
+TEST(GenericFoldr, ForcedRestsNestOnEveryStack) {
+  constexpr auto n = static_cast<std::size_t>(platform::testing::deepNesting);
+  String text;
+  for (std::size_t i = 0; i < n; ++i) text += static_cast<Char>(U"a\u00E9\u20AC\U0001F600"[i % 4]);
+  const Bytes bytes = gen::fromString<Bytes>(text);
+  const std::vector<platform::Word64> mix = {31, 7};
+  auto hashRest = [mix](Char c, const platform::Lazy<platform::Word64>& r) {
+    const platform::Word64 after = r.force();
+    return after * mix[0] + c * mix[1];
+  };
+  auto hashLoop = [](const String& t) {
+    platform::Word64 h = 7;
+    for (std::size_t i = t.size(); i-- > 0;) h = h * 31 + t[i] * 7;
+    return h;
+  };
+  const platform::Word64 want = hashLoop(text);
+  const ByteString strict = make<ByteString>(bytes);
+  const LazyByteString lazy = make<LazyByteString>(bytes);
+  const String shortText = text.substr(0, 5'000);
+  const std::string via = make<std::string>(gen::fromString<Bytes>(shortText));
+  const platform::Word64 wantShort = hashLoop(shortText);
+  platform::testing::onEveryStack([&] {
+    EXPECT_EQ(gen::foldr(hashRest, platform::Word64{7}, bytes), want);
+    EXPECT_EQ(gen::foldr(hashRest, platform::Word64{7}, strict), want);
+    EXPECT_EQ(gen::foldr(hashRest, platform::Word64{7}, lazy), want);
+    EXPECT_EQ(gen::foldr(hashRest, platform::Word64{7}, via), wantShort);
   });
 }
 

@@ -181,10 +181,10 @@ TEST(LazyFolds, FailuresSurfaceWhenTheirChunkIsNeeded) {
   EXPECT_THROW((void)*ti, ProducerFailure);
 }
 
-// A function that forces the rest before it returns nests one force per character; past a few
-// dozen, a forced rest is worked out by a loop. The results are those of one step per character:
-// the characters' order holds, and the fold ends where f stops forcing, having produced no chunk
-// and called f at no character past that point (also over an endless input).
+// A function that forces the rest before it returns nests one force per character. The results
+// are those of one step per character: the characters' order holds, and the fold ends where f
+// stops forcing, having produced no chunk and called f at no character past that point (also
+// over an endless input).
 TEST(LazyFoldr, DeepForcedRestsKeepTheFoldsResults) {
   platform::testing::onSmallStack([] {
     auto upToX = [](Char c, const platform::Lazy<Int64>& rest) -> Int64 {
@@ -291,8 +291,10 @@ TEST(LazyUTF8, LongInputsRunInConstantStack) {
     EXPECT_EQ(lu::length(s), 10'000'000);
     EXPECT_EQ(lu::foldl([](Int64 a, Char) { return a + 1; }, Int64{0}, s), 10'000'000);
     EXPECT_EQ(lu::foldr([](Char, Int64 a) { return a + 1; }, Int64{0}, s), 10'000'000);
+    // A function forcing every rest nests a step per character (on the growing stack).
     auto count = [](Char, const platform::Lazy<Int64>& rest) { return 1 + rest.force(); };
-    EXPECT_EQ(lu::foldr(count, Int64{0}, s), 10'000'000);
+    constexpr auto deep = static_cast<Int64>(platform::testing::deepNesting);
+    EXPECT_EQ(lu::foldr(count, Int64{0}, lu::take(deep, s)), deep);
     EXPECT_EQ(lu::splitAt(9'999'999, s).second.length(), 1);
     EXPECT_EQ(lu::span([](Char c) { return c != U'\n'; }, s).first.length(), 999 * 2);
     EXPECT_EQ(lu::span([](Char) { return true; }, s).first.length(), whole.length());

@@ -52,9 +52,13 @@ namespace fctx = boost::context::detail;
 constexpr std::size_t kGuard = 4096;
 constexpr std::size_t kFirstSegment = std::size_t{1} << 20;
 constexpr std::size_t kLargestSegment = std::size_t{64} << 20;
-// Segments kept for reuse: the first levels, so that a recursion going in and out of the first
-// segment's depth maps nothing.
-constexpr int kKeptLevels = 2;
+// Segments kept for reuse, one a level: every level a thread may reach within the bound (sizes
+// 1 to 64 MiB, then 64 MiB each up to 1 GiB), so that a recursion going in and out of a depth
+// maps nothing. The deeper ones (from `kLazyLevels` on) are given back to the system lazily as
+// their calls return (MADV_FREE: reclaimed under memory pressure, reused without faults
+// otherwise); all of them are unmapped at the thread's end.
+constexpr int kKeptLevels = 24;
+constexpr int kLazyLevels = 2;
 
 // A mapping: the guard page at its start, the stack above it.
 struct Segment {
@@ -161,6 +165,7 @@ void give(int level, Segment s) noexcept {
       stacks.keyed = true;
       pthread_setspecific(keptKey(), &stacks);
     }
+    if (level >= kLazyLevels) ::madvise(s.low(), s.usable(), MADV_FREE);
     stacks.kept[level] = s;
     return;
   }

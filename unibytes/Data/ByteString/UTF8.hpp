@@ -69,9 +69,8 @@ template <class P>
     P&& p, const platform::ByteString& bs);
 // f(c1, f(c2, ... f(cn, z))). When f takes the accumulator as a `platform::Lazy<B>`, the fold of
 // the rest is computed only if f forces it (a function that never does ends the walk after one
-// character); a function taking a plain B gets a loop from the right. Both run in constant
-// stack: past a few dozen forces nested one inside another, f is called twice at each character
-// whose rest it forces (once with a stand-in for the rest that gives z; see detail/foldr.hpp).
+// character), f called once per character and a force nesting on the platform's growing stack
+// (see detail/foldr.hpp); a function taking a plain B gets a loop from the right.
 template <class F, class B>
 [[nodiscard]] B foldr(F&& f, B z, const platform::ByteString& bs);
 // f(... f(f(z, c1), c2) ..., cn), a loop; each accumulator is evaluated (`platform::whnf`)
@@ -249,8 +248,8 @@ B foldr(F&& f, B z, const platform::ByteString& bs) {
     return z;
   } else {
     using Walk = codec_binary_unibytes::detail::BufferWalk<platform::ByteString>;
-    return codec_binary_unibytes::detail::lazyFoldr<Walk>(std::forward<F>(f), std::move(z),
-                                                          {bs, bs.data(), bs.size(), 0});
+    return platform::lazyFoldr(Walk({bs, bs.data(), bs.size(), 0}),
+                               std::decay_t<F>(std::forward<F>(f)), std::move(z));
   }
 }
 

@@ -16,8 +16,9 @@
 // is what may run between two checks: a level of the recursion, a user's function, an exception
 // unwinding.
 // A segment is mapped with a guard page below it; they double in size from 1 MiB up to 64 MiB as
-// a thread goes deeper, the smallest two kept for reuse by the thread and freed at its end, the
-// others given back as the calls on them return.
+// a thread goes deeper, and each is kept for reuse by the thread and unmapped at its end: the
+// smallest two as they are, the others given back to the system lazily as the calls on them
+// return (their pages reclaimed under memory pressure, reused without faults otherwise).
 //
 // The computation on a segment runs on the same thread: its thread-locals, its thread identity,
 // its masking state and its signal mask are the caller's. Its result, and every exception it
@@ -69,8 +70,10 @@ void onGrownStack(void (*fn)(void*), void* ctx);
 // computation into a result tells it from one another thread threw to it.
 [[nodiscard]] std::size_t stackOverflowsRaised() noexcept;
 
+// Out of line, so that what it keeps for the switch takes no room in its caller's frame (a level
+// of the recursion) while the stack has room.
 template <class F>
-auto growStackSlow(F&& f) -> decltype(std::forward<F>(f)()) {
+[[gnu::noinline]] auto growStackSlow(F&& f) -> decltype(std::forward<F>(f)()) {
   using R = decltype(std::forward<F>(f)());
   using Fn = std::remove_reference_t<F>;
   if constexpr (std::is_void_v<R>) {

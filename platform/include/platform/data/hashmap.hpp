@@ -189,8 +189,8 @@ template <class F, class K, class V>
 template <class F, class K, class V>
 [[nodiscard]] auto mapWithKeyStrict(F f, const HashMap<K, V>& m);
 // f(k1, v1, f(k2, v2, ... f(kn, vn, z))); with f taking the accumulator as a `Lazy<B>`, the fold
-// of the rest is computed only if f forces it, in constant stack (`lazyFoldr`), otherwise a loop
-// from the last entry.
+// of the rest is computed only if f forces it, the force nesting on the growing stack
+// (`lazyFoldr`), otherwise a loop from the last entry.
 template <class F, class B, class K, class V>
 [[nodiscard]] B foldrWithKey(F f, B z, const HashMap<K, V>& m);
 // f(... f(f(z, k1, v1), k2, v2) ..., kn, vn), a loop.

@@ -249,8 +249,8 @@ template <class F, class K, class V>
 template <class F, class K, class V>
 [[nodiscard]] auto mapWithKeyStrict(F f, const Map<K, V>& m);
 // f(k1, v1, f(k2, v2, ... f(kn, vn, z))). When f takes the accumulator as a `Lazy<B>`, the fold
-// of the rest is computed only if f forces it, in constant stack (`lazyFoldr`); a function taking
-// a plain B gets a loop from the greatest key down.
+// of the rest is computed only if f forces it, the force nesting on the growing stack
+// (`lazyFoldr`); a function taking a plain B gets a loop from the greatest key down.
 template <class F, class B, class K, class V>
 [[nodiscard]] B foldrWithKey(F f, B z, const Map<K, V>& m);
 // f(... f(f(z, k1, v1), k2, v2) ..., kn, vn), a loop from the least key.

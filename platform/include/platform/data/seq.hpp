@@ -501,9 +501,9 @@ template <class F, class A>
   return mconcatRight<Mo>(parts);
 }
 // f(0, x0, f(1, x1, ... f(n-1, x(n-1), z))). When f takes the accumulator as a `Lazy<B>`, the
-// fold of the rest is computed only if f forces it, in constant stack (`lazyFoldr`), and the
-// deferred rests hold s's version (its elements need not be copyable); a function taking a
-// plain B gets a loop from the back.
+// fold of the rest is computed only if f forces it, the force nesting on the growing stack
+// (`lazyFoldr`), and the deferred rests hold s's version (its elements need not be copyable); a
+// function taking a plain B gets a loop from the back.
 template <class F, class B, class A>
 [[nodiscard]] B foldrWithIndex(F f, B z, const Seq<A>& s) {
   if constexpr (std::is_invocable_v<F&, Int, const A&, B>) {

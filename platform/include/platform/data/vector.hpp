@@ -438,8 +438,9 @@ class Vector {
   }
 
   // The indexed right folds: f(0, x0, f(1, x1, ... f(n-1, x(n-1), z))). When f takes the
-  // accumulator as a `Lazy<B>`, the fold of the rest is computed only if f forces it, in constant
-  // stack (`lazyFoldr`); a function taking a plain B gets a loop from the last element.
+  // accumulator as a `Lazy<B>`, the fold of the rest is computed only if f forces it, the force
+  // nesting on the growing stack (`lazyFoldr`); a function taking a plain B gets a loop from the
+  // last element.
   // `ifoldrPrime` evaluates each accumulator (`whnf`) before it is passed on, starting from the
   // last element.
   template <class F, class B>

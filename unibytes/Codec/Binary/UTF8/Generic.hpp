@@ -149,9 +149,8 @@ template <IsUTF8Bytes B>
 template <IsUTF8Bytes B>
 [[nodiscard]] std::optional<std::pair<platform::Char, B>> uncons(const B& b);
 // Right fold: with f taking the accumulator as a `platform::Lazy<A>` the rest is decoded only
-// if f forces it; a function taking a plain A gets a loop from the right. Both run in constant
-// stack: past a few dozen forces nested one inside another, f is called twice at each character
-// whose rest it forces (once with a stand-in for the rest that gives z).
+// if f forces it, once per character, a force nesting on the platform's growing stack; a
+// function taking a plain A gets a loop from the right.
 template <IsUTF8Bytes B, class F, class A>
 [[nodiscard]] A foldr(F&& f, A z, const B& b);
 // Left fold, a loop evaluating each accumulator.
@@ -336,10 +335,11 @@ A foldr(F&& f, A z, const B& b) {
     using Walk = detail::step::BufferWalk<std::shared_ptr<const B>>;
     auto keep = std::make_shared<const B>(b);
     const platform::Word8* p = keep->data();
-    return detail::step::lazyFoldr<Walk>(std::forward<F>(f), std::move(z),
-                                         {std::move(keep), p, b.size(), 0});
+    return platform::lazyFoldr(Walk({std::move(keep), p, b.size(), 0}),
+                               std::decay_t<F>(std::forward<F>(f)), std::move(z));
   } else {
-    return detail::step::lazyFoldr<detail::ViaWalk<B>>(std::forward<F>(f), std::move(z), b);
+    return platform::lazyFoldr(detail::ViaWalk<B>(b), std::decay_t<F>(std::forward<F>(f)),
+                               std::move(z));
   }
 }
 

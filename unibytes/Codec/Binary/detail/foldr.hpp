@@ -1,20 +1,15 @@
-// The right fold whose function takes the fold of the rest as a `platform::Lazy<B>`, shared by
-// every module of the library. Not to be included directly by users of the library.
-//
-// The rest is decoded only when f forces it, one decoding step per character; the platform's
-// `lazyFoldr` (core/lazy_foldr.hpp) keeps the stack constant when f forces rest after rest (past
-// a few dozen nested forces it calls f twice at each character whose rest it forces, once with a
-// stand-in that gives z), and decodes nothing past the character where f stops, so endless
-// inputs still end.
+// The walk over the characters of a buffer, which the right folds whose function takes the fold
+// of the rest as a `platform::Lazy<B>` hand to the platform's `lazyFoldr` (core/lazy_foldr.hpp):
+// a rest is decoded only when f forces it, one decoding step per character, nothing past the
+// character where f stops, and a force nests on the platform's growing stack. Not to be included
+// directly by users of the library.
 #pragma once
 
 #include <cstddef>
 #include <optional>
-#include <type_traits>
 #include <utility>
 
 #include <platform/core/base.hpp>
-#include <platform/core/lazy.hpp>
 #include <platform/core/lazy_foldr.hpp>
 
 #include "Codec/Binary/detail/utf8.hpp"
@@ -40,16 +35,5 @@ struct BufferWalk {
   }
   Pos pos;
 };
-
-// f(c1, f(c2, ... f(cn, z))) over the characters a Walk yields: `Walk(pos)` starts one and
-// `next()` gives the next character (nothing at the end).
-template <class Walk, class F, class B>
-B lazyFoldr(F&& f, B z, typename Walk::Pos start) {
-  return platform::lazyFoldr(
-      Walk(std::move(start)),
-      [g = std::decay_t<F>(std::forward<F>(f))](
-          platform::Char c, const platform::Lazy<B>& rest) mutable -> B { return g(c, rest); },
-      std::move(z));
-}
 
 }  // namespace foundry::codec_binary_unibytes::detail

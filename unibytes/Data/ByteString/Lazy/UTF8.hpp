@@ -79,9 +79,8 @@ template <class P>
 [[nodiscard]] std::pair<platform::LazyByteString, platform::LazyByteString> break_(
     P&& p, const platform::LazyByteString& s);
 // f(c1, f(c2, ... f(cn, z))). When f takes the accumulator as a `platform::Lazy<B>`, the rest
-// is decoded only if f forces it; a function taking a plain B gets a loop from the right. Both
-// run in constant stack: past a few dozen forces nested one inside another, f is called twice at
-// each character whose rest it forces (once with a stand-in for the rest that gives z).
+// is decoded only if f forces it, f called once per character and a force nesting on the
+// platform's growing stack; a function taking a plain B gets a loop from the right.
 template <class F, class B>
 [[nodiscard]] B foldr(F&& f, B z, const platform::LazyByteString& s);
 // f(... f(f(z, c1), c2) ..., cn), a loop evaluating each accumulator; produces every chunk.
@@ -372,8 +371,8 @@ B foldr(F&& f, B z, const platform::LazyByteString& s) {
     for (auto it = cs.rbegin(); it != cs.rend(); ++it) z = f(*it, std::move(z));
     return z;
   } else {
-    return codec_binary_unibytes::detail::lazyFoldr<detail::CursorWalk>(std::forward<F>(f),
-                                                                        std::move(z), s);
+    return platform::lazyFoldr(detail::CursorWalk(s), std::decay_t<F>(std::forward<F>(f)),
+                               std::move(z));
   }
 }
 

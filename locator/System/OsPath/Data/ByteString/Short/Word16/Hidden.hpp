@@ -419,8 +419,8 @@ template <class F, class B>
   return z;
 }
 // f(u0, f(u1, ... f(un-1, z))). A function taking `platform::Lazy<B>` as its second argument gets
-// the fold of the later units deferred (computed only if it forces it, in constant stack:
-// `platform::lazyFoldr`); any other f runs in a loop from the right.
+// the fold of the later units deferred (computed only if it forces it, a force nesting on the
+// growing stack: `platform::lazyFoldr`); any other f runs in a loop from the right.
 template <class F, class B>
 [[nodiscard]] B foldr(F&& f, B z, const platform::ShortByteString& s) {
   std::size_t n = detail::units(s);
