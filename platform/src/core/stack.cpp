@@ -54,11 +54,11 @@ constexpr std::size_t kFirstSegment = std::size_t{1} << 20;
 constexpr std::size_t kLargestSegment = std::size_t{64} << 20;
 // Segments kept for reuse, one a level: every level a thread may reach within the bound (sizes
 // 1 to 64 MiB, then 64 MiB each up to 1 GiB), so that a recursion going in and out of a depth
-// maps nothing. The deeper ones (from `kLazyLevels` on) are given back to the system lazily as
-// their calls return (MADV_FREE: reclaimed under memory pressure, reused without faults
-// otherwise); all of them are unmapped at the thread's end.
+// maps nothing. The deeper ones (from `kResidentLevels` on) give their pages back to the system
+// as their calls return (MADV_DONTNEED), so that a thread that once went deep does not keep that
+// memory; all of them are unmapped at the thread's end.
 constexpr int kKeptLevels = 24;
-constexpr int kLazyLevels = 2;
+constexpr int kResidentLevels = 2;
 
 // A mapping: the guard page at its start, the stack above it.
 struct Segment {
@@ -165,7 +165,7 @@ void give(int level, Segment s) noexcept {
       stacks.keyed = true;
       pthread_setspecific(keptKey(), &stacks);
     }
-    if (level >= kLazyLevels) ::madvise(s.low(), s.usable(), MADV_FREE);
+    if (level >= kResidentLevels) ::madvise(s.low(), s.usable(), MADV_DONTNEED);
     stacks.kept[level] = s;
     return;
   }

@@ -14,11 +14,10 @@
 //
 // The red zone (`kStackRedZone`, or three quarters of the thread's stack where that is smaller)
 // is what may run between two checks: a level of the recursion, a user's function, an exception
-// unwinding.
-// A segment is mapped with a guard page below it; they double in size from 1 MiB up to 64 MiB as
-// a thread goes deeper, and each is kept for reuse by the thread and unmapped at its end: the
-// smallest two as they are, the others given back to the system lazily as the calls on them
-// return (their pages reclaimed under memory pressure, reused without faults otherwise).
+// unwinding. A segment is mapped with a guard page below it; they double in size from 1 MiB up
+// to 64 MiB as a thread goes deeper, and each is kept for reuse by the thread and unmapped at its
+// end: the smallest two as they are, the others with their pages given back to the system as the
+// calls on them return.
 //
 // The computation on a segment runs on the same thread: its thread-locals, its thread identity,
 // its masking state and its signal mask are the caller's. Its result, and every exception it
