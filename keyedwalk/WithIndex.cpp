@@ -19,4 +19,8 @@ void sequencedValueUsed() {
   platform::error(U"Sequenced: value used", kSequencedSite);
 }
 
+namespace detail {
+[[gnu::tls_model("initial-exec")]] constinit thread_local char stepPathThread = 0;
+}  // namespace detail
+
 }  // namespace foundry::withindex

@@ -25,6 +25,12 @@
 namespace foundry::withindex {
 
 namespace detail {
+// The running thread, told by this variable's address: a tree fold's step paths know the thread
+// whose running steps use them.
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local char stepPathThread;
+}  // namespace detail
+
+namespace detail {
 // The left folds and the strict right fold of a keyed container through its own walks: `walkL`
 // visits (key, value) from the least key, `walkR` from the greatest.
 template <class Keyed>
@@ -510,7 +516,7 @@ struct TreeStep {
   // Starts the step at `it` (the walk at it): its path, from the last step's where that is free
   // or lent by a step of this thread that waits below, otherwise a path of its own.
   void enter(Use& u, const TreeItem<A>& it) {
-    const void* me = platform::detail::thisFoldThread();
+    const void* me = &stepPathThread;
     const StepPath::Move to{it.seq, it.depth, it.index};
     if (StepPath* p = front; p != nullptr) {
       const void* user = p->user.load(std::memory_order_acquire);

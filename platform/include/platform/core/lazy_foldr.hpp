@@ -50,7 +50,7 @@ namespace foundry::platform {
 namespace detail {
 
 // Identifies the running thread by its address: a lazy right fold's state knows the thread that
-// runs the fold, and a tree fold's paths the thread whose steps use them.
+// runs the fold.
 [[gnu::tls_model("initial-exec")]] extern constinit thread_local char lazyFoldrThread;
 [[gnu::always_inline]] inline const void* thisFoldThread() noexcept { return &lazyFoldrThread; }
 
