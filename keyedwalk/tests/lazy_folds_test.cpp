@@ -468,7 +468,9 @@ TEST(LazyFolds, InterruptedTreeStepsRunAgainWithTheirPaths) {
       EXPECT_THROW((void)withindex::ifoldr(step, Int{0}, t.tree), platform::AsyncException);
       ASSERT_TRUE(second.has_value());
       // A later rest first, then the first one again, whose steps the walk has moved past.
-      if (fifth) EXPECT_EQ(fifth->force(), n * (n - 1) / 2 - 6);
+      if (fifth) {
+        EXPECT_EQ(fifth->force(), n * (n - 1) / 2 - 6);
+      }
       EXPECT_EQ(second->force(), n * (n - 1) / 2);
       EXPECT_EQ(wrong, 0);
     }
