@@ -274,6 +274,11 @@ TEST(Containers, SequencesOfElementsThatCannotBeCopied) {
       [](Int i, const Owned& p) { return std::pair<String, Int>(platform::show(i), *p); }, s);
   EXPECT_EQ(logged.first, U"0123");
   EXPECT_EQ(logged.second.toList(), (std::vector<Int>{0, 1, 2, 3}));
+  // The searches that give no element.
+  namespace fw = data_foldable_withindex;
+  EXPECT_TRUE(fw::iany([](Int i, const Owned& p) { return i == 2 && *p == 2; }, s));
+  EXPECT_FALSE(fw::iall([](Int, const Owned& p) { return *p < 3; }, s));
+  EXPECT_TRUE(fw::inone([](Int, const Owned& p) { return *p > 3; }, s));
 }
 
 }  // namespace containers_test

@@ -96,22 +96,30 @@ using withindex::Index_t;
 using withindex::KindOf_t;
 using withindex::ValueOf_t;
 
-// A step of a search: the pair found, or the search of the rest (deferred).
-template <class I, class A>
+// A step of a search: what was found, or the search of the rest (deferred).
+template <class Found>
 struct Search {
-  std::optional<std::pair<I, A>> found;
+  std::optional<Found> found;
   std::optional<platform::Lazy<Search>> rest;
 };
-// The first pair for which p holds: the record's ifoldr with a deferred rest, each rest forced
-// in turn by this loop, so no step nests in another.
-template <class P, class T>
+// The first pair for which p holds (or, not `keep`, only whether there is one, so that elements
+// that cannot be copied are searched too): the record's ifoldr with a deferred rest, each rest
+// forced in turn by this loop, so no step nests in another.
+template <bool keep, class P, class T>
 auto findFirst(P& p, const T& c) {
   using I = Index_t<KindOf_t<T>>;
   using A = ValueOf_t<T>;
-  using S = Search<I, A>;
+  using Found = std::conditional_t<keep, std::pair<I, A>, platform::Unit>;
+  using S = Search<Found>;
   S r = withindex::ifoldr(
       [&p](const I& i, const A& a, const platform::Lazy<S>& rest) -> S {
-        if (p(i, a)) return S{std::pair<I, A>(i, a), std::nullopt};
+        if (p(i, a)) {
+          if constexpr (keep) {
+            return S{Found(i, a), std::nullopt};
+          } else {
+            return S{Found{}, std::nullopt};
+          }
+        }
         return S{std::nullopt, rest};
       },
       S{}, c);
@@ -125,14 +133,14 @@ auto findFirst(P& p, const T& c) {
 
 template <class P, class T>
 bool iany(P p, const T& c) {
-  return detail::findFirst(p, c).has_value();
+  return detail::findFirst<false>(p, c).has_value();
 }
 template <class P, class T>
 bool iall(P p, const T& c) {
   using I = detail::Index_t<detail::KindOf_t<T>>;
   using A = detail::ValueOf_t<T>;
   auto fails = [&p](const I& i, const A& a) { return !p(i, a); };
-  return !detail::findFirst(fails, c).has_value();
+  return !detail::findFirst<false>(fails, c).has_value();
 }
 template <class P, class T>
 bool inone(P p, const T& c) {
@@ -145,7 +153,7 @@ bool none(P p, const T& c) {
 }
 template <class P, class T>
 auto ifind(P p, const T& c) {
-  return detail::findFirst(p, c);
+  return detail::findFirst<true>(p, c);
 }
 
 template <class F, class T>
