@@ -7,6 +7,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstddef>
@@ -270,6 +271,48 @@ bool mapped(std::uintptr_t a) {
     if (a >= lo && a < hi) return true;
   }
   return false;
+}
+
+// The process's resident memory, in bytes.
+std::size_t resident() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t size = 0, pages = 0;
+  statm >> size >> pages;
+  return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// n levels of 4 KiB each, every page of them written.
+std::size_t heavy(std::size_t n, const std::function<void()>& bottom) {
+  volatile char page[4096];
+  for (std::size_t i = 0; i < sizeof page; i += 512) page[i] = static_cast<char>(n);
+  if (n == 0) {
+    bottom();
+    return page[0];
+  }
+  return page[512] + growStack([&] { return heavy(n - 1, bottom); });
+}
+
+TEST(GrowStack, ADeepRecursionGivesItsMemoryBackAsItReturns) {
+  // 20,000 levels of 4 KiB: about 80 MiB of stack at the bottom, nearly all of it on the deeper
+  // segments, which keep nothing resident once their calls have returned (the first two, 3 MiB,
+  // stay for the next recursion).
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer keeps its own shadow of every stack byte written";
+#endif
+  std::size_t before = 0, bottom = 0, after = 0;
+  platform::testing::onStackOf(256 * 1024, [&] {
+    before = resident();
+    heavy(20000, [&] { bottom = resident(); });
+    after = resident();
+  });
+  EXPECT_GT(bottom, before + (std::size_t{64} << 20));
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer's shadow of the segments (an eighth of them) is its own to keep.
+  const std::size_t kept = (bottom - before) / 8 + (std::size_t{8} << 20);
+#else
+  const std::size_t kept = std::size_t{8} << 20;
+#endif
+  EXPECT_LT(after, before + kept);
 }
 
 TEST(GrowStack, TheSegmentsGoBackWhenTheThreadEnds) {

@@ -50,13 +50,15 @@ namespace {
 namespace fctx = boost::context::detail;
 
 constexpr std::size_t kGuard = 4096;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kFirstSegment = std::size_t{1} << 20;
 constexpr std::size_t kLargestSegment = std::size_t{64} << 20;
 // Segments kept for reuse, one a level: every level a thread may reach within the bound (sizes
 // 1 to 64 MiB, then 64 MiB each up to 1 GiB), so that a recursion going in and out of a depth
 // maps nothing. The deeper ones (from `kResidentLevels` on) give their pages back to the system
 // as their calls return (MADV_DONTNEED), so that a thread that once went deep does not keep that
-// memory; all of them are unmapped at the thread's end.
+// memory, and ask for huge pages, so that going deep again costs a fault every 2 MiB; all of them
+// are unmapped at the thread's end.
 constexpr int kKeptLevels = 24;
 constexpr int kResidentLevels = 2;
 
@@ -146,11 +148,26 @@ Segment take(int level) {
 #endif
     return s;
   }
-  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+  // A deep segment (one that gives its pages back) starts on a huge page and asks for them, so
+  // that the kernel may back it with them: a deep recursion then takes a fault every 2 MiB, not
+  // every 4 KiB, and half of its time is no longer the kernel's.
+  const std::size_t usable = size - kGuard;
+  const bool huge = level >= kResidentLevels && usable % kHugePage == 0;
+  const std::size_t extra = huge ? kHugePage : 0;
+  void* p = ::mmap(nullptr, size + extra, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
   if (p == MAP_FAILED) overflow();
+  char* base = static_cast<char*>(p);
+  if (huge) {  // the guard page just below a huge page; what lies outside is unmapped
+    const std::uintptr_t low = reinterpret_cast<std::uintptr_t>(base) + kGuard;
+    const std::size_t skip = (kHugePage - low % kHugePage) % kHugePage;
+    if (skip > 0) ::munmap(base, skip);
+    if (skip < extra) ::munmap(base + skip + size, extra - skip);
+    base += skip;
+    ::madvise(base + kGuard, usable, MADV_HUGEPAGE);  // refused where the kernel has none
+  }
   Segment s;
-  s.base = static_cast<char*>(p);
+  s.base = base;
   s.size = size;
   ::mprotect(s.base, kGuard, PROT_NONE);
 #ifdef FOUNDRY_STACK_TSAN
