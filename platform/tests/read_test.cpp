@@ -16,7 +16,44 @@
 #include "expect_throw.hpp"
 #include "read_fixture.hpp"
 
-namespace foundry::read_test {
+namespace foundry {
+namespace read_test {
+
+// A field read as two parses over no text (1 and 2), each going on by a function that keeps
+// those equal to `Kept` (none when 0), and a constructor "P" of such a field and an Int.
+template <int Kept>
+struct Chosen {
+  platform::Int v;
+  friend bool operator==(const Chosen&, const Chosen&) = default;
+};
+template <int Kept>
+struct Pair {
+  Chosen<Kept> a;
+  platform::Int b;
+  friend bool operator==(const Pair&, const Pair&) = default;
+};
+
+}  // namespace read_test
+
+template <int Kept>
+struct platform::Read<read_test::Chosen<Kept>> {
+  static ReadPrec<read_test::Chosen<Kept>> readPrec() {
+    auto two = choice(pure<ReadPrecK>(Int{1}), pure<ReadPrecK>(Int{2}));
+    return platform::bind(two, [](const Int& n) {
+      return n == Kept ? pure<ReadPrecK>(read_test::Chosen<Kept>{n})
+                       : pfail<read_test::Chosen<Kept>>();
+    });
+  }
+};
+template <int Kept>
+struct platform::Read<read_test::Pair<Kept>> {
+  static ReadPrec<read_test::Pair<Kept>> readPrec() {
+    return parens(readConstructor<read_test::Pair<Kept>, read_test::Chosen<Kept>, Int>(
+        U"P", [](read_test::Chosen<Kept> a, Int b) { return read_test::Pair<Kept>{a, b}; }));
+  }
+};
+
+namespace read_test {
 
 using namespace platform;
 
@@ -376,6 +413,17 @@ TEST(Read, FailuresAndAmbiguity) {
   EXPECT_EQ(readsPrec<Twice>(0, U"1").size(), 2u);
 }
 
+TEST(ReadPrecMonad, AFieldWhoseParsesGoOnToNoneOrOne) {
+  // The field's reader runs its function over several parses, which keep none or one of them:
+  // the fields after it go on from what is kept, and nothing when nothing is.
+  EXPECT_EQ(readMaybe<Pair<0>>(U"P 4"), std::nullopt);
+  EXPECT_EQ(readMaybe<Pair<0>>(U"(P 4)"), std::nullopt);
+  EXPECT_EQ(readMaybe<Pair<2>>(U"P 4"), (Pair<2>{{2}, 4}));
+  EXPECT_EQ(readMaybe<Pair<1>>(U"(P 4)"), (Pair<1>{{1}, 4}));
+  EXPECT_EQ((readMaybe<std::pair<Chosen<0>, Int>>(U"(,4)")), std::nullopt);
+  EXPECT_EQ((readMaybe<std::tuple<Chosen<0>, Int, Int>>(U"(,4,5)")), std::nullopt);
+}
+
 TEST(ReadPrecMonad, BindAltAndFmap) {
   // "n xs": a count, then that many Ints.
   ReadPrec<std::vector<Int>> counted = platform::bind(readPrec<Int>(), [](const Int& n) {
@@ -400,4 +448,5 @@ TEST(ReadPrecMonad, BindAltAndFmap) {
   EXPECT_TRUE(readPrec_to_S(platform::empty<ReadPrecK, Int>(), 0, U"1").empty());
 }
 
-}  // namespace foundry::read_test
+}  // namespace read_test
+}  // namespace foundry

@@ -1704,10 +1704,11 @@ class FieldsParser : public StepNode {
   }
   // The sequences that go on from each of the parses found for field i (values[0..i) read).
   Got continueFrom(std::size_t i, int d, Parses& found, ParsedValue* values, Parses& many) const {
-    // The fields after i go on from each parse (a branch; every later field's several parses
-    // stand in it).
+    // The fields after i go on from each parse (a branch, when there are several; every later
+    // field's several parses stand in it). A function run over a field's parses may have kept
+    // none of them.
     BranchScope branch;
-    if (i + 1 < fields_.size()) branch.open(found.front().second, false);
+    if (i + 1 < fields_.size() && found.size() > 1) branch.open(found.front().second, false);
     for (std::size_t j = 0; j < found.size(); ++j) {
       values[i] = std::move(found[j].first);
       descend(i + 1, d, found[j].second, values, j + 1 == found.size(), many);
