@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -399,10 +400,10 @@ class TreeCursor {
 };
 
 // The lazy right fold over a tree (`platform::lazyFoldr`). An item is a node with its place in
-// the walk (its position among its siblings, its depth and its number in the walk's order), and
-// the walk: its path is the node's while the walk is still there (`walkSeq`, the number of the
-// next node, is one past the item's), which it is when the step starts, unless the step runs
-// again after an interruption ended it.
+// the walk (its position among its siblings, its depth and its number in the walk's order), the
+// walk's path, which is the node's when its step first starts (nothing can move the walk before
+// the step has handed its rest on), and the tree, from which a step run again after an
+// interruption finds its path (the walk may be anywhere by then).
 template <class A>
 struct TreeItem {
   const platform::Tree<A>* node;
@@ -410,7 +411,6 @@ struct TreeItem {
   std::size_t depth;
   std::size_t seq;
   const Path* walkPath;
-  const std::size_t* walkSeq;
   const platform::Tree<A>* root;
 };
 // The path a step of the fold is handed. The walk's own moves on as later rests are forced, so
@@ -419,7 +419,9 @@ struct TreeItem {
 // as it returns (the entries it removed are kept for that); what it gave back is kept to move
 // it forward again. A path is used by one thread's steps at a time (`user`): a rest forced on
 // another thread while the step before it still runs, or forced by a step of a node further back
-// than moving there and back is worth, starts a path of its own, copied from the walk's.
+// than moving there and back is worth, starts a path of its own, copied from the walk's. A path
+// lent to the steps a force nests in keeps its elements where they are (it is lent only within
+// its capacity), so what a step took from its path before a force still reads after it.
 struct StepPath {
   struct Move {
     std::size_t seq;  // the node moved to
@@ -467,6 +469,13 @@ struct StepPath {
       redo.clear();  // it is moved forward from the walk's path instead
     }
   }
+  // Whether the path moves forward `far` moves given back and then one more, to a node `depth`
+  // deep, within its capacity.
+  [[nodiscard]] bool fits(std::size_t far, std::size_t depth) const noexcept {
+    std::size_t need = depth;
+    for (std::size_t k = 0; k < far; ++k) need = std::max(need, redo[redo.size() - 1 - k].depth);
+    return need <= path.capacity();
+  }
   // The moves given back from here to the node `to`, when they reach it.
   [[nodiscard]] std::size_t redoable(std::size_t to) const noexcept {
     if (at >= to) return at == to ? 0 : static_cast<std::size_t>(-1);
@@ -477,25 +486,6 @@ struct StepPath {
 };
 template <class F, class B, class A>
 struct TreeStep {
-  F f;
-  std::vector<std::unique_ptr<StepPath>> paths;  // every path made, held with the fold
-  StepPath* front = nullptr;                     // the path of the last step started
-  // A walk of its own from the root, for the path of a node the walk has moved past (a step run
-  // again): steps run again in the walk's order, so it moves forward from one to the next.
-  std::optional<TreeCursor<A, false>> replay;
-  std::size_t replayAt = 0;
-
-  // The path of the item's node.
-  const Path& pathOf(const TreeItem<A>& it) {
-    if (*it.walkSeq == it.seq + 1) return *it.walkPath;
-    if (!replay || replayAt > it.seq) {
-      replay.emplace(*it.root, true);
-      replayAt = 0;
-    }
-    for (; replayAt < it.seq; ++replayAt) replay->next();
-    return replay->path();
-  }
-
   // A step's hold on its path: the moves it gives back as it returns, or its release.
   struct Use {
     StepPath* path = nullptr;
@@ -513,54 +503,107 @@ struct TreeStep {
       }
     }
   };
-  // Starts the step at `it` (the walk at it): its path, from the last step's where that is free
-  // or lent by a step of this thread that waits below, otherwise a path of its own.
-  void enter(Use& u, const TreeItem<A>& it) {
-    const void* me = &stepPathThread;
-    const StepPath::Move to{it.seq, it.depth, it.index};
-    if (StepPath* p = front; p != nullptr) {
-      const void* user = p->user.load(std::memory_order_acquire);
-      if (user == nullptr) {
-        p->user.store(me, std::memory_order_relaxed);
-        u.path = p;
-        if (p->redoable(it.seq - 1) == static_cast<std::size_t>(-1)) {
-          p->path = pathOf(it);
-          p->at = it.seq;
-          p->redo.clear();
+  // The paths of steps that start one after another.
+  struct Paths {
+    std::vector<std::unique_ptr<StepPath>> made;  // every path made, held with the fold
+    StepPath* front = nullptr;                    // the path of the last step started
+
+    // Starts the step at `it`: its path, from the last step's where that is free or lent by a
+    // step of this thread that waits below, otherwise a path of its own, a copy of what
+    // `nodePath()` gives.
+    //
+    // The steps start one after another, each start after the one before it wherever each
+    // runs, so `front` and `made` need no lock, nor the claim of a free path a
+    // read-modify-write. `user` is atomic because a step may end (its release store) on one
+    // thread while the next starts on another (the acquire load); a claim's store needs no
+    // order, as the next start comes after this one.
+    template <class NodePath>
+    void enter(Use& u, const TreeItem<A>& it, NodePath nodePath) {
+      const void* me = &stepPathThread;
+      const StepPath::Move to{it.seq, it.depth, it.index};
+      if (StepPath* p = front; p != nullptr) {
+        const void* user = p->user.load(std::memory_order_acquire);
+        if (user == nullptr) {
+          p->user.store(me, std::memory_order_relaxed);
+          u.path = p;
+          if (p->redoable(it.seq - 1) == static_cast<std::size_t>(-1)) {
+            p->path = nodePath();
+            p->at = it.seq;
+            p->redo.clear();
+            return;
+          }
+          advance(*p, to, false);
           return;
         }
-        while (p->at + 1 < it.seq) {
-          p->forward(p->redo.back(), false);
-          p->redo.pop_back();
+        const std::size_t far =
+            user == me ? p->redoable(it.seq - 1) : static_cast<std::size_t>(-1);
+        if (far != static_cast<std::size_t>(-1) && 2 * far <= it.depth && p->fits(far, it.depth)) {
+          u.path = p;
+          u.lent = true;
+          u.moves = advance(*p, to, true);
+          return;
         }
-        p->forward(to, false);
-        return;
       }
-      const std::size_t far = user == me ? p->redoable(it.seq - 1) : static_cast<std::size_t>(-1);
-      if (far != static_cast<std::size_t>(-1) && 2 * far <= it.depth) {
-        u.path = p;
-        u.lent = true;
-        while (p->at + 1 < it.seq) {
-          p->forward(p->redo.back(), true);
-          p->redo.pop_back();
-          ++u.moves;
-        }
-        p->forward(to, true);
-        ++u.moves;
-        return;
-      }
+      auto own = std::make_unique<StepPath>();
+      // Room to be lent to the steps below as deep again without moving.
+      own->path.reserve(2 * it.depth);
+      own->path = nodePath();
+      own->at = it.seq;
+      own->user.store(me, std::memory_order_relaxed);
+      made.push_back(std::move(own));
+      front = made.back().get();
+      u.path = front;
     }
-    auto own = std::make_unique<StepPath>();
-    own->path = pathOf(it);
-    own->at = it.seq;
-    own->user.store(me, std::memory_order_relaxed);
-    paths.push_back(std::move(own));
-    front = paths.back().get();
-    u.path = front;
-  }
+    // Moves p forward through what it gave back, then to the node `to`; the number of moves.
+    static std::size_t advance(StepPath& p, const StepPath::Move& to, bool keep) {
+      std::size_t moves = 1;
+      for (; p.at + 1 < to.seq; ++moves) {
+        p.forward(p.redo.back(), keep);
+        p.redo.pop_back();
+      }
+      p.forward(to, keep);
+      return moves;
+    }
+  };
+  // The steps run again after an interruption ended their first run. Later rests that a first
+  // run handed on may be walking on meanwhile, on other threads, so they share nothing with the
+  // first runs: paths of their own, and a walk of their own from the root for a node's path
+  // (they run again in the walk's order, so it moves forward from one to the next). Steps run
+  // again on several threads may start at once: they start behind a lock.
+  struct Again {
+    std::mutex lock;
+    Paths paths;
+    std::optional<TreeCursor<A, false>> replay;
+    std::size_t at = 0;  // the replay's node
+    Again() = default;
+    Again(Again&&) noexcept {}  // moved with the step, before the fold starts
+    Again& operator=(Again&&) = delete;
+    const Path& pathOf(const TreeItem<A>& it) {
+      if (!replay || at > it.seq) {
+        replay.emplace(*it.root, true);
+        at = 0;
+      }
+      for (; at < it.seq; ++at) replay->next();
+      return replay->path();
+    }
+  };
+
+  F f;
+  Paths first;
+  Again again;
+
   B operator()(const TreeItem<A>& it, const platform::Lazy<B>& rest) {
     Use u;
-    enter(u, it);
+    // The walk is at the item: nothing moves it before this step hands its rest on.
+    first.enter(u, it, [&it]() -> const Path& { return *it.walkPath; });
+    return f(u.path->path, it.node->rootLabel(), rest);
+  }
+  B runAgain(const TreeItem<A>& it, const platform::Lazy<B>& rest) {
+    Use u;
+    {
+      const std::lock_guard<std::mutex> hold(again.lock);
+      again.paths.enter(u, it, [this, &it]() -> const Path& { return again.pathOf(it); });
+    }
     return f(u.path->path, it.node->rootLabel(), rest);
   }
 };
@@ -580,7 +623,7 @@ struct TreeWalk {
     if (c->done()) return std::nullopt;
     const Path& p = c->path();
     const std::size_t at = seq++;
-    return TreeItem<A>{c->node(), p.empty() ? -1 : p.back(), p.size(), at, &p, &seq, &tree};
+    return TreeItem<A>{c->node(), p.empty() ? -1 : p.back(), p.size(), at, &p, &tree};
   }
 };
 }  // namespace detail
@@ -695,7 +738,7 @@ struct FoldableWithIndex<platform::TreeK> {
       return z;
     } else {
       return platform::lazyFoldr(detail::TreeWalk<A>{t, std::nullopt},
-                                 detail::TreeStep<F, B, A>{std::move(f), {}, nullptr},
+                                 detail::TreeStep<F, B, A>{std::move(f), {}, {}},
                                  std::move(z));
     }
   }

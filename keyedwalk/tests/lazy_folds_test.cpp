@@ -4,7 +4,8 @@
 // element and what it captured still right after the force; a step stopping early ends the walk
 // there (also over endless lists), called once at every position up to it and at none past it.
 // A tree's steps see their own path while later nodes are walked: nested, through rests handed
-// back and forced later, forced by other threads, and by steps further back.
+// back and forced later, and by steps further back (forced by other threads:
+// thread_tree_fold_test.cpp).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -33,6 +34,7 @@
 #include "WithIndex.hpp"
 #include "every_stack.hpp"
 #include "lazy_fold_check.hpp"
+#include "labelled_tree.hpp"
 #include "stack_depth.hpp"
 
 namespace foundry::lazy_folds_test {
@@ -47,6 +49,8 @@ constexpr auto kLong = static_cast<Int>(platform::testing::deepNesting);
 using Step = platform::testing::LazyStep;
 using Fold = platform::testing::LazyFold;
 using platform::testing::ascending;
+using keyedwalk_testing::Labelled;
+using keyedwalk_testing::labelled;
 
 // A container of n elements (or an endless one), made once, and its lazy right fold.
 struct Row {
@@ -263,45 +267,6 @@ TEST(LazyFolds, StepsReadTheirElementsAfterForcing) {
   EXPECT_EQ(sum, 820 + 20);
 }
 
-// A tree's nodes labelled in the walk's order (a node before its children) and each one's path,
-// worked out here: a chain `deep` long under the root's first child (node k of it, label k, at
-// the path of k zeros), then `wide` children of the root, each with three leaves.
-struct Labelled {
-  Int deep = 0;
-  platform::Tree<Int> tree = platform::Tree<Int>::Node(0);
-  std::vector<Path> paths;  // of the root and the wide part, from label deep on
-  [[nodiscard]] bool right(const Path& p, Int x) const {
-    if (x == 0) return p.empty();
-    if (x <= deep) return static_cast<Int>(p.size()) == x && p.front() == 0 && p.back() == 0;
-    return p == paths[static_cast<std::size_t>(x - deep)];
-  }
-  [[nodiscard]] Int size() const { return deep + static_cast<Int>(paths.size()); }
-};
-Labelled labelled(Int deep, Int wide) {
-  Labelled out;
-  out.deep = deep;
-  out.paths.push_back({});
-  std::vector<platform::Tree<Int>> kids;
-  if (deep > 0) {
-    auto t = platform::Tree<Int>::Node(deep);
-    for (Int k = deep - 1; k > 0; --k) t = platform::Tree<Int>::Node(k, {t});
-    kids.push_back(std::move(t));
-  }
-  for (Int w = 0; w < wide; ++w) {
-    const Int at = static_cast<Int>(kids.size());
-    const Int label = out.size();
-    out.paths.push_back({at});
-    std::vector<platform::Tree<Int>> leaves;
-    for (Int l = 0; l < 3; ++l) {
-      leaves.push_back(platform::Tree<Int>::Node(out.size()));
-      out.paths.push_back({at, l});
-    }
-    kids.push_back(platform::Tree<Int>::Node(label, std::move(leaves)));
-  }
-  out.tree = platform::Tree<Int>::Node(0, std::move(kids));
-  return out;
-}
-
 // A node's label and the fold of the nodes after it, handed back unforced.
 struct Cell {
   Int label = -1;
@@ -366,28 +331,29 @@ TEST(LazyFolds, TreeStepsSeeTheirOwnPath) {
   }
 }
 
-TEST(LazyFolds, TreeStepsSeeTheirOwnPathWhileOtherThreadsForce) {
-  const Labelled t = labelled(200, 50);
-  auto right = [&t](const Path& p, Int x) { return t.right(p, x); };
-  // Every tenth step has its rest forced by another thread, and reads its path meanwhile.
-  std::atomic<Int> wrong{0};
-  Int got = withindex::ifoldr(
-      [&](const Path& p, const Int& x, const L& r) {
-        Int after = 0;
-        if (x % 10 == 0) {
-          std::thread other([&] { after = r.force(); });
-          for (int k = 0; k < 100; ++k)
-            if (!right(p, x)) ++wrong;
-          other.join();
-        } else {
-          after = r.force();
-        }
-        if (!right(p, x)) ++wrong;
-        return after + 1;
-      },
-      Int{0}, t.tree);
-  EXPECT_EQ(got, t.size());
-  EXPECT_EQ(wrong.load(), 0);
+TEST(LazyFolds, ATreeStepsPathStaysWhereItIsWhileItsRestIsForced) {
+  // The steps that a force nests in may move on the same path object and back: its elements
+  // stay where they were, so what the step took from it before the force still reads after.
+  for (auto [deep, wide] : {std::pair<Int, Int>{0, 30}, {60, 30}, {kLong / 10, 2}}) {
+    SCOPED_TRACE(deep);
+    const Labelled t = labelled(deep, wide);
+    Int moved = 0, wrong = 0;
+    Int got = withindex::ifoldr(
+        [&](const Path& p, const Int& x, const L& r) {
+          const Int* first = p.data();
+          const Int* last = p.empty() ? nullptr : &p.back();
+          const Int lastValue = p.empty() ? 0 : p.back();
+          const Int after = r.force();
+          if (p.data() != first) ++moved;
+          if (last != nullptr && *last != lastValue) ++wrong;
+          if (!t.right(p, x)) ++wrong;
+          return after + 1;
+        },
+        Int{0}, t.tree);
+    EXPECT_EQ(got, t.size());
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 // A value and the fold of the rest, unforced: the rests are read after the fold returned.

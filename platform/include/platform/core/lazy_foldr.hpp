@@ -28,6 +28,11 @@
 // runs. The fold's state (the walk, f, z) lives while a rest or a running step holds it, and
 // nesting takes no atomic operation on the thread that runs the fold (see `State`).
 //
+// A step that an interruption ended is called again at the same item, with the same rest, when
+// its rest is forced again; later rests that its first run handed on may be forced meanwhile, so
+// the walk may be anywhere by then. A step object whose call reads more of the walk than its item
+// gives `runAgain(item, rest)`, which is called then instead.
+//
 // Thread-safety: a rest may be forced on any thread (`Lazy`); the walk is read by one force at a
 // time. Failures of f and of the walk are kept in the deferred values, as any computation's are.
 #pragma once
@@ -107,6 +112,8 @@ class LazyFoldr {
     if (s->owner == thisFoldThread() && s->open && s->pooled > 0) {
       --s->pooled;
     } else {
+      // Taken by a holder of a unit (the computation making the rest), as a shared count is
+      // copied: the drop that frees the state orders the rest.
       s->units.fetch_add(1, std::memory_order_relaxed);
     }
   }
@@ -193,7 +200,12 @@ class LazyFoldr {
     [[gnu::noinline]] B again() {
       if (bits_ & kLost) throw std::bad_alloc();
       Resumed& r = *resumed();
-      return r.unit.s->step(r.item, r.rest);
+      Step& step = r.unit.s->step;
+      if constexpr (requires { step.runAgain(r.item, r.rest); }) {
+        return step.runAgain(r.item, r.rest);
+      } else {
+        return step(r.item, r.rest);
+      }
     }
     std::uintptr_t bits_;  // the state, or what an interrupted run read (kResumed)
   };
