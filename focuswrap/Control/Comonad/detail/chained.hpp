@@ -69,11 +69,6 @@ class Chained {
  private:
   static constexpr bool kInPlace = std::is_trivially_copyable_v<T> && sizeof(T) <= 16;
 
-  // Whether the exception being handled is a forced unwind (a thread's exit or cancellation),
-  // which is no C++ exception and has no type (a handler of `abi::__forced_unwind` would bind its
-  // reference to no object).
-  static bool forcedUnwind() noexcept { return abi::__cxa_current_exception_type() == nullptr; }
-
   struct Node : platform::Counted {
     // Computes value (or failure) from the predecessor, already computed, and drops what it held;
     // an interruption passes on, and the node keeps what it held.
@@ -87,6 +82,23 @@ class Chained {
     mutable std::exception_ptr failure;
     // A step's predecessor; read only by the thread that has claimed the node.
     mutable platform::Ref<Node> prev;
+
+    // Keeps what f() gives: its value, or its own failure. An asynchronous exception or a forced
+    // unwind (a thread's exit or cancellation) is what happened to the thread, not to the value:
+    // it passes on and the node stays as it was. A forced unwind is no C++ exception and has no
+    // type, so it is told inside the catch-all (a handler of `abi::__forced_unwind` would bind
+    // its reference to no object).
+    template <class F>
+    void keep(F&& f) const {
+      try {
+        value.emplace(std::forward<F>(f)());
+      } catch (const platform::SomeAsyncException&) {
+        throw;
+      } catch (...) {
+        if (abi::__cxa_current_exception_type() == nullptr) throw;
+        failure = std::current_exception();
+      }
+    }
 
     void finish() const {
       done.store(true, std::memory_order_release);
@@ -130,14 +142,7 @@ class Chained {
       if (p.failure) {
         this->failure = p.failure;
       } else {
-        try {
-          this->value.emplace((*step)(*p.value));
-        } catch (const platform::SomeAsyncException&) {
-          throw;
-        } catch (...) {
-          if (forcedUnwind()) throw;
-          this->failure = std::current_exception();
-        }
+        this->keep([&]() -> decltype(auto) { return (*step)(*p.value); });
       }
       step.reset();
       this->prev.reset();
@@ -148,14 +153,7 @@ class Chained {
   struct Thunk : Node {
     explicit Thunk(F f) : thunk(std::move(f)) {}
     void compute() const override {
-      try {
-        this->value.emplace((*thunk)());
-      } catch (const platform::SomeAsyncException&) {
-        throw;
-      } catch (...) {
-        if (forcedUnwind()) throw;
-        this->failure = std::current_exception();
-      }
+      this->keep([&]() -> decltype(auto) { return (*thunk)(); });
       thunk.reset();
     }
     mutable std::optional<F> thunk;
