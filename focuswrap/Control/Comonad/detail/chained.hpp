@@ -30,7 +30,8 @@ namespace foundry::control_comonad::detail {
 //
 // A link whose computation forces that same link (through a knot the caller tied) would wait for
 // itself: that force raises ErrorCall "Control.Comonad: a value depends on itself" instead, which
-// becomes the link's failure unless the computation catches it.
+// becomes the link's failure unless the computation catches it (then the link's value is what the
+// computation returns); the links that force claimed go back to unforced.
 //
 // Thread-safety: any number of threads may force values of one chain; each link is computed by one
 // of them, the others wait for it.
@@ -105,7 +106,7 @@ class Chained {
       state.store(kDone, std::memory_order_release);
       state.notify_all();
     }
-    // Unforced again: the thread computing it was interrupted.
+    // Unforced again: the thread that claimed it was interrupted, or gave it back uncomputed.
     void unclaim() const {
       owner.store(std::thread::id(), std::memory_order_relaxed);
       state.store(kIdle, std::memory_order_release);
@@ -169,31 +170,31 @@ class Chained {
   // Claims the unforced links from n down, waits for a link another thread computes, then
   // computes the claimed ones from the deepest up.
   static void evaluate(const Node* n) {
+    // The links this frame claimed. Each is remembered before it is claimed, so that no room to
+    // remember it leaves it unclaimed.
     std::vector<const Node*> claimed;
     const Node* cur = n;
     try {
       while (cur != nullptr) {
+        claimed.push_back(cur);
         int expected = Node::kIdle;
         if (!cur->state.compare_exchange_strong(expected, Node::kRunning, std::memory_order_acquire)) {
+          claimed.pop_back();
           if (cur->waitDone()) break;
           continue;  // its thread was interrupted: claim it here
         }
         cur->owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-        claimed.push_back(cur);
         const Node* p = cur->prev.get();
         cur = (p != nullptr && !p->done.load(std::memory_order_acquire)) ? p : nullptr;
       }
     } catch (...) {
-      // No room to remember the next link: the claimed ones fail, so that none waits forever.
-      std::exception_ptr e = std::current_exception();
-      if (cur != nullptr && (claimed.empty() || claimed.back() != cur)) {
-        cur->failure = e;
-        cur->finish();
-      }
-      for (const Node* c : claimed) {
-        c->failure = e;
-        c->finish();
-      }
+      // A link down the chain is one this thread is computing further out (the value depends on
+      // itself), or no room to remember the next link. Nothing was computed: the links claimed
+      // here go back to unforced, so that none waits forever and the next force computes them,
+      // and the failure passes on to the caller, whose computation it fails unless it catches
+      // it. A link this frame did not claim is not its to touch: the frame computing it
+      // finishes it.
+      for (const Node* c : claimed) c->unclaim();
       throw;
     }
     for (std::size_t k = claimed.size(); k-- > 0;) {
