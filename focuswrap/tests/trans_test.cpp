@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -255,6 +256,87 @@ TEST(StoreT, APositionThatNeedsItselfFailsAtOnce) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+}
+
+// A link whose computation forces that same link (directly, or through a link computed from it)
+// gets "depends on itself" from that force. The failure is the link's only if its computation
+// lets it through; a computation that catches it gives the link the value it returns instead.
+// Either way the outcome holds on every force, and a link computed from it follows it.
+using Link = cw::detail::Chained<Int>;
+
+// The links of a knot: `self`'s computation forces a link of the knot; `above` (unless empty) is
+// computed from `self`.
+struct Knot {
+  std::optional<Link> self, above;
+};
+
+// Forces `held` from inside a computation: with `catches`, the self-dependency becomes 100.
+Int forceInside(const std::optional<Link>& held, bool catches) {
+  if (!catches) return held->force();
+  try {
+    return held->force();
+  } catch (const platform::ErrorCall& e) {
+    if (e.show() != U"Control.Comonad: a value depends on itself") throw;
+    return 100;
+  }
+}
+
+// The display of the link's value, or of the ErrorCall that forcing it raises.
+String outcome(const Link& l) {
+  try {
+    return platform::show(l.force());
+  } catch (const platform::ErrorCall& e) {
+    return e.show();
+  }
+}
+
+// self = (force above) + q over 5, above = 10 * self.
+void tieThroughAbove(Knot& k, bool catches) {
+  k.self.emplace(Link::then(
+      [&k, catches](const Int& q) { return forceInside(k.above, catches) + q; }, Link(Int{5})));
+  k.above.emplace(Link::then([](const Int& q) { return q * 10; }, *k.self));
+}
+
+TEST(Chained, ALinkForcingItselfHoldsWhatItsComputationMakesOfTheFailure) {
+  struct Case {
+    const char* what;
+    void (*tie)(Knot&, bool catches);
+    bool aboveFirst;  // force `above` before `self`
+    Int self, above;  // their values when the computation catches the failure
+  };
+  const Case cases[] = {
+      {"a thunk forcing itself",
+       [](Knot& k, bool catches) {
+         k.self.emplace(Link::later([&k, catches] { return forceInside(k.self, catches) + 1; }));
+       },
+       false, 101, 0},
+      {"a step forcing itself",
+       [](Knot& k, bool catches) {
+         k.self.emplace(
+             Link::then([&k, catches](const Int& q) { return forceInside(k.self, catches) + q; },
+                        Link(Int{5})));
+       },
+       false, 105, 0},
+      {"a step forcing the link above it, forced first", tieThroughAbove, false, 105, 1050},
+      {"a step forcing the link above it, the link above forced first", tieThroughAbove, true, 105,
+       1050},
+  };
+  for (const Case& c : cases) {
+    for (bool catches : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (catches ? ", caught" : ", not caught"));
+      Knot k;
+      c.tie(k, catches);
+      for (int round = 0; round < 2; ++round) {
+        std::vector<std::pair<const std::optional<Link>*, Int>> reads{{&k.self, c.self}};
+        if (k.above) reads.insert(c.aboveFirst ? reads.begin() : reads.end(), {&k.above, c.above});
+        for (const auto& [link, value] : reads) {
+          EXPECT_EQ(platform::utf8(outcome(**link)),
+                    catches ? platform::utf8(platform::show(value))
+                            : "Control.Comonad: a value depends on itself");
+        }
+      }
+    }
   }
 }
 

@@ -30,7 +30,8 @@ namespace foundry::control_comonad::detail {
 //
 // A link whose computation forces that same link (through a knot the caller tied) would wait for
 // itself: that force raises ErrorCall "Control.Comonad: a value depends on itself" instead, which
-// becomes the link's failure unless the computation catches it.
+// becomes the link's failure unless the computation catches it (then the link's value is what the
+// computation returns); the links that force claimed go back to unforced.
 //
 // Thread-safety: any number of threads may force values of one chain; each link is computed by one
 // of them, the others wait for it.
@@ -69,11 +70,6 @@ class Chained {
  private:
   static constexpr bool kInPlace = std::is_trivially_copyable_v<T> && sizeof(T) <= 16;
 
-  // Whether the exception being handled is a forced unwind (a thread's exit or cancellation),
-  // which is no C++ exception and has no type (a handler of `abi::__forced_unwind` would bind its
-  // reference to no object).
-  static bool forcedUnwind() noexcept { return abi::__cxa_current_exception_type() == nullptr; }
-
   struct Node : platform::Counted {
     // Computes value (or failure) from the predecessor, already computed, and drops what it held;
     // an interruption passes on, and the node keeps what it held.
@@ -88,12 +84,29 @@ class Chained {
     // A step's predecessor; read only by the thread that has claimed the node.
     mutable platform::Ref<Node> prev;
 
+    // Keeps what f() gives: its value, or its own failure. An asynchronous exception or a forced
+    // unwind (a thread's exit or cancellation) is what happened to the thread, not to the value:
+    // it passes on and the node stays as it was. A forced unwind is no C++ exception and has no
+    // type, so it is told inside the catch-all (a handler of `abi::__forced_unwind` would bind
+    // its reference to no object).
+    template <class F>
+    void keep(F&& f) const {
+      try {
+        value.emplace(std::forward<F>(f)());
+      } catch (const platform::SomeAsyncException&) {
+        throw;
+      } catch (...) {
+        if (abi::__cxa_current_exception_type() == nullptr) throw;
+        failure = std::current_exception();
+      }
+    }
+
     void finish() const {
       done.store(true, std::memory_order_release);
       state.store(kDone, std::memory_order_release);
       state.notify_all();
     }
-    // Unforced again: the thread computing it was interrupted.
+    // Unforced again: the thread that claimed it was interrupted, or gave it back uncomputed.
     void unclaim() const {
       owner.store(std::thread::id(), std::memory_order_relaxed);
       state.store(kIdle, std::memory_order_release);
@@ -130,14 +143,7 @@ class Chained {
       if (p.failure) {
         this->failure = p.failure;
       } else {
-        try {
-          this->value.emplace((*step)(*p.value));
-        } catch (const platform::SomeAsyncException&) {
-          throw;
-        } catch (...) {
-          if (forcedUnwind()) throw;
-          this->failure = std::current_exception();
-        }
+        this->keep([&]() -> decltype(auto) { return (*step)(*p.value); });
       }
       step.reset();
       this->prev.reset();
@@ -148,14 +154,7 @@ class Chained {
   struct Thunk : Node {
     explicit Thunk(F f) : thunk(std::move(f)) {}
     void compute() const override {
-      try {
-        this->value.emplace((*thunk)());
-      } catch (const platform::SomeAsyncException&) {
-        throw;
-      } catch (...) {
-        if (forcedUnwind()) throw;
-        this->failure = std::current_exception();
-      }
+      this->keep([&]() -> decltype(auto) { return (*thunk)(); });
       thunk.reset();
     }
     mutable std::optional<F> thunk;
@@ -171,31 +170,31 @@ class Chained {
   // Claims the unforced links from n down, waits for a link another thread computes, then
   // computes the claimed ones from the deepest up.
   static void evaluate(const Node* n) {
+    // The links this frame claimed. Each is remembered before it is claimed, so that no room to
+    // remember it leaves it unclaimed.
     std::vector<const Node*> claimed;
     const Node* cur = n;
     try {
       while (cur != nullptr) {
+        claimed.push_back(cur);
         int expected = Node::kIdle;
         if (!cur->state.compare_exchange_strong(expected, Node::kRunning, std::memory_order_acquire)) {
+          claimed.pop_back();
           if (cur->waitDone()) break;
           continue;  // its thread was interrupted: claim it here
         }
         cur->owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-        claimed.push_back(cur);
         const Node* p = cur->prev.get();
         cur = (p != nullptr && !p->done.load(std::memory_order_acquire)) ? p : nullptr;
       }
     } catch (...) {
-      // No room to remember the next link: the claimed ones fail, so that none waits forever.
-      std::exception_ptr e = std::current_exception();
-      if (cur != nullptr && (claimed.empty() || claimed.back() != cur)) {
-        cur->failure = e;
-        cur->finish();
-      }
-      for (const Node* c : claimed) {
-        c->failure = e;
-        c->finish();
-      }
+      // A link down the chain is one this thread is computing further out (the value depends on
+      // itself), or no room to remember the next link. Nothing was computed: the links claimed
+      // here go back to unforced, so that none waits forever and the next force computes them,
+      // and the failure passes on to the caller, whose computation it fails unless it catches
+      // it. A link this frame did not claim is not its to touch: the frame computing it
+      // finishes it.
+      for (const Node* c : claimed) c->unclaim();
       throw;
     }
     for (std::size_t k = claimed.size(); k-- > 0;) {
