@@ -389,7 +389,8 @@ auto ifoldMapHeld(platform::Int o, F& f, const platform::LazyList<A>& xs, std::s
 // ifoldr over a held list from index o: a step taking the rest deferred walks an endless list
 // as far as it forces it; the deferred rests hold what they read (an endless list's shared
 // elements, a finite one's copy, made once for the fold), so they may be read after the
-// container is gone. A step taking a plain B needs the end, so an endless list raises
+// container is gone (a caller whose rests never outlive it reads a finite list in place:
+// `ifoldrWithin`). A step taking a plain B needs the end, so an endless list raises
 // "<what>: endless list".
 template <class F, class B, class A>
 B ifoldrHeld(platform::Int o, F f, B z, const platform::LazyList<A>& xs, std::string_view what) {
@@ -629,6 +630,38 @@ struct Foldable1WithIndex<platform::NonEmptyK> {
     return v;
   }
 };
+
+// ---- Right folds whose rests stay inside the call ---------------------------------------------
+
+namespace detail {
+// ifoldr for a caller that forces or drops every rest before it returns (the searches and
+// iconcatMap), so that no rest outlives the container: a finite held list (a ZipList's, a
+// NonEmpty's) is read in place, where the record's ifoldr copies it once for rests that may be
+// read after the container is gone. The values and the steps are the record's ifoldr's; every
+// other container, an endless held list (whose rests share its elements) and a step taking a
+// plain B take the record's ifoldr itself.
+template <class F, class B, class T>
+B ifoldrWithin(F f, B z, const T& c) {
+  return withindex::ifoldr(std::move(f), std::move(z), c);
+}
+template <class F, class B, class A>
+B ifoldrWithin(F f, B z, const platform::ZipList<A>& zl) {
+  if constexpr (takesLazyRest<F, B, platform::Int, A>) {
+    const platform::LazyList<A>& xs = zl.getZipList;
+    if (!xs.endless()) return ifoldrListOff(0, std::move(f), std::move(z), xs.vector());
+  }
+  return withindex::ifoldr(std::move(f), std::move(z), zl);
+}
+template <class F, class B, class A>
+B ifoldrWithin(F f, B z, const platform::NonEmpty<A>& ne) {
+  if constexpr (takesLazyRest<F, B, platform::Int, A>) {
+    if (!ne.endless())
+      return ifoldrListOff(0, std::move(f), std::move(z),
+                           std::ranges::subrange(ne.begin(), ne.end()));
+  }
+  return withindex::ifoldr(std::move(f), std::move(z), ne);
+}
+}  // namespace detail
 
 }  // namespace withindex
 }  // namespace foundry

@@ -1,15 +1,18 @@
 // The list family and the list-offset workers: positions from an offset, on-demand results,
 // folds that stop where their step stops forcing the rest (endless lists too), the evaluation of
 // the left folds' initial value, traversals that stop at the first failure, and the non-empty
-// folds.
+// folds. And the searches, which copy no element but the one ifind hands back.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <ranges>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <platform/core/lazy.hpp>
+#include <platform/data/seq.hpp>
 
 #include "Data/Foldable/WithIndex.hpp"
 #include "Data/Foldable1/WithIndex.hpp"
@@ -151,6 +154,84 @@ TEST(Lists, LongListsInConstantStack) {
     auto found = data_foldable_withindex::ifind([](Int, Int x) { return x == 2; }, xs);
     EXPECT_EQ(found->first, 999999);
   });
+}
+
+// An element that counts the copies made of any such element (a move is no copy).
+struct Tallied {
+  Int value = 0;
+  inline static int copies = 0;
+  explicit Tallied(Int v) : value(v) {}
+  Tallied(const Tallied& o) : value(o.value) { ++copies; }
+  Tallied(Tallied&&) noexcept = default;
+  Tallied& operator=(const Tallied& o) {
+    value = o.value;
+    ++copies;
+    return *this;
+  }
+  Tallied& operator=(Tallied&&) noexcept = default;
+};
+// g's result, with the copies of elements it made.
+template <class G>
+auto tallied(G g) {
+  Tallied::copies = 0;
+  auto r = g();
+  return std::pair<decltype(r), int>(std::move(r), Tallied::copies);
+}
+
+// The searches over a container of the elements 0 .. n - 1, deciding at the first element and
+// at the last: none copies an element, but ifind the one it hands back; iconcatMap reads every
+// element in place too.
+template <class C>
+void searchesReadInPlace(const C& c, Int n) {
+  namespace fw = data_foldable_withindex;
+  for (Int at : {Int{0}, n - 1}) {
+    SCOPED_TRACE(at);
+    auto is = [at](Int i, const Tallied& x) { return i == at && x.value == at; };
+    auto isnt = [at](Int i, const Tallied&) { return i != at; };
+    EXPECT_EQ(tallied([&] { return fw::iany(is, c); }), std::pair(true, 0));
+    EXPECT_EQ(tallied([&] { return fw::iall(isnt, c); }), std::pair(false, 0));
+    EXPECT_EQ(tallied([&] { return fw::inone(is, c); }), std::pair(false, 0));
+    auto [found, copies] = tallied([&] { return fw::ifind(is, c); });
+    EXPECT_EQ(copies, 1);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->first, at);
+    EXPECT_EQ(found->second.value, at);
+  }
+  EXPECT_EQ(tallied([&] { return fw::iany([n](Int i, const Tallied&) { return i == n; }, c); }),
+            std::pair(false, 0));
+  std::vector<Int> values(static_cast<std::size_t>(n));
+  for (Int i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = i;
+  auto one = [](Int, const Tallied& x) { return std::vector<Int>{x.value}; };
+  EXPECT_EQ(tallied([&] { return fw::iconcatMap(one, c); }), std::pair(values, 0));
+}
+
+TEST(Lists, SearchesCopyOnlyWhatTheyHandBack) {
+  // Before, a search over a finite ZipList or NonEmpty copied the whole list for its fold,
+  // though it decided at the first element (1000 copies, 1002 and 1003 for ifind), and ifind
+  // over any container copied the pair it found again on the way out, and once more from the
+  // forced rest when it decided past the first element (2 and 3 copies over a list).
+  constexpr Int n = 1000;
+  std::vector<Tallied> xs;
+  for (Int i = 0; i < n; ++i) xs.emplace_back(i);
+  const std::vector<Tallied> tail(xs.begin() + 1, xs.end());
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+  };
+  const platform::ZipList<Tallied> zipped{xs};
+  const platform::NonEmpty<Tallied> nonEmpty(Tallied(0), tail);
+  platform::Seq<Tallied> seq;
+  for (Int i = 0; i < n; ++i) seq = std::move(seq).snoc(Tallied(i));
+  const Case cases[] = {
+      {"list", [&] { searchesReadInPlace(xs, n); }},
+      {"ZipList", [&] { searchesReadInPlace(zipped, n); }},
+      {"NonEmpty", [&] { searchesReadInPlace(nonEmpty, n); }},
+      {"Seq", [&] { searchesReadInPlace(seq, n); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.run();
+  }
 }
 
 }  // namespace foundry::lists_test

@@ -15,9 +15,12 @@
 //
 // The searches (`iany`, `iall`, `inone`, `ifind`) and `iconcatMap` go through the record's
 // right fold with a deferred rest, forced by a loop: they stop at the first deciding element,
-// and run in constant stack however long the container. `itraverse_` and `imapM_` combine the
-// computations with the `Traversed` and `Sequenced` semigroups through the record's ifoldMap; for
-// no element they give `pure` of the unit value (`mempty`'s failing value is never reached).
+// and run in constant stack however long the container. No rest outlives them, so they read a
+// finite `ZipList` or `NonEmpty` in place (its ifoldr copies it, for rests that may outlive the
+// container), and the search itself copies no element but the pair ifind hands back.
+// `itraverse_` and `imapM_` combine the computations with the `Traversed` and `Sequenced`
+// semigroups through the record's ifoldMap; for no element they give `pure` of the unit value
+// (`mempty`'s failing value is never reached).
 #pragma once
 
 #include <optional>
@@ -96,38 +99,40 @@ using withindex::Index_t;
 using withindex::KindOf_t;
 using withindex::ValueOf_t;
 
-// A step of a search: what was found, or the search of the rest (deferred).
-template <class Found>
+// A step of a search: the search of the rest (deferred), none once it has decided or reached
+// the end.
 struct Search {
-  std::optional<Found> found;
   std::optional<platform::Lazy<Search>> rest;
 };
 // The first pair for which p holds (or, not `keep`, only whether there is one, so that elements
-// that cannot be copied are searched too): the record's ifoldr with a deferred rest, each rest
-// forced in turn by this loop, so no step nests in another.
+// that cannot be copied are searched too): a lazy right fold whose step keeps what it found here
+// and gives the deferred rest otherwise, each rest forced in turn by this loop, so no step nests
+// in another. No rest outlives the call, so a held list is read in place (`ifoldrWithin`), and
+// the one pair found is the one copy of an element the search makes.
 template <bool keep, class P, class T>
 auto findFirst(P& p, const T& c) {
   using I = Index_t<KindOf_t<T>>;
   using A = ValueOf_t<T>;
   using Found = std::conditional_t<keep, std::pair<I, A>, platform::Unit>;
-  using S = Search<Found>;
-  S r = withindex::ifoldr(
-      [&p](const I& i, const A& a, const platform::Lazy<S>& rest) -> S {
+  std::optional<Found> found;
+  Search r = withindex::detail::ifoldrWithin(
+      [&p, &found](const I& i, const A& a, const platform::Lazy<Search>& rest) -> Search {
         if (p(i, a)) {
           if constexpr (keep) {
-            return S{Found(i, a), std::nullopt};
+            found.emplace(i, a);
           } else {
-            return S{Found{}, std::nullopt};
+            found.emplace();
           }
+          return Search{};
         }
-        return S{std::nullopt, rest};
+        return Search{rest};
       },
-      S{}, c);
-  while (!r.found && r.rest) {
-    S next = r.rest->force();
+      Search{}, c);
+  while (r.rest) {
+    Search next = r.rest->force();
     r = std::move(next);
   }
-  return r.found;
+  return found;
 }
 }  // namespace detail
 
@@ -191,12 +196,13 @@ auto iconcatMap(F f, const T& c) {
   using I = detail::Index_t<K>;
   using A = detail::ValueOf_t<T>;
   using L = withindex::IndexedResult<F, K, A>;
-  // Each step appends its list to `out` and gives the rest deferred; the loop forces them in turn.
+  // Each step appends its list to `out` and gives the rest deferred; the loop forces them in turn
+  // (none outlives the call, so a held list is read in place).
   struct Emit {
     std::optional<platform::Lazy<Emit>> rest;
   };
   L out;
-  Emit r = withindex::ifoldr(
+  Emit r = withindex::detail::ifoldrWithin(
       [&f, &out](const I& i, const A& a, const platform::Lazy<Emit>& rest) {
         L piece = f(i, a);
         out.insert(out.end(), piece.begin(), piece.end());
