@@ -90,7 +90,8 @@ check_install() {
   cp -r examples/consumer "$tmp/consumer"
   local pc libdir
   pc=$(PKG_CONFIG_PATH="$(dirname "$(find "$prefix" -name foundry-wirecodec.pc)")" \
-       pkg-config --cflags --libs foundry-wirecodec foundry-gridstore foundry-squeezer)
+       pkg-config --cflags --libs foundry-wirecodec foundry-gridstore foundry-squeezer \
+       foundry-keyedwalk)
   libdir=$(dirname "$(find "$prefix" -name 'libplatform.so' | head -n 1)")
   for cxx in g++ clang++-19; do
     cmake -S "$tmp/consumer" -B "$tmp/consumer/build-$cxx" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -1,6 +1,6 @@
-// Uses the installed wirecodec, gridstore and squeezer: encodes a row of numbers, decodes it back
-// from small chunks, stores it in an unboxed array and prints the array's text form, then sends
-// the wire form through gzip and back. Exits with 1 when a step gives other than what it should.
+// Uses the installed wirecodec, gridstore, squeezer and keyedwalk: encodes a row of numbers,
+// decodes it back from small chunks, stores it in an unboxed array and prints the array's text
+// form, sends the wire form through gzip and back, then searches the row by index. Exits with 1 when a step gives other than what it should.
 // Built by another compiler than the libraries' too, it reads the libraries' constants as they do.
 #include <cstdio>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "Data/Array/Unboxed.hpp"
 #include "Data/Binary/Get.hpp"
 #include "Data/Binary/Put.hpp"
+#include "Data/Foldable/WithIndex.hpp"
 
 namespace {
 namespace g = foundry::data_binary_get;
@@ -16,6 +17,7 @@ namespace p = foundry::data_binary_put;
 namespace fp = foundry::platform;
 namespace ua = foundry::data_array_unboxed;
 namespace gz = foundry::codec_compression_gzip;
+namespace fw = foundry::data_foldable_withindex;
 using foundry::platform::Int;
 using foundry::platform::Word32;
 }  // namespace
@@ -46,6 +48,13 @@ int main() {
   fp::LazyByteString packed = gz::compress(fp::LazyByteString::fromStrict(wire));
   if (gz::decompress(packed).toStrict() != wire) {
     std::puts("consumer: the gzip round trip differs");
+    return 1;
+  }
+
+  // The first element after the third place that is below 3: 1, at 3.
+  auto found = fw::ifind([](Int i, Word32 x) { return i > 2 && x < 3; }, row);
+  if (!found || found->first != 3 || found->second != 1) {
+    std::puts("consumer: the search by index differs");
     return 1;
   }
   return 0;

@@ -47,9 +47,10 @@ class Lazy {
  public:
   using value_type = T;
 
-  // A value computed by `thunk` when first forced.
+  // A value computed by `thunk` when first forced. (A copy is told apart first: a type that
+  // holds deferred values of itself is still incomplete where its copy asks about this one.)
   template <class F>
-    requires std::is_invocable_r_v<T, F&> && (!std::is_same_v<std::decay_t<F>, Lazy>)
+    requires(!std::is_same_v<std::decay_t<F>, Lazy>) && std::is_invocable_r_v<T, F&>
   explicit Lazy(F thunk) : cell_(makeCounted<Deferred<F>>(std::move(thunk))) {}
 
   // A value that is already computed.
