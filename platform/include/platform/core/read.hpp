@@ -683,6 +683,8 @@ class FmapParser : public ParserNode {
   F f_;
 };
 
+// Its mayBranch is the default, true: the readers its function makes are not known ahead, so a
+// walk of the graph stops here and needs no children.
 template <class A, class F>
 class BindParser : public ParserNode {
  public:
@@ -713,8 +715,6 @@ class BindParser : public ParserNode {
     });
     return Got::Many;
   }
-  // The readers its function makes are not known ahead (true, the default).
-  void children(std::vector<const ParserNode*>& out) const override { out.push_back(p_.get()); }
 
  protected:
   unsigned computeFirst() const override { return p_->firstLexemes(); }
