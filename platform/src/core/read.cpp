@@ -1209,27 +1209,34 @@ class ChoiceParser : public StepNode {
       f.pos = in;
       f.base = s.many.size();
       f.i = i;
-      if (mayBranch()) openBranch(f, in, true);
+      if (ChoiceParser::mayBranch()) openBranch(f, in, true);
     }
     start(s, i, d, in, ident, true);
   }
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
     if (runsAsSteps()) return runSteps(d, in, one, many);
     View ident = named_ ? identAt(in) : View();
+    std::size_t i = next(0, ident);
+    if (i == ps_.size()) return Got::None;
+    std::size_t j = next(i + 1, ident);
+    // One alternative to run: its parses are the choice's.
+    if (j == ps_.size()) return runAlternative(i, d, in, ident, true, one, many);
     Got got = Got::None;
     ParsedValue saved;
     View savedRest;
+    // More than one to run: a branch holds them all, as enter's frame does.
     BranchScope branch;
-    for (std::size_t i = next(0, ident); i < ps_.size();) {
-      std::size_t j = next(i + 1, ident);
+    if (ChoiceParser::mayBranch()) branch.open(in, true);
+    for (;;) {
       bool first = got == Got::None;
       // The last alternative to run, with nothing found before it: its parses are the choice's.
       if (first && j == ps_.size()) return runAlternative(i, d, in, ident, true, one, many);
-      if (mayBranch()) branch.open(in, true);
       std::size_t at = many.size();
       Got more = runAlternative(i, d, in, ident, first, one, many);
       got = combine(got, more, saved, savedRest, at, one, many);
+      if (j == ps_.size()) break;
       i = j;
+      j = next(i + 1, ident);
     }
     if (got == Got::One) one = Parse(std::move(saved), savedRest);
     return got;
