@@ -512,14 +512,13 @@ struct Frame {
 };
 
 // A thread's working state of the readers: the loop's frames and the values they hold (fields
-// read so far, a choice's one parse), parse lists kept for reuse (and their capacity, in
-// parses), the deferred readers whose first lexemes or steps are being computed, and the reads
-// running (a read inside another, of the same text or of one of its own, is part of it).
+// read so far, a choice's one parse), parse lists kept for reuse, the deferred readers whose
+// first lexemes or steps are being computed, and the reads running (a read inside another, of
+// the same text or of one of its own, is part of it).
 struct ReadState {
   std::vector<Frame> frames;
   std::vector<ParsedValue> values;
-  std::vector<Parses> freeLists;
-  std::size_t freeCapacity = 0;
+  std::vector<Parses> freeLists;  // at most ScratchParses::kKept
   std::vector<const ParserNode*> firstInProgress;
   std::vector<const ParserNode*> stepsInProgress;
   std::size_t reads = 0;
@@ -584,16 +583,12 @@ class ScratchParses {
     if (!free.empty()) {
       list_ = std::move(free.back());
       free.pop_back();
-      state_->freeCapacity -= list_.capacity();
     }
   }
   ~ScratchParses() {
     list_.clear();
     std::vector<Parses>& free = state_->freeLists;
-    if (free.size() < kKept && list_.capacity() <= kKeptCapacity) {
-      state_->freeCapacity += list_.capacity();
-      free.push_back(std::move(list_));
-    }
+    if (free.size() < kKept && list_.capacity() <= kKeptCapacity) free.push_back(std::move(list_));
   }
   ScratchParses(const ScratchParses&) = delete;
   ScratchParses& operator=(const ScratchParses&) = delete;
@@ -2997,8 +2992,12 @@ void shrinkTo(std::vector<T>& v, std::size_t bytes) noexcept {
 void trimBetweenReads(ReadState& st) noexcept {
   shrinkTo(st.frames, kKeptBetweenReads);
   shrinkTo(st.values, kKeptBetweenReads);
-  while (st.freeCapacity * sizeof(Parse) > kKeptBetweenReads) {
-    st.freeCapacity -= st.freeLists.back().capacity();
+  // At most kKept lists (64): their capacity is summed here, not kept up to date as lists come
+  // and go.
+  std::size_t capacity = 0;
+  for (const Parses& l : st.freeLists) capacity += l.capacity();
+  while (capacity * sizeof(Parse) > kKeptBetweenReads) {
+    capacity -= st.freeLists.back().capacity();
     st.freeLists.pop_back();
   }
 }
