@@ -744,15 +744,16 @@ Got Steps::run() {
 //
 // Where a branch opens is known from the graph: the nodes whose mayBranch is true open one from
 // their call's start (a choice whose alternatives may all read the input, `parens` the general
-// way, a body, a `bind`'s function after several parses); a node that goes on from several parses
-// of a child (a form's next field, a list's next element, `then`'s second parser) opens one when
-// the child has given several. A reader keeps parses only when a node it may run may branch
-// (`keeps`, from the graph): readers of numbers, of constructors told apart by their names, of
-// tuples and lists of such never test the memo. A call outside every branch keeps nothing: only
-// a branch runs readers again over its text. When the last branch closes, what it kept stays;
-// a branch that opens later where nothing is open, at a position past every parse kept, has the
-// memo forget them, since a parse reads on from its start and never reaches them again: a list of
-// such alternatives keeps one element's parses at a time.
+// way, a body), but a `bind`, whose mayBranch is true because its function's readers are not
+// known ahead; a node that goes on from several parses of a child (a form's next field, a list's
+// next element, `then`'s second parser, a `bind`'s function) opens one when the child has given
+// several. A reader keeps parses only when a node it may run may branch (`keeps`, from the
+// graph): readers of numbers, of constructors told apart by their names, of tuples and lists of
+// such never test the memo. A call outside every branch keeps nothing: only a branch runs
+// readers again over its text. When the last branch closes, what it kept stays; a branch that
+// opens later where nothing is open, at a position past every parse kept, has the memo forget
+// them, since a parse reads on from its start and never reaches them again: a list of such
+// alternatives keeps one element's parses at a time.
 //
 // The memo belongs to one parse on one thread: the outermost read of an input (`runParser`,
 // `parseWhole`) makes it, a read inside it of the same input shares it, and a read of text of its
@@ -1022,7 +1023,8 @@ class DeferredParser : public StepNode {
   bool absorbsParens() const override { return target().absorbsParens(); }
   bool mayBranch() const override { return false; }
   void children(std::vector<const ParserNode*>& out) const override { out.push_back(&target()); }
-  // True when it keeps its parses in a memo (its target may branch, and is no deferred reader).
+  // True when it keeps its parses in a memo (a node its target may run, the target included,
+  // may branch, and the target is no deferred reader).
   [[nodiscard]] bool keeps() const { return (resolved() & kKeeps) != 0; }
 
  protected:
