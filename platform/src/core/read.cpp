@@ -912,8 +912,10 @@ void closeBranchesTo(std::size_t open) noexcept {
 
 // A branch opened by a step node, closed when its frame is done (or by the loop, when an
 // exception leaves it).
-void openBranch(Frame& f, View in, bool fresh) { f.branch = openBranchOf(in, fresh) != nullptr; }
-void closeBranch(const Frame& f) {
+void openFrameBranch(Frame& f, View in, bool fresh) {
+  f.branch = openBranchOf(in, fresh) != nullptr;
+}
+void closeFrameBranch(const Frame& f) {
   if (f.branch) closeBranchOf(currentMemo);
 }
 
@@ -1206,7 +1208,7 @@ class ChoiceParser : public StepNode {
       f.pos = in;
       f.base = s.many.size();
       f.i = i;
-      if (ChoiceParser::mayBranch()) openBranch(f, in, true);
+      if (ChoiceParser::mayBranch()) openFrameBranch(f, in, true);
     }
     start(s, i, d, in, ident, true);
   }
@@ -1246,7 +1248,7 @@ class ChoiceParser : public StepNode {
     std::size_t i = next(f.i + 1, ident);
     if (i == ps_.size()) {
       if (got == Got::One) s.one = Parse(std::move(saved), f.rest);
-      closeBranch(f);
+      closeFrameBranch(f);
       s.values.pop_back();
       s.pop();
       return s.give(got);
@@ -2609,14 +2611,14 @@ void ParensParser::enterSplit(Steps& s, int d, View in, const ParserNode& open) 
   f.i = 1 + skipRun(U'(', inner);
   f.base = base;
   f.k = base - from;  // the parses found before, just below base
-  openBranch(f, in, false);
+  openFrameBranch(f, in, false);
   s.call(*p_, 0, inner);
 }
 
 void ParensParser::resume(Steps& s, Got got) const {
   const Frame& f = s.top();
   std::size_t m = f.i, base = f.base, earlier = f.k;
-  closeBranch(f);
+  closeFrameBranch(f);
   s.pop();
   got = closeWith(got, m, base, s.one, s.many);
   if (earlier != 0) got = afterEarlier(got, base - earlier, base, s.one, s.many);
@@ -2750,6 +2752,12 @@ class TupleParser : public StepNode {
     s.give(closeWith(form_->continueFrom(i, 0, *found, values.data(), s.many), k, base, s.one,
                      s.many));
   }
+  bool mayBranch() const override { return false; }
+  // The form after the run, or (a first field that may start with "(") `parens` of the form.
+  void children(std::vector<const ParserNode*>& out) const override {
+    if (!absorbs()) return out.push_back(general_.get());
+    for (const Child& f : fields_) out.push_back(f.given());
+  }
 
  protected:
   unsigned computeFirst() const override { return kLexOpen; }
@@ -2757,14 +2765,6 @@ class TupleParser : public StepNode {
     return general_->runsAsSteps() ||
            std::any_of(fields_.begin(), fields_.end(),
                        [](const Child& f) { return f->runsAsSteps(); });
-  }
-
- public:
-  bool mayBranch() const override { return false; }
-  // The form after the run, or (a first field that may start with "(") `parens` of the form.
-  void children(std::vector<const ParserNode*>& out) const override {
-    if (!absorbs()) return out.push_back(general_.get());
-    for (const Child& f : fields_) out.push_back(f.given());
   }
 
  private:
