@@ -512,14 +512,13 @@ struct Frame {
 };
 
 // A thread's working state of the readers: the loop's frames and the values they hold (fields
-// read so far, a choice's one parse), parse lists kept for reuse (and their capacity, in
-// parses), the deferred readers whose first lexemes or steps are being computed, and the reads
-// running (a read inside another, of the same text or of one of its own, is part of it).
+// read so far, a choice's one parse), parse lists kept for reuse, the deferred readers whose
+// first lexemes or steps are being computed, and the reads running (a read inside another, of
+// the same text or of one of its own, is part of it).
 struct ReadState {
   std::vector<Frame> frames;
   std::vector<ParsedValue> values;
-  std::vector<Parses> freeLists;
-  std::size_t freeCapacity = 0;
+  std::vector<Parses> freeLists;  // at most ScratchParses::kKept
   std::vector<const ParserNode*> firstInProgress;
   std::vector<const ParserNode*> stepsInProgress;
   std::size_t reads = 0;
@@ -584,16 +583,12 @@ class ScratchParses {
     if (!free.empty()) {
       list_ = std::move(free.back());
       free.pop_back();
-      state_->freeCapacity -= list_.capacity();
     }
   }
   ~ScratchParses() {
     list_.clear();
     std::vector<Parses>& free = state_->freeLists;
-    if (free.size() < kKept && list_.capacity() <= kKeptCapacity) {
-      state_->freeCapacity += list_.capacity();
-      free.push_back(std::move(list_));
-    }
+    if (free.size() < kKept && list_.capacity() <= kKeptCapacity) free.push_back(std::move(list_));
   }
   ScratchParses(const ScratchParses&) = delete;
   ScratchParses& operator=(const ScratchParses&) = delete;
@@ -749,15 +744,16 @@ Got Steps::run() {
 //
 // Where a branch opens is known from the graph: the nodes whose mayBranch is true open one from
 // their call's start (a choice whose alternatives may all read the input, `parens` the general
-// way, a body, a `bind`'s function after several parses); a node that goes on from several parses
-// of a child (a form's next field, a list's next element, `then`'s second parser) opens one when
-// the child has given several. A reader keeps parses only when a node it may run may branch
-// (`keeps`, from the graph): readers of numbers, of constructors told apart by their names, of
-// tuples and lists of such never test the memo. A call outside every branch keeps nothing: only
-// a branch runs readers again over its text. When the last branch closes, what it kept stays;
-// a branch that opens later where nothing is open, at a position past every parse kept, has the
-// memo forget them, since a parse reads on from its start and never reaches them again: a list of
-// such alternatives keeps one element's parses at a time.
+// way, a body), but a `bind`, whose mayBranch is true because its function's readers are not
+// known ahead; a node that goes on from several parses of a child (a form's next field, a list's
+// next element, `then`'s second parser, a `bind`'s function) opens one when the child has given
+// several. A reader keeps parses only when a node it may run may branch (`keeps`, from the
+// graph): readers of numbers, of constructors told apart by their names, of tuples and lists of
+// such never test the memo. A call outside every branch keeps nothing: only a branch runs
+// readers again over its text. When the last branch closes, what it kept stays; a branch that
+// opens later where nothing is open, at a position past every parse kept, has the memo forget
+// them, since a parse reads on from its start and never reaches them again: a list of such
+// alternatives keeps one element's parses at a time.
 //
 // The memo belongs to one parse on one thread: the outermost read of an input (`runParser`,
 // `parseWhole`) makes it, a read inside it of the same input shares it, and a read of text of its
@@ -916,8 +912,10 @@ void closeBranchesTo(std::size_t open) noexcept {
 
 // A branch opened by a step node, closed when its frame is done (or by the loop, when an
 // exception leaves it).
-void openBranch(Frame& f, View in, bool fresh) { f.branch = openBranchOf(in, fresh) != nullptr; }
-void closeBranch(const Frame& f) {
+void openFrameBranch(Frame& f, View in, bool fresh) {
+  f.branch = openBranchOf(in, fresh) != nullptr;
+}
+void closeFrameBranch(const Frame& f) {
   if (f.branch) closeBranchOf(currentMemo);
 }
 
@@ -1027,7 +1025,8 @@ class DeferredParser : public StepNode {
   bool absorbsParens() const override { return target().absorbsParens(); }
   bool mayBranch() const override { return false; }
   void children(std::vector<const ParserNode*>& out) const override { out.push_back(&target()); }
-  // True when it keeps its parses in a memo (its target may branch, and is no deferred reader).
+  // True when it keeps its parses in a memo (a node its target may run, the target included,
+  // may branch, and the target is no deferred reader).
   [[nodiscard]] bool keeps() const { return (resolved() & kKeeps) != 0; }
 
  protected:
@@ -1209,27 +1208,34 @@ class ChoiceParser : public StepNode {
       f.pos = in;
       f.base = s.many.size();
       f.i = i;
-      if (mayBranch()) openBranch(f, in, true);
+      if (ChoiceParser::mayBranch()) openFrameBranch(f, in, true);
     }
     start(s, i, d, in, ident, true);
   }
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
     if (runsAsSteps()) return runSteps(d, in, one, many);
     View ident = named_ ? identAt(in) : View();
+    std::size_t i = next(0, ident);
+    if (i == ps_.size()) return Got::None;
+    std::size_t j = next(i + 1, ident);
+    // One alternative to run: its parses are the choice's.
+    if (j == ps_.size()) return runAlternative(i, d, in, ident, true, one, many);
     Got got = Got::None;
     ParsedValue saved;
     View savedRest;
+    // More than one to run: a branch holds them all, as enter's frame does.
     BranchScope branch;
-    for (std::size_t i = next(0, ident); i < ps_.size();) {
-      std::size_t j = next(i + 1, ident);
+    if (ChoiceParser::mayBranch()) branch.open(in, true);
+    for (;;) {
       bool first = got == Got::None;
       // The last alternative to run, with nothing found before it: its parses are the choice's.
       if (first && j == ps_.size()) return runAlternative(i, d, in, ident, true, one, many);
-      if (mayBranch()) branch.open(in, true);
       std::size_t at = many.size();
       Got more = runAlternative(i, d, in, ident, first, one, many);
       got = combine(got, more, saved, savedRest, at, one, many);
+      if (j == ps_.size()) break;
       i = j;
+      j = next(i + 1, ident);
     }
     if (got == Got::One) one = Parse(std::move(saved), savedRest);
     return got;
@@ -1242,7 +1248,7 @@ class ChoiceParser : public StepNode {
     std::size_t i = next(f.i + 1, ident);
     if (i == ps_.size()) {
       if (got == Got::One) s.one = Parse(std::move(saved), f.rest);
-      closeBranch(f);
+      closeFrameBranch(f);
       s.values.pop_back();
       s.pop();
       return s.give(got);
@@ -2605,14 +2611,14 @@ void ParensParser::enterSplit(Steps& s, int d, View in, const ParserNode& open) 
   f.i = 1 + skipRun(U'(', inner);
   f.base = base;
   f.k = base - from;  // the parses found before, just below base
-  openBranch(f, in, false);
+  openFrameBranch(f, in, false);
   s.call(*p_, 0, inner);
 }
 
 void ParensParser::resume(Steps& s, Got got) const {
   const Frame& f = s.top();
   std::size_t m = f.i, base = f.base, earlier = f.k;
-  closeBranch(f);
+  closeFrameBranch(f);
   s.pop();
   got = closeWith(got, m, base, s.one, s.many);
   if (earlier != 0) got = afterEarlier(got, base - earlier, base, s.one, s.many);
@@ -2746,6 +2752,12 @@ class TupleParser : public StepNode {
     s.give(closeWith(form_->continueFrom(i, 0, *found, values.data(), s.many), k, base, s.one,
                      s.many));
   }
+  bool mayBranch() const override { return false; }
+  // The form after the run, or (a first field that may start with "(") `parens` of the form.
+  void children(std::vector<const ParserNode*>& out) const override {
+    if (!absorbs()) return out.push_back(general_.get());
+    for (const Child& f : fields_) out.push_back(f.given());
+  }
 
  protected:
   unsigned computeFirst() const override { return kLexOpen; }
@@ -2753,14 +2765,6 @@ class TupleParser : public StepNode {
     return general_->runsAsSteps() ||
            std::any_of(fields_.begin(), fields_.end(),
                        [](const Child& f) { return f->runsAsSteps(); });
-  }
-
- public:
-  bool mayBranch() const override { return false; }
-  // The form after the run, or (a first field that may start with "(") `parens` of the form.
-  void children(std::vector<const ParserNode*>& out) const override {
-    if (!absorbs()) return out.push_back(general_.get());
-    for (const Child& f : fields_) out.push_back(f.given());
   }
 
  private:
@@ -2990,8 +2994,12 @@ void shrinkTo(std::vector<T>& v, std::size_t bytes) noexcept {
 void trimBetweenReads(ReadState& st) noexcept {
   shrinkTo(st.frames, kKeptBetweenReads);
   shrinkTo(st.values, kKeptBetweenReads);
-  while (st.freeCapacity * sizeof(Parse) > kKeptBetweenReads) {
-    st.freeCapacity -= st.freeLists.back().capacity();
+  // At most kKept lists (64): their capacity is summed here, not kept up to date as lists come
+  // and go.
+  std::size_t capacity = 0;
+  for (const Parses& l : st.freeLists) capacity += l.capacity();
+  while (capacity * sizeof(Parse) > kKeptBetweenReads) {
+    capacity -= st.freeLists.back().capacity();
     st.freeLists.pop_back();
   }
 }

@@ -511,12 +511,13 @@ class ParserNode : public Counted {
     signed char s = steps_.load(std::memory_order_relaxed);
     return s < 0 ? computeStepsOnce() : s != 0;
   }
-  // True for a node that may itself run readers again over text its call has read: a choice of
-  // alternatives that may all read the input, `parens` the general way, a body; and a `bind`,
-  // whose function makes readers not known ahead. Such a node opens a branch (BranchScope)
-  // while they run. (Nodes that go on from several parses of a child, the fields of a form, a
-  // list, `then`, open one when a child gives several; a child gives several only below a node
-  // of these.) The default is true: a node that does not say may do anything.
+  // True for a node that may itself run readers again over text its call has read, which opens
+  // a branch (BranchScope) for its call: a choice of alternatives that may all read the input,
+  // `parens` the general way, a body. True too for a `bind`, because the readers its function
+  // makes are not known ahead; it opens a branch only where its parser gives several parses, as
+  // the nodes that go on from several parses of a child do (the fields of a form, a list,
+  // `then`, whose mayBranch is false: a child gives several only below a node whose mayBranch is
+  // true). The default is true: a node that does not say may do anything.
   [[nodiscard]] virtual bool mayBranch() const { return true; }
   // Appends the nodes this one may run (a deferred reader: its target).
   virtual void children(std::vector<const ParserNode*>& /*out*/) const {}
@@ -588,10 +589,10 @@ class LexemeReader : public Counted {
 [[nodiscard]] Parser deferredParser(const Parser& (*get)());
 // A branch of the parse that covers in: while one is open, the readers of types nested in it
 // keep their parses (read.cpp), so that alternatives over the same text read each of them once.
-// `open(in, true)` starts alternatives at in (a node of those that mayBranch names); when no
-// branch is open there, it forgets what earlier branches kept, which no later parse reaches
-// again. `open(in, false)` goes on from several parses of a child just read, and keeps what the
-// branches within that child kept. The branch closes with the scope.
+// `open(in, true)` starts alternatives at in (a node that opens one for its call, as mayBranch
+// says); when no branch is open there, it forgets what earlier branches kept, which no later
+// parse reaches again. `open(in, false)` goes on from several parses of a child just read, and
+// keeps what the branches within that child kept. The branch closes with the scope.
 class BranchScope {
  public:
   BranchScope() noexcept = default;
@@ -683,6 +684,8 @@ class FmapParser : public ParserNode {
   F f_;
 };
 
+// Its mayBranch is the default, true: the readers its function makes are not known ahead, so a
+// walk of the graph stops here and needs no children.
 template <class A, class F>
 class BindParser : public ParserNode {
  public:
@@ -713,8 +716,6 @@ class BindParser : public ParserNode {
     });
     return Got::Many;
   }
-  // The readers its function makes are not known ahead (true, the default).
-  void children(std::vector<const ParserNode*>& out) const override { out.push_back(p_.get()); }
 
  protected:
   unsigned computeFirst() const override { return p_->firstLexemes(); }
