@@ -1123,6 +1123,7 @@ class DeferredParser : public StepNode {
 class Child {
  public:
   explicit Child(Parser p) : p_(std::move(p)) {}
+  // Moved only while the graph is built, before any read runs it.
   Child(Child&& o) noexcept : p_(std::move(o.p_)), r_(o.r_.load(std::memory_order_relaxed)) {}
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -1262,6 +1263,8 @@ class ChoiceParser : public StepNode {
   // Two alternatives may both read the input: they may both run (not constructors of two names)
   // and start with a lexeme of the same kind.
   bool mayBranch() const override {
+    // Every thread works out the same byte from what never changes; nothing is handed over
+    // with it, so it needs no order.
     signed char b = branches_.load(std::memory_order_relaxed);
     if (b < 0) [[unlikely]] {
       b = 0;
