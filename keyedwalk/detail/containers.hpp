@@ -484,126 +484,121 @@ struct StepPath {
     return to - at;
   }
 };
+// A step's hold on its path: the moves it gives back as it returns, or its release.
+struct StepPathUse {
+  StepPath* path = nullptr;
+  std::size_t moves = 0;
+  bool lent = false;  // taken from a step below on this thread, which gets it back
+  StepPathUse() = default;
+  StepPathUse(const StepPathUse&) = delete;
+  StepPathUse& operator=(const StepPathUse&) = delete;
+  ~StepPathUse() {
+    if (path == nullptr) return;
+    if (lent) {
+      for (; moves > 0; --moves) path->back();
+    } else {
+      path->user.store(nullptr, std::memory_order_release);
+    }
+  }
+};
+// The paths of steps that start one after another.
+struct StepPaths {
+  std::vector<std::unique_ptr<StepPath>> made;  // every path made, held with the fold
+  StepPath* front = nullptr;                    // the path of the last step started
+
+  // Starts the step at the node `to`, `depth` deep, whose path is `nodePath`: its path, from the
+  // last step's where that is free or lent by a step of this thread that waits below, otherwise
+  // a path of its own, a copy of nodePath.
+  //
+  // The steps start one after another, each start after the one before it wherever each runs,
+  // so `front` and `made` need no lock, nor the claim of a free path a read-modify-write. `user`
+  // is atomic because a step may end (its release store) on one thread while the next starts on
+  // another (the acquire load); a claim's store needs no order, as the next start comes after
+  // this one.
+  void enter(StepPathUse& u, const StepPath::Move& to, const Path& nodePath) {
+    const void* me = &stepPathThread;
+    if (StepPath* p = front; p != nullptr) {
+      const void* user = p->user.load(std::memory_order_acquire);
+      if (user == nullptr) {
+        p->user.store(me, std::memory_order_relaxed);
+        u.path = p;
+        if (p->redoable(to.seq - 1) == static_cast<std::size_t>(-1)) {
+          p->path = nodePath;
+          p->at = to.seq;
+          p->redo.clear();
+          return;
+        }
+        advance(*p, to, false);
+        return;
+      }
+      const std::size_t far = user == me ? p->redoable(to.seq - 1) : static_cast<std::size_t>(-1);
+      if (far != static_cast<std::size_t>(-1) && 2 * far <= to.depth && p->fits(far, to.depth)) {
+        u.path = p;
+        u.lent = true;
+        u.moves = advance(*p, to, true);
+        return;
+      }
+    }
+    auto own = std::make_unique<StepPath>();
+    // Room to be lent to the steps below as deep again without moving.
+    own->path.reserve(2 * to.depth);
+    own->path = nodePath;
+    own->at = to.seq;
+    own->user.store(me, std::memory_order_relaxed);
+    made.push_back(std::move(own));
+    front = made.back().get();
+    u.path = front;
+  }
+  // Moves p forward through what it gave back, then to the node `to`; the number of moves.
+  static std::size_t advance(StepPath& p, const StepPath::Move& to, bool keep) {
+    std::size_t moves = 1;
+    for (; p.at + 1 < to.seq; ++moves) {
+      p.forward(p.redo.back(), keep);
+      p.redo.pop_back();
+    }
+    p.forward(to, keep);
+    return moves;
+  }
+};
+// The steps run again after an interruption ended their first run. Later rests that a first run
+// handed on may be walking on meanwhile, on other threads, so they share nothing with the first
+// runs: paths of their own, and a walk of their own from the root for a node's path (they run
+// again in the walk's order, so it moves forward from one to the next). Steps run again on
+// several threads may start at once: they start behind a lock.
+template <class A>
+struct TreeStepsAgain {
+  std::mutex lock;
+  StepPaths paths;
+  std::optional<TreeCursor<A, false>> replay;
+  std::size_t at = 0;  // the replay's node
+  TreeStepsAgain() = default;
+  TreeStepsAgain(TreeStepsAgain&&) noexcept {}  // moved with the step, before the fold starts
+  TreeStepsAgain& operator=(TreeStepsAgain&&) = delete;
+  void enter(StepPathUse& u, const TreeItem<A>& it) {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (!replay || at > it.seq) {
+      replay.emplace(*it.root, true);
+      at = 0;
+    }
+    for (; at < it.seq; ++at) replay->next();
+    paths.enter(u, {it.seq, it.depth, it.index}, replay->path());
+  }
+};
 template <class F, class B, class A>
 struct TreeStep {
-  // A step's hold on its path: the moves it gives back as it returns, or its release.
-  struct Use {
-    StepPath* path = nullptr;
-    std::size_t moves = 0;
-    bool lent = false;  // taken from a step below on this thread, which gets it back
-    Use() = default;
-    Use(const Use&) = delete;
-    Use& operator=(const Use&) = delete;
-    ~Use() {
-      if (path == nullptr) return;
-      if (lent) {
-        for (; moves > 0; --moves) path->back();
-      } else {
-        path->user.store(nullptr, std::memory_order_release);
-      }
-    }
-  };
-  // The paths of steps that start one after another.
-  struct Paths {
-    std::vector<std::unique_ptr<StepPath>> made;  // every path made, held with the fold
-    StepPath* front = nullptr;                    // the path of the last step started
-
-    // Starts the step at `it`: its path, from the last step's where that is free or lent by a
-    // step of this thread that waits below, otherwise a path of its own, a copy of what
-    // `nodePath()` gives.
-    //
-    // The steps start one after another, each start after the one before it wherever each
-    // runs, so `front` and `made` need no lock, nor the claim of a free path a
-    // read-modify-write. `user` is atomic because a step may end (its release store) on one
-    // thread while the next starts on another (the acquire load); a claim's store needs no
-    // order, as the next start comes after this one.
-    template <class NodePath>
-    void enter(Use& u, const TreeItem<A>& it, NodePath nodePath) {
-      const void* me = &stepPathThread;
-      const StepPath::Move to{it.seq, it.depth, it.index};
-      if (StepPath* p = front; p != nullptr) {
-        const void* user = p->user.load(std::memory_order_acquire);
-        if (user == nullptr) {
-          p->user.store(me, std::memory_order_relaxed);
-          u.path = p;
-          if (p->redoable(it.seq - 1) == static_cast<std::size_t>(-1)) {
-            p->path = nodePath();
-            p->at = it.seq;
-            p->redo.clear();
-            return;
-          }
-          advance(*p, to, false);
-          return;
-        }
-        const std::size_t far =
-            user == me ? p->redoable(it.seq - 1) : static_cast<std::size_t>(-1);
-        if (far != static_cast<std::size_t>(-1) && 2 * far <= it.depth && p->fits(far, it.depth)) {
-          u.path = p;
-          u.lent = true;
-          u.moves = advance(*p, to, true);
-          return;
-        }
-      }
-      auto own = std::make_unique<StepPath>();
-      // Room to be lent to the steps below as deep again without moving.
-      own->path.reserve(2 * it.depth);
-      own->path = nodePath();
-      own->at = it.seq;
-      own->user.store(me, std::memory_order_relaxed);
-      made.push_back(std::move(own));
-      front = made.back().get();
-      u.path = front;
-    }
-    // Moves p forward through what it gave back, then to the node `to`; the number of moves.
-    static std::size_t advance(StepPath& p, const StepPath::Move& to, bool keep) {
-      std::size_t moves = 1;
-      for (; p.at + 1 < to.seq; ++moves) {
-        p.forward(p.redo.back(), keep);
-        p.redo.pop_back();
-      }
-      p.forward(to, keep);
-      return moves;
-    }
-  };
-  // The steps run again after an interruption ended their first run. Later rests that a first
-  // run handed on may be walking on meanwhile, on other threads, so they share nothing with the
-  // first runs: paths of their own, and a walk of their own from the root for a node's path
-  // (they run again in the walk's order, so it moves forward from one to the next). Steps run
-  // again on several threads may start at once: they start behind a lock.
-  struct Again {
-    std::mutex lock;
-    Paths paths;
-    std::optional<TreeCursor<A, false>> replay;
-    std::size_t at = 0;  // the replay's node
-    Again() = default;
-    Again(Again&&) noexcept {}  // moved with the step, before the fold starts
-    Again& operator=(Again&&) = delete;
-    const Path& pathOf(const TreeItem<A>& it) {
-      if (!replay || at > it.seq) {
-        replay.emplace(*it.root, true);
-        at = 0;
-      }
-      for (; at < it.seq; ++at) replay->next();
-      return replay->path();
-    }
-  };
-
   F f;
-  Paths first;
-  Again again;
+  StepPaths first;
+  TreeStepsAgain<A> again;
 
   B operator()(const TreeItem<A>& it, const platform::Lazy<B>& rest) {
-    Use u;
+    StepPathUse u;
     // The walk is at the item: nothing moves it before this step hands its rest on.
-    first.enter(u, it, [&it]() -> const Path& { return *it.walkPath; });
+    first.enter(u, {it.seq, it.depth, it.index}, *it.walkPath);
     return f(u.path->path, it.node->rootLabel(), rest);
   }
   B runAgain(const TreeItem<A>& it, const platform::Lazy<B>& rest) {
-    Use u;
-    {
-      const std::lock_guard<std::mutex> hold(again.lock);
-      again.paths.enter(u, it, [this, &it]() -> const Path& { return again.pathOf(it); });
-    }
+    StepPathUse u;
+    again.enter(u, it);
     return f(u.path->path, it.node->rootLabel(), rest);
   }
 };
