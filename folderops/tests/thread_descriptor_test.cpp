@@ -72,6 +72,13 @@ TEST(Descriptors, ChildrenSeeOnlyWhatTheyWereGiven) {
     for (const auto& [fd, target] : descriptorsOfAChild()) {
       auto g = given.find(fd);
       if (g != given.end() && (fd <= 2 || g->second == target)) continue;
+#if defined(__SANITIZE_ADDRESS__)
+      // The sanitizers' runtime checks a pointer's dynamic type by writing the memory into a
+      // pipe it makes without close-on-exec, from whichever thread the check runs on: a pipe a
+      // child sees may be one of those. folderops opens no pipe, and the release build holds
+      // pipes to the rule.
+      if (target.starts_with("pipe:")) continue;
+#endif
       saw = true;
       if (example.empty()) example = std::to_string(fd) + " -> " + target;
     }

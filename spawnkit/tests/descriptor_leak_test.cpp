@@ -129,9 +129,9 @@ TEST(Scenario, DescriptorLeak) {
         continue;
       }
 #if defined(__SANITIZE_ADDRESS__)
-      // The address sanitizer's runtime probes memory through pipes it makes without
-      // close-on-exec (some 250 in a run of this test), from any thread: a pipe a child sees may
-      // be one of those. The release build holds pipes to the rule.
+      // The sanitizers' runtime probes memory through pipes it makes without close-on-exec
+      // (checking a pointer's dynamic type; some 250 in a run of this test), from any thread: a
+      // pipe a child sees may be one of those. The release build holds pipes to the rule.
       if (target.rfind("pipe:", 0) == 0) continue;
 #endif
       seen.emplace(sourceOf(target), std::to_string(fd) + " -> " + target);
