@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <exception>
 
 #include <platform/core/show.hpp>
 #include <platform/core/stack.hpp>
@@ -38,6 +39,33 @@ TEST(GrowStack, PastTheBoundRaisesStackOverflowAndTheThreadGoesOn) {
   };
   run();
   platform::testing::onStackOf(64 * 1024, run);
+}
+
+// A check's own overflow is told from one made elsewhere and thrown here, and from an older one.
+TEST(GrowStack, TheOverflowACheckRaisedIsKnownAsItsOwn) {
+  auto raised = [] {
+    try {
+      endless(0);
+    } catch (...) {
+      return std::current_exception();
+    }
+    return std::exception_ptr();
+  };
+  auto own = [](const std::exception_ptr& p) {
+    try {
+      std::rethrow_exception(p);
+    } catch (const platform::Exception& e) {
+      return platform::detail::isOwnStackOverflow(e);
+    }
+  };
+  std::exception_ptr first = raised();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(own(first));
+  EXPECT_FALSE(own(std::make_exception_ptr(platform::stackOverflow())));
+  EXPECT_FALSE(own(std::make_exception_ptr(platform::threadKilled())));
+  std::exception_ptr second = raised();
+  EXPECT_TRUE(own(second));
+  EXPECT_FALSE(own(first));
 }
 
 }  // namespace foundry::stack_test

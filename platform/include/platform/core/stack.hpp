@@ -65,8 +65,11 @@ void onGrownStack(void (*fn)(void*), void* ctx);
 [[noreturn]] void raiseStackOverflow();
 // True when e is that exception (for the layers below, which cannot name it).
 [[nodiscard]] bool isStackOverflow(const Exception& e) noexcept;
-// How many times this thread's checks have raised it: a caller that turns the overflow of its own
-// computation into a result tells it from one another thread threw to it.
+// True when e is the "stack overflow" that this thread's check raised last (that object, or a copy
+// of it): a caller that turns the overflow of its own computation into a result tells it from one
+// another thread threw to it, and from one of its own that a handler already ended.
+[[nodiscard]] bool isOwnStackOverflow(const Exception& e) noexcept;
+// How many times this thread's checks have raised it.
 [[nodiscard]] std::size_t stackOverflowsRaised() noexcept;
 
 // Out of line, so that what it keeps for the switch takes no room in its caller's frame (a level

@@ -67,6 +67,10 @@ namespace detail::async {
 struct ThreadRec;
 struct Throw;
 }
+namespace detail {
+[[noreturn]] void raiseStackOverflow();
+[[nodiscard]] bool isOwnStackOverflow(const Exception& e) noexcept;
+}  // namespace detail
 
 // ---- Asynchronous exceptions -------------------------------------------------------------------
 
@@ -86,7 +90,12 @@ class AsyncException : public SomeAsyncException {
   }
 
  private:
+  friend void detail::raiseStackOverflow();
+  friend bool detail::isOwnStackOverflow(const Exception& e) noexcept;
   Kind kind_;
+  // Which check of the growing stack raised this "stack overflow" (its copies keep it); 0 for
+  // one made here, by `stackOverflow()` or the constructor.
+  std::uint64_t raisedBy_ = 0;
 };
 inline AsyncException threadKilled() { return AsyncException(AsyncException::ThreadKilled); }
 inline AsyncException userInterrupt() { return AsyncException(AsyncException::UserInterrupt); }
