@@ -1,5 +1,6 @@
 #include <platform/system/thread.hpp>
 #include <platform/system/detail/runtime.hpp>
+#include <platform/core/detail/deferred_wait.hpp>
 
 #include <cxxabi.h>
 #include <fcntl.h>
@@ -366,7 +367,12 @@ void kickLocked(ThreadRec& t) {
     [[maybe_unused]] ssize_t n = ::write(t.efd, &one, sizeof one);
   }
   if (t.inCall) pthread_kill(t.handle, kBreakSignal);
+  if (t.waitWord != nullptr) wakeWord(t.waitWord);
 }
+
+// Whether a thrower must tell t again until its exception is delivered: a signal or a wake may
+// come before t's call or sleep starts, and is then lost.
+bool toldAgainLocked(const ThreadRec& t) { return t.inCall || t.waitWord != nullptr; }
 
 // The start of a forked thread; a service thread of the runtime is not counted as live.
 struct Start {
@@ -622,10 +628,14 @@ void throwToSome(const ThreadId& t, SomeException e) {
       lk.release();
       detail::async::raiseLocked(me);
     }
-    if (target.inCall) {
-      // The signal may have come before the call started: send it again until delivery.
+    if (detail::async::toldAgainLocked(target)) {
+      // The signal or the wake may have come before the call or the sleep started: tell it again
+      // until delivery.
       me.cv.wait_for(lk, std::chrono::milliseconds(5));
-      if (!th->delivered && target.inCall) pthread_kill(target.handle, detail::async::kBreakSignal);
+      if (!th->delivered) {
+        if (target.inCall) pthread_kill(target.handle, detail::async::kBreakSignal);
+        if (target.waitWord != nullptr) detail::wakeWord(target.waitWord);
+      }
     } else {
       detail::async::sleepBlockedLocked(me, lk, detail::async::Blocked::OnThrow);
     }
@@ -744,6 +754,32 @@ void threadWaitProcess(pid_t pid) {
   detail::async::waitFd(pfd, POLLIN);
 }
 
+namespace detail {
+
+void waitOnWordInterruptibly(const std::uint32_t* word, std::uint32_t value) {
+  async::ThreadRec* me = async::selfRec;
+  if (me == nullptr) {  // no thread can throw to a thread the runtime has never seen
+    waitOnWord(word, value);
+    return;
+  }
+  std::unique_lock<std::mutex> lk(async::rtMutex());
+  if (async::deliverable(*me, true)) {
+    lk.release();
+    async::raiseLocked(*me);
+  }
+  me->waitWord = word;
+  lk.unlock();
+  waitOnWord(word, value);
+  lk.lock();
+  me->waitWord = nullptr;
+  if (async::deliverable(*me, true)) {
+    lk.release();
+    async::raiseLocked(*me);
+  }
+}
+
+}  // namespace detail
+
 long interruptibleCall(long (*f)(void*), void* arg) {
   detail::async::installBreakSignal();
   ThreadRec& me = detail::async::self();
@@ -790,6 +826,7 @@ void resetRuntimeInChild() {
       t->blocked = async::Blocked::No;
       t->prevBlocked = t->nextBlocked = nullptr;
       t->inCall = false;
+      t->waitWord = nullptr;
       if (t->efd >= 0) ::close(t->efd), t->efd = -1;
       t->prevLive = t->nextLive = nullptr;
       t->listed = false;

@@ -18,9 +18,15 @@
 // the computation catches it, it is the value's failure.
 //
 // A computation runs on the growing stack (core/stack.hpp): deferred values that force one another
-// nest as deeply as they are chained, on any thread.
+// nest as deeply as they are chained, on any thread. The value lives while it is computed and the
+// reference `force` gives back stays valid, even when the computation drops the last handle to it
+// (a cursor moved on to the rest it is computing): see `detail::Computing` (memo_cell.hpp) for how
+// long such a value is kept.
 //
 // Thread-safety: any number of threads may force the same value; one computes it, the others wait.
+// A wait for another thread's computation is an interruptible point: an asynchronous exception
+// thrown to the waiter (unless it is masked uninterruptibly) ends its wait and leaves the value to
+// the computing thread.
 #pragma once
 
 #include <atomic>
@@ -31,6 +37,7 @@
 #include <utility>
 
 #include <platform/core/detail/deferred_wait.hpp>
+#include <platform/core/detail/memo_cell.hpp>
 #include <platform/core/detail/memo_failure.hpp>
 #include <platform/core/stack.hpp>
 #include <platform/memory/counted.hpp>
@@ -96,6 +103,8 @@ class Lazy {
             const std::uint32_t running = detail::runningWord();
             if (!state.compare_exchange_strong(st, running, std::memory_order_acquire)) continue;
             const std::uint32_t waited = detail::marked(running);
+            // The cell lives until its value is handed back, whatever the computation drops.
+            const detail::Computing held(*this);
             try {
               // A computation that forces another nests here: on the growing stack, so that a
               // chain of deferred values as long as its input fits any thread.

@@ -68,7 +68,8 @@ class Counted {
 
  private:
   friend struct CountedQueue;
-  // The count while the node lives; once it is dead and queued, the next queued node.
+  friend struct CountedKept;
+  // The count while the node lives; once it is dead and queued (or kept), the next node.
   mutable std::atomic<std::intptr_t> refs_{1};
 };
 
@@ -84,6 +85,27 @@ struct CountedQueue {
   void drain() noexcept;
 };
 [[gnu::tls_model("initial-exec")]] extern constinit thread_local CountedQueue countedQueue;
+
+// Nodes that a thread keeps past their last reference for a caller that still reads them (a memo
+// cell whose own computation dropped every handle to it, core/detail/memo_cell.hpp): a list, newest
+// first, linked through the nodes' counts as the queue's are. Nothing but the list reaches them.
+struct CountedKept {
+  const Counted* head = nullptr;
+
+  // p: a node whose last reference the caller has just dropped (`unref` gave true).
+  void push(const Counted* p) noexcept {
+    p->refs_.store(reinterpret_cast<std::intptr_t>(head), std::memory_order_relaxed);
+    head = p;
+  }
+  // The node pushed before p.
+  static const Counted* below(const Counted* p) noexcept {
+    return reinterpret_cast<const Counted*>(p->refs_.load(std::memory_order_relaxed));
+  }
+  // Destroys the nodes pushed since the head was mark, newest first.
+  void destroyDownTo(const Counted* mark) noexcept;
+  // Destroys the node below `above` (or the head, for a null `above`), which must be there.
+  void destroyBelow(const Counted* above) noexcept;
+};
 
 inline void Counted::dispose() const noexcept {
   CountedQueue& q = countedQueue;

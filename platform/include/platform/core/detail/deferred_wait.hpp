@@ -56,6 +56,11 @@ void heavyFence() noexcept;
 // Sleeps while the word at `word` holds value, until woken or for a short while at most (a
 // safety net should a wake ever be missed: callers look again and wait once more).
 void waitOnWord(const std::uint32_t* word, std::uint32_t value) noexcept;
+// The same as an interruptible point of the thread runtime: unless the thread is masked
+// uninterruptibly, an asynchronous exception thrown to it is raised from here, before or during
+// the sleep (a `throwTo` wakes the word). The system layer defines it, since it alone knows the
+// thread's pending exceptions; a thread the runtime has never seen can have none.
+void waitOnWordInterruptibly(const std::uint32_t* word, std::uint32_t value);
 // Wakes every thread sleeping on the word at `word`.
 void wakeWord(const std::uint32_t* word) noexcept;
 
@@ -136,15 +141,24 @@ template <class W>
 }
 
 // Waits once for a running word (one of `running` or `waited`) to change: marks it waited and
-// sleeps; returns when it may have changed (the caller loads it again).
+// sleeps; returns when it may have changed (the caller loads it again). The wait is an
+// interruptible point (`waitOnWordInterruptibly`): an asynchronous exception leaves it with the
+// word as it was, marked or not, and the computing thread goes on (a mark without a waiter costs
+// its publication one wake).
 template <class W>
-void awaitRunning(W&& w, const std::uint32_t* addr, std::uint32_t running, std::uint32_t waited) noexcept {
-  deferredWaiters.fetch_add(1, std::memory_order_seq_cst);
-  heavyFence();
+void awaitRunning(W&& w, const std::uint32_t* addr, std::uint32_t running, std::uint32_t waited) {
+  struct Waiting {
+    Waiting() noexcept {
+      deferredWaiters.fetch_add(1, std::memory_order_seq_cst);
+      heavyFence();
+    }
+    ~Waiting() { deferredWaiters.fetch_sub(1, std::memory_order_release); }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+  } waiting;
   std::uint32_t cur = w.load(std::memory_order_acquire);
   if (cur == running && w.compare_exchange_strong(cur, waited, std::memory_order_acq_rel)) cur = waited;
-  if (cur == waited) waitOnWord(addr, waited);
-  deferredWaiters.fetch_sub(1, std::memory_order_release);
+  if (cur == waited) waitOnWordInterruptibly(addr, waited);
 }
 
 }  // namespace foundry::platform::detail

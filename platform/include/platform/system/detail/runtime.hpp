@@ -87,6 +87,9 @@ struct ThreadRec {
   int efd = -1;
   // Signal-broken calls: set while the thread is inside one.
   bool inCall = false;
+  // Waits for a memo cell that another thread computes: the word the thread sleeps on, which a
+  // thrower wakes (core/detail/deferred_wait.hpp).
+  const std::uint32_t* waitWord = nullptr;
   pthread_t handle{};
   // Set when a variable that the thread's retrying transaction read is written.
   bool stmWoken = false;

@@ -1,0 +1,152 @@
+// A memo cell lives while it is computed and while its value is handed back, whoever drops the
+// handles to it meanwhile: the computation itself (a cursor moved on to the rest that this very
+// force computes) or another thread. A value kept so for its caller goes once nothing can read it
+// any more: when the computation that forced it ends, or, forced outside every computation, when
+// its thread ends.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include <platform/core/lazy.hpp>
+#include <platform/core/lazy_foldr.hpp>
+
+namespace foundry::thread_memo_held_test {
+
+using platform::Lazy;
+
+// Values whose lives the tests follow: every live one is in `live`.
+struct Probes {
+  std::mutex m;
+  std::set<const void*> live;
+  bool alive(const void* p) {
+    std::lock_guard<std::mutex> g(m);
+    return live.count(p) != 0;
+  }
+  std::size_t count() {
+    std::lock_guard<std::mutex> g(m);
+    return live.size();
+  }
+};
+Probes& probes() {
+  static Probes p;
+  return p;
+}
+struct Probe {
+  explicit Probe(long x) : v(x) { enter(); }
+  Probe(const Probe& o) : v(o.v) { enter(); }
+  Probe& operator=(const Probe&) = delete;
+  ~Probe() {
+    std::lock_guard<std::mutex> g(probes().m);
+    probes().live.erase(this);
+  }
+  void enter() {
+    std::lock_guard<std::mutex> g(probes().m);
+    probes().live.insert(this);
+  }
+  long v;
+};
+
+// Captured by a computation: tells whether the computation's captures are still alive.
+struct Sentinel {
+  explicit Sentinel(std::atomic<bool>* d) : dead(d) {}
+  Sentinel(const Sentinel& o) : dead(o.dead) {}
+  Sentinel(Sentinel&& o) noexcept : dead(o.dead) { o.dead = nullptr; }
+  ~Sentinel() {
+    if (dead != nullptr) dead->store(true);
+  }
+  std::atomic<bool>* dead;
+};
+
+TEST(MemoHeld, AComputationThatDropsTheLastHandleToItsValueRunsToTheEnd) {
+  std::thread([] {
+    static std::optional<Lazy<Probe>> cursor;
+    std::atomic<bool> dead{false};
+    bool aliveAfterDrop = false;
+    cursor.emplace([s = Sentinel(&dead), &aliveAfterDrop, &dead] {
+      cursor.reset();  // the only handle to the value being computed
+      aliveAfterDrop = !dead.load();
+      return Probe(42);
+    });
+    const Lazy<Probe>& x = *cursor;
+    const Probe& p = x.force();
+    EXPECT_TRUE(aliveAfterDrop) << "the computation's captures were destroyed while it ran";
+    EXPECT_TRUE(probes().alive(&p)) << "the value handed back was destroyed";
+    EXPECT_EQ(p.v, 42);
+    EXPECT_FALSE(cursor.has_value());
+  }).join();
+  EXPECT_EQ(probes().count(), 0u) << "a value kept for its caller outlived its thread";
+}
+
+// The walk over handed-back rests from the report: each force's step moves the cursor on to the
+// next rest, dropping the rest being computed.
+TEST(MemoHeld, ACursorOverHandedBackRestsReadsEveryValue) {
+  std::thread([] {
+    static std::optional<Lazy<long>> cursor;
+    long sum = platform::lazyFoldr(
+        platform::IndexWalk{10},
+        [](std::size_t i, const Lazy<long>& r) {
+          cursor = r;
+          return static_cast<long>(i);
+        },
+        -1L);
+    for (int k = 0; k < 9; ++k) sum += cursor->force();
+    EXPECT_EQ(sum, 45);
+    cursor.reset();
+  }).join();
+}
+
+// A value forced inside another computation is kept for it while it runs, and goes when it ends.
+TEST(MemoHeld, AValueKeptForAComputationGoesWhenItEnds) {
+  std::thread([] {
+    static std::optional<Lazy<Probe>> inner;
+    const Probe* innerValue = nullptr;
+    bool innerAliveInside = false;
+    Lazy<Probe> outer([&] {
+      inner.emplace([] {
+        inner.reset();
+        return Probe(1);
+      });
+      const Lazy<Probe>& in = *inner;
+      const Probe& a = in.force();
+      innerValue = &a;
+      Lazy<Probe> other([] { return Probe(2); });  // more work after the read
+      long b = other.force().v;
+      innerAliveInside = probes().alive(&a);
+      return Probe(a.v + b);
+    });
+    EXPECT_EQ(outer.force().v, 3);
+    EXPECT_TRUE(innerAliveInside);
+    EXPECT_FALSE(probes().alive(innerValue)) << "the inner value outlived the computation that read it";
+  }).join();
+  EXPECT_EQ(probes().count(), 0u);
+}
+
+// The last other handle goes on another thread while this one computes.
+TEST(MemoHeld, AHandleDroppedOnAnotherThreadMeanwhileLeavesTheComputationItsValue) {
+  std::thread([] {
+    static std::optional<Lazy<Probe>> mine;
+    std::optional<Lazy<Probe>> theirs;
+    std::atomic<bool> dead{false};
+    bool aliveAfterDrop = false;
+    mine.emplace([s = Sentinel(&dead), &theirs, &aliveAfterDrop, &dead] {
+      mine.reset();
+      std::thread([&theirs] { theirs.reset(); }).join();
+      aliveAfterDrop = !dead.load();
+      return Probe(5);
+    });
+    theirs = *mine;
+    const Lazy<Probe>& x = *mine;
+    const Probe& p = x.force();
+    EXPECT_TRUE(aliveAfterDrop);
+    EXPECT_TRUE(probes().alive(&p));
+    EXPECT_EQ(p.v, 5);
+  }).join();
+  EXPECT_EQ(probes().count(), 0u);
+}
+
+}  // namespace foundry::thread_memo_held_test
