@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -75,11 +76,17 @@ std::string outcome(const Read& read) {
   }
 }
 
-// The kinds whose waits these tests cover.
+// The kinds whose waits these tests cover: every kind but those still to come.
 std::vector<Kind> waitKinds() {
+  static const std::set<std::string> toCome = {
+      "a generated vector's element",
+      "an endless list's element (generate)",
+      "an endless list's element (endlessFrom)",
+      "a deferred lazy byte string's chunk",
+  };
   std::vector<Kind> ks;
   for (const Kind& k : platform::testing::kinds())
-    if (std::string(k.what) == "Lazy") ks.push_back(k);
+    if (toCome.count(k.what) == 0) ks.push_back(k);
   return ks;
 }
 
