@@ -17,9 +17,9 @@
 // The walk: `std::optional<Item> next()` gives the next item and moves past it, nothing at the
 // end; a failure it raises is the failure of the rest that was reading (kept in it, raised on
 // every force). A `next()` that raises leaves the walk where it was: called again, it gives the
-// same item. So a walk moves past an item only as it hands it out (a walk over a range steps
-// its iterator at the call after, not after reading an item), and what it reads that may wait
-// for another thread (a deferred value, an element made on demand) is read before it moves.
+// same item. So a walk changes its position only once what may wait or raise (a deferred
+// value, an element made on demand) has given it the item: a walk over a range reads the
+// element first, and steps its iterator past it at the next call.
 // The fold keeps to it: an asynchronous exception or a forced unwind that `next()` raises ends
 // the rest's computation, which stays unevaluated, and forced again it calls `next()` again on
 // the same walk. (A fold cannot undo what a walk did before it raised, and a walk waiting in
