@@ -673,9 +673,10 @@ auto visitsByFoldMap1(const T& c) {
 }
 // f at the last pair, then g(i, a, accumulator) from the one before it to the first: the rest
 // deferred for a lazy g (`platform::lazyFoldr`), a loop otherwise; each accumulator evaluated when
-// `strict`.
+// `strict`. The pairs are the fold's own: a lazy g's rests hold them (moved in, never copied
+// again as the step moves into the fold's state).
 template <bool strict, class F, class G, class I, class A>
-auto foldrMap1Pairs(F& f, G& g, const std::vector<std::pair<I, A>>& v) {
+auto foldrMap1Pairs(F& f, G& g, std::vector<std::pair<I, A>> v) {
   using B = std::decay_t<std::invoke_result_t<F&, const I&, const A&>>;
   if constexpr (!takesLazyRest<G, B, I, A>) {
     B acc = f(v.back().first, v.back().second);
@@ -687,9 +688,10 @@ auto foldrMap1Pairs(F& f, G& g, const std::vector<std::pair<I, A>>& v) {
     return acc;
   } else {
     // The last pair's step is f's, which ends the fold.
+    const std::size_t n = v.size();
     return platform::lazyFoldrToEnd<B>(
-        platform::IndexWalk{v.size()},
-        [v, f, g](std::size_t k, const platform::Lazy<B>& rest) mutable -> B {
+        platform::IndexWalk{n},
+        [v = std::move(v), f, g](std::size_t k, const platform::Lazy<B>& rest) mutable -> B {
           const auto& p = v[k];
           if (k + 1 == v.size()) return f(p.first, p.second);
           return g(p.first, p.second, rest);
@@ -803,7 +805,7 @@ auto ifoldrMap1Prime(F f, G g, const T& c) {
                                   return acc;
                                 },
                                 c);
-    return detail::foldrMap1Pairs<true>(f, g, v);
+    return detail::foldrMap1Pairs<true>(f, g, std::move(v));
   }
 }
 

@@ -34,22 +34,31 @@ template <class R>
 using RangeValue = std::ranges::range_value_t<std::remove_cvref_t<R>>;
 
 // The shared state of a walk over an input range that deferred computations advance: the range
-// (held, or viewed when it was an lvalue), the iterator once it is taken, and the next index.
+// (held, or viewed when it was an lvalue), the iterator once it is taken, the index of the
+// element there and whether that element was handed out. The iterator moves past an element
+// only when the one after it is asked for, so that a step which raises (the range's begin, `++`,
+// end test or dereference waiting on a value that an asynchronous exception interrupts, or f
+// raising over the element) leaves the walk where it was: asked again, it gives the same element
+// (the range's own operations keep their place when they raise, as the platform's lazy views do).
 template <class V>
 struct RangeWalk {
   V view;
   std::optional<std::ranges::iterator_t<V>> it;
   platform::Int index;
+  bool handedOut = false;
   RangeWalk(V v, platform::Int o) : view(std::move(v)), index(o) {}
-  bool atEnd() {
-    if (!it) it.emplace(std::ranges::begin(view));
-    return *it == std::ranges::end(view);
+  // Moves past the element handed out, if any; whether an element is there.
+  bool atNext() {
+    if (!it) {
+      it.emplace(std::ranges::begin(view));
+    } else if (handedOut) {
+      ++*it;
+      ++index;
+      handedOut = false;
+    }
+    return *it != std::ranges::end(view);
   }
   decltype(auto) current() { return **it; }
-  void advance() {
-    ++*it;
-    ++index;
-  }
 };
 template <class R>
 auto rangeWalk(R&& xs, platform::Int o) {
@@ -60,7 +69,8 @@ auto rangeWalk(R&& xs, platform::Int o) {
 // The lazy right fold over a walk's range from its index on (`platform::lazyFoldr`): each
 // element is kept as a pointer where the range keeps its elements in place (a forward range
 // handing out references), and copied otherwise (a single-pass range moves on when the rest is
-// forced).
+// forced). A `next()` that raises leaves the walk at the element it was reading (`RangeWalk`),
+// as the fold's walks must.
 template <class V>
 inline constexpr bool keptInPlace =
     std::ranges::forward_range<V> && std::is_lvalue_reference_v<std::ranges::range_reference_t<V>>;
@@ -72,16 +82,16 @@ using KeptElement =
 template <class V>
 struct RangeItems {
   RangeWalk<V> w;
-  bool started = false;
   std::optional<std::pair<platform::Int, KeptElement<V>>> next() {
-    if (started) w.advance();
-    started = true;
-    if (w.atEnd()) return std::nullopt;
+    if (!w.atNext()) return std::nullopt;
+    std::optional<std::pair<platform::Int, KeptElement<V>>> item;
     if constexpr (keptInPlace<V>) {
-      return std::pair<platform::Int, KeptElement<V>>(w.index, &w.current());
+      item.emplace(w.index, &w.current());
     } else {
-      return std::pair<platform::Int, KeptElement<V>>(w.index, w.current());
+      item.emplace(w.index, w.current());
     }
+    w.handedOut = true;
+    return item;
   }
 };
 template <class F, class B, class V>
@@ -192,11 +202,11 @@ template <class F, std::ranges::input_range R>
   using A = detail::RangeValue<R>;
   using B = std::decay_t<std::invoke_result_t<F&, platform::Int, const A&>>;
   auto w = detail::rangeWalk(std::forward<R>(xs), o);
-  return platform::unfold<B>([w, f = std::move(f), started = false]() mutable -> std::optional<B> {
-    if (started) w->advance();
-    started = true;
-    if (w->atEnd()) return std::nullopt;
-    return f(w->index, w->current());
+  return platform::unfold<B>([w, f = std::move(f)]() mutable -> std::optional<B> {
+    if (!w->atNext()) return std::nullopt;
+    std::optional<B> b(f(w->index, w->current()));
+    w->handedOut = true;
+    return b;
   });
 }
 

@@ -1,7 +1,8 @@
 // The list family and the list-offset workers: positions from an offset, on-demand results,
 // folds that stop where their step stops forcing the rest (endless lists too), the evaluation of
 // the left folds' initial value, traversals that stop at the first failure, and the non-empty
-// folds. And the searches, which copy no element but the one ifind hands back.
+// folds. And the searches, which copy no element but the one ifind hands back, and the lazy
+// folds, which copy a finite held list once.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -231,6 +232,35 @@ TEST(Lists, SearchesCopyOnlyWhatTheyHandBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.run();
+  }
+}
+
+TEST(Lists, LazyFoldsCopyAFiniteHeldListOnceIntoTheirState) {
+  // The rests may be read after the container is gone, so a finite held list is copied into the
+  // fold's state, once: before, ifoldrMap1 over a NonEmpty copied it five times (the step kept
+  // it as a const member, so each move of the step copied it).
+  constexpr Int n = 1000;
+  std::vector<Tallied> tail;
+  for (Int i = 1; i < n; ++i) tail.emplace_back(i);
+  const platform::NonEmpty<Tallied> nonEmpty(Tallied(0), tail);
+  std::vector<Tallied> xs;
+  for (Int i = 0; i < n; ++i) xs.emplace_back(i);
+  const platform::ZipList<Tallied> zipped{xs};
+  const Int sum = n * (n - 1) / 2;
+  auto last = [](Int, const Tallied& x) { return x.value; };
+  auto plus = [](Int, const Tallied& x, const Lazy<Int>& r) { return x.value + r.force(); };
+  struct Case {
+    const char* name;
+    std::function<Int()> fold;
+  };
+  const Case cases[] = {
+      {"NonEmpty ifoldrMap1", [&] { return ifoldrMap1(last, plus, nonEmpty); }},
+      {"NonEmpty ifoldr", [&] { return ifoldr(plus, Int{0}, nonEmpty); }},
+      {"ZipList ifoldr", [&] { return ifoldr(plus, Int{0}, zipped); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tallied(c.fold), std::pair(sum, static_cast<int>(n)));
   }
 }
 

@@ -401,6 +401,51 @@ template <class X>
 concept GrowsPersistently = requires(const Seq<X>& s, X x) { s.snoc(std::move(x)); };
 static_assert(!GrowsPersistently<Owned> && GrowsPersistently<Int>);
 
+// Aggregates holding a sequence of themselves: the traits answer, whichever is asked first (each
+// row of a type asks first what its line names). Such an aggregate's copy is decided where its
+// class ends, the class incomplete there, so its Seq cannot copy it: neither copies, both move.
+// Before, each question stopped the compile (the aggregate's copy asked about the sequence's,
+// which asked about the aggregate's).
+template <int row>
+struct Step {
+  Int value;
+  Seq<Step> before;
+};
+template <int row>
+struct OwnedStep {
+  Owned value;
+  Seq<OwnedStep> before;
+};
+static_assert(!std::is_copy_constructible_v<Step<0>> && !std::is_copy_constructible_v<Seq<Step<0>>>);
+static_assert(!std::is_copy_constructible_v<Seq<Step<1>>> && !std::is_copy_constructible_v<Step<1>>);
+static_assert(!std::is_copy_assignable_v<Step<2>> && !std::is_copy_assignable_v<Seq<Step<2>>>);
+static_assert(std::is_nothrow_move_constructible_v<Step<3>> &&
+              std::is_nothrow_move_assignable_v<Step<3>> && !std::is_copy_constructible_v<Step<3>>);
+static_assert(!GrowsPersistently<Step<4>> && !std::copyable<Step<4>> && std::movable<Step<4>>);
+static_assert(std::is_nothrow_move_constructible_v<OwnedStep<0>> &&
+              !std::is_copy_constructible_v<OwnedStep<0>> && !std::is_copy_assignable_v<OwnedStep<0>>);
+
+TEST(SeqElements, AnAggregateHoldingASequenceOfItselfMoves) {
+  using S = Step<0>;
+  // Each step holds the steps before it, moved in; a vector of them grows by moving them.
+  Seq<S> chain;
+  for (Int i = 0; i < 5; ++i) chain = Seq<S>().snoc(S{i, std::move(chain)});
+  Int depth = 0;
+  for (const S* at = &chain.index(0);; at = &at->before.index(0)) {
+    EXPECT_EQ(at->value, 4 - depth);
+    if (at->before.empty()) break;
+    ++depth;
+  }
+  EXPECT_EQ(depth, 4);
+  std::vector<S> steps;
+  for (Int i = 0; i < 100; ++i) steps.push_back(S{i, Seq<S>().snoc(S{-i, {}})});
+  S moved = std::move(steps[99]);
+  steps[0] = std::move(moved);
+  EXPECT_EQ(steps[0].value, 99);
+  EXPECT_EQ(steps[0].before.index(0).value, -99);
+  EXPECT_EQ(steps[50].before.index(0).value, -50);
+}
+
 // An element that cannot be copied and owns nothing (its block keeps one count), beside one
 // that owns its value (a count per place).
 struct Token {

@@ -1,7 +1,8 @@
 // The lazy right fold's rests forced on other threads than the one that made them: a list of
 // values on demand whose rests are forced in turn on fresh threads, and by several threads at
-// once, as one step each and nested; and the fold's state freed with its last holder, wherever
-// that is (the running fold's thread keeps its units without atomic operations).
+// once, as one step each and nested; the fold's state freed with its last holder, wherever
+// that is (the running fold's thread keeps its units without atomic operations); and a walk
+// whose `next()` a time limit interrupts, read again at the same item.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 
 #include <platform/core/lazy.hpp>
 #include <platform/core/lazy_foldr.hpp>
+#include <platform/system/thread.hpp>
+#include <platform/system/timeout.hpp>
 
 #include "stack_depth.hpp"
 
@@ -147,6 +150,46 @@ TEST(ThreadLazyFoldr, TheStateIsFreedWithItsLastHolder) {
   other.join();
   EXPECT_EQ(rest, n * (n - 1) / 2);
   EXPECT_FALSE(alive());
+}
+
+// A walk over 0 to 4 whose call for the item `at` (5: the end) waits, the first time, before it
+// moves past anything (an interruptible point): a `next()` that raises leaves the walk where it
+// was. It counts the calls that returned.
+struct Pausing {
+  Int at;
+  std::shared_ptr<Int> returned = std::make_shared<Int>(0);
+  bool paused = false;
+  Int i = 0;
+  std::optional<Int> next() {
+    if (i == at && !paused) {
+      paused = true;
+      platform::threadDelay(10'000'000);
+    }
+    ++*returned;
+    return i < 5 ? std::optional<Int>(i++) : std::nullopt;
+  }
+};
+
+TEST(ThreadLazyFoldr, AWalkInterruptedInItsNextGivesTheSameItemAgain) {
+  // x * 10 + rest * 100 over the items; item 0's step keeps its rest, the fold of 1 to 4, which
+  // a time limit interrupts inside the walk. Forced again, it calls next() again where the walk
+  // was: no item lost (40302010, not 403010 without the 2) nor read twice.
+  for (Int at : {Int{1}, Int{2}, Int{3}, Int{4}, Int{5}}) {
+    SCOPED_TRACE(at);
+    Pausing walk{at};
+    std::shared_ptr<Int> returned = walk.returned;
+    std::optional<platform::Lazy<Int>> kept;
+    auto step = [&kept](const Int& x, const platform::Lazy<Int>& r) -> Int {
+      if (x == 0) kept.emplace(r);
+      return x * 10 + r.force() * 100;
+    };
+    EXPECT_EQ(platform::timeout_(20'000, [&] { return platform::lazyFoldr(walk, step, Int{0}); }),
+              std::nullopt);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_FALSE(kept->isEvaluated());
+    EXPECT_EQ(kept->force(), 40302010);
+    EXPECT_EQ(*returned, 6);  // the five items and the end, each once
+  }
 }
 
 }  // namespace foundry::thread_lazy_foldr_test

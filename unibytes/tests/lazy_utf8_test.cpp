@@ -2,9 +2,17 @@
 // operation produces only the chunks holding the bytes it examines.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <platform/system/thread.hpp>
+#include <platform/system/timeout.hpp>
 
 #include "Data/ByteString/Lazy/UTF8.hpp"
 #include "Data/ByteString/UTF8.hpp"
@@ -215,6 +223,39 @@ TEST(LazyFoldr, DeepForcedRestsKeepTheFoldsResults) {
     EXPECT_EQ(lu::foldr(hashRest, platform::Word64{7}, s),
               lu::foldr(hashLoop, platform::Word64{7}, s));
   });
+}
+
+// A chunk whose making waits (an interruptible point) and a time limit ends the wait: the fold's
+// walk is where it was, at the character that needed the chunk, so the rest forced again reads
+// on from there, whether the chunk begins a character or holds the second byte of one.
+TEST(LazyFoldr, AnInterruptedChunkIsReadAgainWhereTheWalkWas) {
+  const std::vector<std::string> chunks = {"ab", "\xC3", "\xA9", "cd"};
+  for (std::size_t at : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+    SCOPED_TRACE(at);
+    auto paused = std::make_shared<std::atomic<bool>>(false);
+    struct Step {
+      const std::vector<std::string>* chunks;
+      std::size_t i, at;
+      std::shared_ptr<std::atomic<bool>> paused;
+      LazyByteString operator()() const {
+        if (i == at && !paused->exchange(true)) platform::threadDelay(10'000'000);
+        if (i == chunks->size()) return {};
+        const std::string& c = (*chunks)[i];
+        return LazyByteString::chunk(ByteString::pack(std::vector<platform::Word8>(c.begin(), c.end())),
+                                     LazyByteString::deferred(Step{chunks, i + 1, at, paused}));
+      }
+    };
+    LazyByteString s = LazyByteString::deferred(Step{&chunks, 0, at, paused});
+    // The character 'a''s step keeps its rest, the fold of "b\u00E9cd".
+    std::optional<platform::Lazy<String>> kept;
+    auto spell = [&kept](Char c, const platform::Lazy<String>& r) {
+      if (c == U'a') kept.emplace(r);
+      return String(1, c) + r.force();
+    };
+    EXPECT_EQ(platform::timeout_(20'000, [&] { return lu::foldr(spell, String(), s); }), std::nullopt);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->force(), U"b\u00E9cd");
+  }
 }
 
 TEST(LazyLines, SearchesOncePerLineAndProducesOnDemand) {

@@ -16,10 +16,17 @@
 //
 // The walk: `std::optional<Item> next()` gives the next item and moves past it, nothing at the
 // end; a failure it raises is the failure of the rest that was reading (kept in it, raised on
-// every force). Items stay valid once the walk has moved on (an index, a pointer into what the
-// walk holds alive, a copy). The fold keeps one walk and never copies it: a rest that reads the
-// walk is made only once the items before it are read, and at most one such rest is unforced at
-// a time, so the walk is exactly at that rest's position whenever it is forced.
+// every force). A `next()` that raises leaves the walk where it was: called again, it gives the
+// same item. So a walk changes its position only once what may wait or raise (a deferred
+// value, an element made on demand) has given it the item: a walk over a range reads the
+// element first, and steps its iterator past it at the next call.
+// The fold keeps to it: an asynchronous exception or a forced unwind that `next()` raises ends
+// the rest's computation, which stays unevaluated, and forced again it calls `next()` again on
+// the same walk. (A fold cannot undo what a walk did before it raised, and a walk waiting in
+// `next()` stays interruptible.) Items stay valid once the walk has moved on (an index, a pointer
+// into what the walk holds alive, a copy). The fold keeps one walk and never copies it: a rest
+// that reads the walk is made only once the items before it are read, and at most one such rest
+// is unforced at a time, so the walk is exactly at that rest's position whenever it is forced.
 //
 // f is called once at every item the fold reaches, with the true fold of the rest, and never past
 // the item where it stops forcing: the walk reads no further, so an endless walk ends there. A
@@ -134,9 +141,10 @@ class LazyFoldr {
   // deferred value's computation): the next item, and the step at it with the rest after it. The
   // computation holds the rest's unit while it runs; the deferred value drops it after. An
   // interruption (an asynchronous exception, a forced unwind) that ends the computation leaves
-  // the value unevaluated and its computation kept, to be run again: the walk has moved past
-  // the item, so the computation keeps what it read (the item, the rest it made) and the next
-  // run steps at the same item with the same rest.
+  // the value unevaluated and its computation kept, to be run again: one inside `next()` has
+  // read nothing (the walk is where it was), so the next run reads the walk again; one inside
+  // the step comes after the walk has moved past the item, so the computation keeps what it read
+  // (the item, the rest it made) and the next run steps at the same item with the same rest.
   class Rest {
    public:
     explicit Rest(const State* s) noexcept : bits_(reinterpret_cast<std::uintptr_t>(s)) { take(s); }

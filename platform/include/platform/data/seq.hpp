@@ -57,6 +57,10 @@ template <class A>
 class SeqHold;
 // Raises ErrorCall "Seq.snoc: elements that cannot be copied are still read by a lazy fold".
 [[noreturn]] void seqElementsHeld();
+// Well-formed where an element can be made from a copy of one, as a block copies it; an alias,
+// so the question is asked anew wherever it is used (a trait or a constraint keeps its answer).
+template <class E>
+using SeqElementCopy = decltype(::new (static_cast<void*>(nullptr)) E(std::declval<const E&>()));
 }  // namespace detail
 
 template <class A>
@@ -67,22 +71,28 @@ class Seq {
   // A copy shares the elements. A sequence of elements that cannot be copied is only moved: it
   // has no copy nor copy assignment (`std::is_copy_constructible_v` is false).
   //
-  // The copy is a template constrained first on its argument being a Seq: an element may hold
-  // versions of its own sequence (a history's entry), and whether it can be copied then asks
-  // whether a Seq can be made from one, which a constraint checked for every argument would
-  // answer by asking about the element again; a copy constructor's constraint is also checked
-  // where the element's class is not complete yet. The deleted copy (from a `const volatile`
-  // sequence, which no copy prefers) stands in for the implicit one.
-  template <class O>
-    requires(std::same_as<O, Seq> && std::is_copy_constructible_v<A>)
+  // An element may hold versions of its own sequence (a history's entry, an aggregate whose
+  // field is the sequence before it): whether it can be copied then asks whether its Seq can,
+  // which asks whether an element can be made from a copy of one. An element whose copy is
+  // decided where its class ends (an implicit or defaulted copy), its class still incomplete
+  // there, finds that it cannot: neither it nor its Seq copies, and both move. One that declares
+  // its copy constructor copies. So the copy asks in its own deduction (E, defaulted to A), anew
+  // each time, never through a trait or a constraint, which keep their answer (a compiler stops
+  // at a constraint that depends on itself, and clang asks at the end of the element's class):
+  // the traits answer with every compiler, whichever is asked first. The copy is a template that
+  // takes only a Seq before it asks, so that no other argument asks about the element; the
+  // deleted copy (from a `const volatile` sequence, which no copy prefers) stands in for the
+  // implicit one.
+  template <class O, class = std::enable_if_t<std::is_same_v<O, Seq>>, class E = A,
+            class = detail::SeqElementCopy<E>>
   Seq(const O& o) noexcept : block_(o.block_), size_(o.size_) {  // NOLINT: implicit, a copy
     if (block_ != nullptr) block_->retain(size_);
   }
   Seq(const volatile Seq&) = delete;
   Seq(Seq&& o) noexcept
       : block_(std::exchange(o.block_, nullptr)), size_(std::exchange(o.size_, 0)) {}
-  template <class O>
-    requires(std::same_as<O, Seq> && std::is_copy_constructible_v<A>)
+  template <class O, class = std::enable_if_t<std::is_same_v<O, Seq>>, class E = A,
+            class = detail::SeqElementCopy<E>>
   Seq& operator=(const O& o) noexcept {
     Seq(o).swap(*this);
     return *this;
