@@ -66,6 +66,16 @@ struct Hog {
   Int n = 0;
   friend bool operator==(const Hog&, const Hog&) = default;
 };
+// A body that reads a Hog past the bound inside the read and catches that overflow, then goes
+// on as `then` says: 1, it waits on `wait` (where another thread may throw to it) after putting
+// its thread in `ready`; 2, it reads a Hog past the bound again, uncaught; then it reads "C".
+struct Catches {
+  static inline int then = 0;
+  static inline int caught = 0;
+  static inline MVar<ThreadId>* ready = nullptr;
+  static inline MVar<Unit>* wait = nullptr;
+  friend bool operator==(const Catches&, const Catches&) = default;
+};
 
 }  // namespace read_stack_test
 
@@ -138,6 +148,27 @@ struct platform::Read<read_stack_test::Hog> {
         for (auto& [h, after] : platform::readPrec<H>()(d, rest))
           out.emplace_back(H{h.n + 1}, after);
       }
+    });
+  }
+};
+
+template <>
+struct platform::Read<read_stack_test::Catches> {
+  using C = read_stack_test::Catches;
+  static ReadPrec<C> readPrec() {
+    return ReadPrec<C>([](int d, std::u32string_view in, ReadResults<C>& out) {
+      String tooDeep = testing::repeat(30000, U"S ") + U"Z";
+      try {
+        (void)platform::readPrec<read_stack_test::Hog>()(0, tooDeep);
+      } catch (const AsyncException& e) {
+        if (e.kind() == AsyncException::StackOverflow) ++C::caught;
+      }
+      if (C::then == 1) {
+        putMVar(*C::ready, myThreadId());
+        takeMVar(*C::wait);
+      }
+      if (C::then == 2) (void)platform::readPrec<read_stack_test::Hog>()(0, tooDeep);
+      for (auto& [u, rest] : expectP(Lexeme::ident(U"C"))(d, in)) out.emplace_back(C{}, rest);
     });
   }
 };
@@ -339,6 +370,48 @@ TEST(ReadStack, OtherExceptionsPassThroughTheRead) {
       EXPECT_EQ(readMaybe<Hog>(nested(depth)), Hog{static_cast<Int>(depth)});
     }
   });
+}
+
+// Once a reader has caught an overflow of its own, the read goes on: a "stack overflow" that
+// another thread then throws to the reading thread passes through the read, as any other
+// exception does, on a `std::thread` and on a task; an overflow the read meets again, uncaught,
+// is the read's own and gives no parse. (Mended: the thrown one was taken for the read's own
+// and gave no parse.)
+TEST(ReadStack, AnOverflowThrownFromAnotherThreadAfterACaughtOnePassesThrough) {
+  auto ready = newEmptyMVar<ThreadId>();
+  auto wait = newEmptyMVar<Unit>();
+  Catches::ready = &ready;
+  Catches::wait = &wait;
+  Catches::caught = 0;
+  // What the read gave: 1 a parse, 0 no parse, 2 "stack overflow" raised through it.
+  auto readOnce = [] {
+    try {
+      return readMaybe<Catches>(U"C") ? 1 : 0;
+    } catch (const AsyncException& e) {
+      return e.kind() == AsyncException::StackOverflow ? 2 : 3;
+    }
+  };
+  Catches::then = 1;
+  for (bool task : {false, true}) {
+    SCOPED_TRACE(task ? "task" : "std::thread");
+    auto done = newEmptyMVar<int>();
+    auto body = [&readOnce, done] { putMVar(done, readOnce()); };
+    std::thread plain;
+    if (task) {
+      forkIO(body);
+    } else {
+      plain = std::thread(body);
+    }
+    throwTo(takeMVar(ready), stackOverflow());
+    EXPECT_EQ(takeMVar(done), 2);
+    if (plain.joinable()) plain.join();
+  }
+  Catches::then = 2;
+  int got = -1;
+  std::thread([&] { got = readOnce(); }).join();
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(Catches::caught, 3);
+  Catches::then = 0;
 }
 
 // ---- Nesting beside alternatives that may start with "(" -------------------------------------

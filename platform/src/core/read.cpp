@@ -3029,15 +3029,14 @@ void readOn(const Parser& p, int d, View in, Parses& out) {
     return;
   }
   std::size_t base = out.size();
-  const std::size_t overflows = stackOverflowsRaised();
   try {
     growStack([&] {
       ParseScope scope(in);
       p->run(d, in, out);
     });
   } catch (const Exception& e) {
-    // The read's own overflow, not one another thread threw here.
-    if (!isStackOverflow(e) || stackOverflowsRaised() == overflows) throw;
+    // The read's own overflow, not one another thread threw here nor one a reader caught.
+    if (!isOwnStackOverflow(e)) throw;
     out.erase(out.begin() + static_cast<std::ptrdiff_t>(base), out.end());
   }
 }
