@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cstddef>
+#include <exception>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -75,6 +76,16 @@ struct Catches {
   static inline MVar<ThreadId>* ready = nullptr;
   static inline MVar<Unit>* wait = nullptr;
   friend bool operator==(const Catches&, const Catches&) = default;
+};
+// "L", or "B" then another, read by a body that takes a large frame, as Hog's does, and holds an
+// object whose destructor reads while an exception unwinds the body: "B B L" as a Guarded when
+// `readsSelf`, else the Int "42". It keeps what the last such read gave (-1: no parse).
+struct Guarded {
+  static inline bool readsSelf = true;
+  static inline long reads = 0;
+  static inline Int last = 0;
+  Int n = 0;
+  friend bool operator==(const Guarded&, const Guarded&) = default;
 };
 
 }  // namespace read_stack_test
@@ -169,6 +180,34 @@ struct platform::Read<read_stack_test::Catches> {
       }
       if (C::then == 2) (void)platform::readPrec<read_stack_test::Hog>()(0, tooDeep);
       for (auto& [u, rest] : expectP(Lexeme::ident(U"C"))(d, in)) out.emplace_back(C{}, rest);
+    });
+  }
+};
+
+template <>
+struct platform::Read<read_stack_test::Guarded> {
+  using G = read_stack_test::Guarded;
+  static ReadPrec<G> readPrec() {
+    return ReadPrec<G>([](int d, std::u32string_view in, ReadResults<G>& out) {
+      struct ReadsWhenUnwound {
+        ~ReadsWhenUnwound() {
+          if (std::uncaught_exceptions() == 0) return;
+          ++G::reads;
+          if (G::readsSelf) {
+            Maybe<G> g = readMaybe<G>(U"B B L");
+            G::last = g ? g->n : -1;
+          } else {
+            G::last = readMaybe<Int>(U"42").value_or(-1);
+          }
+        }
+      } guard;
+      void* frame = __builtin_alloca(40 * 1024);
+      asm volatile("" : : "r"(frame) : "memory");
+      for (auto& [u, rest] : expectP(Lexeme::ident(U"L"))(d, in)) out.emplace_back(G{}, rest);
+      for (auto& [u, rest] : expectP(Lexeme::ident(U"B"))(d, in)) {
+        for (auto& [g, after] : platform::readPrec<G>()(d, rest))
+          out.emplace_back(G{g.n + 1}, after);
+      }
     });
   }
 };
@@ -344,6 +383,30 @@ TEST(ReadStack, AReadPastTheBoundOfTheStackHasNoParse) {
                                testing::repeat(1000, U")))))")),
               (Infix{1000, 3}));
   });
+}
+
+// While the bound unwinds a read, a destructor on the way may read, whatever it reads (here a
+// type whose reader's own destructors read again, or an Int): the whole read still has no
+// parse, the destructor's read gives a right parse or none, and the thread reads on. (Mended:
+// either destructor ended the process, "terminate called after throwing an instance of
+// AsyncException", what(): "stack overflow".)
+TEST(ReadStack, ReadsInDestructorsWhileTheBoundUnwindsARead) {
+  String tooDeep = testing::repeat(30000, U"B ") + U"L";
+  for (bool readsSelf : {true, false}) {
+    SCOPED_TRACE(readsSelf ? "B B L" : "42");
+    Guarded::readsSelf = readsSelf;
+    Guarded::reads = 0;
+    Guarded::last = 0;
+    testing::onSmallStack([&] {
+      EXPECT_EQ(readMaybe<Guarded>(tooDeep), std::nullopt);
+      EXPECT_THROW_TEXT(read<Guarded>(tooDeep), ErrorCall, U"Prelude.read: no parse");
+    });
+    EXPECT_GT(Guarded::reads, 0);
+    Int right = readsSelf ? 2 : 42;
+    EXPECT_TRUE(Guarded::last == right || Guarded::last == -1) << Guarded::last;
+    EXPECT_EQ(read<Guarded>(U"B B B L"), Guarded{3});
+    EXPECT_EQ(read<Guarded>(testing::repeat(1000, U"B ") + U"L"), Guarded{1000});
+  }
 }
 
 // Any other exception leaves the read as it is raised, from the top or from deep inside.

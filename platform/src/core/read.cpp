@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <map>
@@ -693,7 +694,7 @@ class StepNode : public ParserNode {
   // plain call of the nodes that do not run as steps).
   [[gnu::noinline]] Got runSteps(int d, View in, Parse& one, Parses& many) const {
     // Reached through a node that runs as a call: such a nesting nests calls, on the growing stack.
-    return growStack([&] {
+    return readGrowStack([&] {
       Steps s(one, many);
       enter(s, d, in);
       return s.run();
@@ -991,7 +992,7 @@ class DeferredParser : public StepNode {
   explicit DeferredParser(const Parser& (*get)()) : get_(get) {}
   void run(int d, View in, Parses& out) const override {
     if (!stackHasRoom()) [[unlikely]]
-      return growStack([&] { runHere(d, in, out); });
+      return readOnSegment([&] { runHere(d, in, out); });
     runHere(d, in, out);
   }
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
@@ -1083,7 +1084,7 @@ class DeferredParser : public StepNode {
     node(t).run(d, in, out);
   }
   [[gnu::noinline]] Got runOneGrown(int d, View in, Parse& one, Parses& many) const {
-    return growStack([&] { return runOne(d, in, one, many); });
+    return readOnSegment([&] { return runOne(d, in, one, many); });
   }
   [[gnu::noinline]] Got runOneFirst(int d, View in, Parse& one, Parses& many) const {
     resolve();
@@ -3007,12 +3008,33 @@ void trimBetweenReads(ReadState& st) noexcept {
   }
 }
 
+// A read that turns its own overflow into no parse: the outermost read on the thread, and a read
+// that starts while an exception unwinds part of it (a destructor's, say, which could not let an
+// overflow leave it; every read it starts is such a read too). Its overflow is noted as it
+// leaves each of the read's segments, while it is still the one this thread's check raised
+// last: a destructor that runs as it unwinds may read and meet (and handle) an overflow of its
+// own before the overflow reaches the read.
+struct OverflowCatch {
+  int unwinding;           // std::uncaught_exceptions() as the outermost read started
+  bool refused = false;    // a read inside it that was such a read met the bound
+  std::exception_ptr own;  // the read's own overflow, as it left a segment
+  OverflowCatch* outer;    // the such read it is inside, if any
+};
+[[gnu::tls_model("initial-exec")]] constinit thread_local OverflowCatch* overflowCatch = nullptr;
+
 // Runs p at d over in, appending its parses to out, as a read on this thread. A read inside
-// another (of the same text, or of one of its own) is part of it: whatever it raises passes on.
-// The outermost one runs on the growing stack, gives no parse when the thread's stack segments
-// run out anywhere inside it (every memo of the parse dies with it), and leaves the thread's
-// working state as small as kKeptBetweenReads says.
+// another (of the same text, or of one of its own) is part of it: whatever it raises passes on,
+// but for a read that an exception's unwinding runs, which has no parse when the bound is met
+// inside it, and then so has every read it is inside, and every read started in them from then
+// on has none at once (a destructor that reads while the bound unwinds a read that reads again
+// through its own destructors would read again at every level it unwinds). The outermost one
+// runs on the growing stack, gives no parse when the thread's stack segments run out anywhere
+// inside it (every memo of the parse dies with it), and leaves the thread's working state as
+// small as kKeptBetweenReads says.
 void readOn(const Parser& p, int d, View in, Parses& out) {
+  OverflowCatch* const outer = overflowCatch;
+  if (outer && outer->refused) [[unlikely]]
+    return;
   ThreadState st;
   struct Running {
     ReadState& st;
@@ -3023,25 +3045,52 @@ void readOn(const Parser& p, int d, View in, Parses& out) {
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
   } running(*st);
-  if (st->reads > 1) {
+  const int uncaught = std::uncaught_exceptions();
+  if (outer && uncaught <= outer->unwinding) {
     ParseScope scope(in);
     p->run(d, in, out);
     return;
   }
+  struct Catching {
+    OverflowCatch self;
+    explicit Catching(OverflowCatch* outer, int uncaught)
+        : self{outer ? outer->unwinding : uncaught, false, nullptr, outer} {
+      overflowCatch = &self;
+    }
+    ~Catching() { overflowCatch = self.outer; }
+    Catching(const Catching&) = delete;
+    Catching& operator=(const Catching&) = delete;
+  } catching(outer, uncaught);
+  OverflowCatch& self = catching.self;
   std::size_t base = out.size();
   try {
-    growStack([&] {
+    if (!outer) {
+      growStack([&] {
+        ParseScope scope(in);
+        p->run(d, in, out);
+      });
+    } else {
       ParseScope scope(in);
       p->run(d, in, out);
-    });
+    }
   } catch (const Exception& e) {
     // The read's own overflow, not one another thread threw here nor one a reader caught.
-    if (!isOwnStackOverflow(e)) throw;
-    out.erase(out.begin() + static_cast<std::ptrdiff_t>(base), out.end());
+    if (!isOwnStackOverflow(e) && !(self.own && std::current_exception() == self.own)) throw;
+    for (OverflowCatch* o = &self; o; o = o->outer) o->refused = true;
   }
+  if (self.refused) out.erase(out.begin() + static_cast<std::ptrdiff_t>(base), out.end());
 }
 
 }  // namespace
+
+void onReadSegment(void (*fn)(void*), void* ctx) {
+  try {
+    onGrownStack(fn, ctx);
+  } catch (const Exception& e) {
+    if (overflowCatch && isOwnStackOverflow(e)) overflowCatch->own = std::current_exception();
+    throw;
+  }
+}
 
 void runParser(const Parser& p, int d, View in, Parses& out) { readOn(p, d, in, out); }
 
