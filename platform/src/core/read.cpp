@@ -507,7 +507,8 @@ struct Frame {
   std::size_t i;      // the next field or element, the alternative running, or a count of "("
   std::size_t base;   // the size of the parse list when the call running began
   std::size_t at;     // the node's first slot on the value stack
-  std::size_t k;      // a tuple: its run's count of "(", then the ")" left to close after it
+  std::size_t k;      // a tuple: its run's count of "(", then the ")" left to close after it; a
+                      // deferred reader: 1 when it was called there before (a mark)
   View pos;           // a choice: its input
   View rest;          // a choice: the rest of its one parse so far
 };
@@ -759,9 +760,13 @@ Got Steps::run() {
 // The memo belongs to one parse on one thread: the outermost read of an input (`runParser`,
 // `parseWhole`) makes it, a read inside it of the same input shares it, and a read of text of its
 // own (a reader that parses a copy) gets one of its own. A failure leaves it as it was: parses
-// are kept when a call completes. It keeps at most kKeptPerPosition entries and parses per
-// position of the input and precedence kept; past that it keeps no more (the parses are the
-// same, the work is what it is without the memo).
+// are kept when a call completes. Within a budget of kKeptPerPosition entries and parses per
+// position of the input and precedence kept it keeps every call's parses; past it, a call leaves
+// only a mark, and its parses are kept when it is called there again: each call of a reader
+// runs at most twice, so that alternatives nested in each other take no more work than without
+// a budget, however many parses each level holds, and what the memo keeps past the budget is
+// no more than the parses of calls made twice (a reader that gives a parse for every position
+// after its own, each asked for once, keeps as little as the budget lets it).
 class ReadMemo {
  public:
   static constexpr std::size_t kKeptPerPosition = 2;
@@ -781,11 +786,13 @@ class ReadMemo {
     const ParserNode* node = nullptr;  // null: an empty slot
     const Char* at;
     int d;
-    std::uint32_t count;
-    std::size_t first;  // the parses are parses_[first, first + count)
+    std::uint32_t count;  // kMark: a call past the budget, whose parses are not kept
+    std::size_t first;    // the parses are parses_[first, first + count)
+    [[nodiscard]] bool marked() const noexcept { return count == kMark; }
   };
-  // The parses kept for node at `at` and d, or null. (Out of line, as keep: their callers nest
-  // as deeply as the readers do, so their frames stay small.)
+  static constexpr std::uint32_t kMark = UINT32_MAX;
+  // The entry for node at `at` and d (its parses, or a mark), or null. (Out of line, as keep:
+  // their callers nest as deeply as the readers do, so their frames stay small.)
   [[nodiscard, gnu::noinline]] const Entry* find(const ParserNode* node, const Char* at,
                                                  int d) const {
     if (slots_.empty()) return nullptr;
@@ -796,7 +803,7 @@ class ReadMemo {
       if (e.node == node && e.at == at && e.d == d) return &e;
     }
   }
-  // The entry's parses, as a runOne gives them.
+  // The entry's parses (not a mark's), as a runOne gives them.
   [[gnu::noinline]] Got give(const Entry& e, Parse& one, Parses& many) const {
     if (e.count == 0) return Got::None;
     if (e.count == 1) {
@@ -807,24 +814,38 @@ class ReadMemo {
     many.insert(many.end(), from, from + e.count);
     return Got::Many;
   }
-  // Keeps the parses that node's call at `at` and d gave (got: in one, or in many from base on).
+  // Keeps the parses that node's call at `at` and d gave (got: in one, or in many from base on),
+  // or past the budget a mark; again: the call found a mark, whose place the parses take.
   [[gnu::noinline]] void keep(const ParserNode* node, const Char* at, int d, Got got,
-                              const Parse& one, const Parses& many, std::size_t base) {
+                              const Parse& one, const Parses& many, std::size_t base, bool again) {
     std::size_t count = got == Got::One ? 1 : got == Got::Many ? many.size() - base : 0;
+    if (count >= kMark) return;
     unsigned precedences = precedences_ | (1u << std::min(d < 0 ? 0 : d, 31));
     std::size_t limit =
         kKeptPerPosition * (length_ + 1) * static_cast<std::size_t>(std::popcount(precedences));
-    if (placed_.size() + parses_.size() + 1 + count > limit || count > UINT32_MAX) return;
-    if (2 * (placed_.size() + 1) > slots_.size()) grow();
+    Entry* mark = again ? slotOf(node, at, d) : nullptr;
+    if (mark && !mark->marked()) return;  // kept by a call inside this one
+    bool within = kept_ + 1 + count <= limit;
+    if (!mark && 2 * (placed_.size() + 1) > slots_.size()) grow();
     precedences_ = precedences;
     last_ = std::max(last_, reinterpret_cast<std::uintptr_t>(at));
+    if (!mark && !within) {
+      place({node, at, d, kMark, 0});
+      return;
+    }
     std::size_t first = parses_.size();
     if (got == Got::One) {
       parses_.push_back(one);
     } else if (got == Got::Many) {
       parses_.insert(parses_.end(), many.begin() + static_cast<std::ptrdiff_t>(base), many.end());
     }
-    place({node, at, d, static_cast<std::uint32_t>(count), first});
+    kept_ += 1 + count;
+    if (mark) {
+      mark->count = static_cast<std::uint32_t>(count);
+      mark->first = first;
+    } else {
+      place({node, at, d, static_cast<std::uint32_t>(count), first});
+    }
   }
   // Forgets every entry when all stand before `at` (in time of their number, however large the
   // table has grown).
@@ -833,6 +854,7 @@ class ReadMemo {
     for (std::size_t i : placed_) slots_[i] = Entry{};
     placed_.clear();
     parses_.clear();
+    kept_ = 0;
     last_ = 0;
   }
   [[nodiscard]] bool empty() const noexcept { return placed_.empty(); }
@@ -855,6 +877,9 @@ class ReadMemo {
       if (e.node) place(e);
     }
   }
+  Entry* slotOf(const ParserNode* node, const Char* at, int d) {
+    return const_cast<Entry*>(find(node, at, d));
+  }
   void place(const Entry& e) {
     std::size_t mask = slots_.size() - 1;
     std::size_t i = hash(e.node, e.at, e.d) & mask;
@@ -866,6 +891,7 @@ class ReadMemo {
   std::vector<Entry> slots_;  // open addressing, a power of two in size, at most half full
   std::vector<std::size_t> placed_;  // the slots in use
   std::vector<Parse> parses_;
+  std::size_t kept_ = 0;      // entries with their parses, and the parses: what the budget counts
   std::uintptr_t last_ = 0;   // the last position kept
   unsigned precedences_ = 0;  // a bit per precedence kept (31 for all above 30)
 };
@@ -1019,7 +1045,7 @@ class DeferredParser : public StepNode {
   void resume(Steps& s, Got got) const override {
     const Frame& f = s.top();
     ReadMemo* m = memoFor(f.pos);
-    if (m && m->branches) m->keep(this, f.pos.data(), f.d, got, s.one, s.many, f.base);
+    if (m && m->branches) m->keep(this, f.pos.data(), f.d, got, s.one, s.many, f.base, f.k != 0);
     s.pop();
     s.give(got);
   }
@@ -1092,10 +1118,12 @@ class DeferredParser : public StepNode {
   }
   [[gnu::noinline]] Got runOneKept(int d, View in, Parse& one, Parses& many) const {
     ReadMemo& m = *armedMemo;
-    if (const ReadMemo::Entry* e = m.find(this, in.data(), d)) return m.give(*e, one, many);
+    const ReadMemo::Entry* e = m.find(this, in.data(), d);
+    if (e && !e->marked()) return m.give(*e, one, many);
+    bool again = e != nullptr;
     std::size_t base = many.size();
     Got got = target().runOne(d, in, one, many);
-    if (m.branches) m.keep(this, in.data(), d, got, one, many, base);
+    if (m.branches) m.keep(this, in.data(), d, got, one, many, base, again);
     return got;
   }
   void runKept(int d, View in, Parses& out) const {
@@ -1103,11 +1131,12 @@ class DeferredParser : public StepNode {
     if (runOneKept(d, in, one, out) == Got::One) out.push_back(std::move(one));
   }
   [[gnu::noinline]] void enterKept(ReadMemo& m, Steps& s, int d, View in) const {
-    if (const ReadMemo::Entry* e = m.find(this, in.data(), d))
-      return s.give(m.give(*e, s.one, s.many));
+    const ReadMemo::Entry* e = m.find(this, in.data(), d);
+    if (e && !e->marked()) return s.give(m.give(*e, s.one, s.many));
     Frame& f = s.push(*this, d);
     f.base = s.many.size();
     f.pos = in;
+    f.k = e != nullptr;  // called again past the budget: its parses are kept this time
     s.call(target(), d, in);
   }
   const Parser& (*get_)();
