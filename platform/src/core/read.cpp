@@ -1214,11 +1214,35 @@ const ParserNode* afterIdent(const ParserNode& p, int& limit);
   return View(t.data(), j);
 }
 
+// The parses so far of alternatives run one after another (got; the one parse, when there is
+// one, in saved and rest) with those of the next (more), which ran when the list had `at` parses.
+Got combineParses(Got got, Got more, ParsedValue& saved, View& rest, std::size_t at, Parse& one,
+                  Parses& many) {
+  if (got == Got::None) {
+    if (more == Got::One) {
+      saved = std::move(one.first);
+      rest = one.second;
+    }
+    return more;
+  }
+  if (more == Got::None) return got;
+  // One parse so far, not in the list: it goes first when more follow.
+  if (got == Got::One)
+    many.insert(many.begin() + static_cast<std::ptrdiff_t>(at), Parse(std::move(saved), rest));
+  if (more == Got::One) many.push_back(std::move(one));
+  return Got::Many;
+}
+
+// The alternatives with the constructor forms that share their name and first fields, where
+// nothing else may run between them, made one alternative each (a SharedFieldsParser, below).
+std::vector<Parser> sharePrefixes(std::vector<Parser> alternatives);
+
 // The alternatives in order; one that starts with an identifier other than the input's (a
-// constructor of another name) is skipped without running.
+// constructor of another name) is skipped without running. Constructor forms of one name that
+// share their first fields ("C x" beside "C x y") read those once, as one alternative.
 class ChoiceParser : public StepNode {
  public:
-  explicit ChoiceParser(std::vector<Parser> ps) : ps_(std::move(ps)) {
+  explicit ChoiceParser(std::vector<Parser> ps) : ps_(sharePrefixes(std::move(ps))) {
     for (const Parser& p : ps_) {
       names_.push_back(leadingIdent(*p));
       int limit = -1;
@@ -1263,7 +1287,7 @@ class ChoiceParser : public StepNode {
       if (first && j == ps_.size()) return runAlternative(i, d, in, ident, true, one, many);
       std::size_t at = many.size();
       Got more = runAlternative(i, d, in, ident, first, one, many);
-      got = combine(got, more, saved, savedRest, at, one, many);
+      got = combineParses(got, more, saved, savedRest, at, one, many);
       if (j == ps_.size()) break;
       i = j;
       j = next(i + 1, ident);
@@ -1274,7 +1298,7 @@ class ChoiceParser : public StepNode {
   void resume(Steps& s, Got more) const override {
     Frame& f = s.top();
     ParsedValue& saved = s.values[f.at];
-    Got got = combine(static_cast<Got>(f.got), more, saved, f.rest, f.base, s.one, s.many);
+    Got got = combineParses(static_cast<Got>(f.got), more, saved, f.rest, f.base, s.one, s.many);
     View ident = named_ ? identAt(f.pos) : View();
     std::size_t i = next(f.i + 1, ident);
     if (i == ps_.size()) {
@@ -1322,24 +1346,6 @@ class ChoiceParser : public StepNode {
  private:
   bool computeSteps() const override {
     return std::any_of(ps_.begin(), ps_.end(), [](const Parser& p) { return p->runsAsSteps(); });
-  }
-  // The parses so far (got; the one parse, when there is one, in saved and rest) with those of
-  // the next alternative (more), which ran when the list had `at` parses.
-  static Got combine(Got got, Got more, ParsedValue& saved, View& rest, std::size_t at,
-                     Parse& one, Parses& many) {
-    if (got == Got::None) {
-      if (more == Got::One) {
-        saved = std::move(one.first);
-        rest = one.second;
-      }
-      return more;
-    }
-    if (more == Got::None) return got;
-    // One parse so far, not in the list: it goes first when more follow.
-    if (got == Got::One)
-      many.insert(many.begin() + static_cast<std::ptrdiff_t>(at), Parse(std::move(saved), rest));
-    if (more == Got::One) many.push_back(std::move(one));
-    return Got::Many;
   }
   // Alternative i as a call; when no parse is found yet (first) and its name is read, what
   // follows the name.
@@ -1674,22 +1680,37 @@ class FieldsParser : public StepNode {
       ups_.push_back(up ? 1 : 0);
     }
   }
+  // Room for the values of n fields, inline when they are few.
+  class Values {
+   public:
+    explicit Values(std::size_t n) {
+      if (n > kFew) {
+        more_.resize(n);
+        data_ = more_.data();
+      }
+    }
+    Values(const Values&) = delete;
+    Values& operator=(const Values&) = delete;
+    ParsedValue* data() noexcept { return data_; }
+
+   private:
+    ParsedValue few_[kFew];
+    std::vector<ParsedValue> more_;
+    ParsedValue* data_ = few_;
+  };
   // The fields one after another, each parse of a field going on with the next, depth first.
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
     if (runsAsSteps()) return runSteps(d, in, one, many);
+    Values values(fields_.size());
+    return runFrom(0, d, in, values.data(), one, many);
+  }
+  // The same from field i on, from pos, values[0, i) read (values has room for every field).
+  Got runFrom(std::size_t i, int d, View pos, ParsedValue* values, Parse& one,
+              Parses& many) const {
     std::size_t n = fields_.size();
-    if (n == 0) return finish(nullptr, in, one);
-    ParsedValue few[kFew];
-    std::vector<ParsedValue> more;
-    ParsedValue* values = few;
-    if (n > kFew) {
-      more.resize(n);
-      values = more.data();
-    }
-    View pos = in;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
       std::size_t base = many.size();
-      Got got = targets_[i].at().runOne(d + ups_[i], pos, one, many);
+      Got got = runField(i, d, pos, one, many);
       if (got == Got::None) return got;
       if (got == Got::Many) {
         ScratchParses found;
@@ -1709,6 +1730,30 @@ class FieldsParser : public StepNode {
     f.base = s.many.size();
     s.values.resize(f.at + n);
     callField(s, 0, d, in);
+  }
+  // The same from field i on, from pos, the values of fields [0, i) on the value stack from
+  // `from` on: copied, or moved when take.
+  void enterFrom(Steps& s, std::size_t i, int d, View pos, std::size_t from, bool take) const {
+    std::size_t n = fields_.size();
+    if (i == n) {
+      if (take) return s.give(finish(s.values.data() + from, pos, s.one));
+      Values copies(n);
+      std::copy_n(s.values.begin() + static_cast<std::ptrdiff_t>(from), n, copies.data());
+      return s.give(finish(copies.data(), pos, s.one));
+    }
+    Frame& f = s.push(*this, d);
+    f.base = s.many.size();
+    f.i = i;
+    std::size_t at = f.at;
+    s.values.resize(at + n);
+    for (std::size_t k = 0; k < i; ++k) {
+      if (take) {
+        s.values[at + k] = std::move(s.values[from + k]);
+      } else {
+        s.values[at + k] = s.values[from + k];
+      }
+    }
+    callField(s, i, d, pos);
   }
   void resume(Steps& s, Got got) const override {
     Frame& f = s.top();
@@ -1756,6 +1801,27 @@ class FieldsParser : public StepNode {
   }
   [[nodiscard]] std::size_t size() const { return fields_.size(); }
   [[nodiscard]] const ValueMaker& maker() const { return *make_; }
+  // True when a punctuation character closes the form (a record's "}").
+  [[nodiscard]] bool closes() const { return close_ != 0; }
+  // The number of first fields this form and o read alike (the same reader, at the same
+  // precedence).
+  [[nodiscard]] std::size_t sharedWith(const FieldsParser& o) const {
+    std::size_t i = 0;
+    while (i < fields_.size() && i < o.fields_.size() && ups_[i] == o.ups_[i] &&
+           targets_[i].given() == o.targets_[i].given())
+      ++i;
+    return i;
+  }
+  // Field i, from pos, as a call.
+  Got runField(std::size_t i, int d, View pos, Parse& one, Parses& many) const {
+    return targets_[i].at().runOne(d + ups_[i], pos, one, many);
+  }
+  // Field i as a step: a field in argument position (`step` of a reader) is its reader one
+  // precedence up, looked through the reader's deferral on the first run.
+  void callField(Steps& s, std::size_t i, int d, View pos) const {
+    s.call(targets_[i].at(), d + ups_[i], pos);
+  }
+  [[nodiscard]] const ParserNode& field(std::size_t i) const { return *fields_[i]; }
   bool mayBranch() const override { return false; }
   void children(std::vector<const ParserNode*>& out) const override {
     for (const Parser& f : fields_) out.push_back(f.get());
@@ -1772,11 +1838,6 @@ class FieldsParser : public StepNode {
   }
 
  private:
-  // Field i as a step: a field in argument position (`step` of a reader) is its reader one
-  // precedence up, looked through the reader's deferral on the first run.
-  void callField(Steps& s, std::size_t i, int d, View pos) const {
-    s.call(targets_[i].at(), d + ups_[i], pos);
-  }
   // The value of a complete sequence that ends at pos, then the closing punctuation.
   Got finish(ParsedValue* values, View pos, Parse& one) const {
     View rest = pos;
@@ -1825,6 +1886,236 @@ class FieldsParser : public StepNode {
   Ref<ValueMaker> make_;
   Char close_;
 };
+
+// Constructor forms of one name that share their first `shared` fields, which a choice would
+// run one after another ("C x" beside "C x y"): the shared fields are read once, and each form
+// goes on from them, in order, with its own fields and maker. Its parses are the choice's: every
+// form's in turn, each in the order of the shared fields' parses. So the form's fields are not
+// read again by each alternative, and the choice needs no branch for them; a branch opens where
+// the forms' own fields may read the same text (two of them start with lexemes of a kind), and
+// where a shared field gives several parses, from which each form reads its fields again.
+class SharedFieldsParser : public StepNode {
+ public:
+  SharedFieldsParser(std::size_t shared, std::vector<Ref<FieldsParser>> forms)
+      : shared_(shared), forms_(std::move(forms)) {}
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    if (runsAsSteps()) return runSteps(d, in, one, many);
+    FieldsParser::Values values(shared_);
+    View pos = in;
+    for (std::size_t i = 0; i < shared_; ++i) {
+      std::size_t base = many.size();
+      Got got = forms_[0]->runField(i, d, pos, one, many);
+      if (got == Got::None) return got;
+      if (got == Got::Many) {
+        ScratchParses found;
+        moveTail(many, base, *found);
+        fromSeveral(i, d, *found, values.data(), many);
+        return settle(many, base, one);
+      }
+      values.data()[i] = std::move(one.first);
+      pos = one.second;
+    }
+    BranchScope branch;
+    if (restsOverlap()) branch.open(pos, true);
+    Got got = Got::None;
+    ParsedValue saved;
+    View savedRest;
+    for (std::size_t j = 0; j < forms_.size(); ++j) {
+      const FieldsParser& form = *forms_[j];
+      FieldsParser::Values own(form.size());
+      bool last = j + 1 == forms_.size();
+      for (std::size_t k = 0; k < shared_; ++k) {
+        if (last) {
+          own.data()[k] = std::move(values.data()[k]);
+        } else {
+          own.data()[k] = values.data()[k];
+        }
+      }
+      std::size_t at = many.size();
+      Got more = form.runFrom(shared_, d, pos, own.data(), one, many);
+      got = combineParses(got, more, saved, savedRest, at, one, many);
+    }
+    if (got == Got::One) one = Parse(std::move(saved), savedRest);
+    return got;
+  }
+  // As steps: a frame whose values are the one parse so far, then the shared fields'; each
+  // shared field is the frame's call, then each form's own fields.
+  void enter(Steps& s, int d, View in) const override {
+    Frame& f = s.push(*this, d);
+    f.base = s.many.size();
+    s.values.resize(f.at + 1 + shared_);
+    forms_[0]->callField(s, 0, d, in);
+  }
+  void resume(Steps& s, Got got) const override {
+    Frame& f = s.top();
+    if (f.i < shared_) {
+      // A shared field's parses.
+      if (got == Got::One) {
+        s.values[f.at + 1 + f.i] = std::move(s.one.first);
+        View pos = s.one.second;
+        if (++f.i < shared_) {
+          f.base = s.many.size();
+          return forms_[0]->callField(s, f.i, f.d, pos);
+        }
+        f.pos = pos;
+        f.got = static_cast<unsigned char>(Got::None);
+        if (restsOverlap()) openFrameBranch(f, pos, true);
+        return startForm(s, 0);
+      }
+      std::size_t i = f.i, base = f.base, at = f.at;
+      int d = f.d;
+      s.pop();
+      if (got == Got::None) {
+        s.values.resize(at);
+        return s.give(got);
+      }
+      std::vector<ParsedValue> values = s.takeValues(at);
+      ScratchParses found;
+      moveTail(s.many, base, *found);
+      fromSeveral(i, d, *found, values.data() + 1, s.many);
+      return s.give(settle(s.many, base, s.one));
+    }
+    // Form f.k's parses.
+    Got sofar = combineParses(static_cast<Got>(f.got), got, s.values[f.at], f.rest, f.base,
+                              s.one, s.many);
+    if (f.k + 1 < forms_.size()) {
+      f.got = static_cast<unsigned char>(sofar);
+      f.base = s.many.size();
+      return startForm(s, f.k + 1);
+    }
+    if (sofar == Got::One) s.one = Parse(std::move(s.values[f.at]), f.rest);
+    std::size_t at = f.at;
+    closeFrameBranch(f);
+    s.pop();
+    s.values.resize(at);
+    s.give(sofar);
+  }
+  // It may read the text after the shared fields once for each form.
+  bool mayBranch() const override { return restsOverlap(); }
+  void children(std::vector<const ParserNode*>& out) const override {
+    for (const Ref<FieldsParser>& f : forms_) out.push_back(f.get());
+  }
+
+ protected:
+  unsigned computeFirst() const override { return forms_[0]->firstLexemes(); }
+  bool computeSteps() const override {
+    return std::any_of(forms_.begin(), forms_.end(),
+                       [](const Ref<FieldsParser>& f) { return f->runsAsSteps(); });
+  }
+
+ private:
+  // Form j goes on from the shared fields (the frame's values), as steps.
+  void startForm(Steps& s, std::size_t j) const {
+    Frame& f = s.top();
+    f.k = j;
+    forms_[j]->enterFrom(s, shared_, f.d, f.pos, f.at + 1, j + 1 == forms_.size());
+  }
+  // Every form's parses from the several parses found of shared field i (values[0, i) read),
+  // appended to many; a branch holds them, as each form reads its later fields again.
+  void fromSeveral(std::size_t i, int d, Parses& found, ParsedValue* values, Parses& many) const {
+    BranchScope branch;
+    if (!found.empty()) branch.open(found.front().second, false);
+    for (std::size_t j = 0; j < forms_.size(); ++j) {
+      const FieldsParser& form = *forms_[j];
+      bool last = j + 1 == forms_.size();
+      FieldsParser::Values own(form.size());
+      for (std::size_t k = 0; k < i; ++k) {
+        if (last) {
+          own.data()[k] = std::move(values[k]);
+        } else {
+          own.data()[k] = values[k];
+        }
+      }
+      Parses copies;
+      if (!last) copies = found;
+      Got got = form.continueFrom(i, d, last ? found : copies, own.data(), many);
+      static_cast<void>(got);
+    }
+  }
+  // Two forms whose own fields may both read the text after the shared ones.
+  bool restsOverlap() const {
+    // Every thread works out the same byte from what never changes; nothing is handed over
+    // with it, so it needs no order.
+    signed char b = overlap_.load(std::memory_order_relaxed);
+    if (b < 0) [[unlikely]] {
+      b = 0;
+      for (std::size_t i = 0; i < forms_.size() && !b; ++i) {
+        if (forms_[i]->size() == shared_) continue;
+        for (std::size_t j = i + 1; j < forms_.size() && !b; ++j) {
+          if (forms_[j]->size() == shared_) continue;
+          if (forms_[i]->field(shared_).firstLexemes() & forms_[j]->field(shared_).firstLexemes())
+            b = 1;
+        }
+      }
+      overlap_.store(b, std::memory_order_relaxed);
+    }
+    return b != 0;
+  }
+
+  std::size_t shared_;
+  std::vector<Ref<FieldsParser>> forms_;
+  mutable std::atomic<signed char> overlap_{-1};  // restsOverlap(), once known
+};
+
+std::vector<Parser> sharePrefixes(std::vector<Parser> alternatives) {
+  // A constructor form with fields: its name, its `prec`, its identifier and its fields.
+  struct Form {
+    const String* name = nullptr;
+    int limit = -1;
+    const PrefixedParser* named = nullptr;
+    const FieldsParser* fields = nullptr;
+  };
+  auto formOf = [](const Parser& p) {
+    Form f;
+    const ParserNode* node = p.get();
+    if (const auto* prec = dynamic_cast<const PrecParser*>(node)) {
+      if (prec->atMost() < 0) return Form{};
+      f.limit = prec->atMost();
+      node = &prec->inner();
+    }
+    f.named = dynamic_cast<const PrefixedParser*>(node);
+    if (!f.named || !f.named->prefixIdent()) return Form{};
+    f.fields = dynamic_cast<const FieldsParser*>(&f.named->then());
+    if (!f.fields || f.fields->closes() || f.fields->size() == 0) return Form{};
+    f.name = f.named->prefixIdent();
+    return f;
+  };
+  std::vector<Parser> out;
+  std::vector<bool> taken(alternatives.size(), false);
+  for (std::size_t i = 0; i < alternatives.size(); ++i) {
+    if (taken[i]) continue;
+    Form first = formOf(alternatives[i]);
+    std::vector<std::size_t> members{i};
+    std::size_t shared = first.fields ? first.fields->size() : 0;
+    for (std::size_t j = i + 1; first.name && j < alternatives.size(); ++j) {
+      if (taken[j]) continue;
+      const String* name = leadingIdent(*alternatives[j]);
+      // An alternative that may read any identifier runs between: the order stays.
+      if (!name) break;
+      // One of another name never runs where these do.
+      if (*name != *first.name) continue;
+      Form f = formOf(alternatives[j]);
+      std::size_t n = f.fields ? first.fields->sharedWith(*f.fields) : 0;
+      if (n == 0 || f.limit != first.limit) break;
+      shared = std::min(shared, n);
+      members.push_back(j);
+    }
+    if (members.size() == 1) {
+      out.push_back(std::move(alternatives[i]));
+      continue;
+    }
+    std::vector<Ref<FieldsParser>> forms;
+    for (std::size_t j : members) {
+      taken[j] = true;
+      forms.push_back(Ref<FieldsParser>::share(formOf(alternatives[j]).fields));
+    }
+    Parser group = makeCounted<PrefixedParser>(Ref<MatchParser>::share(&first.named->prefix()),
+                                               makeCounted<SharedFieldsParser>(shared, std::move(forms)));
+    if (first.limit >= 0) group = precParser(first.limit, std::move(group));
+    out.push_back(std::move(group));
+  }
+  return out;
+}
 
 class RecordFieldParser : public StepNode {
  public:
