@@ -34,14 +34,15 @@
 // Parsing runs in loops: a list of any length, any depth of parentheses, and readers nested to any
 // depth through constructor and record forms, lists, tuples and `Maybe` ("Node Leaf 1 (Node Leaf
 // 1 (...))", whatever other alternatives the type's choice holds) take constant stack, and the
-// time that parentheses add grows linearly with their number. Where a parse tries alternatives
-// over the same text (a constructor whose last field is optional, an infix constructor beside a
-// prefix one), the readers of types nested in them keep their parses at each position and
-// precedence while the alternatives run, so that nesting such alternatives does not double the
-// work per level. A reader that nests through `fmap`, `bind` or a body of its own nests calls on
-// the growing stack (core/stack.hpp), so it reads the same text alike on every thread; past the
-// thread's bound of stack segments the whole read has no parse (`read` raises "Prelude.read: no
-// parse") and the thread reads on as before. The combinators
+// time that parentheses add grows linearly with their number. Constructor forms of one name that
+// share their first fields ("C x" beside "C x y") read those fields once. Where a parse tries
+// alternatives over the same text (an infix constructor beside a prefix one), the readers of
+// types nested in them keep their parses at each position and precedence while the
+// alternatives run, so that nesting such alternatives does not double the work per level. A
+// reader that nests through `fmap`, `bind` or a body of its own nests calls on the growing stack
+// (core/stack.hpp), so it reads the same text alike on every thread; past the thread's bound of
+// stack segments the whole read has no parse (`read` raises "Prelude.read: no parse"), whatever
+// a destructor reads as it unwinds, and the thread reads on as before. The combinators
 // build a graph of untyped parser nodes (compiled once, in the platform's library) whose values
 // are shared boxes; a typed `ReadPrec<A>` is a handle on such a graph, so that a reader costs its
 // user little more than its own constructors' code to compile.
