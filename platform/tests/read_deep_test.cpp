@@ -78,6 +78,13 @@ struct Opt {
   Int n = 0;
   friend bool operator==(const Opt&, const Opt&) = default;
 };
+// "Zero", "Opt x" or "Opt x y", the two forms of one name beside each other in the choice, so
+// that they read their first field once: nested through either field. Its value counts the
+// constructors "Opt".
+struct Trailing {
+  Int n = 0;
+  friend bool operator==(const Trailing&, const Trailing&) = default;
+};
 // "L", "N e" or "e :+: e" (infix, at precedence 5, read as a derived reader reads it, through
 // `bind`): the infix form reads its left operand, a whole prefix form, before it fails.
 struct Infix {
@@ -308,6 +315,16 @@ struct platform::Read<read_deep_test::Opt> {
 };
 
 template <>
+struct platform::Read<read_deep_test::Trailing> {
+  using T = read_deep_test::Trailing;
+  static ReadPrec<T> readPrec() {
+    return parens(choice(readConstructor<T>(U"Zero", [] { return T{}; }),
+                         readConstructor<T, T>(U"Opt", [](T a) { return T{a.n + 1}; }),
+                         readConstructor<T, T, T>(U"Opt", [](T a, T b) { return T{a.n + b.n + 1}; })));
+  }
+};
+
+template <>
 struct platform::Read<read_deep_test::Infix> {
   using I = read_deep_test::Infix;
   static ReadPrec<I> readPrec() {
@@ -453,6 +470,13 @@ void readsDeepNestings(std::size_t n) {
   EXPECT_THROW_TEXT(read<Shape>(leftNested(n) + U")"), ErrorCall, U"Prelude.read: no parse");
   // A field in argument position needs its parentheses.
   EXPECT_EQ(readMaybe<Shape>(repeat(n, U"Node Leaf 1 ") + U"Leaf"), std::nullopt);
+  // Forms that share their first field, nested through it and through the field after it.
+  auto k = static_cast<Int>(n);
+  EXPECT_EQ(readMaybe<Trailing>(repeat(n, U"Opt (") + U"Zero" + repeat(n, U")")), Trailing{k});
+  EXPECT_EQ(readMaybe<Trailing>(repeat(n, U"Opt Zero (") + U"Zero" + repeat(n, U")")),
+            Trailing{k});
+  EXPECT_EQ(readMaybe<Trailing>(repeat(n, U"Opt (") + U"Zero" + repeat(n, U") Zero")),
+            Trailing{k});
 }
 
 TEST(ReadDeep, ConstructorsNestedAMillionDeepOnASmallStack) {
