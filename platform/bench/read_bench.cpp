@@ -2,13 +2,20 @@
 // the same text; of values inside deep parentheses against a loop that counts them; of deeply
 // nested constructor forms (some read by two alternatives at every level) against a loop that
 // walks them; and of a list whose elements two alternatives read (constructors of one name)
-// against the same list of constructors of two names. For the nested forms, items_per_second
-// counts levels: it stays flat as the depth grows when the time that nesting takes is linear in
-// it.
+// against the same list of constructors of two names, and of a chain nested a million deep whose
+// levels two alternatives of one name read (a shared first field) against the same chain of two
+// names. For the nested forms, items_per_second counts levels: it stays flat as the depth grows
+// when the time that nesting takes is linear in it. The rows of two names against one also give
+// the peak memory of one read of each (`peak_MiB`, `baseline_peak_MiB`, `peak_ratio`): the
+// resident set's peak above what was resident before it, from /proc/self/status (VmHWM, reset
+// through /proc/self/clear_refs).
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,6 +208,14 @@ struct SharedName {
 struct OwnNames {
   Int n = 0;
 };
+// "L", "C x" or "C x y" (the longer form sharing the shorter one's name and first field), and
+// the same with the longer form named "D".
+struct SharedPrefix {
+  Int n = 0;
+};
+struct OwnPrefix {
+  Int n = 0;
+};
 }  // namespace
 
 template <>
@@ -256,6 +271,26 @@ struct platform::Read<OwnNames> {
 };
 
 template <>
+struct platform::Read<SharedPrefix> {
+  using S = SharedPrefix;
+  static ReadPrec<S> readPrec() {
+    return parens(choice(readConstructor<S>(U"L", [] { return S{}; }),
+                         readConstructor<S, S>(U"C", [](S x) { return S{x.n + 1}; }),
+                         readConstructor<S, S, S>(U"C", [](S x, S y) { return S{x.n + y.n + 1}; })));
+  }
+};
+
+template <>
+struct platform::Read<OwnPrefix> {
+  using S = OwnPrefix;
+  static ReadPrec<S> readPrec() {
+    return parens(choice(readConstructor<S>(U"L", [] { return S{}; }),
+                         readConstructor<S, S>(U"C", [](S x) { return S{x.n + 1}; }),
+                         readConstructor<S, S, S>(U"D", [](S x, S y) { return S{x.n + y.n + 1}; })));
+  }
+};
+
+template <>
 struct platform::Read<Tree> {
   static ReadPrec<Tree> readPrec() {
     return parens(choice(readConstructor<Tree>(U"Leaf", [] { return Tree{}; }),
@@ -307,6 +342,35 @@ void BM_ReadChainPlain(benchmark::State& state) { readChain<Plain>(state, "Opt (
 
 // "[K 0,K 1 7,K 2,...]": each element read by both alternatives, against the list of "K" and
 // "L", told apart by their names.
+// The kibibytes a line of /proc/self/status gives ("VmRSS:", "VmHWM:").
+long statusKiB(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.compare(0, field.size(), field) == 0) return std::atol(line.c_str() + field.size());
+  }
+  return 0;
+}
+
+// The resident set's peak while f runs, above what was resident before it, in MiB.
+template <class F>
+double peakMiB(F f) {
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak becomes what is resident now
+  long before = statusKiB("VmRSS:");
+  f();
+  return static_cast<double>(statusKiB("VmHWM:") - before) / 1024.0;
+}
+
+// bench::compare, and the peak memory of one run of each (before the timed ones).
+template <class Work, class Baseline>
+void compareWithPeaks(benchmark::State& state, Work work, Baseline baseline) {
+  double peak = peakMiB(work), base = peakMiB(baseline);
+  bench::compare(state, work, baseline);
+  state.counters["peak_MiB"] = peak;
+  state.counters["baseline_peak_MiB"] = base;
+  state.counters["peak_ratio"] = base > 0 ? peak / base : 0;
+}
+
 void BM_ReadListOfSharedNames(benchmark::State& state) {
   auto list = [](std::u32string_view longer) {
     platform::String text = U"[";
@@ -322,9 +386,24 @@ void BM_ReadListOfSharedNames(benchmark::State& state) {
   if (platform::read<std::vector<SharedName>>(shared).size() != kValues ||
       platform::read<std::vector<OwnNames>>(own).size() != kValues)
     state.SkipWithError("mismatch");
-  bench::compare(
+  compareWithPeaks(
       state, [&] { benchmark::DoNotOptimize(platform::read<std::vector<SharedName>>(shared)); },
       [&] { benchmark::DoNotOptimize(platform::read<std::vector<OwnNames>>(own)); });
+}
+
+// "C (C (... L))" depth levels deep, read with "C x" beside "C x y" (every level's field read
+// by both), against the same text read with "C x" beside "D x y".
+void BM_ReadChainSharedPrefix(benchmark::State& state) {
+  auto depth = static_cast<std::size_t>(state.range(0));
+  platform::String text = platform::testing::repeat(depth, U"C (") + U"L" +
+                          platform::testing::repeat(depth, U")");
+  auto levels = static_cast<Int>(depth);
+  if (platform::read<SharedPrefix>(text).n != levels || platform::read<OwnPrefix>(text).n != levels)
+    state.SkipWithError("mismatch");
+  compareWithPeaks(
+      state, [&] { benchmark::DoNotOptimize(platform::read<SharedPrefix>(text)); },
+      [&] { benchmark::DoNotOptimize(platform::read<OwnPrefix>(text)); });
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_ReadNestedTree(benchmark::State& state) {
@@ -362,6 +441,7 @@ BENCHMARK(BM_ReadChainOptionalField)->DenseRange(10, 40, 10)->Unit(benchmark::kM
 BENCHMARK(BM_ReadChainBesideInfix)->DenseRange(10, 40, 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadChainPlain)->DenseRange(10, 40, 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadListOfSharedNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadChainSharedPrefix)->Arg(1000000)->Unit(benchmark::kMillisecond);
 // 5000 levels: the most that the tree before constant-stack nesting read on an 8 MiB stack.
 BENCHMARK(BM_ReadNestedTree)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 }  // namespace foundry

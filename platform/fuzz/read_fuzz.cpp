@@ -9,7 +9,9 @@
 // tuple reader and by the same form built from the general combinators. A recursive type read
 // as a user writes its reader ("Leaf" or "Node l k r") nests as deeply as the text; beside a
 // body of its own (which may start with "("), its parses are those of the same choice behind a
-// mapping, which `parens` reads the general way.
+// mapping, which `parens` reads the general way. Constructor forms of one name that share their
+// first fields, which the choice reads once for all of them, give the parses of the same forms
+// run one after another (all but the first behind a mapping).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +41,43 @@ struct Mixed {
   friend bool operator==(const Mixed&, const Mixed&) = default;
 };
 
+// "L", "A" (two ways), "C x", "C x y" and "C x n" (n an Int): the forms of "C" as written
+// (Shared), or with all but the first behind a mapping. Its value is a hash of the parse's tree,
+// which tells the order of the fields.
+template <bool Shared>
+struct Forms {
+  platform::Word tree = 0;
+  friend bool operator==(const Forms&, const Forms&) = default;
+};
+
 }  // namespace
+
+template <bool Shared>
+struct platform::Read<Forms<Shared>> {
+  using F = Forms<Shared>;
+  static F node(Word tag, std::initializer_list<Word> kids) {
+    Word h = tag;
+    for (Word k : kids) h = h * 1000003u + k + 1;
+    return F{h};
+  }
+  static ReadPrec<F> later(const ReadPrec<F>& p) {
+    if constexpr (Shared) {
+      return p;
+    } else {
+      return platform::fmap([](F f) { return f; }, p);
+    }
+  }
+  static ReadPrec<F> readPrec() {
+    return parens(choice(
+        readConstructor<F>(U"L", [] { return node(1, {}); }),
+        readConstructor<F, F>(U"C", [](F x) { return node(2, {x.tree}); }),
+        later(readConstructor<F, F, F>(U"C", [](F x, F y) { return node(3, {x.tree, y.tree}); })),
+        later(readConstructor<F, F, Int>(
+            U"C", [](F x, Int n) { return node(4, {x.tree, static_cast<Word>(n)}); })),
+        readConstructor<F>(U"A", [] { return node(5, {}); }),
+        readConstructor<F>(U"A", [] { return node(6, {}); })));
+  }
+};
 
 template <bool Split>
 struct platform::Read<Mixed<Split>> {
@@ -154,6 +192,19 @@ void mixedAgrees(const String& text) {
   }
 }
 
+void formsAgree(const String& text) {
+  auto same = [](const auto& a, const auto& b) {
+    return a.first.tree == b.first.tree && a.second == b.second;
+  };
+  for (int d : {0, 11}) {
+    auto shared = platform::readsPrec<Forms<true>>(d, text);
+    auto plain = platform::readsPrec<Forms<false>>(d, text);
+    fuzz::check(std::equal(shared.begin(), shared.end(), plain.begin(), plain.end(), same),
+                "forms sharing their first fields differ from the same forms one after another",
+                text);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -163,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   samePairs<Int, Int>(text);
   samePairs<std::vector<Int>, Int>(text);
   mixedAgrees(text);
+  formsAgree(text);
   roundTrip<std::vector<Maybe<Tree>>>(text, true);
   // Few types, each nesting the others, so that the unit's instantiations stay cheap to compile.
   switch (data[0] % 6) {

@@ -78,6 +78,13 @@ struct Opt {
   Int n = 0;
   friend bool operator==(const Opt&, const Opt&) = default;
 };
+// "Zero", "Opt x" or "Opt x y", the two forms of one name beside each other in the choice, so
+// that they read their first field once: nested through either field. Its value counts the
+// constructors "Opt".
+struct Trailing {
+  Int n = 0;
+  friend bool operator==(const Trailing&, const Trailing&) = default;
+};
 // "L", "N e" or "e :+: e" (infix, at precedence 5, read as a derived reader reads it, through
 // `bind`): the infix form reads its left operand, a whole prefix form, before it fails.
 struct Infix {
@@ -117,6 +124,34 @@ struct Echo {
   Shape s;
   Int echoed = 0;
   friend bool operator==(const Echo&, const Echo&) = default;
+};
+
+// Readers whose parses at a level end at shifted places (the Int field of "D T0 T0 Int" takes
+// the closing parenthesis of the level around it), and which hold several parses at every
+// level: "C" is a T0 three ways (or K ways, for Dup<K>), and a level of "D (" a T2 nine ways (K
+// squared). T0's body reads "C" through the constructor form and, where that gives nothing, "A
+// x y n"; T0 also reads "B [x, ...]". Every constructor made counts in `made`, and past `limit`
+// raises ErrorCall "too much work", so that a read whose work grows faster than its input stops.
+struct Work {
+  static inline long made = 0;
+  static inline long limit = 0;
+  static void count() {
+    if (++made > limit) throw platform::ErrorCall(U"too much work");
+  }
+};
+struct T0 {
+  friend bool operator==(const T0&, const T0&) = default;
+};
+struct T2 {
+  friend bool operator==(const T2&, const T2&) = default;
+};
+template <int K>
+struct Dup {
+  friend bool operator==(const Dup&, const Dup&) = default;
+};
+template <int K>
+struct DupLevel {
+  friend bool operator==(const DupLevel&, const DupLevel&) = default;
 };
 
 // A value that counts the copies of it alive, whose "Node" constructor refuses a key of 0.
@@ -176,6 +211,71 @@ struct platform::Read<read_deep_test::Picky> {
 };
 
 template <>
+struct platform::Read<read_deep_test::T0> {
+  using T = read_deep_test::T0;
+  static ReadPrec<T> readPrec() {
+    auto made = [] {
+      read_deep_test::Work::count();
+      return T{};
+    };
+    auto c = readConstructor<T>(U"C", made);
+    auto a = readConstructor<T, T, T, Int>(U"A", [made](T, T, Int) { return made(); });
+    ReadPrec<T> body([c, a](int d, std::u32string_view in, ReadResults<T>& out) {
+      c.run(d, in, out);
+      if (out.empty()) a.run(d, in, out);
+    });
+    return parens(choice(
+        readConstructor<T, std::vector<T>>(U"B", [made](const std::vector<T>&) { return made(); }),
+        c, c, body));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::T2> {
+  using T = read_deep_test::T2;
+  using U = read_deep_test::T0;
+  static ReadPrec<T> readPrec() {
+    auto made = [] {
+      read_deep_test::Work::count();
+      return T{};
+    };
+    return parens(choice(readConstructor<T, T, U>(U"D", [made](T, U) { return made(); }),
+                         readConstructor<T, U, U, Int>(U"D", [made](U, U, Int) { return made(); }),
+                         readConstructor<T>(U"C", made),
+                         readConstructor<T, T>(U"D", [made](T) { return made(); })));
+  }
+};
+
+template <int K>
+struct platform::Read<read_deep_test::Dup<K>> {
+  using T = read_deep_test::Dup<K>;
+  static ReadPrec<T> readPrec() {
+    auto c = readConstructor<T>(U"C", [] {
+      read_deep_test::Work::count();
+      return T{};
+    });
+    std::vector<detail::Parser> cs(K, detail::parserOf(c));
+    return parens(detail::typed<T>(detail::choiceParser(std::move(cs))));
+  }
+};
+
+template <int K>
+struct platform::Read<read_deep_test::DupLevel<K>> {
+  using T = read_deep_test::DupLevel<K>;
+  using U = read_deep_test::Dup<K>;
+  static ReadPrec<T> readPrec() {
+    auto made = [] {
+      read_deep_test::Work::count();
+      return T{};
+    };
+    return parens(choice(readConstructor<T, T, U>(U"D", [made](T, U) { return made(); }),
+                         readConstructor<T, U, U, Int>(U"D", [made](U, U, Int) { return made(); }),
+                         readConstructor<T>(U"C", made),
+                         readConstructor<T, T>(U"D", [made](T) { return made(); })));
+  }
+};
+
+template <>
 struct platform::Read<read_deep_test::Held> {
   using H = read_deep_test::Held;
   static ReadPrec<H> readPrec() {
@@ -211,6 +311,16 @@ struct platform::Read<read_deep_test::Opt> {
                                          ++O::made;
                                          return O{a.n + b.n + 1};
                                        }))));
+  }
+};
+
+template <>
+struct platform::Read<read_deep_test::Trailing> {
+  using T = read_deep_test::Trailing;
+  static ReadPrec<T> readPrec() {
+    return parens(choice(readConstructor<T>(U"Zero", [] { return T{}; }),
+                         readConstructor<T, T>(U"Opt", [](T a) { return T{a.n + 1}; }),
+                         readConstructor<T, T, T>(U"Opt", [](T a, T b) { return T{a.n + b.n + 1}; })));
   }
 };
 
@@ -360,6 +470,13 @@ void readsDeepNestings(std::size_t n) {
   EXPECT_THROW_TEXT(read<Shape>(leftNested(n) + U")"), ErrorCall, U"Prelude.read: no parse");
   // A field in argument position needs its parentheses.
   EXPECT_EQ(readMaybe<Shape>(repeat(n, U"Node Leaf 1 ") + U"Leaf"), std::nullopt);
+  // Forms that share their first field, nested through it and through the field after it.
+  auto k = static_cast<Int>(n);
+  EXPECT_EQ(readMaybe<Trailing>(repeat(n, U"Opt (") + U"Zero" + repeat(n, U")")), Trailing{k});
+  EXPECT_EQ(readMaybe<Trailing>(repeat(n, U"Opt Zero (") + U"Zero" + repeat(n, U")")),
+            Trailing{k});
+  EXPECT_EQ(readMaybe<Trailing>(repeat(n, U"Opt (") + U"Zero" + repeat(n, U") Zero")),
+            Trailing{k});
 }
 
 TEST(ReadDeep, ConstructorsNestedAMillionDeepOnASmallStack) {
@@ -479,6 +596,46 @@ TEST(ReadDeep, AlternativesNestedThroughCallsReadInLinearTime) {
     EXPECT_EQ(readMaybe<Ops>(rightward(5000)), Ops{10001});
     EXPECT_EQ(readMaybe<Ops>(rightward(5000) + U")"), std::nullopt);
   });
+}
+
+// Alternatives whose parses end at shifted places (a field that takes the closing parenthesis
+// of the level around it), with several parses at every level: the work is linear in the depth
+// (counted by the constructors made, at two depths), and so is what the memo keeps. (Mended:
+// the memo kept no more once it held two entries and parses a position, so the levels past
+// that read again for every alternative: 40 levels made 37,118 constructors, 55 levels took
+// 4.6 s.)
+template <class T>
+void readsShiftedEndsInLinearTime(std::size_t parsesPerLevel) {
+  auto text = [](std::size_t m) {
+    return repeat(m, U"D (") + U" C) (C) (55" + repeat(m, U")");
+  };
+  std::vector<long> made;
+  for (std::size_t m : {std::size_t{1000}, std::size_t{10000}}) {
+    SCOPED_TRACE(m);
+    Work::made = 0;
+    Work::limit = static_cast<long>(200 * m);
+    std::size_t parses = 0;
+    testing::onSmallStack([&] { EXPECT_NO_THROW(parses = readsPrec<T>(0, text(m)).size()); });
+    EXPECT_EQ(parses, parsesPerLevel);
+    made.push_back(Work::made);
+  }
+  // Ten times the depth, ten times the work (give or take the innermost levels').
+  EXPECT_LE(made[1], 10 * made[0] + 1000) << made[0] << " then " << made[1];
+}
+
+TEST(ReadDeep, ParsesEndingAtShiftedPlacesReadInLinearTime) {
+  {
+    SCOPED_TRACE("a body and a list beside");
+    readsShiftedEndsInLinearTime<T2>(9);
+  }
+  {
+    SCOPED_TRACE("C read 3 ways");
+    readsShiftedEndsInLinearTime<DupLevel<3>>(9);
+  }
+  {
+    SCOPED_TRACE("C read 4 ways");
+    readsShiftedEndsInLinearTime<DupLevel<4>>(16);
+  }
 }
 
 // The memos of `parens` (the tables of a run, a run's parses, a tuple's) keep a parse however

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +35,90 @@ struct Digit {
   friend bool operator==(const Digit&, const Digit&) = default;
 };
 
+// Constructor forms of one name that share their first fields ("C x", "C x y", "C x n"; "D x y",
+// "D x y z"), beside "L" and "A" (read two ways, "A1" and "A2"), so that a shared field may have
+// several parses. Its value writes the parse out. Shared: as written, the forms of a name next to
+// each other; else with all but the first of them behind a mapping, which the choice runs one
+// after another.
+template <bool Shared>
+struct Opts {
+  String v;
+  friend bool operator==(const Opts&, const Opts&) = default;
+};
+// "P a", "P a b" and "P a n" of fields that never reach P itself (a is "A", read two ways), so
+// that P's reader runs as calls, not as steps of the reading loop.
+template <bool Shared>
+struct Flat {
+  String v;
+  friend bool operator==(const Flat&, const Flat&) = default;
+};
+struct TwoWays {
+  String v;
+  friend bool operator==(const TwoWays&, const TwoWays&) = default;
+};
+
 }  // namespace read_form_test
+
+template <bool Shared>
+struct platform::Read<read_form_test::Opts<Shared>> {
+  using O = read_form_test::Opts<Shared>;
+  static ReadPrec<O> later(const ReadPrec<O>& p) {
+    if constexpr (Shared) {
+      return p;
+    } else {
+      return platform::fmap([](O o) { return o; }, p);
+    }
+  }
+  static ReadPrec<O> readPrec() {
+    auto cat = [](std::u32string_view name, std::initializer_list<String> fields) {
+      String out(name);
+      out += U"(";
+      for (const String& f : fields) out += (out.back() == U'(' ? U"" : U",") + f;
+      return O{out + U")"};
+    };
+    return parens(choice(
+        readConstructor<O>(U"L", [] { return O{U"L"}; }),
+        readConstructor<O, O>(U"C", [cat](O x) { return cat(U"C1", {x.v}); }),
+        later(readConstructor<O, O, O>(U"C", [cat](O x, O y) { return cat(U"C2", {x.v, y.v}); })),
+        later(readConstructor<O, O, Int>(
+            U"C", [cat](O x, Int n) { return cat(U"C3", {x.v, platform::show(n)}); })),
+        readConstructor<O>(U"A", [] { return O{U"A1"}; }),
+        readConstructor<O, O, O>(U"D", [cat](O x, O y) { return cat(U"D1", {x.v, y.v}); }),
+        later(readConstructor<O, O, O, O>(
+            U"D", [cat](O x, O y, O z) { return cat(U"D2", {x.v, y.v, z.v}); })),
+        readConstructor<O>(U"A", [] { return O{U"A2"}; })));
+  }
+};
+
+template <>
+struct platform::Read<read_form_test::TwoWays> {
+  using T = read_form_test::TwoWays;
+  static ReadPrec<T> readPrec() {
+    return parens(choice(readConstructor<T>(U"A", [] { return T{U"A1"}; }),
+                         readConstructor<T>(U"A", [] { return T{U"A2"}; })));
+  }
+};
+
+template <bool Shared>
+struct platform::Read<read_form_test::Flat<Shared>> {
+  using F = read_form_test::Flat<Shared>;
+  using T = read_form_test::TwoWays;
+  static ReadPrec<F> later(const ReadPrec<F>& p) {
+    if constexpr (Shared) {
+      return p;
+    } else {
+      return platform::fmap([](F f) { return f; }, p);
+    }
+  }
+  static ReadPrec<F> readPrec() {
+    return parens(choice(
+        readConstructor<F, T>(U"P", [](T a) { return F{U"P1(" + a.v + U")"}; }),
+        later(readConstructor<F, T, T>(U"P",
+                                       [](T a, T b) { return F{U"P2(" + a.v + U"," + b.v + U")"}; })),
+        later(readConstructor<F, T, Int>(
+            U"P", [](T a, Int n) { return F{U"P3(" + a.v + U"," + platform::show(n) + U")"}; }))));
+  }
+};
 
 template <>
 struct platform::Read<read_form_test::Grid> {
@@ -99,6 +183,34 @@ TEST(ReadConstructor, ArrayShapedForm) {
   EXPECT_EQ(readMaybe<Grid>(U"Grid (0,2) []"), std::nullopt);
   EXPECT_EQ(read<std::vector<Grid>>(U"[grid (0,0) [(0,1)],grid (1,0) []]"),
             (std::vector<Grid>{{{0, 0}, {{0, 1}}}, {{1, 0}, {}}}));
+}
+
+// Forms of one name that share their first fields read them once; their parses are the
+// choice's all the same: every form's in turn, each in the order of the shared fields' parses,
+// with the rests of the same lengths, where a shared field has several parses, where the forms'
+// own fields may read the same text, and inside parentheses.
+TEST(ReadConstructor, FormsSharingTheirFirstFieldsGiveTheChoicesParses) {
+  using Shared = std::vector<std::pair<Opts<true>, String>>;
+  Shared expected = {{{U"C1(L)"}, U" L"}, {{U"C2(L,L)"}, U""}};
+  EXPECT_EQ(reads<Opts<true>>(U"C L L"), expected);
+  auto written = [](auto parses) {
+    std::vector<std::pair<String, String>> out;
+    for (auto& [o, rest] : parses) out.emplace_back(o.v, rest);
+    return out;
+  };
+  const char32_t* pieces[] = {U"C ", U"C ", U"D ", U"P ", U"L ", U"A ", U"(", U"(", U")", U")", U"1 "};
+  std::mt19937 gen(5);
+  for (int i = 0; i < 4000; ++i) {
+    String text;
+    for (int n = std::uniform_int_distribution<int>(1, 14)(gen); n > 0; --n)
+      text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(gen)];
+    if (i % 2 == 1) text = U"P " + text;
+    SCOPED_TRACE(s(text));
+    for (int d : {0, 11}) {
+      EXPECT_EQ(written(readsPrec<Opts<true>>(d, text)), written(readsPrec<Opts<false>>(d, text)));
+      EXPECT_EQ(written(readsPrec<Flat<true>>(d, text)), written(readsPrec<Flat<false>>(d, text)));
+    }
+  }
 }
 
 TEST(ReadRecord, Form) {

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cstddef>
+#include <exception>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -65,6 +66,26 @@ struct Hog {
   static inline int raise = 0;
   Int n = 0;
   friend bool operator==(const Hog&, const Hog&) = default;
+};
+// A body that reads a Hog past the bound inside the read and catches that overflow, then goes
+// on as `then` says: 1, it waits on `wait` (where another thread may throw to it) after putting
+// its thread in `ready`; 2, it reads a Hog past the bound again, uncaught; then it reads "C".
+struct Catches {
+  static inline int then = 0;
+  static inline int caught = 0;
+  static inline MVar<ThreadId>* ready = nullptr;
+  static inline MVar<Unit>* wait = nullptr;
+  friend bool operator==(const Catches&, const Catches&) = default;
+};
+// "L", or "B" then another, read by a body that takes a large frame, as Hog's does, and holds an
+// object whose destructor reads while an exception unwinds the body: "B B L" as a Guarded when
+// `readsSelf`, else the Int "42". It keeps what the last such read gave (-1: no parse).
+struct Guarded {
+  static inline bool readsSelf = true;
+  static inline long reads = 0;
+  static inline Int last = 0;
+  Int n = 0;
+  friend bool operator==(const Guarded&, const Guarded&) = default;
 };
 
 }  // namespace read_stack_test
@@ -137,6 +158,55 @@ struct platform::Read<read_stack_test::Hog> {
       for (auto& [u, rest] : expectP(Lexeme::ident(U"S"))(d, in)) {
         for (auto& [h, after] : platform::readPrec<H>()(d, rest))
           out.emplace_back(H{h.n + 1}, after);
+      }
+    });
+  }
+};
+
+template <>
+struct platform::Read<read_stack_test::Catches> {
+  using C = read_stack_test::Catches;
+  static ReadPrec<C> readPrec() {
+    return ReadPrec<C>([](int d, std::u32string_view in, ReadResults<C>& out) {
+      String tooDeep = testing::repeat(30000, U"S ") + U"Z";
+      try {
+        (void)platform::readPrec<read_stack_test::Hog>()(0, tooDeep);
+      } catch (const AsyncException& e) {
+        if (e.kind() == AsyncException::StackOverflow) ++C::caught;
+      }
+      if (C::then == 1) {
+        putMVar(*C::ready, myThreadId());
+        takeMVar(*C::wait);
+      }
+      if (C::then == 2) (void)platform::readPrec<read_stack_test::Hog>()(0, tooDeep);
+      for (auto& [u, rest] : expectP(Lexeme::ident(U"C"))(d, in)) out.emplace_back(C{}, rest);
+    });
+  }
+};
+
+template <>
+struct platform::Read<read_stack_test::Guarded> {
+  using G = read_stack_test::Guarded;
+  static ReadPrec<G> readPrec() {
+    return ReadPrec<G>([](int d, std::u32string_view in, ReadResults<G>& out) {
+      struct ReadsWhenUnwound {
+        ~ReadsWhenUnwound() {
+          if (std::uncaught_exceptions() == 0) return;
+          ++G::reads;
+          if (G::readsSelf) {
+            Maybe<G> g = readMaybe<G>(U"B B L");
+            G::last = g ? g->n : -1;
+          } else {
+            G::last = readMaybe<Int>(U"42").value_or(-1);
+          }
+        }
+      } guard;
+      void* frame = __builtin_alloca(40 * 1024);
+      asm volatile("" : : "r"(frame) : "memory");
+      for (auto& [u, rest] : expectP(Lexeme::ident(U"L"))(d, in)) out.emplace_back(G{}, rest);
+      for (auto& [u, rest] : expectP(Lexeme::ident(U"B"))(d, in)) {
+        for (auto& [g, after] : platform::readPrec<G>()(d, rest))
+          out.emplace_back(G{g.n + 1}, after);
       }
     });
   }
@@ -315,6 +385,30 @@ TEST(ReadStack, AReadPastTheBoundOfTheStackHasNoParse) {
   });
 }
 
+// While the bound unwinds a read, a destructor on the way may read, whatever it reads (here a
+// type whose reader's own destructors read again, or an Int): the whole read still has no
+// parse, the destructor's read gives a right parse or none, and the thread reads on. (Mended:
+// either destructor ended the process, "terminate called after throwing an instance of
+// AsyncException", what(): "stack overflow".)
+TEST(ReadStack, ReadsInDestructorsWhileTheBoundUnwindsARead) {
+  String tooDeep = testing::repeat(30000, U"B ") + U"L";
+  for (bool readsSelf : {true, false}) {
+    SCOPED_TRACE(readsSelf ? "B B L" : "42");
+    Guarded::readsSelf = readsSelf;
+    Guarded::reads = 0;
+    Guarded::last = 0;
+    testing::onSmallStack([&] {
+      EXPECT_EQ(readMaybe<Guarded>(tooDeep), std::nullopt);
+      EXPECT_THROW_TEXT(read<Guarded>(tooDeep), ErrorCall, U"Prelude.read: no parse");
+    });
+    EXPECT_GT(Guarded::reads, 0);
+    Int right = readsSelf ? 2 : 42;
+    EXPECT_TRUE(Guarded::last == right || Guarded::last == -1) << Guarded::last;
+    EXPECT_EQ(read<Guarded>(U"B B B L"), Guarded{3});
+    EXPECT_EQ(read<Guarded>(testing::repeat(1000, U"B ") + U"L"), Guarded{1000});
+  }
+}
+
 // Any other exception leaves the read as it is raised, from the top or from deep inside.
 TEST(ReadStack, OtherExceptionsPassThroughTheRead) {
   testing::onSmallStack([] {
@@ -339,6 +433,48 @@ TEST(ReadStack, OtherExceptionsPassThroughTheRead) {
       EXPECT_EQ(readMaybe<Hog>(nested(depth)), Hog{static_cast<Int>(depth)});
     }
   });
+}
+
+// Once a reader has caught an overflow of its own, the read goes on: a "stack overflow" that
+// another thread then throws to the reading thread passes through the read, as any other
+// exception does, on a `std::thread` and on a task; an overflow the read meets again, uncaught,
+// is the read's own and gives no parse. (Mended: the thrown one was taken for the read's own
+// and gave no parse.)
+TEST(ReadStack, AnOverflowThrownFromAnotherThreadAfterACaughtOnePassesThrough) {
+  auto ready = newEmptyMVar<ThreadId>();
+  auto wait = newEmptyMVar<Unit>();
+  Catches::ready = &ready;
+  Catches::wait = &wait;
+  Catches::caught = 0;
+  // What the read gave: 1 a parse, 0 no parse, 2 "stack overflow" raised through it.
+  auto readOnce = [] {
+    try {
+      return readMaybe<Catches>(U"C") ? 1 : 0;
+    } catch (const AsyncException& e) {
+      return e.kind() == AsyncException::StackOverflow ? 2 : 3;
+    }
+  };
+  Catches::then = 1;
+  for (bool task : {false, true}) {
+    SCOPED_TRACE(task ? "task" : "std::thread");
+    auto done = newEmptyMVar<int>();
+    auto body = [&readOnce, done] { putMVar(done, readOnce()); };
+    std::thread plain;
+    if (task) {
+      forkIO(body);
+    } else {
+      plain = std::thread(body);
+    }
+    throwTo(takeMVar(ready), stackOverflow());
+    EXPECT_EQ(takeMVar(done), 2);
+    if (plain.joinable()) plain.join();
+  }
+  Catches::then = 2;
+  int got = -1;
+  std::thread([&] { got = readOnce(); }).join();
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(Catches::caught, 3);
+  Catches::then = 0;
 }
 
 // ---- Nesting beside alternatives that may start with "(" -------------------------------------

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <map>
@@ -506,7 +507,8 @@ struct Frame {
   std::size_t i;      // the next field or element, the alternative running, or a count of "("
   std::size_t base;   // the size of the parse list when the call running began
   std::size_t at;     // the node's first slot on the value stack
-  std::size_t k;      // a tuple: its run's count of "(", then the ")" left to close after it
+  std::size_t k;      // a tuple: its run's count of "(", then the ")" left to close after it; a
+                      // deferred reader: 1 when it was called there before (a mark)
   View pos;           // a choice: its input
   View rest;          // a choice: the rest of its one parse so far
 };
@@ -693,7 +695,7 @@ class StepNode : public ParserNode {
   // plain call of the nodes that do not run as steps).
   [[gnu::noinline]] Got runSteps(int d, View in, Parse& one, Parses& many) const {
     // Reached through a node that runs as a call: such a nesting nests calls, on the growing stack.
-    return growStack([&] {
+    return readGrowStack([&] {
       Steps s(one, many);
       enter(s, d, in);
       return s.run();
@@ -758,9 +760,13 @@ Got Steps::run() {
 // The memo belongs to one parse on one thread: the outermost read of an input (`runParser`,
 // `parseWhole`) makes it, a read inside it of the same input shares it, and a read of text of its
 // own (a reader that parses a copy) gets one of its own. A failure leaves it as it was: parses
-// are kept when a call completes. It keeps at most kKeptPerPosition entries and parses per
-// position of the input and precedence kept; past that it keeps no more (the parses are the
-// same, the work is what it is without the memo).
+// are kept when a call completes. Within a budget of kKeptPerPosition entries and parses per
+// position of the input and precedence kept it keeps every call's parses; past it, a call leaves
+// only a mark, and its parses are kept when it is called there again: each call of a reader
+// runs at most twice, so that alternatives nested in each other take no more work than without
+// a budget, however many parses each level holds, and what the memo keeps past the budget is
+// no more than the parses of calls made twice (a reader that gives a parse for every position
+// after its own, each asked for once, keeps as little as the budget lets it).
 class ReadMemo {
  public:
   static constexpr std::size_t kKeptPerPosition = 2;
@@ -780,11 +786,13 @@ class ReadMemo {
     const ParserNode* node = nullptr;  // null: an empty slot
     const Char* at;
     int d;
-    std::uint32_t count;
-    std::size_t first;  // the parses are parses_[first, first + count)
+    std::uint32_t count;  // kMark: a call past the budget, whose parses are not kept
+    std::size_t first;    // the parses are parses_[first, first + count)
+    [[nodiscard]] bool marked() const noexcept { return count == kMark; }
   };
-  // The parses kept for node at `at` and d, or null. (Out of line, as keep: their callers nest
-  // as deeply as the readers do, so their frames stay small.)
+  static constexpr std::uint32_t kMark = UINT32_MAX;
+  // The entry for node at `at` and d (its parses, or a mark), or null. (Out of line, as keep:
+  // their callers nest as deeply as the readers do, so their frames stay small.)
   [[nodiscard, gnu::noinline]] const Entry* find(const ParserNode* node, const Char* at,
                                                  int d) const {
     if (slots_.empty()) return nullptr;
@@ -795,7 +803,7 @@ class ReadMemo {
       if (e.node == node && e.at == at && e.d == d) return &e;
     }
   }
-  // The entry's parses, as a runOne gives them.
+  // The entry's parses (not a mark's), as a runOne gives them.
   [[gnu::noinline]] Got give(const Entry& e, Parse& one, Parses& many) const {
     if (e.count == 0) return Got::None;
     if (e.count == 1) {
@@ -806,24 +814,38 @@ class ReadMemo {
     many.insert(many.end(), from, from + e.count);
     return Got::Many;
   }
-  // Keeps the parses that node's call at `at` and d gave (got: in one, or in many from base on).
+  // Keeps the parses that node's call at `at` and d gave (got: in one, or in many from base on),
+  // or past the budget a mark; again: the call found a mark, whose place the parses take.
   [[gnu::noinline]] void keep(const ParserNode* node, const Char* at, int d, Got got,
-                              const Parse& one, const Parses& many, std::size_t base) {
+                              const Parse& one, const Parses& many, std::size_t base, bool again) {
     std::size_t count = got == Got::One ? 1 : got == Got::Many ? many.size() - base : 0;
+    if (count >= kMark) return;
     unsigned precedences = precedences_ | (1u << std::min(d < 0 ? 0 : d, 31));
     std::size_t limit =
         kKeptPerPosition * (length_ + 1) * static_cast<std::size_t>(std::popcount(precedences));
-    if (placed_.size() + parses_.size() + 1 + count > limit || count > UINT32_MAX) return;
-    if (2 * (placed_.size() + 1) > slots_.size()) grow();
+    Entry* mark = again ? slotOf(node, at, d) : nullptr;
+    if (mark && !mark->marked()) return;  // kept by a call inside this one
+    bool within = kept_ + 1 + count <= limit;
+    if (!mark && 2 * (placed_.size() + 1) > slots_.size()) grow();
     precedences_ = precedences;
     last_ = std::max(last_, reinterpret_cast<std::uintptr_t>(at));
+    if (!mark && !within) {
+      place({node, at, d, kMark, 0});
+      return;
+    }
     std::size_t first = parses_.size();
     if (got == Got::One) {
       parses_.push_back(one);
     } else if (got == Got::Many) {
       parses_.insert(parses_.end(), many.begin() + static_cast<std::ptrdiff_t>(base), many.end());
     }
-    place({node, at, d, static_cast<std::uint32_t>(count), first});
+    kept_ += 1 + count;
+    if (mark) {
+      mark->count = static_cast<std::uint32_t>(count);
+      mark->first = first;
+    } else {
+      place({node, at, d, static_cast<std::uint32_t>(count), first});
+    }
   }
   // Forgets every entry when all stand before `at` (in time of their number, however large the
   // table has grown).
@@ -832,6 +854,7 @@ class ReadMemo {
     for (std::size_t i : placed_) slots_[i] = Entry{};
     placed_.clear();
     parses_.clear();
+    kept_ = 0;
     last_ = 0;
   }
   [[nodiscard]] bool empty() const noexcept { return placed_.empty(); }
@@ -854,6 +877,9 @@ class ReadMemo {
       if (e.node) place(e);
     }
   }
+  Entry* slotOf(const ParserNode* node, const Char* at, int d) {
+    return const_cast<Entry*>(find(node, at, d));
+  }
   void place(const Entry& e) {
     std::size_t mask = slots_.size() - 1;
     std::size_t i = hash(e.node, e.at, e.d) & mask;
@@ -865,6 +891,7 @@ class ReadMemo {
   std::vector<Entry> slots_;  // open addressing, a power of two in size, at most half full
   std::vector<std::size_t> placed_;  // the slots in use
   std::vector<Parse> parses_;
+  std::size_t kept_ = 0;      // entries with their parses, and the parses: what the budget counts
   std::uintptr_t last_ = 0;   // the last position kept
   unsigned precedences_ = 0;  // a bit per precedence kept (31 for all above 30)
 };
@@ -991,7 +1018,7 @@ class DeferredParser : public StepNode {
   explicit DeferredParser(const Parser& (*get)()) : get_(get) {}
   void run(int d, View in, Parses& out) const override {
     if (!stackHasRoom()) [[unlikely]]
-      return growStack([&] { runHere(d, in, out); });
+      return readOnSegment([&] { runHere(d, in, out); });
     runHere(d, in, out);
   }
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
@@ -1018,7 +1045,7 @@ class DeferredParser : public StepNode {
   void resume(Steps& s, Got got) const override {
     const Frame& f = s.top();
     ReadMemo* m = memoFor(f.pos);
-    if (m && m->branches) m->keep(this, f.pos.data(), f.d, got, s.one, s.many, f.base);
+    if (m && m->branches) m->keep(this, f.pos.data(), f.d, got, s.one, s.many, f.base, f.k != 0);
     s.pop();
     s.give(got);
   }
@@ -1083,7 +1110,7 @@ class DeferredParser : public StepNode {
     node(t).run(d, in, out);
   }
   [[gnu::noinline]] Got runOneGrown(int d, View in, Parse& one, Parses& many) const {
-    return growStack([&] { return runOne(d, in, one, many); });
+    return readOnSegment([&] { return runOne(d, in, one, many); });
   }
   [[gnu::noinline]] Got runOneFirst(int d, View in, Parse& one, Parses& many) const {
     resolve();
@@ -1091,10 +1118,12 @@ class DeferredParser : public StepNode {
   }
   [[gnu::noinline]] Got runOneKept(int d, View in, Parse& one, Parses& many) const {
     ReadMemo& m = *armedMemo;
-    if (const ReadMemo::Entry* e = m.find(this, in.data(), d)) return m.give(*e, one, many);
+    const ReadMemo::Entry* e = m.find(this, in.data(), d);
+    if (e && !e->marked()) return m.give(*e, one, many);
+    bool again = e != nullptr;
     std::size_t base = many.size();
     Got got = target().runOne(d, in, one, many);
-    if (m.branches) m.keep(this, in.data(), d, got, one, many, base);
+    if (m.branches) m.keep(this, in.data(), d, got, one, many, base, again);
     return got;
   }
   void runKept(int d, View in, Parses& out) const {
@@ -1102,11 +1131,12 @@ class DeferredParser : public StepNode {
     if (runOneKept(d, in, one, out) == Got::One) out.push_back(std::move(one));
   }
   [[gnu::noinline]] void enterKept(ReadMemo& m, Steps& s, int d, View in) const {
-    if (const ReadMemo::Entry* e = m.find(this, in.data(), d))
-      return s.give(m.give(*e, s.one, s.many));
+    const ReadMemo::Entry* e = m.find(this, in.data(), d);
+    if (e && !e->marked()) return s.give(m.give(*e, s.one, s.many));
     Frame& f = s.push(*this, d);
     f.base = s.many.size();
     f.pos = in;
+    f.k = e != nullptr;  // called again past the budget: its parses are kept this time
     s.call(target(), d, in);
   }
   const Parser& (*get_)();
@@ -1184,11 +1214,35 @@ const ParserNode* afterIdent(const ParserNode& p, int& limit);
   return View(t.data(), j);
 }
 
+// The parses so far of alternatives run one after another (got; the one parse, when there is
+// one, in saved and rest) with those of the next (more), which ran when the list had `at` parses.
+Got combineParses(Got got, Got more, ParsedValue& saved, View& rest, std::size_t at, Parse& one,
+                  Parses& many) {
+  if (got == Got::None) {
+    if (more == Got::One) {
+      saved = std::move(one.first);
+      rest = one.second;
+    }
+    return more;
+  }
+  if (more == Got::None) return got;
+  // One parse so far, not in the list: it goes first when more follow.
+  if (got == Got::One)
+    many.insert(many.begin() + static_cast<std::ptrdiff_t>(at), Parse(std::move(saved), rest));
+  if (more == Got::One) many.push_back(std::move(one));
+  return Got::Many;
+}
+
+// The alternatives with the constructor forms that share their name and first fields, where
+// nothing else may run between them, made one alternative each (a SharedFieldsParser, below).
+std::vector<Parser> sharePrefixes(std::vector<Parser> alternatives);
+
 // The alternatives in order; one that starts with an identifier other than the input's (a
-// constructor of another name) is skipped without running.
+// constructor of another name) is skipped without running. Constructor forms of one name that
+// share their first fields ("C x" beside "C x y") read those once, as one alternative.
 class ChoiceParser : public StepNode {
  public:
-  explicit ChoiceParser(std::vector<Parser> ps) : ps_(std::move(ps)) {
+  explicit ChoiceParser(std::vector<Parser> ps) : ps_(sharePrefixes(std::move(ps))) {
     for (const Parser& p : ps_) {
       names_.push_back(leadingIdent(*p));
       int limit = -1;
@@ -1233,7 +1287,7 @@ class ChoiceParser : public StepNode {
       if (first && j == ps_.size()) return runAlternative(i, d, in, ident, true, one, many);
       std::size_t at = many.size();
       Got more = runAlternative(i, d, in, ident, first, one, many);
-      got = combine(got, more, saved, savedRest, at, one, many);
+      got = combineParses(got, more, saved, savedRest, at, one, many);
       if (j == ps_.size()) break;
       i = j;
       j = next(i + 1, ident);
@@ -1244,7 +1298,7 @@ class ChoiceParser : public StepNode {
   void resume(Steps& s, Got more) const override {
     Frame& f = s.top();
     ParsedValue& saved = s.values[f.at];
-    Got got = combine(static_cast<Got>(f.got), more, saved, f.rest, f.base, s.one, s.many);
+    Got got = combineParses(static_cast<Got>(f.got), more, saved, f.rest, f.base, s.one, s.many);
     View ident = named_ ? identAt(f.pos) : View();
     std::size_t i = next(f.i + 1, ident);
     if (i == ps_.size()) {
@@ -1292,24 +1346,6 @@ class ChoiceParser : public StepNode {
  private:
   bool computeSteps() const override {
     return std::any_of(ps_.begin(), ps_.end(), [](const Parser& p) { return p->runsAsSteps(); });
-  }
-  // The parses so far (got; the one parse, when there is one, in saved and rest) with those of
-  // the next alternative (more), which ran when the list had `at` parses.
-  static Got combine(Got got, Got more, ParsedValue& saved, View& rest, std::size_t at,
-                     Parse& one, Parses& many) {
-    if (got == Got::None) {
-      if (more == Got::One) {
-        saved = std::move(one.first);
-        rest = one.second;
-      }
-      return more;
-    }
-    if (more == Got::None) return got;
-    // One parse so far, not in the list: it goes first when more follow.
-    if (got == Got::One)
-      many.insert(many.begin() + static_cast<std::ptrdiff_t>(at), Parse(std::move(saved), rest));
-    if (more == Got::One) many.push_back(std::move(one));
-    return Got::Many;
   }
   // Alternative i as a call; when no parse is found yet (first) and its name is read, what
   // follows the name.
@@ -1644,22 +1680,37 @@ class FieldsParser : public StepNode {
       ups_.push_back(up ? 1 : 0);
     }
   }
+  // Room for the values of n fields, inline when they are few.
+  class Values {
+   public:
+    explicit Values(std::size_t n) {
+      if (n > kFew) {
+        more_.resize(n);
+        data_ = more_.data();
+      }
+    }
+    Values(const Values&) = delete;
+    Values& operator=(const Values&) = delete;
+    ParsedValue* data() noexcept { return data_; }
+
+   private:
+    ParsedValue few_[kFew];
+    std::vector<ParsedValue> more_;
+    ParsedValue* data_ = few_;
+  };
   // The fields one after another, each parse of a field going on with the next, depth first.
   Got runOne(int d, View in, Parse& one, Parses& many) const override {
     if (runsAsSteps()) return runSteps(d, in, one, many);
+    Values values(fields_.size());
+    return runFrom(0, d, in, values.data(), one, many);
+  }
+  // The same from field i on, from pos, values[0, i) read (values has room for every field).
+  Got runFrom(std::size_t i, int d, View pos, ParsedValue* values, Parse& one,
+              Parses& many) const {
     std::size_t n = fields_.size();
-    if (n == 0) return finish(nullptr, in, one);
-    ParsedValue few[kFew];
-    std::vector<ParsedValue> more;
-    ParsedValue* values = few;
-    if (n > kFew) {
-      more.resize(n);
-      values = more.data();
-    }
-    View pos = in;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
       std::size_t base = many.size();
-      Got got = targets_[i].at().runOne(d + ups_[i], pos, one, many);
+      Got got = runField(i, d, pos, one, many);
       if (got == Got::None) return got;
       if (got == Got::Many) {
         ScratchParses found;
@@ -1679,6 +1730,30 @@ class FieldsParser : public StepNode {
     f.base = s.many.size();
     s.values.resize(f.at + n);
     callField(s, 0, d, in);
+  }
+  // The same from field i on, from pos, the values of fields [0, i) on the value stack from
+  // `from` on: copied, or moved when take.
+  void enterFrom(Steps& s, std::size_t i, int d, View pos, std::size_t from, bool take) const {
+    std::size_t n = fields_.size();
+    if (i == n) {
+      if (take) return s.give(finish(s.values.data() + from, pos, s.one));
+      Values copies(n);
+      std::copy_n(s.values.begin() + static_cast<std::ptrdiff_t>(from), n, copies.data());
+      return s.give(finish(copies.data(), pos, s.one));
+    }
+    Frame& f = s.push(*this, d);
+    f.base = s.many.size();
+    f.i = i;
+    std::size_t at = f.at;
+    s.values.resize(at + n);
+    for (std::size_t k = 0; k < i; ++k) {
+      if (take) {
+        s.values[at + k] = std::move(s.values[from + k]);
+      } else {
+        s.values[at + k] = s.values[from + k];
+      }
+    }
+    callField(s, i, d, pos);
   }
   void resume(Steps& s, Got got) const override {
     Frame& f = s.top();
@@ -1726,6 +1801,27 @@ class FieldsParser : public StepNode {
   }
   [[nodiscard]] std::size_t size() const { return fields_.size(); }
   [[nodiscard]] const ValueMaker& maker() const { return *make_; }
+  // True when a punctuation character closes the form (a record's "}").
+  [[nodiscard]] bool closes() const { return close_ != 0; }
+  // The number of first fields this form and o read alike (the same reader, at the same
+  // precedence).
+  [[nodiscard]] std::size_t sharedWith(const FieldsParser& o) const {
+    std::size_t i = 0;
+    while (i < fields_.size() && i < o.fields_.size() && ups_[i] == o.ups_[i] &&
+           targets_[i].given() == o.targets_[i].given())
+      ++i;
+    return i;
+  }
+  // Field i, from pos, as a call.
+  Got runField(std::size_t i, int d, View pos, Parse& one, Parses& many) const {
+    return targets_[i].at().runOne(d + ups_[i], pos, one, many);
+  }
+  // Field i as a step: a field in argument position (`step` of a reader) is its reader one
+  // precedence up, looked through the reader's deferral on the first run.
+  void callField(Steps& s, std::size_t i, int d, View pos) const {
+    s.call(targets_[i].at(), d + ups_[i], pos);
+  }
+  [[nodiscard]] const ParserNode& field(std::size_t i) const { return *fields_[i]; }
   bool mayBranch() const override { return false; }
   void children(std::vector<const ParserNode*>& out) const override {
     for (const Parser& f : fields_) out.push_back(f.get());
@@ -1742,11 +1838,6 @@ class FieldsParser : public StepNode {
   }
 
  private:
-  // Field i as a step: a field in argument position (`step` of a reader) is its reader one
-  // precedence up, looked through the reader's deferral on the first run.
-  void callField(Steps& s, std::size_t i, int d, View pos) const {
-    s.call(targets_[i].at(), d + ups_[i], pos);
-  }
   // The value of a complete sequence that ends at pos, then the closing punctuation.
   Got finish(ParsedValue* values, View pos, Parse& one) const {
     View rest = pos;
@@ -1795,6 +1886,236 @@ class FieldsParser : public StepNode {
   Ref<ValueMaker> make_;
   Char close_;
 };
+
+// Constructor forms of one name that share their first `shared` fields, which a choice would
+// run one after another ("C x" beside "C x y"): the shared fields are read once, and each form
+// goes on from them, in order, with its own fields and maker. Its parses are the choice's: every
+// form's in turn, each in the order of the shared fields' parses. So the form's fields are not
+// read again by each alternative, and the choice needs no branch for them; a branch opens where
+// the forms' own fields may read the same text (two of them start with lexemes of a kind), and
+// where a shared field gives several parses, from which each form reads its fields again.
+class SharedFieldsParser : public StepNode {
+ public:
+  SharedFieldsParser(std::size_t shared, std::vector<Ref<FieldsParser>> forms)
+      : shared_(shared), forms_(std::move(forms)) {}
+  Got runOne(int d, View in, Parse& one, Parses& many) const override {
+    if (runsAsSteps()) return runSteps(d, in, one, many);
+    FieldsParser::Values values(shared_);
+    View pos = in;
+    for (std::size_t i = 0; i < shared_; ++i) {
+      std::size_t base = many.size();
+      Got got = forms_[0]->runField(i, d, pos, one, many);
+      if (got == Got::None) return got;
+      if (got == Got::Many) {
+        ScratchParses found;
+        moveTail(many, base, *found);
+        fromSeveral(i, d, *found, values.data(), many);
+        return settle(many, base, one);
+      }
+      values.data()[i] = std::move(one.first);
+      pos = one.second;
+    }
+    BranchScope branch;
+    if (restsOverlap()) branch.open(pos, true);
+    Got got = Got::None;
+    ParsedValue saved;
+    View savedRest;
+    for (std::size_t j = 0; j < forms_.size(); ++j) {
+      const FieldsParser& form = *forms_[j];
+      FieldsParser::Values own(form.size());
+      bool last = j + 1 == forms_.size();
+      for (std::size_t k = 0; k < shared_; ++k) {
+        if (last) {
+          own.data()[k] = std::move(values.data()[k]);
+        } else {
+          own.data()[k] = values.data()[k];
+        }
+      }
+      std::size_t at = many.size();
+      Got more = form.runFrom(shared_, d, pos, own.data(), one, many);
+      got = combineParses(got, more, saved, savedRest, at, one, many);
+    }
+    if (got == Got::One) one = Parse(std::move(saved), savedRest);
+    return got;
+  }
+  // As steps: a frame whose values are the one parse so far, then the shared fields'; each
+  // shared field is the frame's call, then each form's own fields.
+  void enter(Steps& s, int d, View in) const override {
+    Frame& f = s.push(*this, d);
+    f.base = s.many.size();
+    s.values.resize(f.at + 1 + shared_);
+    forms_[0]->callField(s, 0, d, in);
+  }
+  void resume(Steps& s, Got got) const override {
+    Frame& f = s.top();
+    if (f.i < shared_) {
+      // A shared field's parses.
+      if (got == Got::One) {
+        s.values[f.at + 1 + f.i] = std::move(s.one.first);
+        View pos = s.one.second;
+        if (++f.i < shared_) {
+          f.base = s.many.size();
+          return forms_[0]->callField(s, f.i, f.d, pos);
+        }
+        f.pos = pos;
+        f.got = static_cast<unsigned char>(Got::None);
+        if (restsOverlap()) openFrameBranch(f, pos, true);
+        return startForm(s, 0);
+      }
+      std::size_t i = f.i, base = f.base, at = f.at;
+      int d = f.d;
+      s.pop();
+      if (got == Got::None) {
+        s.values.resize(at);
+        return s.give(got);
+      }
+      std::vector<ParsedValue> values = s.takeValues(at);
+      ScratchParses found;
+      moveTail(s.many, base, *found);
+      fromSeveral(i, d, *found, values.data() + 1, s.many);
+      return s.give(settle(s.many, base, s.one));
+    }
+    // Form f.k's parses.
+    Got sofar = combineParses(static_cast<Got>(f.got), got, s.values[f.at], f.rest, f.base,
+                              s.one, s.many);
+    if (f.k + 1 < forms_.size()) {
+      f.got = static_cast<unsigned char>(sofar);
+      f.base = s.many.size();
+      return startForm(s, f.k + 1);
+    }
+    if (sofar == Got::One) s.one = Parse(std::move(s.values[f.at]), f.rest);
+    std::size_t at = f.at;
+    closeFrameBranch(f);
+    s.pop();
+    s.values.resize(at);
+    s.give(sofar);
+  }
+  // It may read the text after the shared fields once for each form.
+  bool mayBranch() const override { return restsOverlap(); }
+  void children(std::vector<const ParserNode*>& out) const override {
+    for (const Ref<FieldsParser>& f : forms_) out.push_back(f.get());
+  }
+
+ protected:
+  unsigned computeFirst() const override { return forms_[0]->firstLexemes(); }
+  bool computeSteps() const override {
+    return std::any_of(forms_.begin(), forms_.end(),
+                       [](const Ref<FieldsParser>& f) { return f->runsAsSteps(); });
+  }
+
+ private:
+  // Form j goes on from the shared fields (the frame's values), as steps.
+  void startForm(Steps& s, std::size_t j) const {
+    Frame& f = s.top();
+    f.k = j;
+    forms_[j]->enterFrom(s, shared_, f.d, f.pos, f.at + 1, j + 1 == forms_.size());
+  }
+  // Every form's parses from the several parses found of shared field i (values[0, i) read),
+  // appended to many; a branch holds them, as each form reads its later fields again.
+  void fromSeveral(std::size_t i, int d, Parses& found, ParsedValue* values, Parses& many) const {
+    BranchScope branch;
+    if (!found.empty()) branch.open(found.front().second, false);
+    for (std::size_t j = 0; j < forms_.size(); ++j) {
+      const FieldsParser& form = *forms_[j];
+      bool last = j + 1 == forms_.size();
+      FieldsParser::Values own(form.size());
+      for (std::size_t k = 0; k < i; ++k) {
+        if (last) {
+          own.data()[k] = std::move(values[k]);
+        } else {
+          own.data()[k] = values[k];
+        }
+      }
+      Parses copies;
+      if (!last) copies = found;
+      Got got = form.continueFrom(i, d, last ? found : copies, own.data(), many);
+      static_cast<void>(got);
+    }
+  }
+  // Two forms whose own fields may both read the text after the shared ones.
+  bool restsOverlap() const {
+    // Every thread works out the same byte from what never changes; nothing is handed over
+    // with it, so it needs no order.
+    signed char b = overlap_.load(std::memory_order_relaxed);
+    if (b < 0) [[unlikely]] {
+      b = 0;
+      for (std::size_t i = 0; i < forms_.size() && !b; ++i) {
+        if (forms_[i]->size() == shared_) continue;
+        for (std::size_t j = i + 1; j < forms_.size() && !b; ++j) {
+          if (forms_[j]->size() == shared_) continue;
+          if (forms_[i]->field(shared_).firstLexemes() & forms_[j]->field(shared_).firstLexemes())
+            b = 1;
+        }
+      }
+      overlap_.store(b, std::memory_order_relaxed);
+    }
+    return b != 0;
+  }
+
+  std::size_t shared_;
+  std::vector<Ref<FieldsParser>> forms_;
+  mutable std::atomic<signed char> overlap_{-1};  // restsOverlap(), once known
+};
+
+std::vector<Parser> sharePrefixes(std::vector<Parser> alternatives) {
+  // A constructor form with fields: its name, its `prec`, its identifier and its fields.
+  struct Form {
+    const String* name = nullptr;
+    int limit = -1;
+    const PrefixedParser* named = nullptr;
+    const FieldsParser* fields = nullptr;
+  };
+  auto formOf = [](const Parser& p) {
+    Form f;
+    const ParserNode* node = p.get();
+    if (const auto* prec = dynamic_cast<const PrecParser*>(node)) {
+      if (prec->atMost() < 0) return Form{};
+      f.limit = prec->atMost();
+      node = &prec->inner();
+    }
+    f.named = dynamic_cast<const PrefixedParser*>(node);
+    if (!f.named || !f.named->prefixIdent()) return Form{};
+    f.fields = dynamic_cast<const FieldsParser*>(&f.named->then());
+    if (!f.fields || f.fields->closes() || f.fields->size() == 0) return Form{};
+    f.name = f.named->prefixIdent();
+    return f;
+  };
+  std::vector<Parser> out;
+  std::vector<bool> taken(alternatives.size(), false);
+  for (std::size_t i = 0; i < alternatives.size(); ++i) {
+    if (taken[i]) continue;
+    Form first = formOf(alternatives[i]);
+    std::vector<std::size_t> members{i};
+    std::size_t shared = first.fields ? first.fields->size() : 0;
+    for (std::size_t j = i + 1; first.name && j < alternatives.size(); ++j) {
+      if (taken[j]) continue;
+      const String* name = leadingIdent(*alternatives[j]);
+      // An alternative that may read any identifier runs between: the order stays.
+      if (!name) break;
+      // One of another name never runs where these do.
+      if (*name != *first.name) continue;
+      Form f = formOf(alternatives[j]);
+      std::size_t n = f.fields ? first.fields->sharedWith(*f.fields) : 0;
+      if (n == 0 || f.limit != first.limit) break;
+      shared = std::min(shared, n);
+      members.push_back(j);
+    }
+    if (members.size() == 1) {
+      out.push_back(std::move(alternatives[i]));
+      continue;
+    }
+    std::vector<Ref<FieldsParser>> forms;
+    for (std::size_t j : members) {
+      taken[j] = true;
+      forms.push_back(Ref<FieldsParser>::share(formOf(alternatives[j]).fields));
+    }
+    Parser group = makeCounted<PrefixedParser>(Ref<MatchParser>::share(&first.named->prefix()),
+                                               makeCounted<SharedFieldsParser>(shared, std::move(forms)));
+    if (first.limit >= 0) group = precParser(first.limit, std::move(group));
+    out.push_back(std::move(group));
+  }
+  return out;
+}
 
 class RecordFieldParser : public StepNode {
  public:
@@ -3007,12 +3328,33 @@ void trimBetweenReads(ReadState& st) noexcept {
   }
 }
 
+// A read that turns its own overflow into no parse: the outermost read on the thread, and a read
+// that starts while an exception unwinds part of it (a destructor's, say, which could not let an
+// overflow leave it; every read it starts is such a read too). Its overflow is noted as it
+// leaves each of the read's segments, while it is still the one this thread's check raised
+// last: a destructor that runs as it unwinds may read and meet (and handle) an overflow of its
+// own before the overflow reaches the read.
+struct OverflowCatch {
+  int unwinding;           // std::uncaught_exceptions() as the outermost read started
+  bool refused = false;    // a read inside it that was such a read met the bound
+  std::exception_ptr own;  // the read's own overflow, as it left a segment
+  OverflowCatch* outer;    // the such read it is inside, if any
+};
+[[gnu::tls_model("initial-exec")]] constinit thread_local OverflowCatch* overflowCatch = nullptr;
+
 // Runs p at d over in, appending its parses to out, as a read on this thread. A read inside
-// another (of the same text, or of one of its own) is part of it: whatever it raises passes on.
-// The outermost one runs on the growing stack, gives no parse when the thread's stack segments
-// run out anywhere inside it (every memo of the parse dies with it), and leaves the thread's
-// working state as small as kKeptBetweenReads says.
+// another (of the same text, or of one of its own) is part of it: whatever it raises passes on,
+// but for a read that an exception's unwinding runs, which has no parse when the bound is met
+// inside it, and then so has every read it is inside, and every read started in them from then
+// on has none at once (a destructor that reads while the bound unwinds a read that reads again
+// through its own destructors would read again at every level it unwinds). The outermost one
+// runs on the growing stack, gives no parse when the thread's stack segments run out anywhere
+// inside it (every memo of the parse dies with it), and leaves the thread's working state as
+// small as kKeptBetweenReads says.
 void readOn(const Parser& p, int d, View in, Parses& out) {
+  OverflowCatch* const outer = overflowCatch;
+  if (outer && outer->refused) [[unlikely]]
+    return;
   ThreadState st;
   struct Running {
     ReadState& st;
@@ -3023,26 +3365,52 @@ void readOn(const Parser& p, int d, View in, Parses& out) {
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
   } running(*st);
-  if (st->reads > 1) {
+  const int uncaught = std::uncaught_exceptions();
+  if (outer && uncaught <= outer->unwinding) {
     ParseScope scope(in);
     p->run(d, in, out);
     return;
   }
+  struct Catching {
+    OverflowCatch self;
+    explicit Catching(OverflowCatch* outer, int uncaught)
+        : self{outer ? outer->unwinding : uncaught, false, nullptr, outer} {
+      overflowCatch = &self;
+    }
+    ~Catching() { overflowCatch = self.outer; }
+    Catching(const Catching&) = delete;
+    Catching& operator=(const Catching&) = delete;
+  } catching(outer, uncaught);
+  OverflowCatch& self = catching.self;
   std::size_t base = out.size();
-  const std::size_t overflows = stackOverflowsRaised();
   try {
-    growStack([&] {
+    if (!outer) {
+      growStack([&] {
+        ParseScope scope(in);
+        p->run(d, in, out);
+      });
+    } else {
       ParseScope scope(in);
       p->run(d, in, out);
-    });
+    }
   } catch (const Exception& e) {
-    // The read's own overflow, not one another thread threw here.
-    if (!isStackOverflow(e) || stackOverflowsRaised() == overflows) throw;
-    out.erase(out.begin() + static_cast<std::ptrdiff_t>(base), out.end());
+    // The read's own overflow, not one another thread threw here nor one a reader caught.
+    if (!isOwnStackOverflow(e) && !(self.own && std::current_exception() == self.own)) throw;
+    for (OverflowCatch* o = &self; o; o = o->outer) o->refused = true;
   }
+  if (self.refused) out.erase(out.begin() + static_cast<std::ptrdiff_t>(base), out.end());
 }
 
 }  // namespace
+
+void onReadSegment(void (*fn)(void*), void* ctx) {
+  try {
+    onGrownStack(fn, ctx);
+  } catch (const Exception& e) {
+    if (overflowCatch && isOwnStackOverflow(e)) overflowCatch->own = std::current_exception();
+    throw;
+  }
+}
 
 void runParser(const Parser& p, int d, View in, Parses& out) { readOn(p, d, in, out); }
 

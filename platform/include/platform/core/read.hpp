@@ -34,14 +34,15 @@
 // Parsing runs in loops: a list of any length, any depth of parentheses, and readers nested to any
 // depth through constructor and record forms, lists, tuples and `Maybe` ("Node Leaf 1 (Node Leaf
 // 1 (...))", whatever other alternatives the type's choice holds) take constant stack, and the
-// time that parentheses add grows linearly with their number. Where a parse tries alternatives
-// over the same text (a constructor whose last field is optional, an infix constructor beside a
-// prefix one), the readers of types nested in them keep their parses at each position and
-// precedence while the alternatives run, so that nesting such alternatives does not double the
-// work per level. A reader that nests through `fmap`, `bind` or a body of its own nests calls on
-// the growing stack (core/stack.hpp), so it reads the same text alike on every thread; past the
-// thread's bound of stack segments the whole read has no parse (`read` raises "Prelude.read: no
-// parse") and the thread reads on as before. The combinators
+// time that parentheses add grows linearly with their number. Constructor forms of one name that
+// share their first fields ("C x" beside "C x y") read those fields once. Where a parse tries
+// alternatives over the same text (an infix constructor beside a prefix one), the readers of
+// types nested in them keep their parses at each position and precedence while the
+// alternatives run, so that nesting such alternatives does not double the work per level. A
+// reader that nests through `fmap`, `bind` or a body of its own nests calls on the growing stack
+// (core/stack.hpp), so it reads the same text alike on every thread; past the thread's bound of
+// stack segments the whole read has no parse (`read` raises "Prelude.read: no parse"), whatever
+// a destructor reads as it unwinds, and the thread reads on as before. The combinators
 // build a graph of untyped parser nodes (compiled once, in the platform's library) whose values
 // are shared boxes; a typed `ReadPrec<A>` is a handle on such a graph, so that a reader costs its
 // user little more than its own constructors' code to compile.
@@ -55,6 +56,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -631,6 +633,46 @@ ReadPrec<A> typed(Parser p) noexcept {
   return ReadPrecAccess::make<A>(std::move(p));
 }
 
+// Runs fn(ctx) on a fresh segment of the growing stack, or in place if the stack has room
+// after all, as growStack's slow path does; an exception that leaves the segment is looked at
+// first: the read running keeps its own overflow, so that it still knows it when a destructor
+// on the way has read and met an overflow of its own (read.cpp).
+void onReadSegment(void (*fn)(void*), void* ctx);
+
+// f(), as growStack(f) (out of line, so that what it keeps for the switch takes no room in its
+// caller's frame).
+template <class F>
+[[gnu::noinline]] auto readOnSegment(F&& f) -> decltype(std::forward<F>(f)()) {
+  using R = decltype(std::forward<F>(f)());
+  using Fn = std::remove_reference_t<F>;
+  static_assert(!std::is_reference_v<R>, "the read's stack entries give values");
+  if constexpr (std::is_void_v<R>) {
+    onReadSegment([](void* p) { std::forward<F>(*static_cast<Fn*>(p))(); },
+                  static_cast<void*>(std::addressof(f)));
+  } else {
+    struct Call {
+      Fn* f;
+      std::optional<R> out;
+    } c{std::addressof(f), std::nullopt};
+    onReadSegment(
+        [](void* p) {
+          Call& k = *static_cast<Call*>(p);
+          k.out.emplace(std::forward<F>(*k.f)());
+        },
+        &c);
+    return std::move(*c.out);
+  }
+}
+
+// f(), on a fresh segment when less than the red zone is left: growStack for the entries of a
+// read.
+template <class F>
+[[gnu::always_inline]] inline decltype(auto) readGrowStack(F&& f) {
+  if (stackHasRoom()) [[likely]]
+    return std::forward<F>(f)();
+  return readOnSegment(std::forward<F>(f));
+}
+
 // The typed nodes. A reader may nest through them as calls (a body that runs its own parser on
 // the rest, a `bind`'s function that makes the reader it belongs to): each such entry runs on
 // the growing stack.
@@ -640,7 +682,7 @@ class BodyParser : public ParserNode {
  public:
   explicit BodyParser(F body) : body_(std::move(body)) {}
   void run(int d, std::u32string_view in, Parses& out) const override {
-    platform::growStack([&] {
+    readGrowStack([&] {
       // A body may read its text more than once.
       BranchScope branch;
       branch.open(in, true);
@@ -702,7 +744,7 @@ class BindParser : public ParserNode {
     if (got == Got::One) {
       ParsedValue v = std::move(one.first);
       std::u32string_view rest = one.second;
-      return platform::growStack(
+      return readGrowStack(
           [&] { return parserOf(k_(v.template as<A>()))->runOne(d, rest, one, many); });
     }
     Parses found(std::make_move_iterator(many.begin() + static_cast<std::ptrdiff_t>(base)),
@@ -711,7 +753,7 @@ class BindParser : public ParserNode {
     // The function's readers go on from each parse.
     BranchScope branch;
     branch.open(in, false);
-    platform::growStack([&] {
+    readGrowStack([&] {
       for (auto& [v, rest] : found) parserOf(k_(v.template as<A>()))->run(d, rest, many);
     });
     return Got::Many;
