@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include <platform/core/stack.hpp>
@@ -141,42 +143,53 @@ void fiberBody() { reached.store(deep(kLevels)); }
 
 TEST(GrowStackForeign, ACallerOnAStackOfItsOwnMovesToASegment) {
   Handler handler(&deepHandler);
-  struct Case {
+  struct Kind {
     const char* name;
-    void (*run)(TwoStacks&);
+    void (*run)(char* other);
   };
-  const Case kinds[] = {
+  const Kind kinds[] = {
       {"a signal handler on an alternate stack",
-       [](TwoStacks& s) {
-         useAltStack(s.other, TwoStacks::kOther);
+       [](char* other) {
+         useAltStack(other, TwoStacks::kOther);
          pthread_kill(pthread_self(), testSignal());
          dropAltStack();
        }},
       {"a fiber",
-       [](TwoStacks& s) {
+       [](char* other) {
          getcontext(&fiber);
-         fiber.uc_stack.ss_sp = s.other;
+         fiber.uc_stack.ss_sp = other;
          fiber.uc_stack.ss_size = TwoStacks::kOther;
          fiber.uc_link = &fiberBack;
          makecontext(&fiber, &fiberBody, 0);
          swapcontext(&fiberBack, &fiber);
        }},
   };
-  for (const Case& kind : kinds) {
+  // Where the other stack lies: beside a 64 KiB thread's, or taken from the heap by the calling
+  // thread (the test's main thread).
+  enum class Place { AboveAThread, BelowAThread, OnTheHeap };
+  for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.name);
-    for (bool above : {true, false}) {
-      SCOPED_TRACE(above ? "above the thread's stack" : "below the thread's stack");
+    for (Place place : {Place::AboveAThread, Place::BelowAThread, Place::OnTheHeap}) {
+      SCOPED_TRACE(place == Place::AboveAThread   ? "above a thread's stack"
+                   : place == Place::BelowAThread ? "below a thread's stack"
+                                                  : "on the heap, on the calling thread");
       for (bool fromSegment : {false, true}) {
         SCOPED_TRACE(fromSegment ? "entered from a segment" : "entered from the thread's stack");
-        TwoStacks stacks(above);
         reached = 0;
-        onThreadStack(stacks.thread, TwoStacks::kThread, [&] {
+        auto enter = [&](char* other) {
           if (fromSegment) {
-            atTheFloor([&] { kind.run(stacks); });
+            atTheFloor([&] { kind.run(other); });
           } else {
-            kind.run(stacks);
+            kind.run(other);
           }
-        });
+        };
+        if (place == Place::OnTheHeap) {
+          std::unique_ptr<char[]> other(new char[TwoStacks::kOther]);
+          enter(other.get());
+        } else {
+          TwoStacks stacks(place == Place::AboveAThread);
+          onThreadStack(stacks.thread, TwoStacks::kThread, [&] { enter(stacks.other); });
+        }
         EXPECT_EQ(reached.load(), kLevels);
       }
     }

@@ -2,13 +2,11 @@
 // holds its bound of segments, on a small stack as on a large one, and the thread goes on.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -80,22 +78,24 @@ TEST(GrowStack, TheOverflowACheckRaisedIsKnownAsItsOwn) {
 
 // A main thread whose stack is larger than the bound (`ulimit -s unlimited`, or a limit of many
 // GiB): a runaway recursion ends with "stack overflow" there too, and the thread goes on. Run in
-// a child started afresh with the limit raised (the main thread's stack is laid out at exec).
+// a child started afresh with the limit raised (the main thread's stack is laid out at exec),
+// which does its work before main and exits with its status.
 constexpr int kChildPassed = 42;
 
-TEST(GrowStack, TheBoundHoldsOnAMainStackLargerThanIt) {
-  if (std::getenv("FOUNDRY_STACK_TEST_LARGE_MAIN")) {
-    int status = 1;
-    try {
-      endless(0);
-    } catch (const platform::AsyncException& e) {
-      if (e.kind() == platform::AsyncException::StackOverflow &&
-          deep(platform::testing::deepNesting) == platform::testing::deepNesting)
-        status = kChildPassed;
-    }
-    std::fflush(nullptr);
-    std::_Exit(status);
+[[maybe_unused]] const int largeMainChild = [] {
+  if (!std::getenv("FOUNDRY_STACK_TEST_LARGE_MAIN")) return 0;
+  int status = 1;
+  try {
+    endless(0);
+  } catch (const platform::AsyncException& e) {
+    if (e.kind() == platform::AsyncException::StackOverflow &&
+        deep(platform::testing::deepNesting) == platform::testing::deepNesting)
+      status = kChildPassed;
   }
+  std::_Exit(status);
+}();
+
+TEST(GrowStack, TheBoundHoldsOnAMainStackLargerThanIt) {
   rlimit hard{};
   ASSERT_EQ(getrlimit(RLIMIT_STACK, &hard), 0);
   for (rlim_t limit : {RLIM_INFINITY, rlim_t{16} << 30}) {
@@ -108,9 +108,8 @@ TEST(GrowStack, TheBoundHoldsOnAMainStackLargerThanIt) {
     char child[] = "FOUNDRY_STACK_TEST_LARGE_MAIN=1";
     envp.push_back(child);
     envp.push_back(nullptr);
-    char filter[] = "--gtest_filter=GrowStack.TheBoundHoldsOnAMainStackLargerThanIt";
-    char self[] = "platform_tests";
-    char* argv[] = {self, filter, nullptr};
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -121,9 +120,7 @@ TEST(GrowStack, TheBoundHoldsOnAMainStackLargerThanIt) {
       rlimit space{rlim_t{8} << 30, rlim_t{8} << 30};
       setrlimit(RLIMIT_AS, &space);
 #endif
-      const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-      if (out >= 0) ::dup2(out, 1);
-      ::execve("/proc/self/exe", argv, envp.data());
+      ::execve(self, argv, envp.data());
       std::_Exit(3);
     }
     int status = 0;
