@@ -19,8 +19,7 @@ case "$mode" in build|test|coverage) ;; *) echo "usage: ./build.sh [test|coverag
 
 # Debian packages the build needs (python3 is the UTF-8 tests' oracle and runs tools/build-cost;
 # python3-levenshtein is the edit distances' oracle, libboost-dev's disjoint sets the union-find's,
-# and Boost.Multiprecision the decimal benchmark's peer; libboost-context-dev's Boost.Context
-# switches the platform's growing stack to its segments; uuid-dev's libuuid is the UUID tests'
+# and Boost.Multiprecision the decimal benchmark's peer; uuid-dev's libuuid is the UUID tests'
 # oracle and benchmark peer; unicode-data is the source of the case mappings that
 # tools/gen-unicode-case turns into a table); ccache only speeds the build up;
 # libutfcpp-dev, libfmt-dev, libabsl-dev and librange-v3-dev are the UTF-8, markup, splitting and
@@ -29,7 +28,7 @@ case "$mode" in build|test|coverage) ;; *) echo "usage: ./build.sh [test|coverag
 # The fuzz preset needs clang 19 and its runtime
 # libraries (libFuzzer, the sanitizers); tools/compile-meter needs GNU time.
 required=(cmake ninja-build g++ libgmp-dev zlib1g-dev libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev python3 time python3-levenshtein libboost-dev libboost-context-dev uuid-dev
+          libbenchmark-dev python3 time python3-levenshtein libboost-dev uuid-dev
           unicode-data)
 [ "$mode" = test ] && required+=(clang-19 libclang-rt-19-dev pkgconf ncurses-bin tmux)
 [ "$mode" = coverage ] && required+=(gcovr)

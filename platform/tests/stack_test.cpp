@@ -2,8 +2,16 @@
 // holds its bound of segments, on a small stack as on a large one, and the thread goes on.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include <platform/core/show.hpp>
 #include <platform/core/stack.hpp>
@@ -66,6 +74,62 @@ TEST(GrowStack, TheOverflowACheckRaisedIsKnownAsItsOwn) {
   std::exception_ptr second = raised();
   EXPECT_TRUE(own(second));
   EXPECT_FALSE(own(first));
+}
+
+// A main thread whose stack is larger than the bound (`ulimit -s unlimited`, or a limit of many
+// GiB): a runaway recursion ends with "stack overflow" there too, and the thread goes on. Run in
+// a child started afresh with the limit raised (the main thread's stack is laid out at exec),
+// which does its work before main and exits with its status.
+constexpr int kChildPassed = 42;
+
+[[maybe_unused]] const int largeMainChild = [] {
+  if (!std::getenv("FOUNDRY_STACK_TEST_LARGE_MAIN")) return 0;
+  int status = 1;
+  try {
+    endless(0);
+  } catch (const platform::AsyncException& e) {
+    if (e.kind() == platform::AsyncException::StackOverflow &&
+        deep(platform::testing::deepNesting) == platform::testing::deepNesting)
+      status = kChildPassed;
+  }
+  std::_Exit(status);
+}();
+
+TEST(GrowStack, TheBoundHoldsOnAMainStackLargerThanIt) {
+  rlimit hard{};
+  ASSERT_EQ(getrlimit(RLIMIT_STACK, &hard), 0);
+  for (rlim_t limit : {RLIM_INFINITY, rlim_t{16} << 30}) {
+    SCOPED_TRACE(limit == RLIM_INFINITY ? std::string("unlimited") : std::to_string(limit >> 30) + " GiB");
+    if (hard.rlim_max != RLIM_INFINITY && (limit == RLIM_INFINITY || limit > hard.rlim_max)) {
+      GTEST_SKIP() << "the hard limit of the stack is below the case";
+    }
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    char child[] = "FOUNDRY_STACK_TEST_LARGE_MAIN=1";
+    envp.push_back(child);
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      rlimit raised{limit, hard.rlim_max};
+      if (setrlimit(RLIMIT_STACK, &raised) != 0) std::_Exit(2);
+#if !defined(__SANITIZE_ADDRESS__)
+      // A runaway that the bound misses meets this instead of taking the machine's memory.
+      rlimit space{rlim_t{8} << 30, rlim_t{8} << 30};
+      setrlimit(RLIMIT_AS, &space);
+#endif
+      ::execve(self, argv, envp.data());
+      std::_Exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), kChildPassed);
+    }
+  }
 }
 
 }  // namespace foundry::stack_test

@@ -7,11 +7,13 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -239,9 +241,6 @@ void* exitDeep(void* p) {
 }
 
 TEST(GrowStack, AForcedUnwindGoesOnThroughTheSegments) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the thread sanitizer cannot end a thread from a stack of its fibers";
-#endif
   for (std::size_t size : {std::size_t{8} << 20, std::size_t{64} * 1024}) {
     SCOPED_TRACE(size);
     Exiting x{deepNesting};
@@ -256,6 +255,165 @@ TEST(GrowStack, AForcedUnwindGoesOnThroughTheSegments) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(value), 42u);
     // Every level's destructor ran, and then the frame below the first segment's.
     EXPECT_EQ(x.unwound, x.levels + 1);
+  }
+}
+
+// A thread that ends deep down (by pthread_exit or by its own cancellation) while a handler is
+// active around the deep call, or none: as on one stack, whatever the handler state, every
+// level's destructor runs, the thread ends with its value, and the destructors on the thread's
+// own stack see no exception uncaught (a forced unwind is none).
+enum class Ending { Exit, Cancel };
+enum class Handling { None, InACatch, InANestedCatch };
+struct Ended {
+  Ending ending;
+  Handling handling;
+  std::size_t levels;
+  std::size_t unwound = 0;
+  int uncaughtBelow = -1;     // seen by a destructor in the thread's first frame
+  int uncaughtInHandler = -1; // and by one in the handler's frame
+};
+
+void* endDeepIn(void* p) {
+  auto* x = static_cast<Ended*>(p);
+  left = 0;
+  struct Count {
+    Ended* x;
+    ~Count() {
+      x->unwound = left;
+      x->uncaughtBelow = std::uncaught_exceptions();
+    }
+  } count{x};
+  struct Seen {
+    int* out;
+    ~Seen() { *out = std::uncaught_exceptions(); }
+  };
+  auto run = [x] {
+    Seen seen{&x->uncaughtInHandler};
+    down(x->levels, [x]() -> std::size_t {
+      if (x->ending == Ending::Exit) pthread_exit(reinterpret_cast<void*>(std::uintptr_t{42}));
+      pthread_cancel(pthread_self());
+      pthread_testcancel();
+      return 0;
+    });
+  };
+  switch (x->handling) {
+    case Handling::None:
+      run();
+      break;
+    case Handling::InACatch:
+      try {
+        throw 1;
+      } catch (int) {
+        run();
+      }
+      break;
+    case Handling::InANestedCatch:
+      try {
+        throw 1;
+      } catch (int) {
+        try {
+          throw 2.0;
+        } catch (double) {
+          run();
+        }
+      }
+      break;
+  }
+  return nullptr;
+}
+
+TEST(GrowStack, AForcedUnwindFromASegmentEndsTheThreadInEveryHandlerState) {
+  struct State {
+    const char* name;
+    Handling handling;
+  };
+  const State states[] = {{"no handler", Handling::None},
+                          {"inside a catch block", Handling::InACatch},
+                          {"inside a catch block inside another", Handling::InANestedCatch}};
+  for (const State& st : states) {
+    SCOPED_TRACE(st.name);
+    for (Ending ending : {Ending::Exit, Ending::Cancel}) {
+      SCOPED_TRACE(ending == Ending::Exit ? "pthread_exit" : "cancellation");
+      // 10 levels stay on the thread's stack: what one stack does; the deep run crosses segments.
+      for (std::size_t levels : {std::size_t{10}, deepNesting}) {
+        SCOPED_TRACE(levels);
+        Ended x{ending, st.handling, levels};
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, 256 * 1024);
+        pthread_t t;
+        ASSERT_EQ(pthread_create(&t, &attr, &endDeepIn, &x), 0);
+        pthread_attr_destroy(&attr);
+        void* value = nullptr;
+        pthread_join(t, &value);
+        if (ending == Ending::Exit) {
+          EXPECT_EQ(reinterpret_cast<std::uintptr_t>(value), 42u);
+        } else {
+          EXPECT_EQ(value, PTHREAD_CANCELED);
+        }
+        EXPECT_EQ(x.unwound, levels + 1);
+        EXPECT_EQ(x.uncaughtBelow, 0);
+        EXPECT_EQ(x.uncaughtInHandler, 0);
+      }
+    }
+  }
+}
+
+// The faults a thread has taken so far.
+long threadFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
+// Calls f once the recursion has crossed into `segments` segments (a level that finds more stack
+// left below it than the one before is on a new one) and is at the floor of the last one, so
+// that a check in f crosses into the next.
+void atTheEdgeOf(int segments, const std::function<void()>& f, int crossed = 0,
+                 std::size_t leftBefore = SIZE_MAX) {
+  volatile char pad[2048];
+  pad[0] = 0;
+  const std::size_t leftHere = platform::remainingStack();
+  if (leftHere > leftBefore) ++crossed;
+  if (crossed == segments && !platform::stackHasRoom()) {
+    f();
+    return;
+  }
+  growStack([&] { atTheEdgeOf(segments, f, crossed, leftHere); });
+  pad[1] = pad[0];
+}
+
+// n levels of a KiB each, every page of them written.
+std::size_t pages(std::size_t n) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(n);
+  if (n == 0) return 0;
+  const std::size_t below = pages(n - 1);
+  return below + 1 + static_cast<std::size_t>(frame[0] - static_cast<char>(n));
+}
+
+TEST(GrowStack, ARecursionHoveringAtASegmentsEdgeCrossesItWithoutFaults) {
+  // A thousand calls crossing into the first to the fifth segment and back (each writing 32 KiB
+  // there), from the edge of the one before: the segment's pages are in place from the first.
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer takes faults of its own for what the calls do";
+#endif
+  constexpr int kCrossings = 1000;
+  for (int segments = 0; segments < 5; ++segments) {
+    SCOPED_TRACE(segments + 1);
+    long faults = -1;
+    platform::testing::onStackOf(256 * 1024, [&] {
+      atTheEdgeOf(segments, [&] {
+        growStack([] { return pages(32); });
+        const long before = threadFaults();
+        std::size_t sum = 0;
+        for (int i = 0; i < kCrossings; ++i) sum += growStack([] { return pages(32); });
+        faults = threadFaults() - before;
+        EXPECT_EQ(sum, std::size_t{32} * kCrossings);
+      });
+    });
+    EXPECT_GE(faults, 0);
+    EXPECT_LT(faults, kCrossings / 10);
   }
 }
 

@@ -1,17 +1,22 @@
-// The growing stack (core/stack.hpp): segments mapped with a guard page, switched to through
-// Boost.Context's fcontext (a switch saves and restores the registers a call keeps, nothing else:
-// no system call, and the signal mask stays what the code on either side made it).
+// The growing stack (core/stack.hpp): segments mapped with a guard of the red zone's size below
+// them, switched to by a plain call through a trampoline that moves the stack pointer and keeps
+// the caller's in %rbp. Its frame is described by that register, so that the unwinder walks from
+// a segment's frames straight into the caller's: an exception, a forced unwind or a cancellation
+// crosses as on one stack, and no catch or rethrow stands between. A switch makes no system call
+// and touches no register a call keeps but %rbp, so the signal mask, the thread-locals and the
+// handler state stay what the code on either side made them.
 #include <platform/core/stack.hpp>
 
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <exception>
-
-#include <boost/context/detail/fcontext.hpp>
+#include <new>
 
 #include <platform/core/base.hpp>
 
@@ -22,53 +27,47 @@
 #define FOUNDRY_STACK_ASAN 1
 #endif
 #endif
-#if defined(__SANITIZE_THREAD__)
-#define FOUNDRY_STACK_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define FOUNDRY_STACK_TSAN 1
-#endif
-#endif
 #ifdef FOUNDRY_STACK_ASAN
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
-#endif
-#ifdef FOUNDRY_STACK_TSAN
-#include <sanitizer/tsan_interface.h>
 #endif
 
 namespace foundry::platform {
 
 namespace detail {
 
-[[gnu::tls_model("initial-exec")]] constinit thread_local std::uintptr_t stackFloor = UINTPTR_MAX;
+[[gnu::tls_model("initial-exec")]] constinit thread_local StackBounds stackBounds = {0, 0};
 
 }  // namespace detail
 
 namespace {
 
-namespace fctx = boost::context::detail;
+using detail::StackBounds;
+using detail::stackBounds;
 
-constexpr std::size_t kGuard = 4096;
+constexpr std::size_t kGuard = kStackRedZone;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kFirstSegment = std::size_t{1} << 20;
 constexpr std::size_t kLargestSegment = std::size_t{64} << 20;
 // Segments kept for reuse, one a level: every level a thread may reach within the bound (sizes
 // 1 to 64 MiB, then 64 MiB each up to 1 GiB), so that a recursion going in and out of a depth
 // maps nothing. The deeper ones (from `kResidentLevels` on) give their pages back to the system
-// as their calls return (MADV_DONTNEED), so that a thread that once went deep does not keep that
-// memory, and ask for huge pages, so that going deep again costs a fault every 2 MiB; all of them
-// are unmapped at the thread's end.
+// (MADV_DONTNEED) once the thread is back two levels above them, so that a thread that went deep
+// does not keep that memory while one whose depth hovers at a segment's edge enters it with its
+// pages in place; they ask for huge pages, so that going deep again costs a fault every 2 MiB.
+// All of them are unmapped at the thread's end.
 constexpr int kKeptLevels = 24;
 constexpr int kResidentLevels = 2;
 
-// A mapping: the guard page at its start, the stack above it.
+// Between two steps of the bookkeeping, which a signal handler running a check of its own may
+// find half done: each step is a store the handler sees whole, in this order.
+inline void step() noexcept { std::atomic_signal_fence(std::memory_order_seq_cst); }
+
+// A mapping: the guard at its start, the stack above it.
 struct Segment {
   char* base = nullptr;
   std::size_t size = 0;  // the whole mapping, guard included
-#ifdef FOUNDRY_STACK_TSAN
-  void* fiber = nullptr;
-#endif
+  bool dirty = false;    // a deep one's pages may be resident
   [[nodiscard]] char* low() const noexcept { return base + kGuard; }
   [[nodiscard]] char* top() const noexcept { return base + size; }
   [[nodiscard]] std::size_t usable() const noexcept { return size - kGuard; }
@@ -82,27 +81,63 @@ std::size_t levelSize(int level) {
 }
 
 struct ThreadStacks {
-  std::size_t overflows = 0;     // raised by this thread's checks
-  std::uintptr_t lowest = 0;     // the current stack's lowest address (0: not known)
-  int level = 0;                 // segments in use
-  std::size_t inUse = 0;         // their bytes
-  bool keyed = false;            // the thread's end frees what is kept
+  std::size_t overflows = 0;  // raised by this thread's checks
+  bool found = false;         // the thread's own stack was looked up
+  bool keyed = false;         // the thread's end frees what is kept
+  bool asanSwitching = false; // between the sanitizer's start and finish of a switch
+  std::uintptr_t lowest = 0;  // the current stack's lowest usable address (0: not known)
+  std::uintptr_t top = 0;     // and its top
+  int level = 0;              // segments in use
+  std::size_t inUse = 0;      // the bytes of stack in use: the thread's own and its segments
   Segment kept[kKeptLevels];
 };
 constinit thread_local ThreadStacks stacks;
 
+// What the trampoline reads: the function to call and the stack to call it on, and the switch
+// they belong to (for the segment's bottom frame).
+struct Record;
+struct Slots {
+  void (*target)() = nullptr;
+  std::uintptr_t top = 0;
+  Record* current = nullptr;
+};
+[[gnu::tls_model("initial-exec"), gnu::used]] constinit thread_local Slots slots
+    __asm__("foundry_stack_slots") = {};
+static_assert(offsetof(Slots, target) == 0 && offsetof(Slots, top) == 8);
+
+// What a switch keeps in its StackSwitch: the bookkeeping it replaced, and its segment.
+struct Record {
+  StackBounds bounds;
+  std::uintptr_t lowest, top;
+  std::size_t inUse;
+  Slots slots;
+  Segment seg;
+  int level;
+#ifdef FOUNDRY_STACK_ASAN
+  bool told;  // the sanitizer knows of this switch
+  int uncaught;
+  void* fake;
+  const void* originBottom;
+  std::size_t originSize;
+#endif
+};
+
 void unmap(Segment& s) noexcept {
   if (!s.base) return;
-#ifdef FOUNDRY_STACK_TSAN
-  __tsan_destroy_fiber(s.fiber);
+#ifdef FOUNDRY_STACK_ASAN
+  // What a frame left by an exception poisoned must not outlive the mapping.
+  __asan_unpoison_memory_region(s.low(), s.usable());
 #endif
   ::munmap(s.base, s.size);
   s = Segment{};
 }
 
+// At the thread's end; a segment taken after it (by a later destructor of the thread's) keys the
+// thread again, and the thread library runs this once more.
 void freeKept(void* p) {
   auto* st = static_cast<ThreadStacks*>(p);
   for (Segment& s : st->kept) unmap(s);
+  st->keyed = false;
 }
 
 pthread_key_t keptKey() {
@@ -114,21 +149,48 @@ pthread_key_t keptKey() {
   return key;
 }
 
-// The calling thread's stack, found once: its lowest address and the floor above it.
+void setBounds(StackBounds b) noexcept {
+  stackBounds.span = 0;  // meanwhile every check moves on
+  step();
+  stackBounds.floor = b.floor;
+  step();
+  stackBounds.span = b.span;
+  step();
+}
+
+// The calling thread's stack, found once: its lowest address and the floor above it. Of a stack
+// larger than the largest segment (an unlimited main thread's is tens of TB) the top 64 MiB are
+// used, and segments after them, within the bound as on any thread; an exception thrown there
+// also stays within what the address sanitizer clears of a stack it unwinds. On a signal handler's
+// alternate stack it is left for a later check: the thread library's look-up is no function for a
+// handler.
 void findThreadStack() {
-  std::uintptr_t lowest = 0, floor = 0;
+  // Not found yet with segments in use: a handler's first check went to one (below).
+  if (stacks.level > 0) return;
+  stack_t alt;
+  if (::sigaltstack(nullptr, &alt) == 0 && (alt.ss_flags & SS_ONSTACK) != 0) return;
+  std::uintptr_t lowest = 0, top = 0;
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) == 0) {
     void* addr = nullptr;
     std::size_t size = 0;
     if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > 0) {
       lowest = reinterpret_cast<std::uintptr_t>(addr);
-      floor = lowest + std::min(kStackRedZone, size / 4 * 3);
+      top = lowest + size;
+      lowest = std::max(lowest, top - std::min(size, kLargestSegment));
     }
     pthread_attr_destroy(&attr);
   }
+  stacks.found = true;
+  if (top == 0) {  // not known: runs in place, never grows
+    setBounds({0, UINTPTR_MAX});
+    return;
+  }
   stacks.lowest = lowest;
-  detail::stackFloor = floor;  // 0 when unknown: never grows
+  stacks.top = top;
+  stacks.inUse = top - lowest;
+  const std::uintptr_t floor = lowest + kStackRedZone;
+  setBounds({floor, top > floor ? top - floor : 0});
 }
 
 [[noreturn]] void overflow() {
@@ -137,28 +199,29 @@ void findThreadStack() {
 }
 
 Segment take(int level) {
-  std::size_t size = levelSize(level) + kGuard;
-  if (stacks.inUse + size > kStackSegmentLimit) overflow();
+  const std::size_t usable = levelSize(level);
+  if (stacks.inUse + usable > kStackSegmentLimit) overflow();
   if (level < kKeptLevels && stacks.kept[level].base) {
     Segment s = stacks.kept[level];
-    stacks.kept[level] = Segment{};
-#ifdef FOUNDRY_STACK_ASAN
-    // What a computation that left by a jump poisoned stays in the shadow of its frames.
-    __asan_unpoison_memory_region(s.low(), s.usable());
-#endif
+    stacks.kept[level] = Segment{};  // before the switch: a handler's check never takes it
+    step();
     return s;
+  }
+  if (!stacks.keyed) {
+    stacks.keyed = true;
+    pthread_setspecific(keptKey(), &stacks);
   }
   // A deep segment (one that gives its pages back) starts on a huge page and asks for them, so
   // that the kernel may back it with them: a deep recursion then takes a fault every 2 MiB, not
   // every 4 KiB, and half of its time is no longer the kernel's.
-  const std::size_t usable = size - kGuard;
+  const std::size_t size = usable + kGuard;
   const bool huge = level >= kResidentLevels && usable % kHugePage == 0;
   const std::size_t extra = huge ? kHugePage : 0;
   void* p = ::mmap(nullptr, size + extra, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
   if (p == MAP_FAILED) overflow();
   char* base = static_cast<char*>(p);
-  if (huge) {  // the guard page just below a huge page; what lies outside is unmapped
+  if (huge) {  // the guard just below a huge page; what lies outside is unmapped
     const std::uintptr_t low = reinterpret_cast<std::uintptr_t>(base) + kGuard;
     const std::size_t skip = (kHugePage - low % kHugePage) % kHugePage;
     if (skip > 0) ::munmap(base, skip);
@@ -166,87 +229,67 @@ Segment take(int level) {
     base += skip;
     ::madvise(base + kGuard, usable, MADV_HUGEPAGE);  // refused where the kernel has none
   }
+  ::mprotect(base, kGuard, PROT_NONE);
   Segment s;
   s.base = base;
   s.size = size;
-  ::mprotect(s.base, kGuard, PROT_NONE);
-#ifdef FOUNDRY_STACK_TSAN
-  s.fiber = __tsan_create_fiber(0);
-#endif
   return s;
 }
 
+void release(Segment& s) noexcept {
+  if (!s.dirty) return;
+  ::madvise(s.low(), s.usable(), MADV_DONTNEED);
+  s.dirty = false;
+}
+
+// Back at `level` segments in use: the segment just left is kept as it is, so that a recursion
+// whose depth hovers at its edge enters it again with its pages in place; the one below it, left
+// earlier, gives its pages back (so at most one segment past those in use keeps its pages).
 void give(int level, Segment s) noexcept {
+  if (level + 1 < kKeptLevels) release(stacks.kept[level + 1]);
   if (level < kKeptLevels && !stacks.kept[level].base) {
-    if (!stacks.keyed) {
-      stacks.keyed = true;
-      pthread_setspecific(keptKey(), &stacks);
-    }
-    if (level >= kResidentLevels) ::madvise(s.low(), s.usable(), MADV_DONTNEED);
+    s.dirty = level >= kResidentLevels;
+    step();
     stacks.kept[level] = s;
     return;
   }
   unmap(s);
 }
 
-// A switch to a segment and back: what runs there, and what it gave.
-struct Switch {
-  void (*fn)(void*);
-  void* ctx;
-  std::exception_ptr failure;
-  bool forced = false;
-  fctx::fcontext_t back = nullptr;
-#ifdef FOUNDRY_STACK_ASAN
-  void* fake = nullptr;
-  const void* originBottom = nullptr;
-  std::size_t originSize = 0;
-#endif
-#ifdef FOUNDRY_STACK_TSAN
-  void* originFiber = nullptr;
-#endif
-};
-
-[[noreturn]] void leave(Switch& sw) {
-#ifdef FOUNDRY_STACK_ASAN
-  __sanitizer_start_switch_fiber(nullptr, sw.originBottom, sw.originSize);
-#endif
-#ifdef FOUNDRY_STACK_TSAN
-  __tsan_switch_to_fiber(sw.originFiber, 0);
-#endif
-  fctx::jump_fcontext(sw.back, nullptr);
-  __builtin_unreachable();
-}
-
-// The bottom frame of a segment: runs the computation and jumps back, never returns. A forced
-// unwind is caught here and the jump made inside the handler, so that the thread still handles
-// it: the caller's `throw;` on its own stack goes on with the same unwind (the unwinder's
-// rethrow of a foreign exception resumes it from there, the handler's frame left behind).
-[[noreturn]] void entry(fctx::transfer_t t) {
-  Switch& sw = *static_cast<Switch*>(t.data);
-  sw.back = t.fctx;
-#ifdef FOUNDRY_STACK_ASAN
-  __sanitizer_finish_switch_fiber(nullptr, &sw.originBottom, &sw.originSize);
-#endif
-  try {
-    sw.fn(sw.ctx);
-  } catch (...) {
-    // A C++ exception has a pointer; a forced unwind (or another language's exception) has none,
-    // and is rethrown as it stands.
-    sw.failure = std::current_exception();
-    if (!sw.failure) {
-      sw.forced = true;
-      leave(sw);
-    }
-  }
-  leave(sw);
-}
-
 }  // namespace
 
+// The trampoline, called as the body's own type (stack.hpp): sets the stack pointer to the
+// segment's top and calls the body there, every argument register as it came, then returns with
+// the result registers as the body left them. Its frame is described through %rbp, which holds
+// the caller's stack pointer: the unwinder goes from the body's frame to the caller's.
+__asm__(R"(
+    .text
+    .p2align 4
+    .globl _ZN7foundry8platform6detail15stackTrampolineEv
+    .type _ZN7foundry8platform6detail15stackTrampolineEv, @function
+_ZN7foundry8platform6detail15stackTrampolineEv:
+    .cfi_startproc
+    endbr64
+    pushq %rbp
+    .cfi_def_cfa_offset 16
+    .cfi_offset %rbp, -16
+    movq %rsp, %rbp
+    .cfi_def_cfa_register %rbp
+    movq foundry_stack_slots@gottpoff(%rip), %r11
+    movq %fs:8(%r11), %rsp
+    callq *%fs:(%r11)
+    movq %rbp, %rsp
+    popq %rbp
+    .cfi_def_cfa %rsp, 8
+    ret
+    .cfi_endproc
+    .size _ZN7foundry8platform6detail15stackTrampolineEv, .-_ZN7foundry8platform6detail15stackTrampolineEv
+)");
+
 std::size_t remainingStack() noexcept {
-  if (detail::stackFloor == UINTPTR_MAX) findThreadStack();
+  if (!stacks.found) findThreadStack();
   auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  if (stacks.lowest == 0 || here < stacks.lowest) return static_cast<std::size_t>(-1);
+  if (stacks.lowest == 0 || here < stacks.lowest || here >= stacks.top) return static_cast<std::size_t>(-1);
   return here - stacks.lowest;
 }
 
@@ -254,41 +297,90 @@ namespace detail {
 
 std::size_t stackOverflowsRaised() noexcept { return stacks.overflows; }
 
-void onGrownStack(void (*fn)(void*), void* ctx) {
-  if (stackFloor == UINTPTR_MAX) findThreadStack();
-  if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) >= stackFloor) {
-    fn(ctx);
-    return;
-  }
+static_assert(sizeof(Record) <= sizeof(std::uintptr_t[16]) && alignof(Record) <= 16);
+
+StackSwitch::StackSwitch(void (*body)()) {
+  if (!stacks.found) findThreadStack();
+  const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (sp - stackBounds.floor < stackBounds.span) return;  // room after all: the first check
   const int level = stacks.level;
   Segment seg = take(level);
-  const std::uintptr_t floor = stackFloor, lowest = stacks.lowest;
+  auto& r = *::new (static_cast<void*>(saved_)) Record{};
+  r.bounds = stackBounds;
+  r.lowest = stacks.lowest;
+  r.top = stacks.top;
+  r.inUse = stacks.inUse;
+  r.slots = slots;
+  r.seg = seg;
+  r.level = level;
+  moved_ = true;
+  // The segment is the calling stack from now on; a check meanwhile (a handler's) finds it so.
+  stackBounds.span = 0;
+  step();
   stacks.level = level + 1;
-  stacks.inUse += seg.size;
+  stacks.inUse += seg.usable();
   stacks.lowest = reinterpret_cast<std::uintptr_t>(seg.low());
-  stackFloor = stacks.lowest + kStackRedZone;
-
-  Switch sw{fn, ctx, nullptr};
+  stacks.top = reinterpret_cast<std::uintptr_t>(seg.top());
+  slots.current = &r;
+  slots.top = stacks.top;
+  slots.target = body;
+  step();
+  setBounds({stacks.lowest + kStackRedZone, stacks.top - (stacks.lowest + kStackRedZone)});
 #ifdef FOUNDRY_STACK_ASAN
-  __sanitizer_start_switch_fiber(&sw.fake, seg.low(), seg.usable());
+  // A handler that interrupts a switch the sanitizer is being told of makes its own untold.
+  r.told = !stacks.asanSwitching;
+  r.uncaught = std::uncaught_exceptions();
+  if (r.told) {
+    stacks.asanSwitching = true;
+    __sanitizer_start_switch_fiber(&r.fake, seg.low(), seg.usable());
+  }
 #endif
-#ifdef FOUNDRY_STACK_TSAN
-  sw.originFiber = __tsan_get_current_fiber();
-  __tsan_switch_to_fiber(seg.fiber, 0);
-#endif
-  fctx::fcontext_t c = fctx::make_fcontext(seg.top(), seg.usable(), &entry);
-  fctx::jump_fcontext(c, &sw);
-#ifdef FOUNDRY_STACK_ASAN
-  __sanitizer_finish_switch_fiber(sw.fake, nullptr, nullptr);
-#endif
+}
 
-  stackFloor = floor;
-  stacks.lowest = lowest;
-  stacks.level = level;
-  stacks.inUse -= seg.size;
-  give(level, seg);
-  if (sw.forced) throw;  // the forced unwind the segment's bottom frame still handles
-  if (sw.failure) std::rethrow_exception(std::move(sw.failure));
+StackSwitch::~StackSwitch() {
+  if (!moved_) return;
+  auto& r = *std::launder(reinterpret_cast<Record*>(saved_));
+#ifdef FOUNDRY_STACK_ASAN
+  if (r.told) {
+    __sanitizer_finish_switch_fiber(r.fake, nullptr, nullptr);
+    stacks.asanSwitching = false;
+  }
+#endif
+  stackBounds.span = 0;
+  step();
+  slots = r.slots;
+  stacks.lowest = r.lowest;
+  stacks.top = r.top;
+  stacks.inUse = r.inUse;
+  stacks.level = r.level;
+  step();
+  setBounds(r.bounds);
+  give(r.level, r.seg);
+#ifdef FOUNDRY_STACK_ASAN
+  // An exception goes on through this stack's frames: clear what they poisoned, as the
+  // sanitizer does for the stack an exception is thrown on.
+  if (std::uncaught_exceptions() > r.uncaught) __asan_handle_no_return();
+#endif
+}
+
+OnSegment::OnSegment() noexcept {
+#ifdef FOUNDRY_STACK_ASAN
+  Record& r = *slots.current;
+  if (r.told) {
+    __sanitizer_finish_switch_fiber(nullptr, &r.originBottom, &r.originSize);
+    stacks.asanSwitching = false;
+  }
+#endif
+}
+
+OnSegment::~OnSegment() {
+#ifdef FOUNDRY_STACK_ASAN
+  Record& r = *slots.current;
+  if (r.told) {
+    stacks.asanSwitching = true;
+    __sanitizer_start_switch_fiber(nullptr, r.originBottom, r.originSize);
+  }
+#endif
 }
 
 }  // namespace detail
