@@ -3403,13 +3403,9 @@ void readOn(const Parser& p, int d, View in, Parses& out) {
 
 }  // namespace
 
-void onReadSegment(void (*fn)(void*), void* ctx) {
-  try {
-    onGrownStack(fn, ctx);
-  } catch (const Exception& e) {
-    if (overflowCatch && isOwnStackOverflow(e)) overflowCatch->own = std::current_exception();
-    throw;
-  }
+void noteReadSegmentFailure(const std::exception& e) noexcept {
+  const auto* x = dynamic_cast<const Exception*>(&e);
+  if (overflowCatch && x && isOwnStackOverflow(*x)) overflowCatch->own = std::current_exception();
 }
 
 void runParser(const Parser& p, int d, View in, Parses& out) { readOn(p, d, in, out); }

@@ -53,6 +53,7 @@
 #include <bit>
 #include <concepts>
 #include <cstddef>
+#include <exception>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -633,34 +634,20 @@ ReadPrec<A> typed(Parser p) noexcept {
   return ReadPrecAccess::make<A>(std::move(p));
 }
 
-// Runs fn(ctx) on a fresh segment of the growing stack, or in place if the stack has room
-// after all, as growStack's slow path does; an exception that leaves the segment is looked at
-// first: the read running keeps its own overflow, so that it still knows it when a destructor
-// on the way has read and met an overflow of its own (read.cpp).
-void onReadSegment(void (*fn)(void*), void* ctx);
+// Looks at an exception leaving a segment of the growing stack that a read's entry moved to: the
+// read running keeps its own overflow, so that it still knows it when a destructor on the way has
+// read and met an overflow of its own (read.cpp). Call it inside the handler.
+void noteReadSegmentFailure(const std::exception& e) noexcept;
 
-// f(), as growStack(f) (out of line, so that what it keeps for the switch takes no room in its
-// caller's frame).
+// f(), as growStack's slow path gives it, the exception that leaves the segment looked at first
+// (out of line, so that what it keeps for the switch takes no room in its caller's frame).
 template <class F>
 [[gnu::noinline]] auto readOnSegment(F&& f) -> decltype(std::forward<F>(f)()) {
-  using R = decltype(std::forward<F>(f)());
-  using Fn = std::remove_reference_t<F>;
-  static_assert(!std::is_reference_v<R>, "the read's stack entries give values");
-  if constexpr (std::is_void_v<R>) {
-    onReadSegment([](void* p) { std::forward<F>(*static_cast<Fn*>(p))(); },
-                  static_cast<void*>(std::addressof(f)));
-  } else {
-    struct Call {
-      Fn* f;
-      std::optional<R> out;
-    } c{std::addressof(f), std::nullopt};
-    onReadSegment(
-        [](void* p) {
-          Call& k = *static_cast<Call*>(p);
-          k.out.emplace(std::forward<F>(*k.f)());
-        },
-        &c);
-    return std::move(*c.out);
+  try {
+    return platform::detail::growStackSlow(std::forward<F>(f));
+  } catch (const std::exception& e) {
+    noteReadSegmentFailure(e);
+    throw;
   }
 }
 
