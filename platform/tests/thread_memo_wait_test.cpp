@@ -80,8 +80,6 @@ std::string outcome(const Read& read) {
 std::vector<Kind> waitKinds() {
   static const std::set<std::string> toCome = {
       "a generated vector's element",
-      "an endless list's element (generate)",
-      "an endless list's element (endlessFrom)",
       "a deferred lazy byte string's chunk",
   };
   std::vector<Kind> ks;
