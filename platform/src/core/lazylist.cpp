@@ -1,6 +1,7 @@
 #include <platform/core/lazylist.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include <platform/core/exception.hpp>
@@ -27,13 +28,13 @@ std::uint64_t newEndlessSerial() noexcept {
 
 namespace {
 
-// A spin's clock: the processor's time-stamp counter (about 1 to 4 ticks a nanosecond), or
-// nothing where there is none (a spin then counts its looks alone).
+// A spin's clock: the processor's time-stamp counter (about 1 to 4 ticks a nanosecond), or the
+// steady clock's nanoseconds where there is none.
 inline std::uint64_t ticks() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
   return __builtin_ia32_rdtsc();
 #else
-  return 0;
+  return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 #endif
 }
 inline void pause() noexcept {

@@ -9,15 +9,18 @@
 // publication that wakes the waiters without a locked instruction while none waits. The
 // computation itself runs on the growing stack (`growStack`, core/stack.hpp).
 //
+//   #include <platform/core/stack.hpp>
 //   namespace platform = foundry::platform;
-//   // state: kIdle (0), kDone (1), or the running word of the thread computing the value.
-//   std::uint32_t st = cell.state.load(std::memory_order_acquire);
-//   if (st == kIdle && cell.state.compare_exchange_strong(st, platform::memoRunningWord())) {
-//     const platform::MemoComputing held(cell);                 // cell: a platform::Counted
+//   constexpr std::uint32_t kIdle = 0, kDone = 1;  // a cell's other states: below kLeastMemoRunningWord
+//   // cell: the library's node (a platform::Counted) with a std::atomic<std::uint32_t> state.
+//   const std::uint32_t me = platform::memoRunningWord();
+//   std::uint32_t st = kIdle;
+//   if (cell.state.compare_exchange_strong(st, me)) {
+//     const platform::MemoComputing held(cell);
 //     platform::growStack([&] { cell.compute(); });
-//     platform::memoPublish(cell.state, kDone, platform::memoMarked(platform::memoRunningWord()));
-//   } else if (st >= platform::kLeastMemoRunningWord) {
-//     if (platform::memoRunningHere(st)) { /* the value needs itself: raise */ }
+//     platform::memoPublish(cell.state, kDone, platform::memoMarked(me));
+//   } else if (st != kDone) {
+//     if (platform::memoRunningHere(st)) cell.raiseNeedsItself();
 //     platform::memoAwait(cell.state, platform::memoUnmarked(st), platform::memoMarked(st));
 //   }
 //
