@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include <sched.h>
+
 #include <platform/core/exception.hpp>
 
 namespace foundry::platform::detail {
@@ -98,7 +100,10 @@ EndlessProgress::Waited EndlessProgress::await(std::size_t i, std::uint32_t hold
     const std::uint64_t from = ticks();
     if (from - pt.lastWaitEnded > kFollowing) pt.look = kFirstLook;
     const std::uint64_t most = isLight(holder) ? kLightHold : kSpinBeforeSleep;
-    for (;;) {
+    for (bool first = true;; first = false) {
+      // A reader that follows a producer, or waits past its first look, also gives its processor
+      // up between looks, so that a producing thread that waits for one (the machine busy) runs.
+      if (!first || pt.look > kFirstLook) sched_yield();
       spinFor(pt.look);
       const bool madeNow = made.load(std::memory_order_acquire) > i;
       if (madeNow || role.load(std::memory_order_relaxed) != holder) {
