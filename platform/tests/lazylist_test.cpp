@@ -21,6 +21,8 @@
 #include <platform/core/lazylist.hpp>
 #include <platform/core/nonempty.hpp>
 #include <platform/data/tree.hpp>
+#include <platform/system/mvar.hpp>
+#include <platform/system/thread.hpp>
 
 #include "counting.hpp"
 #include "expect_throw.hpp"
@@ -340,6 +342,44 @@ TEST(LazyList, AProducerReadsTheElementsBeforeItsOwn) {
     EXPECT_THROW_TEXT((*loop)[3], ErrorCall, U"LazyList: an element depends on itself");
     EXPECT_THROW_TEXT((*loop)[5], ErrorCall, U"LazyList: an element depends on itself");
     EXPECT_EQ((*loop)[2], 2);
+  }
+}
+
+// Lists each made from the one before at the same position: reading the last one's element
+// nests the producers of every list below it, each on the growing stack, on any thread: as deep
+// as the chain on the main thread, a tenth as deep on a 256 KiB task and a 64 KiB thread.
+TEST(LazyList, ListsMadeFromOneAnotherNestAsDeepAsTheyAreChained) {
+  struct Case {
+    const char* what;
+    std::function<LazyList<long>(const LazyList<long>&)> next;
+  };
+  const Case cases[] = {
+      {"mapped", [](const LazyList<long>& xs) { return mapLazyList([](long x) { return x + 1; }, xs); }},
+      {"generated", [](const LazyList<long>& xs) {
+         return LazyList<long>::generate([xs](std::size_t i) { return xs[i] + 1; });
+       }},
+      {"endlessFrom", [](const LazyList<long>& xs) {
+         return LazyList<long>::endlessFrom(std::views::iota(std::size_t{0}) |
+                                            std::views::transform([xs](std::size_t i) { return xs[i] + 1; }));
+       }},
+  };
+  const std::size_t deep = platform::testing::deepNesting;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = [&c](std::size_t n) {
+      LazyList<long> xs = recorded(noCalls());
+      for (std::size_t k = 0; k < n; ++k) xs = c.next(xs);
+      return xs[2] - thrice(2);
+    };
+    EXPECT_EQ(run(deep), static_cast<long>(deep)) << "the main thread";
+    long onThread = 0;
+    platform::testing::onStackOf(64 * 1024, [&] { onThread = run(deep / 10); });
+    EXPECT_EQ(onThread, static_cast<long>(deep / 10)) << "a 64 KiB thread";
+    setForkStackSize(smallStackSize);
+    auto done = newEmptyMVar<long>();
+    forkIO([&run, done, deep] { putMVar(done, run(deep / 10)); });
+    setForkStackSize(0);
+    EXPECT_EQ(takeMVar(done), static_cast<long>(deep / 10)) << "a 256 KiB task";
   }
 }
 

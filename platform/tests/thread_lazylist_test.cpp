@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -92,6 +94,46 @@ TEST(ThreadLazyList, EveryThreadSeesTheProducersFailure) {
   EXPECT_EQ(failures.load(), kThreads);
   EXPECT_EQ(good.load(), kThreads);
   EXPECT_EQ(runs->load(), static_cast<int>(kFail + 1));
+}
+
+// Readers waiting for later positions while the producer is held up at an earlier one: once it
+// goes on, every position up to the furthest one asked for is made once, in order, by whichever
+// thread holds the producer, and none beyond it.
+TEST(ThreadLazyList, WaitingReadersGetTheirPositionsMadeOnceAndNoneBeyond) {
+  struct Made {
+    std::mutex m;
+    std::vector<std::size_t> positions;
+    std::atomic<bool> started{false}, open{false};
+  };
+  auto made = std::make_shared<Made>();
+  auto xs = LazyList<std::size_t>::generate([made](std::size_t i) {
+    {
+      std::lock_guard<std::mutex> g(made->m);
+      made->positions.push_back(i);
+    }
+    if (i == 3) {
+      made->started = true;
+      made->started.notify_all();
+      made->open.wait(false);
+    }
+    return 10 * i;
+  });
+  const std::size_t asked[] = {3, 40, 7, 25, 40, 1000, 12};
+  std::vector<std::size_t> got(std::size(asked));
+  std::vector<std::thread> ts;
+  ts.emplace_back([&] { got[0] = xs[asked[0]]; });
+  made->started.wait(false);
+  for (std::size_t t = 1; t < std::size(asked); ++t) ts.emplace_back([&, t] { got[t] = xs[asked[t]]; });
+  // Let the others come to wait (a wait ends only once its position is made, so a late one is
+  // harmless), then let the producer go on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  made->open = true;
+  made->open.notify_all();
+  for (auto& t : ts) t.join();
+  for (std::size_t t = 0; t < std::size(asked); ++t) EXPECT_EQ(got[t], 10 * asked[t]) << t;
+  std::vector<std::size_t> upTo1000(1001);
+  for (std::size_t i = 0; i <= 1000; ++i) upTo1000[i] = i;
+  EXPECT_EQ(made->positions, upTo1000);
 }
 
 }  // namespace foundry::thread_lazylist_test

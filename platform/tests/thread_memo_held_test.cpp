@@ -7,13 +7,19 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <ranges>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <platform/core/lazy.hpp>
 #include <platform/core/lazy_foldr.hpp>
+#include <platform/core/lazylist.hpp>
 
 namespace foundry::thread_memo_held_test {
 
@@ -147,6 +153,87 @@ TEST(MemoHeld, AHandleDroppedOnAnotherThreadMeanwhileLeavesTheComputationItsValu
     EXPECT_EQ(p.v, 5);
   }).join();
   EXPECT_EQ(probes().count(), 0u);
+}
+
+// An endless list's producer that drops the last handle to its list, or whose list's last other
+// handle goes on another thread meanwhile: the list lives while the position is made, and the
+// element handed back stays.
+using platform::LazyList;
+
+// The ways an endless list makes its positions: each list's position i is f(i).
+struct ListKind {
+  const char* what;
+  std::function<LazyList<Probe>(std::function<Probe(std::size_t)>)> make;
+};
+std::vector<ListKind> listKinds() {
+  return {
+      {"generate", [](std::function<Probe(std::size_t)> f) { return LazyList<Probe>::generate(f); }},
+      {"endlessFrom",
+       [](std::function<Probe(std::size_t)> f) {
+         return LazyList<Probe>::endlessFrom(
+             std::views::iota(std::size_t{0}) |
+             std::views::transform([f](std::size_t i) { return f(i); }));
+       }},
+      {"mapped",
+       [](std::function<Probe(std::size_t)> f) {
+         auto is = LazyList<std::size_t>::generate([](std::size_t i) { return i; });
+         return platform::mapLazyList([f](std::size_t i) { return f(i); }, is);
+       }},
+  };
+}
+
+TEST(MemoHeld, AListProducerThatDropsTheLastHandleToItsListRunsToTheEnd) {
+  for (const ListKind& k : listKinds()) {
+    SCOPED_TRACE(k.what);
+    std::thread([&k] {
+      static std::optional<LazyList<Probe>> cursor;
+      // Held by the producer's captures alone: it expires when they are destroyed.
+      auto token = std::make_shared<int>(0);
+      std::weak_ptr<int> captures = token;
+      bool aliveAfterDrop = false;
+      cursor.emplace(k.make([token = std::move(token), &aliveAfterDrop, &captures](std::size_t i) {
+        if (i == 1) {
+          cursor.reset();  // the only handle to the list being made
+          aliveAfterDrop = !captures.expired();
+        }
+        return Probe(static_cast<long>(40 + i));
+      }));
+      EXPECT_EQ((*cursor)[0].v, 40);
+      const LazyList<Probe>& xs = *cursor;
+      const Probe& p = xs[1];
+      EXPECT_TRUE(aliveAfterDrop) << "the producer's captures were destroyed while it ran";
+      EXPECT_TRUE(probes().alive(&p)) << "the element handed back was destroyed";
+      EXPECT_EQ(p.v, 41);
+      EXPECT_FALSE(cursor.has_value());
+    }).join();
+    EXPECT_EQ(probes().count(), 0u) << "a list kept for its reader outlived its thread";
+  }
+}
+
+TEST(MemoHeld, AListHandleDroppedOnAnotherThreadMeanwhileLeavesTheProducerItsList) {
+  for (const ListKind& k : listKinds()) {
+    SCOPED_TRACE(k.what);
+    std::thread([&k] {
+      static std::optional<LazyList<Probe>> mine;
+      std::optional<LazyList<Probe>> theirs;
+      auto token = std::make_shared<int>(0);
+      std::weak_ptr<int> captures = token;
+      bool aliveAfterDrop = false;
+      mine.emplace(k.make([token = std::move(token), &theirs, &aliveAfterDrop, &captures](std::size_t i) {
+        mine.reset();
+        std::thread([&theirs] { theirs.reset(); }).join();
+        aliveAfterDrop = !captures.expired();
+        return Probe(static_cast<long>(5 + i));
+      }));
+      theirs.emplace(*mine);
+      const LazyList<Probe>& xs = *mine;
+      const Probe& p = xs[0];
+      EXPECT_TRUE(aliveAfterDrop);
+      EXPECT_TRUE(probes().alive(&p));
+      EXPECT_EQ(p.v, 5);
+    }).join();
+    EXPECT_EQ(probes().count(), 0u);
+  }
 }
 
 }  // namespace foundry::thread_memo_held_test

@@ -2,18 +2,18 @@
 // environment and store transformers; not to be included directly.
 #pragma once
 
-#include <cxxabi.h>
-
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include <platform/core/memo.hpp>
+#include <platform/core/stack.hpp>
 #include <platform/memory/counted.hpp>
-#include <platform/system/thread.hpp>
 
 namespace foundry::control_comonad::detail {
 
@@ -33,8 +33,17 @@ namespace foundry::control_comonad::detail {
 // becomes the link's failure unless the computation catches it (then the link's value is what the
 // computation returns); the links that force claimed go back to unforced.
 //
+// The links are memo cells of the platform's protocol (platform/core/memo.hpp): a step or thunk
+// runs on the growing stack, so values whose computations force other chains (the combined
+// environments of `EnvT`, the combined positions of `StoreT`) nest as deeply as they are built, on
+// any thread; the forced link, and the chain below it, live while they are computed and while the
+// value is handed back, whatever the computation drops.
+//
 // Thread-safety: any number of threads may force values of one chain; each link is computed by one
-// of them, the others wait for it.
+// of them, the others wait for it. That wait is an interruptible point: an asynchronous exception
+// thrown to a waiting thread (unless it is masked uninterruptibly) ends its wait, gives back the
+// links that its force had claimed above the awaited one, and leaves the rest to the computing
+// thread.
 template <class T>
 class Chained {
  public:
@@ -62,7 +71,8 @@ class Chained {
   const T& force() const {
     if (!node_) return *ready_;
     const Node& n = *node_;
-    if (!n.done.load(std::memory_order_acquire)) evaluate(&n);
+    if (n.state.load(std::memory_order_acquire) != Node::kDone) [[unlikely]]
+      evaluate(&n);
     if (n.failure) std::rethrow_exception(n.failure);
     return *n.value;
   }
@@ -74,11 +84,10 @@ class Chained {
     // Computes value (or failure) from the predecessor, already computed, and drops what it held;
     // an interruption passes on, and the node keeps what it held.
     virtual void compute() const = 0;
-    static constexpr int kIdle = 0, kRunning = 1, kDone = 2;
-    mutable std::atomic<int> state{kIdle};
-    mutable std::atomic<bool> done{false};
-    // The thread that claimed the node, set right after the claim.
-    mutable std::atomic<std::thread::id> owner{};
+    // And the running words of the threads computing it (platform/core/memo.hpp).
+    static constexpr std::uint32_t kIdle = 0, kDone = 1;
+    static_assert(kDone < platform::kLeastMemoRunningWord);
+    mutable std::atomic<std::uint32_t> state{kIdle};
     mutable std::optional<T> value;
     mutable std::exception_ptr failure;
     // A step's predecessor; read only by the thread that has claimed the node.
@@ -86,52 +95,38 @@ class Chained {
 
     // Keeps what f() gives: its value, or its own failure. An asynchronous exception or a forced
     // unwind (a thread's exit or cancellation) is what happened to the thread, not to the value:
-    // it passes on and the node stays as it was. A forced unwind is no C++ exception and has no
-    // type, so it is told inside the catch-all (a handler of `abi::__forced_unwind` would bind
-    // its reference to no object).
+    // it passes on and the node stays as it was.
     template <class F>
     void keep(F&& f) const {
       try {
         value.emplace(std::forward<F>(f)());
-      } catch (const platform::SomeAsyncException&) {
-        throw;
       } catch (...) {
-        if (abi::__cxa_current_exception_type() == nullptr) throw;
+        if (platform::memoFailurePassesOn()) throw;
         failure = std::current_exception();
       }
     }
 
-    void finish() const {
-      done.store(true, std::memory_order_release);
-      state.store(kDone, std::memory_order_release);
-      state.notify_all();
-    }
-    // Unforced again: the thread that claimed it was interrupted, or gave it back uncomputed.
-    void unclaim() const {
-      owner.store(std::thread::id(), std::memory_order_relaxed);
-      state.store(kIdle, std::memory_order_release);
-      state.notify_all();
-    }
-    // Waits for the thread that claimed the node: true once it is computed, false when it went
-    // back to unforced (to be claimed again).
-    bool waitDone() const {
-      int s = state.load(std::memory_order_acquire);
-      // Only this thread writes its own id, before it computes: a thread that sees it here is
-      // forcing a link inside that link's own computation.
-      if (s == kRunning && owner.load(std::memory_order_relaxed) == std::this_thread::get_id())
-        chainedLoop();
-      while (s == kRunning) {
-        state.wait(s, std::memory_order_acquire);
-        s = state.load(std::memory_order_acquire);
+    // Computed, or unforced again (the thread that claimed it, `waited` marked, was interrupted or
+    // gave it back uncomputed): waiters wake.
+    void finish(std::uint32_t waited) const { platform::memoPublish(state, kDone, waited); }
+    void unclaim(std::uint32_t waited) const { platform::memoPublish(state, kIdle, waited); }
+    // Waits for the thread that claimed the node (its state `st`): true once it is computed,
+    // false when it went back to unforced (to be claimed again). A wait is an interruptible point.
+    bool waitDone(std::uint32_t st) const {
+      // A node running under this thread's own word: this thread is forcing a link inside that
+      // link's own computation.
+      if (st >= platform::kLeastMemoRunningWord && platform::memoRunningHere(st)) chainedLoop();
+      while (st >= platform::kLeastMemoRunningWord) {
+        platform::memoAwait(state, platform::memoUnmarked(st), platform::memoMarked(st));
+        st = state.load(std::memory_order_acquire);
       }
-      return s == kDone;
+      return st == kDone;
     }
   };
   struct Ready : Node {
     explicit Ready(T v) {
       this->value.emplace(std::move(v));
       this->state.store(Node::kDone, std::memory_order_relaxed);
-      this->done.store(true, std::memory_order_relaxed);
     }
     void compute() const override {}
   };
@@ -167,44 +162,69 @@ class Chained {
     return platform::makeCounted<Ready>(*ready_);
   }
 
+  // The links a force claimed, from the forced one down: the first in place (a link whose
+  // predecessor is computed, as in a nesting of values that force one another, claims that one
+  // alone), the others in a vector.
+  struct Claimed {
+    const Node* first = nullptr;
+    std::vector<const Node*> more;
+    [[nodiscard]] std::size_t size() const noexcept { return first == nullptr ? 0 : 1 + more.size(); }
+    const Node* operator[](std::size_t k) const noexcept { return k == 0 ? first : more[k - 1]; }
+    // Makes room for one more before it is claimed, so that no room to remember it leaves it claimed.
+    void reserveOne() {
+      if (first != nullptr && more.size() == more.capacity()) more.reserve(2 * more.size() + 8);
+    }
+    void push(const Node* n) {
+      if (first == nullptr) {
+        first = n;
+      } else {
+        more.push_back(n);
+      }
+    }
+  };
+
   // Claims the unforced links from n down, waits for a link another thread computes, then
-  // computes the claimed ones from the deepest up.
+  // computes the claimed ones from the deepest up, each on the growing stack (a step that forces
+  // another chain nests there).
   static void evaluate(const Node* n) {
-    // The links this frame claimed. Each is remembered before it is claimed, so that no room to
-    // remember it leaves it unclaimed.
-    std::vector<const Node*> claimed;
+    // The chain hangs from n: it lives while it is computed and while n's value is handed back,
+    // whatever the steps drop.
+    const platform::MemoComputing held(*n);
+    const std::uint32_t running = platform::memoRunningWord();
+    const std::uint32_t waited = platform::memoMarked(running);
+    Claimed claimed;
     const Node* cur = n;
     try {
       while (cur != nullptr) {
-        claimed.push_back(cur);
-        int expected = Node::kIdle;
-        if (!cur->state.compare_exchange_strong(expected, Node::kRunning, std::memory_order_acquire)) {
-          claimed.pop_back();
-          if (cur->waitDone()) break;
+        claimed.reserveOne();
+        std::uint32_t st = Node::kIdle;
+        if (!cur->state.compare_exchange_strong(st, running, std::memory_order_acquire)) {
+          if (st == Node::kDone || cur->waitDone(st)) break;
           continue;  // its thread was interrupted: claim it here
         }
-        cur->owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        claimed.push(cur);
         const Node* p = cur->prev.get();
-        cur = (p != nullptr && !p->done.load(std::memory_order_acquire)) ? p : nullptr;
+        cur = (p != nullptr && p->state.load(std::memory_order_acquire) != Node::kDone) ? p : nullptr;
       }
     } catch (...) {
       // A link down the chain is one this thread is computing further out (the value depends on
-      // itself), or no room to remember the next link. Nothing was computed: the links claimed
-      // here go back to unforced, so that none waits forever and the next force computes them,
-      // and the failure passes on to the caller, whose computation it fails unless it catches
-      // it. A link this frame did not claim is not its to touch: the frame computing it
-      // finishes it.
-      for (const Node* c : claimed) c->unclaim();
+      // itself), no room to remember the next link, or an interruption of the wait. Nothing was
+      // computed: the links claimed here go back to unforced, so that none waits forever and the
+      // next force computes them, and the failure passes on to the caller, whose computation it
+      // fails unless it catches it. A link this frame did not claim is not its to touch: the
+      // frame computing it finishes it.
+      for (std::size_t k = 0; k < claimed.size(); ++k) claimed[k]->unclaim(waited);
       throw;
     }
     for (std::size_t k = claimed.size(); k-- > 0;) {
+      const Node* c = claimed[k];
       try {
-        claimed[k]->compute();
+        platform::growStack([c] { c->compute(); });
       } catch (...) {  // an interruption: this link and the later ones of the chain stay unforced
-        for (std::size_t j = 0; j <= k; ++j) claimed[j]->unclaim();
+        for (std::size_t j = 0; j <= k; ++j) claimed[j]->unclaim(waited);
         throw;
       }
-      claimed[k]->finish();
+      c->finish(waited);
     }
   }
 

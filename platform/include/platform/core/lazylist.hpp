@@ -23,12 +23,19 @@
 // on purpose); asking for that element or a later one raises ErrorCall "LazyList: an element
 // depends on itself" there, and the list fails from that position on. An asynchronous exception
 // or a forced unwind that ends the producer's call fails nothing: it passes on to that thread,
-// and the next reader of the position makes it.
+// and the next reader of the position makes it. A producer runs on the growing stack
+// (core/stack.hpp), so lists made from one another nest as deeply as they are chained, on any
+// thread; its list lives while it runs and while the element is handed back, even when the
+// producer drops the last handle to it.
 //
 // `Functor` (tag `LazyListK`) is `mapLazyList`.
 //
-// Thread-safety: values may be shared and read from any thread; an endless list's producer runs
-// under its list's lock, one element at a time.
+// Thread-safety: values may be shared and read from any thread. An endless list's producer is
+// called by one thread at a time, one position after another; a read of an element already made
+// takes no lock and writes nothing shared. A reader of a position not made yet while another
+// thread makes positions waits for it, and that wait is an interruptible point: an asynchronous
+// exception thrown to the reader (unless it is masked uninterruptibly) ends the wait and leaves
+// the list to the producing thread, which makes the positions asked for.
 #pragma once
 
 #include <algorithm>
@@ -36,24 +43,26 @@
 #include <bit>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <ranges>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <platform/core/base.hpp>
+#include <platform/core/detail/deferred_wait.hpp>
+#include <platform/core/detail/memo_cell.hpp>
 #include <platform/core/detail/memo_failure.hpp>
 #include <platform/core/monad.hpp>
 #include <platform/core/show.hpp>
+#include <platform/core/stack.hpp>
 #include <platform/memory/counted.hpp>
 
 namespace foundry::platform {
@@ -66,94 +75,274 @@ namespace detail {
 // Raises ErrorCall "LazyList: an element depends on itself".
 [[noreturn]] void endlessListLoop();
 
-// The elements of an endless list, by position.
+// The count of an endless list's made elements and the producing role, shared by every kind of
+// element (lazylist.cpp holds the waits). The thread that holds the role (`role`: its running
+// word, core/detail/deferred_wait.hpp) calls the producer and publishes each element by a release
+// store of `made`; it goes on while any reader has asked for a later position (`wanted`). Once
+// done it keeps the role lightly (its running word, marked): it takes it back at once for its
+// next position, and another reader takes it only after a moment, so that readers following one
+// another through the list hand no role over at each element. A reader of a position not made yet
+// asks for it, spins a moment and then sleeps on `progress` (an interruptible point), which the
+// producing thread moves on only while some thread waits: when a sleeper's position is made (the
+// least such position is `awaited`) and when it gives the role up.
+struct EndlessProgress {
+  static constexpr std::uint32_t kFree = 0, kFailed = 2;
+  static_assert(kFailed < kLeastRunningWord);
+
+  // A running word that its thread keeps lightly.
+  static constexpr std::uint32_t light(std::uint32_t running) noexcept { return running | 1; }
+  static constexpr bool isLight(std::uint32_t r) noexcept { return (r & 1) != 0; }
+
+  // How a wait ended.
+  enum class Waited {
+    kChanged,  // position i is made, or the role changed hands
+    kSlept,    // it slept: the caller looks again
+    kLeft,     // a light hold stayed so for the whole moment: its thread has stopped reading
+  };
+  // Waits while position i is not made and `holder` holds the role. For a thread producing: spins
+  // a moment first when `spin`, then sleeps once (an interruptible point: an asynchronous
+  // exception leaves the list as it was); for a light hold: spins a moment only.
+  Waited await(std::size_t i, std::uint32_t holder, bool spin);
+  // Asks for the positions below count.
+  void announce(std::size_t count) noexcept {
+    std::size_t w = wanted.load(std::memory_order_relaxed);
+    while (w < count && !wanted.compare_exchange_weak(w, count, std::memory_order_relaxed)) {
+    }
+  }
+  // The producing thread, after its release store of `made` = n: wakes the sleepers whose
+  // positions are made, if any thread waits anywhere.
+  [[gnu::always_inline]] void madeOne(std::size_t n) noexcept {
+    lightFence();
+    if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
+      wakeMade(n);
+  }
+  // The producing thread gives the role up (kFree, or kFailed once the failure is kept), waking
+  // every sleeper.
+  void leave(std::uint32_t outcome) noexcept {
+    role.store(outcome, std::memory_order_release);
+    lightFence();
+    if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
+      wakeAll();
+  }
+  // The producing thread keeps the role lightly, having made the first n elements: it wakes the
+  // sleepers only if one asked for a later position after its last look (the others' positions
+  // are made, and they were woken as they were).
+  void leaveLightly(std::uint32_t running, std::size_t n) noexcept {
+    role.store(light(running), std::memory_order_release);
+    lightFence();
+    if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
+      wakeAsked(n);
+  }
+  void wakeMade(std::size_t n) noexcept;
+  void wakeAsked(std::size_t n) noexcept;
+  void wakeAll() noexcept;
+
+  std::atomic<std::size_t> made{0};
+  std::atomic<std::size_t> wanted{0};
+  std::atomic<std::size_t> awaited{~std::size_t{0}};
+  std::atomic<std::uint32_t> role{kFree};
+  std::atomic<std::uint32_t> progress{0};
+};
+
+// What this thread last saw of an endless list: the list's serial and its count of made elements
+// then. Reading a position below that count touches nothing that the producing thread writes.
+struct EndlessSeen {
+  std::uint64_t serial = 0;
+  std::size_t made = 0;
+};
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local EndlessSeen endlessSeen;
+// A number no other endless list of the process has had (never 0).
+[[nodiscard]] std::uint64_t newEndlessSerial() noexcept;
+
+// The elements of an endless list, by position: a repetition's one value, or the elements a
+// producer made, kept in blocks of doubling size (block k holds 16 << k elements) so that a kept
+// element never moves. A read of a made element reads the blocks alone once this thread has seen
+// it made; they stand apart from the node's count, which the producing thread changes at every call
+// of the producer (`Computing`), from the count of made elements and the role, and from the
+// producer's own state. A reader that waits for a position touches only the counts and the role.
 template <class A>
 struct EndlessNode : Counted {
-  [[nodiscard]] virtual const A& at(std::size_t i) const = 0;
+  const A& at(std::size_t i) const {
+    const EndlessSeen& seen = endlessSeen;
+    if (seen.serial == serial && i < seen.made) [[likely]]
+      return *slot(i);
+    return atFresh(i);
+  }
   // The one value at every position, for a repetition.
   [[nodiscard]] virtual const A* repeated() const noexcept { return nullptr; }
-};
 
-template <class A>
-struct RepeatNode : EndlessNode<A> {
-  explicit RepeatNode(A v) : x(std::move(v)) {}
-  const A& at(std::size_t) const override { return x; }
-  const A* repeated() const noexcept override { return &x; }
-  A x;
-};
+ protected:
+  static constexpr std::size_t kFirst = 16;
+  // Blocks whose addresses the node holds itself; those of the later ones are in `far`.
+  static constexpr std::size_t kNear = 6;
+  // Block 47 alone would hold 2^51 elements: more than any address space.
+  static constexpr std::size_t kBlocks = 48;
 
-// Elements made by next(), one call per position in order, kept in blocks of doubling size
-// (block k holds 64 << k elements), so that a kept element never moves and reading one needs
-// no lock. A call of next() that an asynchronous exception or a forced unwind ends makes no
-// element and must leave next() to make the same position again.
-template <class A, class Next>
-struct PullNode : EndlessNode<A> {
-  static constexpr std::size_t kFirst = 64;
-  static constexpr std::size_t kBlocks = 52;
-
-  explicit PullNode(Next n) : next(std::move(n)) {}
-  ~PullNode() override {
-    std::size_t n = filled.load(std::memory_order_relaxed);
+  // A node of the elements a producer makes (serial: newEndlessSerial()), or of a repetition (0).
+  explicit EndlessNode(std::uint64_t s) noexcept : serial(s) {}
+  ~EndlessNode() override {
+    const std::size_t n = progress.made.load(std::memory_order_relaxed);
     for (std::size_t i = 0; i < n; ++i) slot(i)->~A();
+    std::atomic<A*>* rest = far.load(std::memory_order_relaxed);
     for (std::size_t k = 0; k < kBlocks; ++k) {
-      A* b = blocks[k].load(std::memory_order_relaxed);
+      A* b = k < kNear ? near[k].load(std::memory_order_relaxed)
+                       : rest == nullptr ? nullptr : rest[k - kNear].load(std::memory_order_relaxed);
       if (b == nullptr) break;
       ::operator delete(static_cast<void*>(b), std::align_val_t(alignof(A)));
     }
+    delete[] rest;
   }
 
-  const A& at(std::size_t i) const override {
-    if (i < filled.load(std::memory_order_acquire)) return *slot(i);
-    // A producer asking its own list for an element not made yet would wait for itself.
-    if (producing.load(std::memory_order_relaxed) == std::this_thread::get_id()) detail::endlessListLoop();
-    std::lock_guard lock(mutex);
-    while (filled.load(std::memory_order_relaxed) <= i) {
-      if (failure) std::rethrow_exception(failure);
-      std::size_t n = filled.load(std::memory_order_relaxed);
-      A* place = room(n);
-      producing.store(std::this_thread::get_id(), std::memory_order_relaxed);
-      try {
-        new (place) A(next());
-      } catch (...) {
-        producing.store(std::thread::id(), std::memory_order_relaxed);
-        // An interrupted producer leaves its position unmade: the next reader calls it again.
-        if (!detail::failurePassesOn()) failure = std::current_exception();
-        throw;
-      }
-      producing.store(std::thread::id(), std::memory_order_relaxed);
-      filled.store(n + 1, std::memory_order_release);
+  // Makes the positions up to i, and on while a reader has asked for a later one, once this thread
+  // has taken the role; gives the element back.
+  virtual const A& produce(std::size_t i) const = 0;
+
+  // The failure being handled ended the producer's call: an interruption leaves the position
+  // unmade for the next reader; any other failure is kept, for this position and every later one.
+  [[gnu::noinline]] void fail() const noexcept {
+    if (detail::failurePassesOn()) {
+      progress.leave(EndlessProgress::kFree);
+      return;
     }
+    failure = std::current_exception();
+    progress.leave(EndlessProgress::kFailed);
+  }
+  // The producing thread's last step: this thread has seen the first n elements made.
+  const A& madeUpTo(std::size_t n, std::size_t i) const {
+    progress.leaveLightly(progress.role.load(std::memory_order_relaxed), n);
+    endlessSeen = {serial, n};
     return *slot(i);
   }
 
- private:
   static std::pair<std::size_t, std::size_t> locate(std::size_t i) noexcept {
     std::size_t q = i / kFirst + 1;
     std::size_t k = static_cast<std::size_t>(std::bit_width(q)) - 1;
     return {k, i - kFirst * ((std::size_t{1} << k) - 1)};
   }
+  std::atomic<A*>& block(std::size_t k) const noexcept {
+    return k < kNear ? near[k] : far.load(std::memory_order_relaxed)[k - kNear];
+  }
   A* slot(std::size_t i) const noexcept {
     auto [k, j] = locate(i);
-    return blocks[k].load(std::memory_order_relaxed) + j;
+    return block(k).load(std::memory_order_relaxed) + j;
   }
-  // The place of element i, its block allocated when i is the block's first; under the lock.
+  // The place of element i, its block allocated when i is the block's first; by the thread that
+  // makes it. (The release store of the count of made elements publishes the addresses.)
   A* room(std::size_t i) const {
     auto [k, j] = locate(i);
-    A* b = blocks[k].load(std::memory_order_relaxed);
-    if (b == nullptr) {
-      b = static_cast<A*>(::operator new(sizeof(A) * (kFirst << k), std::align_val_t(alignof(A))));
-      blocks[k].store(b, std::memory_order_release);
-    }
-    return b + j;
+    if (j != 0) return block(k).load(std::memory_order_relaxed) + j;
+    if (k >= kBlocks) throw std::bad_alloc();
+    if (k == kNear) far.store(new std::atomic<A*>[kBlocks - kNear](), std::memory_order_relaxed);
+    A* b = static_cast<A*>(::operator new(sizeof(A) * (kFirst << k), std::align_val_t(alignof(A))));
+    block(k).store(b, std::memory_order_relaxed);
+    return b;
   }
 
-  mutable Next next;
-  mutable std::mutex mutex;
-  // The thread running next(), while it runs.
-  mutable std::atomic<std::thread::id> producing{};
+  mutable EndlessProgress progress;
   mutable std::exception_ptr failure;
-  mutable std::atomic<std::size_t> filled{0};
-  mutable std::atomic<A*> blocks[kBlocks] = {};
+
+ private:
+  // Element i, which this thread has not seen made.
+  const A& atFresh(std::size_t i) const {
+    if (serial == 0) return *repeated();
+    const std::size_t m = progress.made.load(std::memory_order_acquire);
+    if (i < m) [[likely]] {
+      endlessSeen = {serial, m};
+      return *slot(i);
+    }
+    return atSlow(i);
+  }
+
+  // Position i is not made (as far as this thread saw): made by this thread once it holds the
+  // role, else waited for.
+  [[gnu::noinline]] const A& atSlow(std::size_t i) const {
+    EndlessProgress& p = progress;
+    bool spin = true;
+    for (;;) {
+      const std::size_t m = p.made.load(std::memory_order_acquire);
+      if (i < m) {
+        endlessSeen = {serial, m};
+        return *slot(i);
+      }
+      std::uint32_t r = p.role.load(std::memory_order_acquire);
+      if (r == EndlessProgress::kFailed) {
+        // The failing position is the first not made; those before it stand.
+        if (i < p.made.load(std::memory_order_acquire)) continue;
+        std::rethrow_exception(failure);
+      }
+      const std::uint32_t mine = detail::runningWord();
+      // A producer asking its own list for its own position or a later one would wait for itself.
+      if (r == mine) detail::endlessListLoop();
+      if (r != EndlessProgress::kFree && r != EndlessProgress::light(mine)) {
+        p.announce(i + 1);
+        switch (p.await(i, r, spin)) {
+          case EndlessProgress::Waited::kChanged:
+            continue;
+          case EndlessProgress::Waited::kSlept:
+            spin = false;
+            continue;
+          case EndlessProgress::Waited::kLeft:
+            break;  // taken over below
+        }
+      }
+      if (p.role.compare_exchange_strong(r, mine, std::memory_order_acquire, std::memory_order_relaxed))
+        return produce(i);
+    }
+  }
+
+  // Keeps the blocks off the cache line of the count and the role (nodes are 16-byte aligned).
+  [[maybe_unused]] char apart_[48] = {};
+
+ protected:
+  // Read by every reader; written once, or when a block is added.
+  const std::uint64_t serial;
+  mutable std::atomic<A*> near[kNear] = {};
+  mutable std::atomic<std::atomic<A*>*> far{nullptr};
+};
+
+template <class A>
+struct RepeatNode : EndlessNode<A> {
+  explicit RepeatNode(A v) : EndlessNode<A>(0), x(std::move(v)) {}
+  const A* repeated() const noexcept override { return &x; }
+  const A& produce(std::size_t) const override { return x; }
+  A x;
+};
+
+// Elements made by next(), one call per position in order. A call of next() that an asynchronous
+// exception or a forced unwind ends makes no element and must leave next() to make the same
+// position again.
+//
+// next() runs on the growing stack, and the node lives while it runs and while the element is
+// handed back (`Computing`), whatever the producer drops.
+template <class A, class Next>
+struct PullNode : EndlessNode<A> {
+  explicit PullNode(Next n) : EndlessNode<A>(newEndlessSerial()), next(std::move(n)) {}
+
+ private:
+  const A& produce(std::size_t i) const override {
+    EndlessProgress& p = this->progress;
+    // The list lives until the element is handed back, whatever the producer drops.
+    const detail::Computing held(*this);
+    std::size_t n = p.made.load(std::memory_order_relaxed);
+    try {
+      while (n <= i || n < p.wanted.load(std::memory_order_relaxed)) {
+        A* place = this->room(n);
+        // A producer that reads another list nests here: on the growing stack, so that lists made
+        // from one another fit any thread however long their chain.
+        growStack([&] { new (place) A(next()); });
+        p.made.store(++n, std::memory_order_release);
+        p.madeOne(n);
+      }
+    } catch (...) {
+      this->fail();
+      throw;
+    }
+    return this->madeUpTo(n, i);
+  }
+
+  // Keeps the producer's state, which it changes for every element, off the blocks' cache line.
+  [[maybe_unused]] char apart_[48] = {};
+  mutable Next next;
 };
 }  // namespace detail
 
