@@ -15,6 +15,8 @@
 
 #include <platform/core/lazylist.hpp>
 
+#include "await_sleeping.hpp"
+
 namespace foundry::thread_lazylist_test {
 
 using platform::LazyList;
@@ -134,6 +136,42 @@ TEST(ThreadLazyList, WaitingReadersGetTheirPositionsMadeOnceAndNoneBeyond) {
   std::vector<std::size_t> upTo1000(1001);
   for (std::size_t i = 0; i <= 1000; ++i) upTo1000[i] = i;
   EXPECT_EQ(made->positions, upTo1000);
+}
+
+// A reader far ahead waits while another makes an early position: the early read makes a few
+// positions more for it, not all of them, and the far reader makes the rest itself.
+TEST(ThreadLazyList, AnEarlyReadIsNotHeldUpByAFarReadersRequest) {
+  constexpr std::size_t kFar = 200'000;
+  std::atomic<std::size_t> calls{0};
+  std::atomic<std::size_t> byEarly{0};
+  std::atomic<bool> release{false};
+  thread_local bool early = false;
+  auto xs = platform::LazyList<long>::generate([&](std::size_t i) {
+    calls.fetch_add(1);
+    if (early) byEarly.fetch_add(1);
+    if (i == 1)
+      while (!release.load()) std::this_thread::yield();
+    return static_cast<long>(i);
+  });
+  std::atomic<pid_t> farTid{0};
+  long far = 0;
+  std::thread earlyReader([&] {
+    early = true;
+    EXPECT_EQ(xs[1], 1);
+  });
+  while (calls.load() < 2) std::this_thread::yield();  // the early read is making position 1
+  std::thread farReader([&] {
+    farTid.store(::gettid());
+    far = xs[kFar];
+  });
+  while (farTid.load() == 0) std::this_thread::yield();
+  ASSERT_TRUE(platform::testing::awaitSleeping(farTid.load())) << "the far reader never came to wait";
+  release.store(true);
+  earlyReader.join();
+  farReader.join();
+  EXPECT_LT(byEarly.load(), kFar / 10) << "the early read made the far reader's positions";
+  EXPECT_EQ(far, static_cast<long>(kFar));
+  EXPECT_EQ(calls.load(), kFar + 1);
 }
 
 }  // namespace foundry::thread_lazylist_test

@@ -78,7 +78,10 @@ namespace detail {
 // The count of an endless list's made elements and the producing role, shared by every kind of
 // element (lazylist.cpp holds the waits). The thread that holds the role (`role`: its running
 // word, core/detail/deferred_wait.hpp) calls the producer and publishes each element by a release
-// store of `made`; it goes on while any reader has asked for a later position (`wanted`). Once
+// store of `made`; it goes on while any reader has asked for a later position (`wanted`), for at
+// most `kAhead` positions past its own (so that a far request of another reader, perhaps one
+// interrupted since, never holds a read of an early position up for long: the asker takes the
+// role over for the rest). Once
 // done it keeps the role lightly (its running word, marked): it takes it back at once for its
 // next position, and another reader takes it only after a moment, so that readers following one
 // another through the list hand no role over at each element. A reader of a position not made yet
@@ -87,6 +90,9 @@ namespace detail {
 // least such position is `awaited`) and when it gives the role up.
 struct EndlessProgress {
   static constexpr std::uint32_t kFree = 0, kFailed = 2;
+  // How many positions past its own a holder makes for other readers before it leaves the rest
+  // to them.
+  static constexpr std::size_t kAhead = 256;
   static_assert(kFailed < kLeastRunningWord);
 
   // A running word that its thread keeps lightly.
@@ -325,7 +331,7 @@ struct PullNode : EndlessNode<A> {
     const detail::Computing held(*this);
     std::size_t n = p.made.load(std::memory_order_relaxed);
     try {
-      while (n <= i || n < p.wanted.load(std::memory_order_relaxed)) {
+      while (n <= i || (n < p.wanted.load(std::memory_order_relaxed) && n <= i + EndlessProgress::kAhead)) {
         A* place = this->room(n);
         // A producer that reads another list nests here: on the growing stack, so that lists made
         // from one another fit any thread however long their chain.
