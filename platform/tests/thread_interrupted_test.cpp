@@ -199,6 +199,23 @@ TEST(ThreadInterrupted, AThreadThatExitsWhileComputingLeavesTheValueUnevaluated)
   }
 }
 
+// The producer interrupted where it makes the first element of a block of the list's storage: made
+// again, the element goes in the block the first try made (under the leak checker, a block made
+// twice was a leak).
+TEST(ThreadInterrupted, AnEndlessListInterruptedAtABlocksFirstElementMakesItThere) {
+  for (std::size_t at : {std::size_t{0}, std::size_t{16}, std::size_t{48}}) {
+    SCOPED_TRACE(at);
+    std::atomic<bool> paused{false};
+    auto xs = platform::LazyList<Int>::generate([&](std::size_t i) {
+      if (i == at && !paused.exchange(true)) platform::threadDelay(10'000'000);
+      return static_cast<Int>(i);
+    });
+    EXPECT_EQ(platform::timeout_(20'000, [&] { return xs[at]; }), std::nullopt);
+    EXPECT_EQ(xs[at + 1], static_cast<Int>(at + 1));
+    EXPECT_EQ(xs[at], static_cast<Int>(at));
+  }
+}
+
 TEST(ThreadInterrupted, AComputationsOwnFailureIsKept) {
   for (const Kind& k : kinds()) {
     SCOPED_TRACE(k.what);

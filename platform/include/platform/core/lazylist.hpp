@@ -234,11 +234,14 @@ struct EndlessNode : Counted {
   }
   // The place of element i, its block allocated when i is the block's first; by the thread that
   // makes it. (The release store of the count of made elements publishes the addresses.)
+  // A producer interrupted at a block's first element leaves the block made: it is taken again.
   A* room(std::size_t i) const {
     auto [k, j] = locate(i);
     if (j != 0) return block(k).load(std::memory_order_relaxed) + j;
     if (k >= kBlocks) throw std::bad_alloc();
-    if (k == kNear) far.store(new std::atomic<A*>[kBlocks - kNear](), std::memory_order_relaxed);
+    if (k == kNear && far.load(std::memory_order_relaxed) == nullptr)
+      far.store(new std::atomic<A*>[kBlocks - kNear](), std::memory_order_relaxed);
+    if (A* ready = block(k).load(std::memory_order_relaxed)) return ready;
     A* b = static_cast<A*>(::operator new(sizeof(A) * (kFirst << k), std::align_val_t(alignof(A))));
     block(k).store(b, std::memory_order_relaxed);
     return b;
