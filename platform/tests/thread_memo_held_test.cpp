@@ -14,6 +14,7 @@
 
 #include <platform/core/lazy.hpp>
 #include <platform/core/lazy_foldr.hpp>
+#include <platform/data/vector.hpp>
 
 namespace foundry::thread_memo_held_test {
 
@@ -145,6 +146,63 @@ TEST(MemoHeld, AHandleDroppedOnAnotherThreadMeanwhileLeavesTheComputationItsValu
     EXPECT_TRUE(aliveAfterDrop);
     EXPECT_TRUE(probes().alive(&p));
     EXPECT_EQ(p.v, 5);
+  }).join();
+  EXPECT_EQ(probes().count(), 0u);
+}
+
+// A generated vector's element: the generator that drops the last handle is the element's own,
+// or that of an element it reads (the element being computed further out then belongs to the
+// dropped block too).
+TEST(MemoHeld, AGeneratorThatDropsTheLastHandleToItsVectorRunsToTheEnd) {
+  struct Case {
+    const char* what;
+    platform::Int dropAt;  // the element whose generator drops the handle
+  };
+  const Case cases[] = {{"the element's own generator", 2}, {"the generator of the element it reads", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::thread([c] {
+      static std::optional<platform::Vector<Probe>> cursor;
+      std::atomic<bool> dead{false};
+      bool aliveAfterDrop = false;
+      cursor = platform::Vector<Probe>::generate(
+          3, [s = Sentinel(&dead), &aliveAfterDrop, &dead, c](platform::Int i) {
+            if (i == c.dropAt) {
+              cursor.reset();  // the only handle to the vector
+              aliveAfterDrop = !dead.load();
+              return Probe(i);
+            }
+            return Probe((*cursor)[i - 1].v + 1);
+          });
+      const platform::Vector<Probe>& v = *cursor;
+      const Probe& p = v[2];
+      EXPECT_TRUE(aliveAfterDrop) << "the generator's captures were destroyed while it ran";
+      EXPECT_TRUE(probes().alive(&p)) << "the element handed back was destroyed";
+      EXPECT_EQ(p.v, 2);
+      EXPECT_FALSE(cursor.has_value());
+    }).join();
+    EXPECT_EQ(probes().count(), 0u) << "an element kept for its caller outlived its thread";
+  }
+}
+
+TEST(MemoHeld, AVectorsLastHandleDroppedOnAnotherThreadMeanwhileLeavesTheGeneratorItsElement) {
+  std::thread([] {
+    static std::optional<platform::Vector<Probe>> mine;
+    std::optional<platform::Vector<Probe>> theirs;
+    std::atomic<bool> dead{false};
+    bool aliveAfterDrop = false;
+    mine = platform::Vector<Probe>::generate(3, [s = Sentinel(&dead), &theirs, &aliveAfterDrop, &dead](platform::Int i) {
+      mine.reset();
+      std::thread([&theirs] { theirs.reset(); }).join();
+      aliveAfterDrop = !dead.load();
+      return Probe(40 + i);
+    });
+    theirs = *mine;
+    const platform::Vector<Probe>& v = *mine;
+    const Probe& p = v[2];
+    EXPECT_TRUE(aliveAfterDrop);
+    EXPECT_TRUE(probes().alive(&p));
+    EXPECT_EQ(p.v, 42);
   }).join();
   EXPECT_EQ(probes().count(), 0u);
 }

@@ -79,7 +79,6 @@ std::string outcome(const Read& read) {
 // The kinds whose waits these tests cover: every kind but those still to come.
 std::vector<Kind> waitKinds() {
   static const std::set<std::string> toCome = {
-      "a generated vector's element",
       "an endless list's element (generate)",
       "an endless list's element (endlessFrom)",
       "a deferred lazy byte string's chunk",
