@@ -10,8 +10,10 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
 
+#include <platform/bytes/bytestring.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/lazy_foldr.hpp>
 #include <platform/data/vector.hpp>
@@ -205,6 +207,61 @@ TEST(MemoHeld, AVectorsLastHandleDroppedOnAnotherThreadMeanwhileLeavesTheGenerat
     EXPECT_EQ(p.v, 42);
   }).join();
   EXPECT_EQ(probes().count(), 0u);
+}
+
+// A deferred lazy byte string: the computation that drops the last handle is the string's own,
+// or that of the deferred string it gives (which the string's force walks into).
+TEST(MemoHeld, ALazyByteStringsComputationThatDropsTheLastHandleRunsToTheEnd) {
+  using platform::ByteString;
+  using platform::LazyByteString;
+  for (bool inGiven : {false, true}) {
+    SCOPED_TRACE(inGiven ? "the computation of the string it gives" : "the string's own computation");
+    std::thread([inGiven] {
+      static std::optional<LazyByteString> cursor;
+      std::atomic<bool> dead{false};
+      bool aliveAfterDrop = false;
+      auto drop = [&aliveAfterDrop, &dead] {
+        cursor.reset();  // the only handle to the string being computed
+        aliveAfterDrop = !dead.load();
+        return LazyByteString::fromChunks({ByteString::fromString("ab"), ByteString::fromString("cd")});
+      };
+      cursor = LazyByteString::deferred([s = Sentinel(&dead), drop, inGiven]() -> LazyByteString {
+        if (inGiven) return LazyByteString::deferred(drop);
+        return drop();
+      });
+      const LazyByteString& s = *cursor;
+      auto step = s.uncons();
+      EXPECT_TRUE(aliveAfterDrop) << "the computation's captures were destroyed while it ran";
+      ASSERT_TRUE(step.has_value());
+      EXPECT_EQ(step->first.toString(), "ab");
+      EXPECT_EQ(step->second.toStrict().toString(), "cd");
+      EXPECT_FALSE(cursor.has_value());
+    }).join();
+  }
+}
+
+TEST(MemoHeld, ALazyByteStringsLastHandleDroppedOnAnotherThreadMeanwhileLeavesItsChunk) {
+  using platform::ByteString;
+  using platform::LazyByteString;
+  std::thread([] {
+    static std::optional<LazyByteString> mine;
+    std::optional<LazyByteString> theirs;
+    std::atomic<bool> dead{false};
+    bool aliveAfterDrop = false;
+    mine = LazyByteString::deferred([s = Sentinel(&dead), &theirs, &aliveAfterDrop, &dead] {
+      mine.reset();
+      std::thread([&theirs] { theirs.reset(); }).join();
+      aliveAfterDrop = !dead.load();
+      return LazyByteString::fromChunks({ByteString::fromString("ab"), ByteString::fromString("cd")});
+    });
+    theirs = *mine;
+    const LazyByteString& s = *mine;
+    auto step = s.uncons();
+    EXPECT_TRUE(aliveAfterDrop);
+    ASSERT_TRUE(step.has_value());
+    EXPECT_EQ(step->first.toString(), "ab");
+    EXPECT_EQ(step->second.toStrict().toString(), "cd");
+  }).join();
 }
 
 }  // namespace foundry::thread_memo_held_test

@@ -81,7 +81,6 @@ std::vector<Kind> waitKinds() {
   static const std::set<std::string> toCome = {
       "an endless list's element (generate)",
       "an endless list's element (endlessFrom)",
-      "a deferred lazy byte string's chunk",
   };
   std::vector<Kind> ks;
   for (const Kind& k : platform::testing::kinds())
