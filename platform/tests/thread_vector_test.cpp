@@ -220,16 +220,19 @@ struct Live {
 };
 
 // Threads each holding a handle to one generated vector read one element each, and each element's
-// generator drops its reader's handle: the last one goes while the other threads' generators run
-// (or have just returned), on one of those threads. Each thread still gets its element (or its
-// failure) and reads it; the block goes once the last of them has let it go.
+// generator drops its reader's handle, then waits for the others to have dropped theirs: the last
+// one goes while every other thread's generator runs, on one of those threads. Each thread still
+// gets its element (or its failure) and reads it; the block goes once the last of them has let it
+// go.
 TEST(ThreadVector, ABlockDroppedWhileThreadsComputeItsElementsLastsUntilTheyHaveThem) {
   constexpr int kThreads = 6;
   for (int round = 0; round < 200; ++round) {
     std::vector<std::optional<platform::Vector<Live>>> handles(kThreads);
+    std::barrier dropped(kThreads);
     {
-      auto v = platform::Vector<Live>::generate(kThreads, [&handles, round](Int i) {
+      auto v = platform::Vector<Live>::generate(kThreads, [&handles, &dropped, round](Int i) {
         handles[static_cast<std::size_t>(i)].reset();  // the reading thread's own handle
+        dropped.arrive_and_wait();
         spinFor(std::chrono::microseconds((i * 7 + round) % 5 * 20), 0);
         if (i == 0) platform::error(U"no element 0");
         return Live(i * 2);
@@ -245,7 +248,7 @@ TEST(ThreadVector, ABlockDroppedWhileThreadsComputeItsElementsLastsUntilTheyHave
         const platform::Vector<Live>& mine = *handles[static_cast<std::size_t>(t)];
         try {
           const Live& x = mine[t];
-          spinFor(std::chrono::microseconds(30), 0);  // the element read after the others went
+          spinFor(std::chrono::microseconds(30), 0);  // read after the others have ended
           if (x.v != t * 2 || t == 0) ++wrong;
         } catch (const platform::ErrorCall&) {
           if (t != 0) ++wrong;
@@ -253,7 +256,7 @@ TEST(ThreadVector, ABlockDroppedWhileThreadsComputeItsElementsLastsUntilTheyHave
       });
     for (auto& t : ts) t.join();
     ASSERT_EQ(wrong.load(), 0) << "round " << round;
-    ASSERT_EQ(Live::count.load(), 0) << "round " << round << ": the block outlived every thread that kept it";
+  ASSERT_EQ(Live::count.load(), 0) << "round " << round << ": the block outlived every thread that kept it";
   }
 }
 

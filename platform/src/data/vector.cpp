@@ -75,10 +75,14 @@ KeptBlock* keptHead = nullptr;
   return true;
 }();
 
-// A hold on a kept block, for a caller that reads the value a computation handed back.
-struct Hold final : Counted {
+// A hold on a kept block, for a caller that reads the value a computation handed back. It comes
+// from the computing thread's pool, which it so opens early enough: a hold kept past the
+// computation may go only as the thread ends, after the pool has closed its lists.
+struct Hold : Counted {
   explicit Hold(KeptBlock* k) noexcept : kept(k) {}
-  void destroy() const noexcept override;
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+  ~Hold() override;
   KeptBlock* kept;
 };
 
@@ -109,16 +113,14 @@ void letGo(KeptBlock* k) noexcept {
   block->dispose();
 }
 
-void Hold::destroy() const noexcept {
-  KeptBlock* k = kept;
+Hold::~Hold() {
   bool done;
   {
     std::lock_guard<std::mutex> g(keptLock);
-    --k->holds;
-    done = finishedLocked(k);
+    --kept->holds;
+    done = finishedLocked(kept);
   }
-  delete this;
-  if (done) letGo(k);
+  if (done) letGo(kept);
 }
 
 }  // namespace
@@ -181,7 +183,7 @@ bool keepWhileComputed(const Counted& block, const std::uint32_t* states, Int n,
 
 const Counted* checkInSlow(const Counted& block, Int i, std::uint32_t running, bool forCaller) noexcept {
   KeptBlock* k;
-  Hold* hold = nullptr;
+  const Hold* hold = nullptr;
   bool done = false;
   {
     std::lock_guard<std::mutex> g(keptLock);
@@ -195,8 +197,11 @@ const Counted* checkInSlow(const Counted& block, Int i, std::uint32_t running, b
       --k->awaited;
     }
     if (forCaller) {
-      hold = new (std::nothrow) Hold(k);
-      ++k->holds;  // without a hold to give it up, for good
+      ++k->holds;  // for good, when no hold can be made to give it up
+      try {
+        hold = makeCounted<Hold>(k).leak();
+      } catch (...) {
+      }
     } else {
       done = finishedLocked(k);
     }
