@@ -3,8 +3,8 @@
 // stack, and a level takes little of it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include <platform/bytes/bytestring.hpp>
@@ -20,7 +20,11 @@ using platform::LazyByteString;
 using platform::LazyText;
 
 // String i is 1 + (the length of string i - 1) % 3 bytes long, so reading the last one's length
-// computes every string, each computation nested in the next one's.
+// computes every string, each computation nested in the next one's. Its bytes are a slice of
+// these (a level allocates no chunk).
+const platform::ByteString kBytes = platform::ByteString::fromString("xxx");
+const std::array<platform::Text, 3> kTexts = {platform::Text::pack(U"\u00e9"), platform::Text::pack(U"\u00e9\u00e9"),
+                                              platform::Text::pack(U"\u00e9\u00e9\u00e9")};
 Int expectedLength(std::size_t n) {
   Int len = 1;
   for (std::size_t i = 1; i < n; ++i) len = 1 + len % 3;
@@ -34,8 +38,7 @@ TEST(LazyBytesChain, StringsThatReadTheLengthOfTheOneBeforeNestAsDeepAsTheyAreCh
     xs.push_back(LazyByteString::fromString("x"));
     for (std::size_t i = 1; i < n; ++i)
       xs.push_back(LazyByteString::deferred([&xs, i] {
-        auto len = static_cast<std::size_t>(1 + xs[i - 1].length() % 3);
-        return LazyByteString::fromString(std::string(len, 'x'));
+        return LazyByteString::fromStrict(kBytes.take(1 + xs[i - 1].length() % 3));
       }));
     EXPECT_EQ(xs.back().length(), expectedLength(n));
     EXPECT_EQ(xs[n / 2].length(), expectedLength(n / 2 + 1));
@@ -49,8 +52,7 @@ TEST(LazyBytesChain, TextsThatReadTheLengthOfTheOneBeforeNestAsDeepAsTheyAreChai
     xs.push_back(LazyText::pack(U"\u00e9"));
     for (std::size_t i = 1; i < n; ++i)
       xs.push_back(LazyText::deferred([&xs, i] {
-        auto len = static_cast<std::size_t>(1 + xs[i - 1].length() % 3);
-        return LazyText::pack(std::u32string(len, U'\u00e9'));
+        return LazyText::fromStrict(kTexts[static_cast<std::size_t>(xs[i - 1].length() % 3)]);
       }));
     EXPECT_EQ(xs.back().length(), expectedLength(n));
     EXPECT_EQ(xs.back().utf8().length(), 2 * expectedLength(n));

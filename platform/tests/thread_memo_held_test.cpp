@@ -165,10 +165,13 @@ TEST(MemoHeld, AGeneratorThatDropsTheLastHandleToItsVectorRunsToTheEnd) {
     SCOPED_TRACE(c.what);
     std::thread([c] {
       static std::optional<platform::Vector<Probe>> cursor;
-      std::atomic<bool> dead{false};
+      // The generator goes with the block, which is kept until the thread ends: what its captures
+      // point to outlives the thread.
+      static std::atomic<bool> dead;
+      dead = false;
       bool aliveAfterDrop = false;
       cursor = platform::Vector<Probe>::generate(
-          3, [s = Sentinel(&dead), &aliveAfterDrop, &dead, c](platform::Int i) {
+          3, [s = Sentinel(&dead), &aliveAfterDrop, c](platform::Int i) {
             if (i == c.dropAt) {
               cursor.reset();  // the only handle to the vector
               aliveAfterDrop = !dead.load();
@@ -191,9 +194,10 @@ TEST(MemoHeld, AVectorsLastHandleDroppedOnAnotherThreadMeanwhileLeavesTheGenerat
   std::thread([] {
     static std::optional<platform::Vector<Probe>> mine;
     std::optional<platform::Vector<Probe>> theirs;
-    std::atomic<bool> dead{false};
+    static std::atomic<bool> dead;  // outlives the thread, as the generator does
+    dead = false;
     bool aliveAfterDrop = false;
-    mine = platform::Vector<Probe>::generate(3, [s = Sentinel(&dead), &theirs, &aliveAfterDrop, &dead](platform::Int i) {
+    mine = platform::Vector<Probe>::generate(3, [s = Sentinel(&dead), &theirs, &aliveAfterDrop](platform::Int i) {
       mine.reset();
       std::thread([&theirs] { theirs.reset(); }).join();
       aliveAfterDrop = !dead.load();

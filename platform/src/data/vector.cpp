@@ -47,9 +47,10 @@ void detail::vec::elementLoop() { error(U"Vector: an element depends on itself")
 // running.
 namespace detail::vec {
 
-std::atomic<int> keptBlocks{0};
-
 namespace {
+
+// The number of blocks kept now.
+std::atomic<int> keptBlocks{0};
 
 struct Running {
   Int slot;
@@ -181,7 +182,16 @@ bool keepWhileComputed(const Counted& block, const std::uint32_t* states, Int n,
   return false;
 }
 
-const Counted* checkInSlow(const Counted& block, Int i, std::uint32_t running, bool forCaller) noexcept {
+const Counted* checkIn(const Counted& block, Int i, std::uint32_t running, bool forCaller) noexcept {
+  // After the publication's look at the waiters' count, which a block's end raises once it has
+  // counted itself among the kept blocks.
+#if defined(__SANITIZE_THREAD__)
+  // (ThreadSanitizer models no fence; what a kept block's record holds is read under its lock.)
+  if (keptBlocks.load(std::memory_order_acquire) == 0) return nullptr;
+#else
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (keptBlocks.load(std::memory_order_relaxed) == 0) return nullptr;
+#endif
   KeptBlock* k;
   const Hold* hold = nullptr;
   bool done = false;

@@ -117,19 +117,12 @@ void noteClaimer(std::atomic<std::uint32_t>& claimer, std::uint32_t running) noe
 // `destroy` again with `released` set); false when the block may go now.
 bool keepWhileComputed(const Counted& block, const std::uint32_t* states, Int n, std::uint32_t base,
                        bool* released) noexcept;
-// The number of blocks so kept now.
-extern std::atomic<int> keptBlocks;
 // Called by a computation of slot i of `block` once it has published its outcome, on the paths
-// that some thread's wait, or a kept block, takes: when `block` is kept and this computation was
-// running when it was dropped, it lets the block go, and gives a hold on it for its caller (when
-// `forCaller`), to be given up once the value is read (`endComputation`); else null.
-const Counted* checkInSlow(const Counted& block, Int i, std::uint32_t running, bool forCaller) noexcept;
-inline const Counted* checkIn(const Counted& block, Int i, std::uint32_t running, bool forCaller) noexcept {
-  std::atomic_thread_fence(std::memory_order_acquire);  // after the publication's look at the waiters
-  if (keptBlocks.load(std::memory_order_relaxed) == 0) [[likely]]
-    return nullptr;
-  return checkInSlow(block, i, running, forCaller);
-}
+// that some thread's wait, or a kept block, takes (out of line): when `block` is kept and this
+// computation was running when it was dropped, it lets the block go, and gives a hold on it for
+// its caller (when `forCaller`), to be given up once the value is read (`endComputation`); else
+// null.
+const Counted* checkIn(const Counted& block, Int i, std::uint32_t running, bool forCaller) noexcept;
 // A slot's computation is one of the thread's computations (core/detail/memo_cell.hpp): it counts
 // in their depth while it runs, and its end destroys the nodes kept for its own reads since
 // `mark`, the list's head as it began. `endComputation` is that end, out of line, and then gives
