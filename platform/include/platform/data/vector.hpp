@@ -249,6 +249,7 @@ struct Store : Counted {
       throw;
     }
     // `detail::publish`, its waiters' side out of line.
+    const std::uint32_t* addr = states + i;
     switch (detail::storeOutcome(state(i), word(kValue))) {
       case detail::Stored::kAlone:
         --cs.depth;
@@ -256,28 +257,33 @@ struct Store : Counted {
           endComputation(mark, nullptr);
         return c.value;
       case detail::Stored::kWaitersBefore:
-        return exchangeValue(i, running, mark);
+        return exchangeValue(i, running, mark, c);
       case detail::Stored::kWaitersAfter:
         break;
     }
-    return wake(i, running, mark);
+    return wake(addr, i, running, mark, c);
   }
   // The generator's call where the stack has no room left: on a segment (out of line, so that
   // what the switch needs takes no room in the frame of a level that had room).
   [[gnu::noinline]] void computeOnSegment(Int i) const {
     growStack([this, i] { ::new (static_cast<void*>(&cell(i).value)) A(gen->at(i)); });
   }
-  [[gnu::noinline]] const A& exchangeValue(Int i, std::uint32_t running, const Counted* mark) const noexcept {
+  // The waiters' side of the publication of slot i's value, whose cell is c. Past the publication
+  // nothing reads the block but through a hold `checkIn` gives (a block let go meanwhile is not
+  // the computation's to keep).
+  [[gnu::noinline]] const A& exchangeValue(Int i, std::uint32_t running, const Counted* mark,
+                                           const Cell<A>& c) const noexcept {
     detail::exchangeOutcome(state(i), states + i, word(kValue), word(detail::marked(running)));
     --computations.depth;
     endComputation(mark, checkIn(*this, i, running, true));
-    return cell(i).value;
+    return c.value;
   }
-  [[gnu::noinline]] const A& wake(Int i, std::uint32_t running, const Counted* mark) const noexcept {
-    detail::wakeWord(states + i);
+  [[gnu::noinline]] const A& wake(const std::uint32_t* addr, Int i, std::uint32_t running, const Counted* mark,
+                                  const Cell<A>& c) const noexcept {
+    detail::wakeWord(addr);
     --computations.depth;
     endComputation(mark, checkIn(*this, i, running, true));
-    return cell(i).value;
+    return c.value;
   }
   // Publishes the outcome of slot i's computation that the failure being handled ended (pending
   // again when it interrupted this thread; else the failure, kept), and ends the computation.
