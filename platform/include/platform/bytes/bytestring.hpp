@@ -191,7 +191,10 @@ class LazyByteString {
     return chunkNode(std::move(c), std::move(rest));
   }
   // A lazy byte string computed by `thunk` when first examined. A thunk that examines the string
-  // it is computing raises ErrorCall "LazyByteString: a chunk depends on itself" there.
+  // it is computing raises ErrorCall "LazyByteString: a chunk depends on itself" there. The thunk
+  // runs on the growing stack (strings whose thunks read one another nest as deep as they are
+  // chained), and its string lives while it runs, whoever drops the last handle meanwhile. A
+  // thread that finds the thunk running on another waits at an interruptible point.
   static LazyByteString deferred(std::function<LazyByteString()> thunk);
   // The chunks in order, empty ones left out; shares their storage.
   static LazyByteString fromChunks(const std::vector<ByteString>& chunks);

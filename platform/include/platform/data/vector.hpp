@@ -29,8 +29,16 @@
 // exception or a forced unwind that ends the generator's call is no element's failure: it passes
 // on to that thread, and the element stays deferred, computed again by the next examination.
 //
+// A generator's call runs on the growing stack (core/stack.hpp): elements that read one another
+// nest as deep as they are chained, on any thread. The block lives while an element is computed
+// and the reference a read gives back stays valid, even when the generator (or another thread
+// meanwhile) drops the last handle to the vector: the element is then kept for the reader as a
+// deferred value is (`detail::Computing`, core/detail/memo_cell.hpp).
+//
 // Thread-safety: a `Vector` is immutable and may be read from any thread; a deferred element is
-// computed once, by the first thread that examines it (the others wait for it). An `MVector` is
+// computed once, by the first thread that examines it (the others wait for it, at an
+// interruptible point: an asynchronous exception thrown to a waiter, unless it is masked
+// uninterruptibly, ends its wait and leaves the element to the computing thread). An `MVector` is
 // used by the computation that holds it; nothing here locks.
 #pragma once
 
