@@ -192,7 +192,10 @@ Int sumOf(const Vector& v) {
 
 void vectorFirstRead(benchmark::State& state) {
   bench::compare(
-      state, [] { benchmark::DoNotOptimize(sumOf(Vector::generate(kN, [](Int i) { return element(i); }))); },
+      state,
+      [] {
+        benchmark::DoNotOptimize(sumOf(Vector::generate(kN, [](Int i) { return element(i); })));
+      },
       [] {
         std::vector<Int> v(static_cast<std::size_t>(kN));
         for (Int i = 0; i < kN; ++i) v[static_cast<std::size_t>(i)] = element(i);
@@ -208,15 +211,17 @@ void vectorEvaluatedRead(benchmark::State& state) {
     return g;
   }();
   (void)plainElements();
-  bench::compare(state, [] { benchmark::DoNotOptimize(sumOf(v)); },
-                 [] { benchmark::DoNotOptimize(sumOf(plainElements())); });
+  bench::compare(
+      state, [] { benchmark::DoNotOptimize(sumOf(v)); },
+      [] { benchmark::DoNotOptimize(sumOf(plainElements())); });
 }
 BENCHMARK(vectorEvaluatedRead)->Name("Vector read, evaluated")->Unit(benchmark::kMillisecond);
 
 void vectorPlainRead(benchmark::State& state) {
   static const Vector v = Vector::fromList(plainElements());
-  bench::compare(state, [] { benchmark::DoNotOptimize(sumOf(v)); },
-                 [] { benchmark::DoNotOptimize(sumOf(plainElements())); });
+  bench::compare(
+      state, [] { benchmark::DoNotOptimize(sumOf(v)); },
+      [] { benchmark::DoNotOptimize(sumOf(plainElements())); });
 }
 BENCHMARK(vectorPlainRead)->Name("Vector read, built from values")->Unit(benchmark::kMillisecond);
 

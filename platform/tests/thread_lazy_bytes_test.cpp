@@ -23,7 +23,8 @@ using platform::LazyText;
 // computes every string, each computation nested in the next one's. Its bytes are a slice of
 // these (a level allocates no chunk).
 const platform::ByteString kBytes = platform::ByteString::fromString("xxx");
-const std::array<platform::Text, 3> kTexts = {platform::Text::pack(U"\u00e9"), platform::Text::pack(U"\u00e9\u00e9"),
+const std::array<platform::Text, 3> kTexts = {platform::Text::pack(U"\u00e9"),
+                                              platform::Text::pack(U"\u00e9\u00e9"),
                                               platform::Text::pack(U"\u00e9\u00e9\u00e9")};
 Int expectedLength(std::size_t n) {
   Int len = 1;

@@ -160,7 +160,8 @@ TEST(MemoHeld, AGeneratorThatDropsTheLastHandleToItsVectorRunsToTheEnd) {
     const char* what;
     platform::Int dropAt;  // the element whose generator drops the handle
   };
-  const Case cases[] = {{"the element's own generator", 2}, {"the generator of the element it reads", 1}};
+  const Case cases[] = {{"the element's own generator", 2},
+                        {"the generator of the element it reads", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::thread([c] {
@@ -197,12 +198,13 @@ TEST(MemoHeld, AVectorsLastHandleDroppedOnAnotherThreadMeanwhileLeavesTheGenerat
     static std::atomic<bool> dead;  // outlives the thread, as the generator does
     dead = false;
     bool aliveAfterDrop = false;
-    mine = platform::Vector<Probe>::generate(3, [s = Sentinel(&dead), &theirs, &aliveAfterDrop](platform::Int i) {
-      mine.reset();
-      std::thread([&theirs] { theirs.reset(); }).join();
-      aliveAfterDrop = !dead.load();
-      return Probe(40 + i);
-    });
+    mine = platform::Vector<Probe>::generate(
+        3, [s = Sentinel(&dead), &theirs, &aliveAfterDrop](platform::Int i) {
+          mine.reset();
+          std::thread([&theirs] { theirs.reset(); }).join();
+          aliveAfterDrop = !dead.load();
+          return Probe(40 + i);
+        });
     theirs = *mine;
     const platform::Vector<Probe>& v = *mine;
     const Probe& p = v[2];
@@ -219,7 +221,8 @@ TEST(MemoHeld, ALazyByteStringsComputationThatDropsTheLastHandleRunsToTheEnd) {
   using platform::ByteString;
   using platform::LazyByteString;
   for (bool inGiven : {false, true}) {
-    SCOPED_TRACE(inGiven ? "the computation of the string it gives" : "the string's own computation");
+    SCOPED_TRACE(inGiven ? "the computation of the string it gives"
+                         : "the string's own computation");
     std::thread([inGiven] {
       static std::optional<LazyByteString> cursor;
       std::atomic<bool> dead{false};
@@ -227,7 +230,8 @@ TEST(MemoHeld, ALazyByteStringsComputationThatDropsTheLastHandleRunsToTheEnd) {
       auto drop = [&aliveAfterDrop, &dead] {
         cursor.reset();  // the only handle to the string being computed
         aliveAfterDrop = !dead.load();
-        return LazyByteString::fromChunks({ByteString::fromString("ab"), ByteString::fromString("cd")});
+        return LazyByteString::fromChunks(
+            {ByteString::fromString("ab"), ByteString::fromString("cd")});
       };
       cursor = LazyByteString::deferred([s = Sentinel(&dead), drop, inGiven]() -> LazyByteString {
         if (inGiven) return LazyByteString::deferred(drop);
@@ -256,7 +260,8 @@ TEST(MemoHeld, ALazyByteStringsLastHandleDroppedOnAnotherThreadMeanwhileLeavesIt
       mine.reset();
       std::thread([&theirs] { theirs.reset(); }).join();
       aliveAfterDrop = !dead.load();
-      return LazyByteString::fromChunks({ByteString::fromString("ab"), ByteString::fromString("cd")});
+      return LazyByteString::fromChunks(
+          {ByteString::fromString("ab"), ByteString::fromString("cd")});
     });
     theirs = *mine;
     const LazyByteString& s = *mine;

@@ -197,14 +197,16 @@ TEST(ThreadVector, ElementsThatReadTheOneBeforeNestAsDeepAsTheVectorIsLong) {
   platform::testing::onChainStacks([](std::size_t depth) {
     const auto n = static_cast<Int>(depth);
     std::optional<platform::Vector<Int>> v;
-    v = platform::Vector<Int>::generate(n, [&v](Int i) { return i == 0 ? Int{0} : (*v)[i - 1] + 1; });
+    v = platform::Vector<Int>::generate(n,
+                                        [&v](Int i) { return i == 0 ? Int{0} : (*v)[i - 1] + 1; });
     EXPECT_EQ((*v)[n - 1], n - 1);
     EXPECT_TRUE(v->isEvaluated(0));
     EXPECT_EQ((*v)[n / 2], n / 2);
 
     std::optional<platform::IOVector<Int>> m;
-    m = platform::Vector<Int>::generate(n, [&m](Int i) { return i == 0 ? Int{7} : m->read(i - 1) + 1; })
-            .unsafeThaw<platform::RealWorld>();
+    m = platform::Vector<Int>::generate(n, [&m](Int i) {
+          return i == 0 ? Int{7} : m->read(i - 1) + 1;
+        }).unsafeThaw<platform::RealWorld>();
     EXPECT_EQ(m->read(n - 1), n + 6);
   });
 }
@@ -256,7 +258,8 @@ TEST(ThreadVector, ABlockDroppedWhileThreadsComputeItsElementsLastsUntilTheyHave
       });
     for (auto& t : ts) t.join();
     ASSERT_EQ(wrong.load(), 0) << "round " << round;
-  ASSERT_EQ(Live::count.load(), 0) << "round " << round << ": the block outlived every thread that kept it";
+    ASSERT_EQ(Live::count.load(), 0)
+        << "round " << round << ": the block outlived every thread that kept it";
   }
 }
 

@@ -110,11 +110,13 @@ struct LazyByteString::Node : Counted {
       if (st == kDone) return;
       if (st == kIdle) {
         const std::uint32_t running = detail::runningWord();
-        if (state.compare_exchange_strong(st, running, std::memory_order_acquire)) return produce(running);
+        if (state.compare_exchange_strong(st, running, std::memory_order_acquire))
+          return produce(running);
         continue;
       }
       if (detail::runningHere(st)) chunkLoop();
-      detail::awaitRunning(state, detail::wordAddress(state), detail::unmarked(st), detail::marked(st));
+      detail::awaitRunning(state, detail::wordAddress(state), detail::unmarked(st),
+                           detail::marked(st));
     }
   }
 

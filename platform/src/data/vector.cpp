@@ -89,7 +89,8 @@ struct Hold : Counted {
 
 // Whether the word holds a running word, marked or not.
 bool runningIn(const std::uint32_t* states, Int i, std::uint32_t base) noexcept {
-  std::uint32_t w = std::atomic_ref<const std::uint32_t>(states[static_cast<std::size_t>(i)]).load(std::memory_order_acquire);
+  std::uint32_t w = std::atomic_ref<const std::uint32_t>(states[static_cast<std::size_t>(i)])
+                        .load(std::memory_order_acquire);
   return (w ^ base) >= kLeastRunningWord;
 }
 
@@ -129,7 +130,9 @@ Hold::~Hold() {
 void noteClaimer(std::atomic<std::uint32_t>& claimer, std::uint32_t running) noexcept {
   std::uint32_t c = claimer.load(std::memory_order_relaxed);
   while (c != running && c != kSeveralClaimers) {
-    if (claimer.compare_exchange_weak(c, c == 0 ? running : kSeveralClaimers, std::memory_order_relaxed)) return;
+    if (claimer.compare_exchange_weak(c, c == 0 ? running : kSeveralClaimers,
+                                      std::memory_order_relaxed))
+      return;
   }
 }
 
@@ -167,7 +170,8 @@ bool keepWhileComputed(const Counted& block, const std::uint32_t* states, Int n,
       } else {
         for (Int i = first; i < n && k->runningCount < count; ++i) {
           std::uint32_t w = std::atomic_ref<const std::uint32_t>(states[static_cast<std::size_t>(i)])
-                                .load(std::memory_order_acquire) ^ base;
+                                .load(std::memory_order_acquire);
+          w ^= base;
           if (w >= kLeastRunningWord) k->running[k->runningCount++] = Running{i, unmarked(w)};
         }
       }
@@ -182,7 +186,8 @@ bool keepWhileComputed(const Counted& block, const std::uint32_t* states, Int n,
   return false;
 }
 
-const Counted* checkIn(const Counted& block, Int i, std::uint32_t running, bool forCaller) noexcept {
+const Counted* checkIn(const Counted& block, Int i, std::uint32_t running,
+                       bool forCaller) noexcept {
   // After the publication's look at the waiters' count, which a block's end raises once it has
   // counted itself among the kept blocks.
 #if defined(__SANITIZE_THREAD__)
@@ -201,7 +206,8 @@ const Counted* checkIn(const Counted& block, Int i, std::uint32_t running, bool 
     while (k != nullptr && k->block != &block) k = k->next;
     if (k == nullptr) return nullptr;
     Running* end = k->running + k->runningCount;
-    Running* r = std::lower_bound(k->running, end, i, [](const Running& a, Int slot) { return a.slot < slot; });
+    Running* r = std::lower_bound(k->running, end, i,
+                                  [](const Running& a, Int slot) { return a.slot < slot; });
     if (r != end && r->slot == i && r->word == unmarked(running)) {
       r->word = 0;
       --k->awaited;

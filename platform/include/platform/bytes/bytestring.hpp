@@ -297,7 +297,9 @@ class LazyChunkIterator {
   using value_type = ByteString;
   using difference_type = std::ptrdiff_t;
   LazyChunkIterator() = default;
-  explicit LazyChunkIterator(const LazyByteString& s) : held_(s.node_) { chunk_ = LazyByteString::chunkAt(s, next_); }
+  explicit LazyChunkIterator(const LazyByteString& s) : held_(s.node_) {
+    chunk_ = LazyByteString::chunkAt(s, next_);
+  }
   const ByteString& operator*() const { return *chunk_; }
   const ByteString* operator->() const { return chunk_; }
   LazyChunkIterator& operator++() {
@@ -305,7 +307,9 @@ class LazyChunkIterator {
     return *this;
   }
   void operator++(int) { ++*this; }
-  friend bool operator==(const LazyChunkIterator& a, std::default_sentinel_t) { return a.chunk_ == nullptr; }
+  friend bool operator==(const LazyChunkIterator& a, std::default_sentinel_t) {
+    return a.chunk_ == nullptr;
+  }
 
  private:
   Ref<Counted> held_;                     // the string's first node, if it has one

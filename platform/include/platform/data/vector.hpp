@@ -286,8 +286,8 @@ struct Store : Counted {
     endComputation(mark, checkIn(*this, i, running, true));
     return c.value;
   }
-  [[gnu::noinline]] const A& wake(const std::uint32_t* addr, Int i, std::uint32_t running, const Counted* mark,
-                                  const Cell<A>& c) const noexcept {
+  [[gnu::noinline]] const A& wake(const std::uint32_t* addr, Int i, std::uint32_t running,
+                                  const Counted* mark, const Cell<A>& c) const noexcept {
     detail::wakeWord(addr);
     --computations.depth;
     endComputation(mark, checkIn(*this, i, running, true));
