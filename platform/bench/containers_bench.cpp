@@ -3,7 +3,10 @@
 // insertion, looking every key up (in another random order, so that no container gains from
 // meeting its nodes in the order they were allocated), and the union of two maps of 10^6 keys
 // each (ours persistent; the standard way copies one map and inserts the other). Half of the
-// union's keys are shared.
+// union's keys are shared. And the boxed vector's reads against a std::vector's: 10^6 elements
+// generated and read once each (every read the first, which claims the element and calls the
+// generator; the baseline fills a std::vector by the same function and sums it), and read again
+// once evaluated (through each slot's state) or built from values (no state looked at).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 
 #include <platform/data/hashmap.hpp>
 #include <platform/data/map.hpp>
+#include <platform/data/vector.hpp>
 
 #include "bench_compare.hpp"
 
@@ -164,6 +168,62 @@ void hashUnion(benchmark::State& state) {
       });
 }
 BENCHMARK(hashUnion)->Name("HashMap union")->Unit(benchmark::kMillisecond);
+
+using Vector = platform::Vector<Int>;
+Int element(Int i) { return i * 3 + 1; }
+Int sumOf(const std::vector<Int>& xs) {
+  Int s = 0;
+  for (Int x : xs) s += x;
+  return s;
+}
+const std::vector<Int>& plainElements() {
+  static const std::vector<Int> xs = [] {
+    std::vector<Int> v(static_cast<std::size_t>(kN));
+    for (Int i = 0; i < kN; ++i) v[static_cast<std::size_t>(i)] = element(i);
+    return v;
+  }();
+  return xs;
+}
+Int sumOf(const Vector& v) {
+  Int s = 0;
+  for (Int i = 0; i < v.size(); ++i) s += v[i];
+  return s;
+}
+
+void vectorFirstRead(benchmark::State& state) {
+  bench::compare(
+      state,
+      [] {
+        benchmark::DoNotOptimize(sumOf(Vector::generate(kN, [](Int i) { return element(i); })));
+      },
+      [] {
+        std::vector<Int> v(static_cast<std::size_t>(kN));
+        for (Int i = 0; i < kN; ++i) v[static_cast<std::size_t>(i)] = element(i);
+        benchmark::DoNotOptimize(sumOf(v));
+      });
+}
+BENCHMARK(vectorFirstRead)->Name("Vector generate then read")->Unit(benchmark::kMillisecond);
+
+void vectorEvaluatedRead(benchmark::State& state) {
+  static const Vector v = [] {
+    Vector g = Vector::generate(kN, [](Int i) { return element(i); });
+    (void)sumOf(g);
+    return g;
+  }();
+  (void)plainElements();
+  bench::compare(
+      state, [] { benchmark::DoNotOptimize(sumOf(v)); },
+      [] { benchmark::DoNotOptimize(sumOf(plainElements())); });
+}
+BENCHMARK(vectorEvaluatedRead)->Name("Vector read, evaluated")->Unit(benchmark::kMillisecond);
+
+void vectorPlainRead(benchmark::State& state) {
+  static const Vector v = Vector::fromList(plainElements());
+  bench::compare(
+      state, [] { benchmark::DoNotOptimize(sumOf(v)); },
+      [] { benchmark::DoNotOptimize(sumOf(plainElements())); });
+}
+BENCHMARK(vectorPlainRead)->Name("Vector read, built from values")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace foundry

@@ -17,9 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include <platform/bytes/bytestring.hpp>
 #include <platform/core/lazy.hpp>
 #include <platform/core/lazy_foldr.hpp>
 #include <platform/core/lazylist.hpp>
+#include <platform/data/vector.hpp>
 
 namespace foundry::thread_memo_held_test {
 
@@ -234,6 +236,127 @@ TEST(MemoHeld, AListHandleDroppedOnAnotherThreadMeanwhileLeavesTheProducerItsLis
     }).join();
     EXPECT_EQ(probes().count(), 0u);
   }
+}
+
+// A generated vector's element: the generator that drops the last handle is the element's own,
+// or that of an element it reads (the element being computed further out then belongs to the
+// dropped block too).
+TEST(MemoHeld, AGeneratorThatDropsTheLastHandleToItsVectorRunsToTheEnd) {
+  struct Case {
+    const char* what;
+    platform::Int dropAt;  // the element whose generator drops the handle
+  };
+  const Case cases[] = {{"the element's own generator", 2},
+                        {"the generator of the element it reads", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::thread([c] {
+      static std::optional<platform::Vector<Probe>> cursor;
+      // The generator goes with the block, which is kept until the thread ends: what its captures
+      // point to outlives the thread.
+      static std::atomic<bool> dead;
+      dead = false;
+      bool aliveAfterDrop = false;
+      cursor = platform::Vector<Probe>::generate(
+          3, [s = Sentinel(&dead), &aliveAfterDrop, c](platform::Int i) {
+            if (i == c.dropAt) {
+              cursor.reset();  // the only handle to the vector
+              aliveAfterDrop = !dead.load();
+              return Probe(i);
+            }
+            return Probe((*cursor)[i - 1].v + 1);
+          });
+      const platform::Vector<Probe>& v = *cursor;
+      const Probe& p = v[2];
+      EXPECT_TRUE(aliveAfterDrop) << "the generator's captures were destroyed while it ran";
+      EXPECT_TRUE(probes().alive(&p)) << "the element handed back was destroyed";
+      EXPECT_EQ(p.v, 2);
+      EXPECT_FALSE(cursor.has_value());
+    }).join();
+    EXPECT_EQ(probes().count(), 0u) << "an element kept for its caller outlived its thread";
+  }
+}
+
+TEST(MemoHeld, AVectorsLastHandleDroppedOnAnotherThreadMeanwhileLeavesTheGeneratorItsElement) {
+  std::thread([] {
+    static std::optional<platform::Vector<Probe>> mine;
+    std::optional<platform::Vector<Probe>> theirs;
+    static std::atomic<bool> dead;  // outlives the thread, as the generator does
+    dead = false;
+    bool aliveAfterDrop = false;
+    mine = platform::Vector<Probe>::generate(
+        3, [s = Sentinel(&dead), &theirs, &aliveAfterDrop](platform::Int i) {
+          mine.reset();
+          std::thread([&theirs] { theirs.reset(); }).join();
+          aliveAfterDrop = !dead.load();
+          return Probe(40 + i);
+        });
+    theirs = *mine;
+    const platform::Vector<Probe>& v = *mine;
+    const Probe& p = v[2];
+    EXPECT_TRUE(aliveAfterDrop);
+    EXPECT_TRUE(probes().alive(&p));
+    EXPECT_EQ(p.v, 42);
+  }).join();
+  EXPECT_EQ(probes().count(), 0u);
+}
+
+// A deferred lazy byte string: the computation that drops the last handle is the string's own,
+// or that of the deferred string it gives (which the string's force walks into).
+TEST(MemoHeld, ALazyByteStringsComputationThatDropsTheLastHandleRunsToTheEnd) {
+  using platform::ByteString;
+  using platform::LazyByteString;
+  for (bool inGiven : {false, true}) {
+    SCOPED_TRACE(inGiven ? "the computation of the string it gives"
+                         : "the string's own computation");
+    std::thread([inGiven] {
+      static std::optional<LazyByteString> cursor;
+      std::atomic<bool> dead{false};
+      bool aliveAfterDrop = false;
+      auto drop = [&aliveAfterDrop, &dead] {
+        cursor.reset();  // the only handle to the string being computed
+        aliveAfterDrop = !dead.load();
+        return LazyByteString::fromChunks(
+            {ByteString::fromString("ab"), ByteString::fromString("cd")});
+      };
+      cursor = LazyByteString::deferred([s = Sentinel(&dead), drop, inGiven]() -> LazyByteString {
+        if (inGiven) return LazyByteString::deferred(drop);
+        return drop();
+      });
+      const LazyByteString& s = *cursor;
+      auto step = s.uncons();
+      EXPECT_TRUE(aliveAfterDrop) << "the computation's captures were destroyed while it ran";
+      ASSERT_TRUE(step.has_value());
+      EXPECT_EQ(step->first.toString(), "ab");
+      EXPECT_EQ(step->second.toStrict().toString(), "cd");
+      EXPECT_FALSE(cursor.has_value());
+    }).join();
+  }
+}
+
+TEST(MemoHeld, ALazyByteStringsLastHandleDroppedOnAnotherThreadMeanwhileLeavesItsChunk) {
+  using platform::ByteString;
+  using platform::LazyByteString;
+  std::thread([] {
+    static std::optional<LazyByteString> mine;
+    std::optional<LazyByteString> theirs;
+    std::atomic<bool> dead{false};
+    bool aliveAfterDrop = false;
+    mine = LazyByteString::deferred([s = Sentinel(&dead), &theirs, &aliveAfterDrop, &dead] {
+      mine.reset();
+      std::thread([&theirs] { theirs.reset(); }).join();
+      aliveAfterDrop = !dead.load();
+      return LazyByteString::fromChunks(
+          {ByteString::fromString("ab"), ByteString::fromString("cd")});
+    });
+    theirs = *mine;
+    const LazyByteString& s = *mine;
+    auto step = s.uncons();
+    EXPECT_TRUE(aliveAfterDrop);
+    ASSERT_TRUE(step.has_value());
+    EXPECT_EQ(step->first.toString(), "ab");
+    EXPECT_EQ(step->second.toStrict().toString(), "cd");
+  }).join();
 }
 
 }  // namespace foundry::thread_memo_held_test

@@ -4,7 +4,6 @@
 // to give the value. A cycle through two threads, which waits for ever, can be killed.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,17 +15,8 @@ namespace foundry::thread_memo_wait_test {
 using platform::testing::Kind;
 namespace memo_wait = platform::testing::memo_wait;
 
-// The kinds whose waits these tests cover: every kind but those still to come.
-std::vector<Kind> waitKinds() {
-  static const std::set<std::string> toCome = {
-      "a generated vector's element",
-      "a deferred lazy byte string's chunk",
-  };
-  std::vector<Kind> ks;
-  for (const Kind& k : platform::testing::kinds())
-    if (toCome.count(k.what) == 0) ks.push_back(k);
-  return ks;
-}
+// Every kind of memo cell of the platform.
+const std::vector<Kind>& waitKinds() { return platform::testing::kinds(); }
 
 TEST(MemoWait, ATimeLimitEndsTheWaitAndTheComputingThreadGoesOn) {
   memo_wait::expectATimeLimitEndsTheWait(waitKinds());

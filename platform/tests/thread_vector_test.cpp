@@ -5,7 +5,9 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,8 @@
 
 #include <platform/core/exception.hpp>
 #include <platform/data/vector.hpp>
+
+#include "chain_stacks.hpp"
 
 namespace foundry::thread_vector_test {
 
@@ -183,6 +187,79 @@ TEST(ThreadVector, ThreadsForcingTheSameSlotsWithoutTheProcessWideBarrier) {
   if (had) {
     asymmetricFences.store(true);
     deferredWaiters.fetch_sub(1);
+  }
+}
+
+// A generated vector whose every element reads the one before: reading the last computes them
+// all, each generator's call nested in the next one's, as deep as the vector is long, on any
+// thread. The same through a mutable vector over the same slots.
+TEST(ThreadVector, ElementsThatReadTheOneBeforeNestAsDeepAsTheVectorIsLong) {
+  platform::testing::onChainStacks([](std::size_t depth) {
+    const auto n = static_cast<Int>(depth);
+    std::optional<platform::Vector<Int>> v;
+    v = platform::Vector<Int>::generate(n,
+                                        [&v](Int i) { return i == 0 ? Int{0} : (*v)[i - 1] + 1; });
+    EXPECT_EQ((*v)[n - 1], n - 1);
+    EXPECT_TRUE(v->isEvaluated(0));
+    EXPECT_EQ((*v)[n / 2], n / 2);
+
+    std::optional<platform::IOVector<Int>> m;
+    m = platform::Vector<Int>::generate(n, [&m](Int i) {
+          return i == 0 ? Int{7} : m->read(i - 1) + 1;
+        }).unsafeThaw<platform::RealWorld>();
+    EXPECT_EQ(m->read(n - 1), n + 6);
+  });
+}
+
+// Elements that count how many of them live.
+struct Live {
+  explicit Live(Int x) : v(x) { count.fetch_add(1); }
+  Live(const Live& o) : v(o.v) { count.fetch_add(1); }
+  Live& operator=(const Live&) = delete;
+  ~Live() { count.fetch_sub(1); }
+  Int v;
+  static inline std::atomic<int> count{0};
+};
+
+// Threads each holding a handle to one generated vector read one element each, and each element's
+// generator drops its reader's handle, then waits for the others to have dropped theirs: the last
+// one goes while every other thread's generator runs, on one of those threads. Each thread still
+// gets its element (or its failure) and reads it; the block goes once the last of them has let it
+// go.
+TEST(ThreadVector, ABlockDroppedWhileThreadsComputeItsElementsLastsUntilTheyHaveThem) {
+  constexpr int kThreads = 6;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::optional<platform::Vector<Live>>> handles(kThreads);
+    std::barrier dropped(kThreads);
+    {
+      auto v = platform::Vector<Live>::generate(kThreads, [&handles, &dropped, round](Int i) {
+        handles[static_cast<std::size_t>(i)].reset();  // the reading thread's own handle
+        dropped.arrive_and_wait();
+        spinFor(std::chrono::microseconds((i * 7 + round) % 5 * 20), 0);
+        if (i == 0) platform::error(U"no element 0");
+        return Live(i * 2);
+      });
+      for (auto& h : handles) h = v;
+    }
+    std::barrier start(kThreads);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> ts;
+    for (int t = 0; t < kThreads; ++t)
+      ts.emplace_back([&, t] {
+        start.arrive_and_wait();
+        const platform::Vector<Live>& mine = *handles[static_cast<std::size_t>(t)];
+        try {
+          const Live& x = mine[t];
+          spinFor(std::chrono::microseconds(30), 0);  // read after the others have ended
+          if (x.v != t * 2 || t == 0) ++wrong;
+        } catch (const platform::ErrorCall&) {
+          if (t != 0) ++wrong;
+        }
+      });
+    for (auto& t : ts) t.join();
+    ASSERT_EQ(wrong.load(), 0) << "round " << round;
+    ASSERT_EQ(Live::count.load(), 0)
+        << "round " << round << ": the block outlived every thread that kept it";
   }
 }
 

@@ -7,8 +7,10 @@
 #include <new>
 
 #include <platform/core/detail/deferred_wait.hpp>
+#include <platform/core/detail/memo_cell.hpp>
 #include <platform/core/detail/memo_failure.hpp>
 #include <platform/core/exception.hpp>
+#include <platform/core/stack.hpp>
 
 namespace foundry::platform {
 
@@ -79,10 +81,14 @@ std::strong_ordering operator<=>(const ByteString& a, const ByteString& b) noexc
 // at most once: either it was built evaluated (a chunk and the rest), or it holds a thunk that
 // yields the lazy byte string standing at this position. Readers see a node as immutable; the
 // memo is filled by the thread that wins `state`, which holds that thread's running word
-// (core/detail/deferred_wait.hpp) while the thunk runs. A thunk that needs its own node would wait
-// for itself: it gets ErrorCall "LazyByteString: a chunk depends on itself" instead, which then
-// is the node's failure unless the thunk catches it. An asynchronous exception or a forced
-// unwind that ends the thunk leaves the node unevaluated, the thunk kept.
+// (core/detail/deferred_wait.hpp) while the thunk runs, and published as deferred values are
+// (`detail::publish`); a thread that finds it running waits at an interruptible point
+// (`detail::awaitRunning`). A thunk that needs its own node would wait for itself: it gets
+// ErrorCall "LazyByteString: a chunk depends on itself" instead, which then is the node's failure
+// unless the thunk catches it. An asynchronous exception or a forced unwind that ends the thunk
+// leaves the node unevaluated, the thunk kept. The thunk runs on the growing stack, the node held
+// by its computing frame (core/detail/memo_cell.hpp), so strings whose thunks read one another
+// nest as deep as they are chained, and a thunk may drop every handle to its own node.
 struct LazyByteString::Node : Counted {
   explicit Node(ByteString c, LazyByteString r)
       : state(kDone), head(std::move(c)), rest(std::move(r)) {}
@@ -90,46 +96,81 @@ struct LazyByteString::Node : Counted {
 
   // Makes the node evaluated: empty (head empty and rest empty) or a chunk with its rest.
   void force() const {
-    if (state.load(std::memory_order_acquire) != kDone) evaluate();
-    if (failure) std::rethrow_exception(failure);
+    if (state.load(std::memory_order_acquire) != kDone) [[unlikely]]
+      evaluate();
+    if (failure) [[unlikely]]
+      std::rethrow_exception(failure);
   }
 
   // One thread runs the thunk; others that arrive meanwhile wait for it, and claim the node
   // themselves when the thread running it was interrupted (core/detail/memo_failure.hpp).
-  void evaluate() const {
+  [[gnu::noinline]] void evaluate() const {
     for (;;) {
-      std::uint32_t expected = kIdle;
-      const std::uint32_t running = detail::runningWord();
-      if (state.compare_exchange_strong(expected, running, std::memory_order_acquire)) break;
-      if (expected == kDone) return;
-      if (detail::runningHere(expected)) chunkLoop();
-      state.wait(expected, std::memory_order_acquire);  // until done, or idle again
+      std::uint32_t st = state.load(std::memory_order_acquire);
+      if (st == kDone) return;
+      if (st == kIdle) {
+        const std::uint32_t running = detail::runningWord();
+        if (state.compare_exchange_strong(st, running, std::memory_order_acquire))
+          return produce(running);
+        continue;
+      }
+      if (detail::runningHere(st)) chunkLoop();
+      detail::awaitRunning(state, detail::wordAddress(state), detail::unmarked(st),
+                           detail::marked(st));
     }
+  }
+
+  // Runs the thunk of the node this thread has claimed, and publishes the outcome. Thunks that
+  // force one another nest through this frame (the claim's above ends in a jump to it): it holds
+  // little but the string the thunk gives and the node's hold.
+  [[gnu::noinline]] void produce(std::uint32_t running) const {
+    // The node lives until its chunk is handed back, whatever the thunk drops.
+    const detail::Computing held(*this);
     try {
-      // A thunk may yield another deferred string: walk to its first evaluated node.
-      LazyByteString s = thunk();
-      while (const Node* n = s.node()) {
-        n->force();
-        if (!n->head.empty() || !n->rest.isEmpty()) break;
-        s = LazyByteString();
-      }
-      if (const Node* n = s.node()) {
-        head = n->head;
-        rest = n->rest;
-      } else if (const ByteString* one = s.single()) {
-        head = *one;
-      }
+      // Here, or on a segment where the stack has no room.
+      if (stackHasRoom()) [[likely]]
+        keep(thunk());
+      else
+        produceOnSegment();
     } catch (...) {
-      if (detail::failurePassesOn()) {
-        state.store(kIdle, std::memory_order_release);
-        state.notify_all();
-        throw;
-      }
-      failure = std::current_exception();
+      if (fail(running)) throw;
     }
     thunk = nullptr;
-    state.store(kDone, std::memory_order_release);
-    state.notify_all();
+    publish(kDone, running);
+  }
+
+  // The same where the stack has no room left (out of line: what the switch to a segment needs
+  // takes no room in a level's frame).
+  [[gnu::noinline]] void produceOnSegment() const {
+    growStack([this] { keep(thunk()); });
+  }
+  // Keeps the first chunk of what the thunk gave, and the rest. A thunk may yield another deferred
+  // string: it is forced, and its first chunk and rest kept (an evaluated node is empty, head and
+  // rest, or a chunk and the rest).
+  [[gnu::noinline]] void keep(const LazyByteString& s) const {
+    if (const Node* n = s.node()) {
+      n->force();
+      head = n->head;
+      rest = n->rest;
+    } else if (const ByteString* one = s.single()) {
+      head = *one;
+    }
+  }
+
+  // The failure being handled ended the thunk: true when it interrupted this thread (the node is
+  // published idle again, the thunk kept, and the failure passes on); else it is kept as the
+  // node's, to be published with it.
+  [[gnu::noinline]] bool fail(std::uint32_t running) const noexcept {
+    if (detail::failurePassesOn()) {
+      publish(kIdle, running);
+      return true;
+    }
+    failure = std::current_exception();
+    return false;
+  }
+
+  void publish(std::uint32_t outcome, std::uint32_t running) const noexcept {
+    detail::publish(state, detail::wordAddress(state), outcome, detail::marked(running));
   }
 
   // Raises ErrorCall "LazyByteString: a chunk depends on itself".
@@ -137,6 +178,7 @@ struct LazyByteString::Node : Counted {
 
   // And the running words.
   static constexpr std::uint32_t kIdle = 0, kDone = 1;
+  static_assert(kDone < detail::kLeastRunningWord);
   mutable std::atomic<std::uint32_t> state{kIdle};
   mutable std::function<LazyByteString()> thunk;
   mutable ByteString head;
@@ -162,6 +204,16 @@ LazyByteString LazyByteString::fromChunks(const std::vector<ByteString>& chunks)
   return s;
 }
 
+const ByteString* LazyByteString::chunkAt(const LazyByteString& s, const LazyByteString*& next) {
+  next = nullptr;
+  const Node* n = s.node();
+  if (n == nullptr) return s.single();
+  n->force();
+  if (n->head.empty()) return nullptr;
+  next = &n->rest;
+  return &n->head;
+}
+
 std::optional<std::pair<ByteString, LazyByteString>> LazyByteString::unconsNode() const {
   const Node* n = node();
   n->force();
@@ -176,9 +228,19 @@ std::vector<ByteString> LazyByteString::toChunks() const {
 }
 
 Int LazyByteString::length() const {
+  // Node by node in place, holding the first (and so every later one): a level of deferred
+  // strings that read one another's lengths takes little stack.
+  if (!node_) return one_.length();
+  const Ref<Counted> held = node_;
   Int n = 0;
-  for (const ByteString& c : chunks()) n += c.length();
-  return n;
+  for (const LazyByteString* s = this;;) {
+    const Node* node = s->node();
+    if (node == nullptr) return n + s->one_.length();
+    node->force();
+    if (node->head.empty()) return n;
+    n += node->head.length();
+    s = &node->rest;
+  }
 }
 
 LazyByteString LazyByteString::take(Int64 n) const {

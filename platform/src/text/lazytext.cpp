@@ -27,8 +27,11 @@ std::vector<Text> LazyText::toChunks() const {
 }
 
 Int LazyText::length() const {
+  // Over the byte chunks in place (a level of deferred texts that read one another's lengths
+  // takes little stack): the characters are the bytes that do not continue one.
   Int n = 0;
-  for (const Text& c : chunks()) n += c.length();
+  for (const ByteString& c : bytes_.chunks())
+    for (Word8 b : c) n += (b & 0xC0) != 0x80 ? 1 : 0;
   return n;
 }
 

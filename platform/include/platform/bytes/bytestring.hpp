@@ -191,7 +191,10 @@ class LazyByteString {
     return chunkNode(std::move(c), std::move(rest));
   }
   // A lazy byte string computed by `thunk` when first examined. A thunk that examines the string
-  // it is computing raises ErrorCall "LazyByteString: a chunk depends on itself" there.
+  // it is computing raises ErrorCall "LazyByteString: a chunk depends on itself" there. The thunk
+  // runs on the growing stack (strings whose thunks read one another nest as deep as they are
+  // chained), and its string lives while it runs, whoever drops the last handle meanwhile. A
+  // thread that finds the thunk running on another waits at an interruptible point.
   static LazyByteString deferred(std::function<LazyByteString()> thunk);
   // The chunks in order, empty ones left out; shares their storage.
   static LazyByteString fromChunks(const std::vector<ByteString>& chunks);
@@ -276,6 +279,10 @@ class LazyByteString {
   [[nodiscard]] bool isEmpty() const noexcept { return !node_ && one_.empty(); }
   [[nodiscard]] std::optional<std::pair<ByteString, LazyByteString>> unconsNode() const;
   static LazyByteString chunkNode(ByteString c, LazyByteString rest);
+  friend class LazyChunkIterator;
+  // The first chunk of s, produced now, and the string after it (in `next`; null after a chunk
+  // held without a node), or null when s is empty. Both live as long as s does.
+  static const ByteString* chunkAt(const LazyByteString& s, const LazyByteString*& next);
   // A string of one chunk holds it without a node (a line, a strict string made lazy); any other
   // string is a chain of nodes. Never both; neither: the empty string.
   Ref<Counted> node_;
@@ -283,34 +290,31 @@ class LazyByteString {
 };
 
 // Walks the chunks of a lazy byte string, producing each as the walk reaches it. The string must
-// outlive the walk (a string of one chunk is walked in place).
+// outlive the walk (a string of one chunk is walked in place). The walk holds the string's first
+// node, and so every chunk after it, whatever a chunk's computation drops; a step copies nothing.
 class LazyChunkIterator {
  public:
   using value_type = ByteString;
   using difference_type = std::ptrdiff_t;
   LazyChunkIterator() = default;
-  explicit LazyChunkIterator(const LazyByteString& s) : one_(s.single()) {
-    if (!one_) cur_ = s.uncons();
+  explicit LazyChunkIterator(const LazyByteString& s) : held_(s.node_) {
+    chunk_ = LazyByteString::chunkAt(s, next_);
   }
-  const ByteString& operator*() const { return one_ ? *one_ : cur_->first; }
-  const ByteString* operator->() const { return one_ ? one_ : &cur_->first; }
+  const ByteString& operator*() const { return *chunk_; }
+  const ByteString* operator->() const { return chunk_; }
   LazyChunkIterator& operator++() {
-    if (one_) {
-      one_ = nullptr;
-      return *this;
-    }
-    LazyByteString rest = std::move(cur_->second);
-    cur_ = rest.uncons();
+    chunk_ = next_ == nullptr ? nullptr : LazyByteString::chunkAt(*next_, next_);
     return *this;
   }
   void operator++(int) { ++*this; }
   friend bool operator==(const LazyChunkIterator& a, std::default_sentinel_t) {
-    return !a.one_ && !a.cur_;
+    return a.chunk_ == nullptr;
   }
 
  private:
-  const ByteString* one_ = nullptr;
-  std::optional<std::pair<ByteString, LazyByteString>> cur_;
+  Ref<Counted> held_;                     // the string's first node, if it has one
+  const ByteString* chunk_ = nullptr;     // the chunk the walk is at, or null at the end
+  const LazyByteString* next_ = nullptr;  // the string after it, or null
 };
 
 struct LazyChunks {

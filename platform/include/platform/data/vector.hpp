@@ -29,8 +29,16 @@
 // exception or a forced unwind that ends the generator's call is no element's failure: it passes
 // on to that thread, and the element stays deferred, computed again by the next examination.
 //
+// A generator's call runs on the growing stack (core/stack.hpp): elements that read one another
+// nest as deep as they are chained, on any thread. The block lives while an element is computed
+// and the reference a read gives back stays valid, even when the generator (or another thread
+// meanwhile) drops the last handle to the vector: the element is then kept for the reader as a
+// deferred value is (`detail::Computing`, core/detail/memo_cell.hpp).
+//
 // Thread-safety: a `Vector` is immutable and may be read from any thread; a deferred element is
-// computed once, by the first thread that examines it (the others wait for it). An `MVector` is
+// computed once, by the first thread that examines it (the others wait for it, at an
+// interruptible point: an asynchronous exception thrown to a waiter, unless it is masked
+// uninterruptibly, ends its wait and leaves the element to the computing thread). An `MVector` is
 // used by the computation that holds it; nothing here locks.
 #pragma once
 
@@ -52,6 +60,7 @@
 #include <platform/control/st.hpp>
 #include <platform/core/base.hpp>
 #include <platform/core/detail/deferred_wait.hpp>
+#include <platform/core/detail/memo_cell.hpp>
 #include <platform/core/detail/memo_failure.hpp>
 #include <platform/core/foldable.hpp>
 #include <platform/core/lazy.hpp>
@@ -59,7 +68,9 @@
 #include <platform/core/monad.hpp>
 #include <platform/core/monoid.hpp>
 #include <platform/core/show.hpp>
+#include <platform/core/stack.hpp>
 #include <platform/memory/counted.hpp>
+#include <platform/memory/pool.hpp>
 #include <platform/numeric/hashable.hpp>
 
 namespace foundry::platform {
@@ -98,6 +109,34 @@ static_assert(kEmpty < detail::kLeastRunningWord, "a running word tells its slot
 
 // Raises ErrorCall "Vector: an element depends on itself".
 [[noreturn]] void elementLoop();
+
+// A generated block's computations hold it without counting (its first reads would pay two
+// locked instructions each): a block whose last handle goes while some of its slots are being
+// computed is kept, by the computations that were running then, until each has handed its value
+// back (vector.cpp).
+//
+// Who claimed a block's slots (`Store::claimer`): nobody yet, one thread (its running word), or
+// several threads.
+inline constexpr std::uint32_t kSeveralClaimers = 1;
+// Records another claimer of a block (out of line: a thread's first claim in the block).
+void noteClaimer(std::atomic<std::uint32_t>& claimer, std::uint32_t running) noexcept;
+// At the end of a generated block's life: true when some of its slots are being computed, and the
+// computations running them now keep it (freed once the last has handed its value back, through
+// `destroy` again with `released` set); false when the block may go now.
+bool keepWhileComputed(const Counted& block, const std::uint32_t* states, Int n, std::uint32_t base,
+                       bool* released) noexcept;
+// Called by a computation of slot i of `block` once it has published its outcome, on the paths
+// that some thread's wait, or a kept block, takes (out of line): when `block` is kept and this
+// computation was running when it was dropped, it lets the block go, and gives a hold on it for
+// its caller (when `forCaller`), to be given up once the value is read (`endComputation`); else
+// null.
+const Counted* checkIn(const Counted& block, Int i, std::uint32_t running, bool forCaller) noexcept;
+// A slot's computation is one of the thread's computations (core/detail/memo_cell.hpp): it counts
+// in their depth while it runs, and its end destroys the nodes kept for its own reads since
+// `mark`, the list's head as it began. `endComputation` is that end, out of line, and then gives
+// up the hold on its block that the computation may have been given (`checkIn`), keeping it for
+// the caller.
+void endComputation(const Counted* mark, const Counted* hold) noexcept;
 
 // One element slot is a state word and a cell: the word tells which member of the cell it holds.
 // A pending slot holds nothing until the block's generator has computed it, which the thread that
@@ -167,6 +206,8 @@ struct Store : Counted {
   // trivially destructible elements is freed without a look at each slot.
   mutable std::atomic<bool> holdsOthers{false};
   mutable Ref<Generator<A>> gen;  // set once, before the block is shared
+  // Who has claimed the block's slots: 0, a thread's running word, or `kSeveralClaimers`.
+  mutable std::atomic<std::uint32_t> claimer{0};
 
   // The word of slot i, holding its state exclusive-or base (`word`, `stateOf`).
   [[nodiscard]] std::atomic_ref<std::uint32_t> state(Int i) const noexcept {
@@ -197,44 +238,74 @@ struct Store : Counted {
   }
   [[gnu::noinline]] const A& readOther(Int i) const;
   // Computes pending slot i, which the caller has moved to its running word, and publishes the
-  // outcome.
+  // outcome. The generator runs on the growing stack, so that elements reading one another nest
+  // as deep as they are chained.
   [[gnu::always_inline]] const A& compute(Int i, std::uint32_t running) const {
+    if (claimer.load(std::memory_order_relaxed) != running) [[unlikely]]
+      noteClaimer(claimer, running);
     Cell<A>& c = cell(i);
+    Computations& cs = computations;
+    const Counted* mark = cs.kept.head;
+    ++cs.depth;
     try {
-      ::new (static_cast<void*>(&c.value)) A(gen->at(i));
+      if (stackHasRoom()) [[likely]]
+        ::new (static_cast<void*>(&c.value)) A(gen->at(i));
+      else
+        computeOnSegment(i);
     } catch (...) {
-      fail(i, running);
+      fail(i, running, mark);
       throw;
     }
     // `detail::publish`, its waiters' side out of line.
+    const std::uint32_t* addr = states + i;
     switch (detail::storeOutcome(state(i), word(kValue))) {
       case detail::Stored::kAlone:
+        --cs.depth;
+        if (cs.kept.head != mark) [[unlikely]]
+          endComputation(mark, nullptr);
         return c.value;
       case detail::Stored::kWaitersBefore:
-        return exchangeValue(i, running);
+        return exchangeValue(i, running, mark, c);
       case detail::Stored::kWaitersAfter:
         break;
     }
-    return wake(i);
+    return wake(addr, i, running, mark, c);
   }
-  [[gnu::noinline]] const A& exchangeValue(Int i, std::uint32_t running) const noexcept {
+  // The generator's call where the stack has no room left: on a segment (out of line, so that
+  // what the switch needs takes no room in the frame of a level that had room).
+  [[gnu::noinline]] void computeOnSegment(Int i) const {
+    growStack([this, i] { ::new (static_cast<void*>(&cell(i).value)) A(gen->at(i)); });
+  }
+  // The waiters' side of the publication of slot i's value, whose cell is c. Past the publication
+  // nothing reads the block but through a hold `checkIn` gives (a block let go meanwhile is not
+  // the computation's to keep).
+  [[gnu::noinline]] const A& exchangeValue(Int i, std::uint32_t running, const Counted* mark,
+                                           const Cell<A>& c) const noexcept {
     detail::exchangeOutcome(state(i), states + i, word(kValue), word(detail::marked(running)));
-    return cell(i).value;
+    --computations.depth;
+    endComputation(mark, checkIn(*this, i, running, true));
+    return c.value;
   }
-  [[gnu::noinline]] const A& wake(Int i) const noexcept {
-    detail::wakeWord(states + i);
-    return cell(i).value;
+  [[gnu::noinline]] const A& wake(const std::uint32_t* addr, Int i, std::uint32_t running,
+                                  const Counted* mark, const Cell<A>& c) const noexcept {
+    detail::wakeWord(addr);
+    --computations.depth;
+    endComputation(mark, checkIn(*this, i, running, true));
+    return c.value;
   }
-  // Publishes the outcome of slot i's computation that the failure being handled ended: pending
-  // again when it interrupted this thread; else the failure, kept.
-  [[gnu::noinline]] void fail(Int i, std::uint32_t running) const noexcept {
+  // Publishes the outcome of slot i's computation that the failure being handled ended (pending
+  // again when it interrupted this thread; else the failure, kept), and ends the computation.
+  [[gnu::noinline]] void fail(Int i, std::uint32_t running, const Counted* mark) const noexcept {
     if (detail::failurePassesOn()) {
       detail::publish(state(i), states + i, word(kPending), word(detail::marked(running)));
-      return;
+    } else {
+      ::new (static_cast<void*>(&cell(i).failure)) std::exception_ptr(std::current_exception());
+      holdsOthers.store(true, std::memory_order_relaxed);
+      detail::publish(state(i), states + i, word(kFailed), word(detail::marked(running)));
     }
-    ::new (static_cast<void*>(&cell(i).failure)) std::exception_ptr(std::current_exception());
-    holdsOthers.store(true, std::memory_order_relaxed);
-    detail::publish(state(i), states + i, word(kFailed), word(detail::marked(running)));
+    --computations.depth;
+    // The block is not read again on the way out.
+    endComputation(mark, checkIn(*this, i, running, false));
   }
   [[nodiscard]] bool isEvaluated(Int i) const;
   // The slot as a deferred value (a ready one when it is evaluated), computing nothing.
@@ -293,6 +364,42 @@ template <class A>
 Ref<Store<A>> newStore(Int n, std::uint32_t state = kEmpty) {
   if (n < 0) negativeVectorLength(n);
   return makeCounted<Store<A>>(n, state);
+}
+
+// A block made by `generate`: the only kind whose slots are computed, so the only one a
+// computation may be running in when its last handle goes.
+template <class A>
+struct GeneratedStore final : Store<A> {
+  using Store<A>::Store;
+  void destroy() const noexcept override {
+    if (!released && mayBeComputed() &&
+        keepWhileComputed(*this, this->states, this->n, this->base, &released))
+      return;
+    auto* self = const_cast<GeneratedStore*>(this);
+    self->~GeneratedStore();
+    detail::poolDeallocate(self, sizeof(GeneratedStore));
+  }
+  // False when no slot can be running: none was claimed, or only by this thread, which computes
+  // nothing now.
+  [[nodiscard]] bool mayBeComputed() const noexcept {
+    std::uint32_t c = this->claimer.load(std::memory_order_relaxed);
+    return c != 0 && (c != detail::ownRunningWord || computations.depth != 0);
+  }
+  mutable bool released = false;  // set once the computations that kept the block let it go
+};
+
+// n pending slots, computed by the generator set before the block is shared.
+template <class A>
+Ref<Store<A>> newGeneratedStore(Int n) {
+  if (n < 0) negativeVectorLength(n);
+  static_assert(alignof(GeneratedStore<A>) <= 16, "pool blocks are 16-byte aligned");
+  void* mem = detail::poolAllocate(sizeof(GeneratedStore<A>));
+  try {
+    return Ref<Store<A>>::adopt(::new (mem) GeneratedStore<A>(n, kPending));
+  } catch (...) {
+    detail::poolDeallocate(mem, sizeof(GeneratedStore<A>));
+    throw;
+  }
 }
 
 template <class A>
@@ -603,7 +710,7 @@ Vector<A> Vector<A>::fromList(const R& xs) {
 template <class A>
 template <class G>
 Vector<A> Vector<A>::generate(Int n, G g) {
-  auto s = detail::vec::newStore<A>(n, detail::vec::kPending);
+  auto s = detail::vec::newGeneratedStore<A>(n);
   s->gen = makeCounted<detail::vec::GeneratorOf<A, G>>(std::move(g));
   return Vector(std::move(s), 0, n);
 }
