@@ -90,6 +90,22 @@ TEST(MemoHeld, AComputationThatDropsTheLastHandleToItsValueRunsToTheEnd) {
   EXPECT_EQ(probes().count(), 0u) << "a value kept for its caller outlived its thread";
 }
 
+// The value is made on one thread and forced on another, which has made nothing of its own
+// before: kept for its caller, it goes with that thread, leaving nothing behind (under the leak
+// checker, what the thread's end freed into lists of its that the end had already closed).
+TEST(MemoHeld, AValueKeptForAThreadThatMadeNothingGoesWithIt) {
+  static std::optional<Lazy<Probe>> cursor;
+  cursor.emplace([] {
+    cursor.reset();
+    return Probe(9);
+  });
+  std::thread([] {
+    const Lazy<Probe>& x = *cursor;
+    EXPECT_EQ(x.force().v, 9);
+  }).join();
+  EXPECT_EQ(probes().count(), 0u);
+}
+
 // The walk over handed-back rests from the report: each force's step moves the cursor on to the
 // next rest, dropping the rest being computed.
 TEST(MemoHeld, ACursorOverHandedBackRestsReadsEveryValue) {

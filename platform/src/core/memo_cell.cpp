@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <platform/core/base.hpp>
+#include <platform/memory/pool.hpp>
 
 namespace foundry::platform::detail {
 
@@ -39,6 +40,10 @@ void keepComputed(const Counted& node) noexcept {
   if (!c.keyed) {
     c.keyed = true;
     pthread_setspecific(keptKey(), &c);
+    // The thread's end frees what is kept into this thread's pool: its lists are opened now, so
+    // that their own end (which comes first) closes them and those frees go to the system; lists
+    // first opened by a free after it would keep that block for good.
+    detail::poolDeallocate(detail::poolAllocate(sizeof(void*)), sizeof(void*));
   }
   if (++c.keptOutside <= kKeptOutside) return;
   // Outside every computation the list holds only such nodes: the oldest is at its bottom.
