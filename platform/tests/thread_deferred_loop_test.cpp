@@ -272,7 +272,7 @@ const std::vector<Cell>& cells() {
          });
          return std::function<Int()>([s] { return s.length(); });
        },
-       false},
+       true},
   };
   return table;
 }
