@@ -24,6 +24,7 @@
 #include "memo_kinds.hpp"
 #include "memo_wait.hpp"
 #include "stack_depth.hpp"
+#include "memo_probes.hpp"
 
 namespace foundry::chained_test {
 
@@ -36,37 +37,8 @@ using platform::testing::Read;
 
 // ---- held while computed ------------------------------------------------------------------------
 
-// Values whose lives the tests follow: every live one is in the set.
-struct Probes {
-  std::mutex m;
-  std::set<const void*> live;
-  bool alive(const void* p) {
-    std::lock_guard<std::mutex> g(m);
-    return live.count(p) != 0;
-  }
-  std::size_t count() {
-    std::lock_guard<std::mutex> g(m);
-    return live.size();
-  }
-};
-Probes& probes() {
-  static Probes p;
-  return p;
-}
-struct Probe {
-  explicit Probe(long x) : v(x) { enter(); }
-  Probe(const Probe& o) : v(o.v) { enter(); }
-  Probe& operator=(const Probe&) = delete;
-  ~Probe() {
-    std::lock_guard<std::mutex> g(probes().m);
-    probes().live.erase(this);
-  }
-  void enter() {
-    std::lock_guard<std::mutex> g(probes().m);
-    probes().live.insert(this);
-  }
-  long v;
-};
+using platform::testing::Probe;
+using platform::testing::probes;
 using Link = cw::detail::Chained<Probe>;
 
 // The ways a link is computed: each link's value is f() (a step ignores the value before it).

@@ -22,42 +22,14 @@
 #include <platform/core/lazy_foldr.hpp>
 #include <platform/core/lazylist.hpp>
 #include <platform/data/vector.hpp>
+#include "memo_probes.hpp"
 
 namespace foundry::thread_memo_held_test {
 
 using platform::Lazy;
 
-// Values whose lives the tests follow: every live one is in `live`.
-struct Probes {
-  std::mutex m;
-  std::set<const void*> live;
-  bool alive(const void* p) {
-    std::lock_guard<std::mutex> g(m);
-    return live.count(p) != 0;
-  }
-  std::size_t count() {
-    std::lock_guard<std::mutex> g(m);
-    return live.size();
-  }
-};
-Probes& probes() {
-  static Probes p;
-  return p;
-}
-struct Probe {
-  explicit Probe(long x) : v(x) { enter(); }
-  Probe(const Probe& o) : v(o.v) { enter(); }
-  Probe& operator=(const Probe&) = delete;
-  ~Probe() {
-    std::lock_guard<std::mutex> g(probes().m);
-    probes().live.erase(this);
-  }
-  void enter() {
-    std::lock_guard<std::mutex> g(probes().m);
-    probes().live.insert(this);
-  }
-  long v;
-};
+using platform::testing::Probe;
+using platform::testing::probes;
 
 // Captured by a computation: tells whether the computation's captures are still alive.
 struct Sentinel {

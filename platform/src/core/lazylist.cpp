@@ -72,17 +72,6 @@ void spinFor(std::uint64_t span) noexcept {
   for (std::uint64_t k = 0; k < span && ticks() - from < span; ++k) pause();
 }
 
-// The sleepers' count and the barrier of the deferred values (deferred_wait.hpp), around a sleep.
-struct Waiting {
-  Waiting() noexcept {
-    deferredWaiters.fetch_add(1, std::memory_order_seq_cst);
-    heavyFence();
-  }
-  ~Waiting() { deferredWaiters.fetch_sub(1, std::memory_order_release); }
-  Waiting(const Waiting&) = delete;
-  Waiting& operator=(const Waiting&) = delete;
-};
-
 // Moves the progress word on (clearing a sleeper's mark), waking its sleepers if it was marked.
 void bump(std::atomic<std::uint32_t>& progress) noexcept {
   std::uint32_t old = progress.load(std::memory_order_relaxed);

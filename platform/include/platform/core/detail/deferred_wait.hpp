@@ -140,6 +140,19 @@ template <class W>
   }
 }
 
+// A waiter's side of the pairing (above), for its scope: the thread counts itself among the
+// waiters and passes the process-wide barrier before it looks at the word it will sleep on, and
+// leaves the count as the scope ends (by an exception too).
+struct Waiting {
+  Waiting() noexcept {
+    deferredWaiters.fetch_add(1, std::memory_order_seq_cst);
+    heavyFence();
+  }
+  ~Waiting() { deferredWaiters.fetch_sub(1, std::memory_order_release); }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+};
+
 // Waits once for a running word (one of `running` or `waited`) to change: marks it waited and
 // sleeps; returns when it may have changed (the caller loads it again). The wait is an
 // interruptible point (`waitOnWordInterruptibly`): an asynchronous exception leaves it with the
@@ -147,15 +160,7 @@ template <class W>
 // its publication one wake).
 template <class W>
 void awaitRunning(W&& w, const std::uint32_t* addr, std::uint32_t running, std::uint32_t waited) {
-  struct Waiting {
-    Waiting() noexcept {
-      deferredWaiters.fetch_add(1, std::memory_order_seq_cst);
-      heavyFence();
-    }
-    ~Waiting() { deferredWaiters.fetch_sub(1, std::memory_order_release); }
-    Waiting(const Waiting&) = delete;
-    Waiting& operator=(const Waiting&) = delete;
-  } waiting;
+  const Waiting waiting;
   std::uint32_t cur = w.load(std::memory_order_acquire);
   if (cur == running && w.compare_exchange_strong(cur, waited, std::memory_order_acq_rel)) cur = waited;
   if (cur == waited) waitOnWordInterruptibly(addr, waited);
