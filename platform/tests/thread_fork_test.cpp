@@ -18,6 +18,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,7 +128,16 @@ TEST(ForkProcess, ChildFindsNoVariableLockedByTheParentsCommits) {
   auto a = newTVarIO(0L);
   auto b = newTVarIO(std::string("x"));
   auto stop = std::make_shared<std::atomic<bool>>(false);
-  std::vector<std::thread> ts;
+  // The committing threads are stopped and joined however the test ends.
+  struct Committers {
+    std::shared_ptr<std::atomic<bool>> stop;
+    std::vector<std::thread> ts;
+    ~Committers() {
+      stop->store(true);
+      for (auto& t : ts) t.join();
+    }
+  } committers{stop, {}};
+  auto& ts = committers.ts;
   for (int t = 0; t < 3; ++t)
     ts.emplace_back([=] {
       auto both = platform::then(modifyTVar(a, [](long x) { return x + 1; }),
@@ -139,19 +150,23 @@ TEST(ForkProcess, ChildFindsNoVariableLockedByTheParentsCommits) {
         static_cast<void>(readTVarIO(b));
       }
     });
-  for (int i = 0; i < 40; ++i) {
+  // (Under the thread sanitizer a fork copies its shadow of the whole process: fewer of them.)
+#if defined(__SANITIZE_THREAD__)
+  constexpr int kForks = 10;
+#else
+  constexpr int kForks = 40;
+#endif
+  for (int i = 0; i < kForks; ++i) {
     pid_t pid = forkProcess([=] {
       atomically(platform::then(modifyTVar(a, [](long x) { return x + 1; }),
                                 writeTVar(b, std::string("child"))));
       atomically(writeTVar(a, 5L));
       if (readTVarIO(a) != 5 || readTVarIO(b) != "child") ::_exit(10);
     });
-    ASSERT_GT(pid, 0);
+    ASSERT_GT(pid, 0) << std::strerror(errno);
     int s = reap(pid);
     EXPECT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) == 0) << s;
   }
-  stop->store(true);
-  for (auto& t : ts) t.join();
 }
 
 TEST(ForkProcess, ChildDeliveriesGoToItsOwnDispatcher) {

@@ -28,6 +28,7 @@
 #include <platform/system/mvar.hpp>
 #include <platform/system/thread.hpp>
 
+#include "chain_stacks.hpp"
 #include "stack_depth.hpp"
 
 namespace foundry::thread_stack_test {
@@ -110,8 +111,10 @@ TEST(GrowStack, GoesAsDeepAsTheInputOnEveryStack) {
 }
 
 // Deferred values each forcing the one before: the last one's force nests a computation a value.
+// (A chain's depth: the thread sanitizer keeps a whole call stack for each allocation made deep
+// down, so its memory grows with the square of the depth.)
 TEST(GrowStack, DeferredValuesChainAsDeepAsTheyAreMade) {
-  const std::size_t n = deepNesting;
+  const std::size_t n = platform::testing::chainDepth;
   auto run = [n] {
     std::vector<platform::Lazy<std::size_t>> xs;
     xs.reserve(n);
