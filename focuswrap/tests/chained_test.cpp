@@ -38,6 +38,7 @@ using platform::testing::Read;
 // ---- held while computed ------------------------------------------------------------------------
 
 using platform::testing::Probe;
+using platform::testing::expectHandedBackWhole;
 using platform::testing::probes;
 using Link = cw::detail::Chained<Probe>;
 
@@ -73,9 +74,7 @@ TEST(Chained, ALinkWhoseComputationDropsTheLastHandleToItRunsToTheEnd) {
       }));
       const Link& x = *cursor;
       const Probe& p = x.force();
-      EXPECT_TRUE(aliveAfterDrop) << "the computation's captures were destroyed while it ran";
-      EXPECT_TRUE(probes().alive(&p)) << "the value handed back was destroyed";
-      EXPECT_EQ(p.v, 42);
+      expectHandedBackWhole(aliveAfterDrop, p, 42);
       EXPECT_FALSE(cursor.has_value());
     }).join();
     EXPECT_EQ(probes().count(), 0u) << "a link kept for its reader outlived its thread";
@@ -100,9 +99,7 @@ TEST(Chained, AHandleDroppedOnAnotherThreadMeanwhileLeavesTheComputationItsLink)
       theirs.emplace(*mine);
       const Link& x = *mine;
       const Probe& p = x.force();
-      EXPECT_TRUE(aliveAfterDrop);
-      EXPECT_TRUE(probes().alive(&p));
-      EXPECT_EQ(p.v, 5);
+      expectHandedBackWhole(aliveAfterDrop, p, 5);
     }).join();
     EXPECT_EQ(probes().count(), 0u);
   }

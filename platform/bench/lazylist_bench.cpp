@@ -29,9 +29,9 @@ LazyList<Int> fresh() {
   return LazyList<Int>::generate([](std::size_t i) { return element(i); });
 }
 
-// Each of `readers` threads reads every element of one fresh list, in order, all starting at once.
-void readTogether(int readers) {
-  LazyList<Int> xs = fresh();
+// Each of `readers` threads reads every element of xs, in order, all starting at once.
+template <class Xs>
+void readTogether(const Xs& xs, int readers) {
   std::latch start(readers);
   std::vector<std::thread> ts;
   ts.reserve(static_cast<std::size_t>(readers));
@@ -45,20 +45,8 @@ void readTogether(int readers) {
   for (auto& t : ts) t.join();
 }
 
-// The same reads of a vector made beforehand.
-void readVectorTogether(const std::vector<Int>& v, int readers) {
-  std::latch start(readers);
-  std::vector<std::thread> ts;
-  ts.reserve(static_cast<std::size_t>(readers));
-  for (int t = 0; t < readers; ++t)
-    ts.emplace_back([&] {
-      start.arrive_and_wait();
-      Int sum = 0;
-      for (std::size_t i = 0; i < kElements; ++i) sum += v[i];
-      benchmark::DoNotOptimize(sum);
-    });
-  for (auto& t : ts) t.join();
-}
+// The same reads of one fresh list.
+void readTogether(int readers) { readTogether(fresh(), readers); }
 
 std::vector<Int> filled() {
   std::vector<Int> v;
@@ -69,7 +57,7 @@ std::vector<Int> filled() {
 
 void EightReadersVsEightOnAVector(benchmark::State& state) {
   const std::vector<Int> v = filled();
-  bench::compare(state, [] { readTogether(kReaders); }, [&] { readVectorTogether(v, kReaders); });
+  bench::compare(state, [] { readTogether(kReaders); }, [&] { readTogether(v, kReaders); });
 }
 BENCHMARK(EightReadersVsEightOnAVector)->Unit(benchmark::kMillisecond)->UseRealTime();
 

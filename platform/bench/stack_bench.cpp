@@ -12,6 +12,7 @@
 #include <platform/core/stack.hpp>
 
 #include "bench_compare.hpp"
+#include "../tests/stack_edge.hpp"
 
 namespace foundry {
 namespace {
@@ -52,23 +53,6 @@ BENCHMARK(InPlaceCheck);
   benchmark::DoNotOptimize(s);
 }
 
-// Calls f once the recursion has crossed into `segments` segments (a level that finds more stack
-// left below it than the one before is on a new one) and is at the floor of the last one, so
-// that a check in f crosses into the next.
-template <class F>
-void atTheEdgeOf(int segments, F& f, int crossed = 0, std::size_t leftBefore = SIZE_MAX) {
-  volatile char pad[2048];
-  pad[0] = 0;
-  const std::size_t leftHere = platform::remainingStack();
-  if (leftHere > leftBefore) ++crossed;
-  if (crossed == segments && !platform::stackHasRoom()) {
-    f();
-    return;
-  }
-  growStack([&] { atTheEdgeOf(segments, f, crossed, leftHere); });
-  pad[1] = pad[0];
-}
-
 void Crossing(benchmark::State& state) {
   auto run = [&] {
     bench::compare(
@@ -79,7 +63,7 @@ void Crossing(benchmark::State& state) {
           benchmark::DoNotOptimize(s);
         });
   };
-  atTheEdgeOf(static_cast<int>(state.range(0)) - 1, run);
+  platform::testing::atTheEdgeOf(static_cast<int>(state.range(0)) - 1, run);
 }
 BENCHMARK(Crossing)->ArgName("into_segment")->DenseRange(1, 8);
 

@@ -21,6 +21,7 @@
 
 #include <platform/core/read.hpp>
 
+#include "../tests/read_forms.hpp"
 #include "round_trip.hpp"
 
 namespace foundry {
@@ -60,19 +61,14 @@ struct platform::Read<Forms<Shared>> {
     for (Word k : kids) h = h * 1000003u + k + 1;
     return F{h};
   }
-  static ReadPrec<F> later(const ReadPrec<F>& p) {
-    if constexpr (Shared) {
-      return p;
-    } else {
-      return platform::fmap([](F f) { return f; }, p);
-    }
-  }
   static ReadPrec<F> readPrec() {
+    using testing::apart;
     return parens(choice(
         readConstructor<F>(U"L", [] { return node(1, {}); }),
         readConstructor<F, F>(U"C", [](F x) { return node(2, {x.tree}); }),
-        later(readConstructor<F, F, F>(U"C", [](F x, F y) { return node(3, {x.tree, y.tree}); })),
-        later(readConstructor<F, F, Int>(
+        apart<Shared>(
+            readConstructor<F, F, F>(U"C", [](F x, F y) { return node(3, {x.tree, y.tree}); })),
+        apart<Shared>(readConstructor<F, F, Int>(
             U"C", [](F x, Int n) { return node(4, {x.tree, static_cast<Word>(n)}); })),
         readConstructor<F>(U"A", [] { return node(5, {}); }),
         readConstructor<F>(U"A", [] { return node(6, {}); })));

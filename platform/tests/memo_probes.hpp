@@ -7,6 +7,8 @@
 //   EXPECT_EQ(probes().count(), 0u);      // every probe gone, once nothing holds them
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <mutex>
 #include <set>
@@ -44,5 +46,14 @@ struct Probe {
   }
   long v;
 };
+
+// What a read hands back when the computation it ran dropped the handles to its value meanwhile:
+// the computation's captures still lived after the drop (`capturesLived`, which the computation
+// noted), and the value handed back, `p`, lives and is the one made, `want`.
+inline void expectHandedBackWhole(bool capturesLived, const Probe& p, long want) {
+  EXPECT_TRUE(capturesLived) << "the computation's captures were destroyed while it ran";
+  EXPECT_TRUE(probes().alive(&p)) << "the value handed back was destroyed";
+  EXPECT_EQ(p.v, want);
+}
 
 }  // namespace foundry::platform::testing

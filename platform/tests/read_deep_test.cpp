@@ -230,19 +230,26 @@ struct platform::Read<read_deep_test::T0> {
   }
 };
 
+namespace read_deep_test {
+// A level of T (T2, DupLevel): "D x y", "D x y n", "C" or "D x", x a T and y a U.
+template <class T, class U>
+platform::ReadPrec<T> levelReadPrec() {
+  using namespace platform;
+  auto made = [] {
+    Work::count();
+    return T{};
+  };
+  return parens(choice(readConstructor<T, T, U>(U"D", [made](T, U) { return made(); }),
+                       readConstructor<T, U, U, Int>(U"D", [made](U, U, Int) { return made(); }),
+                       readConstructor<T>(U"C", made),
+                       readConstructor<T, T>(U"D", [made](T) { return made(); })));
+}
+}  // namespace read_deep_test
+
 template <>
 struct platform::Read<read_deep_test::T2> {
-  using T = read_deep_test::T2;
-  using U = read_deep_test::T0;
-  static ReadPrec<T> readPrec() {
-    auto made = [] {
-      read_deep_test::Work::count();
-      return T{};
-    };
-    return parens(choice(readConstructor<T, T, U>(U"D", [made](T, U) { return made(); }),
-                         readConstructor<T, U, U, Int>(U"D", [made](U, U, Int) { return made(); }),
-                         readConstructor<T>(U"C", made),
-                         readConstructor<T, T>(U"D", [made](T) { return made(); })));
+  static ReadPrec<read_deep_test::T2> readPrec() {
+    return read_deep_test::levelReadPrec<read_deep_test::T2, read_deep_test::T0>();
   }
 };
 
@@ -261,17 +268,8 @@ struct platform::Read<read_deep_test::Dup<K>> {
 
 template <int K>
 struct platform::Read<read_deep_test::DupLevel<K>> {
-  using T = read_deep_test::DupLevel<K>;
-  using U = read_deep_test::Dup<K>;
-  static ReadPrec<T> readPrec() {
-    auto made = [] {
-      read_deep_test::Work::count();
-      return T{};
-    };
-    return parens(choice(readConstructor<T, T, U>(U"D", [made](T, U) { return made(); }),
-                         readConstructor<T, U, U, Int>(U"D", [made](U, U, Int) { return made(); }),
-                         readConstructor<T>(U"C", made),
-                         readConstructor<T, T>(U"D", [made](T) { return made(); })));
+  static ReadPrec<read_deep_test::DupLevel<K>> readPrec() {
+    return read_deep_test::levelReadPrec<read_deep_test::DupLevel<K>, read_deep_test::Dup<K>>();
   }
 };
 

@@ -11,6 +11,7 @@
 
 #include "expect_throw.hpp"
 #include "read_fixture.hpp"
+#include "read_forms.hpp"
 
 namespace foundry {
 namespace read_form_test {
@@ -62,13 +63,6 @@ struct TwoWays {
 template <bool Shared>
 struct platform::Read<read_form_test::Opts<Shared>> {
   using O = read_form_test::Opts<Shared>;
-  static ReadPrec<O> later(const ReadPrec<O>& p) {
-    if constexpr (Shared) {
-      return p;
-    } else {
-      return platform::fmap([](O o) { return o; }, p);
-    }
-  }
   static ReadPrec<O> readPrec() {
     auto cat = [](std::u32string_view name, std::initializer_list<String> fields) {
       String out(name);
@@ -76,15 +70,17 @@ struct platform::Read<read_form_test::Opts<Shared>> {
       for (const String& f : fields) out += (out.back() == U'(' ? U"" : U",") + f;
       return O{out + U")"};
     };
+    using testing::apart;
     return parens(choice(
         readConstructor<O>(U"L", [] { return O{U"L"}; }),
         readConstructor<O, O>(U"C", [cat](O x) { return cat(U"C1", {x.v}); }),
-        later(readConstructor<O, O, O>(U"C", [cat](O x, O y) { return cat(U"C2", {x.v, y.v}); })),
-        later(readConstructor<O, O, Int>(
+        apart<Shared>(
+            readConstructor<O, O, O>(U"C", [cat](O x, O y) { return cat(U"C2", {x.v, y.v}); })),
+        apart<Shared>(readConstructor<O, O, Int>(
             U"C", [cat](O x, Int n) { return cat(U"C3", {x.v, platform::show(n)}); })),
         readConstructor<O>(U"A", [] { return O{U"A1"}; }),
         readConstructor<O, O, O>(U"D", [cat](O x, O y) { return cat(U"D1", {x.v, y.v}); }),
-        later(readConstructor<O, O, O, O>(
+        apart<Shared>(readConstructor<O, O, O, O>(
             U"D", [cat](O x, O y, O z) { return cat(U"D2", {x.v, y.v, z.v}); })),
         readConstructor<O>(U"A", [] { return O{U"A2"}; })));
   }
@@ -103,19 +99,13 @@ template <bool Shared>
 struct platform::Read<read_form_test::Flat<Shared>> {
   using F = read_form_test::Flat<Shared>;
   using T = read_form_test::TwoWays;
-  static ReadPrec<F> later(const ReadPrec<F>& p) {
-    if constexpr (Shared) {
-      return p;
-    } else {
-      return platform::fmap([](F f) { return f; }, p);
-    }
-  }
   static ReadPrec<F> readPrec() {
+    using testing::apart;
     return parens(choice(
         readConstructor<F, T>(U"P", [](T a) { return F{U"P1(" + a.v + U")"}; }),
-        later(readConstructor<F, T, T>(U"P",
-                                       [](T a, T b) { return F{U"P2(" + a.v + U"," + b.v + U")"}; })),
-        later(readConstructor<F, T, Int>(
+        apart<Shared>(readConstructor<F, T, T>(
+            U"P", [](T a, T b) { return F{U"P2(" + a.v + U"," + b.v + U")"}; })),
+        apart<Shared>(readConstructor<F, T, Int>(
             U"P", [](T a, Int n) { return F{U"P3(" + a.v + U"," + platform::show(n) + U")"}; }))));
   }
 };

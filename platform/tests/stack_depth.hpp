@@ -32,21 +32,21 @@ inline constexpr std::size_t deepRecursion = 10000;
 inline constexpr std::size_t deepRecursion = deepNesting;
 #endif
 
-// Runs f on a thread whose stack is `size` bytes (at least PTHREAD_STACK_MIN): a test of what
-// a small stack still does. On the smallest stacks f should do little but its work, and leave
-// its checks to the caller.
-template <class F>
-void onStackOf(std::size_t size, F f) {
+// Runs f on a new thread whose attributes `set` sets (on a fresh pthread_attr_t; false: they
+// could not be set), and joins it; what f throws is thrown here.
+template <class Set, class F>
+void onThreadSetBy(Set set, F f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  struct Destroy {
+    pthread_attr_t* a;
+    ~Destroy() { pthread_attr_destroy(a); }
+  } destroy{&attr};
+  if (!set(attr)) throw std::runtime_error("the thread's attributes could not be set");
   struct Box {
     F* f;
     std::exception_ptr failure;
   } box{&f, nullptr};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  if (pthread_attr_setstacksize(&attr, size) != 0) {
-    pthread_attr_destroy(&attr);
-    throw std::runtime_error("pthread_attr_setstacksize failed");
-  }
   pthread_t thread;
   auto body = [](void* arg) -> void* {
     auto* b = static_cast<Box*>(arg);
@@ -57,13 +57,19 @@ void onStackOf(std::size_t size, F f) {
     }
     return nullptr;
   };
-  if (pthread_create(&thread, &attr, body, &box) != 0) {
-    pthread_attr_destroy(&attr);
+  if (pthread_create(&thread, &attr, body, &box) != 0)
     throw std::runtime_error("pthread_create failed");
-  }
   pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
   if (box.failure) std::rethrow_exception(box.failure);
+}
+
+// Runs f on a thread whose stack is `size` bytes (at least PTHREAD_STACK_MIN): a test of what
+// a small stack still does. On the smallest stacks f should do little but its work, and leave
+// its checks to the caller.
+template <class F>
+void onStackOf(std::size_t size, F f) {
+  onThreadSetBy([size](pthread_attr_t& a) { return pthread_attr_setstacksize(&a, size) == 0; },
+                std::move(f));
 }
 
 template <class F>

@@ -79,27 +79,8 @@ struct TwoStacks {
 
 // Runs f on a thread whose stack is the given one.
 void onThreadStack(char* stack, std::size_t size, const std::function<void()>& f) {
-  struct Box {
-    const std::function<void()>* f;
-    std::exception_ptr failure;
-  } box{&f, nullptr};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstack(&attr, stack, size);
-  pthread_t t;
-  auto body = [](void* p) -> void* {
-    auto* b = static_cast<Box*>(p);
-    try {
-      (*b->f)();
-    } catch (...) {
-      b->failure = std::current_exception();
-    }
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&t, &attr, body, &box), 0);
-  pthread_attr_destroy(&attr);
-  pthread_join(t, nullptr);
-  if (box.failure) std::rethrow_exception(box.failure);
+  platform::testing::onThreadSetBy(
+      [=](pthread_attr_t& a) { return pthread_attr_setstack(&a, stack, size) == 0; }, f);
 }
 
 int testSignal() { return SIGRTMIN + 3; }

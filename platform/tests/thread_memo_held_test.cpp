@@ -29,6 +29,7 @@ namespace foundry::thread_memo_held_test {
 using platform::Lazy;
 
 using platform::testing::Probe;
+using platform::testing::expectHandedBackWhole;
 using platform::testing::probes;
 
 // Captured by a computation: tells whether the computation's captures are still alive.
@@ -54,9 +55,7 @@ TEST(MemoHeld, AComputationThatDropsTheLastHandleToItsValueRunsToTheEnd) {
     });
     const Lazy<Probe>& x = *cursor;
     const Probe& p = x.force();
-    EXPECT_TRUE(aliveAfterDrop) << "the computation's captures were destroyed while it ran";
-    EXPECT_TRUE(probes().alive(&p)) << "the value handed back was destroyed";
-    EXPECT_EQ(p.v, 42);
+    expectHandedBackWhole(aliveAfterDrop, p, 42);
     EXPECT_FALSE(cursor.has_value());
   }).join();
   EXPECT_EQ(probes().count(), 0u) << "a value kept for its caller outlived its thread";
@@ -138,9 +137,7 @@ TEST(MemoHeld, AHandleDroppedOnAnotherThreadMeanwhileLeavesTheComputationItsValu
     theirs = *mine;
     const Lazy<Probe>& x = *mine;
     const Probe& p = x.force();
-    EXPECT_TRUE(aliveAfterDrop);
-    EXPECT_TRUE(probes().alive(&p));
-    EXPECT_EQ(p.v, 5);
+    expectHandedBackWhole(aliveAfterDrop, p, 5);
   }).join();
   EXPECT_EQ(probes().count(), 0u);
 }
@@ -191,9 +188,7 @@ TEST(MemoHeld, AListProducerThatDropsTheLastHandleToItsListRunsToTheEnd) {
       EXPECT_EQ((*cursor)[0].v, 40);
       const LazyList<Probe>& xs = *cursor;
       const Probe& p = xs[1];
-      EXPECT_TRUE(aliveAfterDrop) << "the producer's captures were destroyed while it ran";
-      EXPECT_TRUE(probes().alive(&p)) << "the element handed back was destroyed";
-      EXPECT_EQ(p.v, 41);
+      expectHandedBackWhole(aliveAfterDrop, p, 41);
       EXPECT_FALSE(cursor.has_value());
     }).join();
     EXPECT_EQ(probes().count(), 0u) << "a list kept for its reader outlived its thread";
@@ -218,9 +213,7 @@ TEST(MemoHeld, AListHandleDroppedOnAnotherThreadMeanwhileLeavesTheProducerItsLis
       theirs.emplace(*mine);
       const LazyList<Probe>& xs = *mine;
       const Probe& p = xs[0];
-      EXPECT_TRUE(aliveAfterDrop);
-      EXPECT_TRUE(probes().alive(&p));
-      EXPECT_EQ(p.v, 5);
+      expectHandedBackWhole(aliveAfterDrop, p, 5);
     }).join();
     EXPECT_EQ(probes().count(), 0u);
   }
@@ -256,9 +249,7 @@ TEST(MemoHeld, AGeneratorThatDropsTheLastHandleToItsVectorRunsToTheEnd) {
           });
       const platform::Vector<Probe>& v = *cursor;
       const Probe& p = v[2];
-      EXPECT_TRUE(aliveAfterDrop) << "the generator's captures were destroyed while it ran";
-      EXPECT_TRUE(probes().alive(&p)) << "the element handed back was destroyed";
-      EXPECT_EQ(p.v, 2);
+      expectHandedBackWhole(aliveAfterDrop, p, 2);
       EXPECT_FALSE(cursor.has_value());
     }).join();
     EXPECT_EQ(probes().count(), 0u) << "an element kept for its caller outlived its thread";
@@ -282,9 +273,7 @@ TEST(MemoHeld, AVectorsLastHandleDroppedOnAnotherThreadMeanwhileLeavesTheGenerat
     theirs = *mine;
     const platform::Vector<Probe>& v = *mine;
     const Probe& p = v[2];
-    EXPECT_TRUE(aliveAfterDrop);
-    EXPECT_TRUE(probes().alive(&p));
-    EXPECT_EQ(p.v, 42);
+    expectHandedBackWhole(aliveAfterDrop, p, 42);
   }).join();
   EXPECT_EQ(probes().count(), 0u);
 }

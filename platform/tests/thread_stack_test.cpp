@@ -30,6 +30,7 @@
 
 #include "chain_stacks.hpp"
 #include "stack_depth.hpp"
+#include "stack_edge.hpp"
 
 namespace foundry::thread_stack_test {
 
@@ -369,23 +370,6 @@ long threadFaults() {
   return u.ru_minflt + u.ru_majflt;
 }
 
-// Calls f once the recursion has crossed into `segments` segments (a level that finds more stack
-// left below it than the one before is on a new one) and is at the floor of the last one, so
-// that a check in f crosses into the next.
-void atTheEdgeOf(int segments, const std::function<void()>& f, int crossed = 0,
-                 std::size_t leftBefore = SIZE_MAX) {
-  volatile char pad[2048];
-  pad[0] = 0;
-  const std::size_t leftHere = platform::remainingStack();
-  if (leftHere > leftBefore) ++crossed;
-  if (crossed == segments && !platform::stackHasRoom()) {
-    f();
-    return;
-  }
-  growStack([&] { atTheEdgeOf(segments, f, crossed, leftHere); });
-  pad[1] = pad[0];
-}
-
 // n levels of a KiB each, every page of them written.
 std::size_t pages(std::size_t n) {
   volatile char frame[1024];
@@ -406,7 +390,7 @@ TEST(GrowStack, ARecursionHoveringAtASegmentsEdgeCrossesItWithoutFaults) {
     SCOPED_TRACE(segments + 1);
     long faults = -1;
     platform::testing::onStackOf(256 * 1024, [&] {
-      atTheEdgeOf(segments, [&] {
+      platform::testing::atTheEdgeOf(segments, [&] {
         growStack([] { return pages(32); });
         const long before = threadFaults();
         std::size_t sum = 0;
