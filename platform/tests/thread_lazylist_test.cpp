@@ -174,4 +174,51 @@ TEST(ThreadLazyList, AnEarlyReadIsNotHeldUpByAFarReadersRequest) {
   EXPECT_EQ(calls.load(), kFar + 1);
 }
 
+
+// The list's last handle goes on one of its readers while the others may still run: nothing but
+// the handles' count orders the work of the threads that made its elements (whichever held the
+// role as the readers went on, each making positions in the blocks it added) before the
+// destruction of those elements and blocks, on whichever thread lets go last.
+TEST(ThreadLazyList, TheReaderThatLetsGoLastDestroysWhatEveryThreadMade) {
+  struct Element {
+    explicit Element(std::size_t i, std::atomic<long>* count) : text(label(i)), live(count) {
+      live->fetch_add(1, std::memory_order_relaxed);
+    }
+    Element(const Element& o) : text(o.text), live(o.live) {
+      live->fetch_add(1, std::memory_order_relaxed);
+    }
+    Element& operator=(const Element&) = default;
+    ~Element() {
+      text.assign("gone");  // a write to what the making thread wrote, on the destroying thread
+      live->fetch_sub(1, std::memory_order_relaxed);
+    }
+    std::string text;
+    std::atomic<long>* live;
+  };
+  constexpr std::size_t kUpTo = 20'000;  // past the blocks the node holds itself
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<long> live{0};
+    std::latch start(kThreads);
+    std::atomic<std::size_t> wrong{0};
+    std::vector<std::thread> ts;
+    {
+      auto xs = LazyList<Element>::generate([&live](std::size_t i) { return Element(i, &live); });
+      for (int t = 0; t < kThreads; ++t)
+        // Each reader reads to a point of its own, the nearest ones last.
+        ts.emplace_back([&, t, mine = xs]() mutable {
+          start.arrive_and_wait();
+          const std::size_t last = kUpTo / kThreads * static_cast<std::size_t>(kThreads - t) - 1;
+          std::size_t bad = 0;
+          for (std::size_t i = 0; i <= last; ++i) bad += mine[i].text != label(i);
+          wrong.fetch_add(bad);
+          mine = LazyList<Element>();  // lets go before the thread ends, and before any join
+        });
+    }  // the test's own handle goes while the readers run
+    for (auto& t : ts) t.join();
+    EXPECT_EQ(wrong.load(), 0u);
+    EXPECT_EQ(live.load(), 0) << "elements were left undestroyed";
+  }
+}
+
 }  // namespace foundry::thread_lazylist_test

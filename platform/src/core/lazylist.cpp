@@ -81,6 +81,13 @@ void bump(std::atomic<std::uint32_t>& progress) noexcept {
   if ((old & 1) != 0) wakeWord(wordAddress(progress));
 }
 
+// Without the process-wide barrier every publication comes to the wakes below: a full fence
+// orders the producing thread's store (of `made`, or of the role) before its look at what the
+// sleepers asked for.
+void fenceWithoutTheBarrier() noexcept {
+  if (!asymmetricFences.load(std::memory_order_relaxed)) fullFence();
+}
+
 }  // namespace
 
 EndlessProgress::Waited EndlessProgress::await(std::size_t i, std::uint32_t holder, bool spin) {
@@ -123,9 +130,7 @@ EndlessProgress::Waited EndlessProgress::await(std::size_t i, std::uint32_t hold
 }
 
 void EndlessProgress::wakeMade(std::size_t n) noexcept {
-  // Without the process-wide barrier every publication comes here: a full fence orders the store
-  // of `made` before the look at what the sleepers asked for.
-  if (!asymmetricFences.load(std::memory_order_relaxed)) fullFence();
+  fenceWithoutTheBarrier();
   if (awaited.load(std::memory_order_relaxed) > n) return;
   // Every sleeper wakes and looks again; those still waiting ask again.
   awaited.store(~std::size_t{0}, std::memory_order_relaxed);
@@ -135,12 +140,12 @@ void EndlessProgress::wakeMade(std::size_t n) noexcept {
 void EndlessProgress::wakeAsked(std::size_t n) noexcept {
   // A reader asks before it looks at the role: either it sees the light hold (and takes the role
   // over after a moment) or this look sees what it asked for.
-  if (!asymmetricFences.load(std::memory_order_relaxed)) fullFence();
+  fenceWithoutTheBarrier();
   if (wanted.load(std::memory_order_relaxed) > n) wakeAll();
 }
 
 void EndlessProgress::wakeAll() noexcept {
-  if (!asymmetricFences.load(std::memory_order_relaxed)) fullFence();
+  fenceWithoutTheBarrier();
   awaited.store(~std::size_t{0}, std::memory_order_relaxed);
   bump(progress);
 }

@@ -109,7 +109,9 @@ struct EndlessProgress {
   // a moment first when `spin`, then sleeps once (an interruptible point: an asynchronous
   // exception leaves the list as it was); for a light hold: spins a moment only.
   Waited await(std::size_t i, std::uint32_t holder, bool spin);
-  // Asks for the positions below count.
+  // Asks for the positions below count. A request hands nothing over (the asker reads what it
+  // asked for through `made`), so it needs no order; a holder that gives the role up looks at it
+  // past the fences that pair with a sleeper's (`wakeAsked`).
   void announce(std::size_t count) noexcept {
     std::size_t w = wanted.load(std::memory_order_relaxed);
     while (w < count && !wanted.compare_exchange_weak(w, count, std::memory_order_relaxed)) {
@@ -118,16 +120,14 @@ struct EndlessProgress {
   // The producing thread, after its release store of `made` = n: wakes the sleepers whose
   // positions are made, if any thread waits anywhere.
   [[gnu::always_inline]] void madeOne(std::size_t n) noexcept {
-    lightFence();
-    if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
+    if (waitersAfterStore()) [[unlikely]]
       wakeMade(n);
   }
   // The producing thread gives the role up (kFree, or kFailed once the failure is kept), waking
   // every sleeper.
   void leave(std::uint32_t outcome) noexcept {
     role.store(outcome, std::memory_order_release);
-    lightFence();
-    if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
+    if (waitersAfterStore()) [[unlikely]]
       wakeAll();
   }
   // The producing thread keeps the role lightly, having made the first n elements: it wakes the
@@ -135,8 +135,7 @@ struct EndlessProgress {
   // are made, and they were woken as they were).
   void leaveLightly(std::uint32_t running, std::size_t n) noexcept {
     role.store(light(running), std::memory_order_release);
-    lightFence();
-    if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
+    if (waitersAfterStore()) [[unlikely]]
       wakeAsked(n);
   }
   void wakeMade(std::size_t n) noexcept;
@@ -186,6 +185,8 @@ struct EndlessNode : Counted {
 
   // A node of the elements a producer makes (serial: newEndlessSerial()), or of a repetition (0).
   explicit EndlessNode(std::uint64_t s) noexcept : serial(s) {}
+  // The last handle's count (its acquire) orders the work of every thread that made elements or
+  // added blocks before this, so what it wrote is read here with no order of its own.
   ~EndlessNode() override {
     const std::size_t n = progress.made.load(std::memory_order_relaxed);
     for (std::size_t i = 0; i < n; ++i) slot(i)->~A();

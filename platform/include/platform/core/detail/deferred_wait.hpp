@@ -52,6 +52,15 @@ extern std::atomic<int> fenceWord;
 [[gnu::always_inline]] inline void lightFence() noexcept { std::atomic_signal_fence(std::memory_order_seq_cst); }
 // The waiter's side: every running thread of the process passes a full barrier.
 void heavyFence() noexcept;
+// The publisher's look at the waiters, after its release store of what a waiter looks for (an
+// outcome, a count of made elements): whether some thread waits on a deferred value now. The
+// count hands nothing over (a waiter reads what it waits for from the word it was stored in), so
+// its load needs no order of its own: `lightFence` pairs with the waiter's `heavyFence`, and
+// without the process-wide barrier the count is never 0.
+[[gnu::always_inline]] inline bool waitersAfterStore() noexcept {
+  lightFence();
+  return deferredWaiters.load(std::memory_order_relaxed) != 0;
+}
 
 // Sleeps while the word at `word` holds value, until woken or for a short while at most (a
 // safety net should a wake ever be missed: callers look again and wait once more).
@@ -110,9 +119,8 @@ template <class W>
   if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
     return Stored::kWaitersBefore;
   w.store(done, std::memory_order_release);
-  lightFence();
   // A waiter came meanwhile (perhaps on another value): it may have marked this word.
-  if (deferredWaiters.load(std::memory_order_relaxed) != 0) [[unlikely]]
+  if (waitersAfterStore()) [[unlikely]]
     return Stored::kWaitersAfter;
   return Stored::kAlone;
 }
