@@ -205,20 +205,26 @@ struct EndlessNode : Counted {
   virtual const A& produce(std::size_t i) const = 0;
 
   // The failure being handled ended the producer's call: an interruption leaves the position
-  // unmade for the next reader; any other failure is kept, for this position and every later one.
-  [[gnu::noinline]] void fail() const noexcept {
+  // unmade for the next reader; any other failure is kept, for this position and every later one
+  // (true).
+  [[gnu::noinline]] bool fail() const noexcept {
     if (detail::failurePassesOn()) {
       progress.leave(EndlessProgress::kFree);
-      return;
+      return false;
     }
     failure = std::current_exception();
     progress.leave(EndlessProgress::kFailed);
+    return true;
   }
-  // The producing thread's last step: this thread has seen the first n elements made.
-  const A& madeUpTo(std::size_t n, std::size_t i) const {
-    progress.leaveLightly(progress.role.load(std::memory_order_relaxed), n);
+  // Element i, this thread having seen the first n elements made.
+  const A& seenUpTo(std::size_t n, std::size_t i) const {
     endlessSeen = {serial, n};
     return *slot(i);
+  }
+  // The producing thread's last step: it keeps the role lightly, having made the first n elements.
+  const A& madeUpTo(std::size_t n, std::size_t i) const {
+    progress.leaveLightly(detail::runningWord(), n);
+    return seenUpTo(n, i);
   }
 
   static std::pair<std::size_t, std::size_t> locate(std::size_t i) noexcept {
@@ -333,19 +339,34 @@ struct PullNode : EndlessNode<A> {
     EndlessProgress& p = this->progress;
     // The list lives until the element is handed back, whatever the producer drops.
     const detail::Computing held(*this);
+    // Positions past i are made for the readers that asked for them only by a thread computing
+    // nothing else: inside another computation this thread holds that one's claim, which a later
+    // position's producer may read (lists that feed each other) and would take for a cycle.
+    const bool ahead = detail::computations.depth == 1;
     std::size_t n = p.made.load(std::memory_order_relaxed);
-    try {
-      while (n <= i || (n < p.wanted.load(std::memory_order_relaxed) && n <= i + EndlessProgress::kAhead)) {
-        A* place = this->room(n);
+    while (n <= i ||
+           (ahead && n < p.wanted.load(std::memory_order_relaxed) && n <= i + EndlessProgress::kAhead)) {
+      // Past i, what goes wrong is the later positions' and leaves this read its element: no room
+      // leaves them unmade, a failure of the producer's own is kept for them; an interruption is
+      // this thread's, and passes on.
+      A* place;
+      try {
+        place = this->room(n);
+      } catch (...) {
+        p.leave(EndlessProgress::kFree);
+        if (n > i) return this->seenUpTo(n, i);
+        throw;
+      }
+      try {
         // A producer that reads another list nests here: on the growing stack, so that lists made
         // from one another fit any thread however long their chain.
         growStack([&] { new (place) A(next()); });
-        p.made.store(++n, std::memory_order_release);
-        p.madeOne(n);
+      } catch (...) {
+        if (this->fail() && n > i) return this->seenUpTo(n, i);
+        throw;
       }
-    } catch (...) {
-      this->fail();
-      throw;
+      p.made.store(++n, std::memory_order_release);
+      p.madeOne(n);
     }
     return this->madeUpTo(n, i);
   }
