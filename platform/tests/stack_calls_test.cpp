@@ -11,6 +11,7 @@
 #include <platform/core/stack.hpp>
 
 #include "stack_depth.hpp"
+#include "stack_edge.hpp"
 
 namespace foundry::stack_calls_test {
 
@@ -27,16 +28,7 @@ long level(long n) {
 
 // Calls f from just past the floor of the calling stack, so that a check in f moves on to a
 // fresh segment; the levels on the way down are in place.
-void atTheFloor(const std::function<void()>& f) {
-  volatile char pad[1024];
-  pad[0] = 0;
-  if (!platform::stackHasRoom()) {
-    f();
-    return;
-  }
-  growStack([&] { atTheFloor(f); });
-  pad[1] = pad[0];
-}
+void atTheFloor(const std::function<void()>& f) { platform::testing::atTheEdgeOf(0, f); }
 
 TEST(GrowStackCalls, ALevelAsLargeAsTheRedZoneStaysOnItsStack) {
   struct Size {

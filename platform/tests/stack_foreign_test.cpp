@@ -22,6 +22,7 @@
 #include <platform/core/stack.hpp>
 
 #include "stack_depth.hpp"
+#include "stack_edge.hpp"
 
 namespace foundry::stack_foreign_test {
 
@@ -42,16 +43,9 @@ std::size_t heavy(std::size_t n) {
   return frame[n % sizeof frame] + growStack([n] { return heavy(n - 1); });
 }
 
-// Calls f from just past the floor of the calling stack, so that a check in f moves to a segment.
+// Calls f on a segment, from just past the floor of the calling stack.
 void atTheFloor(const std::function<void()>& f) {
-  volatile char pad[1024];
-  pad[0] = 0;
-  if (!platform::stackHasRoom()) {
-    growStack(f);
-    return;
-  }
-  growStack([&] { atTheFloor(f); });
-  pad[1] = pad[0];
+  platform::testing::atTheEdgeOf(0, [&] { growStack(f); });
 }
 
 // One mapping holding a thread's stack of 64 KiB and another stack of 256 KiB (an alternate

@@ -100,9 +100,8 @@ TEST(GrowStack, TheBoundHoldsOnAMainStackLargerThanIt) {
   ASSERT_EQ(getrlimit(RLIMIT_STACK, &hard), 0);
   for (rlim_t limit : {RLIM_INFINITY, rlim_t{16} << 30}) {
     SCOPED_TRACE(limit == RLIM_INFINITY ? std::string("unlimited") : std::to_string(limit >> 30) + " GiB");
-    if (hard.rlim_max != RLIM_INFINITY && (limit == RLIM_INFINITY || limit > hard.rlim_max)) {
-      GTEST_SKIP() << "the hard limit of the stack is below the case";
-    }
+    // A case above the hard limit of the stack cannot be set up here; the others still run.
+    if (hard.rlim_max != RLIM_INFINITY && (limit == RLIM_INFINITY || limit > hard.rlim_max)) continue;
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e) envp.push_back(*e);
     char child[] = "FOUNDRY_STACK_TEST_LARGE_MAIN=1";

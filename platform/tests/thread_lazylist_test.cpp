@@ -267,7 +267,9 @@ TEST(ThreadLazyList, MakingAheadInsideAnotherComputationTakesNoListForACycle) {
   EXPECT_EQ(farFailure, "");
   EXPECT_EQ(first, 1);
   EXPECT_EQ(far, 5);
-  if (failure.empty()) EXPECT_EQ(l[9], 10);
+  if (failure.empty()) {
+    EXPECT_EQ(l[9], 10);
+  }
 }
 
 // A failure of the producer's own at a position made ahead for a waiting reader is kept for that

@@ -9,10 +9,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <ranges>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>

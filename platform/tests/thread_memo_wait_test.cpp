@@ -15,19 +15,17 @@ namespace foundry::thread_memo_wait_test {
 using platform::testing::Kind;
 namespace memo_wait = platform::testing::memo_wait;
 
-// Every kind of memo cell of the platform.
-const std::vector<Kind>& waitKinds() { return platform::testing::kinds(); }
 
 TEST(MemoWait, ATimeLimitEndsTheWaitAndTheComputingThreadGoesOn) {
-  memo_wait::expectATimeLimitEndsTheWait(waitKinds());
+  memo_wait::expectATimeLimitEndsTheWait(platform::testing::kinds());
 }
 
 TEST(MemoWait, AKilledWaiterLeavesItsWaitUnlessMaskedUninterruptibly) {
-  memo_wait::expectAKilledWaiterLeavesItsWait(waitKinds());
+  memo_wait::expectAKilledWaiterLeavesItsWait(platform::testing::kinds());
 }
 
 TEST(MemoWait, KillingATaskOfATwoTaskCycleReturns) {
-  memo_wait::expectKillingATaskOfATwoTaskCycleReturns(waitKinds());
+  memo_wait::expectKillingATaskOfATwoTaskCycleReturns(platform::testing::kinds());
 }
 
 }  // namespace foundry::thread_memo_wait_test

@@ -57,7 +57,8 @@ constexpr std::uint64_t kFirstLook = 2048;        // ticks
 constexpr std::uint64_t kLongestLook = 1u << 17;
 constexpr std::uint64_t kFollowing = 1u << 20;   // a wait this soon after the last one follows it
 // The spin before a sleep, and the moment a light hold is left to its thread before another
-// reader takes the role over.
+// reader takes the role over (at least one look: a reader that follows a producer, looking
+// seldom, leaves it longer, and so takes the role over less often).
 constexpr std::uint64_t kSpinBeforeSleep = 1u << 19;
 constexpr std::uint64_t kLightHold = 8192;
 

@@ -43,7 +43,7 @@ void keepComputed(const Counted& node) noexcept {
     // The thread's end frees what is kept into this thread's pool: its lists are opened now, so
     // that their own end (which comes first) closes them and those frees go to the system; lists
     // first opened by a free after it would keep that block for good.
-    detail::poolDeallocate(detail::poolAllocate(sizeof(void*)), sizeof(void*));
+    poolOpen();
   }
   if (++c.keptOutside <= kKeptOutside) return;
   // Outside every computation the list holds only such nodes: the oldest is at its bottom.

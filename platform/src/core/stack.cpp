@@ -81,7 +81,6 @@ std::size_t levelSize(int level) {
 }
 
 struct ThreadStacks {
-  std::size_t overflows = 0;  // raised by this thread's checks
   bool found = false;         // the thread's own stack was looked up
   bool keyed = false;         // the thread's end frees what is kept
   bool asanSwitching = false; // between the sanitizer's start and finish of a switch
@@ -91,7 +90,7 @@ struct ThreadStacks {
   std::size_t inUse = 0;      // the bytes of stack in use: the thread's own and its segments
   Segment kept[kKeptLevels];
 };
-constinit thread_local ThreadStacks stacks;
+[[gnu::tls_model("initial-exec")]] constinit thread_local ThreadStacks stacks;
 
 // What the trampoline reads: the function to call and the stack to call it on, and the switch
 // they belong to (for the segment's bottom frame).
@@ -149,6 +148,12 @@ pthread_key_t keptKey() {
   return key;
 }
 
+// The bounds of the checks on the stack from lowest to top: in place above its red zone.
+StackBounds boundsOf(std::uintptr_t lowest, std::uintptr_t top) noexcept {
+  const std::uintptr_t floor = lowest + kStackRedZone;
+  return {floor, top > floor ? top - floor : 0};
+}
+
 void setBounds(StackBounds b) noexcept {
   stackBounds.span = 0;  // meanwhile every check moves on
   step();
@@ -189,18 +194,12 @@ void findThreadStack() {
   stacks.lowest = lowest;
   stacks.top = top;
   stacks.inUse = top - lowest;
-  const std::uintptr_t floor = lowest + kStackRedZone;
-  setBounds({floor, top > floor ? top - floor : 0});
-}
-
-[[noreturn]] void overflow() {
-  ++stacks.overflows;
-  detail::raiseStackOverflow();
+  setBounds(boundsOf(lowest, top));
 }
 
 Segment take(int level) {
   const std::size_t usable = levelSize(level);
-  if (stacks.inUse + usable > kStackSegmentLimit) overflow();
+  if (stacks.inUse + usable > kStackSegmentLimit) detail::raiseStackOverflow();
   if (level < kKeptLevels && stacks.kept[level].base) {
     Segment s = stacks.kept[level];
     stacks.kept[level] = Segment{};  // before the switch: a handler's check never takes it
@@ -219,7 +218,7 @@ Segment take(int level) {
   const std::size_t extra = huge ? kHugePage : 0;
   void* p = ::mmap(nullptr, size + extra, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-  if (p == MAP_FAILED) overflow();
+  if (p == MAP_FAILED) detail::raiseStackOverflow();
   char* base = static_cast<char*>(p);
   if (huge) {  // the guard just below a huge page; what lies outside is unmapped
     const std::uintptr_t low = reinterpret_cast<std::uintptr_t>(base) + kGuard;
@@ -295,7 +294,6 @@ std::size_t remainingStack() noexcept {
 
 namespace detail {
 
-std::size_t stackOverflowsRaised() noexcept { return stacks.overflows; }
 
 static_assert(sizeof(Record) <= sizeof(std::uintptr_t[16]) && alignof(Record) <= 16);
 
@@ -325,7 +323,7 @@ StackSwitch::StackSwitch(void (*body)()) {
   slots.top = stacks.top;
   slots.target = body;
   step();
-  setBounds({stacks.lowest + kStackRedZone, stacks.top - (stacks.lowest + kStackRedZone)});
+  setBounds(boundsOf(stacks.lowest, stacks.top));
 #ifdef FOUNDRY_STACK_ASAN
   // A handler that interrupts a switch the sanitizer is being told of makes its own untold.
   r.told = !stacks.asanSwitching;

@@ -36,6 +36,11 @@ void open(PoolLists& l) {
 
 }  // namespace
 
+void poolOpen() noexcept {
+  PoolLists& l = poolLists;
+  if (l.state == kPoolUnarmed) open(l);
+}
+
 void* poolRefill(std::size_t cls) {
   PoolLists& l = poolLists;
   if (l.state == kPoolUnarmed) open(l);

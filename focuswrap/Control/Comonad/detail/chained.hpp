@@ -115,7 +115,7 @@ class Chained {
     bool waitDone(std::uint32_t st) const {
       // A node running under this thread's own word: this thread is forcing a link inside that
       // link's own computation.
-      if (st >= platform::kLeastMemoRunningWord && platform::memoRunningHere(st)) chainedLoop();
+      if (platform::memoRunningHere(st)) chainedLoop();
       while (st >= platform::kLeastMemoRunningWord) {
         platform::memoAwait(state, platform::memoUnmarked(st), platform::memoMarked(st));
         st = state.load(std::memory_order_acquire);

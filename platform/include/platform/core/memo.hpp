@@ -11,16 +11,29 @@
 //
 //   #include <platform/core/stack.hpp>
 //   namespace platform = foundry::platform;
-//   constexpr std::uint32_t kIdle = 0, kDone = 1;  // a cell's other states: below kLeastMemoRunningWord
+//   constexpr std::uint32_t kIdle = 0, kDone = 1, kFailed = 2;  // below kLeastMemoRunningWord
 //   // cell: the library's node (a platform::Counted) with a std::atomic<std::uint32_t> state.
 //   const std::uint32_t me = platform::memoRunningWord();
-//   std::uint32_t st = kIdle;
-//   if (cell.state.compare_exchange_strong(st, me)) {
-//     const platform::MemoComputing held(cell);
-//     platform::growStack([&] { cell.compute(); });
-//     platform::memoPublish(cell.state, kDone, platform::memoMarked(me));
-//   } else if (st != kDone) {
+//   for (;;) {
+//     std::uint32_t st = kIdle;
+//     if (cell.state.compare_exchange_strong(st, me, std::memory_order_acquire)) {
+//       const platform::MemoComputing held(cell);
+//       try {
+//         platform::growStack([&] { cell.compute(); });
+//       } catch (...) {
+//         // The thread's interruption leaves the cell idle; a failure of its own is kept.
+//         const bool passes = platform::memoFailurePassesOn();
+//         if (!passes) cell.keepFailure(std::current_exception());
+//         platform::memoPublish(cell.state, passes ? kIdle : kFailed, platform::memoMarked(me));
+//         throw;
+//       }
+//       platform::memoPublish(cell.state, kDone, platform::memoMarked(me));
+//       return cell.value();
+//     }
+//     if (st == kDone) return cell.value();
+//     if (st == kFailed) cell.raiseFailure();
 //     if (platform::memoRunningHere(st)) cell.raiseNeedsItself();
+//     // Another thread computes it: wait (an interruptible point), then look again.
 //     platform::memoAwait(cell.state, platform::memoUnmarked(st), platform::memoMarked(st));
 //   }
 //

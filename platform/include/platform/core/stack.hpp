@@ -111,8 +111,6 @@ R onSegment(std::remove_reference_t<F>* f) {
 // of it): a caller that turns the overflow of its own computation into a result tells it from one
 // another thread threw to it, and from one of its own that a handler already ended.
 [[nodiscard]] bool isOwnStackOverflow(const Exception& e) noexcept;
-// How many times this thread's checks have raised it.
-[[nodiscard]] std::size_t stackOverflowsRaised() noexcept;
 
 // Out of line, so that what it keeps for the switch takes no room in its caller's frame (a level
 // of the recursion) while the stack has room. Both calls are plain: the result is built in this

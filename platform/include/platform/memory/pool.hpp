@@ -43,6 +43,9 @@ inline constexpr unsigned char kPoolUnarmed = 0, kPoolOpen = 1, kPoolClosed = 2;
 [[gnu::tls_model("initial-exec")]] extern constinit thread_local PoolLists poolLists;
 
 void* poolRefill(std::size_t cls);
+// Opens this thread's lists if they are not open yet (and not closed by the thread's end): what
+// the thread frees later, its end included, then goes back to the system with them.
+void poolOpen() noexcept;
 // A free to a list with no room: the list is full (p goes to the system), or the lists are not
 // open yet (they open and keep p), or the thread has ended (p goes to the system).
 void poolFreeNoRoom(void* p, std::size_t cls) noexcept;
