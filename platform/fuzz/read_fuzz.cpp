@@ -42,25 +42,38 @@ struct Mixed {
   friend bool operator==(const Mixed&, const Mixed&) = default;
 };
 
-// "L", "A" (two ways), "C x", "C x y" and "C x n" (n an Int): the forms of "C" as written
-// (Shared), or with all but the first behind a mapping. Its value is a hash of the parse's tree,
-// which tells the order of the fields.
+// "L", "A" (two ways), "C x", "C x y" and "C x n" (n an Int), "D x y" and "D x y z": the forms
+// of "C" and of "D" as written (Shared), or with all but the first behind a mapping. Its value is
+// a hash of the parse's tree, which tells the order of the fields.
 template <bool Shared>
 struct Forms {
   platform::Word tree = 0;
   friend bool operator==(const Forms&, const Forms&) = default;
 };
 
+// "A" (two ways) or "B".
+struct Pick {
+  platform::Word tag = 0;
+};
+// "P a", "P a b" and "P a n" of fields that never read P (each a Pick), so that P's reader runs
+// as plain calls, not as steps of the reading loop; as written (Shared) or apart, as Forms.
+template <bool Shared>
+struct Flat {
+  platform::Word tree = 0;
+};
+
+platform::Word hashNode(platform::Word tag, std::initializer_list<platform::Word> kids) {
+  platform::Word h = tag;
+  for (platform::Word k : kids) h = h * 1000003u + k + 1;
+  return h;
+}
+
 }  // namespace
 
 template <bool Shared>
 struct platform::Read<Forms<Shared>> {
   using F = Forms<Shared>;
-  static F node(Word tag, std::initializer_list<Word> kids) {
-    Word h = tag;
-    for (Word k : kids) h = h * 1000003u + k + 1;
-    return F{h};
-  }
+  static F node(Word tag, std::initializer_list<Word> kids) { return F{hashNode(tag, kids)}; }
   static ReadPrec<F> readPrec() {
     using testing::apart;
     return parens(choice(
@@ -71,7 +84,33 @@ struct platform::Read<Forms<Shared>> {
         apart<Shared>(readConstructor<F, F, Int>(
             U"C", [](F x, Int n) { return node(4, {x.tree, static_cast<Word>(n)}); })),
         readConstructor<F>(U"A", [] { return node(5, {}); }),
-        readConstructor<F>(U"A", [] { return node(6, {}); })));
+        readConstructor<F>(U"A", [] { return node(6, {}); }),
+        readConstructor<F, F, F>(U"D", [](F x, F y) { return node(7, {x.tree, y.tree}); }),
+        apart<Shared>(readConstructor<F, F, F, F>(
+            U"D", [](F x, F y, F z) { return node(8, {x.tree, y.tree, z.tree}); }))));
+  }
+};
+
+template <>
+struct platform::Read<Pick> {
+  static ReadPrec<Pick> readPrec() {
+    return parens(choice(readConstructor<Pick>(U"A", [] { return Pick{1}; }),
+                         readConstructor<Pick>(U"A", [] { return Pick{2}; }),
+                         readConstructor<Pick>(U"B", [] { return Pick{3}; })));
+  }
+};
+
+template <bool Shared>
+struct platform::Read<Flat<Shared>> {
+  using F = Flat<Shared>;
+  static ReadPrec<F> readPrec() {
+    using testing::apart;
+    return parens(choice(
+        readConstructor<F, Pick>(U"P", [](Pick a) { return F{hashNode(1, {a.tag})}; }),
+        apart<Shared>(readConstructor<F, Pick, Pick>(
+            U"P", [](Pick a, Pick b) { return F{hashNode(2, {a.tag, b.tag})}; })),
+        apart<Shared>(readConstructor<F, Pick, Int>(
+            U"P", [](Pick a, Int n) { return F{hashNode(3, {a.tag, static_cast<Word>(n)})}; }))));
   }
 };
 
@@ -188,13 +227,14 @@ void mixedAgrees(const String& text) {
   }
 }
 
+template <template <bool> class T>
 void formsAgree(const String& text) {
   auto same = [](const auto& a, const auto& b) {
     return a.first.tree == b.first.tree && a.second == b.second;
   };
   for (int d : {0, 11}) {
-    auto shared = platform::readsPrec<Forms<true>>(d, text);
-    auto plain = platform::readsPrec<Forms<false>>(d, text);
+    auto shared = platform::readsPrec<T<true>>(d, text);
+    auto plain = platform::readsPrec<T<false>>(d, text);
     fuzz::check(std::equal(shared.begin(), shared.end(), plain.begin(), plain.end(), same),
                 "forms sharing their first fields differ from the same forms one after another",
                 text);
@@ -210,7 +250,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   samePairs<Int, Int>(text);
   samePairs<std::vector<Int>, Int>(text);
   mixedAgrees(text);
-  formsAgree(text);
+  formsAgree<Forms>(text);
+  formsAgree<Flat>(text);
   roundTrip<std::vector<Maybe<Tree>>>(text, true);
   // Few types, each nesting the others, so that the unit's instantiations stay cheap to compile.
   switch (data[0] % 6) {

@@ -1668,6 +1668,17 @@ const String* leadingIdent(const ParserNode& p) {
 // first field with several goes on depth first, one level per further field. A sequence's
 // values go to make moved when no later sequence shares them (the last parse of every field),
 // else copied.
+// Hands the values [0, n) of `from` on to `to`: moved when `take` (their last user), else copied.
+void handOn(ParsedValue* to, ParsedValue* from, std::size_t n, bool take) {
+  for (std::size_t k = 0; k < n; ++k) {
+    if (take) {
+      to[k] = std::move(from[k]);
+    } else {
+      to[k] = from[k];
+    }
+  }
+}
+
 class FieldsParser : public StepNode {
  public:
   static constexpr std::size_t kFew = 4;
@@ -1746,13 +1757,7 @@ class FieldsParser : public StepNode {
     f.i = i;
     std::size_t at = f.at;
     s.values.resize(at + n);
-    for (std::size_t k = 0; k < i; ++k) {
-      if (take) {
-        s.values[at + k] = std::move(s.values[from + k]);
-      } else {
-        s.values[at + k] = s.values[from + k];
-      }
-    }
+    handOn(s.values.data() + at, s.values.data() + from, i, take);
     callField(s, i, d, pos);
   }
   void resume(Steps& s, Got got) const override {
@@ -1924,13 +1929,7 @@ class SharedFieldsParser : public StepNode {
       const FieldsParser& form = *forms_[j];
       FieldsParser::Values own(form.size());
       bool last = j + 1 == forms_.size();
-      for (std::size_t k = 0; k < shared_; ++k) {
-        if (last) {
-          own.data()[k] = std::move(values.data()[k]);
-        } else {
-          own.data()[k] = values.data()[k];
-        }
-      }
+      handOn(own.data(), values.data(), shared_, last);
       std::size_t at = many.size();
       Got more = form.runFrom(shared_, d, pos, own.data(), one, many);
       got = combineParses(got, more, saved, savedRest, at, one, many);
@@ -2019,16 +2018,10 @@ class SharedFieldsParser : public StepNode {
       const FieldsParser& form = *forms_[j];
       bool last = j + 1 == forms_.size();
       FieldsParser::Values own(form.size());
-      for (std::size_t k = 0; k < i; ++k) {
-        if (last) {
-          own.data()[k] = std::move(values[k]);
-        } else {
-          own.data()[k] = values[k];
-        }
-      }
-      Parses copies;
-      if (!last) copies = found;
-      Got got = form.continueFrom(i, d, last ? found : copies, own.data(), many);
+      handOn(own.data(), values, i, last);
+      ScratchParses copies;
+      if (!last) *copies = found;
+      Got got = form.continueFrom(i, d, last ? found : *copies, own.data(), many);
       static_cast<void>(got);
     }
   }
@@ -3365,6 +3358,8 @@ void readOn(const Parser& p, int d, View in, Parses& out) {
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
   } running(*st);
+  // The run is written out in each case below: a function for it, in the frame of every read
+  // inside a read, took a body nesting reads 10^6 deep past the bound.
   const int uncaught = std::uncaught_exceptions();
   if (outer && uncaught <= outer->unwinding) {
     ParseScope scope(in);
