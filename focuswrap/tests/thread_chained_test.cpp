@@ -4,12 +4,14 @@
 // link that another thread computes is an interruptible point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include <platform/core/lazy.hpp>
 #include <platform/core/wrappers.hpp>
 
 #include "Control/Comonad/Trans/Env/detail/core.hpp"
@@ -95,6 +97,44 @@ TEST(Chained, AHandleDroppedOnAnotherThreadMeanwhileLeavesTheComputationItsLink)
     }).join();
     EXPECT_EQ(probes().count(), 0u);
   }
+}
+
+// A value that counts its copies alive.
+struct Kept {
+  Kept() { ++live; }
+  Kept(const Kept&) { ++live; }
+  Kept& operator=(const Kept&) = default;
+  ~Kept() { --live; }
+  static inline int live = 0;
+};
+
+// Links computed one after another in one force: what a link's step forced, and was kept for it
+// (a value whose computation dropped its last handle), goes once that link is computed, not once
+// the whole chain is.
+TEST(Chained, WhatALinksStepKeptGoesWhenTheLinkIsComputed) {
+  std::thread([] {
+    static std::optional<platform::Lazy<Kept>> cursor;
+    int most = 0;
+    std::vector<Link> chain;
+    chain.reserve(101);
+    chain.emplace_back(Probe(0));
+    for (int k = 0; k < 100; ++k)
+      chain.push_back(Link::then(
+          [&most](const Probe& before) {
+            most = std::max(most, Kept::live);
+            cursor.emplace([] {
+              cursor.reset();  // the only handle to the value being computed
+              return Kept();
+            });
+            const platform::Lazy<Kept>& x = *cursor;
+            static_cast<void>(x.force());
+            return Probe(before.v + 1);
+          },
+          chain.back()));
+    EXPECT_EQ(chain.back().force().v, 100);
+    EXPECT_LE(most, 1) << "the values kept for the links' steps lived until the chain was computed";
+  }).join();
+  EXPECT_EQ(Kept::live, 0);
 }
 
 // ---- waits --------------------------------------------------------------------------------------

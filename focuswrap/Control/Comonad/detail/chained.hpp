@@ -225,6 +225,7 @@ class Chained {
         throw;
       }
       c->finish(waited);
+      held.settle();  // the nodes kept for the link's step go: it has read them
     }
   }
 

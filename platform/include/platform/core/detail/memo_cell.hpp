@@ -54,12 +54,17 @@ class Computing {
     ++computations.depth;
   }
   ~Computing() {
-    Computations& c = computations;
-    --c.depth;
-    if (c.kept.head != mark_) [[unlikely]]
-      c.kept.destroyDownTo(mark_);
+    --computations.depth;
+    settle();
     if (node_.unref()) [[unlikely]]
       keepComputed(node_);
+  }
+  // Ends one of several computations that the scope holds one after another (the links of a
+  // chain): destroys the nodes kept for it, whose values it has read.
+  void settle() const noexcept {
+    Computations& c = computations;
+    if (c.kept.head != mark_) [[unlikely]]
+      c.kept.destroyDownTo(mark_);
   }
   Computing(const Computing&) = delete;
   Computing& operator=(const Computing&) = delete;
