@@ -228,40 +228,6 @@ TEST(GrowStack, AnAsynchronousExceptionReachesTheDeepCode) {
   EXPECT_EQ(platform::takeMVar(outcome), "thread killed after " + std::to_string(n + 1) + " levels");
 }
 
-// A thread that ends by pthread_exit deep down, its levels counted as they are left.
-struct Exiting {
-  std::size_t levels;
-  std::size_t unwound = 0;
-};
-void* exitDeep(void* p) {
-  auto* x = static_cast<Exiting*>(p);
-  left = 0;
-  struct Count {
-    Exiting* x;
-    ~Count() { x->unwound = left; }
-  } count{x};
-  down(x->levels, []() -> std::size_t { pthread_exit(reinterpret_cast<void*>(std::uintptr_t{42})); });
-  return nullptr;
-}
-
-TEST(GrowStack, AForcedUnwindGoesOnThroughTheSegments) {
-  for (std::size_t size : {std::size_t{8} << 20, std::size_t{64} * 1024}) {
-    SCOPED_TRACE(size);
-    Exiting x{deepNesting};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, size);
-    pthread_t t;
-    ASSERT_EQ(pthread_create(&t, &attr, &exitDeep, &x), 0);
-    pthread_attr_destroy(&attr);
-    void* value = nullptr;
-    pthread_join(t, &value);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(value), 42u);
-    // Every level's destructor ran, and then the frame below the first segment's.
-    EXPECT_EQ(x.unwound, x.levels + 1);
-  }
-}
-
 // A thread that ends deep down (by pthread_exit or by its own cancellation) while a handler is
 // active around the deep call, or none: as on one stack, whatever the handler state, every
 // level's destructor runs, the thread ends with its value, and the destructors on the thread's
@@ -338,13 +304,19 @@ TEST(GrowStack, AForcedUnwindFromASegmentEndsTheThreadInEveryHandlerState) {
     SCOPED_TRACE(st.name);
     for (Ending ending : {Ending::Exit, Ending::Cancel}) {
       SCOPED_TRACE(ending == Ending::Exit ? "pthread_exit" : "cancellation");
-      // 10 levels stay on the thread's stack: what one stack does; the deep run crosses segments.
-      for (std::size_t levels : {std::size_t{10}, deepNesting}) {
-        SCOPED_TRACE(levels);
+      // 10 levels stay on the thread's stack: what one stack does; the deep runs cross segments,
+      // from stacks of several sizes (the smallest runs every check on a segment).
+      struct Run {
+        std::size_t levels, stack;
+      };
+      for (Run run : {Run{10, 256 * 1024}, Run{deepNesting, 256 * 1024}, Run{deepNesting, 64 * 1024}}) {
+        SCOPED_TRACE(std::to_string(run.levels) + " levels, a stack of " +
+                     std::to_string(run.stack));
+        const std::size_t levels = run.levels;
         Ended x{ending, st.handling, levels};
         pthread_attr_t attr;
         pthread_attr_init(&attr);
-        pthread_attr_setstacksize(&attr, 256 * 1024);
+        pthread_attr_setstacksize(&attr, run.stack);
         pthread_t t;
         ASSERT_EQ(pthread_create(&t, &attr, &endDeepIn, &x), 0);
         pthread_attr_destroy(&attr);
