@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <latch>
 #include <memory>
 #include <mutex>
@@ -222,52 +223,68 @@ TEST(ThreadLazyList, TheReaderThatLetsGoLastDestroysWhatEveryThreadMade) {
 }
 
 
+// A producer held at a position until the test lets it go on.
+struct Held {
+  std::atomic<bool> there{false}, release{false};
+  void hold() {
+    there.store(true);
+    while (!release.load()) std::this_thread::yield();
+  }
+};
+// What the reads of a test of making ahead raised ("" for none).
+struct Failures {
+  std::string near, far;
+};
+// `near` reads an early position whose producer is held there; `far` reads a later one, of the
+// same list or another, and comes to wait meanwhile; then the producer goes on.
+Failures readNearThenFar(Held& held, const std::function<void()>& near,
+                         const std::function<void()>& far) {
+  Failures failed;
+  auto reading = [](const std::function<void()>& read, std::string& failure) {
+    try {
+      read();
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  };
+  std::thread t([&] { reading(near, failed.near); });
+  while (!held.there.load()) std::this_thread::yield();
+  std::atomic<pid_t> farTid{0};
+  std::thread r([&] {
+    farTid.store(::gettid());
+    reading(far, failed.far);
+  });
+  while (farTid.load() == 0) std::this_thread::yield();
+  EXPECT_TRUE(platform::testing::awaitSleeping(farTid.load())) << "the far reader never came to wait";
+  held.release.store(true);
+  t.join();
+  r.join();
+  return failed;
+}
+
 // A thread makes positions ahead of its own for readers waiting for them only when it computes
-// nothing else. Here T reads L[0], whose producer reads M[0], while a reader R waits for M[5]:
-// M[1] reads L[0], which T is computing, so making it from inside L's computation would take the
-// lists for a cycle they do not hold (L[i] = M[i] + 1, M[0] = 0, M[j] = L[j - 1]).
+// nothing else. Here a thread reads L[0], whose producer reads M[0], while a reader waits for
+// M[5]: M[1] reads L[0], which the first thread is computing, so making it from inside L's
+// computation would take the lists for a cycle they do not hold (L[i] = M[i] + 1, M[0] = 0,
+// M[j] = L[j - 1]).
 TEST(ThreadLazyList, MakingAheadInsideAnotherComputationTakesNoListForACycle) {
-  std::atomic<bool> started{false}, release{false};
+  Held held;
   LazyList<long> l, m;
   l = LazyList<long>::generate([&m](std::size_t i) { return m[i] + 1; });
   m = LazyList<long>::generate([&](std::size_t j) -> long {
     if (j == 0) {
-      started.store(true);
-      while (!release.load()) std::this_thread::yield();
+      held.hold();
       return 0;
     }
     return l[j - 1];
   });
   long first = -1, far = -1;
-  std::string failure;
-  std::thread t([&] {
-    try {
-      first = l[0];
-    } catch (const platform::ErrorCall& e) {
-      failure = e.what();
-    }
-  });
-  while (!started.load()) std::this_thread::yield();
-  std::atomic<pid_t> farTid{0};
-  std::string farFailure;
-  std::thread r([&] {
-    farTid.store(::gettid());
-    try {
-      far = m[5];
-    } catch (const platform::ErrorCall& e) {
-      farFailure = e.what();
-    }
-  });
-  while (farTid.load() == 0) std::this_thread::yield();
-  EXPECT_TRUE(platform::testing::awaitSleeping(farTid.load())) << "the far reader never came to wait";
-  release.store(true);
-  t.join();
-  r.join();
-  EXPECT_EQ(failure, "");
-  EXPECT_EQ(farFailure, "");
+  const Failures failed = readNearThenFar(held, [&] { first = l[0]; }, [&] { far = m[5]; });
+  EXPECT_EQ(failed.near, "");
+  EXPECT_EQ(failed.far, "");
   EXPECT_EQ(first, 1);
   EXPECT_EQ(far, 5);
-  if (failure.empty()) {
+  if (failed.near.empty()) {
     EXPECT_EQ(l[9], 10);
   }
 }
@@ -275,42 +292,17 @@ TEST(ThreadLazyList, MakingAheadInsideAnotherComputationTakesNoListForACycle) {
 // A failure of the producer's own at a position made ahead for a waiting reader is kept for that
 // position and the later ones: the read of the earlier position that made it gets its element.
 TEST(ThreadLazyList, AFailureMadeAheadIsRaisedAtItsPositionOnly) {
-  std::atomic<bool> started{false}, release{false};
+  Held held;
   auto xs = LazyList<long>::generate([&](std::size_t i) -> long {
-    if (i == 0) {
-      started.store(true);
-      while (!release.load()) std::this_thread::yield();
-    }
+    if (i == 0) held.hold();
     if (i == 3) throw std::runtime_error("no element 3");
     return static_cast<long>(i);
   });
   long first = -1;
-  std::string failure, farFailure;
-  std::thread t([&] {
-    try {
-      first = xs[0];
-    } catch (const std::runtime_error& e) {
-      failure = e.what();
-    }
-  });
-  while (!started.load()) std::this_thread::yield();
-  std::atomic<pid_t> farTid{0};
-  std::thread r([&] {
-    farTid.store(::gettid());
-    try {
-      (void)xs[5];
-    } catch (const std::runtime_error& e) {
-      farFailure = e.what();
-    }
-  });
-  while (farTid.load() == 0) std::this_thread::yield();
-  EXPECT_TRUE(platform::testing::awaitSleeping(farTid.load())) << "the far reader never came to wait";
-  release.store(true);
-  t.join();
-  r.join();
-  EXPECT_EQ(failure, "");
+  const Failures failed = readNearThenFar(held, [&] { first = xs[0]; }, [&] { (void)xs[5]; });
+  EXPECT_EQ(failed.near, "");
   EXPECT_EQ(first, 0);
-  EXPECT_EQ(farFailure, "no element 3");
+  EXPECT_EQ(failed.far, "no element 3");
   EXPECT_EQ(xs[2], 2);
   EXPECT_THROW((void)xs[3], std::runtime_error);
 }
